@@ -1,0 +1,222 @@
+// Document state, navigation and reading.
+#include "core/xml_doc.h"
+
+#include "core/xml_attribute_scanner.h"
+#include "core/xml_chars.h"
+
+using namespace xmlchars;
+
+CXmlDoc::CXmlDoc()
+{
+    SetDocChars(nullptr);
+}
+
+CXmlDoc::CXmlDoc(const QString &text)
+{
+    SetDocText(text);
+}
+
+CXmlDoc::CXmlDoc(const char16_t *text)
+{
+    SetDocChars(text);
+}
+
+CXmlDoc::CXmlDoc(const CXmlDoc &other)
+{
+    Assign(other);
+}
+
+CXmlDoc &CXmlDoc::operator=(const CXmlDoc &other)
+{
+    Assign(other);
+    return *this;
+}
+
+CXmlDoc::~CXmlDoc() = default;
+
+void CXmlDoc::Assign(const CXmlDoc &other)
+{
+    if (this == &other)
+        return;
+    parentPos_ = other.parentPos_;
+    currentPos_ = other.currentPos_;
+    childPos_ = other.childPos_;
+    nextFree_ = other.nextFree_;
+    deletedList_ = other.deletedList_;
+    nodeKind_ = other.nodeKind_;
+    nodeOffset_ = other.nodeOffset_;
+    nodeLength_ = other.nodeLength_;
+    text_ = other.text_;
+    resultLog_ = other.resultLog_;
+    docFlags_ = other.docFlags_;
+    maxStart_ = other.maxStart_;
+    index_.CopyFrom(other.index_, other.nextFree_);
+}
+
+bool CXmlDoc::SetDocText(const QString &text)
+{
+    text_ = text;
+    resultLog_.clear();
+    return Parse();
+}
+
+bool CXmlDoc::SetDocChars(const char16_t *text)
+{
+    if (text)
+        return SetDocText(QString::fromUtf16(text));
+    text_ = QString();
+    resultLog_.clear();
+    index_.Release();
+    return Parse();
+}
+
+QStringView CXmlDoc::TagNameAt(int pos) const
+{
+    if (!ValidPos(pos))
+        return {};
+    const ElementEntry &e = index_[pos];
+    const auto *s = reinterpret_cast<const char16_t *>(text_.utf16());
+    const int from = e.start + 1;
+    return QStringView(s + from, nameEnd(s, from, e.start + e.startTagLength) - from);
+}
+
+bool CXmlDoc::TagNameEquals(int pos, QStringView name) const
+{
+    return name.isEmpty() || matchesNamePattern(TagNameAt(pos), name);
+}
+
+int CXmlDoc::MatchFrom(int first, const QString &name) const
+{
+    for (int p = first; p != 0; p = index_[p].nextSibling) {
+        if (TagNameEquals(p, name))
+            return p;
+    }
+    return 0;
+}
+
+bool CXmlDoc::FindMatchingElement(int first, const QString &name)
+{
+    const int found = MatchFrom(first, name);
+    if (found == 0)
+        return false;
+    currentPos_ = found;
+    parentPos_ = index_[found].parent;
+    childPos_ = 0;
+    nodeKind_ = XmlNodeElement;
+    return true;
+}
+
+bool CXmlDoc::FindMatchingChild(int first, const QString &name)
+{
+    const int found = MatchFrom(first, name);
+    if (found == 0)
+        return false;
+    childPos_ = found;
+    nodeKind_ = XmlNodeElement;
+    return true;
+}
+
+bool CXmlDoc::FindElement(const QString &name)
+{
+    const int first = currentPos_ != 0 ? index_[currentPos_].nextSibling : index_[parentPos_].firstChild;
+    return FindMatchingElement(first, name);
+}
+
+bool CXmlDoc::FindChildElement(const QString &name)
+{
+    if (currentPos_ == 0 && !FindElement())
+        return false;
+    const int first = childPos_ != 0 ? index_[childPos_].nextSibling : index_[currentPos_].firstChild;
+    return FindMatchingChild(first, name);
+}
+
+bool CXmlDoc::EnterElement()
+{
+    if (currentPos_ == 0)
+        return false;
+    parentPos_ = currentPos_;
+    currentPos_ = childPos_;
+    childPos_ = 0;
+    nodeKind_ = currentPos_ != 0 ? XmlNodeElement : 0;
+    return true;
+}
+
+bool CXmlDoc::LeaveElement()
+{
+    if (parentPos_ == 0)
+        return false;
+    childPos_ = currentPos_;
+    currentPos_ = parentPos_;
+    parentPos_ = index_[currentPos_].parent;
+    nodeKind_ = XmlNodeElement;
+    return true;
+}
+
+void CXmlDoc::ResetChildPos()
+{
+    childPos_ = 0;
+    nodeKind_ = currentPos_ != 0 ? XmlNodeElement : 0;
+}
+
+QString CXmlDoc::GetChildText() const
+{
+    return GetTextAt(childPos_);
+}
+
+QString CXmlDoc::GetChildAttribute(const QString &name) const
+{
+    return GetAttributeAt(childPos_, name);
+}
+
+QString CXmlDoc::GetTagNameAt(int pos) const
+{
+    return TagNameAt(pos).toString();
+}
+
+QString CXmlDoc::GetTextAt(int pos) const
+{
+    if (!ValidPos(pos))
+        return QString();
+    const ElementEntry &e = index_[pos];
+    if (e.endTagLength == 0 || e.firstChild != 0)
+        return QString();
+    const auto *s = reinterpret_cast<const char16_t *>(text_.utf16());
+    const int from = e.start + e.startTagLength;
+    const int to = e.start + e.length - e.endTagLength;
+    if (from >= to)
+        return QString();
+    if (find(s, from, to, u'<') < 0)
+        return UnescapeText(QStringView(s + from, to - from));
+
+    // Text nodes unescaped and CDATA sections as they stand; comments,
+    // processing instructions and whitespace-only text are dropped.
+    QString out;
+    for (int at = from; at < to;) {
+        const ScannedNode node = ScanNode(s, at, to);
+        if (node.kind == XmlNodeEnd)
+            break;
+        if (node.kind == XmlNodeText) {
+            out += UnescapeText(QStringView(s + node.start, node.length));
+        } else if (node.kind == XmlNodeCData) {
+            constexpr int open = 9;  // <![CDATA[
+            constexpr int close = 3; // ]]>
+            if (node.length >= open + close)
+                out += QStringView(s + node.start + open, node.length - open - close);
+        }
+        at = node.start + node.length;
+    }
+    return out;
+}
+
+QString CXmlDoc::GetAttributeAt(int pos, const QString &name) const
+{
+    if (!ValidPos(pos) || currentPos_ == 0)
+        return QString();
+    XmlAttributeScanner scan(text_, index_[pos]);
+    XmlAttributeScanner::Attribute a;
+    while (scan.Next(a)) {
+        if (matchesNamePattern(a.Name(), name))
+            return UnescapeText(a.Value());
+    }
+    return QString();
+}

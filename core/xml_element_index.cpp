@@ -1,0 +1,69 @@
+#include "core/xml_element_index.h"
+
+#include <algorithm>
+
+int ElementIndex::SegmentCapacity(size_t segment) const
+{
+    if (count_ == 0)
+        return 0;
+    const size_t last = size_t(count_ - 1) >> SegmentBits;
+    if (segment < last)
+        return SegmentSize;
+    return segment == last ? count_ - int(last << SegmentBits) : 0;
+}
+
+void ElementIndex::GrowIndex(int n)
+{
+    if (n <= count_)
+        return;
+    const size_t last = count_ == 0 ? 0 : size_t(count_ - 1) >> SegmentBits;
+    size_t target = size_t(n - 1) >> SegmentBits;
+    if (count_ > 0 && target > last + 1) {
+        target = last + 1;
+        n = int((last + 2) << SegmentBits);
+    } else if (count_ == 0 && target > 0) {
+        target = 0;
+        n = SegmentSize;
+    }
+    if (segments_.size() <= target)
+        segments_.resize(target + 1);
+
+    // A segment that stops being the last one is completed to full size.
+    if (count_ > 0 && target > last && SegmentCapacity(last) < SegmentSize) {
+        auto full = std::make_unique_for_overwrite<ElementEntry[]>(SegmentSize);
+        std::copy_n(segments_[last].get(), SegmentCapacity(last), full.get());
+        segments_[last] = std::move(full);
+    }
+
+    const int used = count_ > 0 && target == last ? SegmentCapacity(last) : 0;
+    const int wanted = n - int(target << SegmentBits);
+    auto segment = std::make_unique_for_overwrite<ElementEntry[]>(size_t(wanted));
+    if (used > 0)
+        std::copy_n(segments_[target].get(), used, segment.get());
+    segments_[target] = std::move(segment);
+    count_ = n;
+}
+
+void ElementIndex::GrowTo(int n)
+{
+    while (count_ < n)
+        GrowIndex(n);
+}
+
+void ElementIndex::Release()
+{
+    segments_.clear();
+    count_ = 0;
+}
+
+void ElementIndex::CopyFrom(const ElementIndex &other, int n)
+{
+    n = std::max(n, 8);
+    Release();
+    GrowTo(n);
+    const int available = std::min(n, other.count_);
+    for (int p = 0; p < available; p += SegmentSize) {
+        const int chunk = std::min(SegmentSize, available - p);
+        std::copy_n(&other[p], chunk, &(*this)[p]);
+    }
+}
