@@ -10,16 +10,14 @@ inline bool isSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-// A tag or attribute name ends at any of these.
+// A tag or attribute name ends at any of " \t\n\r<>=\\/?!\"';".
 inline bool endsName(char16_t c)
 {
-    switch (c) {
-    case u' ': case u'\t': case u'\n': case u'\r': case u'<': case u'>': case u'=':
-    case u'\\': case u'/': case u'?': case u'!': case u'"': case u'\'': case u';':
-        return true;
-    default:
-        return false;
-    }
+    // Bit c of the mask for the characters below 64; '\\' is the one above.
+    constexpr quint64 low = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r') | (1ull << '<')
+                            | (1ull << '>') | (1ull << '=') | (1ull << '/') | (1ull << '?') | (1ull << '!')
+                            | (1ull << '"') | (1ull << '\'') | (1ull << ';');
+    return c < 64 ? (low >> c) & 1 : c == u'\\';
 }
 
 // After '<', these open a start tag.
@@ -46,6 +44,13 @@ inline int nameEnd(const char16_t *s, int from, int limit)
 
 inline int find(const char16_t *s, int from, int limit, char16_t c)
 {
+    // Most runs in these documents are short: look at a few characters before
+    // handing the rest to the vectorised search.
+    const int near = limit - from < 16 ? limit : from + 16;
+    for (; from < near; ++from) {
+        if (s[from] == c)
+            return from;
+    }
     if (from >= limit)
         return -1;
     const qsizetype at = QStringView(s + from, limit - from).indexOf(QChar(c));

@@ -82,7 +82,24 @@ QStringView CXmlDoc::TagNameAt(int pos) const
 
 bool CXmlDoc::TagNameEquals(int pos, QStringView name) const
 {
-    return name.isEmpty() || matchesNamePattern(TagNameAt(pos), name);
+    if (name.isEmpty())
+        return true;
+    if (name.front() == u'/')
+        return false;
+    // Compared in place: equal up to the pattern's length, and the tag name ends there.
+    const ElementEntry &e = index_[pos];
+    const auto *s = reinterpret_cast<const char16_t *>(text_.utf16());
+    const int from = e.start + 1;
+    const int end = e.start + e.startTagLength;
+    if (from + name.size() >= end)
+        return false;
+    const char16_t *p = name.utf16();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = s[from + i];
+        if (c != p[i] || endsName(c))
+            return false;
+    }
+    return endsName(s[from + name.size()]);
 }
 
 int CXmlDoc::MatchFrom(int first, const QString &name) const
@@ -185,8 +202,20 @@ QString CXmlDoc::GetTextAt(int pos) const
     const int to = e.start + e.length - e.endTagLength;
     if (from >= to)
         return QString();
-    if (find(s, from, to, u'<') < 0)
-        return UnescapeText(QStringView(s + from, to - from));
+    // Plain content, the common case, is copied in one go.
+    bool markup = false;
+    bool reference = false;
+    if (to - from <= 64) {
+        for (int i = from; i < to; ++i) {
+            markup |= s[i] == u'<';
+            reference |= s[i] == u'&';
+        }
+    } else {
+        markup = find(s, from, to, u'<') >= 0;
+        reference = true;
+    }
+    if (!markup)
+        return reference ? UnescapeText(QStringView(s + from, to - from)) : QString(reinterpret_cast<const QChar *>(s + from), to - from);
 
     // Text nodes unescaped and CDATA sections as they stand; comments,
     // processing instructions and whitespace-only text are dropped.

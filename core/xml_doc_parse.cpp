@@ -205,6 +205,10 @@ public:
                 if (pos < 0)
                     break;
             }
+            if (const int next = PlainTag(pos)) {
+                pos = next;
+                continue;
+            }
             const CXmlDoc::ScannedNode node = CXmlDoc::ScanNode(s_, pos, n_);
             switch (node.kind) {
             case XmlNodeElement:
@@ -225,6 +229,37 @@ public:
     }
 
 private:
+    // The tags that make up nearly all of a rows document, <NAME>, <NAME/> and
+    // </NAME>, handled without the general scanner. Returns the offset after the
+    // tag, or 0 to leave it to the scanner.
+    int PlainTag(int pos)
+    {
+        const int name = pos + 1;
+        if (name >= n_)
+            return 0;
+        if (s_[name] == u'/') {
+            const int end = nameEnd(s_, name + 1, n_);
+            if (end >= n_ || s_[end] != u'>')
+                return 0;
+            EndTag(CXmlDoc::ScannedNode{XmlNodeEndTag, pos, end + 1 - pos, end - name - 1, false, -1, -1});
+            return end + 1;
+        }
+        if (!opensStartTag(s_[name]))
+            return 0;
+        const int end = nameEnd(s_, name, n_);
+        if (end >= n_)
+            return 0;
+        if (s_[end] == u'>') {
+            StartTag(CXmlDoc::ScannedNode{XmlNodeElement, pos, end + 1 - pos, end - name, false, -1, -1});
+            return end + 1;
+        }
+        if (s_[end] == u'/' && end + 1 < n_ && s_[end + 1] == u'>') {
+            StartTag(CXmlDoc::ScannedNode{XmlNodeElement, pos, end + 2 - pos, end - name, true, -1, -1});
+            return end + 2;
+        }
+        return 0;
+    }
+
     struct OpenTag {
         int entry;
         int nameStart;
@@ -273,7 +308,11 @@ private:
         const int gt = end.start + end.length - 1;
         if (name + tag.nameLength > gt || !endsEndTagName(s_[name + tag.nameLength]))
             return false;
-        return std::u16string_view(s_ + name, size_t(tag.nameLength)) == NameOf(tag);
+        for (int i = 0; i < tag.nameLength; ++i) {
+            if (s_[name + i] != s_[tag.nameStart + i])
+                return false;
+        }
+        return true;
     }
 
     void Close(const OpenTag &tag, const CXmlDoc::ScannedNode &end)
