@@ -132,11 +132,13 @@ bool CXmlDoc::AddElement(const QString &name, const QString &text, int flags)
         else
             point = parent == 0 ? n : p.start + p.length - p.endTagLength;
         if (breaks) {
-            // Only white space up to the next tag: the element goes right in front of it.
+            // Only white space up to the next tag: the element goes right in front of
+            // it. Never past the parent's content: an unended parent has none.
+            const int limit = parent == 0 ? n : p.start + p.length - p.endTagLength;
             int next = point;
-            while (next < n && isSpace(text_[next].unicode()))
+            while (next < limit && isSpace(text_[next].unicode()))
                 ++next;
-            if (next == n || text_[next] == u'<')
+            if (next == limit || text_[next] == u'<')
                 point = next;
         }
         elementAt = appendElement();

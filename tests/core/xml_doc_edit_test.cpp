@@ -136,6 +136,23 @@ TEST(XmlDocEditTest, NewElementLandsInFrontOfTheNextTag)
     expectIndexMatchesReparse(text);
 }
 
+TEST(XmlDocEditTest, ChildrenOfAnUnendedElementStayInsideIt)
+{
+    CXmlDoc doc(QStringLiteral("<r><a>\r\n<b/></r>"));
+    ASSERT_TRUE(doc.FindChildElement(QStringLiteral("a")));
+    ASSERT_TRUE(doc.EnterElement());
+    ASSERT_TRUE(doc.AddChildElement(QStringLiteral("x")));
+    ASSERT_TRUE(doc.AddChildElement(QStringLiteral("y")));
+    EXPECT_EQ(doc.GetDocText(), QStringLiteral("<r><a><x/>\r\n<y/>\r\n\r\n<b/></r>"));
+    const ElementEntry &a = doc.GetEntry(2);
+    for (int child = a.firstChild; child != 0; child = doc.GetEntry(child).nextSibling) {
+        const ElementEntry &e = doc.GetEntry(child);
+        EXPECT_GE(e.start, a.start + a.startTagLength);
+        EXPECT_LE(e.start + e.length, a.start + a.length);
+    }
+    EXPECT_EQ(doc.GetEntry(3).start, 20); // b moved along
+}
+
 TEST(XmlDocEditTest, SetAttributeReplacesOnlyTheValue)
 {
     struct Case {
