@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <malloc.h>
 #include <cstdlib>
@@ -114,28 +116,9 @@ void BM_CXmlDoc_ParseAndReadAll(benchmark::State &state)
     state.counters["rows"] = big.rows;
 }
 
-void BM_Pugixml_ParseAndReadAll(benchmark::State &state)
-{
-    const Document &big = bigDocument();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        doc.load_buffer(big.utf8.constData(), size_t(big.utf8.size()));
-        size_t total = 0;
-        const pugi::xml_node data = doc.child("DATA");
-        std::vector<std::string> columns;
-        for (pugi::xml_node c = data.child("FIELD").child("COL"); c; c = c.next_sibling("COL"))
-            columns.emplace_back(c.child_value());
-        for (pugi::xml_node r = data.child("ROW"); r; r = r.next_sibling("ROW")) {
-            for (const std::string &column : columns)
-                total += std::strlen(r.child_value(column.c_str()));
-        }
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetBytesProcessed(state.iterations() * big.utf8.size());
-}
-
-// The same, with each value turned into the QString a receiver works with.
-void BM_PugixmlQString_ParseAndReadAll(benchmark::State &state)
+// pugixml reads the same document; value turns each value into what is counted.
+template <typename Value>
+void pugixmlParseAndReadAll(benchmark::State &state, Value value)
 {
     const Document &big = bigDocument();
     for (auto _ : state) {
@@ -148,11 +131,22 @@ void BM_PugixmlQString_ParseAndReadAll(benchmark::State &state)
             columns.emplace_back(c.child_value());
         for (pugi::xml_node r = data.child("ROW"); r; r = r.next_sibling("ROW")) {
             for (const std::string &column : columns)
-                total += QString::fromUtf8(r.child_value(column.c_str())).size();
+                total += value(r.child_value(column.c_str()));
         }
         benchmark::DoNotOptimize(total);
     }
     state.SetBytesProcessed(state.iterations() * big.utf8.size());
+}
+
+void BM_Pugixml_ParseAndReadAll(benchmark::State &state)
+{
+    pugixmlParseAndReadAll(state, [](const char *v) { return qsizetype(std::strlen(v)); });
+}
+
+// The same, with each value turned into the QString a receiver works with.
+void BM_PugixmlQString_ParseAndReadAll(benchmark::State &state)
+{
+    pugixmlParseAndReadAll(state, [](const char *v) { return QString::fromUtf8(v).size(); });
 }
 
 void BM_CXmlDoc_Parse(benchmark::State &state)
@@ -188,9 +182,10 @@ void BM_CXmlDoc_AppendRows(benchmark::State &state)
     state.SetComplexityN(rows);
 }
 
-BENCHMARK(BM_CXmlDoc_ParseAndReadAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pugixml_ParseAndReadAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugixmlQString_ParseAndReadAll)->Unit(benchmark::kMillisecond);
+// Five repetitions each; the ratios compare the best of them.
+BENCHMARK(BM_CXmlDoc_ParseAndReadAll)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Pugixml_ParseAndReadAll)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PugixmlQString_ParseAndReadAll)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_CXmlDoc_Parse)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_CXmlDoc_AppendRows)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
@@ -200,8 +195,11 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const auto [it, added] = seconds.try_emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+            if (!added)
+                it->second = std::min(it->second, run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -213,7 +211,7 @@ void printRatio(const RatioReporter &reporter, const char *ours, const char *pee
     const auto a = reporter.seconds.find(ours);
     const auto b = reporter.seconds.find(peer);
     if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0)
-        std::printf("ratio %s: %.2f (goal <= 2.00)\n", label, a->second / b->second);
+        std::printf("ratio %s: %.2f (best of 5 each, goal <= 2.00)\n", label, a->second / b->second);
 }
 
 } // namespace
@@ -226,7 +224,7 @@ int main(int argc, char **argv)
     // Warm heap: large blocks come from the heap, which keeps what is freed, and
     // the heap is touched once up front.
     mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     constexpr size_t warm = size_t(1) << 30;
     if (void *block = std::malloc(warm)) {
         std::memset(block, 1, warm);

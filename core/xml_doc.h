@@ -120,6 +120,8 @@ private:
     friend class XmlElementParser;
 
     void LogEvent(QStringView event, std::initializer_list<std::pair<QStringView, QString>> attributes);
+    // No entry is added once the log is longer than 999 characters.
+    bool LogFull() const { return resultLog_.size() > 999; }
     int TakeEntry();
     bool ValidPos(int pos) const { return pos > 0 && pos < nextFree_; }
     bool FindMatchingElement(int first, const QString &name);

@@ -21,8 +21,6 @@ constexpr QStringView kUnterminatedTypes[] = {u"start_tag", u"end_tag", u"cdata_
                                               u"processing_instruction", u"comment",
                                               u"document_type", u"tag"};
 
-constexpr int kLogLimit = 999;
-
 // After the name of an end tag, one of these (or its '>') lets it close an element.
 bool endsEndTagName(char16_t c)
 {
@@ -189,9 +187,9 @@ CXmlDoc::ScannedNode CXmlDoc::ScanNode(const char16_t *s, int offset, int limit)
 // Builds the element index in one pass over the text.
 class XmlElementParser {
 public:
-    XmlElementParser(CXmlDoc &doc, int from)
+    explicit XmlElementParser(CXmlDoc &doc)
         : doc_(doc), index_(doc.index_), s_(reinterpret_cast<const char16_t *>(doc.text_.utf16())),
-          n_(int(doc.text_.size())), from_(from), level_(doc.index_[from].level)
+          n_(int(doc.text_.size()))
     {
         open_.reserve(8);
     }
@@ -275,29 +273,13 @@ private:
     void StartTag(const CXmlDoc::ScannedNode &node)
     {
         const int entry = doc_.TakeEntry();
-        const int parent = open_.empty() ? from_ : open_.back().entry;
+        const int parent = open_.empty() ? 0 : open_.back().entry;
         ElementEntry &e = index_[entry];
         e.start = node.start;
         e.length = node.length;
         e.startTagLength = node.length;
         e.endTagLength = 0;
-        e.level = level_ + int(open_.size());
-        e.flags = 0;
-        e.parent = parent;
-        e.firstChild = 0;
-        e.nextSibling = 0;
-        ElementEntry &p = index_[parent];
-        if (p.firstChild == 0) {
-            p.firstChild = entry;
-            e.prevSibling = entry;
-            e.flags = ElementEntry::First;
-        } else {
-            ElementEntry &first = index_[p.firstChild];
-            const int last = first.prevSibling;
-            index_[last].nextSibling = entry;
-            e.prevSibling = last;
-            first.prevSibling = entry;
-        }
+        doc_.LinkElement(entry, parent, 0);
         if (!node.empty)
             open_.push_back({entry, node.start + 1, node.nameLength});
     }
@@ -388,7 +370,7 @@ private:
     {
         if (keep >= open_.size())
             return;
-        for (size_t k = open_.size(); k > keep; --k) {
+        for (size_t k = open_.size(); k > keep && !doc_.LogFull(); --k) {
             const ElementEntry &e = index_[open_[k - 1].entry];
             doc_.LogEvent(u"unended_start_tag",
                           {{u"tagname", QStringView(NameOf(open_[k - 1])).toString()},
@@ -448,8 +430,6 @@ private:
     ElementIndex &index_;
     const char16_t *s_;
     int n_;
-    int from_;
-    int level_;
     OpenTagStack open_;
     // Names of open_[0 .. mapped_), counted; built only when an end tag does not
     // close the innermost element.
@@ -478,7 +458,7 @@ bool CXmlDoc::Parse()
     if (length == 0)
         return false;
 
-    XmlElementParser(*this, 0).Run(0);
+    XmlElementParser(*this).Run(0);
     ElementEntry &document = index_[0];
     document.length = int(length);
     if (document.firstChild == 0)
@@ -499,7 +479,7 @@ bool CXmlDoc::IsWellFormed() const
 
 void CXmlDoc::LogEvent(QStringView event, std::initializer_list<std::pair<QStringView, QString>> attributes)
 {
-    if (resultLog_.size() > kLogLimit)
+    if (LogFull())
         return;
     resultLog_ += u'<';
     resultLog_ += event;
