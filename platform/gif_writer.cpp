@@ -1,5 +1,6 @@
 #include "platform/gif_writer.h"
 
+#include <QHash>
 #include <QImage>
 
 #include <vector>
@@ -105,16 +106,45 @@ void compress(QByteArray &out, const QImage &indexed, int minCodeSize)
     writer.finish();
 }
 
+// GIF keeps no partial transparency: a pixel is either clear or opaque.
+QRgb gifColour(QRgb pixel)
+{
+    return qAlpha(pixel) == 0 ? qRgba(0, 0, 0, 0) : (pixel | 0xFF000000u);
+}
+
+// An exact palette when the image has at most 256 colours, else Qt's dithered one.
+QImage toIndexed(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> index;
+    QList<QRgb> colours;
+    QImage indexed(argb.size(), QImage::Format_Indexed8);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb *in = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uchar *out = indexed.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb colour = gifColour(in[x]);
+            auto it = index.constFind(colour);
+            if (it == index.constEnd()) {
+                if (colours.size() == 256)
+                    return argb.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+                it = index.insert(colour, int(colours.size()));
+                colours.append(colour);
+            }
+            out[x] = uchar(*it);
+        }
+    }
+    indexed.setColorTable(colours);
+    return indexed;
+}
+
 } // namespace
 
 QByteArray encodeGif(const QImage &image)
 {
     if (image.isNull() || image.width() > 0xFFFF || image.height() > 0xFFFF)
         return QByteArray();
-    QImage indexed = image.format() == QImage::Format_Indexed8
-                         ? image
-                         : image.convertToFormat(QImage::Format_ARGB32)
-                               .convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+    QImage indexed = toIndexed(image);
     QList<QRgb> colours = indexed.colorTable();
     if (colours.isEmpty())
         colours.append(qRgb(0, 0, 0));
