@@ -49,18 +49,38 @@ QString integerWords(const QString &digits)
     return words;
 }
 
+// "负" when the text opens with '-'; every '-' is then removed from it.
+QString takeSign(QString &text)
+{
+    if (text.isEmpty() || text.front() != QLatin1Char('-'))
+        return QString();
+    text.remove(QLatin1Char('-'));
+    return QStringLiteral("负");
+}
+
+// Each digit by the table, the point as "点"; empty when anything else occurs.
+QString digitByDigit(const QString &text, const QString &digits)
+{
+    QString result;
+    for (QChar c : text) {
+        if (isDigit(c))
+            result += digits.at(c.digitValue());
+        else if (c == QLatin1Char('.'))
+            result += QStringLiteral("点");
+        else
+            return QString();
+    }
+    return result;
+}
+
 } // namespace
 
 QString AmountToChinese(const QString &number)
 {
     if (number.isEmpty())
         return QString();
-    QString sign;
     QString text = number;
-    if (text.front() == QLatin1Char('-')) {
-        sign = QStringLiteral("负");
-        text.remove(QLatin1Char('-'));
-    }
+    const QString sign = takeSign(text);
     text = text.trimmed();
     if (text.isEmpty())
         return sign;
@@ -106,35 +126,13 @@ QString AmountToChinese(const QString &number)
 
 QString DigitsToChineseCapital(const QString &number)
 {
-    if (number.isEmpty())
-        return QString();
-    QString result;
     QString text = number;
-    if (text.front() == QLatin1Char('-')) {
-        result = QStringLiteral("负");
-        text.remove(QLatin1Char('-'));
-    }
-    for (QChar c : text) {
-        if (isDigit(c))
-            result += capitalDigits.at(c.digitValue());
-        else if (c == QLatin1Char('.'))
-            result += QStringLiteral("点");
-        else
-            return QString();
-    }
-    return result;
+    const QString sign = takeSign(text);
+    const QString digits = digitByDigit(text, capitalDigits);
+    return digits.isEmpty() && !text.isEmpty() ? QString() : sign + digits;
 }
 
 QString DigitsToChinese(const QString &number)
 {
-    QString result;
-    for (QChar c : number) {
-        if (isDigit(c))
-            result += ordinaryDigits.at(c.digitValue());
-        else if (c == QLatin1Char('.'))
-            result += QStringLiteral("点");
-        else
-            return QString();
-    }
-    return result;
+    return digitByDigit(number, ordinaryDigits);
 }
