@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -36,6 +37,21 @@ constexpr std::array<std::uint32_t, N + 1> makePositionCum()
 constexpr std::array<std::uint32_t, N + 1> PositionCum = makePositionCum();
 static_assert(PositionCum[0] < Q1, "the position model must fit the coder's precision");
 
+// Smallest index s in 1..last with table[s] <= x, for a table that does not
+// increase and ends in 0 (so there always is one). Branch-free halving: the
+// comparisons depend on coded data and would mispredict half the time.
+int firstAtMost(const std::uint32_t *table, int last, std::uint32_t x)
+{
+    int lo = 1;
+    int n = last;
+    while (n > 1) {
+        const int half = n / 2;
+        lo = table[lo + half - 1] > x ? lo + half : lo;
+        n -= half;
+    }
+    return lo + (table[lo] > x ? 1 : 0);
+}
+
 // Adaptive frequency model of the 314 characters (literals and match lengths).
 struct CharModel {
     std::array<int, CharCount> charToSym{};
@@ -66,9 +82,21 @@ struct CharModel {
             }
             cum[0] = c;
         }
+        // Frequencies never increase with the symbol number (the update below
+        // keeps it so), so the lowest symbol sharing sym's frequency is found by
+        // bisection rather than by walking down one by one.
         int i = sym;
-        while (freq[i] == freq[i - 1])
-            --i;
+        if (freq[i - 1] == freq[i]) {
+            int lo = 1, hi = sym;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                if (freq[mid] == freq[sym])
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            i = lo;
+        }
         if (i < sym) {
             const int chI = symToChar[i];
             const int chSym = symToChar[sym];
@@ -78,44 +106,38 @@ struct CharModel {
             charToSym[chSym] = i;
         }
         ++freq[i];
-        while (--i >= 0)
-            ++cum[i];
+        incrementBelow(i);
     }
 
     // Smallest symbol s in 1..CharCount with cum[s] <= x.
-    int find(std::uint32_t x) const
+    int find(std::uint32_t x) const { return firstAtMost(cum.data(), CharCount, x); }
+
+private:
+    // cum[0..i-1] += 1, four at a time: this runs once per coded character.
+    void incrementBelow(int i)
     {
-        int i = 1, j = CharCount;
-        while (i < j) {
-            const int k = (i + j) / 2;
-            if (cum[k] > x)
-                i = k + 1;
-            else
-                j = k;
+        using Lanes = std::uint32_t __attribute__((vector_size(16)));
+        int k = 0;
+        for (; k + 4 <= i; k += 4) {
+            Lanes v;
+            std::memcpy(&v, &cum[std::size_t(k)], sizeof v);
+            v += 1;
+            std::memcpy(&cum[std::size_t(k)], &v, sizeof v);
         }
-        return i;
+        for (; k < i; ++k)
+            ++cum[std::size_t(k)];
     }
 };
 
 // Position p - 1 for the smallest p in 1..N with PositionCum[p] <= x.
-int findPosition(std::uint32_t x)
-{
-    int i = 1, j = N;
-    while (i < j) {
-        const int k = (i + j) / 2;
-        if (PositionCum[k] > x)
-            i = k + 1;
-        else
-            j = k;
-    }
-    return i - 1;
-}
+int findPosition(std::uint32_t x) { return firstAtMost(PositionCum.data(), N, x) - 1; }
 
 // Binary search trees over the window strings, one tree per first byte.
 struct MatchTree {
     // Window plus a mirror of its first F - 1 bytes, so strings never wrap.
-    // Bytes past the input stay zero; the matcher reads them.
-    std::array<std::uint8_t, N + F - 1> text{};
+    // Bytes past the input stay zero; the matcher reads them. The last 8 bytes
+    // only let compare() read whole words; they never decide a result.
+    std::array<std::uint8_t, N + F - 1 + 8> text{};
     std::array<int, N + 1> lson{};
     std::array<int, N + 257> rson{};
     std::array<int, N + 1> dad{};
@@ -128,6 +150,27 @@ struct MatchTree {
             rson[i] = Nil;
         for (int i = 0; i < N; ++i)
             dad[i] = Nil;
+    }
+
+    // Length of the common prefix of a and b after their equal first byte, up
+    // to F; cmp gets a[i] - b[i] at the first difference. Eight bytes per step.
+    static int compare(const std::uint8_t *a, const std::uint8_t *b, int &cmp)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        for (int i = 1; i < F; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) {
+                const int j = i + std::countr_zero(x ^ y) / 8;
+                if (j >= F)
+                    break;
+                cmp = int(a[j]) - int(b[j]);
+                return j;
+            }
+        }
+        cmp = 0;
+        return F;
     }
 
     void insert(int r)
@@ -155,12 +198,7 @@ struct MatchTree {
                     return;
                 }
             }
-            int i = 1;
-            for (; i < F; ++i) {
-                cmp = int(key[i]) - int(text[p + i]);
-                if (cmp != 0)
-                    break;
-            }
+            const int i = compare(key, &text[std::size_t(p)], cmp);
             if (i > Threshold) {
                 if (i > matchLength) {
                     matchPosition = (r - p) & (N - 1);

@@ -54,21 +54,26 @@ void CMD5Digest::transform(const std::uint8_t *block)
     for (int i = 0; i < 16; ++i)
         x[i] = load32(block + 4 * i);
     std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    for (int i = 0; i < 64; ++i) {
-        std::uint32_t f;
-        int g;
-        switch (i / 16) {
-        case 0: f = (b & c) | (~b & d); g = i; break;
-        case 1: f = (d & b) | (~d & c); g = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
-        }
+    // One round per loop, so that each loop body has a fixed function and index rule.
+    auto step = [&](int i, std::uint32_t f, int g) {
         const std::uint32_t t = d;
         d = c;
         c = b;
         b = b + rotl(a + f + K[i] + x[g], Shift[i / 16][i % 4]);
         a = t;
-    }
+    };
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i)
+        step(i, (b & c) | (~b & d), i);
+#pragma GCC unroll 16
+    for (int i = 16; i < 32; ++i)
+        step(i, (d & b) | (~d & c), (5 * i + 1) % 16);
+#pragma GCC unroll 16
+    for (int i = 32; i < 48; ++i)
+        step(i, b ^ c ^ d, (3 * i + 5) % 16);
+#pragma GCC unroll 16
+    for (int i = 48; i < 64; ++i)
+        step(i, c ^ (b | ~d), (7 * i) % 16);
     state_[0] += a;
     state_[1] += b;
     state_[2] += c;
