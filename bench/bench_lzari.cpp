@@ -93,27 +93,14 @@ Bytes zlibCompress(const Bytes &in)
 
 void setLabel(benchmark::State &state, int which) { state.SetLabel(which == 0 ? "mixed70k" : "text1M"); }
 
-void BM_LzariCompress(benchmark::State &state)
+// Both coders hand back a vector of their own, so the copy-out is measured alike.
+template <Bytes (*compress)(const Bytes &)>
+void BM_Compress(benchmark::State &state)
 {
     const Bytes &in = input(int(state.range(0)));
     std::size_t packed = 0;
     for (auto _ : state) {
-        LzariCoder coder;
-        coder.CompressMemory(in.data(), in.size());
-        packed = coder.ResultSize();
-        benchmark::DoNotOptimize(coder.ResultData());
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * in.size()));
-    state.counters["ratio"] = double(packed) / double(in.size());
-    setLabel(state, int(state.range(0)));
-}
-
-void BM_ZlibCompress(benchmark::State &state)
-{
-    const Bytes &in = input(int(state.range(0)));
-    std::size_t packed = 0;
-    for (auto _ : state) {
-        const Bytes out = zlibCompress(in);
+        const Bytes out = compress(in);
         packed = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -121,6 +108,9 @@ void BM_ZlibCompress(benchmark::State &state)
     state.counters["ratio"] = double(packed) / double(in.size());
     setLabel(state, int(state.range(0)));
 }
+
+void BM_LzariCompress(benchmark::State &state) { BM_Compress<lzariCompress>(state); }
+void BM_ZlibCompress(benchmark::State &state) { BM_Compress<zlibCompress>(state); }
 
 void BM_LzariDecompress(benchmark::State &state)
 {
