@@ -1,0 +1,11 @@
+# zlib: the peer of the LZARI coder.
+if(name STREQUAL bench_lzari)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(${name} PRIVATE ZLIB::ZLIB)
+endif()
+
+# OpenSSL libcrypto: the peer of the MD5 digest and the DES cipher.
+if(name STREQUAL bench_md5 OR name STREQUAL bench_des)
+  find_package(OpenSSL REQUIRED)
+  target_link_libraries(${name} PRIVATE OpenSSL::Crypto)
+endif()
