@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
 
 namespace {
 
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     MainWindow window;
     window.setWindowTitle(QStringLiteral("vesk"));
+    // Maximising is the window manager's job; without one (Xvfb) the window still fills the screen.
+    window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
     platform::RemoteMessageServer remote(window.hwnd(), {QStringLiteral("WM_DEVELOPSIGN")});
     if (!remote.listen())
