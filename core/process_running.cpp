@@ -1,11 +1,10 @@
 #include "core/process_running.h"
 
-#include "platform/process_list.h"
+#include "platform/process_lookup.h"
 
 bool IsProcessRunning(const QString &executableName)
 {
-    const std::optional<QStringList> names = platform::runningExecutableNames();
-    if (!names)
-        return true;
-    return names->contains(executableName, Qt::CaseInsensitive);
+    // An unreadable process list counts as running, so callers never start a second copy.
+    const auto ids = platform::findProcessesByName(executableName);
+    return !ids || !ids->isEmpty();
 }

@@ -25,11 +25,10 @@ bool ShowMessage(int kind, const QString &text)
     const QString caption = QStringLiteral("提示");
     switch (kind) {
     case 0:
-        platform::messageBox(messageOwner(), text, caption, platform::MessageButtons::Ok);
+        platform::messageBox(messageOwner(), text, caption, platform::MB_OK);
         return false;
     case 1:
-        return platform::messageBox(messageOwner(), text, caption, platform::MessageButtons::YesNo)
-               == platform::MessageResult::Yes;
+        return platform::messageBox(messageOwner(), text, caption, platform::MB_YESNO) == platform::IDYES;
     default:
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/process_running.h"
 #include "core/show_message.h"
 #include "platform/message_box.h"
+#include "platform/message_box_recorder.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -83,24 +84,19 @@ TEST(IconFileTest, LoadPicksTheImageNearest32)
 
 TEST(ShowMessageTest, KindsButtonsAndCaption)
 {
-    QList<platform::MessageBoxCall> calls;
-    platform::MessageResult answer = platform::MessageResult::Yes;
-    platform::setMessageBoxHandler([&](const platform::MessageBoxCall &call) {
-        calls.append(call);
-        return answer;
-    });
+    platform::MessageBoxRecorder boxes;
+    boxes.answerInTurn({platform::IDOK, platform::IDYES, platform::IDNO});
     EXPECT_FALSE(ShowMessage(0, QStringLiteral("未能加载工具栏资源\n")));
     EXPECT_TRUE(ShowMessage(1, QStringLiteral("真的吗")));
-    answer = platform::MessageResult::No;
     EXPECT_FALSE(ShowMessage(1, QStringLiteral("真的吗")));
     EXPECT_FALSE(ShowMessage(2, QStringLiteral("never shown")));
-    platform::setMessageBoxHandler(nullptr);
 
+    const auto calls = boxes.boxes();
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(calls[0].text, QStringLiteral("未能加载工具栏资源\n"));
-    EXPECT_EQ(calls[0].buttons, platform::MessageButtons::Ok);
-    EXPECT_EQ(calls[1].buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(calls[0].buttons(), platform::MB_OK);
+    EXPECT_EQ(calls[1].buttons(), platform::MB_YESNO);
 }
 
 TEST(ProcessRunningTest, ComparesExecutableNamesWithoutCase)
