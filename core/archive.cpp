@@ -5,7 +5,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -48,10 +50,7 @@ const char *CArchiveException::what() const noexcept
     return "archive: failure";
 }
 
-CArchive::CArchive() : m_storing(true)
-{
-    m_buffer.reserve(1024);
-}
+CArchive::CArchive() : m_storing(true) {}
 
 CArchive::CArchive(const char *data, qsizetype size)
     : m_storing(false), m_read(data), m_end(data + size)
@@ -59,32 +58,33 @@ CArchive::CArchive(const char *data, qsizetype size)
     m_loadMap.push_back({nullptr, false, 0}); // index 0: the empty reference
 }
 
-void CArchive::requireStoring() const
+void CArchive::fail(CArchiveException::Cause cause)
 {
-    if (!m_storing)
-        throw CArchiveException(CArchiveException::readOnly);
-}
-
-void CArchive::requireLoading() const
-{
-    if (m_storing)
-        throw CArchiveException(CArchiveException::writeOnly);
+    throw CArchiveException(cause);
 }
 
 // ---- storing
 
+void CArchive::grow(qsizetype size)
+{
+    m_buffer.resize(std::max({m_size + size, 2 * m_buffer.size(), qsizetype(1024)}));
+}
+
+QByteArray CArchive::takeBytes()
+{
+    m_buffer.truncate(m_size);
+    m_size = 0;
+    return std::exchange(m_buffer, QByteArray());
+}
+
 void CArchive::WriteByte(quint8 value)
 {
-    requireStoring();
-    m_buffer.append(char(value));
+    *put(1) = char(value);
 }
 
 void CArchive::WriteWord(quint16 value)
 {
-    requireStoring();
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    m_buffer.append(bytes, 2);
+    qToLittleEndian(value, put(2));
 }
 
 void CArchive::WriteInt(qint32 value)
@@ -94,25 +94,27 @@ void CArchive::WriteInt(qint32 value)
 
 void CArchive::WriteDword(quint32 value)
 {
-    requireStoring();
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    m_buffer.append(bytes, 4);
+    qToLittleEndian(value, put(4));
 }
 
 void CArchive::WriteRaw(const char *data, qsizetype size)
 {
-    requireStoring();
-    m_buffer.append(data, size);
+    if (size > 0)
+        std::memcpy(put(size), data, size_t(size));
 }
 
 void CArchive::writeStringLength(quint32 length)
 {
+    if (length < 0xFF) {
+        char *at = put(4);
+        at[0] = char(0xFF);
+        qToLittleEndian(unicodeMark, at + 1);
+        at[3] = char(length);
+        return;
+    }
     WriteByte(0xFF);
     WriteWord(unicodeMark);
-    if (length < 0xFF) {
-        WriteByte(quint8(length));
-    } else if (length < 0xFFFE) {
+    if (length < 0xFFFE) {
         WriteByte(0xFF);
         WriteWord(quint16(length));
     } else {
@@ -127,7 +129,7 @@ void CArchive::WriteString(const QString &text)
     requireStoring();
     writeStringLength(quint32(text.size()));
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    m_buffer.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    WriteRaw(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
 #else
     for (QChar c : text)
         WriteWord(c.unicode());
@@ -147,7 +149,7 @@ void CArchive::WriteCount(quint32 count)
 void CArchive::mapStored(const void *key)
 {
     if (m_storeCount > maxMapIndex)
-        throw CArchiveException(CArchiveException::badIndex);
+        fail(CArchiveException::badIndex);
     m_storeMap.emplace(key, m_storeCount++);
 }
 
@@ -170,7 +172,7 @@ void CArchive::WriteObject(const CObject *object)
 
     const CRuntimeClass *cls = object->GetRuntimeClass();
     if (!cls->createObject) // could never be read back
-        throw CArchiveException(CArchiveException::badClass);
+        fail(CArchiveException::badClass);
     if (const auto seen = m_storeMap.find(cls); seen != m_storeMap.end()) {
         if (seen->second < bigObjectTag) {
             WriteWord(quint16(classTag | seen->second));
@@ -198,16 +200,6 @@ void CArchive::WriteObArray(const CObArray &array)
 }
 
 // ---- loading
-
-const char *CArchive::take(qsizetype size)
-{
-    requireLoading();
-    if (size < 0 || size > remaining())
-        throw CArchiveException(CArchiveException::endOfFile);
-    const char *at = m_read;
-    m_read += size;
-    return at;
-}
 
 quint8 CArchive::ReadByte()
 {
@@ -266,7 +258,7 @@ quint32 CArchive::readStringLength(bool &utf16)
         return dwordLength;
     const quint64 qwordLength = ReadQword();
     if (qwordLength > quint64(std::numeric_limits<qint32>::max()))
-        throw CArchiveException(CArchiveException::badLength);
+        fail(CArchiveException::badLength);
     return quint32(qwordLength);
 }
 
@@ -282,6 +274,8 @@ QString CArchive::ReadString()
 
     const qsizetype bytes = qsizetype(length) * 2;
     const char *at = take(bytes);
+    if (length == 0)
+        return QString();
     qsizetype units = 0;
     while (units < qsizetype(length) && (at[2 * units] | at[2 * units + 1]) != 0)
         ++units;
@@ -309,21 +303,21 @@ const CRuntimeClass *CArchive::readClass(quint32 tag, quint16 &schema)
         schema = ReadWord();
         const quint16 nameLength = ReadWord();
         if (nameLength >= maxClassNameLength)
-            throw CArchiveException(CArchiveException::badClass);
+            fail(CArchiveException::badClass);
         const QByteArray name = ReadRaw(nameLength);
         const CRuntimeClass *cls = CRuntimeClass::FromName(name);
         if (!cls || !cls->createObject)
-            throw CArchiveException(CArchiveException::badClass);
+            fail(CArchiveException::badClass);
         if (schema != cls->schema && !(cls->schema & CRuntimeClass::versionableSchema))
-            throw CArchiveException(CArchiveException::badSchema);
+            fail(CArchiveException::badSchema);
         if (m_loadMap.size() > maxMapIndex)
-            throw CArchiveException(CArchiveException::badIndex);
+            fail(CArchiveException::badIndex);
         m_loadMap.push_back({cls, true, schema});
         return cls;
     }
     const quint32 index = tag & ~bigClassTag;
     if (index == 0 || index >= m_loadMap.size() || !m_loadMap[index].isClass)
-        throw CArchiveException(CArchiveException::badIndex);
+        fail(CArchiveException::badIndex);
     schema = m_loadMap[index].schema;
     return m_loadMap[index].runtimeClass;
 }
@@ -345,15 +339,15 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass *expected)
             return nullptr;
         // A record read earlier is already owned by its place in the tree; a
         // second owner would free it twice. Writers of this system never repeat one.
-        throw CArchiveException(CArchiveException::badIndex);
+        fail(CArchiveException::badIndex);
     }
 
     quint16 schema = 0;
     const CRuntimeClass *cls = readClass(tag, schema);
     if (expected && !cls->IsDerivedFrom(expected))
-        throw CArchiveException(CArchiveException::badClass);
+        fail(CArchiveException::badClass);
     if (m_loadMap.size() > maxMapIndex)
-        throw CArchiveException(CArchiveException::badIndex);
+        fail(CArchiveException::badIndex);
 
     std::unique_ptr<CObject> object(cls->createObject());
     m_loadMap.push_back({nullptr, false, 0});
@@ -371,7 +365,7 @@ void CArchive::ReadObArray(CObArray &array, const CRuntimeClass *expected)
     const quint32 count = ReadCount();
     // Each element takes at least a two-byte tag.
     if (qsizetype(count) > remaining() / 2)
-        throw CArchiveException(CArchiveException::badLength);
+        fail(CArchiveException::badLength);
     array.RemoveAll();
     array.Reserve(count);
     for (quint32 i = 0; i < count; ++i)

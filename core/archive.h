@@ -29,7 +29,9 @@ public:
     bool IsStoring() const { return m_storing; }
     bool IsLoading() const { return !m_storing; }
 
-    const QByteArray &bytes() const { return m_buffer; }
+    // The bytes stored so far; takeBytes() hands them over and empties the archive.
+    QByteArray bytes() const { return m_buffer.first(m_size); }
+    QByteArray takeBytes();
     qsizetype remaining() const { return m_end - m_read; }
 
     void WriteByte(quint8 value);
@@ -80,9 +82,38 @@ public:
     static constexpr quint32 maxMapIndex = 0x3FFFFFFD;
 
 private:
-    void requireStoring() const;
-    void requireLoading() const;
-    const char *take(qsizetype size);
+    [[noreturn]] static void fail(CArchiveException::Cause cause);
+    void requireStoring() const
+    {
+        if (!m_storing)
+            fail(CArchiveException::readOnly);
+    }
+    void requireLoading() const
+    {
+        if (m_storing)
+            fail(CArchiveException::writeOnly);
+    }
+    // Room for size more bytes at the end of the stored bytes.
+    char *put(qsizetype size)
+    {
+        requireStoring();
+        if (size > m_buffer.size() - m_size)
+            grow(size);
+        char *at = m_buffer.data() + m_size;
+        m_size += size;
+        return at;
+    }
+    void grow(qsizetype size);
+    // The next size bytes of the loaded block; fails when fewer remain.
+    const char *take(qsizetype size)
+    {
+        requireLoading();
+        if (size < 0 || size > remaining())
+            fail(CArchiveException::endOfFile);
+        const char *at = m_read;
+        m_read += size;
+        return at;
+    }
     void writeStringLength(quint32 length);
     quint32 readStringLength(bool &utf16);
     const CRuntimeClass *readClass(quint32 tag, quint16 &schema);
@@ -90,6 +121,7 @@ private:
 
     bool m_storing;
     QByteArray m_buffer;
+    qsizetype m_size = 0;
     const char *m_read = nullptr;
     const char *m_end = nullptr;
 

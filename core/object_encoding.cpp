@@ -10,7 +10,7 @@ QByteArray ObjectToBytes(const CObject *object)
     try {
         CArchive ar;
         ar.WriteObject(object);
-        return ar.bytes();
+        return ar.takeBytes();
     } catch (const CArchiveException &) {
         return QByteArray();
     }
