@@ -38,15 +38,15 @@ qreal cellToCharacterRatio(const QString &family)
     std::lock_guard lock(mutex);
     if (const auto it = ratios.constFind(family); it != ratios.constEnd())
         return *it;
-    qreal ratio = 1.0;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QFont font(family);
-        font.setPixelSize(referencePixelSize);
-        const QFontMetricsF metrics(font);
-        const qreal cell = metrics.ascent() + metrics.descent();
-        if (cell > 0)
-            ratio = cell / referencePixelSize;
-    }
+    // Without a GUI application there are no font metrics: take the cell as
+    // the character height, and measure once an application exists.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return 1.0;
+    QFont font(family);
+    font.setPixelSize(referencePixelSize);
+    const QFontMetricsF metrics(font);
+    const qreal cell = metrics.ascent() + metrics.descent();
+    const qreal ratio = cell > 0 ? cell / referencePixelSize : 1.0;
     ratios.insert(family, ratio);
     return ratio;
 }
