@@ -41,10 +41,12 @@ QString programFolder()
     return withoutTrailingSlash(executableFolder());
 }
 
-void setProgramFolder(const QString &folder)
+QString setProgramFolder(const QString &folder)
 {
     QMutexLocker lock(&folderMutex);
+    QString previous = overrideFolder;
     overrideFolder = folder.isEmpty() ? QString() : withoutTrailingSlash(QDir::cleanPath(folder));
+    return previous;
 }
 
 QString toDiskPath(const QString &storedPath)

@@ -9,7 +9,8 @@ namespace platform {
 QString programFolder();
 
 // Points the program folder elsewhere (tests, installed copies); empty restores the default.
-void setProgramFolder(const QString &folder);
+// Returns the folder set before (empty when there was none), for putting it back.
+QString setProgramFolder(const QString &folder);
 
 // Joins a stored relative path ("Res\\Splash.jpg") onto the program folder with '/'.
 // Absolute stored paths ("C:\\x" or "/x") are only converted.

@@ -17,9 +17,8 @@ bool postgresRequired()
 }
 
 ProgramFolderScope::ProgramFolderScope()
-    : previous_(platform::programFolder())
+    : previous_(platform::setProgramFolder(dir_.path()))
 {
-    platform::setProgramFolder(dir_.path());
 }
 
 ProgramFolderScope::~ProgramFolderScope()

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the records of this folder with the loading archive.
+void RegisterCoreArchiveClasses();

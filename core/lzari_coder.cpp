@@ -1,0 +1,596 @@
+#include "core/lzari_coder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int N = 4096;             // window size, also the distance range
+constexpr int F = 60;               // longest match
+constexpr int Threshold = 2;        // matches this short are sent as literals
+constexpr int Nil = N;              // "no node" in the match trees
+constexpr int CharCount = 256 - Threshold + F; // 256 literals + lengths 3..60
+
+constexpr std::uint32_t Q1 = 1u << 15;
+constexpr std::uint32_t Q2 = 2 * Q1;
+constexpr std::uint32_t Q3 = 3 * Q1;
+constexpr std::uint32_t Q4 = 4 * Q1;
+constexpr std::uint32_t MaxCum = Q1 - 1;
+
+// Bits a complete stream may still need after its last byte (the decoder looks
+// 17 bits ahead and the encoder drops a partial last byte: at most 16). Reading
+// far beyond that means the stream was cut off.
+constexpr std::uint64_t OverrunBits = 32;
+
+// The fixed position model: weight 10000 / (i + 200) for position i - 1.
+constexpr std::array<std::uint32_t, N + 1> makePositionCum()
+{
+    std::array<std::uint32_t, N + 1> cum{};
+    cum[N] = 0;
+    for (int i = N; i >= 1; --i)
+        cum[i - 1] = cum[i] + 10000 / (i + 200);
+    return cum;
+}
+constexpr std::array<std::uint32_t, N + 1> PositionCum = makePositionCum();
+static_assert(PositionCum[0] < Q1, "the position model must fit the coder's precision");
+
+// Smallest index s in 1..last with table[s] <= x, for a table that does not
+// increase and ends in 0 (so there always is one). Branch-free halving: the
+// comparisons depend on coded data and would mispredict half the time.
+int firstAtMost(const std::uint32_t *table, int last, std::uint32_t x)
+{
+    int lo = 1;
+    int n = last;
+    while (n > 1) {
+        const int half = n / 2;
+        lo = table[lo + half - 1] > x ? lo + half : lo;
+        n -= half;
+    }
+    return lo + (table[lo] > x ? 1 : 0);
+}
+
+// Adaptive frequency model of the 314 characters (literals and match lengths).
+struct CharModel {
+    std::array<int, CharCount> charToSym{};
+    std::array<int, CharCount + 1> symToChar{};
+    std::array<std::uint32_t, CharCount + 1> freq{};
+    std::array<std::uint32_t, CharCount + 1> cum{};
+
+    void start()
+    {
+        cum[CharCount] = 0;
+        for (int sym = CharCount; sym >= 1; --sym) {
+            const int ch = sym - 1;
+            charToSym[ch] = sym;
+            symToChar[sym] = ch;
+            freq[sym] = 1;
+            cum[sym - 1] = cum[sym] + freq[sym];
+        }
+        freq[0] = 0; // sentinel: differs from every live frequency
+    }
+
+    void update(int sym)
+    {
+        if (cum[0] >= MaxCum) {
+            std::uint32_t c = 0;
+            for (int i = CharCount; i > 0; --i) {
+                cum[i] = c;
+                c += (freq[i] = (freq[i] + 1) >> 1);
+            }
+            cum[0] = c;
+        }
+        // Frequencies never increase with the symbol number (the update below
+        // keeps it so), so the lowest symbol sharing sym's frequency is found by
+        // bisection rather than by walking down one by one.
+        int i = sym;
+        if (freq[i - 1] == freq[i]) {
+            int lo = 1, hi = sym;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                if (freq[mid] == freq[sym])
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            i = lo;
+        }
+        if (i < sym) {
+            const int chI = symToChar[i];
+            const int chSym = symToChar[sym];
+            symToChar[i] = chSym;
+            symToChar[sym] = chI;
+            charToSym[chI] = sym;
+            charToSym[chSym] = i;
+        }
+        ++freq[i];
+        incrementBelow(i);
+    }
+
+    // Smallest symbol s in 1..CharCount with cum[s] <= x.
+    int find(std::uint32_t x) const { return firstAtMost(cum.data(), CharCount, x); }
+
+private:
+    // cum[0..i-1] += 1, four at a time: this runs once per coded character.
+    void incrementBelow(int i)
+    {
+        using Lanes = std::uint32_t __attribute__((vector_size(16)));
+        int k = 0;
+        for (; k + 4 <= i; k += 4) {
+            Lanes v;
+            std::memcpy(&v, &cum[std::size_t(k)], sizeof v);
+            v += 1;
+            std::memcpy(&cum[std::size_t(k)], &v, sizeof v);
+        }
+        for (; k < i; ++k)
+            ++cum[std::size_t(k)];
+    }
+};
+
+// Position p - 1 for the smallest p in 1..N with PositionCum[p] <= x.
+int findPosition(std::uint32_t x) { return firstAtMost(PositionCum.data(), N, x) - 1; }
+
+// Binary search trees over the window strings, one tree per first byte.
+struct MatchTree {
+    // Window plus a mirror of its first F - 1 bytes, so strings never wrap.
+    // Bytes past the input stay zero; the matcher reads them. The last 8 bytes
+    // only let compare() read whole words; they never decide a result.
+    std::array<std::uint8_t, N + F - 1 + 8> text{};
+    std::array<int, N + 1> lson{};
+    std::array<int, N + 257> rson{};
+    std::array<int, N + 1> dad{};
+    int matchPosition = 0;
+    int matchLength = 0;
+
+    void init()
+    {
+        for (int i = N + 1; i <= N + 256; ++i)
+            rson[i] = Nil;
+        for (int i = 0; i < N; ++i)
+            dad[i] = Nil;
+    }
+
+    // Length of the common prefix of a and b after their equal first byte, up
+    // to F; cmp gets a[i] - b[i] at the first difference. Eight bytes per step.
+    static int compare(const std::uint8_t *a, const std::uint8_t *b, int &cmp)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        for (int i = 1; i < F; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) {
+                const int j = i + std::countr_zero(x ^ y) / 8;
+                if (j >= F)
+                    break;
+                cmp = int(a[j]) - int(b[j]);
+                return j;
+            }
+        }
+        cmp = 0;
+        return F;
+    }
+
+    void insert(int r)
+    {
+        int cmp = 1;
+        const std::uint8_t *key = &text[r];
+        int p = N + 1 + key[0];
+        rson[r] = lson[r] = Nil;
+        matchLength = 0;
+        for (;;) {
+            if (cmp >= 0) {
+                if (rson[p] != Nil) {
+                    p = rson[p];
+                } else {
+                    rson[p] = r;
+                    dad[r] = p;
+                    return;
+                }
+            } else {
+                if (lson[p] != Nil) {
+                    p = lson[p];
+                } else {
+                    lson[p] = r;
+                    dad[r] = p;
+                    return;
+                }
+            }
+            const int i = compare(key, &text[std::size_t(p)], cmp);
+            if (i > Threshold) {
+                if (i > matchLength) {
+                    matchPosition = (r - p) & (N - 1);
+                    if ((matchLength = i) >= F)
+                        break;
+                } else if (i == matchLength) {
+                    const int distance = (r - p) & (N - 1);
+                    if (distance < matchPosition)
+                        matchPosition = distance;
+                }
+            }
+        }
+        // A full-length match: the new string takes the old node's place.
+        dad[r] = dad[p];
+        lson[r] = lson[p];
+        rson[r] = rson[p];
+        dad[lson[p]] = r;
+        dad[rson[p]] = r;
+        if (rson[dad[p]] == p)
+            rson[dad[p]] = r;
+        else
+            lson[dad[p]] = r;
+        dad[p] = Nil;
+    }
+
+    void remove(int p)
+    {
+        if (dad[p] == Nil)
+            return;
+        int q;
+        if (rson[p] == Nil) {
+            q = lson[p];
+        } else if (lson[p] == Nil) {
+            q = rson[p];
+        } else {
+            q = lson[p];
+            if (rson[q] != Nil) {
+                do {
+                    q = rson[q];
+                } while (rson[q] != Nil);
+                rson[dad[q]] = lson[q];
+                dad[lson[q]] = dad[q];
+                lson[q] = lson[p];
+                dad[lson[p]] = q;
+            }
+            rson[q] = rson[p];
+            dad[rson[p]] = q;
+        }
+        dad[q] = dad[p];
+        if (rson[dad[p]] == p)
+            rson[dad[p]] = q;
+        else
+            lson[dad[p]] = q;
+        dad[p] = Nil;
+    }
+};
+
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<std::uint8_t> &out) : out_(out) {}
+
+    void put(bool bit)
+    {
+        if (bit)
+            buffer_ |= mask_;
+        mask_ >>= 1;
+        if (mask_ == 0) {
+            out_.push_back(buffer_);
+            buffer_ = 0;
+            mask_ = 128;
+        }
+    }
+
+    // A partial last byte is dropped, as the published coder does.
+    void flush()
+    {
+        for (int i = 0; i < 7; ++i)
+            put(false);
+    }
+
+private:
+    std::vector<std::uint8_t> &out_;
+    std::uint8_t buffer_ = 0;
+    std::uint8_t mask_ = 128;
+};
+
+class BitReader {
+public:
+    BitReader(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+
+    // Past the end every bit is 0.
+    std::uint32_t get()
+    {
+        if (mask_ == 0) {
+            if (pos_ < size_) {
+                buffer_ = data_[pos_];
+            } else {
+                buffer_ = 0;
+                overrun_ += 8;
+            }
+            ++pos_;
+            mask_ = 128;
+        }
+        const std::uint32_t bit = (buffer_ & mask_) != 0;
+        mask_ >>= 1;
+        return bit;
+    }
+
+    bool exhausted() const { return overrun_ > OverrunBits; }
+
+private:
+    const std::uint8_t *data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    std::uint64_t overrun_ = 0;
+    std::uint8_t buffer_ = 0;
+    std::uint8_t mask_ = 0;
+};
+
+class Encoder {
+public:
+    explicit Encoder(std::vector<std::uint8_t> &out) : bits_(out) {}
+
+    void encodeChar(CharModel &model, int ch)
+    {
+        const int sym = model.charToSym[ch];
+        narrow(model.cum[sym - 1], model.cum[sym], model.cum[0]);
+        model.update(sym);
+    }
+
+    void encodePosition(int position)
+    {
+        narrow(PositionCum[position], PositionCum[position + 1], PositionCum[0]);
+    }
+
+    void finish()
+    {
+        ++shifts_;
+        output(low_ >= Q1);
+        bits_.flush();
+    }
+
+private:
+    void narrow(std::uint32_t upper, std::uint32_t lower, std::uint32_t total)
+    {
+        const std::uint32_t range = high_ - low_;
+        high_ = low_ + range * upper / total;
+        low_ += range * lower / total;
+        for (;;) {
+            if (high_ <= Q2) {
+                output(false);
+            } else if (low_ >= Q2) {
+                output(true);
+                low_ -= Q2;
+                high_ -= Q2;
+            } else if (low_ >= Q1 && high_ <= Q3) {
+                ++shifts_;
+                low_ -= Q1;
+                high_ -= Q1;
+            } else {
+                break;
+            }
+            low_ += low_;
+            high_ += high_;
+        }
+    }
+
+    void output(bool bit)
+    {
+        bits_.put(bit);
+        for (; shifts_ > 0; --shifts_)
+            bits_.put(!bit);
+    }
+
+    BitWriter bits_;
+    std::uint32_t low_ = 0;
+    std::uint32_t high_ = Q4;
+    std::uint64_t shifts_ = 0;
+};
+
+// Corrupted input only ever picks wrong symbols: the interval arithmetic is
+// unsigned and every search is bounded, so nothing can index out of range.
+class Decoder {
+public:
+    Decoder(const std::uint8_t *data, std::size_t size) : bits_(data, size)
+    {
+        for (int i = 0; i < 17; ++i)
+            value_ = 2 * value_ + bits_.get();
+    }
+
+    int decodeChar(CharModel &model)
+    {
+        const std::uint32_t range = high_ - low_;
+        const int sym = model.find(((value_ - low_ + 1) * model.cum[0] - 1) / range);
+        narrow(range, model.cum[sym - 1], model.cum[sym], model.cum[0]);
+        const int ch = model.symToChar[sym];
+        model.update(sym);
+        return ch;
+    }
+
+    int decodePosition()
+    {
+        const std::uint32_t range = high_ - low_;
+        const int position = findPosition(((value_ - low_ + 1) * PositionCum[0] - 1) / range);
+        narrow(range, PositionCum[position], PositionCum[position + 1], PositionCum[0]);
+        return position;
+    }
+
+    bool exhausted() const { return bits_.exhausted(); }
+
+private:
+    void narrow(std::uint32_t range, std::uint32_t upper, std::uint32_t lower, std::uint32_t total)
+    {
+        high_ = low_ + range * upper / total;
+        low_ += range * lower / total;
+        for (;;) {
+            if (low_ >= Q2) {
+                value_ -= Q2;
+                low_ -= Q2;
+                high_ -= Q2;
+            } else if (low_ >= Q1 && high_ <= Q3) {
+                value_ -= Q1;
+                low_ -= Q1;
+                high_ -= Q1;
+            } else if (high_ > Q2) {
+                break;
+            }
+            low_ += low_;
+            high_ += high_;
+            value_ = 2 * value_ + bits_.get();
+        }
+    }
+
+    BitReader bits_;
+    std::uint32_t low_ = 0;
+    std::uint32_t high_ = Q4;
+    std::uint32_t value_ = 0;
+};
+
+void putLength(std::vector<std::uint8_t> &out, std::uint32_t length)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(length >> (8 * i)));
+}
+
+} // namespace
+
+struct LzariCoder::Workspace {
+    MatchTree tree;
+    CharModel model;
+};
+
+LzariCoder::LzariCoder() = default;
+LzariCoder::~LzariCoder() = default;
+
+void LzariCoder::Reset()
+{
+    work_.reset();
+    std::vector<std::uint8_t>().swap(buffer_);
+    resultSize_ = 0;
+    lastError_.clear();
+}
+
+bool LzariCoder::fail(const char *text)
+{
+    buffer_.clear();
+    resultSize_ = 0;
+    lastError_ = QString::fromLatin1(text);
+    return false;
+}
+
+bool LzariCoder::CompressMemory(const void *data, std::size_t length)
+{
+    Reset();
+    if (length > std::numeric_limits<std::uint32_t>::max())
+        return fail("Write Error");
+    const auto *in = static_cast<const std::uint8_t *>(data);
+
+    buffer_.reserve(4 + length / 2 + 16);
+    putLength(buffer_, std::uint32_t(length));
+    if (length == 0) {
+        resultSize_ = buffer_.size();
+        return true;
+    }
+
+    // Fresh, zeroed state every time: the bytes behind a short input take part in matching.
+    work_ = std::make_unique<Workspace>();
+    MatchTree &tree = work_->tree;
+    CharModel &model = work_->model;
+    model.start();
+    tree.init();
+    Encoder encoder(buffer_);
+
+    std::size_t next = 0;
+    int s = 0;
+    int r = N - F;
+    std::memset(tree.text.data(), ' ', std::size_t(r));
+    int len = 0;
+    while (len < F && next < length)
+        tree.text[std::size_t(r + len++)] = in[next++];
+    for (int i = 1; i <= F; ++i)
+        tree.insert(r - i);
+    tree.insert(r);
+
+    do {
+        if (tree.matchLength > len)
+            tree.matchLength = len;
+        if (tree.matchLength <= Threshold) {
+            tree.matchLength = 1;
+            encoder.encodeChar(model, tree.text[std::size_t(r)]);
+        } else {
+            encoder.encodeChar(model, 255 - Threshold + tree.matchLength);
+            encoder.encodePosition(tree.matchPosition - 1);
+        }
+        const int lastMatchLength = tree.matchLength;
+        int i = 0;
+        for (; i < lastMatchLength && next < length; ++i) {
+            const std::uint8_t c = in[next++];
+            tree.remove(s);
+            tree.text[std::size_t(s)] = c;
+            if (s < F - 1)
+                tree.text[std::size_t(s + N)] = c;
+            s = (s + 1) & (N - 1);
+            r = (r + 1) & (N - 1);
+            tree.insert(r);
+        }
+        for (; i < lastMatchLength; ++i) {
+            tree.remove(s);
+            s = (s + 1) & (N - 1);
+            r = (r + 1) & (N - 1);
+            if (--len)
+                tree.insert(r);
+        }
+    } while (len > 0);
+    encoder.finish();
+
+    work_.reset();
+    resultSize_ = buffer_.size();
+    return true;
+}
+
+bool LzariCoder::DecompressMemory(const void *data, std::size_t length)
+{
+    Reset();
+    const auto *in = static_cast<const std::uint8_t *>(data);
+    if (length < 4)
+        return fail("Read Error");
+    const std::size_t size = std::size_t(in[0]) | std::size_t(in[1]) << 8
+                             | std::size_t(in[2]) << 16 | std::size_t(in[3]) << 24;
+    const std::size_t body = length - 4;
+    if (size > kMaxLength
+        || (size > kLengthMargin && size - kLengthMargin > kMaxExpansion * std::min(body, kMaxLength)))
+        return fail("Read Error");
+
+    buffer_.assign(size + 1, 0);
+    if (size == 0)
+        return true;
+
+    work_ = std::make_unique<Workspace>();
+    CharModel &model = work_->model;
+    model.start();
+    std::array<std::uint8_t, N> window;
+    std::memset(window.data(), ' ', N - F);
+    std::memset(window.data() + (N - F), 0, F);
+
+    Decoder decoder(in + 4, body);
+    std::uint8_t *out = buffer_.data();
+    int r = N - F;
+    std::size_t count = 0;
+    while (count < size) {
+        const int c = decoder.decodeChar(model);
+        if (c < 256) {
+            out[count++] = std::uint8_t(c);
+            window[std::size_t(r)] = std::uint8_t(c);
+            r = (r + 1) & (N - 1);
+        } else {
+            const int from = (r - decoder.decodePosition() - 1) & (N - 1);
+            const std::size_t matchLength = std::size_t(c - 255 + Threshold);
+            // A corrupted stream may announce a match running past the end.
+            const std::size_t copy = std::min(matchLength, size - count);
+            for (std::size_t k = 0; k < copy; ++k) {
+                const std::uint8_t b = window[std::size_t((from + int(k)) & (N - 1))];
+                out[count++] = b;
+                window[std::size_t(r)] = b;
+                r = (r + 1) & (N - 1);
+            }
+        }
+        if (decoder.exhausted())
+            return fail("Read Error");
+    }
+
+    work_.reset();
+    resultSize_ = size;
+    return true;
+}

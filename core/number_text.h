@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Numbers as plain ASCII text with "." as decimal separator, whatever the locale.
+
+QString IntToString(int value);
+QString LongToString(std::int32_t value);
+QString ULongToString(std::uint32_t value);
+
+// At most `digits` significant digits ("%g"): exponent form for very large or small values.
+QString DoubleToString(int digits, double value);
+QString FloatToString(float value);
+
+// Exactly `precision` decimals for 0 to 15, two decimals for any other precision.
+QString FormatNumber(int precision, double value);
+
+// A colour 0x00BBGGRR as "#RRGGBB" in upper-case hexadecimal.
+QString ColorToHtml(std::uint32_t colour);

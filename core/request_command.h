@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Values of CSendData::Command.
+namespace RequestCommand {
+enum : qint32 {
+    UserList = 0, // also the connection test
+    Login = 1,
+    Query = 2,
+    InsertRow = 3,
+    UpdateRow = 4,
+    DeleteRow = 5,
+    FillReport = 6,
+    ReportNodesUnder = 7,
+    ReportNode = 8,
+    Logout = 10,
+    ImportRows = 11,
+    QueryBatch = 13,
+    SchemaUpgrade = 14,
+    QueueMessage = 15,
+    QueueMessagePerRow = 16,
+    UploadFile = 50,
+    DownloadFile = 51,
+    SaveForm = 52,
+    SaveMasterDetail = 53,
+    WordOutputData = 54,
+    KeepAlive = 55,
+};
+} // namespace RequestCommand

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Keys of the settings file, by default "system.ini" in the program folder
+// (an empty file name); the program's keys live in section "BaseSet".
+
+// The key's whole value, empty for a missing file, section or key.
+QString ReadIniString(const QString &section, const QString &key, const QString &file = QString());
+
+// Writes the key in place; false when the file could not be written.
+bool WriteIniString(const QString &section, const QString &key, const QString &value,
+                    const QString &file = QString());

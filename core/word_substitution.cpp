@@ -1,0 +1,107 @@
+#include "core/word_substitution.h"
+
+#include <QStringList>
+
+bool IsWordDelimiter(QChar unit)
+{
+    const char16_t u = unit.unicode();
+    if (u == 0)
+        return false;
+    if (u <= 0x2F)
+        return true;
+    if (u >= 0x3B && u <= 0x40)
+        return true;
+    return (u >= 0x5B && u <= 0x5E) || u == 0x60;
+}
+
+namespace {
+
+// Before the text and after it count as delimiters.
+bool delimiterAt(const QString &text, qsizetype index)
+{
+    if (index < 0 || index >= text.size())
+        return true;
+    return IsWordDelimiter(text.at(index));
+}
+
+QString collectNames(const QString &text, QChar marker)
+{
+    qsizetype i = text.indexOf(marker);
+    if (text.isEmpty() || i < 0)
+        return QString();
+    QString list;
+    // Each name once: a name found inside a longer one already listed still counts as new.
+    auto add = [&list](const QString &name) {
+        if (list.isEmpty())
+            list = name;
+        else if (!list.split(QLatin1Char(';')).contains(name))
+            list += QLatin1Char(';') + name;
+    };
+    QString name;
+    ++i;
+    while (i < text.size()) {
+        const QChar unit = text.at(i);
+        if (!IsWordDelimiter(unit)) {
+            name += unit;
+            ++i;
+            continue;
+        }
+        add(name);
+        name.clear();
+        const qsizetype next = text.indexOf(marker, i);
+        if (next < 0)
+            return list;
+        i = next + 1;
+    }
+    if (!name.isEmpty())
+        add(name);
+    return list;
+}
+
+} // namespace
+
+bool ContainsWord(const QString &text, const QString &word)
+{
+    const qsizetype at = text.indexOf(word);
+    if (at < 0)
+        return false;
+    return delimiterAt(text, at - 1) && delimiterAt(text, at + word.size());
+}
+
+int ReplaceWord(QString &text, const QString &word, const QString &replacement, int start)
+{
+    if (text.isEmpty() || word.isEmpty() || start < 0 || start >= text.size())
+        return 0;
+    int replaced = 0;
+    qsizetype at = text.indexOf(word, start);
+    while (at >= 0) {
+        if (delimiterAt(text, at - 1) && delimiterAt(text, at + word.size())) {
+            text.replace(at, word.size(), replacement);
+            replaced = 1;
+            at = text.indexOf(word, at + replacement.size());
+        } else {
+            at = text.indexOf(word, at + word.size());
+        }
+    }
+    return replaced;
+}
+
+QString ReplaceWordList(const QString &text)
+{
+    return collectNames(text, QLatin1Char('?'));
+}
+
+QString ReplaceWordListTilde(const QString &text)
+{
+    return collectNames(text, QLatin1Char('~'));
+}
+
+QString ReplaceFilterMacro(const QString &text, const QString &condition)
+{
+    const QLatin1String macro("Filter()");
+    if (!text.contains(macro))
+        return text;
+    QString result = text;
+    result.replace(macro, condition.isEmpty() ? QStringLiteral("(1=1)") : condition);
+    return result;
+}

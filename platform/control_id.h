@@ -1,0 +1,21 @@
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// The control id a window carries, as a dialog template gives it. 0 means none.
+void setControlId(QWidget *control, int id);
+int controlId(const QWidget *control);
+
+// The descendant of `parent` with this id, nearest generation first (a direct child
+// before a grandchild), in creation order within a generation; nullptr when none.
+QWidget *controlById(const QWidget *parent, int id);
+
+template <class T>
+T *controlById(const QWidget *parent, int id)
+{
+    return dynamic_cast<T *>(controlById(parent, id));
+}
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Settings files in the Windows private-profile layout ("[Section]" lines and
+// "Key=Value" lines), stored in code page 936. Section and key names compare
+// without regard to case; the first matching section and key count.
+
+// The key's whole value with surrounding blanks removed and one pair of matching
+// quotes stripped; defaultValue when the file, section or key is missing.
+QString readProfileString(const QString &filePath, const QString &section, const QString &key,
+                          const QString &defaultValue = QString());
+
+// Sets the key: an existing key line is rewritten where it stands, a new key goes
+// after the section's last entry, a new section at the end of the file, which is
+// created when missing. Every other byte of the file stays as it was. Refused
+// (false, nothing written) for names or values that would break the line layout.
+bool writeProfileString(const QString &filePath, const QString &section, const QString &key,
+                        const QString &value);
+
+} // namespace platform

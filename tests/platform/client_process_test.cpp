@@ -1,0 +1,55 @@
+#include "platform/remote_message.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The client program of the same build: build/shell/vesk beside build/tests/.
+QString clientProgram()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../shell/vesk")).absoluteFilePath();
+}
+
+TEST(ClientProcessTest, StartsAndEndsCleanlyOnDevelopSignFromAnotherProcess)
+{
+    const QString program = clientProgram();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the client first: " << qPrintable(program);
+    QTemporaryDir home;
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(program);
+    ASSERT_TRUE(client.waitForStarted(10000));
+
+    // It is up once it takes a message; lParam 1 is to be ignored.
+    const QString developSign = QStringLiteral("WM_DEVELOPSIGN");
+    QDeadlineTimer deadline(30000);
+    bool up = false;
+    while (!up && !deadline.hasExpired() && client.state() == QProcess::Running) {
+        up = platform::deliverRemoteMessage(developSign, 0, 1, home.path(), 1000);
+        if (!up)
+            client.waitForFinished(50);
+    }
+    ASSERT_TRUE(up) << "the client never answered on its socket";
+    EXPECT_FALSE(client.waitForFinished(300)) << "ended on a non-zero lParam";
+
+    EXPECT_TRUE(platform::deliverRemoteMessage(developSign, 0, 0, home.path()));
+    ASSERT_TRUE(client.waitForFinished(10000));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0);
+    // Ended cleanly: its socket went with it.
+    EXPECT_FALSE(platform::deliverRemoteMessage(developSign, 0, 0, home.path(), 500));
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "platform/codepage.h"
+#include "platform/private_profile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+class PrivateProfileTest : public ::testing::Test {
+protected:
+    QString path() const { return dir_.filePath(QStringLiteral("system.ini")); }
+    void writeBytes(const QByteArray &bytes)
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray bytes() const
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString read(const QString &section, const QString &key) const
+    {
+        return platform::readProfileString(path(), section, key, QStringLiteral("<none>"));
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(PrivateProfileTest, ReadsByTheProfileRules)
+{
+    writeBytes(platform::toCodePage936(QStringLiteral(
+        "; settings\r\n"
+        "[Other]\r\nServer=wrong\r\n"
+        "[ baseset ]\r\n"
+        "  Server  =  192.168.0.9  \r\n"
+        "Caption=\"  公司 管理 \"\r\n"
+        "Single='x'\r\n"
+        "Half=\"open\r\n"
+        ";Port=1\r\n"
+        "Empty=\r\n"
+        "Server=second\r\n"
+        "[BaseSet]\r\nPort=8000\r\n")));
+    const struct {
+        const char *section;
+        const char *key;
+        QString expected;
+    } cases[] = {
+        {"BaseSet", "server", QStringLiteral("192.168.0.9")},
+        {"Other", "Server", QStringLiteral("wrong")},
+        {"BaseSet", "Caption", QStringLiteral("  公司 管理 ")},
+        {"BaseSet", "Single", QStringLiteral("x")},
+        {"BaseSet", "Half", QStringLiteral("\"open")},
+        {"BaseSet", "Port", QStringLiteral("<none>")}, // commented out; a second section is not read
+        {"BaseSet", "Empty", QString()},
+        {"BaseSet", "Missing", QStringLiteral("<none>")},
+        {"NoSuch", "Server", QStringLiteral("<none>")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(read(QString::fromLatin1(c.section), QString::fromLatin1(c.key)), c.expected)
+            << c.section << "/" << c.key;
+}
+
+TEST_F(PrivateProfileTest, MissingFileGivesTheDefault)
+{
+    EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("Server")), QStringLiteral("<none>"));
+}
+
+TEST_F(PrivateProfileTest, LongValuesComeBackWhole)
+{
+    const QString value = QString(300, QChar(0x4E2D)) + QStringLiteral("end");
+    ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"),
+                                             QStringLiteral("Long"), value));
+    EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("Long")), value);
+}
+
+TEST_F(PrivateProfileTest, WritesKeysInPlaceAndKeepsEveryOtherByte)
+{
+    const QByteArray before = platform::toCodePage936(QStringLiteral(
+        "[BaseSet]\r\nServer=a\r\n; 注释\r\nPort=1\r\n\r\n[Other]\r\nX=1"));
+    writeBytes(before);
+    ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("baseset"),
+                                             QStringLiteral("PORT"), QStringLiteral("服务器")));
+    ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"),
+                                             QStringLiteral("NetSign"), QStringLiteral("1")));
+    ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("Other"),
+                                             QStringLiteral("Y"), QStringLiteral("2")));
+    ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("New"),
+                                             QStringLiteral("Z"), QStringLiteral("3")));
+    const QByteArray expected = platform::toCodePage936(QStringLiteral(
+        "[BaseSet]\r\nServer=a\r\n; 注释\r\nPORT=服务器\r\nNetSign=1\r\n\r\n"
+        "[Other]\r\nX=1\r\nY=2\r\n[New]\r\nZ=3\r\n"));
+    EXPECT_EQ(bytes(), expected);
+    EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("Port")), QStringLiteral("服务器"));
+}
+
+TEST_F(PrivateProfileTest, NewFileIsCodePage936WithWindowsLineBreaks)
+{
+    ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"),
+                                             QStringLiteral("Caption"), QStringLiteral("管理系统")));
+    EXPECT_EQ(bytes(), QByteArray("[BaseSet]\r\nCaption=\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3\r\n"));
+}
+
+TEST_F(PrivateProfileTest, UnixLineBreaksStayUnix)
+{
+    writeBytes("[BaseSet]\nA=1\n");
+    ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"),
+                                             QStringLiteral("B"), QStringLiteral("2")));
+    EXPECT_EQ(bytes(), QByteArray("[BaseSet]\nA=1\nB=2\n"));
+}
+
+TEST_F(PrivateProfileTest, RefusesWhatWouldBreakTheLayout)
+{
+    writeBytes("[BaseSet]\r\nServer=a\r\n");
+    const struct {
+        const char *section;
+        const char *key;
+        const char *value;
+    } refused[] = {
+        {"BaseSet", "Server", "b\r\nAdmin=1"},
+        {"BaseSet", "Ser\nver", "b"},
+        {"Base]Set", "Server", "b"},
+        {"BaseSet", "A=B", "b"},
+        {"BaseSet", "", "b"},
+        {"", "Server", "b"},
+        {"BaseSet", "[x", "b"},
+    };
+    for (const auto &c : refused)
+        EXPECT_FALSE(platform::writeProfileString(path(), QString::fromLatin1(c.section),
+                                                  QString::fromLatin1(c.key),
+                                                  QString::fromLatin1(c.value)))
+            << c.key;
+    EXPECT_EQ(bytes(), QByteArray("[BaseSet]\r\nServer=a\r\n"));
+}
+
+TEST_F(PrivateProfileTest, ConcurrentWritersLoseNoKey)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 10; ++i)
+                platform::writeProfileString(path(), QStringLiteral("BaseSet"),
+                                             QStringLiteral("K%1_%2").arg(t).arg(i),
+                                             QString::number(i));
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    for (int t = 0; t < 8; ++t)
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("K%1_%2").arg(t).arg(i)),
+                      QString::number(i));
+}
+
+} // namespace

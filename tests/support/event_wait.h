@@ -1,0 +1,39 @@
+#pragma once
+
+// Running the event loop in tests until something happened, with a time limit, so a
+// test that waits for a queued call, a timer or another process never hangs.
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+
+namespace vesk::test {
+
+// Runs the event loop until `done` holds; false when `timeoutMs` passed first.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+// Runs the event loop for `ms` milliseconds.
+inline void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace vesk::test
