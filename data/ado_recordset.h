@@ -95,8 +95,9 @@ public:
     int EditMode = EditNone;
 
 private:
-    bool ReadValue(const QString &name, platform::db::Value *value);
-    bool ReadValue(int index, platform::db::Value *value);
+    // The field's value in the current record, or null (the failure reported).
+    const platform::db::Value *ReadValue(const QString &name);
+    const platform::db::Value *ReadValue(int index);
     bool StringOf(const platform::db::Value &value, const QString &dateFormat, bool byIndex, QString &out) const;
 
     std::shared_ptr<platform::db::Connection> Connection;

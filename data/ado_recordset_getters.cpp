@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -19,16 +21,8 @@ namespace {
 
 std::atomic<int> numberPrecision{0};
 
-// Real numbers in the "%.*g" form, `digits` significant digits.
-QString realText(double value, int digits)
+QString strftimeDate(const platform::db::DateParts &p, const QString &format)
 {
-    return QString::asprintf("%.*g", digits, value);
-}
-
-// strftime codes over a stored date, independent of the time zone.
-QString formatDate(double oleDate, const QString &format)
-{
-    const platform::db::DateParts p = platform::db::datePartsFromOle(oleDate);
     const QDate date(p.year, p.month, p.day);
     std::tm tm{};
     tm.tm_year = p.year - 1900;
@@ -41,8 +35,6 @@ QString formatDate(double oleDate, const QString &format)
     tm.tm_yday = date.dayOfYear() - 1;
     tm.tm_isdst = -1;
     const QByteArray pattern = format.toUtf8();
-    if (pattern.isEmpty())
-        return QString();
     std::vector<char> buffer(size_t(pattern.size()) * 8 + 64);
     for (int attempt = 0; attempt < 4; ++attempt) {
         const size_t n = std::strftime(buffer.data(), buffer.size(), pattern.constData(), &tm);
@@ -51,6 +43,57 @@ QString formatDate(double oleDate, const QString &format)
         buffer.resize(buffer.size() * 4);
     }
     return QString();
+}
+
+// Real numbers in the "%.*g" form, `digits` significant digits.
+QString realText(double value, int digits)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                                 std::clamp(digits, 1, 40));
+    if (r.ec != std::errc())
+        return QString::asprintf("%.*g", digits, value);
+    return QString::fromLatin1(buffer, r.ptr - buffer);
+}
+
+// strftime codes over a stored date, independent of the time zone. The codes
+// the system itself uses (%Y %m %d %H %M %S) are written here; a format with
+// any other code goes through strftime.
+QString formatDate(double oleDate, const QString &format)
+{
+    const platform::db::DateParts p = platform::db::datePartsFromOle(oleDate);
+    if (p.year < 0 || p.year > 9999)
+        return strftimeDate(p, format);
+    const qsizetype n = format.size();
+    QString out(n * 2, Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    char16_t *const begin = dst;
+    auto two = [&dst](int v) {
+        *dst++ = char16_t('0' + v / 10 % 10);
+        *dst++ = char16_t('0' + v % 10);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = format[i].unicode();
+        if (c != '%' || i + 1 >= n) {
+            *dst++ = c;
+            continue;
+        }
+        switch (format[++i].unicode()) {
+        case 'Y':
+            two(p.year / 100);
+            two(p.year % 100);
+            break;
+        case 'm': two(p.month); break;
+        case 'd': two(p.day); break;
+        case 'H': two(p.hour); break;
+        case 'M': two(p.minute); break;
+        case 'S': two(p.second); break;
+        case '%': *dst++ = '%'; break;
+        default: return strftimeDate(p, format);
+        }
+    }
+    out.truncate(dst - begin);
+    return out;
 }
 
 QDateTime dateTimeOf(double oleDate)
@@ -71,31 +114,25 @@ int CADORecordset::NumberPrecision()
     return numberPrecision;
 }
 
-bool CADORecordset::ReadValue(const QString &name, Value *value)
+const Value *CADORecordset::ReadValue(const QString &name)
 {
     if (GetRecordCount() <= 0)
-        return false;
+        return nullptr;
     const int index = Rows.fieldIndex(name);
-    if (index < 0)
-        return false;
-    Error error;
-    if (!Rows.value(index, value, &error)) {
-        ReportError(error);
-        return false;
-    }
-    return true;
+    return index < 0 ? nullptr : ReadValue(index);
 }
 
-bool CADORecordset::ReadValue(int index, Value *value)
+const Value *CADORecordset::ReadValue(int index)
 {
     if (GetRecordCount() <= 0)
-        return false;
+        return nullptr;
+    if (const Value *v = Rows.current(index))
+        return v;
+    Value ignored;
     Error error;
-    if (!Rows.value(index, value, &error)) {
-        ReportError(error);
-        return false;
-    }
-    return true;
+    Rows.value(index, &ignored, &error);
+    ReportError(error);
+    return nullptr;
 }
 
 namespace {
@@ -168,43 +205,43 @@ double doubleOf(const Value &v, bool byName)
 
 bool CADORecordset::GetFieldInt(const QString &name, int &value)
 {
-    Value v;
-    return ReadValue(name, &v) && intOf(v, value);
+    const Value *v = ReadValue(name);
+    return v && intOf(*v, value);
 }
 
 bool CADORecordset::GetFieldInt(int index, int &value)
 {
-    Value v;
-    return ReadValue(index, &v) && intOf(v, value);
+    const Value *v = ReadValue(index);
+    return v && intOf(*v, value);
 }
 
 bool CADORecordset::GetFieldLong(const QString &name, int64_t &value)
 {
-    Value v;
-    return ReadValue(name, &v) && longOf(v, value);
+    const Value *v = ReadValue(name);
+    return v && longOf(*v, value);
 }
 
 bool CADORecordset::GetFieldLong(int index, int64_t &value)
 {
-    Value v;
-    return ReadValue(index, &v) && longOf(v, value);
+    const Value *v = ReadValue(index);
+    return v && longOf(*v, value);
 }
 
 bool CADORecordset::GetFieldDouble(const QString &name, double &value)
 {
-    Value v;
-    if (!ReadValue(name, &v))
+    const Value *v = ReadValue(name);
+    if (!v)
         return false;
-    value = doubleOf(v, true);
+    value = doubleOf(*v, true);
     return true;
 }
 
 bool CADORecordset::GetFieldDouble(int index, double &value)
 {
-    Value v;
-    if (!ReadValue(index, &v))
+    const Value *v = ReadValue(index);
+    if (!v)
         return false;
-    value = doubleOf(v, false);
+    value = doubleOf(*v, false);
     return true;
 }
 
@@ -242,14 +279,14 @@ bool CADORecordset::StringOf(const Value &v, const QString &dateFormat, bool byI
 
 bool CADORecordset::GetFieldString(const QString &name, QString &value, const QString &dateFormat)
 {
-    Value v;
-    return ReadValue(name, &v) && StringOf(v, dateFormat, false, value);
+    const Value *v = ReadValue(name);
+    return v && StringOf(*v, dateFormat, false, value);
 }
 
 bool CADORecordset::GetFieldString(int index, QString &value, const QString &dateFormat)
 {
-    Value v;
-    return ReadValue(index, &v) && StringOf(v, dateFormat, true, value);
+    const Value *v = ReadValue(index);
+    return v && StringOf(*v, dateFormat, true, value);
 }
 
 namespace {
@@ -288,26 +325,26 @@ bool currencyOf(const Value &v, CurrencyValue &out)
 
 bool CADORecordset::GetFieldDateTime(const QString &name, QDateTime &value)
 {
-    Value v;
-    return ReadValue(name, &v) && dateTimeOf(v, value);
+    const Value *v = ReadValue(name);
+    return v && dateTimeOf(*v, value);
 }
 
 bool CADORecordset::GetFieldDateTime(int index, QDateTime &value)
 {
-    Value v;
-    return ReadValue(index, &v) && dateTimeOf(v, value);
+    const Value *v = ReadValue(index);
+    return v && dateTimeOf(*v, value);
 }
 
 bool CADORecordset::GetFieldCurrency(const QString &name, CurrencyValue &value)
 {
-    Value v;
-    return ReadValue(name, &v) && currencyOf(v, value);
+    const Value *v = ReadValue(name);
+    return v && currencyOf(*v, value);
 }
 
 bool CADORecordset::GetFieldCurrency(int index, CurrencyValue &value)
 {
-    Value v;
-    return ReadValue(index, &v) && currencyOf(v, value);
+    const Value *v = ReadValue(index);
+    return v && currencyOf(*v, value);
 }
 
 bool CADORecordset::IsFieldNull(const QString &name)

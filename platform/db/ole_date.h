@@ -20,6 +20,7 @@ DateParts datePartsFromOle(double oleDate);
 // (also with 'T', fractions of a second and a trailing zone offset, which is
 // dropped) and "HH:MM:SS". '/' may separate the date. False for anything else.
 bool parseDateText(QStringView text, double *oleDate);
+bool parseDateText(QLatin1String text, double *oleDate);
 
 // "YYYY-MM-DD HH:MM:SS", with ".zzz" only when the value has milliseconds.
 QString formatDateText(double oleDate);

@@ -52,6 +52,13 @@ public:
     int fieldIndex(const QString &name) const;
     // The value of a field in the current record; fails without a current record.
     bool value(int index, Value *out, Error *error) const;
+    // The same without a copy: null when value() would fail.
+    const Value *current(int index) const
+    {
+        if (!open_ || index < 0 || index >= rows_.columnCount() || position_ < 0 || position_ >= rows_.rowCount())
+            return nullptr;
+        return &rows_.at(position_, index);
+    }
     // ADO's ActualSize: the length of the value in bytes (text counted in UTF-16).
     bool actualSize(int index, int64_t *out, Error *error) const;
 

@@ -23,19 +23,32 @@ struct Column {
 };
 
 // A whole result held in memory, row after row: the client-side cursor's rows.
-struct RowSet {
+// Rows live in chunks of a fixed number of rows, so reading a large result
+// never moves the rows already read.
+class RowSet {
+public:
     std::vector<Column> columns;
-    std::vector<Value> cells;
 
     int columnCount() const { return int(columns.size()); }
-    int64_t rowCount() const { return columns.empty() ? 0 : int64_t(cells.size() / columns.size()); }
-    const Value &at(int64_t row, int column) const { return cells[size_t(row) * columns.size() + size_t(column)]; }
-    Value &at(int64_t row, int column) { return cells[size_t(row) * columns.size() + size_t(column)]; }
-    void clear()
+    int64_t rowCount() const { return rows_; }
+    const Value &at(int64_t row, int column) const { return cell(row, column); }
+    Value &at(int64_t row, int column) { return const_cast<Value &>(cell(row, column)); }
+
+    // A new last row of empty values, columnCount() of them, to be filled in.
+    Value *appendRow();
+    void clear();
+
+private:
+    static constexpr int kChunkShift = 10;
+    static constexpr int64_t kChunkRows = int64_t(1) << kChunkShift;
+
+    const Value &cell(int64_t row, int column) const
     {
-        columns.clear();
-        cells.clear();
+        return chunks_[size_t(row >> kChunkShift)][size_t(row & (kChunkRows - 1)) * columns.size() + size_t(column)];
     }
+
+    std::vector<std::vector<Value>> chunks_;
+    int64_t rows_ = 0;
 };
 
 } // namespace platform::db

@@ -23,34 +23,62 @@ bool Value::isIntegral() const
     }
 }
 
-int64_t Value::integer() const
-{
-    if (const auto *v = std::get_if<int64_t>(&data_))
-        return *v;
-    return 0;
-}
-
-double Value::real() const
-{
-    if (const auto *v = std::get_if<double>(&data_))
-        return *v;
-    return 0.0;
-}
-
 const QString &Value::text() const
 {
     static const QString none;
-    if (const auto *v = std::get_if<QString>(&data_))
-        return *v;
-    return none;
+    return holdsText() ? text_ : none;
 }
 
 const QByteArray &Value::bytes() const
 {
     static const QByteArray none;
-    if (const auto *v = std::get_if<QByteArray>(&data_))
-        return *v;
-    return none;
+    return holdsBytes() ? bytes_ : none;
+}
+
+void Value::destroy()
+{
+    if (holdsText())
+        text_.~QString();
+    else if (holdsBytes())
+        bytes_.~QByteArray();
+    type_ = VarType::Empty;
+    number_.i = 0;
+}
+
+void Value::copyFrom(const Value &other)
+{
+    type_ = other.type_;
+    if (other.holdsText())
+        new (&text_) QString(other.text_);
+    else if (other.holdsBytes())
+        new (&bytes_) QByteArray(other.bytes_);
+    else
+        number_ = other.number_;
+}
+
+void Value::moveFrom(Value &&other)
+{
+    type_ = other.type_;
+    if (other.holdsText())
+        new (&text_) QString(std::move(other.text_));
+    else if (other.holdsBytes())
+        new (&bytes_) QByteArray(std::move(other.bytes_));
+    else
+        number_ = other.number_;
+    other.destroy();
+}
+
+bool Value::operator==(const Value &other) const
+{
+    if (type_ != other.type_)
+        return false;
+    if (holdsText())
+        return text_ == other.text_;
+    if (holdsBytes())
+        return bytes_ == other.bytes_;
+    if (holdsReal())
+        return number_.d == other.number_.d;
+    return number_.i == other.number_.i;
 }
 
 double Value::toDouble() const
@@ -70,3 +98,5 @@ double Value::toDouble() const
 }
 
 } // namespace platform::db
+
+static_assert(sizeof(platform::db::Value) == 32, "rows of large results are many values");

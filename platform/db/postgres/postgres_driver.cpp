@@ -288,13 +288,13 @@ private:
             }
             c.attributes = columnAttributes(c.type, !c.baseColumn.isEmpty());
         }
-        rows->cells.reserve(size_t(count) * size_t(columns));
         for (int r = 0; r < count; ++r) {
+            Value *row = rows->appendRow();
             for (int i = 0; i < columns; ++i) {
                 if (PQgetisnull(res, r, i))
-                    rows->cells.push_back(Value::null());
+                    row[i] = Value::null();
                 else
-                    rows->cells.push_back(postgres::cellValue(PQgetvalue(res, r, i), PQgetlength(res, r, i), types[size_t(i)]));
+                    row[i] = postgres::cellValue(PQgetvalue(res, r, i), PQgetlength(res, r, i), types[size_t(i)]);
             }
         }
     }

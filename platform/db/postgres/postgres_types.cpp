@@ -179,11 +179,10 @@ Value cellValue(const char *text, int length, Oid type)
     case kTimetz:
     case kTimestamp:
     case kTimestamptz: {
-        const QString s = QString::fromLatin1(text, length);
         double d = 0;
-        if (parseDateText(s, &d))
+        if (parseDateText(QLatin1String(text, length), &d))
             return Value::fromDate(d);
-        return Value::fromText(s); // "infinity" and the like
+        return Value::fromText(QString::fromLatin1(text, length)); // "infinity" and the like
     }
     case kBytea:
         return Value::fromBytes(decodeByteaHex(text, length));

@@ -43,9 +43,10 @@ public:
     {
         close();
         sqlite3 *db = nullptr;
-        // No create flag: a missing file is a failure, as it is for a Jet file.
+        // No create flag: a missing file is a failure, as it is for a Jet file. The
+        // connection's guard keeps the handle to one thread at a time.
         const int rc = sqlite3_open_v2(params.sqlitePath.toUtf8().constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
             sqlite3_close(db);
@@ -142,10 +143,11 @@ public:
             QString type = master.at(r, 1).text() == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
             if (name.startsWith(QLatin1String("sqlite_")))
                 type = QStringLiteral("SYSTEM TABLE");
-            out->cells.push_back(Value::null());
-            out->cells.push_back(Value::null());
-            out->cells.push_back(Value::fromText(name));
-            out->cells.push_back(Value::fromText(type));
+            Value *row = out->appendRow();
+            row[0] = Value::null();
+            row[1] = Value::null();
+            row[2] = Value::fromText(name);
+            row[3] = Value::fromText(type);
         }
         return true;
     }
@@ -262,9 +264,10 @@ private:
         }
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Value *row = rows->appendRow();
             for (int i = 0; i < count; ++i) {
                 const int type = types[size_t(i)];
-                rows->cells.push_back(type < 0 ? sqlite::looseCellValue(st, i) : sqlite::cellValue(st, i, type));
+                row[i] = type < 0 ? sqlite::looseCellValue(st, i) : sqlite::cellValue(st, i, type);
             }
         }
         if (rc != SQLITE_DONE)
