@@ -8,6 +8,7 @@
 #include "data/ado_recordset.h"
 #include "data/new_database.h"
 #include "platform/db/driver.h"
+#include "platform/db/init_string.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -208,24 +209,14 @@ int main(int argc, char **argv)
     QString database;
     CADOConnection admin;
     if (!pg.isEmpty()) {
-        QString host, port, user;
-        for (const QString &piece : pg.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString key = piece.section(QLatin1Char('='), 0, 0), value = piece.section(QLatin1Char('='), 1);
-            if (key == QLatin1String("host"))
-                host = value;
-            else if (key == QLatin1String("port"))
-                port = value;
-            else if (key == QLatin1String("user"))
-                user = value;
-        }
         database = QStringLiteral("vesk_bench_%1").arg(QCoreApplication::applicationPid());
-        const QString base = QStringLiteral("Provider=PostgreSQL;Data Source=%1,%2;User ID=%3;Initial Catalog=").arg(host, port, user);
-        if (!admin.Open(base + QStringLiteral("postgres")) || !admin.Execute(QStringLiteral("create database ") + database)) {
+        if (!admin.Open(platform::db::postgresInitString(pg, QStringLiteral("postgres")))
+            || !admin.Execute(QStringLiteral("create database ") + database)) {
             std::fprintf(stderr, "bench_recordset: %s\n", qUtf8Printable(admin.GetLastErrorText()));
             return 1;
         }
-        g_postgresString = base + database;
-        g_postgresConnInfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(host, port, user, database).toUtf8();
+        g_postgresString = platform::db::postgresInitString(pg, database);
+        g_postgresConnInfo = (pg + QStringLiteral(" dbname=") + database).toUtf8();
         if (!fill(g_postgresString,
                   QStringLiteral("create table bench(ID int, Name varchar(50), Amount double precision, Created timestamp, Note text)"),
                   QStringLiteral("insert into bench select i, '名字 ' || i, i * 1.25, "

@@ -89,31 +89,29 @@ bool CADOConnection::Execute(const QString &script)
     return true;
 }
 
+bool CADOConnection::Reported(bool ok, const platform::db::Error &error)
+{
+    if (!ok)
+        ReportError(error);
+    return ok;
+}
+
 bool CADOConnection::BeginTrans()
 {
     platform::db::Error error;
-    if (Connection->beginTrans(nullptr, &error))
-        return true;
-    ReportError(error);
-    return false;
+    return Reported(Connection->beginTrans(nullptr, &error), error);
 }
 
 bool CADOConnection::CommitTrans()
 {
     platform::db::Error error;
-    if (Connection->commitTrans(&error))
-        return true;
-    ReportError(error);
-    return false;
+    return Reported(Connection->commitTrans(&error), error);
 }
 
 bool CADOConnection::RollbackTrans()
 {
     platform::db::Error error;
-    if (Connection->rollbackTrans(&error))
-        return true;
-    ReportError(error);
-    return false;
+    return Reported(Connection->rollbackTrans(&error), error);
 }
 
 bool CADOConnection::OpenSchemaTables(CADORecordset &recordset)

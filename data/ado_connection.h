@@ -52,6 +52,9 @@ public:
     void ReportError(const platform::db::Error &error);
 
 private:
+    // Reports the failure when there is one; returns `ok`.
+    bool Reported(bool ok, const platform::db::Error &error);
+
     std::shared_ptr<platform::db::Connection> Connection;
     QString LastSql;
     QString ConnectionString;

@@ -75,24 +75,22 @@ void CADORecordset::OpenRows(platform::db::RowSet rows)
     Rows.openRows(std::move(rows));
 }
 
+bool CADORecordset::ClosedAtEnd()
+{
+    Error error;
+    platform::db::objectClosed(&error, QStringLiteral("ADODB.Recordset"));
+    ReportError(error);
+    return true;
+}
+
 bool CADORecordset::IsEof()
 {
-    if (!Rows.isOpen()) {
-        ReportError({platform::db::hr::kObjectClosed, QStringLiteral("ADODB.Recordset"),
-                     QStringLiteral("Operation is not allowed when the object is closed.")});
-        return true;
-    }
-    return Rows.isEof();
+    return Rows.isOpen() ? Rows.isEof() : ClosedAtEnd();
 }
 
 bool CADORecordset::IsBof()
 {
-    if (!Rows.isOpen()) {
-        ReportError({platform::db::hr::kObjectClosed, QStringLiteral("ADODB.Recordset"),
-                     QStringLiteral("Operation is not allowed when the object is closed.")});
-        return true;
-    }
-    return Rows.isBof();
+    return Rows.isOpen() ? Rows.isBof() : ClosedAtEnd();
 }
 
 bool CADORecordset::MoveFirst()
@@ -136,15 +134,18 @@ int CADORecordset::GetFieldCount() const
     return Rows.isOpen() ? Rows.fieldCount() : 0;
 }
 
+bool CADORecordset::HasField(int index)
+{
+    if (Rows.isOpen() && index >= 0 && index < Rows.fieldCount())
+        return true;
+    ReportError({platform::db::hr::kItemNotFound, QStringLiteral("ADODB.Fields"),
+                 QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal.")});
+    return false;
+}
+
 QString CADORecordset::GetFieldName(int index)
 {
-    if (!Rows.isOpen() || index < 0 || index >= Rows.fieldCount()) {
-        ReportError({platform::db::hr::kItemNotFound, QStringLiteral("ADODB.Fields"),
-                     QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                    "ordinal.")});
-        return QString();
-    }
-    return Rows.column(index).name;
+    return HasField(index) ? Rows.column(index).name : QString();
 }
 
 int CADORecordset::GetFieldType(const QString &name)
@@ -155,13 +156,7 @@ int CADORecordset::GetFieldType(const QString &name)
 
 int CADORecordset::GetFieldTypeAt(int index)
 {
-    if (!Rows.isOpen() || index < 0 || index >= Rows.fieldCount()) {
-        ReportError({platform::db::hr::kItemNotFound, QStringLiteral("ADODB.Fields"),
-                     QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                    "ordinal.")});
-        return 0;
-    }
-    return Rows.column(index).type;
+    return HasField(index) ? Rows.column(index).type : 0;
 }
 
 bool CADORecordset::FieldExists(const QString &name) const

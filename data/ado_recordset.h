@@ -98,6 +98,17 @@ private:
     // The field's value in the current record, or null (the failure reported).
     const platform::db::Value *ReadValue(const QString &name);
     const platform::db::Value *ReadValue(int index);
+    // Reads the field and converts its value into `out` (false: left as it was).
+    template <typename Key, typename Out, typename Convert>
+    bool Read(const Key &key, Out &out, Convert convert)
+    {
+        const platform::db::Value *v = ReadValue(key);
+        return v && convert(*v, out);
+    }
+    // The failure of a closed recordset's end test; answers "at the end".
+    bool ClosedAtEnd();
+    // False, with the failure reported, for an index outside the fields.
+    bool HasField(int index);
     bool StringOf(const platform::db::Value &value, const QString &dateFormat, bool byIndex, QString &out) const;
 
     std::shared_ptr<platform::db::Connection> Connection;

@@ -205,44 +205,32 @@ double doubleOf(const Value &v, bool byName)
 
 bool CADORecordset::GetFieldInt(const QString &name, int &value)
 {
-    const Value *v = ReadValue(name);
-    return v && intOf(*v, value);
+    return Read(name, value, intOf);
 }
 
 bool CADORecordset::GetFieldInt(int index, int &value)
 {
-    const Value *v = ReadValue(index);
-    return v && intOf(*v, value);
+    return Read(index, value, intOf);
 }
 
 bool CADORecordset::GetFieldLong(const QString &name, int64_t &value)
 {
-    const Value *v = ReadValue(name);
-    return v && longOf(*v, value);
+    return Read(name, value, longOf);
 }
 
 bool CADORecordset::GetFieldLong(int index, int64_t &value)
 {
-    const Value *v = ReadValue(index);
-    return v && longOf(*v, value);
+    return Read(index, value, longOf);
 }
 
 bool CADORecordset::GetFieldDouble(const QString &name, double &value)
 {
-    const Value *v = ReadValue(name);
-    if (!v)
-        return false;
-    value = doubleOf(*v, true);
-    return true;
+    return Read(name, value, [](const Value &v, double &out) { return out = doubleOf(v, true), true; });
 }
 
 bool CADORecordset::GetFieldDouble(int index, double &value)
 {
-    const Value *v = ReadValue(index);
-    if (!v)
-        return false;
-    value = doubleOf(*v, false);
-    return true;
+    return Read(index, value, [](const Value &v, double &out) { return out = doubleOf(v, false), true; });
 }
 
 bool CADORecordset::StringOf(const Value &v, const QString &dateFormat, bool byIndex, QString &out) const
@@ -291,7 +279,7 @@ bool CADORecordset::GetFieldString(int index, QString &value, const QString &dat
 
 namespace {
 
-bool dateTimeOf(const Value &v, QDateTime &out)
+bool dateTimeValueOf(const Value &v, QDateTime &out)
 {
     switch (v.type()) {
     case VarType::Empty:
@@ -325,26 +313,22 @@ bool currencyOf(const Value &v, CurrencyValue &out)
 
 bool CADORecordset::GetFieldDateTime(const QString &name, QDateTime &value)
 {
-    const Value *v = ReadValue(name);
-    return v && dateTimeOf(*v, value);
+    return Read(name, value, dateTimeValueOf);
 }
 
 bool CADORecordset::GetFieldDateTime(int index, QDateTime &value)
 {
-    const Value *v = ReadValue(index);
-    return v && dateTimeOf(*v, value);
+    return Read(index, value, dateTimeValueOf);
 }
 
 bool CADORecordset::GetFieldCurrency(const QString &name, CurrencyValue &value)
 {
-    const Value *v = ReadValue(name);
-    return v && currencyOf(*v, value);
+    return Read(name, value, currencyOf);
 }
 
 bool CADORecordset::GetFieldCurrency(int index, CurrencyValue &value)
 {
-    const Value *v = ReadValue(index);
-    return v && currencyOf(*v, value);
+    return Read(index, value, currencyOf);
 }
 
 bool CADORecordset::IsFieldNull(const QString &name)

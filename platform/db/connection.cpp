@@ -62,8 +62,7 @@ Engine Connection::engine() const
 
 bool Connection::closedError(Error *error) const
 {
-    return fail(error, hr::kObjectClosed, kConnectionSource,
-                QStringLiteral("Operation is not allowed when the object is closed."));
+    return objectClosed(error, kConnectionSource);
 }
 
 bool Connection::execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,

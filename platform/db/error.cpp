@@ -34,4 +34,9 @@ bool fail(Error *error, uint32_t code, const QString &source, const QString &des
     return false;
 }
 
+bool objectClosed(Error *error, const QString &source)
+{
+    return fail(error, hr::kObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
 } // namespace platform::db

@@ -25,4 +25,7 @@ QString codeMeaning(uint32_t code);
 // Fills *error (when given) and returns false, so failures read as one line.
 bool fail(Error *error, uint32_t code, const QString &source, const QString &description);
 
+// The failure of an operation on a closed connection or recordset.
+bool objectClosed(Error *error, const QString &source);
+
 } // namespace platform::db

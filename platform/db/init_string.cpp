@@ -144,4 +144,26 @@ bool connectionParams(const QString &initString, const QString &user, const QStr
     return true;
 }
 
+QString postgresInitString(const QString &libpqConnInfo, const QString &database)
+{
+    QString host, port, user, password;
+    for (const QString &piece : libpqConnInfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = piece.section(QLatin1Char('='), 0, 0);
+        const QString value = piece.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host"))
+            host = value;
+        else if (key == QLatin1String("port"))
+            port = value;
+        else if (key == QLatin1String("user"))
+            user = value;
+        else if (key == QLatin1String("password"))
+            password = value;
+    }
+    QString s = QStringLiteral("Provider=PostgreSQL;Data Source=%1%2;Initial Catalog=%3;User ID=%4")
+                    .arg(host, port.isEmpty() ? QString() : QLatin1Char(',') + port, database, user);
+    if (!password.isEmpty())
+        s += QStringLiteral(";Password=") + password;
+    return s;
+}
+
 } // namespace platform::db

@@ -44,4 +44,8 @@ Engine engineForInitString(const QString &initString);
 bool connectionParams(const QString &initString, const QString &user, const QString &password,
                       ConnectionParams *out, Error *error);
 
+// The init string that names `database` on the server of a libpq connection
+// string ("host=… port=… user=… password=…"; its dbname is not used).
+QString postgresInitString(const QString &libpqConnInfo, const QString &database);
+
 } // namespace platform::db

@@ -58,8 +58,7 @@ void Recordset::close()
 
 bool Recordset::closedError(Error *error) const
 {
-    return fail(error, hr::kObjectClosed, kRecordsetSource,
-                QStringLiteral("Operation is not allowed when the object is closed."));
+    return objectClosed(error, kRecordsetSource);
 }
 
 bool Recordset::noCurrentRecord(Error *error) const

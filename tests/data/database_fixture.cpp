@@ -11,25 +11,7 @@ namespace vesk::test {
 
 QString postgresConnectionString(const QString &database)
 {
-    // VESK_TEST_PG is a libpq string: "host=… port=… user=… dbname=…".
-    QString host, port, user, password;
-    for (const QString &piece : postgresConnInfo().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = piece.section(QLatin1Char('='), 0, 0);
-        const QString value = piece.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host"))
-            host = value;
-        else if (key == QLatin1String("port"))
-            port = value;
-        else if (key == QLatin1String("user"))
-            user = value;
-        else if (key == QLatin1String("password"))
-            password = value;
-    }
-    QString s = QStringLiteral("Provider=PostgreSQL;Data Source=%1,%2;Initial Catalog=%3;User ID=%4")
-                    .arg(host, port, database, user);
-    if (!password.isEmpty())
-        s += QStringLiteral(";Password=") + password;
-    return s;
+    return platform::db::postgresInitString(postgresConnInfo(), database);
 }
 
 QString engineName(const ::testing::TestParamInfo<platform::db::Engine> &info)

@@ -109,8 +109,7 @@ public:
         if (affected)
             *affected = 0;
         if (!conn_)
-            return fail(error, hr::kObjectClosed, QStringLiteral("ADODB.Connection"),
-                        QStringLiteral("Operation is not allowed when the object is closed."));
+            return objectClosed(error, QStringLiteral("ADODB.Connection"));
         const QByteArray text = sql.toUtf8();
         // Inside a transaction a failing statement undoes only itself, as on SQL
         // Server and Jet: PostgreSQL would otherwise refuse every later statement

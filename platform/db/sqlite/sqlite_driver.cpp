@@ -83,8 +83,7 @@ public:
         if (affected)
             *affected = 0;
         if (!db_)
-            return fail(error, hr::kObjectClosed, QStringLiteral("ADODB.Connection"),
-                        QStringLiteral("Operation is not allowed when the object is closed."));
+            return objectClosed(error, QStringLiteral("ADODB.Connection"));
         const QByteArray text = sql.toUtf8();
         const char *tail = text.constData();
         const char *end = tail + text.size();
