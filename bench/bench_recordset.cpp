@@ -210,11 +210,16 @@ int main(int argc, char **argv)
     CADOConnection admin;
     if (!pg.isEmpty()) {
         database = QStringLiteral("vesk_bench_%1").arg(QCoreApplication::applicationPid());
-        if (!admin.Open(platform::db::postgresInitString(pg, QStringLiteral("postgres")))
-            || !admin.Execute(QStringLiteral("create database ") + database)) {
+        if (!admin.Open(platform::db::postgresInitString(pg, QStringLiteral("postgres")))) {
+            // scripts/test stops its cluster before the benchmarks' short pass.
+            std::fprintf(stderr, "bench_recordset: no PostgreSQL at VESK_TEST_PG, its pairs are skipped\n");
+            database.clear();
+        } else if (!admin.Execute(QStringLiteral("create database ") + database)) {
             std::fprintf(stderr, "bench_recordset: %s\n", qUtf8Printable(admin.GetLastErrorText()));
             return 1;
         }
+    }
+    if (!database.isEmpty()) {
         g_postgresString = platform::db::postgresInitString(pg, database);
         g_postgresConnInfo = (pg + QStringLiteral(" dbname=") + database).toUtf8();
         if (!fill(g_postgresString,
