@@ -1,0 +1,141 @@
+#include "data/ado_connection.h"
+
+#include "data/ado_recordset.h"
+#include "data/debug_message_sink.h"
+#include "data/last_database_error.h"
+#include "data/strip_sql_prefix.h"
+#include "platform/codepage.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+CADOConnection::CADOConnection()
+    : Connection(std::make_shared<platform::db::Connection>())
+{
+}
+
+CADOConnection::~CADOConnection()
+{
+    Close();
+}
+
+bool CADOConnection::Open(const QString &connectionString, const QString &user, const QString &password)
+{
+    if (Connection->isOpen())
+        Connection->close();
+    if (!connectionString.isEmpty())
+        ConnectionString = connectionString;
+    platform::db::Error error;
+    if (Connection->open(ConnectionString, user, password, &error))
+        return true;
+    ReportError(error);
+    // The debug line names the connection, not the failure; its password stays out.
+    SendDebugMessage(QStringLiteral("连接失败:") + MaskConnectionPassword(ConnectionString));
+    return false;
+}
+
+bool CADOConnection::OpenFromUdl(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Three lines in code page 936; the third holds the connection string. A read
+    // past the end gives an empty line.
+    QByteArray line;
+    for (int i = 0; i < 3; ++i) {
+        line = file.atEnd() ? QByteArray() : file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+    }
+    const QString connectionString = platform::fromCodePage936(line);
+    if (connectionString.isEmpty())
+        return false;
+    return Open(connectionString);
+}
+
+bool CADOConnection::IsOpen() const
+{
+    return Connection->isOpen();
+}
+
+void CADOConnection::Close()
+{
+    if (Connection->isOpen())
+        Connection->close();
+}
+
+bool CADOConnection::Execute(const QString &script)
+{
+    if (!Connection->isOpen())
+        return false;
+    // Generated scripts are often empty (controls without triggers).
+    if (QString(script).remove(QLatin1Char(' ')).isEmpty())
+        return true;
+    RecordsAffected = 0;
+    QString rest = script;
+    while (!rest.isEmpty()) {
+        const QString statement = StripSqlPrefix(rest);
+        if (statement.isEmpty())
+            continue;
+        LastSql = statement;
+        platform::db::Error error;
+        int64_t affected = 0;
+        if (!Connection->execute(statement, &affected, &error)) {
+            ReportError(error);
+            return false;
+        }
+        RecordsAffected = affected;
+    }
+    return true;
+}
+
+bool CADOConnection::Reported(bool ok, const platform::db::Error &error)
+{
+    if (!ok)
+        ReportError(error);
+    return ok;
+}
+
+bool CADOConnection::BeginTrans()
+{
+    platform::db::Error error;
+    return Reported(Connection->beginTrans(nullptr, &error), error);
+}
+
+bool CADOConnection::CommitTrans()
+{
+    platform::db::Error error;
+    return Reported(Connection->commitTrans(&error), error);
+}
+
+bool CADOConnection::RollbackTrans()
+{
+    platform::db::Error error;
+    return Reported(Connection->rollbackTrans(&error), error);
+}
+
+bool CADOConnection::OpenSchemaTables(CADORecordset &recordset)
+{
+    platform::db::RowSet rows;
+    platform::db::Error error;
+    if (!Connection->tables(&rows, &error)) {
+        ReportError(error);
+        return false;
+    }
+    recordset.OpenRows(std::move(rows));
+    return true;
+}
+
+void CADOConnection::ReportError(const platform::db::Error &error)
+{
+    LastErrorText = FormatDatabaseError(error, LastSql);
+    LastErrorCode = error.code;
+    SetLastDatabaseError(LastErrorText);
+}
+
+QString MaskConnectionPassword(const QString &connectionString)
+{
+    static const QRegularExpression password(QStringLiteral("(\\bPassword\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^;]*)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return QString(connectionString).replace(password, QStringLiteral("\\1******"));
+}

@@ -1,0 +1,24 @@
+#include "data/last_database_error.h"
+
+namespace {
+thread_local QString lastDatabaseError;
+}
+
+QString LastDatabaseError()
+{
+    return lastDatabaseError;
+}
+
+void SetLastDatabaseError(const QString &text)
+{
+    lastDatabaseError = text;
+}
+
+QString FormatDatabaseError(const platform::db::Error &error, const QString &sql)
+{
+    return QString::asprintf("CADORecordset Error\n\tCode = %08lx\n\tCode meaning = %ls\n\tSource = %ls\n\t"
+                             "Description = %ls\n\tSQL=%ls",
+                             static_cast<unsigned long>(error.code),
+                             qUtf16Printable(platform::db::codeMeaning(error.code)), qUtf16Printable(error.source),
+                             qUtf16Printable(error.description), qUtf16Printable(sql));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/db/error.h"
+
+#include <QString>
+
+// The latest formatted database failure of any CADOConnection or CADORecordset.
+// Each thread keeps its own, so a request handler that copies it right after a
+// failing call gets its own failure and never another thread's. It starts empty
+// and is never cleared.
+QString LastDatabaseError();
+void SetLastDatabaseError(const QString &text);
+
+// The text every database failure is reported with: code, the platform's words
+// for it, source, description and the SQL that was running.
+QString FormatDatabaseError(const platform::db::Error &error, const QString &sql);

@@ -1,0 +1,33 @@
+// vesk-newdb FILE: creates a new system database, an SQLite file.
+// vesk-newdb --connection STRING: creates the design tables in the empty
+// database a connection string names (SQLite or PostgreSQL).
+#include "data/ado_connection.h"
+#include "data/new_database.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString error;
+    bool ok = false;
+    if (args.size() == 2 && args[0] == QLatin1String("--connection")) {
+        CADOConnection connection;
+        ok = connection.Open(args[1]) && CreateSystemTables(connection);
+        error = connection.GetLastErrorText();
+    } else if (args.size() == 1 && !args[0].startsWith(QLatin1Char('-'))) {
+        ok = CreateSystemDatabaseFile(args[0], &error);
+    } else {
+        std::fprintf(stderr, "usage: vesk-newdb FILE | vesk-newdb --connection STRING\n");
+        return 2;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "vesk-newdb: %s\n", qUtf8Printable(error));
+        return 1;
+    }
+    return 0;
+}

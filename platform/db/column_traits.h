@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform::db {
+
+// Facts that follow from an ADO data type alone, the same on every engine.
+bool isLongType(int adoType);      // memo and long binary: read in chunks
+bool isFixedType(int adoType);     // numbers, dates, booleans
+int32_t fixedDefinedSize(int adoType);
+// Field attributes for a column of that type; `updatable` when it is a table column.
+int32_t columnAttributes(int adoType, bool updatable);
+
+} // namespace platform::db

@@ -1,0 +1,166 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/ado_types.h"
+
+namespace platform::db {
+
+namespace {
+const QString kConnectionSource = QStringLiteral("ADODB.Connection");
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+}
+
+bool Connection::open(const QString &initString, const QString &user, const QString &password, Error *error)
+{
+    close();
+    std::lock_guard lock(guard_);
+    ConnectionParams params;
+    if (!connectionParams(initString, user, password, &params, error))
+        return false;
+    std::unique_ptr<Driver> driver = params.engine == Engine::Sqlite ? makeSqliteDriver() : makePostgresDriver();
+    if (!driver->open(params, error))
+        return false;
+    driver_ = std::move(driver);
+    engine_ = params.engine;
+    return true;
+}
+
+void Connection::close()
+{
+    std::lock_guard lock(guard_);
+    if (depth_ > 0 && owner_ == std::this_thread::get_id()) {
+        Error ignored;
+        if (driver_)
+            driver_->execute(QStringLiteral("rollback"), {}, nullptr, nullptr, nullptr, &ignored);
+        while (depth_ > 0) {
+            --depth_;
+            guard_.unlock();
+        }
+    }
+    if (driver_)
+        driver_->close();
+    driver_.reset();
+    engine_ = Engine::None;
+}
+
+bool Connection::isOpen() const
+{
+    std::lock_guard lock(guard_);
+    return driver_ && driver_->isOpen();
+}
+
+Engine Connection::engine() const
+{
+    std::lock_guard lock(guard_);
+    return engine_;
+}
+
+bool Connection::closedError(Error *error) const
+{
+    return objectClosed(error, kConnectionSource);
+}
+
+bool Connection::execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                         int64_t *affected, Error *error)
+{
+    std::lock_guard lock(guard_);
+    if (!driver_)
+        return closedError(error);
+    return driver_->execute(sql, params, rows, producedRows, affected, error);
+}
+
+bool Connection::beginTrans(int *level, Error *error)
+{
+    guard_.lock(); // kept until the matching commit or rollback
+    if (!driver_) {
+        guard_.unlock();
+        return closedError(error);
+    }
+    const QString sql = depth_ == 0 ? QStringLiteral("begin") : QStringLiteral("savepoint vesk_level_%1").arg(depth_);
+    if (!driver_->execute(sql, {}, nullptr, nullptr, nullptr, error)) {
+        guard_.unlock();
+        return false;
+    }
+    ++depth_;
+    owner_ = std::this_thread::get_id();
+    if (level)
+        *level = depth_;
+    return true;
+}
+
+bool Connection::endTrans(bool commit, Error *error)
+{
+    std::lock_guard lock(guard_);
+    if (depth_ == 0 || owner_ != std::this_thread::get_id())
+        return fail(error, hr::kUnspecified, kConnectionSource, QStringLiteral("No transaction is active."));
+    if (!driver_) {
+        --depth_;
+        guard_.unlock();
+        return closedError(error);
+    }
+    QString sql;
+    if (depth_ == 1)
+        sql = commit ? QStringLiteral("commit") : QStringLiteral("rollback");
+    else if (commit)
+        sql = QStringLiteral("release savepoint vesk_level_%1").arg(depth_ - 1);
+    else
+        sql = QStringLiteral("rollback to savepoint vesk_level_%1; release savepoint vesk_level_%1").arg(depth_ - 1);
+    const bool ok = driver_->execute(sql, {}, nullptr, nullptr, nullptr, error);
+    // A failed commit leaves the transaction open, as ADO does; a rollback always ends it.
+    if (!ok && commit)
+        return false;
+    --depth_;
+    guard_.unlock();
+    return ok;
+}
+
+bool Connection::commitTrans(Error *error)
+{
+    return endTrans(true, error);
+}
+
+bool Connection::rollbackTrans(Error *error)
+{
+    return endTrans(false, error);
+}
+
+int Connection::transactionLevel() const
+{
+    std::lock_guard lock(guard_);
+    return owner_ == std::this_thread::get_id() ? depth_ : 0;
+}
+
+bool Connection::tables(RowSet *out, Error *error)
+{
+    std::lock_guard lock(guard_);
+    if (!driver_)
+        return closedError(error);
+    return driver_->tables(out, error);
+}
+
+bool Connection::primaryKey(const QString &table, QStringList *columns, Error *error)
+{
+    std::lock_guard lock(guard_);
+    if (!driver_)
+        return closedError(error);
+    return driver_->primaryKey(table, columns, error);
+}
+
+QString Connection::quoteIdentifier(const QString &name) const
+{
+    std::lock_guard lock(guard_);
+    return driver_ ? driver_->quoteIdentifier(name) : QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString Connection::placeholder(int n) const
+{
+    std::lock_guard lock(guard_);
+    return driver_ && engine_ == Engine::Postgres ? QStringLiteral("$%1").arg(n) : QStringLiteral("?");
+}
+
+} // namespace platform::db

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/db/driver.h"
+#include "platform/db/error.h"
+#include "platform/db/init_string.h"
+#include "platform/db/row_set.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::db {
+
+// A database connection with ADO's semantics, opened from an OLE DB init string.
+// One connection is shared by the threads of the program (the user interface, a
+// report fill, a login's connection test): every call holds its guard, and an
+// open transaction keeps the guard for the thread that began it until it commits
+// or rolls back, so statements of other threads never land inside it.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool open(const QString &initString, const QString &user, const QString &password, Error *error);
+    // Rolls back a transaction the calling thread left open, then closes.
+    void close();
+    bool isOpen() const;
+    Engine engine() const;
+
+    // Runs SQL text with values bound to its placeholders; rows and affected
+    // count as Driver::execute.
+    bool execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                 int64_t *affected, Error *error);
+    bool execute(const QString &sql, int64_t *affected, Error *error)
+    {
+        return execute(sql, {}, nullptr, nullptr, affected, error);
+    }
+
+    // Nested calls nest (savepoints); the level begun is returned through *level.
+    bool beginTrans(int *level, Error *error);
+    bool commitTrans(Error *error);
+    bool rollbackTrans(Error *error);
+    int transactionLevel() const;
+
+    bool tables(RowSet *out, Error *error);
+    bool primaryKey(const QString &table, QStringList *columns, Error *error);
+    QString quoteIdentifier(const QString &name) const;
+    QString placeholder(int n) const;
+
+private:
+    bool closedError(Error *error) const;
+    bool endTrans(bool commit, Error *error);
+
+    mutable std::recursive_mutex guard_;
+    std::unique_ptr<Driver> driver_;
+    Engine engine_ = Engine::None;
+    int depth_ = 0;
+    std::thread::id owner_;
+};
+
+} // namespace platform::db

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/db/error.h"
+#include "platform/db/init_string.h"
+#include "platform/db/row_set.h"
+#include "platform/db/value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace platform::db {
+
+// One engine connection. Every engine difference lives behind this interface;
+// a driver is used by one thread at a time (Connection guards it).
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    virtual Engine engine() const = 0;
+    virtual bool open(const ConnectionParams &params, Error *error) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Runs SQL text with the values bound to its placeholders ("?" in SQLite,
+    // "$1"… in PostgreSQL; see placeholder()). When the last statement gives rows
+    // and `rows` is set, they are read into it and *producedRows says so.
+    // *affected receives the rows the statement inserted, updated or deleted.
+    virtual bool execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                         int64_t *affected, Error *error) = 0;
+
+    // The tables and views of the database as ADO's table schema rowset:
+    // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW", "SYSTEM TABLE").
+    virtual bool tables(RowSet *out, Error *error) = 0;
+
+    // The primary-key columns of a table, in key order; empty when it has none.
+    virtual bool primaryKey(const QString &table, QStringList *columns, Error *error) = 0;
+
+    virtual QString quoteIdentifier(const QString &name) const = 0;
+    // The placeholder for the n-th bound value, counted from 1.
+    virtual QString placeholder(int n) const = 0;
+};
+
+std::unique_ptr<Driver> makeSqliteDriver();
+std::unique_ptr<Driver> makePostgresDriver();
+
+// Creates an empty SQLite database file (the embedded default's new database).
+bool createSqliteDatabase(const QString &path, Error *error);
+
+} // namespace platform::db

@@ -1,0 +1,26 @@
+#include "platform/db/row_set.h"
+
+namespace platform::db {
+
+Value *RowSet::appendRow()
+{
+    const size_t width = columns.size();
+    if ((rows_ & (kChunkRows - 1)) == 0) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(size_t(kChunkRows) * width);
+    }
+    std::vector<Value> &chunk = chunks_.back();
+    const size_t first = chunk.size();
+    chunk.resize(first + width);
+    ++rows_;
+    return chunk.data() + first;
+}
+
+void RowSet::clear()
+{
+    columns.clear();
+    chunks_.clear();
+    rows_ = 0;
+}
+
+} // namespace platform::db

@@ -1,0 +1,306 @@
+#include "platform/db/driver.h"
+
+#include "platform/db/ado_types.h"
+#include "platform/db/column_traits.h"
+#include "platform/db/ole_date.h"
+#include "platform/db/sqlite/sqlite_types.h"
+
+#include <sqlite3.h>
+
+namespace platform::db {
+
+namespace {
+
+const QString kSource = QStringLiteral("SQLite");
+
+// How long a statement waits for a lock another connection (another program on
+// the same file) holds.
+constexpr int kBusyTimeoutMs = 10000;
+
+uint32_t codeForSqlite(int rc, const QString &message)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return hr::kIntegrityViolation;
+    case SQLITE_MISMATCH:
+        return hr::kCantConvert;
+    case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("no such table")))
+            return hr::kNoTable;
+        return hr::kErrorsInCommand;
+    default:
+        return hr::kUnspecified;
+    }
+}
+
+class SqliteDriver final : public Driver {
+public:
+    ~SqliteDriver() override { close(); }
+
+    Engine engine() const override { return Engine::Sqlite; }
+
+    bool open(const ConnectionParams &params, Error *error) override
+    {
+        close();
+        sqlite3 *db = nullptr;
+        // No create flag: a missing file is a failure, as it is for a Jet file. The
+        // connection's guard keeps the handle to one thread at a time.
+        const int rc = sqlite3_open_v2(params.sqlitePath.toUtf8().constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            sqlite3_close(db);
+            return fail(error, hr::kUnspecified, kSource,
+                        QStringLiteral("Could not open '%1': %2").arg(params.sqlitePath, message));
+        }
+        db_ = db;
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // Opening is lazy; reading the schema tells a database from any other file.
+        if (!run("select count(*) from sqlite_master", error)) {
+            if (error)
+                error->description = QStringLiteral("'%1' is not a database: %2").arg(params.sqlitePath, error->description);
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    void close() override
+    {
+        if (db_) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
+    }
+
+    bool isOpen() const override { return db_ != nullptr; }
+
+    bool execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                 int64_t *affected, Error *error) override
+    {
+        if (producedRows)
+            *producedRows = false;
+        if (affected)
+            *affected = 0;
+        if (!db_)
+            return objectClosed(error, QStringLiteral("ADODB.Connection"));
+        const QByteArray text = sql.toUtf8();
+        const char *tail = text.constData();
+        const char *end = tail + text.size();
+        bool first = true;
+        while (tail < end) {
+            sqlite3_stmt *st = nullptr;
+            const char *next = nullptr;
+            int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &st, &next);
+            if (rc != SQLITE_OK)
+                return engineError(rc, error);
+            tail = next;
+            if (!st)
+                continue; // blanks or a comment
+            Statement guard(st);
+            if (first && !bind(st, params, error))
+                return false;
+            first = false;
+            const int64_t before = sqlite3_total_changes64(db_);
+            const int columns = sqlite3_column_count(st);
+            if (columns > 0 && rows) {
+                rows->clear();
+                if (!fetch(st, columns, rows, error))
+                    return false;
+                if (producedRows)
+                    *producedRows = true;
+            } else {
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                }
+                if (rc != SQLITE_DONE)
+                    return engineError(rc, error);
+            }
+            if (affected)
+                *affected = sqlite3_total_changes64(db_) != before ? sqlite3_changes64(db_) : 0;
+        }
+        return true;
+    }
+
+    bool tables(RowSet *out, Error *error) override
+    {
+        RowSet master;
+        bool produced = false;
+        if (!execute(QStringLiteral("select name, type from sqlite_master where type in ('table','view') order by name"),
+                     {}, &master, &produced, nullptr, error))
+            return false;
+        out->clear();
+        for (const char *name : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"}) {
+            Column c;
+            c.name = QLatin1String(name);
+            c.type = ado::adVarWChar;
+            c.definedSize = 128;
+            c.attributes = columnAttributes(c.type, false);
+            out->columns.push_back(c);
+        }
+        for (int64_t r = 0; r < master.rowCount(); ++r) {
+            const QString name = master.at(r, 0).text();
+            QString type = master.at(r, 1).text() == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
+            if (name.startsWith(QLatin1String("sqlite_")))
+                type = QStringLiteral("SYSTEM TABLE");
+            Value *row = out->appendRow();
+            row[0] = Value::null();
+            row[1] = Value::null();
+            row[2] = Value::fromText(name);
+            row[3] = Value::fromText(type);
+        }
+        return true;
+    }
+
+    bool primaryKey(const QString &table, QStringList *columns, Error *error) override
+    {
+        RowSet info;
+        if (!execute(QStringLiteral("select name, pk from pragma_table_info(?) where pk > 0 order by pk"),
+                     {Value::fromText(table)}, &info, nullptr, nullptr, error))
+            return false;
+        columns->clear();
+        for (int64_t r = 0; r < info.rowCount(); ++r)
+            columns->append(info.at(r, 0).text());
+        return true;
+    }
+
+    QString quoteIdentifier(const QString &name) const override
+    {
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    }
+
+    QString placeholder(int) const override { return QStringLiteral("?"); }
+
+private:
+    struct Statement {
+        explicit Statement(sqlite3_stmt *s) : st(s) {}
+        ~Statement() { sqlite3_finalize(st); }
+        sqlite3_stmt *st;
+    };
+
+    bool run(const char *sql, Error *error)
+    {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        if (rc == SQLITE_OK)
+            return true;
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        return fail(error, codeForSqlite(rc, text), kSource, text);
+    }
+
+    bool engineError(int rc, Error *error)
+    {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+        return fail(error, codeForSqlite(rc, message), kSource, message);
+    }
+
+    bool bind(sqlite3_stmt *st, const std::vector<Value> &params, Error *error)
+    {
+        const int placeholders = sqlite3_bind_parameter_count(st);
+        for (int i = 0; i < int(params.size()) && i < placeholders; ++i) {
+            const Value &v = params[size_t(i)];
+            int rc = SQLITE_OK;
+            switch (v.type()) {
+            case VarType::Empty:
+            case VarType::Null:
+                rc = sqlite3_bind_null(st, i + 1);
+                break;
+            case VarType::I2:
+            case VarType::I4:
+            case VarType::I8:
+            case VarType::UI1:
+            case VarType::UI4:
+                rc = sqlite3_bind_int64(st, i + 1, v.integer());
+                break;
+            case VarType::Bool:
+                rc = sqlite3_bind_int(st, i + 1, v.integer() ? 1 : 0);
+                break;
+            case VarType::R4:
+            case VarType::R8:
+            case VarType::Cy:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            case VarType::Date: {
+                // Dates are stored as their text, so that they sort and compare as written.
+                const QByteArray text = formatDateText(v.real()).toUtf8();
+                rc = sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case VarType::Bytes:
+                rc = sqlite3_bind_blob64(st, i + 1, v.bytes().constData(), sqlite3_uint64(v.bytes().size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            default: {
+                const QByteArray text = v.text().toUtf8();
+                rc = sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+            if (rc != SQLITE_OK)
+                return engineError(rc, error);
+        }
+        return true;
+    }
+
+    bool fetch(sqlite3_stmt *st, int count, RowSet *rows, Error *error)
+    {
+        std::vector<int> types(size_t(count), -1);
+        std::vector<int> inferred;
+        rows->columns.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            Column &c = rows->columns[size_t(i)];
+            c.name = QString::fromUtf8(sqlite3_column_name(st, i));
+            if (const char *table = sqlite3_column_table_name(st, i))
+                c.baseTable = QString::fromUtf8(table);
+            if (const char *origin = sqlite3_column_origin_name(st, i))
+                c.baseColumn = QString::fromUtf8(origin);
+            if (sqlite::declaredColumn(sqlite3_column_decltype(st, i), &c)) {
+                types[size_t(i)] = c.type;
+                c.attributes = columnAttributes(c.type, !c.baseColumn.isEmpty());
+            } else {
+                inferred.push_back(i);
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Value *row = rows->appendRow();
+            for (int i = 0; i < count; ++i) {
+                const int type = types[size_t(i)];
+                row[i] = type < 0 ? sqlite::looseCellValue(st, i) : sqlite::cellValue(st, i, type);
+            }
+        }
+        if (rc != SQLITE_DONE)
+            return engineError(rc, error);
+        for (int i : inferred)
+            sqlite::settleInferredColumn(rows, i);
+        return true;
+    }
+
+    sqlite3 *db_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Driver> makeSqliteDriver()
+{
+    return std::make_unique<SqliteDriver>();
+}
+
+bool createSqliteDatabase(const QString &path, Error *error)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        // Writing the header makes the file a database before any table exists.
+        rc = sqlite3_exec(db, "pragma user_version = 0; vacuum", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return fail(error, hr::kUnspecified, kSource, QStringLiteral("Could not create '%1': %2").arg(path, message));
+    }
+    sqlite3_close(db);
+    return true;
+}
+
+} // namespace platform::db

@@ -1,0 +1,199 @@
+#include "data/ado_connection.h"
+#include "data/ado_recordset.h"
+#include "data/debug_message_sink.h"
+#include "data/last_database_error.h"
+#include "data/new_database.h"
+#include "database_fixture.h"
+#include "platform/codepage.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using vesk::test::DatabaseTest;
+
+class AdoConnectionTest : public DatabaseTest {
+protected:
+    int64_t count(const QString &table)
+    {
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select count(*) as n from ") + table)) << qPrintable(rs.GetLastErrorText());
+        int64_t n = -1;
+        EXPECT_TRUE(rs.GetFieldLong(QStringLiteral("n"), n));
+        return n;
+    }
+};
+VESK_DATABASE_TEST_SUITE(AdoConnectionTest);
+
+TEST_P(AdoConnectionTest, ExecutesScriptsStatementByStatement)
+{
+    exec(QStringLiteral("create table t(id int, name varchar(20))\r\ngo\r\n"
+                        "insert into t values(1,'a')\r\ngo\r\ninsert into t values(2,'b')\r\ngo\r\ninsert into t values(3,'c')"));
+    exec(QStringLiteral("update t set name='x' where id>=2"));
+    EXPECT_EQ(db.GetRecordsAffected(), 2);
+    EXPECT_EQ(count(QStringLiteral("t")), 3);
+
+    // Nothing to run is success: comments only, blanks only, an empty text.
+    for (const char *script : {"-- nothing\r\n-- at all", "    ", ""})
+        EXPECT_TRUE(db.Execute(QString::fromUtf8(script))) << script;
+
+    // The first failure stops the script; what ran before it stays.
+    EXPECT_FALSE(db.Execute(QStringLiteral("insert into t values(4,'d')\r\ngo\r\ninsert into nosuch values(1)\r\n"
+                                           "go\r\ninsert into t values(5,'e')")));
+    EXPECT_EQ(count(QStringLiteral("t")), 4);
+    const QString error = db.GetLastErrorText();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("CADORecordset Error\n\tCode = 80040e37\n\tCode meaning = IDispatch error #3127\n\tSource = ")))
+        << qPrintable(error);
+    EXPECT_TRUE(error.endsWith(QStringLiteral("\n\tSQL=insert into nosuch values(1)"))) << qPrintable(error);
+    EXPECT_EQ(db.GetLastErrorCode(), 0x80040E37u);
+    EXPECT_EQ(LastDatabaseError(), error);
+}
+
+TEST_P(AdoConnectionTest, TransactionsCommitAndRollBack)
+{
+    exec(QStringLiteral("create table t(id int)"));
+    VESK_DB_ASSERT(db, BeginTrans());
+    exec(QStringLiteral("insert into t values(1)"));
+    VESK_DB_ASSERT(db, RollbackTrans());
+    EXPECT_EQ(count(QStringLiteral("t")), 0);
+
+    // A failing statement inside a transaction undoes only itself, so the
+    // commit keeps the rest (PostgreSQL would otherwise drop it all at commit).
+    VESK_DB_ASSERT(db, BeginTrans());
+    exec(QStringLiteral("insert into t values(1)"));
+    EXPECT_FALSE(db.Execute(QStringLiteral("insert into nosuch values(1)")));
+    exec(QStringLiteral("insert into t values(2)"));
+    VESK_DB_ASSERT(db, CommitTrans());
+    EXPECT_EQ(count(QStringLiteral("t")), 2);
+
+    // Nested levels roll back on their own.
+    VESK_DB_ASSERT(db, BeginTrans());
+    exec(QStringLiteral("insert into t values(3)"));
+    VESK_DB_ASSERT(db, BeginTrans());
+    exec(QStringLiteral("insert into t values(4)"));
+    VESK_DB_ASSERT(db, RollbackTrans());
+    VESK_DB_ASSERT(db, CommitTrans());
+    EXPECT_EQ(count(QStringLiteral("t")), 3);
+    EXPECT_FALSE(db.CommitTrans());
+}
+
+TEST_P(AdoConnectionTest, OpenKeepsTheStringAndReportsFailures)
+{
+    // An empty string re-opens with the stored one.
+    db.Close();
+    EXPECT_FALSE(db.IsOpen());
+    VESK_DB_ASSERT(db, Open(QString()));
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.GetConnectionString(), connectionString());
+
+    QStringList debugLines;
+    SetDebugMessageSink([&](const QString &line) { debugLines << line; });
+    const QString bad = onPostgres()
+                            ? vesk::test::postgresConnectionString(QStringLiteral("no_such_database")) + QStringLiteral(";Password=secret")
+                            : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/no/such/folder/x.db;Jet OLEDB:Database Password=secret");
+    CADOConnection other;
+    EXPECT_FALSE(other.Open(bad));
+    SetDebugMessageSink(nullptr);
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_EQ(other.GetConnectionString(), bad);
+    EXPECT_FALSE(other.GetLastErrorText().isEmpty());
+    EXPECT_EQ(LastDatabaseError(), other.GetLastErrorText());
+    // The debug line names the connection, with its password masked.
+    ASSERT_EQ(debugLines.size(), 1);
+    EXPECT_TRUE(debugLines[0].startsWith(QStringLiteral("连接失败:"))) << qPrintable(debugLines[0]);
+    EXPECT_FALSE(debugLines[0].contains(QStringLiteral("secret"))) << qPrintable(debugLines[0]);
+    EXPECT_TRUE(debugLines[0].contains(QStringLiteral("Password=******"))) << qPrintable(debugLines[0]);
+
+    EXPECT_FALSE(other.Execute(QStringLiteral("select 1")));
+    EXPECT_FALSE(CADOConnection().Open(QStringLiteral("Provider=Nobody.Knows;Data Source=x")));
+}
+
+TEST_P(AdoConnectionTest, OpensFromTheConnectionFile)
+{
+    vesk::test::ProgramFolderScope folder;
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(folder.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QByteArray header = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n";
+    CADOConnection c;
+    VESK_DB_ASSERT(c, OpenFromUdl(write(QStringLiteral("Data.dlk"), header + platform::toCodePage936(connectionString()))));
+    EXPECT_TRUE(c.IsOpen());
+    EXPECT_EQ(c.GetConnectionString(), connectionString());
+
+    // Missing file, missing third line, empty third line: false, and nothing reported.
+    SetLastDatabaseError(QString());
+    CADOConnection d;
+    EXPECT_FALSE(d.OpenFromUdl(folder.file(QStringLiteral("missing.dlk"))));
+    EXPECT_FALSE(d.OpenFromUdl(write(QStringLiteral("two.dlk"), header)));
+    EXPECT_FALSE(d.OpenFromUdl(write(QStringLiteral("empty.dlk"), header + "\r\n")));
+    EXPECT_TRUE(d.GetLastErrorText().isEmpty());
+    EXPECT_TRUE(LastDatabaseError().isEmpty());
+}
+
+TEST_P(AdoConnectionTest, ThreadsShareOneConnectionSafely)
+{
+    exec(QStringLiteral("create table t(id int, who varchar(10))"));
+
+    // Each thread's last error is its own.
+    std::atomic<bool> mixedUp{false};
+    auto failLoop = [&](const QString &table) {
+        CADORecordset rs(db);
+        for (int i = 0; i < 50; ++i) {
+            rs.OpenQuery(QStringLiteral("select * from ") + table);
+            if (!LastDatabaseError().endsWith(QStringLiteral("SQL=select * from ") + table))
+                mixedUp = true;
+        }
+    };
+    std::thread a(failLoop, QStringLiteral("missing_a"));
+    std::thread b(failLoop, QStringLiteral("missing_b"));
+    a.join();
+    b.join();
+    EXPECT_FALSE(mixedUp);
+
+    // Writers on two threads never interleave on the engine connection, and a
+    // transaction keeps out the other thread's statements until it ends.
+    VESK_DB_ASSERT(db, BeginTrans());
+    exec(QStringLiteral("insert into t values(1,'main')"));
+    std::atomic<bool> workerDone{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20; ++i)
+            db.Execute(QStringLiteral("insert into t values(%1,'worker')").arg(100 + i));
+        workerDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(workerDone); // waiting for the transaction
+    VESK_DB_ASSERT(db, RollbackTrans());
+    writer.join();
+    EXPECT_EQ(count(QStringLiteral("t")), 20);
+    CADORecordset rs(db);
+    VESK_DB_ASSERT(rs, OpenQuery(QStringLiteral("select count(*) as n from t where who='main'")));
+    int64_t n = -1;
+    EXPECT_TRUE(rs.GetFieldLong(QStringLiteral("n"), n));
+    EXPECT_EQ(n, 0);
+}
+
+TEST_P(AdoConnectionTest, ListsTablesAsTheSchemaRowset)
+{
+    exec(QStringLiteral("create table First_Table(id int)\r\ngo\r\ncreate view second_view as select id from First_Table"));
+    CADORecordset rs;
+    VESK_DB_ASSERT(db, OpenSchemaTables(rs));
+    QStringList seen;
+    for (; !rs.IsEof(); rs.MoveNext()) {
+        QString name, type;
+        EXPECT_TRUE(rs.GetFieldString(QStringLiteral("TABLE_NAME"), name));
+        EXPECT_TRUE(rs.GetFieldString(QStringLiteral("TABLE_TYPE"), type));
+        seen << name.toLower() + QLatin1Char(':') + type;
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral("first_table:TABLE"))) << qPrintable(seen.join(u','));
+    EXPECT_TRUE(seen.contains(QStringLiteral("second_view:VIEW"))) << qPrintable(seen.join(u','));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include "data/strip_sql_prefix.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList statements(QString script)
+{
+    QStringList out;
+    for (int guard = 0; guard < 100 && !script.isEmpty(); ++guard) {
+        const QString s = StripSqlPrefix(script);
+        if (!s.isEmpty())
+            out << s;
+    }
+    EXPECT_TRUE(script.isEmpty()) << "script not used up: " << qPrintable(script);
+    return out;
+}
+
+struct Case {
+    const char *script;
+    QStringList expected;
+};
+
+TEST(StripSqlPrefixTest, SplitsScriptsIntoStatements)
+{
+    const Case cases[] = {
+        {"select 1\r\ngo\r\nselect 2", {"select 1", "select 2"}},
+        {"select 1\r\nGo\r\nselect 2", {"select 1", "select 2"}},
+        {"select 1\r\n  gO  \r\nselect 2", {"select 1", "select 2"}},
+        {"select 1\ngo\nselect 2\ngo\n", {"select 1", "select 2"}},
+        {"go\r\ngo\r\nselect 1", {"select 1"}},
+        {"-- only a comment\r\n--another one\r\n", {}},
+        {"   \r\n  ", {}},
+        {"select a, -- first line ends here\r\nb from t", {"select a,", "b from t"}},
+        {"select  a,\r\n   b\tfrom\r\n t", {"select a, b from t"}},
+        {"update t set x=1--not a comment\r\nwhere y=2", {"update t set x=1--not a comment where y=2"}},
+        {"select goal from go_table", {"select goal from go_table"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(statements(QString::fromUtf8(c.script)), c.expected);
+        // The same statements after one in front of them.
+        QStringList after{QStringLiteral("select 0")};
+        after += c.expected;
+        EXPECT_EQ(statements(QStringLiteral("select 0\r\ngo\r\n") + QString::fromUtf8(c.script)), after);
+    }
+}
+
+TEST(StripSqlPrefixTest, QuotedTextStaysAsWritten)
+{
+    const Case cases[] = {
+        {"insert into t values('a  b')", {"insert into t values('a  b')"}},
+        {"insert into t values('line1\r\ngo\r\nline2')", {"insert into t values('line1\r\ngo\r\nline2')"}},
+        {"insert into t values('--  not a comment')\r\ngo\r\nselect 1", {"insert into t values('--  not a comment')", "select 1"}},
+        {"select 'it''s   here' as x", {"select 'it''s   here' as x"}},
+        {"select \"my  col\" from [my  table]", {"select \"my  col\" from [my  table]"}},
+        {"select 'a'   ,   'b  c'", {"select 'a' , 'b  c'"}},
+        {"select 'open  quote\r\ngo", {"select 'open  quote\r\ngo"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(statements(QString::fromUtf8(c.script)), c.expected);
+    }
+}
+
+TEST(StripSqlPrefixTest, ConsumesOneStatementAtATime)
+{
+    QString script = QStringLiteral("  \r\ndelete from a\r\ngo\r\ndelete from b");
+    EXPECT_EQ(StripSqlPrefix(script), QStringLiteral("delete from a"));
+    EXPECT_EQ(script, QStringLiteral("\r\ndelete from b"));
+    EXPECT_EQ(StripSqlPrefix(script), QStringLiteral("delete from b"));
+    EXPECT_TRUE(script.isEmpty());
+    EXPECT_TRUE(StripSqlPrefix(script).isEmpty());
+}
+
+} // namespace
