@@ -1,8 +1,7 @@
 #include "data/system_schema.h"
 
-#include "platform/codepage.h"
+#include "core/md5_digest.h"
 
-#include <QCryptographicHash>
 
 namespace {
 
@@ -97,8 +96,7 @@ QString DefaultPassword()
 
 QString DefaultPasswordDigest()
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(platform::toCodePage936(DefaultPassword()), QCryptographicHash::Md5).toHex());
+    return Md5HexOfString(DefaultPassword());
 }
 
 QStringList SystemSeedStatements()
