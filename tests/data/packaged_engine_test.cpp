@@ -79,7 +79,6 @@ TEST(PackagedEngineTest, FirstStartsStartTheEngineThenAttachTheShippedDatabase)
     {
         CADOConnection admin;
         ASSERT_TRUE(admin.Open(vesk::test::postgresConnectionString(QStringLiteral("postgres"))));
-        admin.Execute(QStringLiteral("drop database if exists vesk_shop_src with (force)"));
         ASSERT_TRUE(admin.Execute(QStringLiteral("create database vesk_shop_src")));
         CADOConnection src;
         ASSERT_TRUE(src.Open(vesk::test::postgresConnectionString(QStringLiteral("vesk_shop_src"))));

@@ -223,20 +223,23 @@ protected:
 
     void TearDown() override
     {
-        QString suffix;
-        for (int i = -1; i < 10; ++i) {
-            if (i >= 0)
-                suffix += QString::number(i);
-            master.Execute(QStringLiteral("drop database if exists %1%2 with (force)").arg(name, suffix));
+        CADORecordset rows(master);
+        QStringList made;
+        if (rows.OpenQuery(QStringLiteral("select datname from pg_database where datname like '%1%%'").arg(name))) {
+            for (; !rows.IsEof(); rows.MoveNext()) {
+                QString n;
+                rows.GetFieldString(0, n);
+                made << n;
+            }
         }
-        master.Execute(QStringLiteral("drop database if exists %1_src with (force)").arg(name));
+        for (const QString &n : made)
+            master.Execute(QStringLiteral("drop database %1 with (force)").arg(n));
     }
 
     // A dump of a database holding one table with the given rows, as a shipped file.
     QString makeDump(const QString &path, const QStringList &values)
     {
-        const QString source = name + QStringLiteral("_src");
-        EXPECT_TRUE(master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(source)));
+        const QString source = name + QStringLiteral("_src") + QString::number(++dumps);
         EXPECT_TRUE(master.Execute(QStringLiteral("create database ") + source)) << qPrintable(master.GetLastErrorText());
         CADOConnection db;
         EXPECT_TRUE(db.Open(vesk::test::postgresConnectionString(source))) << qPrintable(db.GetLastErrorText());
@@ -249,6 +252,7 @@ protected:
         EXPECT_TRUE(platform::db::connectionParams(vesk::test::postgresConnectionString(source), QString(), QString(), &params, &error));
         QDir().mkpath(QFileInfo(path).path());
         EXPECT_TRUE(platform::db::dumpPostgresDatabase(params, path, &error)) << qPrintable(error.description);
+        master.Execute(QStringLiteral("drop database %1 with (force)").arg(source));
         return path;
     }
 
@@ -280,6 +284,7 @@ protected:
     platform::MessageBoxRecorder boxes;
     CADOConnection master;
     QString server, user, name;
+    int dumps = 0;
 };
 
 TEST_F(AttachDatabaseTest, AttachesFindsAgainAndTakesANewNameWhenTheNameIsTaken)
