@@ -1,18 +1,12 @@
 #include "core/login_state.h"
 
-#include <QMutex>
+#include "core/shared_value.h"
 
 namespace {
 
-struct SharedLogin {
-    QMutex mutex;
-    LoginState state;
-};
-
-// Never destroyed: detached request workers may read it during exit.
-SharedLogin &shared()
+SharedValue<LoginState> &shared()
 {
-    static auto *instance = new SharedLogin;
+    static auto *instance = new SharedValue<LoginState>;
     return *instance;
 }
 
@@ -20,14 +14,10 @@ SharedLogin &shared()
 
 LoginState CurrentLogin()
 {
-    SharedLogin &s = shared();
-    QMutexLocker lock(&s.mutex);
-    return s.state;
+    return shared().get();
 }
 
 void SetLoginState(const LoginState &state)
 {
-    SharedLogin &s = shared();
-    QMutexLocker lock(&s.mutex);
-    s.state = state;
+    shared().set(state);
 }

@@ -149,22 +149,22 @@ bool ProtocolSocket::WaitReadable()
     return waitFor(POLLIN) == Ready::Yes || fail();
 }
 
-bool ProtocolSocket::SendAll(const char *data, qint64 size, const Progress &progress, qsizetype pieceSize)
+bool ProtocolSocket::transfer(qint64 size, short events, const Progress &progress, qsizetype pieceSize,
+                              const std::function<ssize_t(qint64 done, qint64 piece)> &step)
 {
-    qint64 sent = 0;
-    while (sent < size) {
+    qint64 done = 0;
+    while (done < size) {
         if (fd_ < 0)
             return false;
-        const qint64 piece = qMin<qint64>(pieceSize, size - sent);
-        const ssize_t n = ::send(fd_, data + sent, size_t(piece), MSG_NOSIGNAL);
+        const ssize_t n = step(done, qMin<qint64>(pieceSize, size - done));
         if (n > 0) {
-            sent += n;
+            done += n;
             if (progress)
-                progress(sent);
+                progress(done);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && wouldBlock(errno)) {
-            if (waitFor(POLLOUT) != Ready::Yes)
+            if (waitFor(events) != Ready::Yes)
                 return fail();
         } else {
             return fail();
@@ -173,28 +173,18 @@ bool ProtocolSocket::SendAll(const char *data, qint64 size, const Progress &prog
     return fd_ >= 0;
 }
 
+bool ProtocolSocket::SendAll(const char *data, qint64 size, const Progress &progress, qsizetype pieceSize)
+{
+    return transfer(size, POLLOUT, progress, pieceSize, [&](qint64 done, qint64 piece) {
+        return ::send(fd_, data + done, size_t(piece), MSG_NOSIGNAL);
+    });
+}
+
 bool ProtocolSocket::RecvAll(char *into, qint64 size, const Progress &progress, qsizetype pieceSize)
 {
-    qint64 received = 0;
-    while (received < size) {
-        if (fd_ < 0)
-            return false;
-        const qint64 piece = qMin<qint64>(pieceSize, size - received);
-        const ssize_t n = ::recv(fd_, into + received, size_t(piece), 0);
-        if (n > 0) {
-            received += n;
-            if (progress)
-                progress(received);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && wouldBlock(errno)) {
-            if (waitFor(POLLIN) != Ready::Yes)
-                return fail();
-        } else {
-            return fail();
-        }
-    }
-    return fd_ >= 0;
+    return transfer(size, POLLIN, progress, pieceSize, [&](qint64 done, qint64 piece) {
+        return ::recv(fd_, into + done, size_t(piece), 0);
+    });
 }
 
 qint64 ProtocolSocket::RecvSome(char *into, qint64 size)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
 // Each wait of an exchange with the application server (connecting, room to send,
 // data to receive) ends after this many milliseconds; 30000 unless set.
 int ServerWaitTimeout();
@@ -75,6 +77,10 @@ private:
     enum class Ready { Yes, TimedOut, Failed };
     Ready waitFor(short events);
     bool fail();
+    // Moves size bytes by repeated steps of at most pieceSize, waiting for `events`
+    // whenever a step would block.
+    bool transfer(qint64 size, short events, const Progress &progress, qsizetype pieceSize,
+                  const std::function<ssize_t(qint64 done, qint64 piece)> &step);
 
     int fd_ = -1;
     int timeout_;

@@ -1,6 +1,6 @@
 #include "core/request_environment.h"
 
-#include <QMutex>
+#include "core/shared_value.h"
 
 #include <atomic>
 
@@ -10,8 +10,7 @@ struct Environment {
     std::atomic<HWND> mainWindow{0};
     std::atomic<int> networkMode{0};
     std::atomic<int> debugFlag{0};
-    QMutex executorMutex;
-    std::shared_ptr<LocalRequestExecutor> executor;
+    SharedValue<std::shared_ptr<LocalRequestExecutor>> executor;
 };
 
 // Never destroyed: detached request workers may read it during exit.
@@ -55,14 +54,10 @@ void SetDebugFlag(int flag)
 
 std::shared_ptr<LocalRequestExecutor> CurrentLocalExecutor()
 {
-    Environment &e = environment();
-    QMutexLocker lock(&e.executorMutex);
-    return e.executor;
+    return environment().executor.get();
 }
 
 void SetLocalExecutor(std::shared_ptr<LocalRequestExecutor> executor)
 {
-    Environment &e = environment();
-    QMutexLocker lock(&e.executorMutex);
-    e.executor = std::move(executor);
+    environment().executor.set(std::move(executor));
 }

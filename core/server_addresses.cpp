@@ -1,21 +1,19 @@
 #include "core/server_addresses.h"
 
 #include "core/settings_file.h"
-
-#include <QMutex>
+#include "core/shared_value.h"
 
 namespace {
 
-struct SharedAddresses {
-    QMutex mutex;
-    ServerAddresses addresses;
-    QString current;
-};
-
-// Never destroyed: detached request workers may connect during exit.
-SharedAddresses &shared()
+SharedValue<ServerAddresses> &addresses()
 {
-    static auto *instance = new SharedAddresses;
+    static auto *instance = new SharedValue<ServerAddresses>;
+    return *instance;
+}
+
+SharedValue<QString> &currentAddress()
+{
+    static auto *instance = new SharedValue<QString>;
     return *instance;
 }
 
@@ -39,39 +37,31 @@ int decimalValue(const QString &text)
 
 ServerAddresses CurrentServerAddresses()
 {
-    SharedAddresses &s = shared();
-    QMutexLocker lock(&s.mutex);
-    return s.addresses;
+    return addresses().get();
 }
 
-void SetServerAddresses(const ServerAddresses &addresses)
+void SetServerAddresses(const ServerAddresses &value)
 {
-    SharedAddresses &s = shared();
-    QMutexLocker lock(&s.mutex);
-    s.addresses = addresses;
+    addresses().set(value);
 }
 
 ServerAddresses LoadServerAddresses(const QString &settingsFile)
 {
     const QString section = QStringLiteral("BaseSet");
-    ServerAddresses addresses;
-    addresses.Server = ReadIniString(section, QStringLiteral("Server"), settingsFile);
-    addresses.SecondServer = ReadIniString(section, QStringLiteral("SecondServer"), settingsFile);
-    addresses.Port = decimalValue(ReadIniString(section, QStringLiteral("Port"), settingsFile));
-    SetServerAddresses(addresses);
-    return addresses;
+    ServerAddresses loaded;
+    loaded.Server = ReadIniString(section, QStringLiteral("Server"), settingsFile);
+    loaded.SecondServer = ReadIniString(section, QStringLiteral("SecondServer"), settingsFile);
+    loaded.Port = decimalValue(ReadIniString(section, QStringLiteral("Port"), settingsFile));
+    SetServerAddresses(loaded);
+    return loaded;
 }
 
 QString CurrentServerAddress()
 {
-    SharedAddresses &s = shared();
-    QMutexLocker lock(&s.mutex);
-    return s.current;
+    return currentAddress().get();
 }
 
 void SetCurrentServerAddress(const QString &address)
 {
-    SharedAddresses &s = shared();
-    QMutexLocker lock(&s.mutex);
-    s.current = address;
+    currentAddress().set(address);
 }

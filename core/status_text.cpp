@@ -1,22 +1,15 @@
 #include "core/status_text.h"
 
 #include "core/request_environment.h"
+#include "core/shared_value.h"
 
 #include "platform/window_registry.h"
 
-#include <QMutex>
-
 namespace {
 
-struct SharedSink {
-    QMutex mutex;
-    std::shared_ptr<StatusSink> sink;
-};
-
-// Never destroyed: detached request workers may report during exit.
-SharedSink &shared()
+SharedValue<std::shared_ptr<StatusSink>> &installedSink()
 {
-    static auto *instance = new SharedSink;
+    static auto *instance = new SharedValue<std::shared_ptr<StatusSink>>;
     return *instance;
 }
 
@@ -24,18 +17,14 @@ std::shared_ptr<StatusSink> currentSink()
 {
     if (!platform::IsWindow(MainWindow()))
         return nullptr;
-    SharedSink &s = shared();
-    QMutexLocker lock(&s.mutex);
-    return s.sink;
+    return installedSink().get();
 }
 
 } // namespace
 
 void SetStatusSink(std::shared_ptr<StatusSink> sink)
 {
-    SharedSink &s = shared();
-    QMutexLocker lock(&s.mutex);
-    s.sink = std::move(sink);
+    installedSink().set(std::move(sink));
 }
 
 void SetStatusText(int count, const QString &text)

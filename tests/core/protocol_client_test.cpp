@@ -95,12 +95,12 @@ TEST_F(ProtocolClientTest, BodiesOf1025BytesAndMoreAreCompressed)
 TEST_F(ProtocolClientTest, ExchangeReportsEachStepAndReadsACompressedReply)
 {
     ProtocolTestServer server;
-    server.handler = [](const CSendData &request) {
+    server.setHandler([](const CSendData &request) {
         CGetData reply = replyWith(1, QStringLiteral("好"));
         reply.ResultXml = QString(3000, u'行') + request.SqlText;
         reply.Blob = QByteArray(500, 'z');
         return reply;
-    };
+    });
     useServer(server.port());
     CSendData request = requestOfSize(700);
     request.SqlText = QStringLiteral("!");
@@ -141,7 +141,7 @@ TEST_F(ProtocolClientTest, BrokenRepliesGiveNoReply)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lastStatus.toStdString());
         sink->clear();
-        server.reply = c.reply;
+        server.setReply(c.reply);
         CSendData request = requestOfSize(500);
         EXPECT_EQ(SendServerRequest(request), nullptr);
         EXPECT_EQ(sink->texts().last(), c.lastStatus);
@@ -211,7 +211,7 @@ TEST_F(ProtocolClientTest, UploadSendsTheFileBetweenRequestAndReply)
 
     // A server that does not acknowledge gets no file.
     sink->clear();
-    server.uploadAcknowledgement = 0;
+    server.setUploadAcknowledgement(0);
     request.FileName = path;
     ASSERT_NE(SendServerRequest(request), nullptr);
     EXPECT_FALSE(sink->texts().contains(QStringLiteral("正在上传文件")));
@@ -220,7 +220,8 @@ TEST_F(ProtocolClientTest, UploadSendsTheFileBetweenRequestAndReply)
 TEST_F(ProtocolClientTest, DownloadWritesTheFileInPiecesThenReadsTheReply)
 {
     ProtocolTestServer server;
-    server.downloadContent = randomBytes(3000);
+    const QByteArray content = randomBytes(3000);
+    server.setDownloadContent(content);
     useServer(server.port());
     QTemporaryDir dir;
     const QString target = dir.path() + QStringLiteral("\\sub\\got.bin"); // a stored path
@@ -231,7 +232,7 @@ TEST_F(ProtocolClientTest, DownloadWritesTheFileInPiecesThenReadsTheReply)
     ASSERT_NE(SendServerRequest(request), nullptr);
     QFile file(dir.filePath(QStringLiteral("sub/got.bin")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the folder is created";
-    EXPECT_EQ(file.readAll(), server.downloadContent);
+    EXPECT_EQ(file.readAll(), content);
     EXPECT_EQ(sink->countOf(QStringLiteral("正在下载文件")), 3000);
     const QList<int> pieces = sink->positionsBetween(QStringLiteral("正在下载文件"), QStringLiteral("下载文件完成"));
     ASSERT_FALSE(pieces.isEmpty());
@@ -242,7 +243,7 @@ TEST_F(ProtocolClientTest, DownloadWritesTheFileInPiecesThenReadsTheReply)
 
     // Nothing to send: length 0, no file written, the reply follows.
     sink->clear();
-    server.downloadContent.clear();
+    server.setDownloadContent(QByteArray());
     request.KeyValue = dir.filePath(QStringLiteral("other.bin"));
     ASSERT_NE(SendServerRequest(request), nullptr);
     EXPECT_FALSE(QFile::exists(request.KeyValue));
@@ -255,7 +256,7 @@ TEST_F(ProtocolClientTest, StalledServerEndsTheExchangeAfterTheWaitTimeOut)
     useServer(server.port());
     SetServerWaitTimeout(300);
     for (const auto stall : {ProtocolTestServer::Reply::Never, ProtocolTestServer::Reply::HalfBody}) {
-        server.reply = stall;
+        server.setReply(stall);
         CSendData request = requestOfSize(500);
         QElapsedTimer clock;
         clock.start();

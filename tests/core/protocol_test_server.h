@@ -79,15 +79,28 @@ public:
 
     quint16 port() const { return port_; }
 
-    // Set before the client runs.
-    std::function<CGetData(const CSendData &)> handler = [](const CSendData &) {
-        CGetData reply;
-        reply.Status = 1;
-        return reply;
-    };
-    Reply reply = Reply::Answer;
-    qint32 uploadAcknowledgement = 1;
-    QByteArray downloadContent; // empty: the file to send is missing
+    // How the next connections are answered.
+    void setHandler(std::function<CGetData(const CSendData &)> handler)
+    {
+        std::lock_guard lock(mutex_);
+        settings_.handler = std::move(handler);
+    }
+    void setReply(Reply reply)
+    {
+        std::lock_guard lock(mutex_);
+        settings_.reply = reply;
+    }
+    void setUploadAcknowledgement(qint32 value)
+    {
+        std::lock_guard lock(mutex_);
+        settings_.uploadAcknowledgement = value;
+    }
+    // Empty: the file to send is missing.
+    void setDownloadContent(const QByteArray &content)
+    {
+        std::lock_guard lock(mutex_);
+        settings_.downloadContent = content;
+    }
 
     // While held, a connection waits before its reply until released (or the end).
     void holdReplies()
@@ -145,6 +158,11 @@ private:
 
     void handle(ProtocolSocket &socket)
     {
+        Settings settings;
+        {
+            std::lock_guard lock(mutex_);
+            settings = settings_;
+        }
         Exchange exchange;
         if (!RecvFrame(socket, exchange.header, exchange.body))
             return;
@@ -153,22 +171,22 @@ private:
         if (!exchange.request)
             return;
         if (exchange.request->Command == RequestCommand::UploadFile) {
-            if (uploadAcknowledgement == 1) {
+            if (settings.uploadAcknowledgement == 1) {
                 const QString path = dir_.filePath(QStringLiteral("upload.bin"));
                 exchange.uploadWhole = ReceiveUploadedFile(socket, path, 64 << 20);
                 QFile file(path);
                 if (file.open(QIODevice::ReadOnly))
                     exchange.uploaded = file.readAll();
             } else {
-                socket.SendInt32(uploadAcknowledgement);
+                socket.SendInt32(settings.uploadAcknowledgement);
             }
         } else if (exchange.request->Command == RequestCommand::DownloadFile) {
             const QString path = dir_.filePath(QStringLiteral("download.bin"));
             QFile::remove(path);
-            if (!downloadContent.isEmpty()) {
+            if (!settings.downloadContent.isEmpty()) {
                 QFile file(path);
                 file.open(QIODevice::WriteOnly);
-                file.write(downloadContent);
+                file.write(settings.downloadContent);
             }
             SendFileForDownload(socket, path);
         }
@@ -177,9 +195,9 @@ private:
             exchanges_.push_back(exchange);
         }
         waitWhileHeld(false);
-        switch (reply) {
+        switch (settings.reply) {
         case Reply::Answer: {
-            const CGetData answer = handler(*exchange.request);
+            const CGetData answer = settings.handler(*exchange.request);
             SendFrame(socket, PackFrameBody(ObjectToBytes(&answer), 1));
             break;
         }
@@ -187,7 +205,7 @@ private:
             waitWhileHeld(true);
             break;
         case Reply::HalfBody: {
-            const CGetData answer = handler(*exchange.request);
+            const CGetData answer = settings.handler(*exchange.request);
             const QByteArray bytes = ObjectToBytes(&answer);
             socket.SendAll(EncodeFrameHeader(FrameHeader{qint32(bytes.size()), 0}));
             socket.SendAll(bytes.left(bytes.size() / 2));
@@ -206,6 +224,17 @@ private:
         }
     }
 
+    struct Settings {
+        std::function<CGetData(const CSendData &)> handler = [](const CSendData &) {
+            CGetData reply;
+            reply.Status = 1;
+            return reply;
+        };
+        Reply reply = Reply::Answer;
+        qint32 uploadAcknowledgement = 1;
+        QByteArray downloadContent;
+    };
+
     int listener_ = -1;
     quint16 port_ = 0;
     std::thread thread_;
@@ -213,6 +242,7 @@ private:
     std::condition_variable gate_;
     bool stopping_ = false;
     bool held_ = false;
+    Settings settings_;
     std::vector<Exchange> exchanges_;
     std::atomic<int> connections_{0};
     std::atomic<int> waiting_{0};

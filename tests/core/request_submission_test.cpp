@@ -109,31 +109,37 @@ TEST_F(RequestLayerTest, ReplyStatusGoesToStatusLineBoxAndDebugWindow)
     EXPECT_TRUE(mainWindow->debugTexts.isEmpty()) << "debug texts only while debugging";
 }
 
-TEST_F(RequestLayerTest, ExpiredLoginWarnsAndLeavesTheReplyAsItWas)
+// An expired login warns; a missing reply shows nothing. Both give 0 and leave the
+// caller's reply as it was.
+TEST_F(RequestLayerTest, FailedSubmissionsReturnZeroAndKeepTheReply)
 {
-    executor->answers.insert(QStringLiteral("q"), replyWith(2, QStringLiteral("expired")));
-    CSendData request = requestFor(QStringLiteral("q"));
-    CGetData reply;
-    reply.Message = QStringLiteral("before");
-    EXPECT_EQ(SubmitRequest(reply, request), 0);
-    EXPECT_EQ(reply.Message, QStringLiteral("before"));
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("登陆身份过期,请重新登陆!"));
-    EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
-    EXPECT_EQ(sink->texts(), QStringList{QStringLiteral("令牌过期")});
-}
-
-TEST_F(RequestLayerTest, NoReplyReturnsZeroAndShowsNothing)
-{
-    CSendData request = requestFor(QStringLiteral("unanswered"));
-    CGetData reply;
-    reply.Message = QStringLiteral("before");
-    EXPECT_EQ(SubmitRequest(reply, request), 0);
-    EXPECT_EQ(reply.Message, QStringLiteral("before"));
-    EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(sink->texts().isEmpty());
+    executor->answers.insert(QStringLiteral("expired"), replyWith(2, QStringLiteral("expired")));
+    const struct {
+        QString sql;
+        QString box;
+        QStringList line;
+    } cases[] = {
+        {"expired", "登陆身份过期,请重新登陆!", {"令牌过期"}},
+        {"unanswered", "", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        boxes.clear(), sink->clear();
+        CSendData request = requestFor(c.sql);
+        CGetData reply;
+        reply.Message = QStringLiteral("before");
+        EXPECT_EQ(SubmitRequest(reply, request), 0);
+        EXPECT_EQ(reply.Message, QStringLiteral("before"));
+        EXPECT_EQ(boxes.texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
+        }
+        EXPECT_EQ(sink->texts(), c.line);
+    }
 
     SetLocalExecutor(nullptr); // before the data service exists
+    CSendData request = requestFor(QStringLiteral("expired"));
+    CGetData reply;
     EXPECT_EQ(SubmitRequest(reply, request), 0);
 }
 
@@ -226,11 +232,11 @@ TEST_F(RequestLayerTest, UnreachableServerReturnsZeroAndRearmsKeepAlive)
 TEST_F(RequestLayerTest, NetworkReplyIsHandedOverOnTheWindowsThread)
 {
     ProtocolTestServer server;
-    server.handler = [](const CSendData &request) {
+    server.setHandler([](const CSendData &request) {
         CGetData reply = replyWith(1, QString(), QStringLiteral("<Contents/>"));
         reply.ResultXml = request.SqlText;
         return reply;
-    };
+    });
     server.holdReplies();
     useServer(server.port());
 
@@ -254,7 +260,7 @@ TEST_F(RequestLayerTest, NetworkReplyIsHandedOverOnTheWindowsThread)
 TEST_F(RequestLayerTest, ClosedWindowGetsNothingAndTheReminderStillArrives)
 {
     ProtocolTestServer server;
-    server.handler = [](const CSendData &) { return replyWith(1, QString(), QStringLiteral("<Contents/>")); };
+    server.setHandler([](const CSendData &) { return replyWith(1, QString(), QStringLiteral("<Contents/>")); });
     server.holdReplies();
     useServer(server.port());
 
@@ -288,7 +294,7 @@ TEST_F(RequestLayerTest, WaitingForWorkersLetsTheirDeliveriesFinish)
 TEST_F(RequestLayerTest, StoppedWorkersEndPromptlyAndDeliverNothing)
 {
     ProtocolTestServer server;
-    server.reply = ProtocolTestServer::Reply::Never;
+    server.setReply(ProtocolTestServer::Reply::Never);
     useServer(server.port()); // waits of 30 s: only the stop ends them early
 
     CSendData request = requestFor(QStringLiteral("q"));
