@@ -2,9 +2,9 @@
 
 #include "core/get_data.h"
 #include "core/request_command.h"
+#include "core/request_submission.h"
 #include "core/send_data.h"
 #include "core/xml_doc.h"
-#include "data/data_request.h"
 #include "platform/dialog_layout.h"
 
 #include <QHeaderView>
@@ -50,7 +50,7 @@ void CSqlWindow::OnExecute()
     request.Command = RequestCommand::Query;
     request.SqlText = SqlText;
     CGetData reply;
-    if (!SubmitDataRequest(reply, request) || reply.Status != 1)
+    if (!SubmitRequest(reply, request) || reply.Status != 1)
         return;
     CXmlDoc doc;
     if (!doc.SetDocText(reply.ResultXml) || !doc.IsWellFormed())

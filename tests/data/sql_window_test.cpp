@@ -3,7 +3,7 @@
 #include "core/send_data.h"
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
-#include "data/data_request.h"
+#include "core/request_environment.h"
 #include "data/sql_window.h"
 #include "database_fixture.h"
 #include "platform/control_id.h"
@@ -20,17 +20,31 @@ namespace {
 
 using vesk::test::DatabaseTest;
 
-// The local executor's answer to a query request, in the rows document's shape,
-// until the request layer is linked in: status 1 and the rows, or status 0.
-int answerQuery(CADOConnection &db, CGetData &reply, CSendData &request)
+// Answers query requests on the test's database in the rows document's shape,
+// standing in for the local data service: status 1 and the rows, or status 0.
+class QueryExecutor : public LocalRequestExecutor {
+public:
+    explicit QueryExecutor(CADOConnection &db) : db_(db) {}
+    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
+    {
+        auto reply = std::make_unique<CGetData>();
+        if (request.Command == RequestCommand::Query)
+            answerQuery(db_, *reply, request);
+        return reply;
+    }
+
+private:
+    static void answerQuery(CADOConnection &db, CGetData &reply, CSendData &request);
+    CADOConnection &db_;
+};
+
+void QueryExecutor::answerQuery(CADOConnection &db, CGetData &reply, CSendData &request)
 {
-    if (request.Command != RequestCommand::Query)
-        return 0;
     CADORecordset rows(db);
     if (!rows.OpenQuery(request.SqlText)) {
         reply.Status = 0;
         reply.Message = rows.GetLastErrorText();
-        return 1;
+        return;
     }
     QString xml = QStringLiteral("<DATA>\r\n<FIELD>\r\n");
     for (int i = 0; i < rows.GetFieldCount(); ++i)
@@ -48,7 +62,6 @@ int answerQuery(CADOConnection &db, CGetData &reply, CSendData &request)
     }
     reply.ResultXml = xml + QStringLiteral("</DATA>\r\n");
     reply.Status = 1;
-    return 1;
 }
 
 class SqlWindowTest : public DatabaseTest {
@@ -58,7 +71,9 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        previous = SetRequestSubmitter([this](CGetData &reply, CSendData &request) { return answerQuery(db, reply, request); });
+        previous = CurrentLocalExecutor();
+        SetNetworkMode(0);
+        SetLocalExecutor(std::make_shared<QueryExecutor>(db));
         exec(QStringLiteral("create table goods(id int, name varchar(20))\r\ngo\r\n"
                             "insert into goods values(1, '苹果 & <梨>')\r\ngo\r\ninsert into goods values(2, 'pear')"));
         window.show();
@@ -68,7 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        SetRequestSubmitter(previous);
+        SetLocalExecutor(previous);
         DatabaseTest::TearDown();
     }
 
@@ -93,7 +108,7 @@ protected:
         return out;
     }
 
-    RequestSubmitter previous;
+    std::shared_ptr<LocalRequestExecutor> previous;
     CSqlWindow window;
     QPlainTextEdit *edit = nullptr;
     QTableWidget *list = nullptr;
@@ -114,7 +129,8 @@ TEST_P(SqlWindowTest, ShowsTheResultSetAndReplacesItOnEveryRun)
     EXPECT_EQ(headers(), QStringList{QStringLiteral("NAME")});
     EXPECT_EQ(list->rowCount(), 0);
 
-    // A failing statement and an empty text leave the list empty, without a message.
+    // A failing statement and an empty text leave the list empty; the window adds no
+    // message to the request layer's report of the failure.
     for (const char *sql : {"select nothing from nowhere", ""}) {
         run(QStringLiteral("select id from goods"));
         ASSERT_EQ(list->rowCount(), 2);
@@ -122,7 +138,8 @@ TEST_P(SqlWindowTest, ShowsTheResultSetAndReplacesItOnEveryRun)
         EXPECT_EQ(list->columnCount(), 0) << sql;
         EXPECT_EQ(list->rowCount(), 0) << sql;
     }
-    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("请求数据失败:\r\n"))) << qPrintable(boxes.last().text);
 }
 
 } // namespace
