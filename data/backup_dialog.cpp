@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QTableWidget>
 
 CBackupDlg::CBackupDlg(CDbHolder &holder, QWidget *parent)
@@ -26,14 +25,7 @@ CBackupDlg::CBackupDlg(CDbHolder &holder, QWidget *parent)
 
 bool CBackupDlg::OnInitDialog()
 {
-    list_->setShowGrid(true);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
-    QPalette palette = list_->palette();
-    palette.setColor(QPalette::Base, QColor(247, 247, 255));
-    palette.setColor(QPalette::Text, QColor(0, 0, 255));
-    list_->setPalette(palette);
+    StyleResultList(list_);
     list_->setColumnCount(2);
     list_->setHorizontalHeaderLabels({QStringLiteral("备份文件"), QStringLiteral("占用空间(字节)")});
     list_->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);

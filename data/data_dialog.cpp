@@ -3,8 +3,10 @@
 #include "platform/dialog_layout.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 
 DataDialog::DataDialog(QWidget *parent)
     : QDialog(parent)
@@ -43,4 +45,16 @@ void DataDialog::AddStatic(const QString &text, const QRect &dialogUnits, int id
 QString ApplicationTitle()
 {
     return QGuiApplication::applicationDisplayName();
+}
+
+void StyleResultList(QTableWidget *list)
+{
+    list->setShowGrid(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->hide();
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, QColor(247, 247, 255));
+    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    list->setPalette(palette);
 }

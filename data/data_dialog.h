@@ -5,6 +5,7 @@
 
 class QPushButton;
 class QRect;
+class QTableWidget;
 
 // Base of the data layer's dialogs: OnInitDialog runs once, before the dialog is
 // first shown (or when a test asks for it), after the controls exist.
@@ -33,6 +34,10 @@ protected:
 private:
     bool initialised_ = false;
 };
+
+// A list of rows as the data dialogs show them: grid lines, whole rows selected,
+// blue text on a pale background, read only.
+void StyleResultList(QTableWidget *list);
 
 // The caption of the dialogs' own message boxes: the application's title.
 QString ApplicationTitle();

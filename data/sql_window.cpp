@@ -7,7 +7,6 @@
 #include "core/xml_doc.h"
 #include "platform/dialog_layout.h"
 
-#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
@@ -25,14 +24,7 @@ CSqlWindow::CSqlWindow(QWidget *parent)
 
 bool CSqlWindow::OnInitDialog()
 {
-    list_->setShowGrid(true);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
-    QPalette palette = list_->palette();
-    palette.setColor(QPalette::Base, QColor(247, 247, 255));
-    palette.setColor(QPalette::Text, QColor(0, 0, 255));
-    list_->setPalette(palette);
+    StyleResultList(list_);
     edit_->setPlainText(SqlText);
     return true;
 }
