@@ -94,6 +94,14 @@ TEST(PackagedEngineTest, FirstStartsStartTheEngineThenAttachTheShippedDatabase)
         admin.Execute(QStringLiteral("drop database vesk_shop_src with (force)"));
     }
 
+    // Whatever fails below, the started engine does not outlive the test.
+    struct StopAtEnd {
+        ~StopAtEnd()
+        {
+            if (ClusterServerProcess(PackagedEngineDataFolder()) != 0)
+                StopCluster(PackagedEngineDataFolder());
+        }
+    } stopAtEnd;
     ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("NetSign"), QStringLiteral("0")));
     ASSERT_TRUE(WriteDataLinkFile(IntegratedLogin, QString(), QString(), PackagedServerName(), QStringLiteral("Shop")));
     // The computer's own service stays out of it.
