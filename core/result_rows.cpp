@@ -1,0 +1,44 @@
+#include "core/result_rows.h"
+
+#include "core/xml_doc.h"
+
+namespace {
+
+bool Open(CXmlDoc &doc, const QString &xml)
+{
+    return doc.SetDocText(xml) && doc.IsWellFormed();
+}
+
+} // namespace
+
+bool ReadResultRows(const QString &xml, QList<ResultRow> *rows)
+{
+    rows->clear();
+    CXmlDoc doc;
+    if (!Open(doc, xml))
+        return false;
+    while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        ResultRow row;
+        doc.EnterElement();
+        // A search by name finds the first child of that name, so the first one counts.
+        while (doc.FindChildElement()) {
+            const QString name = doc.GetTagNameAt(doc.ChildPos());
+            if (!row.contains(name))
+                row.insert(name, doc.GetChildText());
+        }
+        doc.LeaveElement();
+        rows->append(row);
+    }
+    return true;
+}
+
+bool ReadKeyedItems(const QString &xml, const QString &attribute, QList<QPair<QString, QString>> *items)
+{
+    items->clear();
+    CXmlDoc doc;
+    if (!Open(doc, xml))
+        return false;
+    while (doc.FindChildElement(QStringLiteral("ITEM")))
+        items->append({doc.GetChildAttribute(attribute), doc.GetChildText()});
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// One "ROW" of a result document: the texts of its children by element name (the
+// column name in upper case). A column the row does not hold reads as empty.
+using ResultRow = QHash<QString, QString>;
+
+// The "ROW" children of the document's root, in document order. False, with no
+// rows, when the text is not a well-formed document.
+bool ReadResultRows(const QString &xml, QList<ResultRow> *rows);
+
+// The "ITEM" children of the root as (attribute value, element text) pairs, in
+// document order; false when the text is not a well-formed document.
+bool ReadKeyedItems(const QString &xml, const QString &attribute, QList<QPair<QString, QString>> *items);
