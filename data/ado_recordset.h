@@ -80,6 +80,21 @@ public:
     bool IsFieldNull(int index);
     bool IsFieldEmpty(const QString &name);
 
+    // Values as text, by the column's type. The full form also gives the design
+    // columns ("showobject", "navigate", "navigatetip") as Base64 and, by mode,
+    // a stored file record's name (1) or the stored file itself in Base64 (2);
+    // the display form shows a stored file record as "name:stored name".
+    // `precision` is the decimals of reals and currency (0 to 15, else 2); for
+    // dates `mode` 0 gives the date, 1 date and time, 2 the time.
+    QString GetFieldText(const QString &name, int precision, int mode);
+    QString GetFieldTextAt(int index, int precision, int mode);
+    QString GetFieldDisplayText(const QString &name, int precision, int mode);
+    QString GetFieldDisplayTextAt(int index, int precision, int mode);
+    // Over every record; the cursor ends on the first record. Empty values add
+    // nothing to the sum and count as records in the average.
+    QString SumField(const QString &name, int precision);
+    QString AverageField(const QString &name, int precision);
+
     QString GetQuery() const { return Query; }
     QString GetLastErrorText() const { return LastErrorText; }
     uint32_t GetLastErrorCode() const { return LastErrorCode; }
@@ -110,6 +125,18 @@ private:
     // False, with the failure reported, for an index outside the fields.
     bool HasField(int index);
     bool StringOf(const platform::db::Value &value, const QString &dateFormat, bool byIndex, QString &out) const;
+    enum class TextForm { Full, Display };
+    QString TextAt(int index, int precision, int mode, TextForm form, bool byName);
+    QString LongBinaryText(int index, const QByteArray &bytes, int mode, TextForm form) const;
+    // Sum of a numeric field over every record, with the column's type and the
+    // number of records; false for a type that has no sum.
+    struct FieldTotal {
+        int Type = 0;
+        int64_t Integer = 0;
+        double Real = 0;
+        int64_t Records = 0;
+    };
+    bool TotalOf(const QString &name, FieldTotal *total);
 
     std::shared_ptr<platform::db::Connection> Connection;
     platform::db::Recordset Rows;
