@@ -91,6 +91,43 @@ QString FormatNumber(int precision, double value)
     return out;
 }
 
+namespace {
+
+QByteArray leadingLatin(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    QByteArray out;
+    for (; i < text.size() && text[i].unicode() < 128; ++i)
+        out += char(text[i].unicode());
+    if (out.startsWith('+'))
+        out.remove(0, 1);
+    return out;
+}
+
+} // namespace
+
+bool LeadingInteger(QStringView text, std::int64_t *value)
+{
+    const QByteArray t = leadingLatin(text);
+    *value = 0;
+    const auto r = std::from_chars(t.constData(), t.constData() + t.size(), *value);
+    if (r.ec == std::errc::result_out_of_range)
+        return false;
+    if (r.ec != std::errc())
+        *value = 0;
+    return true;
+}
+
+double LeadingReal(QStringView text)
+{
+    const QByteArray t = leadingLatin(text);
+    double value = 0;
+    const auto r = std::from_chars(t.constData(), t.constData() + t.size(), value);
+    return r.ec == std::errc() ? value : 0.0;
+}
+
 QString ColorToHtml(std::uint32_t colour)
 {
     return QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF,
