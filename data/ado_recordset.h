@@ -119,8 +119,8 @@ public:
     // forms (empty stores an empty value), long binary data from Base64.
     bool SetFieldFromText(const QString &text, const QString &name);
 
-    // Long binary data. The whole value goes into the file from its start,
-    // and the file is left at its start.
+    // Long binary data. The file (or memory buffer) then holds the whole value
+    // and is left at its start.
     bool ReadFieldToFile(const QString &name, QIODevice &file);
     bool ReadFieldToFile(int index, QIODevice &file);
     // Appends to what the field got earlier in this edit (the first chunk of an

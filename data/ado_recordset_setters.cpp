@@ -8,6 +8,9 @@
 #include "core/object_encoding.h"
 #include "platform/db/ado_types.h"
 
+#include <QBuffer>
+#include <QFileDevice>
+
 #include <cmath>
 
 using platform::db::Error;
@@ -211,6 +214,11 @@ bool CADORecordset::ReadFieldToFile(int index, QIODevice &file)
         return false;
     if (!file.seek(0) || file.write(bytes) != bytes.size())
         return false;
+    // The file holds the value and nothing after it.
+    if (auto *disk = qobject_cast<QFileDevice *>(&file))
+        disk->resize(bytes.size());
+    else if (auto *memory = qobject_cast<QBuffer *>(&file))
+        memory->buffer().truncate(bytes.size());
     return file.seek(0);
 }
 
