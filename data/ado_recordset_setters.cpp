@@ -7,6 +7,7 @@
 #include "core/object.h"
 #include "core/object_encoding.h"
 #include "platform/db/ado_types.h"
+#include "platform/db/column_traits.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -15,7 +16,8 @@
 
 using platform::db::Error;
 using platform::db::Value;
-using namespace platform::db::ado;
+using platform::db::TypeClass;
+using platform::db::typeClassOf;
 
 bool CADORecordset::SetFieldVariant(const QString &name, const Value &value)
 {
@@ -24,10 +26,7 @@ bool CADORecordset::SetFieldVariant(const QString &name, const Value &value)
     const int index = Rows.isOpen() ? Rows.fieldIndex(name) : -1;
     Error error;
     if (index < 0)
-        return Reported(platform::db::fail(&error, platform::db::hr::kItemNotFound, QStringLiteral("ADODB.Fields"),
-                                           QStringLiteral("Item cannot be found in the collection corresponding to "
-                                                          "the requested name or ordinal.")),
-                        error);
+        return Reported(platform::db::itemNotFound(&error, QStringLiteral("ADODB.Fields")), error);
     return Reported(Rows.setValue(index, value, &error), error);
 }
 
@@ -80,49 +79,6 @@ bool CADORecordset::SetFieldNull(const QString &name)
 
 namespace {
 
-enum class TextKind { Integer, Real, Currency, Date, Boolean, LongBinary, Text, None };
-
-TextKind textKindOf(int type)
-{
-    switch (type) {
-    case adSmallInt:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-    case adUnsignedSmallInt:
-    case adInteger:
-    case adUnsignedInt:
-    case adBigInt:
-    case adUnsignedBigInt:
-        return TextKind::Integer;
-    case adBoolean:
-        return TextKind::Boolean;
-    case adSingle:
-    case adDouble:
-    case adNumeric:
-        return TextKind::Real;
-    case adCurrency:
-        return TextKind::Currency;
-    case adDate:
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp:
-        return TextKind::Date;
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary:
-        return TextKind::LongBinary;
-    case adChar:
-    case adWChar:
-    case adVarChar:
-    case adLongVarChar:
-    case adVarWChar:
-    case adLongVarWChar:
-        return TextKind::Text;
-    default:
-        return TextKind::None;
-    }
-}
-
 // An amount as typed: digits with an optional sign and point; grouping commas
 // and blanks are ignored.
 bool parseAmount(const QString &text, double *value)
@@ -142,14 +98,15 @@ bool CADORecordset::SetFieldFromText(const QString &value, const QString &name)
     if (!FieldExists(name))
         return false;
     const QString number = text.isEmpty() ? QStringLiteral("0") : text;
-    switch (textKindOf(GetFieldType(name))) {
-    case TextKind::Boolean:
+    switch (typeClassOf(GetFieldType(name))) {
+    case TypeClass::Boolean:
         if (number.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return SetFieldVariant(name, Value::fromBool(true));
         if (number.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             return SetFieldVariant(name, Value::fromBool(false));
         [[fallthrough]];
-    case TextKind::Integer: {
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer: {
         int64_t n = 0;
         if (!LeadingInteger(number, &n)) {
             // Too many digits for any column: refused like a value out of range.
@@ -157,15 +114,15 @@ bool CADORecordset::SetFieldFromText(const QString &value, const QString &name)
         }
         return SetFieldVariant(name, Value::fromInteger(n));
     }
-    case TextKind::Real:
+    case TypeClass::Real:
         return SetFieldVariant(name, Value::fromR8(LeadingReal(number)));
-    case TextKind::Currency: {
+    case TypeClass::Currency: {
         double amount = 0;
         if (!parseAmount(number, &amount))
             return false;
         return SetFieldVariant(name, Value::fromR8(amount));
     }
-    case TextKind::Date: {
+    case TypeClass::Date: {
         if (text.isEmpty())
             return SetFieldEmpty(name);
         double when = 0;
@@ -173,15 +130,15 @@ bool CADORecordset::SetFieldFromText(const QString &value, const QString &name)
             return false;
         return SetFieldVariant(name, Value::fromDate(when));
     }
-    case TextKind::LongBinary: {
+    case TypeClass::Binary: {
         const QByteArray bytes = Base64ToBytes(text);
         if (bytes.isEmpty())
             return false;
         return SetFieldBytes(name, bytes.constData(), bytes.size());
     }
-    case TextKind::Text:
+    case TypeClass::Text:
         return SetFieldString(name, text);
-    case TextKind::None:
+    case TypeClass::Other:
         break;
     }
     return false;

@@ -7,60 +7,17 @@
 #include "core/object_encoding.h"
 #include "core/ole_file.h"
 #include "data/field_value_reading.h"
-#include "platform/db/ado_types.h"
+#include "platform/db/column_traits.h"
 #include "platform/program_folder.h"
 
 #include <QFile>
 
 using platform::db::Value;
 using platform::db::VarType;
-using namespace platform::db::ado;
+using platform::db::TypeClass;
+using platform::db::typeClassOf;
 
 namespace {
-
-enum class Kind { SmallInteger, Integer, Real, Currency, Date, Boolean, LongBinary, Text, None };
-
-Kind kindOf(int type)
-{
-    switch (type) {
-    case adSmallInt:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-    case adUnsignedSmallInt:
-        return Kind::SmallInteger;
-    case adInteger:
-    case adUnsignedInt:
-    case adBigInt:
-    case adUnsignedBigInt:
-        return Kind::Integer;
-    case adSingle:
-    case adDouble:
-    case adNumeric:
-        return Kind::Real;
-    case adCurrency:
-        return Kind::Currency;
-    case adDate:
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp:
-        return Kind::Date;
-    case adBoolean:
-        return Kind::Boolean;
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary:
-        return Kind::LongBinary;
-    case adChar:
-    case adWChar:
-    case adVarChar:
-    case adLongVarChar:
-    case adVarWChar:
-    case adLongVarWChar:
-        return Kind::Text;
-    default:
-        return Kind::None;
-    }
-}
 
 // The columns of model nodes and navigation panels that hold designs.
 bool isDesignColumn(const QString &name)
@@ -127,47 +84,47 @@ QString CADORecordset::LongBinaryText(int index, const QByteArray &bytes, int mo
 QString CADORecordset::TextAt(int index, int precision, int mode, TextForm form, bool byName)
 {
     const int type = GetFieldTypeAt(index);
-    const Kind kind = kindOf(type);
-    if (kind == Kind::None)
+    const TypeClass kind = typeClassOf(type);
+    if (kind == TypeClass::Other)
         return QString();
     // Without a current record the getters give nothing and numbers read as zero.
     static const Value none;
     const Value *read = ReadValue(index);
     const Value &v = read ? *read : none;
     switch (kind) {
-    case Kind::SmallInteger:
-    case Kind::Boolean: {
+    case TypeClass::SmallInteger:
+    case TypeClass::Boolean: {
         int n = 0;
         IntOfValue(v, n);
         return IntToString(n);
     }
-    case Kind::Integer: {
+    case TypeClass::Integer: {
         // Big integers show whole, not cut to 32 bits.
         int64_t n = 0;
         LongOfValue(v, n);
         return QString::number(n);
     }
-    case Kind::Real:
+    case TypeClass::Real:
         return FormatNumber(precision, DoubleOfValue(v, byName));
-    case Kind::Currency: {
+    case TypeClass::Currency: {
         CurrencyValue money;
         CurrencyOfValue(v, money);
         return FormatNumber(precision, money.ToDouble());
     }
-    case Kind::Date:
+    case TypeClass::Date:
         if (v.type() != VarType::Date)
             return QString();
         return FormatOleDate(v.real(), dateFormatFor(mode));
-    case Kind::LongBinary:
+    case TypeClass::Binary:
         if (v.type() != VarType::Bytes)
             return QString();
         return LongBinaryText(index, v.bytes(), mode, form);
-    case Kind::Text: {
+    case TypeClass::Text: {
         QString text;
         StringOf(v, QString(), !byName, text);
         return text;
     }
-    case Kind::None:
+    case TypeClass::Other:
         break;
     }
     return QString();
@@ -203,9 +160,9 @@ bool CADORecordset::TotalOf(const QString &name, FieldTotal *total)
         return false;
     const int index = Rows.fieldIndex(name);
     total->Type = GetFieldTypeAt(index);
-    const Kind kind = kindOf(total->Type);
-    const bool summable = kind == Kind::SmallInteger || kind == Kind::Integer || kind == Kind::Real
-                          || kind == Kind::Currency;
+    const TypeClass kind = typeClassOf(total->Type);
+    const bool summable = kind == TypeClass::SmallInteger || kind == TypeClass::Integer || kind == TypeClass::Real
+                          || kind == TypeClass::Currency;
     MoveFirst();
     // Every record counts; the sum is kept in 64 bits so that a long column
     // never wraps.
@@ -216,19 +173,19 @@ bool CADORecordset::TotalOf(const QString &name, FieldTotal *total)
             if (!v || v->isEmpty() || v->isNull())
                 continue;
             switch (kind) {
-            case Kind::SmallInteger: {
+            case TypeClass::SmallInteger: {
                 int n = 0;
                 IntOfValue(*v, n);
                 total->Integer += n;
                 break;
             }
-            case Kind::Integer: {
+            case TypeClass::Integer: {
                 int64_t n = 0;
                 LongOfValue(*v, n);
                 total->Integer += n;
                 break;
             }
-            case Kind::Currency: {
+            case TypeClass::Currency: {
                 CurrencyValue money;
                 CurrencyOfValue(*v, money);
                 total->Integer += money.Units;
@@ -249,11 +206,11 @@ QString CADORecordset::SumField(const QString &name, int precision)
     FieldTotal total;
     if (!TotalOf(name, &total))
         return QString();
-    switch (kindOf(total.Type)) {
-    case Kind::SmallInteger:
-    case Kind::Integer:
+    switch (typeClassOf(total.Type)) {
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
         return QString::number(total.Integer);
-    case Kind::Currency:
+    case TypeClass::Currency:
         return FormatNumber(precision, double(total.Integer) / 10000.0);
     default:
         return FormatNumber(precision, total.Real);
@@ -267,12 +224,12 @@ QString CADORecordset::AverageField(const QString &name, int precision)
     FieldTotal total;
     if (!TotalOf(name, &total) || total.Records <= 0)
         return QString();
-    switch (kindOf(total.Type)) {
-    case Kind::SmallInteger:
-    case Kind::Integer:
+    switch (typeClassOf(total.Type)) {
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
         // Integer columns average as integers, the quotient cut toward zero.
         return QString::number(total.Integer / total.Records);
-    case Kind::Currency:
+    case TypeClass::Currency:
         return FormatNumber(precision, double(total.Integer) / 10000.0 / double(total.Records));
     default:
         return FormatNumber(precision, total.Real / double(total.Records));

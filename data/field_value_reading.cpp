@@ -5,31 +5,6 @@
 using platform::db::Value;
 using platform::db::VarType;
 
-bool IntOfValue(const Value &v, int &out)
-{
-    switch (v.type()) {
-    case VarType::Empty:
-    case VarType::Null:
-        out = 0;
-        return true;
-    case VarType::I2:
-    case VarType::I4:
-    case VarType::UI1:
-    case VarType::Bool:
-        out = int(v.integer());
-        return true;
-    case VarType::I8:
-    case VarType::UI4:
-        // Only what fits: a wider value is refused rather than wrapped.
-        if (v.integer() < INT32_MIN || v.integer() > INT32_MAX)
-            return false;
-        out = int(v.integer());
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool LongOfValue(const Value &v, int64_t &out)
 {
     switch (v.type()) {
@@ -37,26 +12,31 @@ bool LongOfValue(const Value &v, int64_t &out)
     case VarType::Null:
         out = 0;
         return true;
-    case VarType::I2:
-    case VarType::I4:
-    case VarType::I8:
-    case VarType::UI1:
-    case VarType::UI4:
+    default:
+        if (!v.isIntegral())
+            return false;
         out = v.integer();
         return true;
-    default:
-        return false;
     }
+}
+
+bool IntOfValue(const Value &v, int &out)
+{
+    int64_t n = 0;
+    if (v.type() == VarType::Bool)
+        n = v.integer();
+    else if (!LongOfValue(v, n))
+        return false;
+    // Only what fits: a wider value is refused rather than wrapped.
+    if (n < INT32_MIN || n > INT32_MAX)
+        return false;
+    out = int(n);
+    return true;
 }
 
 double DoubleOfValue(const Value &v, bool byName)
 {
     switch (v.type()) {
-    case VarType::I2:
-    case VarType::I4:
-    case VarType::I8:
-    case VarType::UI1:
-    case VarType::UI4:
     case VarType::R4:
     case VarType::R8:
     case VarType::Decimal:
@@ -65,7 +45,7 @@ double DoubleOfValue(const Value &v, bool byName)
     case VarType::Cy:
         return byName ? v.toDouble() : 0.0;
     default:
-        return 0.0;
+        return v.isIntegral() ? v.toDouble() : 0.0;
     }
 }
 

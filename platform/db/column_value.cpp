@@ -36,33 +36,6 @@ bool integerRange(int type, Range *range)
     }
 }
 
-bool isTextType(int type)
-{
-    switch (type) {
-    case adChar:
-    case adWChar:
-    case adVarChar:
-    case adLongVarChar:
-    case adVarWChar:
-    case adLongVarWChar:
-    case adBSTR:
-    case adGUID:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isDateType(int type)
-{
-    return type == adDate || type == adDBDate || type == adDBTime || type == adDBTimeStamp;
-}
-
-bool isBinaryType(int type)
-{
-    return type == adBinary || type == adVarBinary || type == adLongVarBinary;
-}
-
 QString shown(const Value &v)
 {
     switch (v.type()) {
@@ -95,30 +68,6 @@ bool cantConvert(Error *error, const Value &v, const Column &c)
                 QStringLiteral("The value %1 cannot be converted to the type of field '%2'.").arg(shown(v), c.name));
 }
 
-// Any number the value holds; texts are read as numbers.
-bool numberOf(const Value &v, double *out)
-{
-    switch (v.type()) {
-    case VarType::I2:
-    case VarType::I4:
-    case VarType::I8:
-    case VarType::UI1:
-    case VarType::UI4:
-    case VarType::Bool:
-    case VarType::R4:
-    case VarType::R8:
-    case VarType::Cy:
-    case VarType::Date:
-        *out = v.toDouble();
-        return true;
-    case VarType::Decimal:
-    case VarType::BStr:
-        return parseNumberText(v.text(), out);
-    default:
-        return false;
-    }
-}
-
 bool toInteger(const Value &v, const Column &c, Value *out, Error *error)
 {
     Range range{};
@@ -130,7 +79,7 @@ bool toInteger(const Value &v, const Column &c, Value *out, Error *error)
         // exact, also beyond the 53 bits of a real
     } else {
         double d = 0;
-        if (!numberOf(v, &d) || !std::isfinite(d))
+        if (!numberOfValue(v, &d) || !std::isfinite(d))
             return cantConvert(error, v, c);
         d = std::round(d);
         if (d < -9223372036854775808.0 || d >= 9223372036854775808.0)
@@ -164,7 +113,7 @@ bool toInteger(const Value &v, const Column &c, Value *out, Error *error)
 bool toReal(const Value &v, const Column &c, Value *out, Error *error)
 {
     double d = 0;
-    if (!numberOf(v, &d))
+    if (!numberOfValue(v, &d))
         return cantConvert(error, v, c);
     if (c.type == adSingle) {
         if (std::isfinite(d) && std::fabs(d) > double(FLT_MAX))
@@ -180,7 +129,7 @@ bool toReal(const Value &v, const Column &c, Value *out, Error *error)
 bool toDecimal(const Value &v, const Column &c, Value *out, Error *error)
 {
     double d = 0;
-    if (!numberOf(v, &d) || !std::isfinite(d))
+    if (!numberOfValue(v, &d) || !std::isfinite(d))
         return cantConvert(error, v, c);
     QString text;
     if (v.type() == VarType::Decimal || v.type() == VarType::BStr)
@@ -205,7 +154,7 @@ bool toCurrency(const Value &v, const Column &c, Value *out, Error *error)
         return true;
     }
     double d = 0;
-    if (!numberOf(v, &d) || !std::isfinite(d))
+    if (!numberOfValue(v, &d) || !std::isfinite(d))
         return cantConvert(error, v, c);
     const double units = std::round(d * 10000.0);
     if (std::fabs(units) >= 9223372036854775807.0)
@@ -256,7 +205,7 @@ bool toBoolean(const Value &v, const Column &c, Value *out, Error *error)
         }
     }
     double d = 0;
-    if (!numberOf(v, &d) || std::isnan(d))
+    if (!numberOfValue(v, &d) || std::isnan(d))
         return cantConvert(error, v, c);
     *out = Value::fromBool(d != 0.0);
     return true;
@@ -292,7 +241,7 @@ bool toText(const Value &v, const Column &c, Value *out, Error *error)
         text = QString::number(v.integer());
         break;
     }
-    if (!isLongType(c.type) && c.definedSize > 0 && c.type != adGUID && characterCount(text) > c.definedSize)
+    if (!isLongType(c.type) && c.definedSize > 0 && characterCount(text) > c.definedSize)
         return overflow(error, v, c, QStringLiteral("at most %1 characters").arg(c.definedSize));
     *out = Value::fromText(std::move(text));
     return true;
@@ -316,34 +265,52 @@ bool valueForColumn(const Value &v, const Column &c, Value *out, Error *error)
         *out = Value::null();
         return true;
     }
-    Range range{};
-    if (integerRange(c.type, &range))
+    switch (typeClassOf(c.type)) {
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
         return toInteger(v, c, out, error);
-    switch (c.type) {
-    case adSingle:
-    case adDouble:
-        return toReal(v, c, out, error);
-    case adNumeric:
-    case adDecimal:
-        return toDecimal(v, c, out, error);
-    case adCurrency:
+    case TypeClass::Real:
+        return c.type == adNumeric ? toDecimal(v, c, out, error) : toReal(v, c, out, error);
+    case TypeClass::Currency:
         return toCurrency(v, c, out, error);
-    case adBoolean:
+    case TypeClass::Date:
+        return toDate(v, c, out, error);
+    case TypeClass::Boolean:
         return toBoolean(v, c, out, error);
-    default:
+    case TypeClass::Binary:
+        return toBinary(v, c, out, error);
+    case TypeClass::Text:
+        return toText(v, c, out, error);
+    case TypeClass::Other:
         break;
     }
-    if (isDateType(c.type))
-        return toDate(v, c, out, error);
-    if (isTextType(c.type))
-        return toText(v, c, out, error);
-    if (isBinaryType(c.type))
-        return toBinary(v, c, out, error);
+    if (c.type == adDecimal)
+        return toDecimal(v, c, out, error);
     *out = v;
     return true;
 }
 
-bool parseNumberText(QStringView text, double *out)
+bool numberOfValue(const Value &v, double *out)
+{
+    switch (v.type()) {
+    case VarType::Decimal:
+    case VarType::BStr:
+        return parseNumberText(v.text(), out);
+    case VarType::Bytes:
+    case VarType::Empty:
+    case VarType::Null:
+        return false;
+    default:
+        *out = v.toDouble();
+        return true;
+    }
+}
+
+namespace {
+
+// The whole text, blanks around it allowed, as one number of that type.
+template <typename Number>
+bool parseWhole(QStringView text, Number *out)
 {
     const QByteArray latin = text.trimmed().toLatin1();
     const char *begin = latin.constData();
@@ -356,17 +323,16 @@ bool parseNumberText(QStringView text, double *out)
     return r.ec == std::errc() && r.ptr == end;
 }
 
+} // namespace
+
+bool parseNumberText(QStringView text, double *out)
+{
+    return parseWhole(text, out);
+}
+
 bool parseIntegerText(QStringView text, int64_t *out)
 {
-    const QByteArray latin = text.trimmed().toLatin1();
-    const char *begin = latin.constData();
-    const char *end = begin + latin.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    if (begin == end)
-        return false;
-    const auto r = std::from_chars(begin, end, *out);
-    return r.ec == std::errc() && r.ptr == end;
+    return parseWhole(text, out);
 }
 
 QString realText(double value)

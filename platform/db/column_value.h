@@ -16,6 +16,9 @@ namespace platform::db {
 // nothing is ever stored cut or wrapped.
 bool valueForColumn(const Value &value, const Column &column, Value *out, Error *error);
 
+// Any number a value holds, texts read as numbers; false for bytes and nulls.
+bool numberOfValue(const Value &value, double *out);
+
 // Reads a number the way the engines write them ("12", "-3.5", "1e3"), blanks
 // around it allowed; false for anything else.
 bool parseNumberText(QStringView text, double *out);

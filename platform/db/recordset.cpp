@@ -150,9 +150,7 @@ bool Recordset::value(int index, Value *out, Error *error) const
     if (!open_)
         return closedError(error);
     if (index < 0 || index >= rows_.columnCount())
-        return fail(error, hr::kItemNotFound, kRecordsetSource,
-                    QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                   "ordinal."));
+        return itemNotFound(error, kRecordsetSource);
     if (isBof() || isEof() || deleted_)
         return noCurrentRecord(error);
     *out = rows_.at(rowAt(position_), index);
@@ -283,9 +281,7 @@ bool Recordset::beginEdit(int index, Error *error)
     if (!open_)
         return closedError(error);
     if (index < 0 || index >= rows_.columnCount())
-        return fail(error, hr::kItemNotFound, kRecordsetSource,
-                    QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                   "ordinal."));
+        return itemNotFound(error, kRecordsetSource);
     if (!isUpdatable())
         return notUpdatable(error);
     const Column &c = rows_.columns[size_t(index)];

@@ -1,6 +1,7 @@
 #include "platform/db/row_compare.h"
 
 #include "platform/db/ado_types.h"
+#include "platform/db/column_traits.h"
 #include "platform/db/column_value.h"
 #include "platform/db/ole_date.h"
 
@@ -14,22 +15,6 @@ template <typename T>
 int order(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-bool numberOfValue(const Value &v, double *out)
-{
-    switch (v.type()) {
-    case VarType::BStr:
-    case VarType::Decimal:
-        return parseNumberText(v.text(), out);
-    case VarType::Bytes:
-    case VarType::Empty:
-    case VarType::Null:
-        return false;
-    default:
-        *out = v.toDouble();
-        return true;
-    }
 }
 
 bool dateOfValue(const Value &v, double *out)
@@ -47,39 +32,27 @@ bool dateOfValue(const Value &v, double *out)
 
 bool compareKindOf(int type, CompareKind *kind)
 {
-    switch (type) {
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary:
+    switch (typeClassOf(type)) {
+    case TypeClass::Binary:
         return false;
-    case adSmallInt:
-    case adInteger:
-    case adSingle:
-    case adDouble:
-    case adCurrency:
-    case adDecimal:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-    case adUnsignedSmallInt:
-    case adUnsignedInt:
-    case adBigInt:
-    case adUnsignedBigInt:
-    case adNumeric:
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
+    case TypeClass::Real:
+    case TypeClass::Currency:
         *kind = CompareKind::Number;
         return true;
-    case adBoolean:
+    case TypeClass::Boolean:
         *kind = CompareKind::Boolean;
         return true;
-    case adDate:
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp:
+    case TypeClass::Date:
         *kind = CompareKind::Date;
         return true;
-    default:
-        *kind = CompareKind::Text;
-        return true;
+    case TypeClass::Text:
+    case TypeClass::Other:
+        break;
     }
+    *kind = type == adDecimal ? CompareKind::Number : CompareKind::Text;
+    return true;
 }
 
 QString textOfValue(const Value &v)

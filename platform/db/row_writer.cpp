@@ -118,15 +118,16 @@ QString RowWriter::returning(const QString &table, std::vector<int> *indexes) co
     return QStringLiteral(" returning ") + names.join(QLatin1Char(','));
 }
 
-bool RowWriter::writeOne(const QString &sql, const std::vector<Value> &params, bool unique, RowSet *rows,
-                         Error *error)
+bool RowWriter::writeOne(const QString &sql, const std::vector<Value> &params, bool unique, Value *row,
+                         const std::vector<int> &returned, Error *error)
 {
     int level = 0;
     if (!unique && !connection_.beginTrans(&level, error))
         return false;
     int64_t affected = 0;
-    bool ok = connection_.execute(sql, params, rows, nullptr, &affected, error);
-    const int64_t touched = rows ? rows->rowCount() : affected;
+    RowSet stored;
+    bool ok = connection_.execute(sql, params, row ? &stored : nullptr, nullptr, &affected, error);
+    const int64_t touched = row ? stored.rowCount() : affected;
     if (ok && touched != 1)
         ok = rowNotFound(error);
     if (!unique) {
@@ -135,6 +136,10 @@ bool RowWriter::writeOne(const QString &sql, const std::vector<Value> &params, b
             ok = connection_.commitTrans(error);
         else
             connection_.rollbackTrans(&ignored);
+    }
+    if (ok && row) {
+        for (size_t k = 0; k < returned.size(); ++k)
+            row[returned[k]] = stored.at(0, int(k));
     }
     return ok;
 }
@@ -164,12 +169,7 @@ bool RowWriter::insert(Value *row, const std::vector<uint8_t> &changed, Error *e
         sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
                + places.join(QLatin1Char(',')) + QLatin1Char(')');
     sql += returning(table, &indexes);
-    RowSet stored;
-    if (!writeOne(sql, params, true, &stored, error))
-        return false;
-    for (size_t k = 0; k < indexes.size(); ++k)
-        row[indexes[k]] = stored.at(0, int(k));
-    return true;
+    return writeOne(sql, params, true, row, indexes, error);
 }
 
 bool RowWriter::update(Value *row, const std::vector<Value> &original, const std::vector<uint8_t> &changed,
@@ -194,12 +194,7 @@ bool RowWriter::update(Value *row, const std::vector<Value> &original, const std
     std::vector<int> indexes;
     const QString sql = QStringLiteral("update ") + connection_.quoteIdentifier(table) + QStringLiteral(" set ")
                         + sets.join(QLatin1Char(',')) + where + returning(table, &indexes);
-    RowSet stored;
-    if (!writeOne(sql, params, unique, &stored, error))
-        return false;
-    for (size_t k = 0; k < indexes.size(); ++k)
-        row[indexes[k]] = stored.at(0, int(k));
-    return true;
+    return writeOne(sql, params, unique, row, indexes, error);
 }
 
 bool RowWriter::remove(const Value *row, Error *error)
@@ -214,7 +209,7 @@ bool RowWriter::remove(const Value *row, Error *error)
     if (!criteria(table, original, &params, &where, &unique, error))
         return false;
     return writeOne(QStringLiteral("delete from ") + connection_.quoteIdentifier(table) + where, params, unique,
-                    nullptr, error);
+                    nullptr, {}, error);
 }
 
 } // namespace platform::db

@@ -36,8 +36,10 @@ private:
     bool criteria(const QString &table, const std::vector<Value> &original, std::vector<Value> *params,
                   QString *where, bool *unique, Error *error);
     QString returning(const QString &table, std::vector<int> *indexes) const;
-    // Runs a write that must touch exactly one row, undone when it touches more.
-    bool writeOne(const QString &sql, const std::vector<Value> &params, bool unique, RowSet *rows, Error *error);
+    // Runs a write that must touch exactly one row, undone when it touches more;
+    // the values it returns go into the `returned` columns of `row`.
+    bool writeOne(const QString &sql, const std::vector<Value> &params, bool unique, Value *row,
+                  const std::vector<int> &returned, Error *error);
     bool fromTable(int column, const QString &table) const;
 
     Connection &connection_;
