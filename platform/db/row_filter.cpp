@@ -118,7 +118,8 @@ bool isWord(const Token &t, const char *word)
 
 struct RowFilter::Node {
     enum Kind { And, Or, Test } kind = Test;
-    std::unique_ptr<Node> left, right;
+    // The terms of AND and OR sit side by side, so that only parentheses nest.
+    std::vector<std::unique_ptr<Node>> terms;
     int column = -1;
     Op op = Op::Equal;
     CompareKind compare = CompareKind::Text;
@@ -128,9 +129,17 @@ struct RowFilter::Node {
     {
         switch (kind) {
         case And:
-            return left->matches(rows, row) && right->matches(rows, row);
+            for (const auto &t : terms) {
+                if (!t->matches(rows, row))
+                    return false;
+            }
+            return true;
         case Or:
-            return left->matches(rows, row) || right->matches(rows, row);
+            for (const auto &t : terms) {
+                if (t->matches(rows, row))
+                    return true;
+            }
+            return false;
         case Test:
             break;
         }
@@ -186,20 +195,21 @@ private:
     std::unique_ptr<RowFilter::Node> join(RowFilter::Node::Kind kind, const char *word,
                                           std::unique_ptr<RowFilter::Node> (Parser::*part)())
     {
-        std::unique_ptr<RowFilter::Node> left = (this->*part)();
-        while (left && isWord(token_, word)) {
+        std::unique_ptr<RowFilter::Node> first = (this->*part)();
+        if (!first || !isWord(token_, word))
+            return first;
+        auto node = std::make_unique<RowFilter::Node>();
+        node->kind = kind;
+        node->terms.push_back(std::move(first));
+        while (isWord(token_, word)) {
             if (!advance())
                 return nullptr;
-            std::unique_ptr<RowFilter::Node> right = (this->*part)();
-            if (!right)
+            std::unique_ptr<RowFilter::Node> next = (this->*part)();
+            if (!next)
                 return nullptr;
-            auto node = std::make_unique<RowFilter::Node>();
-            node->kind = kind;
-            node->left = std::move(left);
-            node->right = std::move(right);
-            left = std::move(node);
+            node->terms.push_back(std::move(next));
         }
-        return left;
+        return node;
     }
 
     std::unique_ptr<RowFilter::Node> expression() { return join(RowFilter::Node::Or, "or", &Parser::term); }
@@ -208,9 +218,15 @@ private:
     std::unique_ptr<RowFilter::Node> factor()
     {
         if (token_.kind == Token::Open) {
+            if (depth_ >= kMaxDepth) {
+                Lexer::syntax(error_, QStringLiteral("parentheses nested deeper than %1").arg(kMaxDepth));
+                return nullptr;
+            }
             if (!advance())
                 return nullptr;
+            ++depth_;
             std::unique_ptr<RowFilter::Node> inner = expression();
+            --depth_;
             if (!inner)
                 return nullptr;
             if (token_.kind != Token::Close) {
@@ -364,10 +380,13 @@ private:
         return -1;
     }
 
+    static constexpr int kMaxDepth = 64;
+
     Lexer lexer_;
     const std::vector<Column> &columns_;
     Error *error_;
     Token token_;
+    int depth_ = 0;
 };
 
 } // namespace

@@ -106,6 +106,14 @@ TEST_P(AdoRecordsetFilterTest, CriteriaThatCannotBeReadChangeNothing)
         EXPECT_TRUE(rs->GetLastErrorText().endsWith(QStringLiteral("SQL=") + QString::fromUtf8(bad)));
         EXPECT_EQ(ids(), QStringLiteral("1,3,4")) << bad;
     }
+    // Parentheses nest only so deep; long chains of terms are fine.
+    const QString deep = QString(100, QLatin1Char('(')) + QStringLiteral("Age = 30") + QString(100, QLatin1Char(')'));
+    EXPECT_FALSE(rs->SetFilter(deep));
+    QStringList terms;
+    for (int i = 0; i < 20000; ++i)
+        terms << QStringLiteral("(Age >= %1 or ID = 5)").arg(i % 30);
+    VESK_DB_ASSERT(*rs, SetFilter(terms.join(QStringLiteral(" and "))));
+    EXPECT_EQ(ids(), QStringLiteral("1,3,4,5"));
     rs->Close();
     EXPECT_FALSE(rs->SetFilter(QStringLiteral("Age = 1")));
 }
