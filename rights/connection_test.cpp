@@ -1,0 +1,104 @@
+#include "rights/connection_test.h"
+
+#include "core/get_data.h"
+#include "core/request_command.h"
+#include "core/request_environment.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "platform/message_box.h"
+#include "platform/registered_message.h"
+#include "platform/window_message.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <thread>
+
+const UINT WM_LOGINSTATUSTEXT = platform::RegisterWindowMessage(QStringLiteral("VeskLoginStatusText"));
+const UINT WM_LOGINUSERLIST = platform::RegisterWindowMessage(QStringLiteral("VeskLoginUserList"));
+const UINT WM_LOGINSERVERSET = platform::RegisterWindowMessage(QStringLiteral("VeskLoginServerSet"));
+
+namespace {
+
+std::atomic<int> running{0};
+
+void Status(HWND dialog, const QString &text, bool resize = true)
+{
+    platform::SendMessage(dialog, WM_LOGINSTATUSTEXT, resize ? 1 : 0, LPARAM(&text));
+}
+
+// The user list, or nothing when no reply came back.
+bool RequestUserList(CGetData &reply)
+{
+    CSendData request;
+    request.Command = RequestCommand::UserList;
+    return SubmitRequest(reply, request) != 0;
+}
+
+} // namespace
+
+QString ConnectionStatusText(int status)
+{
+    switch (status) {
+    case 0: return QStringLiteral("连接成功但获取数据失败");
+    case 1: return QStringLiteral("数据连接成功");
+    case 2: return QStringLiteral("令牌失效");
+    case 3: return QStringLiteral("创建套接字失败");
+    case 4: return QStringLiteral("连接服务器失败");
+    case 5: return QStringLiteral("等待数据超时");
+    case 6: return QStringLiteral("发送数据失败");
+    case 7: return QStringLiteral("接收数据超时");
+    case 8: return QStringLiteral("接收数据失败");
+    case 9: return QStringLiteral("IP地址未设定");
+    default: return QString();
+    }
+}
+
+void ConnectionTestThread(std::unique_ptr<ConnectionTestJob> job)
+{
+    if (!job)
+        return;
+    const HWND dialog = job->Dialog;
+    Status(dialog, QStringLiteral("正在连接服务器"));
+
+    CGetData reply;
+    if (!RequestUserList(reply))
+        return;
+    Status(dialog, ConnectionStatusText(reply.Status));
+    QString users;
+    if (reply.Status == 1) {
+        users = reply.ResultXml;
+    } else if (reply.Status >= 3 && NetworkMode() == 1) {
+        if (platform::SendMessage(dialog, WM_LOGINSERVERSET) != platform::IDOK)
+            return;
+        CGetData again;
+        if (!RequestUserList(again) || again.Status != 1)
+            return;
+        users = again.ResultXml;
+        Status(dialog, QStringLiteral("连接服务器成功"), false);
+    } else {
+        return;
+    }
+
+    QList<ResultRow> rows;
+    ReadResultRows(users, &rows);
+    QStringList names;
+    for (const ResultRow &row : rows)
+        names << row.value(QStringLiteral("USERNAME"));
+    platform::SendMessage(dialog, WM_LOGINUSERLIST, 0, LPARAM(&names));
+}
+
+void StartConnectionTest(std::unique_ptr<ConnectionTestJob> job)
+{
+    ++running;
+    std::thread([job = std::move(job)]() mutable {
+        ConnectionTestThread(std::move(job));
+        --running;
+    }).detach();
+}
+
+int RunningConnectionTests()
+{
+    return running.load();
+}
