@@ -77,6 +77,17 @@ void StartRecord(CADORecordset &local, Action action)
         local.EditMode = CADORecordset::EditInProgress;
 }
 
+// Writes the record back. A new row whose design did not arrive is dropped instead:
+// saved without a stamp it would never be fetched again, while left out it is added
+// at the next login.
+void Save(CADORecordset &local, Action action, bool stamped)
+{
+    if (action == Action::Add && !stamped)
+        local.CancelUpdate();
+    else
+        local.Update();
+}
+
 QString LocalDesignPath(const QString &fileName)
 {
     return platform::programPath(kServerFolder + QLatin1Char('\\') + fileName);
@@ -147,7 +158,7 @@ bool SyncPanels(CADOConnection &database, CLogin *login, int *failures)
             }
             if (stamped)
                 local.SetFieldFromText(values.value(QStringLiteral("MODIFYTIME")), QStringLiteral("ModifyTime"));
-            local.Update();
+            Save(local, action, stamped);
         }
     }
     local.Close();
@@ -183,11 +194,13 @@ bool SyncNavigatePanels(CADOConnection &database, CLogin *login, int *failures)
         StartRecord(local, action);
         local.SetFieldString(QStringLiteral("NavigateName"), name);
         const QString file = name + QStringLiteral(".xsy");
-        if (DownloadFileIntoField(file, kServerFolder, LocalDesignPath(file), local, QStringLiteral("Navigate")))
+        const bool stamped =
+            DownloadFileIntoField(file, kServerFolder, LocalDesignPath(file), local, QStringLiteral("Navigate"));
+        if (stamped)
             local.SetFieldFromText(row.value(QStringLiteral("MODIFYTIME")), QStringLiteral("ModifyTime"));
         else
             ++*failures;
-        local.Update();
+        Save(local, action, stamped);
     }
     local.Close();
     RemoveUnlisted(database, QStringLiteral("Navigate"), QStringLiteral("NavigateName"), [&](CADORecordset &rows) {
