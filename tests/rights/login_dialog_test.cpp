@@ -10,6 +10,10 @@
 #include "rights/login_dialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -285,6 +289,28 @@ TEST_F(LoginDialogTest, SplashSizesTheWindowAndPlacesTheRows)
     EXPECT_TRUE(inked(QRect(80, 100, 100, 50)));
     EXPECT_FALSE(inked(QRect(300, 1, 110, 40)));
     EXPECT_TRUE(inked(QRect(90, 185, 60, 25)));
+}
+
+TEST_F(LoginDialogTest, ShippedSplashWithCaptionAndCompany)
+{
+    QDir(folder.path()).mkpath(QStringLiteral("Res"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VESK_SOURCE_DIR "/resources/Res/Splash.jpg"),
+                            folder.file(QStringLiteral("Res/Splash.jpg"))));
+    SetBaseSet(QStringLiteral("MainWndCaption"), QStringLiteral("进销存管理系统"));
+    SetBaseSet(QStringLiteral("CompanyName"), QStringLiteral("岚川软件"));
+    SetBaseSet(QStringLiteral("CaptionX"), QStringLiteral("20"));
+    SetBaseSet(QStringLiteral("CaptionY"), QStringLiteral("4"));
+    SetBaseSet(QStringLiteral("CompanyNameX"), QStringLiteral("20"));
+    SetBaseSet(QStringLiteral("CompanyNameY"), QStringLiteral("270"));
+    SetBaseSet(QStringLiteral("SoftVersionX"), QStringLiteral("400"));
+    SetBaseSet(QStringLiteral("SoftVersionY"), QStringLiteral("270"));
+    CLogin login;
+    login.show();
+    WaitForUserList(login);
+    WaitForConnectionTests();
+    ASSERT_TRUE(login.SplashLoaded());
+    EXPECT_EQ(login.size(), QImage(folder.file(QStringLiteral("Res/Splash.jpg"))).size());
+    GrabToPng(&login, QStringLiteral("login_shipped_splash"));
 }
 
 TEST_F(LoginDialogTest, WithoutSplashTheTemplateStands)

@@ -14,6 +14,7 @@
 #include "platform/message_box_recorder.h"
 #include "rights/connection_test.h"
 #include "support/event_wait.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 #include <QDir>

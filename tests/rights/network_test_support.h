@@ -28,6 +28,12 @@ protected:
             refused.Status = 0;
             return refused;
         }
+        // The protocol server itself sends the file of a download.
+        if (request.Command == RequestCommand::DownloadFile) {
+            CGetData sent;
+            sent.Status = 1;
+            return sent;
+        }
         CSendData copy;
         copy.CopyFrom(request);
         return *service->ExecuteLocalRequest(copy);
