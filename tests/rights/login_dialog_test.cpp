@@ -8,7 +8,10 @@
 #include "platform/control_id.h"
 #include "platform/dialog_units.h"
 #include "rights/login_dialog.h"
+#include "rights/login_registration.h"
+#include "shell/login_runner.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -352,6 +356,64 @@ TEST_F(LoginDialogTest, DraggingTheSurfaceMovesTheWindow)
     EXPECT_EQ(login.pos(), start + QPoint(40, -5));
     send(QEvent::MouseMove, {200, 200}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(login.pos(), start + QPoint(40, -5));
+}
+
+} // namespace
+
+namespace {
+
+using namespace vesk::test;
+
+class RegisteredLoginTest : public LoginEnvironment {
+protected:
+    void TearDown() override
+    {
+        RegisterLoginRunner(nullptr);
+        LoginEnvironment::TearDown();
+    }
+
+    // Clicks a button of the login once it runs modally.
+    void ClickWhenShown(int id)
+    {
+        clicker_.setInterval(5);
+        QObject::connect(&clicker_, &QTimer::timeout, [this, id] {
+            auto *login = qobject_cast<CLogin *>(QApplication::activeModalWidget());
+            if (!login)
+                return;
+            auto *user = platform::controlById<QComboBox>(login, CLogin::IDC_USER);
+            if (id == CLogin::IDC_LOGIN && user->count() == 0)
+                return; // the user list is still on its way
+            clicker_.stop();
+            platform::controlById<QPushButton>(login, id)->click();
+        });
+        clicker_.start();
+    }
+
+private:
+    QTimer clicker_;
+};
+
+TEST_F(RegisteredLoginTest, TheViewRunsTheRegisteredLogin)
+{
+    QWidget view;
+    EXPECT_EQ(RunRegisteredLogin(&view), platform::IDCANCEL); // nothing registered
+
+    FrameMembers frame;
+    RegisterLogin(frame.targets());
+    ClickWhenShown(CLogin::IDC_LOGIN);
+    EXPECT_EQ(RunRegisteredLogin(&view), platform::IDOK);
+    EXPECT_EQ(frame.adminFlag, 1);
+    EXPECT_EQ(CurrentLogin().UserName, QStringLiteral("管理员"));
+}
+
+TEST_F(RegisteredLoginTest, ExitEndsTheModalRunWithCancel)
+{
+    const QuitHandler before = SetQuitHandler([](int) {});
+    QWidget view;
+    RegisterLogin(LoginFrame());
+    ClickWhenShown(CLogin::IDC_EXIT);
+    EXPECT_EQ(RunRegisteredLogin(&view), platform::IDCANCEL);
+    SetQuitHandler(before);
 }
 
 } // namespace
