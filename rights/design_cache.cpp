@@ -52,6 +52,13 @@ bool ServerRows(const QString &sql, QList<ResultRow> *rows)
     return SubmitRequest(reply, request) && reply.Status == 1 && ReadResultRows(reply.ResultXml, rows);
 }
 
+// The server's list of a table (key and stamp of each row) and the local rows to
+// compare it with; false when either cannot be had.
+bool OpenComparison(const QString &listSql, QList<ResultRow> *list, CADORecordset &local, const QString &localSql)
+{
+    return ServerRows(listSql, list) && local.OpenQuery(localSql);
+}
+
 enum class Action { None, Add, Update };
 
 // What to do with the local row the filter finds, given the server's stamp.
@@ -116,10 +123,9 @@ void RemoveUnlisted(CADOConnection &database, const QString &table, const QStrin
 bool SyncPanels(CADOConnection &database, CLogin *login, int *failures)
 {
     QList<ResultRow> list;
-    if (!ServerRows(QStringLiteral("select ID,ModifyTime from model"), &list))
-        return false;
     CADORecordset local(database);
-    if (!local.OpenQuery(QStringLiteral("select ID,ParentID,NodeName,NodeType,ShowObject,ModifyTime,ShowType from model")))
+    if (!OpenComparison(QStringLiteral("select ID,ModifyTime from model"), &list, local,
+                        QStringLiteral("select ID,ParentID,NodeName,NodeType,ShowObject,ModifyTime,ShowType from model")))
         return false;
 
     QSet<int> listed;
@@ -173,10 +179,9 @@ bool SyncPanels(CADOConnection &database, CLogin *login, int *failures)
 bool SyncNavigatePanels(CADOConnection &database, CLogin *login, int *failures)
 {
     QList<ResultRow> list;
-    if (!ServerRows(QStringLiteral("select NavigateName,ModifyTime from Navigate"), &list))
-        return false;
     CADORecordset local(database);
-    if (!local.OpenQuery(QStringLiteral("select NavigateName,Navigate,ModifyTime from Navigate")))
+    if (!OpenComparison(QStringLiteral("select NavigateName,ModifyTime from Navigate"), &list, local,
+                        QStringLiteral("select NavigateName,Navigate,ModifyTime from Navigate")))
         return false;
 
     QSet<QString> listed;

@@ -2,6 +2,7 @@
 
 #include "data/local_engines.h"
 #include "data/startup_connection.h"
+#include "support/grab_png.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,15 +91,5 @@ private:
     std::function<void(QWidget *)> act_;
     QTimer timer_;
 };
-
-// Saves a grab of the widget as <temp>/vesk-dialogs/<name>.png and returns the path.
-inline QString grabToPng(QWidget *widget, const QString &name)
-{
-    const QString folder = QDir::temp().filePath(QStringLiteral("vesk-dialogs"));
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    widget->grab().save(path);
-    return path;
-}
 
 } // namespace vesk::test

@@ -29,10 +29,20 @@ protected:
             platform::controlById<QLineEdit>(dialog, CServerSet::IDC_SERVER)->setText(server);
             platform::controlById<QLineEdit>(dialog, CServerSet::IDC_PORT)->setText(port);
             platform::controlById<QLineEdit>(dialog, CServerSet::IDC_SECOND_SERVER)->setText(second);
-            GrabToPng(dialog, QStringLiteral("server_set"));
+            grabToPng(dialog, QStringLiteral("server_set"));
             platform::controlById<QPushButton>(dialog, ok ? platform::IDOK : platform::IDCANCEL)->click();
         });
         answerer_.start();
+    }
+
+    // A server that answers every request with this status.
+    static void AnswerEverythingWith(ProtocolTestServer &target, int status)
+    {
+        target.setHandler([status](const CSendData &) {
+            CGetData reply;
+            reply.Status = status;
+            return reply;
+        });
     }
 
     int settingsShown = 0;
@@ -44,11 +54,7 @@ private:
 TEST_F(ConnectionTest, TransportStatusOffersTheServerSettingsAndTriesAgain)
 {
     ProtocolTestServer failing;
-    failing.setHandler([](const CSendData &) {
-        CGetData reply;
-        reply.Status = 4;
-        return reply;
-    });
+    AnswerEverythingWith(failing, 4);
     PointAt(failing);
     const QString port = QString::number(server.port());
     AnswerServerSettings(QStringLiteral("127.0.0.1"), port, QStringLiteral("备用主机"), true);
@@ -74,11 +80,7 @@ TEST_F(ConnectionTest, TransportStatusOffersTheServerSettingsAndTriesAgain)
 TEST_F(ConnectionTest, CancelledSettingsEndTheTestWithoutUsers)
 {
     ProtocolTestServer failing;
-    failing.setHandler([](const CSendData &) {
-        CGetData reply;
-        reply.Status = 5;
-        return reply;
-    });
+    AnswerEverythingWith(failing, 5);
     PointAt(failing);
     AnswerServerSettings(QStringLiteral("elsewhere"), QStringLiteral("1"), QString(), false);
 

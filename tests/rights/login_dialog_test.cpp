@@ -109,7 +109,7 @@ TEST_F(LoginDialogTest, AdministratorLogsInWithTheDefaultPassword)
     EXPECT_EQ(control<QLineEdit>(&login, CLogin::IDC_PASSWORD)->text(), QStringLiteral("739"));
     EXPECT_FALSE(control<QComboBox>(&login, CLogin::IDC_SYSTEM)->isVisible());
     EXPECT_FALSE(control<QLabel>(&login, CLogin::IDC_SYSTEM_LABEL)->isVisible());
-    GrabToPng(&login, QStringLiteral("login_plain"));
+    grabToPng(&login, QStringLiteral("login_plain"));
 
     control<QPushButton>(&login, CLogin::IDC_LOGIN)->click();
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
@@ -281,7 +281,7 @@ TEST_F(LoginDialogTest, SplashSizesTheWindowAndPlacesTheRows)
     // The caption falls back to (80, 100) as one of its keys is 0; the version is always drawn.
     WaitForConnectionTests();
     control<QLabel>(&login, CLogin::IDC_STATUS)->hide();
-    const QString png = GrabToPng(&login, QStringLiteral("login_splash"));
+    const QString png = grabToPng(&login, QStringLiteral("login_splash"));
     const QImage image(png);
     auto inked = [&](const QRect &area) {
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -314,7 +314,7 @@ TEST_F(LoginDialogTest, ShippedSplashWithCaptionAndCompany)
     WaitForConnectionTests();
     ASSERT_TRUE(login.SplashLoaded());
     EXPECT_EQ(login.size(), QImage(folder.file(QStringLiteral("Res/Splash.jpg"))).size());
-    GrabToPng(&login, QStringLiteral("login_shipped_splash"));
+    grabToPng(&login, QStringLiteral("login_shipped_splash"));
 }
 
 TEST_F(LoginDialogTest, WithoutSplashTheTemplateStands)

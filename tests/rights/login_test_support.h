@@ -14,6 +14,7 @@
 #include "platform/message_box_recorder.h"
 #include "rights/connection_test.h"
 #include "support/event_wait.h"
+#include "support/grab_png.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -73,15 +74,6 @@ inline void WriteSplash(const ProgramFolderScope &folder, QSize size)
     painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
     painter.end();
     ASSERT_TRUE(image.save(folder.file(QStringLiteral("Res/Splash.jpg")), "JPG", 95));
-}
-
-inline QString GrabToPng(QWidget *widget, const QString &name)
-{
-    const QString folder = QDir::temp().filePath(QStringLiteral("vesk-rights"));
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    widget->grab().save(path);
-    return path;
 }
 
 // What every login test starts from and leaves behind: a fresh folder and database,
