@@ -102,7 +102,8 @@ int CMainFrame::OnCreate()
     statusBar_ = new QStatusBar(this);
     platform::setControlId(statusBar_, AFX_IDW_STATUS_BAR);
     statusBar_->setSizeGripEnabled(false);
-    statusBar_->setMinimumHeight(24);
+    // One height from the start: the panes are placed once, by the bar's first size.
+    statusBar_->setFixedHeight(24);
     setStatusBar(statusBar_);
 
     transactionTip_ = new CTransactionTip;

@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <functional>
+
 // The one main window: toolbar, tabbed client area, status bar with its panes, the
 // hidden transaction, balloon and debug windows, and the main database connection.
 // Other parts reach it as the main window, by messages. Closing is always confirmed;
@@ -53,6 +55,11 @@ public:
 
     // The view's schema-upgrade request after login.
     static void RequestDatabaseUpgrade();
+
+    // What WM_DEVELOPSIGN with lParam 0 does: by default the event loop ends with
+    // the code (no close question). Returns the handler before.
+    using QuitHandler = std::function<void(int exitCode)>;
+    QuitHandler SetQuitHandler(QuitHandler handler);
 
     // Members other parts read and the login fills.
     QList<MenuNodeItem> NodeList;
@@ -110,4 +117,5 @@ private:
     QPointer<QToolBar> toolBar_;
     QList<QIcon> toolbarImages_;
     QObject *document_ = nullptr;
+    QuitHandler quit_;
 };

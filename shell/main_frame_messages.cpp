@@ -153,9 +153,20 @@ LRESULT CMainFrame::OnDevelopSign(LPARAM lParam)
 {
     // Ends the program without the close question: the event loop ends, and the
     // frame's destruction does the shutdown.
-    if (lParam == 0)
+    if (lParam != 0)
+        return 0;
+    if (quit_)
+        quit_(0);
+    else
         QCoreApplication::exit(0);
     return 0;
+}
+
+CMainFrame::QuitHandler CMainFrame::SetQuitHandler(QuitHandler handler)
+{
+    QuitHandler previous = std::move(quit_);
+    quit_ = std::move(handler);
+    return previous;
 }
 
 bool CMainFrame::OnCommand(int id)

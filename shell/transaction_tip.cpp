@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -75,13 +75,13 @@ bool CTransactionTip::Create(QWidget *parent)
 
 int CTransactionTip::RoundedSecondsUntil(const QDateTime &start, const QDateTime &now)
 {
-    const double days = double(now.msecsTo(start)) / 86400000.0;
-    const double seconds = days >= 0 ? (days + 0.5 / 86400) * 86400 : (days - 0.5 / 86400) * 86400;
-    const double whole = std::trunc(seconds);
+    // Whole milliseconds, so that an exact half second rounds the same way every time.
+    const qint64 ms = now.msecsTo(start);
+    const qint64 seconds = ms >= 0 ? (ms + 500) / 1000 : (ms - 500) / 1000;
     // A timer period is a 32-bit count of milliseconds; further starts are re-checked
     // when the capped timer fires.
-    const double limit = std::numeric_limits<int>::max() / 1000;
-    return int(std::clamp(whole, -limit, limit));
+    const qint64 limit = std::numeric_limits<int>::max() / 1000;
+    return int(std::clamp(seconds, -limit, limit));
 }
 
 bool CTransactionTip::IsDue(const QDateTime &start, const QDateTime &now)
