@@ -1,13 +1,11 @@
 #include "shell/definition_check.h"
 
-#include "core/base64.h"
 #include "core/clear_unresolved_params.h"
 #include "core/dlg_file.h"
 #include "core/object_encoding.h"
 #include "core/xml_doc.h"
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
-#include "data/last_database_error.h"
 #include "data/strip_sql_prefix.h"
 #include "platform/message_box.h"
 
@@ -194,37 +192,23 @@ bool CheckStoredDefinitions(QWidget *window, CADOConnection &connection)
         || !checkRuleTable(window, connection, QStringLiteral("TheTrigger"), QStringLiteral("SQLText")))
         return false;
 
-    // The designs are long binary values: read as rows of the engine, the stored
-    // bytes are at hand as they are.
-    const QString modelSql = QStringLiteral("select * from model");
-    platform::db::RowSet models;
-    platform::db::Error error;
-    if (!connection.IsOpen()
-        || !connection.GetConnection()->execute(modelSql, {}, &models, nullptr, nullptr, &error)) {
-        report(window, FormatDatabaseError(error, modelSql));
+    CADORecordset models(connection);
+    if (!models.Open(QStringLiteral("select * from model"), connection.GetConnection())) {
+        report(window, models.GetLastErrorText());
         return false;
     }
-    const auto column = [&models](const char *name) {
-        for (int i = 0; i < models.columnCount(); ++i) {
-            if (models.columns[size_t(i)].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
-    };
-    const int idColumn = column("ID"), nameColumn = column("NodeName"), typeColumn = column("NodeType"),
-              designColumn = column("ShowObject");
-    if (idColumn < 0 || nameColumn < 0 || typeColumn < 0 || designColumn < 0)
-        return true;
-    for (int64_t row = 0; row < models.rowCount(); ++row) {
-        const int nodeType = int(models.at(row, typeColumn).toDouble());
+    for (; !models.IsEof(); models.MoveNext()) {
+        int nodeType = -1;
+        models.GetFieldInt(QStringLiteral("NodeType"), nodeType);
         if (nodeType != 2 && nodeType != 3 && nodeType != 5)
             continue;
-        const platform::db::Value &stored = models.at(row, designColumn);
-        const QString design = stored.type() == platform::db::VarType::Bytes ? BytesToBase64(stored.bytes())
-            : stored.type() == platform::db::VarType::BStr                 ? stored.text()
-                                                                           : QString();
-        if (!CheckNodeDesign(window, connection, models.at(row, nameColumn).text(),
-                             int(models.at(row, idColumn).toDouble()), design))
+        int id = 0;
+        QString name;
+        models.GetFieldInt(QStringLiteral("ID"), id);
+        models.GetFieldString(QStringLiteral("NodeName"), name);
+        // The design column reads as the Base64 text of its bytes.
+        const QString design = models.GetFieldText(QStringLiteral("ShowObject"), 6, 1);
+        if (!CheckNodeDesign(window, connection, name, id, design))
             return false;
     }
     report(window, QStringLiteral("核查完毕"));

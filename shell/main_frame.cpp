@@ -23,6 +23,7 @@
 #include "core/show_message.h"
 #include "core/status_text.h"
 #include "data/debug_message_sink.h"
+#include "data/startup_connection.h"
 #include "platform/control_id.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
@@ -60,6 +61,8 @@ CMainFrame::~CMainFrame()
     StopWorkers();
     RemoveSinks();
     DestroyWindows();
+    // Local requests run on the holder's connection: none may start from here on.
+    SetLocalExecutor(nullptr);
     // The database holder, declared first, goes last.
 }
 
@@ -94,7 +97,7 @@ int CMainFrame::OnCreate()
     addToolBar(Qt::TopToolBarArea, toolBar_);
     toolbarImages_.reserve(9);
 
-    if (!ConnectFrameDatabase(this, dbHolder_)) {
+    if (!ConnectAtStartup(this, dbHolder_)) {
         ShowMessage(0, QStringLiteral("连接本地数据库失败！"));
         return 0;
     }

@@ -2,7 +2,6 @@
 
 #include "shell/ballon_wnd.h"
 #include "shell/debug_dlg.h"
-#include "shell/frame_db_holder.h"
 #include "shell/main_progress_status.h"
 #include "shell/menu_node_item.h"
 #include "shell/sheet_frame.h"
@@ -12,6 +11,7 @@
 #include "shell/statusbar_animate.h"
 #include "shell/transaction_tip.h"
 
+#include "data/db_holder.h"
 #include "platform/message_target.h"
 
 #include <QIcon>
@@ -20,8 +20,6 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
-
-#include <functional>
 
 // The one main window: toolbar, tabbed client area, status bar with its panes, the
 // hidden transaction, balloon and debug windows, and the main database connection.
@@ -56,11 +54,6 @@ public:
     // The view's schema-upgrade request after login.
     static void RequestDatabaseUpgrade();
 
-    // What WM_DEVELOPSIGN with lParam 0 does: by default the event loop ends with
-    // the code (no close question). Returns the handler before.
-    using QuitHandler = std::function<void(int exitCode)>;
-    QuitHandler SetQuitHandler(QuitHandler handler);
-
     // Members other parts read and the login fills.
     QList<MenuNodeItem> NodeList;
     int AdminFlag = 0;
@@ -68,7 +61,7 @@ public:
     QString GroupNavigateName;
     int NavigatePage = 0;
 
-    FrameDbHolder &DbHolder() { return dbHolder_; }
+    CDbHolder &DbHolder() { return dbHolder_; }
     QToolBar *ToolBar() const { return toolBar_; }
     QStatusBar *StatusBar() const { return statusBar_; }
     CSplitterTabWnd *Splitter() const { return splitter_; }
@@ -103,7 +96,7 @@ private:
     void DestroyWindows();
 
     // Declared first, so destroyed last: the connection outlives everything that uses it.
-    FrameDbHolder dbHolder_;
+    CDbHolder dbHolder_;
     QPointer<CTransactionTip> transactionTip_;
     QPointer<CBallonWnd> balloon_;
     QPointer<CStatusCtrl> welcomePane_;
@@ -117,5 +110,4 @@ private:
     QPointer<QToolBar> toolBar_;
     QList<QIcon> toolbarImages_;
     QObject *document_ = nullptr;
-    QuitHandler quit_;
 };

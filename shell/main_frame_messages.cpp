@@ -17,10 +17,10 @@
 #include "core/send_data.h"
 #include "core/status_text.h"
 #include "data/debug_message_sink.h"
+#include "data/startup_connection.h"
 #include "platform/registered_message.h"
 #include "platform/window_message.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 
 namespace {
@@ -153,20 +153,9 @@ LRESULT CMainFrame::OnDevelopSign(LPARAM lParam)
 {
     // Ends the program without the close question: the event loop ends, and the
     // frame's destruction does the shutdown.
-    if (lParam != 0)
-        return 0;
-    if (quit_)
-        quit_(0);
-    else
-        QCoreApplication::exit(0);
+    if (lParam == 0)
+        PostQuitMessage(0);
     return 0;
-}
-
-CMainFrame::QuitHandler CMainFrame::SetQuitHandler(QuitHandler handler)
-{
-    QuitHandler previous = std::move(quit_);
-    quit_ = std::move(handler);
-    return previous;
 }
 
 bool CMainFrame::OnCommand(int id)

@@ -13,6 +13,7 @@
 #include "core/request_workers.h"
 #include "core/settings_file.h"
 #include "data/new_database.h"
+#include "data/startup_connection.h"
 #include "platform/codepage.h"
 #include "platform/message_box_recorder.h"
 
@@ -37,6 +38,7 @@ protected:
         ASSERT_TRUE(CreateSystemDatabaseFile(databasePath, &error)) << qPrintable(error);
         writeDataLink(FileConnectionString(databasePath));
         SetLoginState(LoginState{7, QStringLiteral("张三"), QStringLiteral("0012"), QStringLiteral("001"), {}});
+        previousQuit = SetQuitHandler([this](int code) { quitCodes.append(code); });
     }
 
     void TearDown() override
@@ -46,6 +48,7 @@ protected:
         SetNetworkMode(0);
         SetDebugFlag(0);
         SetLoginState(LoginState{});
+        SetQuitHandler(previousQuit);
     }
 
     void setting(const char *key, const QString &value)
@@ -66,7 +69,6 @@ protected:
     CMainFrame &createFrame()
     {
         frame = std::make_unique<CMainFrame>();
-        frame->SetQuitHandler([this](int code) { quitCodes.append(code); });
         EXPECT_TRUE(frame->LoadFrame());
         frame->InitialUpdateFrame();
         frame->resize(1100, 600);
@@ -80,4 +82,5 @@ protected:
     QString databasePath;
     std::unique_ptr<CMainFrame> frame;
     QList<int> quitCodes;
+    QuitHandler previousQuit;
 };

@@ -129,6 +129,7 @@ TEST_F(FrameTest, WithoutDatabaseTheFrameStandsWithoutItsWindowsAndIgnoresTheirM
     QFile::remove(folder.file("Data.dlk"));
     CMainFrame &f = createFrame();
     EXPECT_EQ(boxes.texts(), QStringList({"连接本地数据库失败！"}));
+    EXPECT_EQ(quitCodes, QList<int>({0})) << "without its connection file the program ends";
     EXPECT_EQ(f.StatusBar(), nullptr);
     EXPECT_EQ(f.TransactionTip(), nullptr);
     EXPECT_EQ(f.Balloon(), nullptr);
@@ -256,7 +257,6 @@ TEST_F(FrameTest, DebugMessagesAreCollectedOnlyWhileTheDebugWindowIsShown)
 TEST_F(FrameTest, AnimationReminderBalloonAndDevelopSign)
 {
     frame = std::make_unique<CMainFrame>();
-    frame->SetQuitHandler([this](int code) { quitCodes.append(code); });
     ASSERT_TRUE(frame->LoadFrame());
     // Not shown yet: no animation to start.
     EXPECT_EQ(frame->Animate(), nullptr);
