@@ -1,10 +1,10 @@
 #include "shell/ballon_wnd.h"
 
 #include "core/xml_doc.h"
+#include "data/data_dialog.h"
 #include "platform/control_id.h"
 
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -28,13 +28,7 @@ bool CBallonWnd::Create(QWidget *parent)
     list_->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("事务名称")});
     list_->setColumnHidden(0, true);
     list_->setColumnWidth(1, 500);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
-    QPalette colours = list_->palette();
-    colours.setColor(QPalette::Base, QColor(247, 247, 255));
-    colours.setColor(QPalette::Text, QColor(0, 0, 255));
-    list_->setPalette(colours);
+    StyleResultList(list_);
     layout->addWidget(list_);
     layout->addWidget(new QLabel(QStringLiteral("点击行则打开查看详细"), this));
     resize(300, 180);

@@ -4,6 +4,7 @@
 
 #include "core/request_environment.h"
 #include "data/ado_connection.h"
+#include "data/data_dialog.h"
 #include "platform/codepage.h"
 #include "platform/control_id.h"
 #include "platform/message_box.h"
@@ -11,7 +12,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -98,7 +98,7 @@ bool CDebugDlg::SaveTo(const QString &chosenPath)
         path += QStringLiteral(".txt");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(platform::toCodePage936(text_)) < 0) {
-        platform::messageBox(this, QStringLiteral("创建文件失败!"), QGuiApplication::applicationDisplayName(),
+        platform::messageBox(this, QStringLiteral("创建文件失败!"), ApplicationTitle(),
                              platform::MB_OK);
         return false;
     }

@@ -3,9 +3,9 @@
 #include "core/request_environment.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
+#include "data/data_dialog.h"
 #include "platform/control_id.h"
 
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -53,14 +53,7 @@ bool CTransactionTip::Create(QWidget *parent)
     list_->setColumnWidth(0, 80);
     list_->setColumnWidth(1, 150);
     list_->setColumnWidth(2, 150);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(true);
-    list_->verticalHeader()->hide();
-    QPalette colours = list_->palette();
-    colours.setColor(QPalette::Base, QColor(247, 247, 255));
-    colours.setColor(QPalette::Text, QColor(0, 0, 255));
-    list_->setPalette(colours);
+    StyleResultList(list_);
     layout->addWidget(list_);
     auto *exit = new QPushButton(QStringLiteral("退出"), this);
     platform::setControlId(exit, IDC_EXIT);
