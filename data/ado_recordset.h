@@ -80,6 +80,21 @@ public:
     bool IsFieldNull(int index);
     bool IsFieldEmpty(const QString &name);
 
+    // PENDING(display texts, editing): stand-ins until the recordset's
+    // display-text and editing half lands; replaced by it on merge.
+    QString GetFieldText(const QString &name, int precision, int mode);
+    QString GetFieldTextAt(int index, int precision, int mode);
+    QString GetFieldDisplayText(const QString &name, int precision, int mode);
+    QString GetFieldDisplayTextAt(int index, int precision, int mode);
+    QString SumField(const QString &name, int precision);
+    QString AverageField(const QString &name, int precision);
+    bool AddNew();
+    bool Update();
+    void CancelUpdate();
+    bool SetFilter(const QString &criterion);
+    bool SetSort(const QString &criterion);
+    bool SetFieldFromText(const QString &text, const QString &name);
+
     QString GetQuery() const { return Query; }
     QString GetLastErrorText() const { return LastErrorText; }
     uint32_t GetLastErrorCode() const { return LastErrorCode; }
