@@ -1,7 +1,7 @@
 #include "data/result_documents.h"
 
 #include "core/send_data.h"
-#include "core/xml_doc.h"
+#include "core/xml_stream_writer.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "platform/db/ado_types.h"
@@ -30,23 +30,43 @@ struct ColumnOfDocument {
     int type;
 };
 
-// Opens the root, writes "FIELD" with its "COL" elements and leaves the root
-// current, ready for the rows.
-std::vector<ColumnOfDocument> WriteFieldHeader(CXmlDoc &doc, CADORecordset &rs, bool dropLeadingDigits)
+// Writes "FIELD" with its "COL" elements.
+std::vector<ColumnOfDocument> WriteFieldHeader(XmlStreamWriter &doc, CADORecordset &rs, bool dropLeadingDigits)
 {
     std::vector<ColumnOfDocument> columns;
     const int count = rs.GetFieldCount();
     columns.reserve(size_t(std::max(count, 0)));
-    doc.AddChildElement(QStringLiteral("FIELD"));
-    doc.EnterElement();
+    doc.BeginElement(u"FIELD");
     for (int i = 0; i < count; ++i) {
         ColumnOfDocument column{ColumnElementName(rs.GetFieldName(i), dropLeadingDigits), rs.GetFieldTypeAt(i)};
-        doc.AddChildElement(QStringLiteral("COL"), column.element);
-        doc.SetChildAttributeInt(QStringLiteral("TYPE"), column.type);
+        doc.AddElement(u"COL", column.element, u"TYPE", QString::number(column.type));
         columns.push_back(std::move(column));
     }
-    doc.LeaveElement();
+    doc.EndElement();
     return columns;
+}
+
+// Writes one "ROW" per record from `first` on, each record reached by position.
+// `valueOf` gives a column's text in the current record.
+template <typename ValueOf>
+void WriteRows(XmlStreamWriter &doc, CADORecordset &rs, const std::vector<ColumnOfDocument> &columns, int64_t first,
+               int64_t count, ValueOf valueOf)
+{
+    for (int64_t r = 0; r < count; ++r) {
+        const qsizetype before = doc.Size();
+        doc.BeginElement(u"ROW");
+        rs.MoveTo(first + r);
+        for (int i = 0; i < int(columns.size()); ++i) {
+            // A name of digits alone leaves nothing to name the element by.
+            if (!columns[size_t(i)].element.isEmpty())
+                doc.AddElement(columns[size_t(i)].element, valueOf(i, columns[size_t(i)]));
+        }
+        doc.EndElement();
+        // Large pages: room for the rest once the first row shows their size,
+        // so that the text is not copied again and again while it grows.
+        if (r == 0 && count > 64)
+            doc.Reserve(doc.Size() + (doc.Size() - before) * (count - 1) * 5 / 4);
+    }
 }
 
 // The kept entries of one "Column-Key;Column-Key" list.
@@ -60,12 +80,7 @@ void ReadTotalList(const QString &list, qint32 kind, QList<TotalItem> &items)
     }
 }
 
-CXmlDoc StartDocument()
-{
-    CXmlDoc doc;
-    doc.AddSiblingElement(QStringLiteral("DATA"));
-    return doc;
-}
+const QString kRoot = QStringLiteral("DATA");
 
 } // namespace
 
@@ -86,9 +101,9 @@ QString ColumnElementName(const QString &column, bool dropLeadingDigits)
 
 QString RecordsetToXml(CSendData &request, CADORecordset *recordset)
 {
-    CXmlDoc doc = StartDocument();
+    XmlStreamWriter doc(kRoot);
     if (!recordset || !recordset->IsOpen())
-        return doc.GetDocText();
+        return doc.Finish();
     CADORecordset &rs = *recordset;
 
     if (request.Number4 < 0)
@@ -103,25 +118,12 @@ QString RecordsetToXml(CSendData &request, CADORecordset *recordset)
         count = std::min(pageSize, total - first);
 
     const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, true);
-    const QString row = QStringLiteral("ROW");
     const bool wantLongBinary = request.WantLongBinary != 0;
-    for (int64_t r = first; r < first + count; ++r) {
-        doc.AddChildElement(row);
-        doc.EnterElement();
-        rs.MoveTo(r);
-        for (int i = 0; i < int(columns.size()); ++i) {
-            const ColumnOfDocument &column = columns[size_t(i)];
-            // A name of digits alone leaves nothing to name the element by.
-            if (column.element.isEmpty())
-                continue;
-            const QString value = isLongBinary(column.type) && !wantLongBinary
-                                      ? rs.GetFieldDisplayTextAt(i, kPrecision, kDateAndTime)
-                                      : rs.GetFieldTextAt(i, kPrecision, kDateAndTime);
-            doc.AddChildElement(column.element, value);
-        }
-        doc.LeaveElement();
-    }
-    return doc.GetDocText();
+    WriteRows(doc, rs, columns, first, count, [&](int i, const ColumnOfDocument &column) {
+        return isLongBinary(column.type) && !wantLongBinary ? rs.GetFieldDisplayTextAt(i, kPrecision, kDateAndTime)
+                                                            : rs.GetFieldTextAt(i, kPrecision, kDateAndTime);
+    });
+    return doc.Finish();
 }
 
 QString QueryRowsToXml(CDataService &service, const QString &sql)
@@ -134,23 +136,13 @@ QString QueryRowsToXml(CDataService &service, const QString &sql)
     const int64_t total = rs.GetRecordCount();
     if (total <= 0)
         return QString();
-    CXmlDoc doc = StartDocument();
+    XmlStreamWriter doc(kRoot);
     const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, false);
-    const QString row = QStringLiteral("ROW");
-    for (int64_t r = 0; r < total; ++r) {
-        doc.AddChildElement(row);
-        doc.EnterElement();
-        rs.MoveTo(r);
-        for (int i = 0; i < int(columns.size()); ++i) {
-            const ColumnOfDocument &column = columns[size_t(i)];
-            const QString value = isLongBinary(column.type)
-                                      ? rs.GetFieldDisplayText(column.element, kPrecision, kDateAndTime)
-                                      : rs.GetFieldTextAt(i, kPrecision, kDateAndTime);
-            doc.AddChildElement(column.element, value);
-        }
-        doc.LeaveElement();
-    }
-    return doc.GetDocText();
+    WriteRows(doc, rs, columns, 0, total, [&](int i, const ColumnOfDocument &column) {
+        return isLongBinary(column.type) ? rs.GetFieldDisplayText(column.element, kPrecision, kDateAndTime)
+                                         : rs.GetFieldTextAt(i, kPrecision, kDateAndTime);
+    });
+    return doc.Finish();
 }
 
 QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset)
@@ -163,12 +155,11 @@ QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset)
     ReadTotalList(request.Text12, TotalItem::Sum, items);
     ReadTotalList(request.Text13, TotalItem::Average, items);
 
-    CXmlDoc doc = StartDocument();
+    XmlStreamWriter doc(kRoot);
     for (const TotalItem &item : items) {
         const QString value = item.kind == TotalItem::Sum ? recordset->SumField(item.column, kPrecision)
                                                           : recordset->AverageField(item.column, kPrecision);
-        doc.AddChildElement(QStringLiteral("ITEM"), value);
-        doc.SetChildAttribute(QStringLiteral("KEY"), item.key);
+        doc.AddElement(u"ITEM", value, u"KEY", item.key);
     }
-    return doc.GetDocText();
+    return doc.Finish();
 }
