@@ -52,7 +52,7 @@ void runExecutor(benchmark::State &state, const QString &connectionString)
     request.Command = RequestCommand::Query;
     request.SqlText = QString::fromLatin1(queryOf(state.range(0)));
     for (auto _ : state) {
-        const std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(&request);
+        const std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(request);
         if (reply->Status != 1) {
             state.SkipWithError(qPrintable(reply->Message));
             return;

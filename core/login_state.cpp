@@ -1,31 +1,23 @@
 #include "core/login_state.h"
 
-#include <mutex>
+#include "core/shared_value.h"
 
 namespace {
 
-std::mutex &guard()
+SharedValue<LoginState> &shared()
 {
-    static std::mutex m;
-    return m;
-}
-
-LoginState &state()
-{
-    static LoginState s;
-    return s;
+    static auto *instance = new SharedValue<LoginState>;
+    return *instance;
 }
 
 } // namespace
 
-LoginState LoginState::Current()
+LoginState CurrentLogin()
 {
-    std::lock_guard lock(guard());
-    return state();
+    return shared().get();
 }
 
-void LoginState::SetCurrent(const LoginState &value)
+void SetLoginState(const LoginState &state)
 {
-    std::lock_guard lock(guard());
-    state() = value;
+    shared().set(state);
 }

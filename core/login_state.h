@@ -1,20 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
-// Who is logged in: filled by the login, read by the request layer (the token
-// and the words CurUser(), CurLevel(), CurParentLevel()), the local executor
-// (the flow-flag list of every reply) and the shell.
+// Who is logged in. The login writes it; the request layer stamps the token on
+// every request and fills the names into SQL texts.
 struct LoginState {
-    qint32 Token = -1;
-    QString UserName;
-    QString GroupLevel;
-    QString ParentLevel;
-    // The stored password digest of the user.
-    QString PasswordDigest;
-
-    // The process-wide state. Readers get a copy, so a login on one thread
-    // never tears the texts another thread is reading.
-    static LoginState Current();
-    static void SetCurrent(const LoginState &state);
+    qint32 Token = 0;
+    QString UserName;         // replaces "CurUser()"
+    QString GroupLevel;       // replaces "CurLevel()"
+    QString ParentGroupLevel; // replaces "CurParentLevel()"
+    QString PasswordDigest;   // the stored digest of the user's password
 };
+
+// The process-wide state, copied in and out under a lock: workers read it too.
+LoginState CurrentLogin();
+void SetLoginState(const LoginState &state);

@@ -20,6 +20,11 @@ void SetMessageOwner(QWidget *owner)
     messageOwner() = owner;
 }
 
+QWidget *MessageOwner()
+{
+    return messageOwner();
+}
+
 bool ShowMessage(int kind, const QString &text)
 {
     const QString caption = QStringLiteral("提示");

@@ -10,3 +10,4 @@ bool ShowMessage(int kind, const QString &text);
 
 // The main window owns the boxes once it exists.
 void SetMessageOwner(QWidget *owner);
+QWidget *MessageOwner();

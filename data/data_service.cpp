@@ -18,19 +18,17 @@ CDataService::~CDataService()
     m_MainConnection.Close();
 }
 
-std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(const CSendData *request)
+std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
 {
     auto reply = std::make_unique<CGetData>();
-    if (!request)
-        return reply;
     reply->ServerDate = QDate::currentDate().toString(Qt::ISODate);
     // Handlers work on a copy: the query runner rewrites the SQL text and the
     // page index, and the caller's record stays as it was sent.
     CSendData working;
-    working.CopyFrom(*request);
+    working.CopyFrom(request);
     if (const RequestHandler handler = FindRequestHandler(working.Command))
         handler(*this, working, *reply);
-    reply->NoticeText = BuildFlowFlagList(*this, LoginState::Current().GroupLevel);
+    reply->NoticeText = BuildFlowFlagList(*this, CurrentLogin().GroupLevel);
     return reply;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/object.h"
+#include "core/request_environment.h"
 #include "data/ado_connection.h"
 
 #include <QString>
@@ -16,16 +17,16 @@ class CSendData;
 // logged-in user's group. Requests arrive on the user-interface thread, the
 // report-fill thread and the login's connection test at once; they share the
 // main connection.
-class CDataService : public CObject {
+class CDataService : public CObject, public LocalRequestExecutor {
 public:
     CDataService();
     ~CDataService() override;
     CDataService(const CDataService &) = delete;
     CDataService &operator=(const CDataService &) = delete;
 
-    // Never fails: every problem is told in the reply. With no request, the
-    // reply keeps its defaults (no date, no list).
-    std::unique_ptr<CGetData> ExecuteLocalRequest(const CSendData *request);
+    // Never fails: every problem is told in the reply. The request stays as
+    // it was sent; handlers work on a copy.
+    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override;
 
     // The application database; opened by the start-up connection.
     CADOConnection m_MainConnection;

@@ -13,13 +13,13 @@ void DataServiceTest::SetUp()
         return;
     ASSERT_TRUE(CreateSystemTables(db)) << qPrintable(db.GetLastErrorText());
     VESK_DB_ASSERT(service.m_MainConnection, Open(connectionString()));
-    LoginState::SetCurrent(LoginState());
+    SetLoginState(LoginState());
 }
 
 void DataServiceTest::TearDown()
 {
     service.m_MainConnection.Close();
-    LoginState::SetCurrent(LoginState());
+    SetLoginState(LoginState());
     DatabaseTest::TearDown();
 }
 

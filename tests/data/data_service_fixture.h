@@ -22,7 +22,12 @@ protected:
     void TearDown() override;
 
     // Sends the request and returns the reply.
-    std::unique_ptr<CGetData> send(const CSendData &request) { return service.ExecuteLocalRequest(&request); }
+    std::unique_ptr<CGetData> send(const CSendData &request)
+    {
+        CSendData copy;
+        copy.CopyFrom(request);
+        return service.ExecuteLocalRequest(copy);
+    }
     static CSendData request(qint32 command, const QString &sql = QString());
 
     CDataService service;

@@ -39,7 +39,7 @@ protected:
     {
         LoginState state;
         state.GroupLevel = group;
-        LoginState::SetCurrent(state);
+        SetLoginState(state);
     }
 };
 VESK_DATABASE_TEST_SUITE(DataServiceDispatchTest);
@@ -61,11 +61,6 @@ TEST_P(DataServiceDispatchTest, CommandsWithoutHandlerAnswerStatusZeroWithDateAn
         EXPECT_EQ(reply->ServerDate, today);
         EXPECT_EQ(ReadItems(reply->NoticeText, QStringLiteral("ID")).size(), 2);
     }
-
-    const auto none = service.ExecuteLocalRequest(nullptr);
-    EXPECT_EQ(none->Status, 0);
-    EXPECT_TRUE(none->ServerDate.isEmpty());
-    EXPECT_TRUE(none->NoticeText.isEmpty());
 }
 
 TEST_P(DataServiceDispatchTest, FlowFlagListHoldsTheGroupsVisibleEditableFlaggedNodes)
@@ -100,7 +95,7 @@ TEST_P(DataServiceDispatchTest, HandlersWorkOnACopyOfTheRequest)
     CSendData query = request(RequestCommand::Query, QStringLiteral("select * from UserList where Filter()"));
     query.Number3 = 10;
     query.Number4 = -3;
-    const auto reply = send(query);
+    const auto reply = service.ExecuteLocalRequest(query);
     EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     EXPECT_EQ(query.SqlText, QStringLiteral("select * from UserList where Filter()"));
     EXPECT_EQ(query.Number4, -3);

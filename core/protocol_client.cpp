@@ -1,0 +1,135 @@
+#include "core/protocol_client.h"
+
+#include "core/file_transfer.h"
+#include "core/get_data.h"
+#include "core/object_encoding.h"
+#include "core/request_command.h"
+#include "core/request_workers.h"
+#include "core/send_data.h"
+#include "core/server_addresses.h"
+#include "core/status_text.h"
+
+#include "platform/codepage.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+quint16 serverPort()
+{
+    return quint16(CurrentServerAddresses().Port);
+}
+
+ProtocolSocket::Progress progressBar()
+{
+    return [](qint64 total) { SetProgressPos(int(total)); };
+}
+
+} // namespace
+
+QString ResolveHostAddress(const QString &name)
+{
+    const QByteArray host = platform::toCodePage936(name);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(host.constData(), nullptr, &hints, &found) != 0 || !found)
+        return name;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto *address = reinterpret_cast<const sockaddr_in *>(found->ai_addr);
+    const bool ok = ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
+    ::freeaddrinfo(found);
+    return ok ? QString::fromLatin1(text) : name;
+}
+
+bool ConnectCurrentServer(ProtocolSocket &socket)
+{
+    const QString address = CurrentServerAddress();
+    if (address.isEmpty() || !socket.Create())
+        return false;
+    const int reuse = 1;
+    socket.SetOption(SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    if (!socket.Connect(address, serverPort()))
+        return false;
+    // Closing resets the connection at once instead of lingering.
+    const linger noLinger{1, 0};
+    socket.SetOption(SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+    return true;
+}
+
+int ConnectNamedServer(ProtocolSocket &socket, const QString &name)
+{
+    const QString address = ResolveHostAddress(name);
+    SetCurrentServerAddress(address);
+    if (!socket.Create())
+        return ConnectResult::NoSocket;
+    if (!socket.Connect(address, serverPort()))
+        return ConnectResult::Failed;
+    return ConnectResult::Connected;
+}
+
+int ConnectToServer(ProtocolSocket &socket)
+{
+    if (ConnectCurrentServer(socket))
+        return ConnectResult::Connected;
+    const ServerAddresses servers = CurrentServerAddresses();
+    if (!servers.Server.isEmpty()) {
+        if (ConnectNamedServer(socket, servers.Server) == ConnectResult::Connected)
+            return ConnectResult::Connected;
+    } else if (servers.SecondServer.isEmpty()) {
+        return ConnectResult::NotConfigured;
+    }
+    return ConnectNamedServer(socket, servers.SecondServer);
+}
+
+std::unique_ptr<CGetData> SendServerRequest(CSendData &request)
+{
+    const QByteArray archived = ObjectToBytes(&request);
+    if (archived.isEmpty())
+        return nullptr;
+
+    ProtocolSocket socket;
+    socket.setStopCheck(RequestWorkersStopping);
+    if (ConnectToServer(socket) != ConnectResult::Connected)
+        return nullptr;
+    SetStatusText(0, QStringLiteral("正在等待服务器响应"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!socket.WaitWritable())
+        return nullptr;
+
+    const FrameBody body = PackFrameBody(archived, request.Compress);
+    request.Compress = body.Compressed;
+    if (!socket.SendAll(EncodeFrameHeader(FrameHeader{qint32(body.Bytes.size()), body.Compressed})))
+        return nullptr;
+    SetStatusText(int(body.Bytes.size()), QStringLiteral("正在请求数据"));
+    if (!socket.SendAll(body.Bytes, progressBar()))
+        return nullptr;
+    SetStatusText(0, QStringLiteral("发送请求数据成功"));
+
+    if (request.Command == RequestCommand::UploadFile)
+        UploadFile(socket, request.FileName);
+    else if (request.Command == RequestCommand::DownloadFile)
+        DownloadFile(socket, request.KeyValue);
+
+    SetStatusText(0, QStringLiteral("正在等待返回数据"));
+    if (!socket.WaitReadable())
+        return nullptr;
+    FrameHeader header;
+    if (!RecvFrameHeader(socket, header))
+        return nullptr;
+    SetStatusText(header.Length, QStringLiteral("正在下载数据"));
+    QByteArray reply(header.Length, Qt::Uninitialized);
+    if (!socket.RecvAll(reply.data(), reply.size(), progressBar()))
+        return nullptr;
+
+    auto result = ObjectCast<CGetData>(UnpackFrameBody(reply, header.Compressed));
+    SetStatusText(0, QStringLiteral("下载数据完成"));
+    return result;
+}

@@ -1,0 +1,164 @@
+#include "core/request_submission.h"
+
+#include "core/get_data.h"
+#include "core/login_state.h"
+#include "core/protocol_client.h"
+#include "core/protocol_frame.h"
+#include "core/registered_messages.h"
+#include "core/reply_status.h"
+#include "core/request_environment.h"
+#include "core/request_workers.h"
+#include "core/send_data.h"
+#include "core/show_message.h"
+#include "core/status_text.h"
+
+#include "platform/message_box.h"
+#include "platform/window_message.h"
+#include "platform/window_timer.h"
+
+namespace {
+
+void stopKeepAlive()
+{
+    if (NetworkMode())
+        platform::KillTimer(MainWindow(), kKeepAliveTimerId);
+}
+
+void restartKeepAlive()
+{
+    if (NetworkMode())
+        platform::SetTimer(MainWindow(), kKeepAliveTimerId, kKeepAliveInterval);
+}
+
+// Token and identity into the request.
+void stampRequest(CSendData &request)
+{
+    const LoginState login = CurrentLogin();
+    request.Token = login.Token;
+    request.SqlText.replace(QStringLiteral("CurUser()"), login.UserName);
+    request.SqlText.replace(QStringLiteral("CurLevel()"), login.GroupLevel);
+    request.SqlText.replace(QStringLiteral("CurParentLevel()"), login.ParentGroupLevel);
+}
+
+std::unique_ptr<CGetData> executeLocally(CSendData &request)
+{
+    const auto executor = CurrentLocalExecutor();
+    return executor ? executor->ExecuteLocalRequest(request) : nullptr;
+}
+
+std::unique_ptr<CGetData> DispatchRequest(CSendData &request)
+{
+    if (!NetworkMode())
+        return executeLocally(request);
+    switch (request.Route) {
+    case 0:
+        PadRequest(request);
+        return SendServerRequest(request);
+    case 1:
+        return executeLocally(request);
+    default:
+        return nullptr;
+    }
+}
+
+int RunRequest(CSendData &request, CGetData &callerReply)
+{
+    stampRequest(request);
+    const std::unique_ptr<CGetData> reply = DispatchRequest(request);
+    if (!reply)
+        return 0;
+    ReportRequestStatus(*reply);
+    if (reply->Status == ReplyStatus::TokenExpired) {
+        platform::messageBox(MessageOwner(), QStringLiteral("登陆身份过期,请重新登陆!"),
+                             QStringLiteral("警告"), platform::MB_OK);
+        return 0;
+    }
+    callerReply.CopyFrom(*reply);
+    return 1;
+}
+
+void sendDebugText(const QString &text)
+{
+    QString copy = text;
+    platform::SendMessage(MainWindow(), WM_SETDEBUGMESSAGE, 0, LPARAM(&copy));
+}
+
+} // namespace
+
+void ReportRequestStatus(const CGetData &reply)
+{
+    QString text;
+    if (reply.Status == ReplyStatus::Failed) {
+        text = QStringLiteral("请求数据失败:\r\n");
+        if (!reply.Message.isEmpty()) {
+            text += reply.Message;
+            platform::messageBox(MessageOwner(), text, QStringLiteral("提示"), platform::MB_OK);
+        }
+        SetStatusText(0, QStringLiteral("请求数据失败"));
+    } else if (reply.Status >= ReplyStatus::Succeeded && reply.Status <= ReplyStatus::AlreadyLoggedIn) {
+        text = ReplyStatusText(reply.Status);
+        SetStatusText(0, text);
+    }
+    if (DebugFlag())
+        sendDebugText(text);
+}
+
+void SendTransactionTip(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QString copy = text;
+    platform::SendMessage(MainWindow(), WM_TRANSACTIONTIP, 0, LPARAM(&copy));
+}
+
+void ReplyToWindow(HWND window, std::unique_ptr<CGetData> reply, int kind)
+{
+    if (!reply)
+        return;
+    SendTransactionTip(reply->NoticeText);
+    // A window that is gone runs nothing and the reply is freed below.
+    platform::SendMessage(window, WM_SOCKETRET, WPARAM(kind), LPARAM(reply.get()));
+}
+
+void RequestThreadProc(std::unique_ptr<AsyncRequestContext> context)
+{
+    const HWND window = context->Window;
+    const int kind = context->Kind;
+    std::unique_ptr<CGetData> reply = SendServerRequest(*context->Request);
+    context.reset();
+    // At shutdown the windows are going away: deliver nothing more.
+    if (RequestWorkersStopping())
+        return;
+    ReplyToWindow(window, std::move(reply), kind);
+    SetStatusText(0, QStringLiteral("完成"));
+}
+
+int SubmitRequest(CGetData &reply, CSendData &request)
+{
+    stopKeepAlive();
+    const int result = RunRequest(request, reply);
+    SendTransactionTip(reply.NoticeText);
+    restartKeepAlive();
+    return result;
+}
+
+int SubmitRequestEx(int kind, HWND window, CSendData &request)
+{
+    stopKeepAlive();
+    stampRequest(request);
+    if (NetworkMode() && request.Route == 0) {
+        PadRequest(request);
+        auto context = std::make_unique<AsyncRequestContext>();
+        context->Request = std::make_unique<CSendData>();
+        context->Request->CopyFrom(request);
+        context->Window = window;
+        context->Kind = kind;
+        // std::function needs a copyable callable; the worker alone owns the context.
+        auto shared = std::make_shared<std::unique_ptr<AsyncRequestContext>>(std::move(context));
+        StartRequestWorker([shared] { RequestThreadProc(std::move(*shared)); });
+    } else if (!NetworkMode() || request.Route == 1) {
+        ReplyToWindow(window, executeLocally(request), kind);
+    }
+    restartKeepAlive();
+    return 1;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/window_types.h"
+
+#include <QString>
+
+#include <memory>
+
+class CGetData;
+class CSendData;
+
+// The two ways every data operation of the client is submitted. Both stamp the login
+// token on the request and fill the user's name, group code and parent group code
+// into its SQL text; then, in network mode, a request with Route 0 goes to the
+// application server, Route 1 runs locally and any other Route gets no reply; outside
+// network mode every request runs on the local executor.
+
+// Keep-alive timer of the main window, stopped during each network submission and
+// re-armed after it.
+constexpr int kKeepAliveTimerId = 886;
+constexpr int kKeepAliveInterval = 180000;
+
+// Synchronous: 1 when a reply came and its status is not 2; the reply's fields are
+// then copied into `reply` (a status 0 reply also gives 1: callers test Status).
+// 0 when there was no reply (reply untouched) or the login expired (status 2, after a
+// warning box). The request is modified (token, SQL text, padding) and stays the caller's.
+int SubmitRequest(CGetData &reply, CSendData &request);
+
+// Asynchronous: always 1. The reply, if any, reaches the window as WM_SOCKETRET with
+// wParam kind and lParam the CGetData*, which lives until the handler returns. Local
+// requests are answered before this returns; network requests from a worker thread
+// of their own, never when the window is gone or the exchange failed.
+int SubmitRequestEx(int kind, HWND window, CSendData &request);
+
+// Sends a non-empty reminder text to the main window as WM_TRANSACTIONTIP (wParam 0,
+// lParam a QString* valid during the call).
+void SendTransactionTip(const QString &text);
+
+// The common end of every asynchronous request: forwards the reminder text, hands the
+// reply to the window while it exists, then frees the reply.
+void ReplyToWindow(HWND window, std::unique_ptr<CGetData> reply, int kind);
+
+// The reply's status in the status line, a box for a failure with a message, and the
+// text to the debug window while debugging is on.
+void ReportRequestStatus(const CGetData &reply);
+
+// What a worker thread of an asynchronous network request owns.
+struct AsyncRequestContext {
+    std::unique_ptr<CSendData> Request;
+    HWND Window = 0;
+    int Kind = 0;
+};
+
+// The worker's body: exchange, deliver, report "完成".
+void RequestThreadProc(std::unique_ptr<AsyncRequestContext> context);
