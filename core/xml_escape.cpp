@@ -109,3 +109,18 @@ QString CXmlDoc::UnescapeText(QStringView text)
     XmlAppendUnescaped(out, text);
     return out;
 }
+
+void XmlAppendElement(QString &out, QStringView name, QStringView text)
+{
+    out += u'<';
+    out += name;
+    if (text.isEmpty()) {
+        out += u"/>";
+        return;
+    }
+    out += u'>';
+    XmlAppendEscaped(out, text, false);
+    out += u"</";
+    out += name;
+    out += u'>';
+}

@@ -4,6 +4,8 @@
 
 // Element text escapes < & >; attribute values also ' and ".
 void XmlAppendEscaped(QString &out, QStringView text, bool attribute);
+// "<name>text</name>" with the text escaped, or "<name/>" for an empty text.
+void XmlAppendElement(QString &out, QStringView name, QStringView text);
 // Entity and character references resolved in one pass; a reference that is
 // not understood stays as it is.
 void XmlAppendUnescaped(QString &out, QStringView text);

@@ -55,23 +55,19 @@ void XmlStreamWriter::AddElement(QStringView name, QStringView text)
 void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView attribute, QStringView value)
 {
     OpenContent();
-    text_ += u'<';
-    text_ += name;
-    if (!attribute.isEmpty()) {
-        text_ += u' ';
-        text_ += attribute;
-        text_ += u"=\"";
-        XmlAppendEscaped(text_, value, true);
-        text_ += u'"';
-    }
-    if (text.isEmpty()) {
-        text_ += u"/>";
+    if (attribute.isEmpty()) {
+        XmlAppendElement(text_, name, text);
     } else {
-        text_ += u'>';
-        XmlAppendEscaped(text_, text, false);
-        text_ += u"</";
-        text_ += name;
-        text_ += u'>';
+        // The attribute goes into the start tag, as CXmlDoc::SetAttribute puts it.
+        const qsizetype start = text_.size();
+        XmlAppendElement(text_, name, text);
+        QString piece;
+        piece += u' ';
+        piece += attribute;
+        piece += u"=\"";
+        XmlAppendEscaped(piece, value, true);
+        piece += u'"';
+        text_.insert(start + 1 + name.size(), piece);
     }
     text_ += kLineBreak;
 }

@@ -31,6 +31,12 @@ CSendData DataServiceTest::request(qint32 command, const QString &sql)
     return r;
 }
 
+void DataServiceTest::createGoods()
+{
+    exec(pick("create table goods(ID int, Name Text(40), Price Double, Qty int, Made DateTime)",
+              "create table goods(ID int, Name varchar(40), Price double precision, Qty int, Made timestamp)"));
+}
+
 RowsDocument ReadRowsDocument(const QString &xml)
 {
     RowsDocument out;

@@ -29,6 +29,8 @@ protected:
         return service.ExecuteLocalRequest(copy);
     }
     static CSendData request(qint32 command, const QString &sql = QString());
+    // The table goods(ID, Name, Price, Qty, Made) of the query tests, empty.
+    void createGoods();
 
     CDataService service;
 };

@@ -1,7 +1,5 @@
 #include "core/request_command.h"
 #include "data/ado_recordset.h"
-#include "data/debug_message_sink.h"
-#include "data/request_query.h"
 #include "data/result_documents.h"
 #include "data_service_fixture.h"
 #include "platform/db/ado_types.h"
@@ -22,8 +20,7 @@ protected:
         DataServiceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec(pick("create table goods(ID int, Name Text(40), Price Double, Qty int, Made DateTime)",
-                  "create table goods(ID int, Name varchar(40), Price double precision, Qty int, Made timestamp)"));
+        createGoods();
         QStringList inserts;
         for (int i = 1; i <= 25; ++i)
             inserts << QStringLiteral("insert into goods values(%1,'货%1',%2,%3,'2013-03-%4 08:00:00')")

@@ -19,8 +19,7 @@ protected:
         DataServiceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec(pick("create table goods(ID int, Name Text(40), Price Double, Qty int, Made DateTime)",
-                  "create table goods(ID int, Name varchar(40), Price double precision, Qty int, Made timestamp)"));
+        createGoods();
         exec(QStringLiteral("insert into goods values(1,'bolt',1.5,4,'2013-03-05 08:00:00')\r\ngo\r\n"
                             "insert into goods values(2,'O''Brien nut',2.25,6,'1900-01-01 00:00:00')\r\ngo\r\n"
                             "insert into goods values(3,'螺丝',3,1,'2013-03-06 09:00:00')\r\ngo\r\n"
