@@ -55,20 +55,7 @@ void XmlStreamWriter::AddElement(QStringView name, QStringView text)
 void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView attribute, QStringView value)
 {
     OpenContent();
-    if (attribute.isEmpty()) {
-        XmlAppendElement(text_, name, text);
-    } else {
-        // The attribute goes into the start tag, as CXmlDoc::SetAttribute puts it.
-        const qsizetype start = text_.size();
-        XmlAppendElement(text_, name, text);
-        QString piece;
-        piece += u' ';
-        piece += attribute;
-        piece += u"=\"";
-        XmlAppendEscaped(piece, value, true);
-        piece += u'"';
-        text_.insert(start + 1 + name.size(), piece);
-    }
+    XmlAppendElement(text_, name, text, attribute, value);
     text_ += kLineBreak;
 }
 
