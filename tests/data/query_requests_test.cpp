@@ -1,4 +1,6 @@
 #include "core/request_command.h"
+#include "core/object_encoding.h"
+#include "core/ole_file.h"
 #include "data/ado_recordset.h"
 #include "data/result_documents.h"
 #include "data_service_fixture.h"
@@ -182,6 +184,62 @@ TEST_P(QueryRequestTest, BatchAnswersFirstColumnsByName)
     const auto malformed = send(request(RequestCommand::QueryBatch, QStringLiteral("<Q><ITEM>")));
     EXPECT_EQ(malformed->Status, 0);
     EXPECT_TRUE(malformed->ResultXml.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using vesk::test::DataServiceTest;
+using vesk::test::ReadRowsDocument;
+using vesk::test::RowsDocument;
+
+class RowsDocumentTest : public DataServiceTest {};
+VESK_DATABASE_TEST_SUITE(RowsDocumentTest);
+
+TEST_P(RowsDocumentTest, StoredFilesByTheLongBinaryWish)
+{
+    exec(pick("create table files(ID int, Doc LongBinary)", "create table files(ID int, Doc bytea)"));
+    COleFile file;
+    file.First = QStringLiteral("合同.docx");
+    file.Second = QStringLiteral("20130305101010.docx");
+    platform::db::Error error;
+    ASSERT_TRUE(db.GetConnection()->execute(QStringLiteral("insert into files values(1, %1)")
+                                                .arg(db.GetConnection()->placeholder(1)),
+                                            {platform::db::Value::fromBytes(ObjectToBytes(&file))}, nullptr, nullptr,
+                                            nullptr, &error))
+        << qPrintable(error.description);
+    CSendData query = request(RequestCommand::Query, QStringLiteral("select ID, Doc from files"));
+    for (const int want : {0, 1}) {
+        query.WantLongBinary = want;
+        const auto reply = send(query);
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        const RowsDocument rows = ReadRowsDocument(reply->ResultXml);
+        EXPECT_EQ(rows.types.value(1), platform::db::ado::adLongVarBinary);
+        EXPECT_EQ(rows.rows.value(0).value(1),
+                  want ? QStringLiteral("合同.docx") : QStringLiteral("合同.docx:20130305101010.docx"));
+    }
+}
+
+TEST_P(RowsDocumentTest, RequestAndRecordsetEdges)
+{
+    CSendData r = request(RequestCommand::Query);
+    r.Number3 = 10;
+    r.Number4 = -2;
+    // No recordset, or a closed one: the root alone.
+    EXPECT_EQ(RecordsetToXml(r, nullptr), QStringLiteral("<DATA/>\r\n"));
+    CADORecordset closed(db);
+    EXPECT_EQ(RecordsetToXml(r, &closed), QStringLiteral("<DATA/>\r\n"));
+    EXPECT_TRUE(BuildTotalsXml(r, &closed).isEmpty());
+
+    CADORecordset rs(db);
+    VESK_DB_ASSERT(rs, OpenQuery(QStringLiteral("select UserName from UserList")));
+    EXPECT_EQ(RecordsetToXml(r, &rs).count(QStringLiteral("<ROW>")), 1);
+    EXPECT_EQ(r.Number4, 0);
+    // Neither list: no totals document at all.
+    EXPECT_TRUE(BuildTotalsXml(r, &rs).isEmpty());
+    r.Text12 = QStringLiteral("nodash;-x");
+    EXPECT_EQ(BuildTotalsXml(r, &rs), QStringLiteral("<DATA/>\r\n"));
 }
 
 } // namespace
