@@ -1,12 +1,11 @@
 #include "data/ado_connection.h"
 
 #include "data/ado_recordset.h"
+#include "data/data_link_file.h"
 #include "data/debug_message_sink.h"
 #include "data/last_database_error.h"
 #include "data/strip_sql_prefix.h"
-#include "platform/codepage.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 CADOConnection::CADOConnection()
@@ -36,19 +35,8 @@ bool CADOConnection::Open(const QString &connectionString, const QString &user, 
 
 bool CADOConnection::OpenFromUdl(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // Three lines in code page 936; the third holds the connection string. A read
-    // past the end gives an empty line.
-    QByteArray line;
-    for (int i = 0; i < 3; ++i) {
-        line = file.atEnd() ? QByteArray() : file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-    }
-    const QString connectionString = platform::fromCodePage936(line);
-    if (connectionString.isEmpty())
+    QString connectionString;
+    if (!ReadDataLinkFile(path, &connectionString) || connectionString.isEmpty())
         return false;
     return Open(connectionString);
 }

@@ -24,11 +24,7 @@ bool CreateSystemTables(CADOConnection &connection)
 
 QString FileConnectionString(const QString &path)
 {
-    QString source = path;
-    if (source.contains(QLatin1Char(';')) || source.contains(QLatin1Char('"')) || source.startsWith(QLatin1Char('\''))
-        || source != source.trimmed())
-        source = QLatin1Char('"') + source.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + source;
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + platform::db::quoteInitStringValue(path);
 }
 
 bool CreateSystemDatabaseFile(const QString &path, QString *errorText)

@@ -1,7 +1,7 @@
 #include "shell/placeholder_view.h"
 
 #include "platform/window_message.h"
-#include "shell/shell_messages.h"
+#include "core/registered_messages.h"
 #include "shell/sheet_frame.h"
 #include "shell/view_class.h"
 

@@ -1,7 +1,7 @@
 #include "shell/splitter_tab_wnd.h"
 
 #include "platform/window_message.h"
-#include "shell/shell_messages.h"
+#include "core/registered_messages.h"
 #include "shell/sheet_frame.h"
 #include "shell/wnd_tab.h"
 

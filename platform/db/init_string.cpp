@@ -52,6 +52,14 @@ QList<QPair<QString, QString>> splitInitString(const QString &s)
     return pairs;
 }
 
+QString quoteInitStringValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')) && !value.startsWith(QLatin1Char('\''))
+        && value == value.trimmed())
+        return value;
+    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 QString initStringValue(const QList<QPair<QString, QString>> &pairs, const QString &key)
 {
     for (const auto &p : pairs) {
@@ -93,8 +101,24 @@ void splitServer(const QString &dataSource, QString *host, QString *port)
         return;
     }
     const qsizetype slash = server.indexOf(QLatin1Char('\\'));
-    if (slash >= 0)
-        server.truncate(slash); // named instances have no meaning here
+    if (slash >= 0) {
+        QString instance = server.mid(slash + 1).trimmed();
+        server.truncate(slash);
+        const qsizetype comma = instance.indexOf(QLatin1Char(','));
+        if (comma >= 0) {
+            *port = instance.mid(comma + 1).trimmed();
+            instance.truncate(comma);
+        }
+        // A named instance on this computer is the cluster kept in the program
+        // folder's subfolder of that name, reached through its socket there.
+        const QString local = server.trimmed();
+        if (!instance.isEmpty()
+            && (local.isEmpty() || local == QLatin1String(".") || local.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0
+                || local.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)) {
+            *host = platform::programFolder() + QLatin1Char('/') + instance;
+            return;
+        }
+    }
     qsizetype sep = server.indexOf(QLatin1Char(','));
     if (sep < 0)
         sep = server.lastIndexOf(QLatin1Char(':'));

@@ -13,7 +13,8 @@ enum class Engine { None, Sqlite, Postgres };
 // What an OLE DB init string ("Data.dlk") asks for. The provider names the engine:
 // the Jet provider (or "SQLite") opens an SQLite file at Data Source; the SQL
 // Server providers (or "PostgreSQL") open a PostgreSQL database: server at Data
-// Source ("host", "host,port", "host:port" or a socket folder), database at
+// Source ("host", "host,port", "host:port", a socket folder, or ".\\Name": the
+// cluster of the program folder's subfolder "Name"), database at
 // Initial Catalog, login at User ID and Password.
 struct ConnectionParams {
     Engine engine = Engine::None;
@@ -30,6 +31,10 @@ struct ConnectionParams {
 // ignore case), blanks around keys and values are dropped, a value may be quoted
 // with " or ' (a doubled quote inside stands for one) to hold ';'.
 QList<QPair<QString, QString>> splitInitString(const QString &initString);
+
+// A value as an init string must hold it: quoted with " (inner quotes doubled)
+// when it holds ';', a quote, or blanks at either end; else as it stands.
+QString quoteInitStringValue(const QString &value);
 
 // The value of a key (letter case ignored), or a null text when it is missing.
 QString initStringValue(const QList<QPair<QString, QString>> &pairs, const QString &key);

@@ -48,7 +48,7 @@ TEST(DbInitStringTest, ReadsTheServerDatabaseAndLogin)
         const char *host;
         const char *port;
     } servers[] = {
-        {"(local)", "localhost", ""}, {".\\Lanchuansoft", "localhost", ""}, {"10.0.0.5:6000", "10.0.0.5", "6000"},
+        {"(local)", "localhost", ""}, {"db1\\Sales", "db1", ""}, {"10.0.0.5:6000", "10.0.0.5", "6000"},
         {"/run/postgresql", "/run/postgresql", ""}, {"", "localhost", ""},
     };
     for (const auto &s : servers) {
@@ -57,6 +57,19 @@ TEST(DbInitStringTest, ReadsTheServerDatabaseAndLogin)
         EXPECT_EQ(p.host, QString::fromUtf8(s.host)) << s.dataSource;
         EXPECT_EQ(p.port, QString::fromUtf8(s.port)) << s.dataSource;
     }
+
+    // A named instance on this computer is the cluster in the program folder's subfolder.
+    {
+        vesk::test::ProgramFolderScope folder;
+        for (const char *local : {".\\Lanchuansoft", "(local)\\Lanchuansoft,5433"}) {
+            ASSERT_TRUE(platform::db::connectionParams(QStringLiteral("Provider=SQLOLEDB.1;Data Source=") + QString::fromUtf8(local),
+                                                       QString(), QString(), &p, &error));
+            EXPECT_EQ(p.host, folder.file(QStringLiteral("Lanchuansoft"))) << local;
+        }
+        EXPECT_EQ(p.port, QStringLiteral("5433"));
+    }
+    EXPECT_EQ(platform::db::quoteInitStringValue(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(platform::db::quoteInitStringValue(QStringLiteral("a;b\"c")), QStringLiteral("\"a;b\"\"c\""));
 
     // A relative file is found in the program folder.
     vesk::test::ProgramFolderScope folder;

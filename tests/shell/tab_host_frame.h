@@ -3,7 +3,7 @@
 #include "platform/message_target.h"
 #include "platform/window_message.h"
 #include "shell/placeholder_view.h"
-#include "shell/shell_messages.h"
+#include "core/registered_messages.h"
 #include "shell/sheet_frame.h"
 #include "shell/splitter_tab_wnd.h"
 #include "shell/view_class.h"

@@ -1,0 +1,202 @@
+#include "data/backup_restore.h"
+
+#include "data/ado_recordset.h"
+#include "data/connection_strings.h"
+#include "data/data_dialog.h"
+#include "data/data_link_file.h"
+#include "data/db_holder.h"
+#include "data/startup_connection.h"
+#include "platform/db/database_copy.h"
+#include "platform/db/init_string.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+void tell(QWidget *parent, const QString &text)
+{
+    platform::messageBox(parent, text, ApplicationTitle(), platform::MB_OK);
+}
+
+// The failure's own words below the message, so the user sees what failed.
+QString withReason(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
+bool connectionParamsOf(const CDbHolder &holder, platform::db::ConnectionParams *params)
+{
+    platform::db::Error error;
+    return platform::db::connectionParams(holder.Connection().GetConnectionString(), QString(), QString(), params, &error);
+}
+
+QString targetOrToday(const QString &target, int kind)
+{
+    if (!target.isEmpty())
+        return target;
+    QDir().mkpath(BackupFolder());
+    return BackupFolder() + QLatin1Char('/') + BackupFileName(kind, QDate::currentDate());
+}
+
+QString literal(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString BackupFolder()
+{
+    return platform::programFolder() + QStringLiteral("/BackUp");
+}
+
+QString BackupFileName(int databaseKind, const QDate &date)
+{
+    return QStringLiteral("%1-%2-%3.%4")
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day())
+        .arg(databaseKind == 0 ? QStringLiteral("dbf") : QStringLiteral("bak"));
+}
+
+QString CurrentDatabaseFile(const CDbHolder &holder)
+{
+    platform::db::ConnectionParams params;
+    if (!connectionParamsOf(holder, &params) || params.engine != platform::db::Engine::Sqlite)
+        return QString();
+    return params.sqlitePath;
+}
+
+QString GetCurrentDatabaseName(CDbHolder &holder)
+{
+    CADORecordset rows(holder.Connection());
+    QString name;
+    if (rows.OpenQuery(QStringLiteral("select current_database() as DB")))
+        rows.GetFieldString(QStringLiteral("DB"), name);
+    return name;
+}
+
+bool BackupJetDatabase(QWidget *parent, CDbHolder &holder, const QString &target)
+{
+    const QString source = CurrentDatabaseFile(holder);
+    const QString path = targetOrToday(target, 0);
+    platform::db::Error error;
+    if (!source.isEmpty() && platform::db::copySqliteDatabase(source, path, &error)) {
+        tell(parent, QStringLiteral("备份成功完成!"));
+        return true;
+    }
+    tell(parent, withReason(QStringLiteral("备份失败.原文件位置:%1,目标文件位置:%2").arg(source, path), error.description));
+    return false;
+}
+
+bool BackupSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &target)
+{
+    const QString path = targetOrToday(target, 1);
+    const QString name = GetCurrentDatabaseName(holder);
+    if (name.isEmpty()) {
+        tell(parent, QStringLiteral("获取数据库名称失败!"));
+        return false;
+    }
+    platform::db::ConnectionParams params;
+    platform::db::Error error;
+    if (connectionParamsOf(holder, &params)) {
+        params.database = name;
+        if (platform::db::dumpPostgresDatabase(params, path, &error)) {
+            tell(parent, QStringLiteral("备份成功完成!"));
+            return true;
+        }
+    }
+    tell(parent, withReason(QStringLiteral("备份失败!"), error.description));
+    return false;
+}
+
+bool RestoreJetDatabase(QWidget *parent, CDbHolder &holder, const QString &backup)
+{
+    // The connection file is read before anything is closed, so a bad file leaves
+    // the program on its open database.
+    QString connectionString;
+    if (!ReadDataLinkFile(DataLinkFilePath(), &connectionString)) {
+        platform::messageBox(nullptr, QStringLiteral("连接文件打开错误"), QStringLiteral("错误信息"), platform::MB_OK);
+        return false;
+    }
+    if (connectionString.isEmpty())
+        return false;
+    platform::db::ConnectionParams params;
+    platform::db::Error error;
+    if (!platform::db::connectionParams(connectionString, QString(), QString(), &params, &error)
+        || params.engine != platform::db::Engine::Sqlite) {
+        tell(parent, withReason(QStringLiteral("恢复数据库失败"), error.description));
+        return false;
+    }
+    // The backup is checked and copied beside the database first; only a complete
+    // copy takes the database's place, in one rename.
+    const QString staged = params.sqlitePath + QStringLiteral(".restoring");
+    if (!platform::db::copySqliteDatabase(backup, staged, &error)) {
+        tell(parent, withReason(QStringLiteral("恢复数据库失败"), error.description));
+        return false;
+    }
+    holder.Connection().Close();
+    const bool replaced = std::rename(QFile::encodeName(staged).constData(),
+                                      QFile::encodeName(params.sqlitePath).constData()) == 0;
+    if (!replaced)
+        QFile::remove(staged);
+    const bool reopened = holder.Connection().OpenFromUdl(DataLinkFilePath());
+    if (!replaced || !reopened) {
+        tell(parent, withReason(QStringLiteral("恢复数据库失败"), holder.Connection().GetLastErrorText()));
+        return false;
+    }
+    return true;
+}
+
+bool RestoreSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &backup)
+{
+    const QString name = GetCurrentDatabaseName(holder);
+    platform::db::ConnectionParams params;
+    if (name.isEmpty() || !connectionParamsOf(holder, &params)) {
+        tell(parent, QStringLiteral("获取数据库名称失败!"));
+        return false;
+    }
+    // The dump is restored into a database of its own first; only a complete
+    // restore takes the name of the current one.
+    CADOConnection master;
+    if (!master.Open(ReplaceCatalog(holder.Connection().GetConnectionString(), MasterDatabaseName()))) {
+        tell(parent, withReason(QStringLiteral("恢复数据库失败"), master.GetLastErrorText()));
+        return false;
+    }
+    const auto ident = [&](const QString &n) { return master.GetConnection()->quoteIdentifier(n); };
+    const QString staged = name.left(40) + QStringLiteral("_restoring");
+    const QString replaced = name.left(40) + QStringLiteral("_replaced");
+    master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(staged)));
+    platform::db::Error error;
+    params.database = staged;
+    if (!master.Execute(QStringLiteral("create database ") + ident(staged))
+        || !platform::db::restorePostgresDatabase(params, backup, &error)) {
+        const QString reason = error.isSet() ? error.description : master.GetLastErrorText();
+        master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(staged)));
+        tell(parent, withReason(QStringLiteral("恢复数据库失败"), reason));
+        return false;
+    }
+
+    // Every other session of the database ends, then the restored copy takes its name.
+    holder.Connection().Close();
+    master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(replaced)));
+    master.Execute(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                  "where datname = %1 and pid <> pg_backend_pid()")
+                       .arg(literal(name)));
+    bool ok = master.Execute(QStringLiteral("alter database %1 rename to %2").arg(ident(name), ident(replaced)));
+    if (ok && !master.Execute(QStringLiteral("alter database %1 rename to %2").arg(ident(staged), ident(name)))) {
+        master.Execute(QStringLiteral("alter database %1 rename to %2").arg(ident(replaced), ident(name)));
+        ok = false;
+    }
+    const QString reason = ok ? QString() : master.GetLastErrorText();
+    master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(ok ? replaced : staged)));
+    master.Close();
+    tell(parent, ok ? QStringLiteral("成功恢复数据库") : withReason(QStringLiteral("恢复数据库失败"), reason));
+    ConnectAtStartup(parent, holder);
+    return ok;
+}

@@ -1,0 +1,60 @@
+#include "data/data_dialog.h"
+
+#include "platform/dialog_layout.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+DataDialog::DataDialog(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void DataDialog::InitDialog()
+{
+    if (initialised_)
+        return;
+    initialised_ = true;
+    OnInitDialog();
+}
+
+void DataDialog::showEvent(QShowEvent *event)
+{
+    InitDialog();
+    QDialog::showEvent(event);
+}
+
+QPushButton *DataDialog::AddButton(int id, const QString &text, const QRect &dialogUnits, void (DataDialog::*handler)())
+{
+    auto *button = platform::createDialogControl<QPushButton>(this, id, dialogUnits, text);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    return button;
+}
+
+void DataDialog::AddStatic(const QString &text, const QRect &dialogUnits, int id)
+{
+    auto *label = platform::createDialogControl<QLabel>(this, id, dialogUnits, text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+QString ApplicationTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+void StyleResultList(QTableWidget *list)
+{
+    list->setShowGrid(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->hide();
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, QColor(247, 247, 255));
+    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    list->setPalette(palette);
+}

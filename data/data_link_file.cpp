@@ -1,0 +1,53 @@
+#include "data/data_link_file.h"
+
+#include "data/connection_strings.h"
+#include "platform/codepage.h"
+#include "platform/db/init_string.h"
+#include "platform/program_folder.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+QString DataLinkFilePath()
+{
+    return platform::programPath(QStringLiteral("Data.dlk"));
+}
+
+bool ReadDataLinkFile(const QString &path, QString *connectionString)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Each read replaces the line before; a read past the end gives an empty line.
+    QByteArray line;
+    for (int i = 0; i < 3; ++i) {
+        line = file.atEnd() ? QByteArray() : file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+    }
+    *connectionString = platform::fromCodePage936(line);
+    return true;
+}
+
+bool WriteDataLinkString(const QString &path, const QString &connectionString)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n");
+    bytes += platform::toCodePage936(connectionString);
+    const bool secret = !platform::db::initStringValue(platform::db::splitInitString(connectionString),
+                                                       QStringLiteral("Password"))
+                             .isEmpty();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    if (secret)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+bool WriteDataLinkFile(int loginKind, const QString &user, const QString &password, const QString &server,
+                       const QString &database)
+{
+    return WriteDataLinkString(DataLinkFilePath(), LoginConnectionString(loginKind, user, password, database, server));
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class CDbHolder;
+
+// The dialect of the main connection: 0 the file engine (SQLite, reached by the
+// Jet provider names), 1 the server engine (PostgreSQL, reached by the SQL Server
+// provider names or "PostgreSQL"). Set after every open of the main connection.
+int DatabaseKind();
+void SetDatabaseKind(int kind);
+
+// Sets DatabaseKind from the holder's connection string; an engine it does not
+// name leaves the value as it was.
+void DetectProviderKind(const CDbHolder &holder);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/db/error.h"
+#include "platform/db/init_string.h"
+
+#include <QString>
+
+namespace platform::db {
+
+// Copies the SQLite database at `source` into `target` with SQLite's online
+// backup, so the copy is consistent even while other connections write. The copy
+// is built beside the target and replaces it only once complete: a failure leaves
+// an existing target as it was. A source that is no database fails.
+bool copySqliteDatabase(const QString &source, const QString &target, Error *error);
+
+// The path of a PostgreSQL program (pg_dump, pg_restore, pg_ctl, initdb): found on
+// PATH, else in the installed server's folder; empty when there is none.
+QString postgresProgram(const QString &name);
+
+// Writes the database named by `params` to `target` in pg_dump's custom format,
+// through a file beside the target that replaces it only when the dump succeeded.
+bool dumpPostgresDatabase(const ConnectionParams &params, const QString &target, Error *error);
+
+// Restores a custom-format dump into the database named by `params` (normally a
+// new, empty one); stops at the first error and fails with pg_restore's words.
+bool restorePostgresDatabase(const ConnectionParams &params, const QString &dump, Error *error);
+
+} // namespace platform::db

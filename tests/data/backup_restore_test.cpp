@@ -1,0 +1,179 @@
+#include "data/ado_recordset.h"
+#include "data/backup_dialog.h"
+#include "data/backup_restore.h"
+#include "data/data_link_file.h"
+#include "data/db_holder.h"
+#include "database_fixture.h"
+#include "platform/control_id.h"
+#include "platform/message_box_recorder.h"
+#include "startup_support.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vesk::test::DatabaseTest;
+
+// The dialog's backups, run on the test's own database through a connection file
+// in a fresh program folder.
+class BackupRestoreTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("create table goods(id int, name varchar(20))\r\ngo\r\n"
+                            "insert into goods values(1, '苹果')\r\ngo\r\ninsert into goods values(2, 'pear')"));
+        // The fixture's own connection would be ended by a restore.
+        db.Close();
+        ASSERT_TRUE(WriteDataLinkString(DataLinkFilePath(), connectionString()));
+        ASSERT_TRUE(holder.Connection().OpenFromUdl(DataLinkFilePath())) << qPrintable(holder.Connection().GetLastErrorText());
+    }
+
+    void TearDown() override
+    {
+        holder.Connection().Close();
+        DatabaseTest::TearDown();
+    }
+
+    int kind() const { return onPostgres() ? 1 : 0; }
+    bool backup(const QString &target)
+    {
+        return kind() == 0 ? BackupJetDatabase(nullptr, holder, target) : BackupSqlDatabase(nullptr, holder, target);
+    }
+    bool restore(const QString &path)
+    {
+        return kind() == 0 ? RestoreJetDatabase(nullptr, holder, path) : RestoreSqlDatabase(nullptr, holder, path);
+    }
+
+    QStringList goods()
+    {
+        CADORecordset rows(holder.Connection());
+        if (!rows.OpenQuery(QStringLiteral("select id, name from goods order by id")))
+            return {rows.GetLastErrorText()};
+        QStringList out;
+        for (; !rows.IsEof(); rows.MoveNext()) {
+            QString id, name;
+            rows.GetFieldString(QStringLiteral("id"), id);
+            rows.GetFieldString(QStringLiteral("name"), name);
+            out << id + QLatin1Char(':') + name;
+        }
+        return out;
+    }
+
+    void change()
+    {
+        ASSERT_TRUE(holder.Connection().Execute(QStringLiteral("update goods set name = 'changed'\r\ngo\r\n"
+                                                               "insert into goods values(3, 'plum')")))
+            << qPrintable(holder.Connection().GetLastErrorText());
+    }
+
+    vesk::test::ProgramFolderScope folder;
+    platform::MessageBoxRecorder boxes;
+    CDbHolder holder;
+    const QStringList original{QStringLiteral("1:苹果"), QStringLiteral("2:pear")};
+};
+VESK_DATABASE_TEST_SUITE(BackupRestoreTest);
+
+TEST_P(BackupRestoreTest, RoundTripRestoresTheBackedUpRows)
+{
+    const QString today = BackupFolder() + QLatin1Char('/') + BackupFileName(kind(), QDate::currentDate());
+    ASSERT_TRUE(backup(QString())) << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("备份成功完成!")});
+    ASSERT_TRUE(QFile::exists(today));
+
+    change();
+    ASSERT_NE(goods(), original);
+    ASSERT_TRUE(restore(today)) << qPrintable(boxes.texts().join('|'));
+    EXPECT_TRUE(holder.Connection().IsOpen());
+    EXPECT_EQ(goods(), original);
+    if (onPostgres()) {
+        EXPECT_EQ(boxes.last().text, QStringLiteral("成功恢复数据库"));
+    }
+
+    // A second backup of the day replaces the first.
+    change();
+    ASSERT_TRUE(backup(QString()));
+    ASSERT_TRUE(restore(today));
+    EXPECT_EQ(goods().size(), 3);
+    EXPECT_FALSE(QDir(BackupFolder()).entryList(QDir::Files).join(' ').contains(QStringLiteral(".part")));
+}
+
+TEST_P(BackupRestoreTest, FailedRestoreLeavesTheDatabaseOpenAndUnchanged)
+{
+    const QString broken = folder.file(QStringLiteral("broken.bak"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    for (const QString &path : {broken, folder.file(QStringLiteral("missing.bak"))}) {
+        boxes.clear();
+        EXPECT_FALSE(restore(path));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("恢复数据库失败\n"))) << qPrintable(boxes.last().text);
+        EXPECT_TRUE(holder.Connection().IsOpen());
+        EXPECT_EQ(goods(), original);
+    }
+    // A backup that cannot be written changes nothing and says so.
+    boxes.clear();
+    EXPECT_FALSE(backup(folder.file(QStringLiteral("no/such/folder/x.bak"))));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(onPostgres() ? QStringLiteral("备份失败!") : QStringLiteral("备份失败.原文件位置:")))
+        << qPrintable(boxes.last().text);
+    EXPECT_EQ(goods(), original);
+}
+
+TEST_P(BackupRestoreTest, DialogListsRestoresAndDeletesBackups)
+{
+    QDir().mkpath(BackupFolder());
+    const QString other = kind() == 0 ? QStringLiteral("2001-2-3.bak") : QStringLiteral("2001-2-3.dbf");
+    QFile stray(BackupFolder() + QLatin1Char('/') + other);
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("12345");
+    stray.close();
+
+    CBackupDlg dialog(holder);
+    dialog.DbKind = kind();
+    dialog.show();
+    auto *list = platform::controlById<QTableWidget>(&dialog, CBackupDlg::IDC_BACKUP_LIST);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rowCount(), 1);
+    platform::controlById<QPushButton>(&dialog, CBackupDlg::IDC_BACKUP_CURRENT)->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("备份成功完成!")});
+    ASSERT_EQ(list->rowCount(), 2);
+    // ".bak" files are listed before ".dbf" files; column 1 holds the size.
+    const QString today = BackupFileName(kind(), QDate::currentDate());
+    const int todayRow = kind() == 0 ? 1 : 0;
+    EXPECT_EQ(list->item(todayRow, 0)->text(), today);
+    EXPECT_EQ(list->item(1 - todayRow, 1)->text(), QStringLiteral("5"));
+    vesk::test::grabToPng(&dialog, QStringLiteral("backup_dialog"));
+
+    // A backup of the other engine is refused.
+    boxes.clear();
+    list->selectRow(1 - todayRow);
+    platform::controlById<QPushButton>(&dialog, CBackupDlg::IDC_RESTORE_SELECTED)->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当前文件不是数据库的备份文件")});
+
+    change();
+    boxes.clear();
+    list->selectRow(todayRow);
+    platform::controlById<QPushButton>(&dialog, CBackupDlg::IDC_RESTORE_SELECTED)->click();
+    EXPECT_EQ(goods(), original) << qPrintable(boxes.texts().join('|'));
+
+    // Deleting takes the entry and the file at once, without a question.
+    boxes.clear();
+    list->selectRow(1 - todayRow);
+    platform::controlById<QPushButton>(&dialog, CBackupDlg::IDC_DELETE_SELECTED)->click();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(list->rowCount(), 1);
+    EXPECT_FALSE(QFile::exists(BackupFolder() + QLatin1Char('/') + other));
+}
+
+} // namespace
