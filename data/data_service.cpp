@@ -6,6 +6,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
+#include "data/database_kind.h"
 #include "data/request_handler.h"
 
 #include <QDate>
@@ -53,8 +54,8 @@ QString BuildFlowFlagList(CDataService &service, const QString &groupCode)
     return doc.GetDocText();
 }
 
-int DatabaseKindOf(const CADOConnection &connection)
+int ServiceDatabaseKind(const CDataService &service)
 {
-    return platform::db::engineForInitString(connection.GetConnectionString()) == platform::db::Engine::Postgres ? 1
-                                                                                                                 : 0;
+    const int kind = DatabaseKindOf(service.m_MainConnection.GetConnectionString());
+    return kind >= 0 ? kind : DatabaseKind();
 }

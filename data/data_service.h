@@ -42,6 +42,7 @@ public:
 // group may see and edit; empty when there is none or the query fails.
 QString BuildFlowFlagList(CDataService &service, const QString &groupCode);
 
-// 0 for an SQLite (Jet) database, 1 for PostgreSQL (SQL Server): the dialect
-// of the statements the executor writes itself.
-int DatabaseKindOf(const CADOConnection &connection);
+// The dialect of the statements the executor writes itself (0 SQLite, 1
+// PostgreSQL): that of the service's own connection, which the application
+// server opens without the start-up connection; else the process-wide flag.
+int ServiceDatabaseKind(const CDataService &service);

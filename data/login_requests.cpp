@@ -66,7 +66,7 @@ void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
         AddSessionItem(session, "MAINWNDCAPTION", Text(rs, "MainWndCaption"));
         AddSessionItem(session, "ISLEVEL", Text(rs, "IsLevel"));
     }
-    AddSessionItem(session, "SQLVERSION", QString::number(DatabaseKindOf(service.m_MainConnection)));
+    AddSessionItem(session, "SQLVERSION", QString::number(ServiceDatabaseKind(service)));
     reply.Text2 = session.GetDocText();
 
     const QString rights =

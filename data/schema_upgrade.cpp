@@ -74,7 +74,7 @@ void UpgradeDesignSchema(CDataService &service, CSendData &, CGetData &reply)
             failures << LastDatabaseError();
     };
 
-    if (DatabaseKindOf(connection) == 1) {
+    if (ServiceDatabaseKind(service) == 1) {
         run(CreateIfMissing(QStringLiteral("WorkFlow")));
         if (FlowFlagMissing(service))
             run(QStringLiteral("alter table model add FlowFlag varchar(255)"));
