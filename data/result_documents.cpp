@@ -19,6 +19,8 @@ namespace {
 // Values of the result documents: reals with six decimals, dates with the time.
 constexpr int kPrecision = 6;
 constexpr int kDateAndTime = 1;
+// Characters reserved ahead for a large page at most (128 MB).
+constexpr int64_t kMaxReserve = int64_t(1) << 26;
 
 bool isLongBinary(int type)
 {
@@ -63,9 +65,12 @@ void WriteRows(XmlStreamWriter &doc, CADORecordset &rs, const std::vector<Column
         }
         doc.EndElement();
         // Large pages: room for the rest once the first row shows their size,
-        // so that the text is not copied again and again while it grows.
-        if (r == 0 && count > 64)
-            doc.Reserve(doc.Size() + (doc.Size() - before) * (count - 1) * 5 / 4);
+        // so that the text is not copied again and again while it grows. A
+        // first row of unusual length must not reserve without bound.
+        if (r == 0 && count > 64) {
+            const int64_t estimate = int64_t(doc.Size() - before) * (count - 1) * 5 / 4;
+            doc.Reserve(doc.Size() + qsizetype(std::min<int64_t>(estimate, kMaxReserve)));
+        }
     }
 }
 
