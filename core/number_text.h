@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -16,6 +17,12 @@ QString FloatToString(float value);
 
 // Exactly `precision` decimals for 0 to 15, two decimals for any other precision.
 QString FormatNumber(int precision, double value);
+
+// The C library's reading of a number's leading characters (atoi, atof),
+// without its locale: blanks, a sign, then digits; "12abc" reads as 12 and
+// "abc" as 0. LeadingInteger is false when the digits do not fit 64 bits.
+bool LeadingInteger(QStringView text, std::int64_t *value);
+double LeadingReal(QStringView text);
 
 // A colour 0x00BBGGRR as "#RRGGBB" in upper-case hexadecimal.
 QString ColorToHtml(std::uint32_t colour);

@@ -138,8 +138,9 @@ bool CADORecordset::HasField(int index)
 {
     if (Rows.isOpen() && index >= 0 && index < Rows.fieldCount())
         return true;
-    ReportError({platform::db::hr::kItemNotFound, QStringLiteral("ADODB.Fields"),
-                 QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal.")});
+    Error error;
+    platform::db::itemNotFound(&error, QStringLiteral("ADODB.Fields"));
+    ReportError(error);
     return false;
 }
 

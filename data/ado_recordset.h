@@ -6,13 +6,16 @@
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 
 class CADOConnection;
+class CObject;
 
 // Rows of one query over a borrowed connection, with a scrollable cursor, field
 // information and typed getters. Like the connection wrapper it lets no failure
@@ -80,20 +83,69 @@ public:
     bool IsFieldNull(int index);
     bool IsFieldEmpty(const QString &name);
 
-    // PENDING(display texts, editing): stand-ins until the recordset's
-    // display-text and editing half lands; replaced by it on merge.
+    // Editing. The record added or edited is written back to the table its
+    // fields come from, with the values bound, never pasted into SQL.
+    // A failed update is reported and cancels the edit; EditMode is 0 after
+    // Update, CancelUpdate and Delete whatever their outcome.
+    bool AddNew();
+    bool Update();
+    void CancelUpdate();
+    // Deletes the current record (the only kind of deletion asked for).
+    bool Delete(int records = 1);
+    // ADO's filter ("Name='x' and Age>=18", LIKE with * or %, dates in #…#)
+    // and sort ("Name, Age DESC") over the rows held; the criterion becomes the
+    // query text the error report shows. Empty removes them.
+    bool SetFilter(const QString &criterion);
+    bool SetSort(const QString &criterion);
+
+    // Setters, while a record is added or edited (EditMode not 0; false and
+    // nothing written otherwise). A value that does not fit its column (70000 in
+    // a 16-bit column, a text longer than the column) is refused and reported,
+    // never stored cut or wrapped.
+    bool SetFieldVariant(const QString &name, const platform::db::Value &value);
+    bool SetFieldInt(const QString &name, int value);
+    bool SetFieldLong(const QString &name, int64_t value);
+    bool SetFieldDouble(const QString &name, double value);
+    // A null date stores null.
+    bool SetFieldDate(const QString &name, const QDateTime &value);
+    // An invalid amount is refused; a null one stores null.
+    bool SetFieldCurrency(const QString &name, const CurrencyValue &value);
+    // An empty text stores null.
+    bool SetFieldString(const QString &name, const QString &value);
+    bool SetFieldEmpty(const QString &name);
+    bool SetFieldNull(const QString &name);
+    // A text (as rows arrive in documents) turned into the column's type:
+    // numbers read by their leading digits (empty is 0), dates in the stored
+    // forms (empty stores an empty value), long binary data from Base64.
+    bool SetFieldFromText(const QString &text, const QString &name);
+
+    // Long binary data. The file (or memory buffer) then holds the whole value
+    // and is left at its start.
+    bool ReadFieldToFile(const QString &name, QIODevice &file);
+    bool ReadFieldToFile(int index, QIODevice &file);
+    // Appends to what the field got earlier in this edit (the first chunk of an
+    // edit replaces the stored value).
+    bool SetFieldBytes(const QString &name, const char *bytes, qsizetype count);
+    bool SetFieldBlobFromFile(const QString &name, QIODevice &file);
+    // A record stored in a long binary column, archived as an object; null when
+    // the field holds none.
+    std::unique_ptr<CObject> GetFieldObject(const QString &name);
+    bool SetFieldObject(const CObject *object, const QString &name);
+
+    // Values as text, by the column's type. The full form also gives the design
+    // columns ("showobject", "navigate", "navigatetip") as Base64 and, by mode,
+    // a stored file record's name (1) or the stored file itself in Base64 (2);
+    // the display form shows a stored file record as "name:stored name".
+    // `precision` is the decimals of reals and currency (0 to 15, else 2); for
+    // dates `mode` 0 gives the date, 1 date and time, 2 the time.
     QString GetFieldText(const QString &name, int precision, int mode);
     QString GetFieldTextAt(int index, int precision, int mode);
     QString GetFieldDisplayText(const QString &name, int precision, int mode);
     QString GetFieldDisplayTextAt(int index, int precision, int mode);
+    // Over every record; the cursor ends on the first record. Empty values add
+    // nothing to the sum and count as records in the average.
     QString SumField(const QString &name, int precision);
     QString AverageField(const QString &name, int precision);
-    bool AddNew();
-    bool Update();
-    void CancelUpdate();
-    bool SetFilter(const QString &criterion);
-    bool SetSort(const QString &criterion);
-    bool SetFieldFromText(const QString &text, const QString &name);
 
     QString GetQuery() const { return Query; }
     QString GetLastErrorText() const { return LastErrorText; }
@@ -125,6 +177,22 @@ private:
     // False, with the failure reported, for an index outside the fields.
     bool HasField(int index);
     bool StringOf(const platform::db::Value &value, const QString &dateFormat, bool byIndex, QString &out) const;
+    enum class TextForm { Full, Display };
+    QString TextAt(int index, int precision, int mode, TextForm form, bool byName);
+    QString LongBinaryText(int index, const QByteArray &bytes, int mode, TextForm form) const;
+    // Sum of a numeric field over every record, with the column's type and the
+    // number of records; false for a type that has no sum.
+    struct FieldTotal {
+        int Type = 0;
+        int64_t Integer = 0;
+        double Real = 0;
+        int64_t Records = 0;
+    };
+    bool TotalOf(const QString &name, FieldTotal *total);
+    // The whole long binary value of a field in the current record.
+    bool ReadBytes(int index, QByteArray *bytes);
+    // Reports a failure of the rows layer when there is one; returns `ok`.
+    bool Reported(bool ok, const platform::db::Error &error);
 
     std::shared_ptr<platform::db::Connection> Connection;
     platform::db::Recordset Rows;

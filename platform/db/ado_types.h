@@ -68,11 +68,14 @@ constexpr uint32_t kErrorsInCommand = 0x80040E14;   // DB_E_ERRORSINCOMMAND
 constexpr uint32_t kNoTable = 0x80040E37;           // DB_E_NOTABLE
 constexpr uint32_t kIntegrityViolation = 0x80040E2F; // DB_E_INTEGRITYVIOLATION
 constexpr uint32_t kCantConvert = 0x80040E07;       // DB_E_CANTCONVERTVALUE
+constexpr uint32_t kDataOverflow = 0x80040E57;      // DB_E_DATAOVERFLOW
+constexpr uint32_t kRowNotFound = 0x80040E38;       // the row to update or delete is gone or not one
 constexpr uint32_t kAuthFailed = 0x80040E4D;        // DB_SEC_E_AUTH_FAILED
 constexpr uint32_t kNoCurrentRecord = 0x800A0BCD;   // adErrNoCurrentRecord
 constexpr uint32_t kItemNotFound = 0x800A0CC1;      // adErrItemNotFound
 constexpr uint32_t kObjectClosed = 0x800A0E78;      // adErrObjectClosed
 constexpr uint32_t kInvalidArgument = 0x800A0BB9;   // adErrInvalidArgument
+constexpr uint32_t kNotSupported = 0x800A0CB3;      // adErrFeatureNotAvailable
 constexpr uint32_t kProviderNotFound = 0x800A0E7A;  // adErrProviderNotFound
 constexpr uint32_t kInvalidConnection = 0x800A0E7D; // adErrInvalidConnection
 } // namespace hr

@@ -86,4 +86,46 @@ int32_t columnAttributes(int t, bool updatable)
     return a;
 }
 
+TypeClass typeClassOf(int t)
+{
+    switch (t) {
+    case adSmallInt:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+        return TypeClass::SmallInteger;
+    case adInteger:
+    case adUnsignedInt:
+    case adBigInt:
+    case adUnsignedBigInt:
+        return TypeClass::Integer;
+    case adSingle:
+    case adDouble:
+    case adNumeric:
+        return TypeClass::Real;
+    case adCurrency:
+        return TypeClass::Currency;
+    case adDate:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp:
+        return TypeClass::Date;
+    case adBoolean:
+        return TypeClass::Boolean;
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary:
+        return TypeClass::Binary;
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adLongVarChar:
+    case adVarWChar:
+    case adLongVarWChar:
+        return TypeClass::Text;
+    default:
+        return TypeClass::Other;
+    }
+}
+
 } // namespace platform::db

@@ -39,4 +39,11 @@ bool objectClosed(Error *error, const QString &source)
     return fail(error, hr::kObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
+bool itemNotFound(Error *error, const QString &source)
+{
+    return fail(error, hr::kItemNotFound, source,
+                QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                               "ordinal."));
+}
+
 } // namespace platform::db

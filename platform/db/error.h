@@ -28,4 +28,7 @@ bool fail(Error *error, uint32_t code, const QString &source, const QString &des
 // The failure of an operation on a closed connection or recordset.
 bool objectClosed(Error *error, const QString &source);
 
+// A field asked for by a name or index the fields do not have.
+bool itemNotFound(Error *error, const QString &source);
+
 } // namespace platform::db

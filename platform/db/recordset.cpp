@@ -1,6 +1,8 @@
 #include "platform/db/recordset.h"
 
 #include "platform/db/ado_types.h"
+#include "platform/db/column_value.h"
+#include "platform/db/row_writer.h"
 
 #include <algorithm>
 
@@ -38,6 +40,7 @@ void Recordset::openRows(RowSet rows)
 
 void Recordset::hold(RowSet rows)
 {
+    close();
     rows_ = std::move(rows);
     names_.clear();
     names_.reserve(rows_.columnCount());
@@ -54,6 +57,13 @@ void Recordset::close()
     names_.clear();
     position_ = 0;
     open_ = false;
+    deleted_ = false;
+    ordered_ = false;
+    view_.clear();
+    filter_ = RowFilter();
+    filtered_ = false;
+    order_ = RowOrder();
+    endEdit();
 }
 
 bool Recordset::closedError(Error *error) const
@@ -68,13 +78,17 @@ bool Recordset::noCurrentRecord(Error *error) const
                                "operation requires a current record."));
 }
 
+// Leaving a record with a pending edit writes it first, as ADO does.
 bool Recordset::moveFirst(Error *error)
 {
     if (!open_)
         return closedError(error);
-    if (rows_.rowCount() == 0)
+    if (!update(error))
+        return false;
+    if (recordCount() == 0)
         return noCurrentRecord(error);
     position_ = 0;
+    deleted_ = false;
     return true;
 }
 
@@ -82,6 +96,13 @@ bool Recordset::moveNext(Error *error)
 {
     if (!open_)
         return closedError(error);
+    if (!update(error))
+        return false;
+    if (deleted_) {
+        // The record after the deleted one has already moved into its place.
+        deleted_ = false;
+        return true;
+    }
     if (isEof())
         return noCurrentRecord(error);
     ++position_;
@@ -92,9 +113,12 @@ bool Recordset::moveFromFirst(int64_t count, Error *error)
 {
     if (!open_)
         return closedError(error);
-    if (rows_.rowCount() == 0)
+    if (!update(error))
+        return false;
+    if (recordCount() == 0)
         return noCurrentRecord(error);
-    position_ = count < 0 ? -1 : std::min(count, rows_.rowCount());
+    position_ = count < 0 ? -1 : std::min(count, recordCount());
+    deleted_ = false;
     return true;
 }
 
@@ -112,7 +136,7 @@ int64_t Recordset::pageCount() const
 {
     if (!open_)
         return -1;
-    return (rows_.rowCount() + pageSize_ - 1) / pageSize_;
+    return (recordCount() + pageSize_ - 1) / pageSize_;
 }
 
 int Recordset::fieldIndex(const QString &name) const
@@ -126,12 +150,10 @@ bool Recordset::value(int index, Value *out, Error *error) const
     if (!open_)
         return closedError(error);
     if (index < 0 || index >= rows_.columnCount())
-        return fail(error, hr::kItemNotFound, kRecordsetSource,
-                    QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                   "ordinal."));
-    if (isBof() || isEof())
+        return itemNotFound(error, kRecordsetSource);
+    if (isBof() || isEof() || deleted_)
         return noCurrentRecord(error);
-    *out = rows_.at(position_, index);
+    *out = rows_.at(rowAt(position_), index);
     return true;
 }
 
@@ -170,6 +192,223 @@ bool Recordset::actualSize(int index, int64_t *out, Error *error) const
         *out = 8;
         break;
     }
+    return true;
+}
+
+void Recordset::arrange()
+{
+    ordered_ = filtered_ || !order_.isEmpty();
+    view_.clear();
+    if (ordered_) {
+        for (int64_t r = 0; r < rows_.rowCount(); ++r) {
+            if (!filtered_ || filter_.matches(rows_, r))
+                view_.push_back(r);
+        }
+        if (!order_.isEmpty())
+            order_.sort(rows_, &view_);
+    }
+    position_ = 0;
+    deleted_ = false;
+}
+
+bool Recordset::setFilter(const QString &criterion, Error *error)
+{
+    if (!open_)
+        return closedError(error);
+    RowFilter filter;
+    const bool none = criterion.trimmed().isEmpty();
+    if (!none && !filter.parse(criterion, rows_.columns, error))
+        return false;
+    if (!update(error))
+        return false;
+    filter_ = std::move(filter);
+    filtered_ = !none;
+    arrange();
+    return true;
+}
+
+bool Recordset::setSort(const QString &criterion, Error *error)
+{
+    if (!open_)
+        return closedError(error);
+    RowOrder order;
+    if (!order.parse(criterion, rows_.columns, error))
+        return false;
+    if (!update(error))
+        return false;
+    order_ = std::move(order);
+    arrange();
+    return true;
+}
+
+namespace {
+
+bool notUpdatable(Error *error)
+{
+    return fail(error, hr::kNotSupported, kRecordsetSource,
+                QStringLiteral("Current Recordset does not support updating. This may be a limitation of the "
+                               "provider, or of the selected locktype."));
+}
+
+} // namespace
+
+bool Recordset::addNew(Error *error)
+{
+    if (!open_)
+        return closedError(error);
+    if (!isUpdatable())
+        return notUpdatable(error);
+    if (!update(error))
+        return false;
+    Value *row = rows_.appendRow();
+    for (int i = 0; i < rows_.columnCount(); ++i)
+        row[i] = Value::null();
+    editRow_ = rows_.rowCount() - 1;
+    if (ordered_)
+        view_.push_back(editRow_);
+    positionBeforeAdd_ = position_;
+    position_ = recordCount() - 1;
+    deleted_ = false;
+    edit_ = Edit::Adding;
+    original_.assign(size_t(rows_.columnCount()), Value::null());
+    changed_.assign(size_t(rows_.columnCount()), 0);
+    chunked_.assign(size_t(rows_.columnCount()), 0);
+    return true;
+}
+
+bool Recordset::beginEdit(int index, Error *error)
+{
+    if (!open_)
+        return closedError(error);
+    if (index < 0 || index >= rows_.columnCount())
+        return itemNotFound(error, kRecordsetSource);
+    if (!isUpdatable())
+        return notUpdatable(error);
+    const Column &c = rows_.columns[size_t(index)];
+    if (c.baseColumn.isEmpty())
+        return fail(error, hr::kNotSupported, QStringLiteral("ADODB.Field"),
+                    QStringLiteral("Field '%1' does not come from a table column and cannot be changed.").arg(c.name));
+    if (edit_ != Edit::None)
+        return true;
+    if (isBof() || isEof() || deleted_)
+        return noCurrentRecord(error);
+    editRow_ = rowAt(position_);
+    const Value *row = &rows_.at(editRow_, 0);
+    original_.assign(row, row + rows_.columnCount());
+    changed_.assign(size_t(rows_.columnCount()), 0);
+    chunked_.assign(size_t(rows_.columnCount()), 0);
+    edit_ = Edit::Editing;
+    return true;
+}
+
+void Recordset::endEdit()
+{
+    edit_ = Edit::None;
+    editRow_ = -1;
+    original_.clear();
+    changed_.clear();
+    chunked_.clear();
+}
+
+bool Recordset::setValue(int index, const Value &value, Error *error)
+{
+    if (!beginEdit(index, error))
+        return false;
+    Value stored;
+    if (!valueForColumn(value, rows_.columns[size_t(index)], &stored, error))
+        return false;
+    rows_.at(editRow_, index) = std::move(stored);
+    changed_[size_t(index)] = 1;
+    chunked_[size_t(index)] = 0;
+    return true;
+}
+
+bool Recordset::appendChunk(int index, const QByteArray &bytes, Error *error)
+{
+    if (!beginEdit(index, error))
+        return false;
+    const Column &c = rows_.columns[size_t(index)];
+    if (c.type != ado::adLongVarBinary && c.type != ado::adVarBinary && c.type != ado::adBinary)
+        return fail(error, hr::kNotSupported, QStringLiteral("ADODB.Field"),
+                    QStringLiteral("Field '%1' holds no long binary data.").arg(c.name));
+    Value &cell = rows_.at(editRow_, index);
+    const QByteArray whole = chunked_[size_t(index)] ? cell.bytes() + bytes : bytes;
+    Value stored;
+    if (!valueForColumn(Value::fromBytes(whole), c, &stored, error))
+        return false;
+    cell = std::move(stored);
+    changed_[size_t(index)] = 1;
+    chunked_[size_t(index)] = 1;
+    return true;
+}
+
+bool Recordset::update(Error *error)
+{
+    if (edit_ == Edit::None)
+        return true;
+    if (!connection_)
+        return closedError(error);
+    bool any = false;
+    for (uint8_t c : changed_)
+        any = any || c;
+    RowWriter writer(*connection_, rows_.columns);
+    Value *row = &rows_.at(editRow_, 0);
+    bool ok = true;
+    if (edit_ == Edit::Adding)
+        ok = writer.insert(row, changed_, error);
+    else if (any)
+        ok = writer.update(row, original_, changed_, error);
+    if (ok)
+        endEdit();
+    return ok;
+}
+
+void Recordset::cancelUpdate()
+{
+    if (edit_ == Edit::Adding) {
+        forgetRow(editRow_);
+        position_ = std::min(positionBeforeAdd_, recordCount());
+    } else if (edit_ == Edit::Editing) {
+        for (int i = 0; i < rows_.columnCount(); ++i)
+            rows_.at(editRow_, i) = original_[size_t(i)];
+    }
+    endEdit();
+}
+
+void Recordset::forgetRow(int64_t row)
+{
+    rows_.removeRow(row);
+    if (!ordered_)
+        return;
+    std::vector<int64_t> kept;
+    kept.reserve(view_.size());
+    for (int64_t r : view_) {
+        if (r != row)
+            kept.push_back(r > row ? r - 1 : r);
+    }
+    view_ = std::move(kept);
+}
+
+bool Recordset::deleteCurrent(Error *error)
+{
+    if (!open_)
+        return closedError(error);
+    if (edit_ == Edit::Adding) {
+        // A record never stored only goes away.
+        cancelUpdate();
+        return true;
+    }
+    cancelUpdate();
+    if (!isUpdatable())
+        return notUpdatable(error);
+    if (isBof() || isEof() || deleted_)
+        return noCurrentRecord(error);
+    const int64_t row = rowAt(position_);
+    RowWriter writer(*connection_, rows_.columns);
+    if (!writer.remove(&rows_.at(row, 0), error))
+        return false;
+    forgetRow(row);
+    deleted_ = true;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/row_filter.h"
+#include "platform/db/row_order.h"
 #include "platform/db/row_set.h"
 
 #include <QHash>
@@ -13,7 +15,9 @@ namespace platform::db {
 
 // ADO's recordset with a client-side, scrollable cursor: the rows of one result
 // are read whole into memory and the cursor moves over them. A statement that
-// gives no rows leaves the recordset closed, as ADO's does.
+// gives no rows leaves the recordset closed, as ADO's does. A filter and a sort
+// narrow and order the rows the cursor sees; edits of the current row (or of a
+// new one) are written back to the base table on update().
 class Recordset {
 public:
     // How the source was named: rows of a query, a whole table (a single word),
@@ -31,10 +35,11 @@ public:
     // Rows of a query or table may be written back to their base table.
     bool isUpdatable() const { return open_ && source_ != Source::Command; }
 
-    // Cursor. Positions count from 0; before the first record is BOF, after the last EOF.
-    int64_t recordCount() const { return rows_.rowCount(); }
-    bool isBof() const { return !open_ || position_ < 0 || rows_.rowCount() == 0; }
-    bool isEof() const { return !open_ || position_ >= rows_.rowCount(); }
+    // Cursor over the rows the filter lets through, in the sort's order.
+    // Positions count from 0; before the first record is BOF, after the last EOF.
+    int64_t recordCount() const { return ordered_ ? int64_t(view_.size()) : rows_.rowCount(); }
+    bool isBof() const { return !open_ || position_ < 0 || recordCount() == 0; }
+    bool isEof() const { return !open_ || position_ >= recordCount(); }
     int64_t position() const { return position_; }
     bool moveFirst(Error *error);
     bool moveNext(Error *error);
@@ -55,19 +60,48 @@ public:
     // The same without a copy: null when value() would fail.
     const Value *current(int index) const
     {
-        if (!open_ || index < 0 || index >= rows_.columnCount() || position_ < 0 || position_ >= rows_.rowCount())
+        if (!open_ || deleted_ || index < 0 || index >= rows_.columnCount() || position_ < 0
+            || position_ >= recordCount())
             return nullptr;
-        return &rows_.at(position_, index);
+        return &rows_.at(rowAt(position_), index);
     }
     // ADO's ActualSize: the length of the value in bytes (text counted in UTF-16).
     bool actualSize(int index, int64_t *out, Error *error) const;
 
     const RowSet &rows() const { return rows_; }
 
+    // ADO's Filter and Sort; an empty criterion removes it. The cursor goes to
+    // the first record. A criterion that cannot be read changes nothing.
+    bool setFilter(const QString &criterion, Error *error);
+    bool setSort(const QString &criterion, Error *error);
+
+    // Editing. addNew() appends an empty record and makes it current; setValue()
+    // and appendChunk() change the current record (starting an edit of it when
+    // none is pending); update() writes the pending record back, cancelUpdate()
+    // drops it. A value that does not fit its column is refused at setValue().
+    enum class Edit { None, Adding, Editing };
+    Edit editState() const { return edit_; }
+    bool addNew(Error *error);
+    bool setValue(int index, const Value &value, Error *error);
+    // Long binary data: the first chunk of an edit replaces the value, later
+    // ones are appended to it.
+    bool appendChunk(int index, const QByteArray &bytes, Error *error);
+    bool update(Error *error);
+    void cancelUpdate();
+    // Deletes the current record from its table and from the rows; it stays
+    // current (without values) until the cursor moves.
+    bool deleteCurrent(Error *error);
+
 private:
     bool closedError(Error *error) const;
     bool noCurrentRecord(Error *error) const;
     void hold(RowSet rows);
+    int64_t rowAt(int64_t position) const { return ordered_ ? view_[size_t(position)] : position; }
+    // Rebuilds the rows the cursor sees from the filter and the sort.
+    void arrange();
+    bool beginEdit(int index, Error *error);
+    void endEdit();
+    void forgetRow(int64_t row);
 
     std::shared_ptr<Connection> connection_;
     RowSet rows_;
@@ -75,7 +109,22 @@ private:
     int64_t position_ = 0;
     int pageSize_ = 10;
     bool open_ = false;
+    bool deleted_ = false; // the current record was deleted
     Source source_ = Source::Query;
+
+    // The rows the cursor walks when a filter or sort is set.
+    bool ordered_ = false;
+    std::vector<int64_t> view_;
+    RowFilter filter_;
+    bool filtered_ = false;
+    RowOrder order_;
+
+    Edit edit_ = Edit::None;
+    int64_t editRow_ = -1;
+    int64_t positionBeforeAdd_ = 0;
+    std::vector<Value> original_;
+    std::vector<uint8_t> changed_;
+    std::vector<uint8_t> chunked_;
 };
 
 } // namespace platform::db

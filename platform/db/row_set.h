@@ -36,6 +36,8 @@ public:
 
     // A new last row of empty values, columnCount() of them, to be filled in.
     Value *appendRow();
+    // Takes one row out; the rows after it move up by one.
+    void removeRow(int64_t row);
     void clear();
 
 private:

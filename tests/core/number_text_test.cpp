@@ -40,6 +40,10 @@ TEST(NumberTextTest, FormatNumberFixedDecimals)
         {2, 3.14159, "3.14"},  {16, 3.14159, "3.14"}, {-1, 3.14159, "3.14"},
         {0, 2.5, "3"},         {0, 3.5, "4"},         {1, 7.3, "7.3"},
         {15, 0.1, "0.100000000000000"}, {2, -1234567.891, "-1234567.89"}, {2, 0, "0.00"},
+        // Halves round away from zero in the decimal text the value reads as.
+        {2, 2.675, "2.68"},    {1, 0.15, "0.2"},     {2, -0.125, "-0.13"},
+        {0, 9.5, "10"},        {2, 99.999, "100.00"}, {3, 1e20, "100000000000000000000.000"},
+        {2, 1e-20, "0.00"},    {6, 2.71828, "2.718280"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatNumber(c.precision, c.value), QLatin1String(c.expected)) << c.expected;

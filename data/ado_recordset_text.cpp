@@ -1,0 +1,237 @@
+// Field values as the texts that result documents, reports and totals carry.
+#include "data/ado_recordset.h"
+
+#include "core/base64.h"
+#include "core/date_text.h"
+#include "core/number_text.h"
+#include "core/object_encoding.h"
+#include "core/ole_file.h"
+#include "data/field_value_reading.h"
+#include "platform/db/column_traits.h"
+#include "platform/program_folder.h"
+
+#include <QFile>
+
+using platform::db::Value;
+using platform::db::VarType;
+using platform::db::TypeClass;
+using platform::db::typeClassOf;
+
+namespace {
+
+// The columns of model nodes and navigation panels that hold designs.
+bool isDesignColumn(const QString &name)
+{
+    return name.compare(QLatin1String("showobject"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("navigate"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("navigatetip"), Qt::CaseInsensitive) == 0;
+}
+
+std::unique_ptr<COleFile> storedFileRecord(const QByteArray &bytes)
+{
+    return ObjectCast<COleFile>(BytesToObject(bytes));
+}
+
+// A stored file record names a file of the "UserData" folder; only a plain
+// file name is taken, so that a record never reads a file outside it.
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+QString storedFileBase64(const QString &storedName)
+{
+    if (!isPlainFileName(storedName))
+        return QString();
+    QFile file(platform::programFolder() + QStringLiteral("/UserData/") + storedName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QString();
+    return BytesToBase64(bytes);
+}
+
+QString dateFormatFor(int mode)
+{
+    switch (mode) {
+    case 0: return DateOnlyFormat();
+    case 1: return DateTimeFormat();
+    case 2: return TimeOnlyFormat();
+    default: return QString();
+    }
+}
+
+} // namespace
+
+QString CADORecordset::LongBinaryText(int index, const QByteArray &bytes, int mode, TextForm form) const
+{
+    if (form == TextForm::Display) {
+        const std::unique_ptr<COleFile> file = storedFileRecord(bytes);
+        return file ? file->First + QLatin1Char(':') + file->Second : QString();
+    }
+    if (isDesignColumn(Rows.column(index).name))
+        return BytesToBase64(bytes);
+    if (mode != 1 && mode != 2)
+        return QString();
+    const std::unique_ptr<COleFile> file = storedFileRecord(bytes);
+    if (!file)
+        return QString();
+    return mode == 1 ? file->First : storedFileBase64(file->Second);
+}
+
+QString CADORecordset::TextAt(int index, int precision, int mode, TextForm form, bool byName)
+{
+    const int type = GetFieldTypeAt(index);
+    const TypeClass kind = typeClassOf(type);
+    if (kind == TypeClass::Other)
+        return QString();
+    // Without a current record the getters give nothing and numbers read as zero.
+    static const Value none;
+    const Value *read = ReadValue(index);
+    const Value &v = read ? *read : none;
+    switch (kind) {
+    case TypeClass::SmallInteger:
+    case TypeClass::Boolean: {
+        int n = 0;
+        IntOfValue(v, n);
+        return IntToString(n);
+    }
+    case TypeClass::Integer: {
+        // Big integers show whole, not cut to 32 bits.
+        int64_t n = 0;
+        LongOfValue(v, n);
+        return QString::number(n);
+    }
+    case TypeClass::Real:
+        return FormatNumber(precision, DoubleOfValue(v, byName));
+    case TypeClass::Currency: {
+        CurrencyValue money;
+        CurrencyOfValue(v, money);
+        return FormatNumber(precision, money.ToDouble());
+    }
+    case TypeClass::Date:
+        if (v.type() != VarType::Date)
+            return QString();
+        return FormatOleDate(v.real(), dateFormatFor(mode));
+    case TypeClass::Binary:
+        if (v.type() != VarType::Bytes)
+            return QString();
+        return LongBinaryText(index, v.bytes(), mode, form);
+    case TypeClass::Text: {
+        QString text;
+        StringOf(v, QString(), !byName, text);
+        return text;
+    }
+    case TypeClass::Other:
+        break;
+    }
+    return QString();
+}
+
+QString CADORecordset::GetFieldText(const QString &name, int precision, int mode)
+{
+    if (!FieldExists(name))
+        return QString();
+    return TextAt(Rows.fieldIndex(name), precision, mode, TextForm::Full, true);
+}
+
+QString CADORecordset::GetFieldTextAt(int index, int precision, int mode)
+{
+    return TextAt(index, precision, mode, TextForm::Full, false);
+}
+
+QString CADORecordset::GetFieldDisplayText(const QString &name, int precision, int mode)
+{
+    if (!FieldExists(name))
+        return QString();
+    return TextAt(Rows.fieldIndex(name), precision, mode, TextForm::Display, true);
+}
+
+QString CADORecordset::GetFieldDisplayTextAt(int index, int precision, int mode)
+{
+    return TextAt(index, precision, mode, TextForm::Display, false);
+}
+
+bool CADORecordset::TotalOf(const QString &name, FieldTotal *total)
+{
+    if (!FieldExists(name) || !IsOpen())
+        return false;
+    const int index = Rows.fieldIndex(name);
+    total->Type = GetFieldTypeAt(index);
+    const TypeClass kind = typeClassOf(total->Type);
+    const bool summable = kind == TypeClass::SmallInteger || kind == TypeClass::Integer || kind == TypeClass::Real
+                          || kind == TypeClass::Currency;
+    MoveFirst();
+    // Every record counts; the sum is kept in 64 bits so that a long column
+    // never wraps.
+    total->Records = GetRecordCount();
+    if (summable) {
+        for (; !IsEof(); MoveNext()) {
+            const Value *v = Rows.current(index);
+            if (!v || v->isEmpty() || v->isNull())
+                continue;
+            switch (kind) {
+            case TypeClass::SmallInteger: {
+                int n = 0;
+                IntOfValue(*v, n);
+                total->Integer += n;
+                break;
+            }
+            case TypeClass::Integer: {
+                int64_t n = 0;
+                LongOfValue(*v, n);
+                total->Integer += n;
+                break;
+            }
+            case TypeClass::Currency: {
+                CurrencyValue money;
+                CurrencyOfValue(*v, money);
+                total->Integer += money.Units;
+                break;
+            }
+            default:
+                total->Real += DoubleOfValue(*v, true);
+                break;
+            }
+        }
+    }
+    MoveFirst();
+    return summable;
+}
+
+QString CADORecordset::SumField(const QString &name, int precision)
+{
+    FieldTotal total;
+    if (!TotalOf(name, &total))
+        return QString();
+    switch (typeClassOf(total.Type)) {
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
+        return QString::number(total.Integer);
+    case TypeClass::Currency:
+        return FormatNumber(precision, double(total.Integer) / 10000.0);
+    default:
+        return FormatNumber(precision, total.Real);
+    }
+}
+
+QString CADORecordset::AverageField(const QString &name, int precision)
+{
+    if (!FieldExists(name) || !IsOpen() || GetRecordCount() <= 0)
+        return QString();
+    FieldTotal total;
+    if (!TotalOf(name, &total) || total.Records <= 0)
+        return QString();
+    switch (typeClassOf(total.Type)) {
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
+        // Integer columns average as integers, the quotient cut toward zero.
+        return QString::number(total.Integer / total.Records);
+    case TypeClass::Currency:
+        return FormatNumber(precision, double(total.Integer) / 10000.0 / double(total.Records));
+    default:
+        return FormatNumber(precision, total.Real / double(total.Records));
+    }
+}

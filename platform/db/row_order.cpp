@@ -1,0 +1,91 @@
+#include "platform/db/row_order.h"
+
+#include "platform/db/ado_types.h"
+#include "platform/db/row_compare.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace platform::db {
+
+namespace {
+
+bool invalid(Error *error, const QString &what)
+{
+    return fail(error, hr::kInvalidArgument, QStringLiteral("ADODB.Recordset"),
+                QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict "
+                               "with one another (the sort has %1).")
+                    .arg(what));
+}
+
+// "[Field name]", "\"Field\"" or a plain name, then the rest of the part.
+QString fieldOf(const QString &part, QString *rest)
+{
+    const QString t = part.trimmed();
+    if (t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1Char('"'))) {
+        const QChar close = t[0] == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+        const qsizetype end = t.indexOf(close, 1);
+        if (end < 0)
+            return QString();
+        *rest = t.mid(end + 1).trimmed();
+        return t.mid(1, end - 1);
+    }
+    const qsizetype space = t.indexOf(QLatin1Char(' '));
+    *rest = space < 0 ? QString() : t.mid(space + 1).trimmed();
+    return space < 0 ? t : t.left(space);
+}
+
+} // namespace
+
+bool RowOrder::parse(const QString &criterion, const std::vector<Column> &columns, Error *error)
+{
+    keys_.clear();
+    if (criterion.trimmed().isEmpty())
+        return true;
+    std::vector<Key> keys;
+    for (const QString &part : criterion.split(QLatin1Char(','))) {
+        QString rest;
+        const QString name = fieldOf(part, &rest);
+        int column = -1;
+        for (size_t i = 0; i < columns.size() && !name.isEmpty(); ++i) {
+            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                column = int(i);
+                break;
+            }
+        }
+        if (column < 0)
+            return invalid(error, QStringLiteral("the unknown field '%1'").arg(part.trimmed()));
+        CompareKind kind;
+        if (!compareKindOf(columns[size_t(column)].type, &kind))
+            return invalid(error, QStringLiteral("the binary field '%1'").arg(name));
+        bool descending = false;
+        if (rest.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
+            descending = true;
+        else if (!rest.isEmpty() && rest.compare(QLatin1String("asc"), Qt::CaseInsensitive) != 0)
+            return invalid(error, QStringLiteral("'%1' after field '%2'").arg(rest, name));
+        keys.push_back({column, descending});
+    }
+    keys_ = std::move(keys);
+    return true;
+}
+
+void RowOrder::sort(const RowSet &rows, std::vector<int64_t> *order) const
+{
+    std::vector<CompareKind> kinds;
+    for (const Key &k : keys_) {
+        CompareKind kind = CompareKind::Text;
+        compareKindOf(rows.columns[size_t(k.column)].type, &kind);
+        kinds.push_back(kind);
+    }
+    std::stable_sort(order->begin(), order->end(), [&](int64_t a, int64_t b) {
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            const int c = compareValues(rows.at(a, keys_[i].column), rows.at(b, keys_[i].column), kinds[i]);
+            if (c != 0)
+                return keys_[i].descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+}
+
+} // namespace platform::db

@@ -1,0 +1,215 @@
+#include "platform/db/row_writer.h"
+
+#include "platform/db/ado_types.h"
+#include "platform/db/column_traits.h"
+
+#include <QStringList>
+
+namespace platform::db {
+
+namespace {
+
+const QString kSource = QStringLiteral("ADODB.Recordset");
+
+bool rowNotFound(Error *error)
+{
+    return fail(error, hr::kRowNotFound, kSource,
+                QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was "
+                               "last read."));
+}
+
+} // namespace
+
+RowWriter::RowWriter(Connection &connection, const std::vector<Column> &columns)
+    : connection_(connection), columns_(columns)
+{
+}
+
+bool RowWriter::fromTable(int column, const QString &table) const
+{
+    const Column &c = columns_[size_t(column)];
+    return !c.baseColumn.isEmpty() && c.baseTable == table;
+}
+
+bool RowWriter::targetTable(const std::vector<uint8_t> *changed, QString *table, Error *error) const
+{
+    QStringList tables;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (changed && !(*changed)[i])
+            continue;
+        const Column &c = columns_[i];
+        if (c.baseColumn.isEmpty()) {
+            if (changed)
+                return fail(error, hr::kUnspecified, kSource,
+                            QStringLiteral("Field '%1' does not come from a table column and cannot be written.")
+                                .arg(c.name));
+            continue;
+        }
+        if (!tables.contains(c.baseTable))
+            tables << c.baseTable;
+    }
+    if (tables.size() == 1) {
+        *table = tables.first();
+        return true;
+    }
+    if (tables.isEmpty())
+        return fail(error, hr::kUnspecified, kSource,
+                    QStringLiteral("Insufficient base table information for updating or refreshing."));
+    return fail(error, hr::kUnspecified, kSource,
+                QStringLiteral("The row comes from more than one table (%1) and cannot be written back.")
+                    .arg(tables.join(QStringLiteral(", "))));
+}
+
+bool RowWriter::criteria(const QString &table, const std::vector<Value> &original, std::vector<Value> *params,
+                         QString *where, bool *unique, Error *error)
+{
+    QStringList keys;
+    if (!connection_.primaryKey(table, &keys, error))
+        return false;
+    std::vector<int> keyColumns;
+    for (const QString &key : keys) {
+        int found = -1;
+        for (size_t i = 0; i < columns_.size() && found < 0; ++i) {
+            if (fromTable(int(i), table) && columns_[i].baseColumn.compare(key, Qt::CaseInsensitive) == 0
+                && !original[i].isNull() && !original[i].isEmpty())
+                found = int(i);
+        }
+        if (found < 0) {
+            keyColumns.clear();
+            break;
+        }
+        keyColumns.push_back(found);
+    }
+    QStringList tests;
+    *unique = !keyColumns.empty();
+    if (*unique) {
+        for (int i : keyColumns) {
+            params->push_back(original[size_t(i)]);
+            tests << connection_.quoteIdentifier(columns_[size_t(i)].baseColumn) + QLatin1Char('=')
+                         + connection_.placeholder(int(params->size()));
+        }
+    } else {
+        // Every short column's old value, null equal to null.
+        const QString same = connection_.engine() == Engine::Postgres ? QStringLiteral(" is not distinct from ")
+                                                                      : QStringLiteral(" is ");
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            if (!fromTable(int(i), table) || isLongType(columns_[i].type))
+                continue;
+            params->push_back(original[i]);
+            tests << connection_.quoteIdentifier(columns_[i].baseColumn) + same
+                         + connection_.placeholder(int(params->size()));
+        }
+        if (tests.isEmpty())
+            return rowNotFound(error);
+    }
+    *where = QStringLiteral(" where ") + tests.join(QStringLiteral(" and "));
+    return true;
+}
+
+QString RowWriter::returning(const QString &table, std::vector<int> *indexes) const
+{
+    QStringList names;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (fromTable(int(i), table)) {
+            names << connection_.quoteIdentifier(columns_[i].baseColumn);
+            indexes->push_back(int(i));
+        }
+    }
+    return QStringLiteral(" returning ") + names.join(QLatin1Char(','));
+}
+
+bool RowWriter::writeOne(const QString &sql, const std::vector<Value> &params, bool unique, Value *row,
+                         const std::vector<int> &returned, Error *error)
+{
+    int level = 0;
+    if (!unique && !connection_.beginTrans(&level, error))
+        return false;
+    int64_t affected = 0;
+    RowSet stored;
+    bool ok = connection_.execute(sql, params, row ? &stored : nullptr, nullptr, &affected, error);
+    const int64_t touched = row ? stored.rowCount() : affected;
+    if (ok && touched != 1)
+        ok = rowNotFound(error);
+    if (!unique) {
+        Error ignored;
+        if (ok)
+            ok = connection_.commitTrans(error);
+        else
+            connection_.rollbackTrans(&ignored);
+    }
+    if (ok && row) {
+        for (size_t k = 0; k < returned.size(); ++k)
+            row[returned[k]] = stored.at(0, int(k));
+    }
+    return ok;
+}
+
+bool RowWriter::insert(Value *row, const std::vector<uint8_t> &changed, Error *error)
+{
+    QString table;
+    bool any = false;
+    for (uint8_t c : changed)
+        any = any || c;
+    if (!targetTable(any ? &changed : nullptr, &table, error))
+        return false;
+    QStringList names, places;
+    std::vector<Value> params;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!changed[i])
+            continue;
+        names << connection_.quoteIdentifier(columns_[i].baseColumn);
+        params.push_back(row[i]);
+        places << connection_.placeholder(int(params.size()));
+    }
+    std::vector<int> indexes;
+    QString sql = QStringLiteral("insert into ") + connection_.quoteIdentifier(table);
+    if (names.isEmpty())
+        sql += QStringLiteral(" default values");
+    else
+        sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
+               + places.join(QLatin1Char(',')) + QLatin1Char(')');
+    sql += returning(table, &indexes);
+    return writeOne(sql, params, true, row, indexes, error);
+}
+
+bool RowWriter::update(Value *row, const std::vector<Value> &original, const std::vector<uint8_t> &changed,
+                       Error *error)
+{
+    QString table;
+    if (!targetTable(&changed, &table, error))
+        return false;
+    QStringList sets;
+    std::vector<Value> params;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!changed[i])
+            continue;
+        params.push_back(row[i]);
+        sets << connection_.quoteIdentifier(columns_[i].baseColumn) + QLatin1Char('=')
+                    + connection_.placeholder(int(params.size()));
+    }
+    QString where;
+    bool unique = false;
+    if (!criteria(table, original, &params, &where, &unique, error))
+        return false;
+    std::vector<int> indexes;
+    const QString sql = QStringLiteral("update ") + connection_.quoteIdentifier(table) + QStringLiteral(" set ")
+                        + sets.join(QLatin1Char(',')) + where + returning(table, &indexes);
+    return writeOne(sql, params, unique, row, indexes, error);
+}
+
+bool RowWriter::remove(const Value *row, Error *error)
+{
+    QString table;
+    if (!targetTable(nullptr, &table, error))
+        return false;
+    const std::vector<Value> original(row, row + columns_.size());
+    std::vector<Value> params;
+    QString where;
+    bool unique = false;
+    if (!criteria(table, original, &params, &where, &unique, error))
+        return false;
+    return writeOne(QStringLiteral("delete from ") + connection_.quoteIdentifier(table) + where, params, unique,
+                    nullptr, {}, error);
+}
+
+} // namespace platform::db
