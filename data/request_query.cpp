@@ -6,32 +6,15 @@
 #include "data/ado_recordset.h"
 #include "data/debug_message_sink.h"
 #include "platform/db/ado_types.h"
+#include "platform/db/column_traits.h"
 
 #include <QLocale>
 
 using namespace platform::db::ado;
+using platform::db::TypeClass;
+using platform::db::typeClassOf;
 
 namespace {
-
-bool IsTextType(int type)
-{
-    switch (type) {
-    case adChar:
-    case adWChar:
-    case adVarChar:
-    case adLongVarChar:
-    case adVarWChar:
-    case adLongVarWChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsDbDateType(int type)
-{
-    return type == adDBDate || type == adDBTime || type == adDBTimeStamp;
-}
 
 // Outside quotes a value must read as a number (or a truth value), or it could
 // change what the filter does.
@@ -64,6 +47,7 @@ QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, b
             const QString column = doc.GetChildAttribute(QStringLiteral("KEY"));
             QString value = doc.GetChildText();
             const int type = recordset.FieldExists(column) ? recordset.GetFieldType(column) : 0;
+            const TypeClass kind = typeClassOf(type);
             QString clause;
             if (type == adDate) {
                 if (value.isEmpty())
@@ -71,8 +55,9 @@ QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, b
                 if (value.contains(QLatin1Char('#')))
                     return refuse();
                 clause = column + QStringLiteral("=#") + value + QLatin1Char('#');
-            } else if (IsTextType(type) || IsDbDateType(type)) {
-                if (IsDbDateType(type) && value.isEmpty())
+            } else if (kind == TypeClass::Text || kind == TypeClass::Date) {
+                // The database's own date types are compared as quoted texts.
+                if (kind == TypeClass::Date && value.isEmpty())
                     value = emptyDate;
                 clause = column + QStringLiteral("='") + SqlEscaped(value) + QLatin1Char('\'');
             } else {

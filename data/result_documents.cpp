@@ -4,15 +4,13 @@
 #include "core/xml_stream_writer.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
-#include "platform/db/ado_types.h"
+#include "platform/db/column_traits.h"
 
 #include <QList>
 #include <QStringList>
 
 #include <algorithm>
 #include <vector>
-
-using namespace platform::db::ado;
 
 namespace {
 
@@ -24,7 +22,7 @@ constexpr int64_t kMaxReserve = int64_t(1) << 26;
 
 bool isLongBinary(int type)
 {
-    return type == adBinary || type == adVarBinary || type == adLongVarBinary;
+    return platform::db::typeClassOf(type) == platform::db::TypeClass::Binary;
 }
 
 struct ColumnOfDocument {
