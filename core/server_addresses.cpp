@@ -1,6 +1,6 @@
 #include "core/server_addresses.h"
 
-#include "core/decimal_value.h"
+#include "core/decimal_text.h"
 #include "core/settings_file.h"
 #include "core/shared_value.h"
 
@@ -36,7 +36,7 @@ ServerAddresses LoadServerAddresses(const QString &settingsFile)
     ServerAddresses loaded;
     loaded.Server = ReadIniString(section, QStringLiteral("Server"), settingsFile);
     loaded.SecondServer = ReadIniString(section, QStringLiteral("SecondServer"), settingsFile);
-    loaded.Port = DecimalValue(ReadIniString(section, QStringLiteral("Port"), settingsFile));
+    loaded.Port = DecimalTextValue(ReadIniString(section, QStringLiteral("Port"), settingsFile));
     SetServerAddresses(loaded);
     return loaded;
 }

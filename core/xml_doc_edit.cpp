@@ -82,17 +82,7 @@ bool CXmlDoc::AddElement(const QString &name, const QString &text, int flags)
     int elementLength = 0;
     const auto appendElement = [&]() {
         const int at = int(piece.size());
-        piece += u'<';
-        piece += name;
-        if (text.isEmpty()) {
-            piece += u"/>";
-        } else {
-            piece += u'>';
-            XmlAppendEscaped(piece, text, false);
-            piece += u"</";
-            piece += name;
-            piece += u'>';
-        }
+        XmlAppendElement(piece, name, text);
         elementLength = int(piece.size()) - at;
         return at;
     };

@@ -3,6 +3,8 @@
 #include "core/xml_doc.h"
 #include "core/xml_entities.h"
 
+#include <algorithm>
+
 namespace {
 
 // The code of "#65", "#x41" or an entity name; 0 when there is none.
@@ -32,26 +34,103 @@ char32_t referenceCode(QStringView name)
 
 } // namespace
 
+namespace {
+
+// The characters escaped in element text (< & >) and, in attribute values, also
+// the quotes; all of them are below 64.
+constexpr quint64 kTextSpecials = (1ull << '<') | (1ull << '&') | (1ull << '>');
+constexpr quint64 kAttributeSpecials = kTextSpecials | (1ull << '\'') | (1ull << '"');
+
+bool isSpecial(char16_t c, quint64 specials)
+{
+    return c < 64 && ((specials >> c) & 1);
+}
+
+QStringView entityOf(char16_t c)
+{
+    switch (c) {
+    case u'<': return u"&lt;";
+    case u'&': return u"&amp;";
+    case u'>': return u"&gt;";
+    case u'\'': return u"&apos;";
+    default: return u"&quot;";
+    }
+}
+
+qsizetype escapedSize(QStringView text, quint64 specials)
+{
+    qsizetype n = text.size();
+    for (const QChar c : text) {
+        if (isSpecial(c.unicode(), specials))
+            n += entityOf(c.unicode()).size() - 1;
+    }
+    return n;
+}
+
+char16_t *writeEscaped(char16_t *dst, QStringView text, quint64 specials)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!isSpecial(u, specials)) {
+            *dst++ = u;
+            continue;
+        }
+        const QStringView entity = entityOf(u);
+        dst = std::copy(entity.utf16(), entity.utf16() + entity.size(), dst);
+    }
+    return dst;
+}
+
+char16_t *writeRaw(char16_t *dst, QStringView text)
+{
+    return std::copy(text.utf16(), text.utf16() + text.size(), dst);
+}
+
+// Room for n more characters at the end of out; where they go.
+char16_t *extend(QString &out, qsizetype n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    return reinterpret_cast<char16_t *>(out.data()) + at;
+}
+
+} // namespace
+
 void XmlAppendEscaped(QString &out, QStringView text, bool attribute)
 {
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QStringView entity;
-        switch (text[i].unicode()) {
-        case u'<': entity = u"&lt;"; break;
-        case u'&': entity = u"&amp;"; break;
-        case u'>': entity = u"&gt;"; break;
-        case u'\'': if (attribute) entity = u"&apos;"; break;
-        case u'"': if (attribute) entity = u"&quot;"; break;
-        default: break;
-        }
-        if (entity.isEmpty())
-            continue;
-        out += text.sliced(run, i - run);
-        out += entity;
-        run = i + 1;
+    const quint64 specials = attribute ? kAttributeSpecials : kTextSpecials;
+    writeEscaped(extend(out, escapedSize(text, specials)), text, specials);
+}
+
+void XmlAppendElement(QString &out, QStringView name, QStringView text, QStringView attribute, QStringView value)
+{
+    // One resize for the whole element: documents of many rows are made of these.
+    const qsizetype textSize = escapedSize(text, kTextSpecials);
+    const qsizetype valueSize = attribute.isEmpty() ? 0 : escapedSize(value, kAttributeSpecials);
+    qsizetype n = 1 + name.size() + (attribute.isEmpty() ? 0 : attribute.size() + 4 + valueSize);
+    n += text.isEmpty() ? 2 : 1 + textSize + 2 + name.size() + 1;
+    char16_t *dst = extend(out, n);
+    *dst++ = u'<';
+    dst = writeRaw(dst, name);
+    if (!attribute.isEmpty()) {
+        *dst++ = u' ';
+        dst = writeRaw(dst, attribute);
+        *dst++ = u'=';
+        *dst++ = u'"';
+        dst = writeEscaped(dst, value, kAttributeSpecials);
+        *dst++ = u'"';
     }
-    out += text.sliced(run);
+    if (text.isEmpty()) {
+        *dst++ = u'/';
+        *dst++ = u'>';
+        return;
+    }
+    *dst++ = u'>';
+    dst = writeEscaped(dst, text, kTextSpecials);
+    *dst++ = u'<';
+    *dst++ = u'/';
+    dst = writeRaw(dst, name);
+    *dst = u'>';
 }
 
 void XmlAppendUnescaped(QString &out, QStringView text)
@@ -109,3 +188,4 @@ QString CXmlDoc::UnescapeText(QStringView text)
     XmlAppendUnescaped(out, text);
     return out;
 }
+

@@ -19,16 +19,22 @@ void SetDatabaseKind(int value)
     kind.store(value);
 }
 
-void DetectProviderKind(const CDbHolder &holder)
+int DatabaseKindOf(const QString &connectionString)
 {
-    switch (platform::db::engineForInitString(holder.Connection().GetConnectionString())) {
+    switch (platform::db::engineForInitString(connectionString)) {
     case platform::db::Engine::Sqlite:
-        SetDatabaseKind(0);
-        break;
+        return 0;
     case platform::db::Engine::Postgres:
-        SetDatabaseKind(1);
-        break;
+        return 1;
     case platform::db::Engine::None:
         break;
     }
+    return -1;
+}
+
+void DetectProviderKind(const CDbHolder &holder)
+{
+    const int found = DatabaseKindOf(holder.Connection().GetConnectionString());
+    if (found >= 0)
+        SetDatabaseKind(found);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class CDbHolder;
 
 // The dialect of the main connection: 0 the file engine (SQLite, reached by the
@@ -7,6 +9,10 @@ class CDbHolder;
 // provider names or "PostgreSQL"). Set after every open of the main connection.
 int DatabaseKind();
 void SetDatabaseKind(int kind);
+
+// The kind a connection string names: 0 or 1 as above, -1 for an engine it
+// does not name.
+int DatabaseKindOf(const QString &connectionString);
 
 // Sets DatabaseKind from the holder's connection string; an engine it does not
 // name leaves the value as it was.

@@ -1,7 +1,4 @@
 #include "data/db_holder.h"
 
-CDbHolder::~CDbHolder()
-{
-    if (Connection_.IsOpen())
-        Connection_.Close();
-}
+// The service closes its connections when it goes.
+CDbHolder::~CDbHolder() = default;

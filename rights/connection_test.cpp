@@ -4,6 +4,7 @@
 #include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/request_submission.h"
+#include "core/request_workers.h"
 #include "core/result_rows.h"
 #include "core/send_data.h"
 #include "platform/message_box.h"
@@ -13,7 +14,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <thread>
 
 const UINT WM_LOGINSTATUSTEXT = platform::RegisterWindowMessage(QStringLiteral("VeskLoginStatusText"));
 const UINT WM_LOGINUSERLIST = platform::RegisterWindowMessage(QStringLiteral("VeskLoginUserList"));
@@ -91,11 +91,14 @@ void ConnectionTestThread(std::unique_ptr<ConnectionTestJob> job)
 
 void StartConnectionTest(std::unique_ptr<ConnectionTestJob> job)
 {
+    // A request worker: the frame's shutdown tells it to stop and waits for it.
     ++running;
-    std::thread([job = std::move(job)]() mutable {
-        ConnectionTestThread(std::move(job));
+    auto shared = std::make_shared<std::unique_ptr<ConnectionTestJob>>(std::move(job));
+    if (!StartRequestWorker([shared] {
+            ConnectionTestThread(std::move(*shared));
+            --running;
+        }))
         --running;
-    }).detach();
 }
 
 int RunningConnectionTests()

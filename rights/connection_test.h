@@ -18,7 +18,8 @@ struct ConnectionTestJob {
 // joined.
 void ConnectionTestThread(std::unique_ptr<ConnectionTestJob> job);
 
-// Starts the worker on a detached thread.
+// Starts the worker as a request worker (a detached thread that the program's
+// shutdown stops and waits for); nothing runs once the workers are stopping.
 void StartConnectionTest(std::unique_ptr<ConnectionTestJob> job);
 
 // Workers still running (tests and shutdown wait for 0).

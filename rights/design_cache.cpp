@@ -1,7 +1,7 @@
 #include "rights/design_cache.h"
 
 #include "core/date_text.h"
-#include "core/decimal_value.h"
+#include "core/decimal_text.h"
 #include "core/get_data.h"
 #include "core/request_command.h"
 #include "core/request_environment.h"
@@ -155,7 +155,7 @@ bool SyncPanels(CADOConnection &database, CLogin *login, int *failures)
             local.SetFieldFromText(values.value(QStringLiteral("NODETYPE")), QStringLiteral("NodeType"));
             local.SetFieldFromText(values.value(QStringLiteral("SHOWTYPE")), QStringLiteral("ShowType"));
             bool stamped = true;
-            if (DecimalValue(values.value(QStringLiteral("NODETYPE"))) > 1) {
+            if (DecimalTextValue(values.value(QStringLiteral("NODETYPE"))) > 1) {
                 const QString file = QStringLiteral("Model%1.xsy").arg(id);
                 stamped = DownloadFileIntoField(file, kServerFolder, LocalDesignPath(file), local,
                                                 QStringLiteral("ShowObject"));

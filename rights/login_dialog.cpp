@@ -1,6 +1,6 @@
 #include "rights/login_dialog.h"
 
-#include "core/decimal_value.h"
+#include "core/decimal_text.h"
 #include "core/get_data.h"
 #include "core/md5_digest.h"
 #include "core/request_command.h"
@@ -19,6 +19,7 @@
 #include "platform/program_folder.h"
 #include "rights/connection_test.h"
 #include "rights/design_cache.h"
+#include "shell/app_settings.h"
 #include "shell/server_set.h"
 
 #include <QComboBox>
@@ -143,7 +144,7 @@ void CLogin::LayOutOverSplash()
         const QString top = Setting(row.topKey);
         QPoint at = row.fallback;
         if (!left.isEmpty() && !top.isEmpty()) {
-            at = QPoint(DecimalValue(left), DecimalValue(top));
+            at = QPoint(DecimalTextValue(left), DecimalTextValue(top));
             if (at.x() < 0 || at.y() < 0)
                 continue;
         }
@@ -154,8 +155,8 @@ void CLogin::LayOutOverSplash()
 
     // The texts painted over the picture: (text, keys, default place, height).
     auto place = [](const char *xKey, const char *yKey, QPoint fallback) {
-        const int x = DecimalValue(Setting(xKey));
-        const int y = DecimalValue(Setting(yKey));
+        const int x = DecimalTextValue(Setting(xKey));
+        const int y = DecimalTextValue(Setting(yKey));
         return x == 0 || y == 0 ? fallback : QPoint(x, y);
     };
     splashTexts_.clear();
@@ -224,7 +225,7 @@ LRESULT CLogin::OnServerSet()
     ServerAddresses chosen;
     chosen.Server = dialog.m_Server;
     chosen.SecondServer = dialog.m_SecondServer;
-    chosen.Port = DecimalValue(dialog.m_Port);
+    chosen.Port = DecimalTextValue(dialog.m_Port);
     SetServerAddresses(chosen);
     // The next connection goes to the server just chosen, not to the one that failed.
     SetCurrentServerAddress(QString());
@@ -258,7 +259,7 @@ bool CLogin::SelectSystem()
         connectionString = setting.section(u':', 2);
         ServerAddresses servers = CurrentServerAddresses();
         servers.Server = address;
-        servers.Port = DecimalValue(port);
+        servers.Port = DecimalTextValue(port);
         SetServerAddresses(servers);
         SetCurrentServerAddress(QString());
     }
@@ -305,6 +306,7 @@ void CLogin::OnLogin()
     session.Token = reply.Number1;
     session.UserName = m_UserName;
     session.PasswordDigest = digest;
+    session.MainWndCaption = ApplicationCaption();
     ReadLoginDocument(reply.Text2, &session);
     ReadRightsRows(reply.ResultXml, &session.NodeList);
     session_ = session;
@@ -326,8 +328,6 @@ void CLogin::FillFrame()
         *frame_.GroupAutoSet = session_.AutoSet;
     if (frame_.GroupNavigateName)
         *frame_.GroupNavigateName = session_.NavigateName;
-    if (frame_.MainWndCaption)
-        *frame_.MainWndCaption = session_.MainWndCaption;
 }
 
 void CLogin::OnExit()

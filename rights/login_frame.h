@@ -17,7 +17,6 @@ struct LoginFrame {
     int *AdminFlag = nullptr;           // the group's design right
     QString *GroupAutoSet = nullptr;    // UserOption.AutoSet
     QString *GroupNavigateName = nullptr; // UserOption.NavigateName
-    QString *MainWndCaption = nullptr;  // the main window's caption
 
     // The main connection: the design cache of a network client is kept in it.
     CADOConnection *Database = nullptr;

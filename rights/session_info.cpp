@@ -1,11 +1,12 @@
 #include "rights/session_info.h"
 
 #include "core/date_text.h"
-#include "core/decimal_value.h"
+#include "core/decimal_text.h"
 #include "core/login_state.h"
 #include "core/result_rows.h"
 #include "core/shared_value.h"
 #include "data/database_kind.h"
+#include "shell/app_settings.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void ReadLoginDocument(const QString &xml, SessionInfo *info)
     for (const auto &[rawKey, value] : items) {
         const QString key = AsciiUpper(rawKey);
         if (key == u"MAYDESIGN") {
-            info->MayDesign = DecimalValue(value);
+            info->MayDesign = DecimalTextValue(value);
         } else if (key == u"GROUPLEVEL") {
             info->GroupLevel = value;
         } else if (key == u"PARENTLEVEL") {
@@ -54,9 +55,9 @@ void ReadLoginDocument(const QString &xml, SessionInfo *info)
         } else if (key == u"MAINWNDCAPTION") {
             info->MainWndCaption = value;
         } else if (key == u"ISLEVEL") {
-            info->IsLevel = DecimalValue(value);
+            info->IsLevel = DecimalTextValue(value);
         } else if (key == u"SQLVERSION") {
-            info->DatabaseKind = DecimalValue(value);
+            info->DatabaseKind = DecimalTextValue(value);
         }
     }
 }
@@ -68,16 +69,16 @@ void ReadRightsRows(const QString &xml, QList<MenuNodeItem> *nodes)
         return;
     for (const ResultRow &row : rows) {
         MenuNodeItem node;
-        node.ID = DecimalValue(row.value(QStringLiteral("ID")));
-        node.ParentID = DecimalValue(row.value(QStringLiteral("PARENTID")));
+        node.ID = DecimalTextValue(row.value(QStringLiteral("ID")));
+        node.ParentID = DecimalTextValue(row.value(QStringLiteral("PARENTID")));
         node.NodeName = row.value(QStringLiteral("NODENAME"));
-        node.NodeType = DecimalValue(row.value(QStringLiteral("NODETYPE")));
-        node.NodeShow = DecimalValue(row.value(QStringLiteral("NODESHOW")));
-        node.ReadOnly = DecimalValue(row.value(QStringLiteral("READONLY")));
-        node.NoAdd = DecimalValue(row.value(QStringLiteral("NOADD")));
-        node.NoDelete = DecimalValue(row.value(QStringLiteral("NODELETE")));
+        node.NodeType = DecimalTextValue(row.value(QStringLiteral("NODETYPE")));
+        node.NodeShow = DecimalTextValue(row.value(QStringLiteral("NODESHOW")));
+        node.ReadOnly = DecimalTextValue(row.value(QStringLiteral("READONLY")));
+        node.NoAdd = DecimalTextValue(row.value(QStringLiteral("NOADD")));
+        node.NoDelete = DecimalTextValue(row.value(QStringLiteral("NODELETE")));
         node.CtrlSet = row.value(QStringLiteral("CTRLSET"));
-        node.ShowType = DecimalValue(row.value(QStringLiteral("SHOWTYPE")));
+        node.ShowType = DecimalTextValue(row.value(QStringLiteral("SHOWTYPE")));
         if (node.NodeShow != 0)
             nodes->append(node);
     }
@@ -98,6 +99,7 @@ void SetCurrentSession(const SessionInfo &info)
     state.ParentGroupLevel = info.ParentLevel;
     state.PasswordDigest = info.PasswordDigest;
     SetLoginState(state);
+    SetApplicationCaption(info.MainWndCaption);
     if (info.DatabaseKind >= 0)
         SetDatabaseKind(info.DatabaseKind);
 }

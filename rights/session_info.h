@@ -38,5 +38,6 @@ void ReadRightsRows(const QString &xml, QList<MenuNodeItem> *nodes);
 // The session of this process; an empty one before the login.
 SessionInfo CurrentSession();
 // Makes the session current, with the request layer's login state (token, names,
-// digest) and, when the login named it, the database dialect.
+// digest), the main window's caption and, when the login named it, the database
+// dialect.
 void SetCurrentSession(const SessionInfo &session);

@@ -1,7 +1,9 @@
+#include "platform/codepage.h"
 #include "platform/remote_message.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,11 +20,31 @@ QString clientProgram()
     return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../shell/vesk")).absoluteFilePath();
 }
 
+// A program folder the client starts from without asking anything: settings, a new
+// system database made by the build's own tool, and the connection file naming it.
+void layOutProgramFolder(const QString &home)
+{
+    const QString newDatabase =
+        QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../data/vesk-newdb")).absoluteFilePath();
+    const QString database = home + QStringLiteral("/vesk.db");
+    ASSERT_EQ(QProcess::execute(newDatabase, {database}), 0) << qPrintable(newDatabase);
+    QFile settings(home + QStringLiteral("/system.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[BaseSet]\r\nNetSign=0\r\nGetNews=0\r\n");
+    settings.close();
+    QFile link(home + QStringLiteral("/Data.dlk"));
+    ASSERT_TRUE(link.open(QIODevice::WriteOnly));
+    link.write(platform::toCodePage936(QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                                                      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                                       + database));
+}
+
 TEST(ClientProcessTest, StartsAndEndsCleanlyOnDevelopSignFromAnotherProcess)
 {
     const QString program = clientProgram();
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the client first: " << qPrintable(program);
     QTemporaryDir home;
+    layOutProgramFolder(home.path());
     QProcess client;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VESK_HOME"), home.path());

@@ -1,6 +1,7 @@
 #include "core/md5_digest.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
+#include "core/request_workers.h"
 #include "data/data_link_file.h"
 #include "data/startup_connection.h"
 #include "data/system_schema.h"
@@ -9,6 +10,8 @@
 #include "platform/dialog_units.h"
 #include "rights/login_dialog.h"
 #include "rights/login_registration.h"
+#include "shell/app_settings.h"
+#include "shell/main_frame.h"
 #include "shell/login_runner.h"
 
 #include <QApplication>
@@ -33,7 +36,6 @@ struct FrameMembers {
     int adminFlag = -1;
     QString autoSet = QStringLiteral("unset");
     QString navigateName = QStringLiteral("unset");
-    QString caption;
     QStringList reopened;
 
     LoginFrame targets()
@@ -43,7 +45,6 @@ struct FrameMembers {
         frame.AdminFlag = &adminFlag;
         frame.GroupAutoSet = &autoSet;
         frame.GroupNavigateName = &navigateName;
-        frame.MainWndCaption = &caption;
         frame.ReopenDatabase = [this](const QString &path) { reopened << path; };
         return frame;
     }
@@ -124,7 +125,7 @@ TEST_F(LoginDialogTest, AdministratorLogsInWithTheDefaultPassword)
     EXPECT_EQ(frame.adminFlag, 1);
     EXPECT_EQ(frame.autoSet, QStringLiteral("1;2"));
     EXPECT_EQ(frame.navigateName, QStringLiteral("主导航"));
-    EXPECT_EQ(frame.caption, QStringLiteral("新管理系统"));
+    EXPECT_EQ(ApplicationCaption(), QStringLiteral("新管理系统"));
     QList<int> ids;
     for (const MenuNodeItem &node : frame.nodes)
         ids << node.ID;
@@ -404,6 +405,23 @@ TEST_F(RegisteredLoginTest, TheViewRunsTheRegisteredLogin)
     EXPECT_EQ(RunRegisteredLogin(&view), platform::IDOK);
     EXPECT_EQ(frame.adminFlag, 1);
     EXPECT_EQ(CurrentLogin().UserName, QStringLiteral("管理员"));
+}
+
+TEST_F(RegisteredLoginTest, ProgramsLoginFillsTheMainFrameOfTheView)
+{
+    {
+        CMainFrame frame;
+        auto *view = new QWidget(&frame);
+        frame.setCentralWidget(view);
+        RegisterLogin();
+        ClickWhenShown(CLogin::IDC_LOGIN);
+        EXPECT_EQ(RunRegisteredLogin(view), platform::IDOK);
+        EXPECT_EQ(frame.AdminFlag, 1);
+        EXPECT_TRUE(frame.NodeList.isEmpty()); // a new database has no nodes
+        EXPECT_EQ(frame.GroupNavigateName, QString());
+    }
+    // The frame's shutdown stopped the request workers; the next test needs them.
+    ResumeRequestWorkers();
 }
 
 TEST_F(RegisteredLoginTest, ExitEndsTheModalRunWithCancel)

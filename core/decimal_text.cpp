@@ -1,8 +1,6 @@
-#include "core/decimal_value.h"
+#include "core/decimal_text.h"
 
-#include <QtGlobal>
-
-int DecimalValue(const QString &text)
+int DecimalTextValue(const QString &text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))

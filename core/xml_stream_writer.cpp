@@ -1,0 +1,67 @@
+#include "core/xml_stream_writer.h"
+
+#include "core/xml_escape.h"
+
+namespace {
+constexpr QStringView kLineBreak = u"\r\n";
+}
+
+XmlStreamWriter::XmlStreamWriter(const QString &root)
+{
+    text_ += u'<';
+    text_ += root;
+    open_.push_back({root, false});
+}
+
+void XmlStreamWriter::OpenContent()
+{
+    Open &parent = open_.back();
+    if (!parent.hasContent) {
+        text_ += u'>';
+        text_ += kLineBreak;
+        parent.hasContent = true;
+    }
+}
+
+void XmlStreamWriter::BeginElement(QStringView name)
+{
+    OpenContent();
+    text_ += u'<';
+    text_ += name;
+    open_.push_back({name.toString(), false});
+}
+
+void XmlStreamWriter::EndElement()
+{
+    if (open_.empty())
+        return;
+    const Open &element = open_.back();
+    if (element.hasContent) {
+        text_ += u"</";
+        text_ += element.name;
+        text_ += u'>';
+    } else {
+        text_ += u"/>";
+    }
+    text_ += kLineBreak;
+    open_.pop_back();
+}
+
+void XmlStreamWriter::AddElement(QStringView name, QStringView text)
+{
+    AddElement(name, text, QStringView(), QStringView());
+}
+
+void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView attribute, QStringView value)
+{
+    OpenContent();
+    XmlAppendElement(text_, name, text, attribute, value);
+    text_ += kLineBreak;
+}
+
+QString XmlStreamWriter::Finish()
+{
+    while (!open_.empty())
+        EndElement();
+    return std::move(text_);
+}

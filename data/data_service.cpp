@@ -1,0 +1,61 @@
+#include "data/data_service.h"
+
+#include "core/get_data.h"
+#include "core/login_state.h"
+#include "core/send_data.h"
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/database_kind.h"
+#include "data/request_handler.h"
+
+#include <QDate>
+
+CDataService::CDataService() = default;
+
+CDataService::~CDataService()
+{
+    m_SmsConnection.Close();
+    m_MainConnection.Close();
+}
+
+std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
+{
+    auto reply = std::make_unique<CGetData>();
+    reply->ServerDate = QDate::currentDate().toString(Qt::ISODate);
+    // Handlers work on a copy: the query runner rewrites the SQL text and the
+    // page index, and the caller's record stays as it was sent.
+    CSendData working;
+    working.CopyFrom(request);
+    if (const RequestHandler handler = FindRequestHandler(working.Command))
+        handler(*this, working, *reply);
+    reply->NoticeText = BuildFlowFlagList(*this, CurrentLogin().GroupLevel);
+    return reply;
+}
+
+QString BuildFlowFlagList(CDataService &service, const QString &groupCode)
+{
+    CADORecordset rs(service.m_MainConnection);
+    const QString sql =
+        QStringLiteral("select UserFuction.ID,UserFuction.GroupLevel,Model.FlowFlag from UserFuction,Model "
+                       "where UserFuction.ID=Model.ID and UserFuction.NodeShow<>0 and UserFuction.ReadOnly=0 "
+                       "and Model.FlowFlag is not null and Model.FlowFlag<>'' and UserFuction.GroupLevel='%1'")
+            .arg(SqlEscaped(groupCode));
+    if (!rs.OpenQuery(sql) || !rs.IsOpen() || rs.GetRecordCount() <= 0)
+        return QString();
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("Contents"));
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+        if (rs.GetFieldText(QStringLiteral("GroupLevel"), 6, 1) != groupCode)
+            continue;
+        doc.AddChildElement(QStringLiteral("ITEM"), rs.GetFieldText(QStringLiteral("FlowFlag"), 6, 1));
+        doc.SetChildAttribute(QStringLiteral("ID"), rs.GetFieldText(QStringLiteral("ID"), 6, 1));
+    }
+    return doc.GetDocText();
+}
+
+int ServiceDatabaseKind(const CDataService &service)
+{
+    const int kind = DatabaseKindOf(service.m_MainConnection.GetConnectionString());
+    return kind >= 0 ? kind : DatabaseKind();
+}

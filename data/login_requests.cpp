@@ -1,0 +1,85 @@
+#include "data/login_requests.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/send_data.h"
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/last_database_error.h"
+#include "data/result_documents.h"
+
+namespace {
+
+QString Text(CADORecordset &rs, const char *column)
+{
+    return rs.GetFieldText(QString::fromLatin1(column), 6, 1);
+}
+
+void AddSessionItem(CXmlDoc &doc, const char *key, const QString &value)
+{
+    doc.AddChildElement(QStringLiteral("ITEM"), value);
+    doc.SetChildAttribute(QStringLiteral("KEY"), QString::fromLatin1(key));
+}
+
+bool OpenWithRows(CADORecordset &rs, const QString &sql)
+{
+    return rs.OpenQuery(sql) && rs.IsOpen() && rs.GetRecordCount() > 0;
+}
+
+} // namespace
+
+void ExecuteUserList(CDataService &service, CSendData &request, CGetData &reply)
+{
+    CADORecordset rs(service.m_MainConnection);
+    if (!rs.OpenQuery(QStringLiteral("select UserName from UserList"))) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    reply.Status = ReplyStatus::Succeeded;
+    reply.ResultXml = RecordsetToXml(request, &rs);
+}
+
+void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
+{
+    CADORecordset rs(service.m_MainConnection);
+    // Name and digest stay values whatever they hold: a quote in a user name
+    // finds no user instead of changing the statement.
+    if (!OpenWithRows(rs, QStringLiteral("select * from UserList where UserName='%1'and TheOption='%2'")
+                              .arg(SqlEscaped(request.FileName), SqlEscaped(request.KeyValue))))
+        return;
+    const QString groupLevel = Text(rs, "GroupLevel");
+    if (!OpenWithRows(rs, QStringLiteral("select * from UserOption where GroupLevel='%1'").arg(SqlEscaped(groupLevel))))
+        return;
+    const QString groupName = Text(rs, "GroupName");
+
+    CXmlDoc session;
+    session.AddSiblingElement(QStringLiteral("DATA"));
+    AddSessionItem(session, "MAYDESIGN", Text(rs, "MayDesign"));
+    AddSessionItem(session, "GROUPLEVEL", groupLevel);
+    AddSessionItem(session, "PARENTLEVEL", Text(rs, "ParentLevel"));
+    AddSessionItem(session, "AUTOSET", Text(rs, "AutoSet"));
+    AddSessionItem(session, "NAVIGATENAME", Text(rs, "NavigateName"));
+    if (OpenWithRows(rs, QStringLiteral("select * from System"))) {
+        AddSessionItem(session, "LASTTIME", Text(rs, "LastTime"));
+        AddSessionItem(session, "MAINWNDCAPTION", Text(rs, "MainWndCaption"));
+        AddSessionItem(session, "ISLEVEL", Text(rs, "IsLevel"));
+    }
+    AddSessionItem(session, "SQLVERSION", QString::number(ServiceDatabaseKind(service)));
+    reply.Text2 = session.GetDocText();
+
+    const QString rights =
+        QStringLiteral("select UserFuction.ID,UserFuction.ParentID,UserFuction.NodeName,UserFuction.NodeType,"
+                       "UserFuction.NodeShow,UserFuction.ReadOnly,UserFuction.NoAdd,UserFuction.NoDelete,"
+                       "UserFuction.CtrlSet,Model.ShowType from UserFuction,Model where GroupName='%1' and "
+                       "GroupLevel='%2' and UserFuction.NodeShow<>0 and UserFuction.ID=Model.ID union all "
+                       "select ID,ParentID,NodeName,NodeType,1,1,1,1,NULL,1 from model where NodeType=5")
+            .arg(SqlEscaped(groupName), SqlEscaped(groupLevel));
+    if (!rs.OpenQuery(rights)) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    reply.Status = ReplyStatus::Succeeded;
+    reply.ResultXml = RecordsetToXml(request, &rs);
+}

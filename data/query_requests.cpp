@@ -1,0 +1,140 @@
+#include "data/query_requests.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/send_data.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/last_database_error.h"
+#include "data/request_query.h"
+#include "data/result_documents.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <mutex>
+
+void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
+{
+    CADORecordset rs(service.m_MainConnection);
+    bool opened;
+    {
+        std::lock_guard lock(service.m_Mutex);
+        opened = OpenRequestQuery(service, rs, request);
+    }
+    if (!opened) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    reply.Status = ReplyStatus::Succeeded;
+    if (!rs.IsOpen())
+        return;
+    const int64_t total = rs.GetRecordCount();
+    reply.Number4 = qint32(std::min<int64_t>(total, INT32_MAX));
+    reply.Text2 = BuildTotalsXml(request, &rs);
+    if (request.Number3 > 0) {
+        rs.SetPageSize(request.Number3);
+        const int64_t pages = std::max<int64_t>(rs.GetPageCount(), 0);
+        reply.Number3 = qint32(std::min<int64_t>(pages, INT32_MAX));
+        // The page shown: within the pages there are, and 0 for an empty result.
+        reply.Number2 = qint32(std::max<int64_t>(0, std::min<int64_t>(request.Number4, pages - 1)));
+    }
+    reply.ResultXml = RecordsetToXml(request, &rs);
+}
+
+void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &reply)
+{
+    CADORecordset rs(service.m_MainConnection);
+    if (!rs.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
+        return;
+    CXmlDoc doc;
+    if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
+        return;
+    QStringList columns;
+    if (doc.FindChildElement(QStringLiteral("FIELD"))) {
+        doc.EnterElement();
+        while (doc.FindChildElement(QStringLiteral("COL")))
+            columns << doc.GetChildText();
+        doc.LeaveElement();
+    }
+    if (columns.isEmpty())
+        return;
+
+    CADOConnection &connection = service.m_MainConnection;
+    if (!connection.BeginTrans()) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    doc.ResetChildPos();
+    int stored = 0;
+    while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        if (!rs.AddNew()) {
+            connection.RollbackTrans();
+            reply.Message = LastDatabaseError();
+            return;
+        }
+        doc.EnterElement();
+        // Values are looked for in column order: each search starts after the
+        // value found last.
+        for (const QString &column : columns) {
+            if (doc.FindChildElement(column))
+                rs.SetFieldFromText(doc.GetChildText(), column);
+        }
+        doc.LeaveElement();
+        if (!rs.Update()) {
+            connection.RollbackTrans();
+            reply.Message = LastDatabaseError();
+            return;
+        }
+        ++stored;
+    }
+    if (stored == 0) {
+        connection.RollbackTrans();
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    if (!connection.CommitTrans()) {
+        connection.RollbackTrans();
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    reply.Status = ReplyStatus::Succeeded;
+}
+
+void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &reply)
+{
+    CXmlDoc input;
+    if (!input.SetDocText(request.SqlText) || !input.FindElement())
+        return;
+    CXmlDoc output;
+    output.AddSiblingElement(QStringLiteral("Contents"));
+    const QString item = QStringLiteral("ITEM");
+    const QString nameKey = QStringLiteral("NAME");
+    QStringList failures;
+    while (input.FindChildElement(item)) {
+        const QString name = input.GetChildAttribute(nameKey);
+        output.AddChildElement(item);
+        output.SetChildAttribute(nameKey, name);
+        const QString sql = input.GetChildText();
+        // An empty text would re-open the recordset's previous query.
+        if (sql.trimmed().isEmpty())
+            continue;
+        CADORecordset rs(service.m_MainConnection);
+        if (!rs.OpenQuery(sql)) {
+            failures << name + QStringLiteral(": ") + LastDatabaseError();
+            continue;
+        }
+        if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
+            continue;
+        output.EnterElement();
+        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
+            output.AddChildElement(item, rs.GetFieldTextAt(0, 6, 1));
+        output.LeaveElement();
+    }
+    reply.ResultXml = output.GetDocText();
+    reply.Status = ReplyStatus::Succeeded;
+    // The reply says success as callers expect; the queries that failed are
+    // named here so that they do not pass unseen.
+    reply.Message = failures.join(QLatin1Char('\n'));
+}

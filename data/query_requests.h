@@ -1,0 +1,18 @@
+#pragma once
+
+class CDataService;
+class CGetData;
+class CSendData;
+
+// Command 2: one page of the request's query (rows document in ResultXml,
+// totals in Text2, record count in Number4, page count in Number3 and the
+// page shown in Number2).
+void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply);
+
+// Command 11: inserts the rows of the rows document in XmlData into TableName,
+// all of them or none, in a transaction of its own.
+void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &reply);
+
+// Command 13: runs the named queries of the document in SqlText and answers
+// the first column of each, by name, in ResultXml.
+void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &reply);

@@ -1,0 +1,38 @@
+#include "data/request_handler.h"
+
+#include "core/request_command.h"
+#include "data/login_requests.h"
+#include "data/query_requests.h"
+#include "data/schema_upgrade.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct DispatchEntry {
+    qint32 command;
+    RequestHandler handler;
+};
+
+// Commands missing here are answered with status 0, the date and the flow-flag
+// list. The writes with rules (insert 3, update 4, delete 5, form save 52,
+// master-detail save 53) take CDataService::m_Mutex from before their
+// transaction until after commit or rollback; the import takes no lock.
+constexpr DispatchEntry kDispatch[] = {
+    {RequestCommand::UserList, ExecuteUserList},
+    {RequestCommand::Login, ExecuteLogin},
+    {RequestCommand::Query, ExecuteQuery},
+    {RequestCommand::ImportRows, ExecuteImportRows},
+    {RequestCommand::QueryBatch, ExecuteQueryBatch},
+    {RequestCommand::SchemaUpgrade, UpgradeDesignSchema},
+};
+
+} // namespace
+
+RequestHandler FindRequestHandler(qint32 command)
+{
+    const auto it = std::find_if(std::begin(kDispatch), std::end(kDispatch),
+                                 [command](const DispatchEntry &e) { return e.command == command; });
+    return it == std::end(kDispatch) ? nullptr : it->handler;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class CADORecordset;
+class CDataService;
+class CSendData;
+
+// Opens the request's SqlText on the recordset with every "Filter()" read as
+// "(1=1)", then applies the filter (Text17 document, Text16 condition) and the
+// sort (Text11) to the rows. True without opening anything for an empty text
+// or one with a "?" left unfilled, or for a filter value that cannot stand
+// where it would go; false when the query does not open or the filter is
+// refused (the rows then stay unfiltered).
+bool OpenRequestQuery(CDataService &service, CADORecordset &recordset, CSendData &request);
+
+// The recordset filter of the request: one equality per "ITEM" of Text17 (by
+// the column's type in the open recordset), joined with " and ", then Text16.
+// A value that cannot stand in its clause (a number column given a text, a date
+// holding "#") sets *refused and gives an empty text.
+QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, bool *refused = nullptr);

@@ -1,0 +1,168 @@
+#include "data/result_documents.h"
+
+#include "core/send_data.h"
+#include "core/xml_stream_writer.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "platform/db/column_traits.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Values of the result documents: reals with six decimals, dates with the time.
+constexpr int kPrecision = 6;
+constexpr int kDateAndTime = 1;
+// Characters reserved ahead for a large page at most (128 MB).
+constexpr int64_t kMaxReserve = int64_t(1) << 26;
+
+bool isLongBinary(int type)
+{
+    return platform::db::typeClassOf(type) == platform::db::TypeClass::Binary;
+}
+
+struct ColumnOfDocument {
+    QString element;
+    int type;
+};
+
+// Writes "FIELD" with its "COL" elements.
+std::vector<ColumnOfDocument> WriteFieldHeader(XmlStreamWriter &doc, CADORecordset &rs, bool dropLeadingDigits)
+{
+    std::vector<ColumnOfDocument> columns;
+    const int count = rs.GetFieldCount();
+    columns.reserve(size_t(std::max(count, 0)));
+    doc.BeginElement(u"FIELD");
+    for (int i = 0; i < count; ++i) {
+        ColumnOfDocument column{ColumnElementName(rs.GetFieldName(i), dropLeadingDigits), rs.GetFieldTypeAt(i)};
+        doc.AddElement(u"COL", column.element, u"TYPE", QString::number(column.type));
+        columns.push_back(std::move(column));
+    }
+    doc.EndElement();
+    return columns;
+}
+
+// Writes one "ROW" per record from `first` on, each record reached by position.
+// `valueOf` gives a column's text in the current record.
+template <typename ValueOf>
+void WriteRows(XmlStreamWriter &doc, CADORecordset &rs, const std::vector<ColumnOfDocument> &columns, int64_t first,
+               int64_t count, ValueOf valueOf)
+{
+    for (int64_t r = 0; r < count; ++r) {
+        const qsizetype before = doc.Size();
+        doc.BeginElement(u"ROW");
+        rs.MoveTo(first + r);
+        for (int i = 0; i < int(columns.size()); ++i) {
+            // A name of digits alone leaves nothing to name the element by.
+            if (!columns[size_t(i)].element.isEmpty())
+                doc.AddElement(columns[size_t(i)].element, valueOf(i, columns[size_t(i)]));
+        }
+        doc.EndElement();
+        // Large pages: room for the rest once the first row shows their size,
+        // so that the text is not copied again and again while it grows. A
+        // first row of unusual length must not reserve without bound.
+        if (r == 0 && count > 64) {
+            const int64_t estimate = int64_t(doc.Size() - before) * (count - 1) * 5 / 4;
+            doc.Reserve(doc.Size() + qsizetype(std::min<int64_t>(estimate, kMaxReserve)));
+        }
+    }
+}
+
+// The kept entries of one "Column-Key;Column-Key" list.
+void ReadTotalList(const QString &list, qint32 kind, QList<TotalItem> &items)
+{
+    for (const QString &entry : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
+        if (dash <= 0)
+            continue;
+        items.append(TotalItem{kind, entry.left(dash), entry.mid(dash + 1)});
+    }
+}
+
+const QString kRoot = QStringLiteral("DATA");
+
+} // namespace
+
+QString ColumnElementName(const QString &column, bool dropLeadingDigits)
+{
+    qsizetype start = 0;
+    if (dropLeadingDigits) {
+        while (start < column.size() && column[start] >= u'0' && column[start] <= u'9')
+            ++start;
+    }
+    QString name = column.mid(start);
+    for (QChar &c : name) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return name;
+}
+
+QString RecordsetToXml(CSendData &request, CADORecordset *recordset)
+{
+    XmlStreamWriter doc(kRoot);
+    if (!recordset || !recordset->IsOpen())
+        return doc.Finish();
+    CADORecordset &rs = *recordset;
+
+    if (request.Number4 < 0)
+        request.Number4 = 0;
+    const int64_t pageSize = request.Number3;
+    const int64_t first = int64_t(request.Number4) * pageSize;
+    const int64_t total = rs.GetRecordCount();
+    int64_t count = 0;
+    if (pageSize == 0)
+        count = total;
+    else if (pageSize > 0 && first < total)
+        count = std::min(pageSize, total - first);
+
+    const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, true);
+    const bool wantLongBinary = request.WantLongBinary != 0;
+    WriteRows(doc, rs, columns, first, count, [&](int i, const ColumnOfDocument &column) {
+        return isLongBinary(column.type) && !wantLongBinary ? rs.GetFieldDisplayTextAt(i, kPrecision, kDateAndTime)
+                                                            : rs.GetFieldTextAt(i, kPrecision, kDateAndTime);
+    });
+    return doc.Finish();
+}
+
+QString QueryRowsToXml(CDataService &service, const QString &sql)
+{
+    if (sql.isEmpty())
+        return QString();
+    CADORecordset rs(service.m_MainConnection);
+    if (!rs.OpenQuery(sql) || !rs.IsOpen())
+        return QString();
+    const int64_t total = rs.GetRecordCount();
+    if (total <= 0)
+        return QString();
+    XmlStreamWriter doc(kRoot);
+    const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, false);
+    WriteRows(doc, rs, columns, 0, total, [&](int i, const ColumnOfDocument &column) {
+        return isLongBinary(column.type) ? rs.GetFieldDisplayText(column.element, kPrecision, kDateAndTime)
+                                         : rs.GetFieldTextAt(i, kPrecision, kDateAndTime);
+    });
+    return doc.Finish();
+}
+
+QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset)
+{
+    if (!recordset || !recordset->IsOpen())
+        return QString();
+    if (request.Text12.isEmpty() && request.Text13.isEmpty())
+        return QString();
+    QList<TotalItem> items;
+    ReadTotalList(request.Text12, TotalItem::Sum, items);
+    ReadTotalList(request.Text13, TotalItem::Average, items);
+
+    XmlStreamWriter doc(kRoot);
+    for (const TotalItem &item : items) {
+        const QString value = item.kind == TotalItem::Sum ? recordset->SumField(item.column, kPrecision)
+                                                          : recordset->AverageField(item.column, kPrecision);
+        doc.AddElement(u"ITEM", value, u"KEY", item.key);
+    }
+    return doc.Finish();
+}

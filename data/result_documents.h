@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class CADORecordset;
+class CDataService;
+class CSendData;
+
+// One requested total of a totals document.
+struct TotalItem {
+    enum Kind : qint32 { Sum = 0, Average = 1 };
+    qint32 kind = Sum;
+    QString column;
+    QString key;
+};
+
+// The rows document ("DATA", "FIELD" with one "COL" per column, one "ROW" per
+// record) of the page the request asks for (Number3 page size, 0 for all rows;
+// Number4 page index, set to 0 when negative). A closed or missing recordset
+// gives the root alone; a page past the end gives no "ROW".
+QString RecordsetToXml(CSendData &request, CADORecordset *recordset);
+
+// The rows document of every row the statement returns on the service's main
+// connection (column names keep their leading digits); empty when it does not
+// open or returns no row.
+QString QueryRowsToXml(CDataService &service, const QString &sql);
+
+// The totals document of the sum list (Text12) and the average list (Text13),
+// "Column-Key" entries separated by ";"; empty when neither is given.
+QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset);
+
+// The element name of a column: a to z in upper case, and without its leading
+// digits when asked.
+QString ColumnElementName(const QString &column, bool dropLeadingDigits);

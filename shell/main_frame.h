@@ -1,0 +1,113 @@
+#pragma once
+
+#include "shell/ballon_wnd.h"
+#include "shell/debug_dlg.h"
+#include "shell/main_progress_status.h"
+#include "shell/menu_node_item.h"
+#include "shell/sheet_frame.h"
+#include "shell/splitter_tab_wnd.h"
+#include "shell/static_child_ctrl.h"
+#include "shell/status_ctrl.h"
+#include "shell/statusbar_animate.h"
+#include "shell/transaction_tip.h"
+
+#include "data/db_holder.h"
+#include "platform/message_target.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+
+// The one main window: toolbar, tabbed client area, status bar with its panes, the
+// hidden transaction, balloon and debug windows, and the main database connection.
+// Other parts reach it as the main window, by messages. Closing is always confirmed;
+// destruction stops timers first, then the worker threads, then the windows, and
+// releases the database last.
+class CMainFrame : public QMainWindow, public platform::MessageTarget, public SheetFrame {
+public:
+    explicit CMainFrame(QObject *document = nullptr);
+    ~CMainFrame() override;
+
+    // Creates the frame (OnCreate); false when it cannot exist.
+    bool LoadFrame();
+    // The first update of the first view.
+    void InitialUpdateFrame();
+
+    // Buttons, pictures and tooltips of the toolbar; then the status panes.
+    void LoadToolbar();
+    // Creates the status-bar panes once, when the bar has a size.
+    void UpdateStatusPanes();
+
+    // A command of the toolbar or menu; true when something handled it.
+    bool OnCommand(int id);
+
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(int id) override;
+
+    // Asks "真的要退出系统吗" and on yes sends the logout or offers the backup; true
+    // when the frame is to close.
+    bool OnClose();
+
+    // The view's schema-upgrade request after login.
+    static void RequestDatabaseUpgrade();
+
+    // Members other parts read and the login fills.
+    QList<MenuNodeItem> NodeList;
+    int AdminFlag = 0;
+    QString GroupAutoSet;
+    QString GroupNavigateName;
+    int NavigatePage = 0;
+
+    CDbHolder &DbHolder() { return dbHolder_; }
+    QToolBar *ToolBar() const { return toolBar_; }
+    QStatusBar *StatusBar() const { return statusBar_; }
+    CSplitterTabWnd *Splitter() const { return splitter_; }
+    CTransactionTip *TransactionTip() const { return transactionTip_; }
+    CBallonWnd *Balloon() const { return balloon_; }
+    CDebugDlg *DebugWindow() const { return debugDlg_; }
+    CStatusCtrl *WelcomePane() const { return welcomePane_; }
+    CStatusCtrl *CompanyPane() const { return companyPane_; }
+    CMainProgressStatus *ProgressStatus() const { return progressStatus_; }
+    CStatusbarAnimate *Animate() const { return animate_; }
+    CStaticChildCtrl *NewsLine() const { return newsLine_; }
+    const QList<QIcon> &ToolbarImages() const { return toolbarImages_; }
+
+protected:
+    int OnCreate();
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CreateClientArea();
+    void BackUpDatabase();
+    void OnExitSystem();
+    void OnDebugWindow();
+    void OnTransactionList();
+    LRESULT OnTransactionTip(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAnimate(WPARAM wParam);
+    LRESULT OnSetDebugMessage(LPARAM lParam);
+    LRESULT OnDevelopSign(LPARAM lParam);
+    void InstallSinks();
+    void RemoveSinks();
+    void StopWorkers();
+    void DestroyWindows();
+
+    // Declared first, so destroyed last: the connection outlives everything that uses it.
+    CDbHolder dbHolder_;
+    QPointer<CTransactionTip> transactionTip_;
+    QPointer<CBallonWnd> balloon_;
+    QPointer<CStatusCtrl> welcomePane_;
+    QPointer<CStatusCtrl> companyPane_;
+    QPointer<CMainProgressStatus> progressStatus_;
+    QPointer<CStatusbarAnimate> animate_;
+    QPointer<CStaticChildCtrl> newsLine_;
+    QPointer<CDebugDlg> debugDlg_;
+    QPointer<CSplitterTabWnd> splitter_;
+    QPointer<QStatusBar> statusBar_;
+    QPointer<QToolBar> toolBar_;
+    QList<QIcon> toolbarImages_;
+    QObject *document_ = nullptr;
+};

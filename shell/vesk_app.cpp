@@ -1,0 +1,69 @@
+#include "shell/vesk_app.h"
+
+#include "shell/app_settings.h"
+#include "shell/main_frame.h"
+#include "shell/placeholder_view.h"
+#include "shell/resource_ids.h"
+#include "shell/string_table.h"
+#include "shell/vesk_doc.h"
+
+#include "core/show_message.h"
+#include "platform/font_faces.h"
+#include "platform/remote_message.h"
+
+#include <QScreen>
+
+#include <csignal>
+
+CVeskApp::CVeskApp(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+CVeskApp::~CVeskApp()
+{
+    ExitInstance(0);
+}
+
+bool CVeskApp::InitInstance()
+{
+    LoadSettings();
+
+    // Sockets: a peer that closes must fail our send, not end the program.
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        ShowMessage(0, LoadResourceString(IDS_SOCKETS_INIT_FAILED));
+        return false;
+    }
+    platform::installFaceSubstitutions();
+
+    // The template's roles: the document, the frame, and the views the frame's
+    // client area makes by class name.
+    RegisterPlaceholderViews();
+    document_ = std::make_unique<CVeskDoc>();
+    frame_ = std::make_unique<CMainFrame>(document_.get());
+    if (!frame_->LoadFrame())
+        return false;
+    frame_->InitialUpdateFrame();
+
+    if (!ApplicationCaption().isEmpty())
+        frame_->setWindowTitle(ApplicationCaption());
+    else
+        frame_->setWindowTitle(QStringLiteral("vesk"));
+    // Maximising is the window manager's job; without one the window still fills the screen.
+    frame_->setGeometry(frame_->screen()->availableGeometry());
+    frame_->showMaximized();
+
+    remote_ = std::make_unique<platform::RemoteMessageServer>(frame_->hwnd(),
+                                                              QStringList{QStringLiteral("WM_DEVELOPSIGN")});
+    if (!remote_->listen())
+        qWarning("vesk: no WM_DEVELOPSIGN from other programs: %s", qPrintable(remote_->errorString()));
+    return true;
+}
+
+int CVeskApp::ExitInstance(int exitCode)
+{
+    remote_.reset();
+    frame_.reset();
+    document_.reset();
+    return exitCode;
+}

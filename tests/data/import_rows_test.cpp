@@ -1,0 +1,103 @@
+#include "core/request_command.h"
+#include "data/ado_recordset.h"
+#include "data_service_fixture.h"
+
+namespace {
+
+using vesk::test::DataServiceTest;
+
+class ImportRowsTest : public DataServiceTest {
+protected:
+    void SetUp() override
+    {
+        DataServiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(pick("create table stock(AutoID INTEGER PRIMARY KEY AUTOINCREMENT, Code Text(20) not null, "
+                  "Name Text(40), Qty int default 7, Price Double, Made DateTime)",
+                  "create table stock(AutoID serial primary key, Code varchar(20) not null, Name varchar(40), "
+                  "Qty int default 7, Price double precision, Made timestamp)"));
+    }
+    CSendData import(const QString &xml, const QString &table = QStringLiteral("stock"))
+    {
+        CSendData r = request(RequestCommand::ImportRows);
+        r.TableName = table;
+        r.XmlData = xml;
+        return r;
+    }
+    static QString header()
+    {
+        return QStringLiteral("<DATA><FIELD><COL>Code</COL><COL>Name</COL><COL>Qty</COL><COL>Price</COL>"
+                              "<COL>Made</COL></FIELD>");
+    }
+    // Code, Name, Qty, Price, Made of every row in key order.
+    QList<QStringList> stored()
+    {
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select Code, Name, Qty, Price, Made from stock order by AutoID")))
+            << qPrintable(rs.GetLastErrorText());
+        QList<QStringList> rows;
+        for (rs.MoveFirst(); rs.IsOpen() && !rs.IsEof(); rs.MoveNext()) {
+            QStringList row;
+            for (int i = 0; i < 5; ++i)
+                row << rs.GetFieldTextAt(i, 2, 1);
+            rows << row;
+        }
+        return rows;
+    }
+};
+VESK_DATABASE_TEST_SUITE(ImportRowsTest);
+
+TEST_P(ImportRowsTest, StoresEveryRowWithItsValuesAsGiven)
+{
+    const auto reply = send(import(
+        header()
+        + QStringLiteral("<ROW><Code>A1</Code><Name>O'Brien; drop table stock --</Name><Qty>3</Qty><Price>2.5</Price>"
+                         "<Made>2013-03-05 10:20:30</Made></ROW>"
+                         // Missing elements leave the database's defaults.
+                         "<ROW><Code>B2</Code><Name>螺丝 &lt;M3&gt;</Name></ROW>"
+                         // Out of column order: only the values found in order are stored.
+                         "<ROW><Name>late</Name><Code>C3</Code><Qty>9</Qty></ROW></DATA>")));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    const QList<QStringList> rows = stored();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], QStringList({"A1", "O'Brien; drop table stock --", "3", "2.50", "2013-03-05 10:20:30"}));
+    EXPECT_EQ(rows[1], QStringList({"B2", "螺丝 <M3>", "7", "0.00", ""}));
+    EXPECT_EQ(rows[2], QStringList({"C3", "", "9", "0.00", ""}));
+}
+
+TEST_P(ImportRowsTest, AFailingRowRollsBackTheWholeImport)
+{
+    // The second row has no Code, which the table refuses.
+    const auto reply = send(import(header() + QStringLiteral("<ROW><Code>A1</Code></ROW><ROW><Name>x</Name></ROW>"
+                                                             "<ROW><Code>A3</Code></ROW></DATA>")));
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.contains(QStringLiteral("CADORecordset Error"))) << qPrintable(reply->Message);
+    EXPECT_TRUE(stored().isEmpty());
+    // The connection is usable afterwards, outside any transaction.
+    EXPECT_EQ(send(import(header() + QStringLiteral("<ROW><Code>A1</Code></ROW></DATA>")))->Status, 1);
+    EXPECT_EQ(stored().size(), 1);
+}
+
+TEST_P(ImportRowsTest, DocumentsWithoutRowsOrColumns)
+{
+    // Columns but no row: nothing stored, status 0.
+    auto reply = send(import(header() + QStringLiteral("</DATA>")));
+    EXPECT_EQ(reply->Status, 0);
+
+    // Malformed, no columns, or a table that does not open: the reply is left as it was.
+    const CSendData untouched[] = {
+        import(QStringLiteral("<DATA><FIELD><COL>Code</COL></FIELD><ROW>")),
+        import(QStringLiteral("<DATA><FIELD/><ROW><Code>A</Code></ROW></DATA>")),
+        import(QStringLiteral("<DATA><ROW><Code>A</Code></ROW></DATA>")),
+        import(header() + QStringLiteral("<ROW><Code>A</Code></ROW></DATA>"), QStringLiteral("nosuch")),
+    };
+    for (const CSendData &r : untouched) {
+        reply = send(r);
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_TRUE(reply->Message.isEmpty()) << qPrintable(reply->Message);
+    }
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+} // namespace

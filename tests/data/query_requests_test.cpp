@@ -1,0 +1,245 @@
+#include "core/request_command.h"
+#include "core/object_encoding.h"
+#include "core/ole_file.h"
+#include "data/ado_recordset.h"
+#include "data/result_documents.h"
+#include "data_service_fixture.h"
+#include "platform/db/ado_types.h"
+
+#include <QStringList>
+
+namespace {
+
+using vesk::test::DataServiceTest;
+using vesk::test::ReadItems;
+using vesk::test::ReadRowsDocument;
+using vesk::test::RowsDocument;
+
+class QueryRequestTest : public DataServiceTest {
+protected:
+    void SetUp() override
+    {
+        DataServiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        createGoods();
+        QStringList inserts;
+        for (int i = 1; i <= 25; ++i)
+            inserts << QStringLiteral("insert into goods values(%1,'货%1',%2,%3,'2013-03-%4 08:00:00')")
+                           .arg(i)
+                           .arg(i * 1.5)
+                           .arg(i % 4)
+                           .arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+        exec(inserts.join(QStringLiteral("\r\ngo\r\n")));
+    }
+    CSendData query(const QString &sql, qint32 pageSize = 0, qint32 page = 0)
+    {
+        CSendData r = request(RequestCommand::Query, sql);
+        r.Number3 = pageSize;
+        r.Number4 = page;
+        return r;
+    }
+    static QStringList ids(const RowsDocument &rows)
+    {
+        QStringList out;
+        for (const QStringList &row : rows.rows)
+            out << row.value(0);
+        return out;
+    }
+};
+VESK_DATABASE_TEST_SUITE(QueryRequestTest);
+
+TEST_P(QueryRequestTest, PagesOfAQuery)
+{
+    const QString sql = QStringLiteral("select ID from goods where Filter() order by ID");
+    const struct {
+        qint32 pageSize, page;
+        int rows;
+        QString first;
+        qint32 shownPage, pageCount;
+    } cases[] = {
+        {10, 0, 10, "1", 0, 3},
+        {10, 1, 10, "11", 1, 3},
+        {10, 2, 5, "21", 2, 3},
+        // Past the end: the page shown is the last, the rows document has none.
+        {10, 7, 0, "", 2, 3},
+        {10, -4, 10, "1", 0, 3},
+        {5, 4, 5, "21", 4, 5},
+        {25, 0, 25, "1", 0, 1},
+        {100, 1, 0, "", 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("page size %1, page %2").arg(c.pageSize).arg(c.page).toStdString());
+        const auto reply = send(query(sql, c.pageSize, c.page));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(reply->Number4, 25);
+        EXPECT_EQ(reply->Number3, c.pageCount);
+        EXPECT_EQ(reply->Number2, c.shownPage);
+        const RowsDocument rows = ReadRowsDocument(reply->ResultXml);
+        ASSERT_TRUE(rows.wellFormed) << qPrintable(reply->ResultXml);
+        EXPECT_EQ(rows.rows.size(), c.rows);
+        EXPECT_EQ(ids(rows).value(0), c.first);
+        for (const QStringList &row : rows.rows)
+            EXPECT_FALSE(row.value(0).isEmpty());
+    }
+
+    // Page size 0: every row, the paging numbers at their defaults.
+    const auto all = send(query(sql));
+    EXPECT_EQ(ReadRowsDocument(all->ResultXml).rows.size(), 25);
+    EXPECT_EQ(all->Number4, 25);
+    EXPECT_EQ(all->Number3, 0);
+    EXPECT_EQ(all->Number2, -1);
+
+    // An empty result with paging shows page 0 of 0.
+    const auto empty = send(query(QStringLiteral("select ID from goods where ID>100"), 10, 3));
+    EXPECT_EQ(empty->Status, 1);
+    EXPECT_EQ(empty->Number4, 0);
+    EXPECT_EQ(empty->Number3, 0);
+    EXPECT_EQ(empty->Number2, 0);
+    const RowsDocument none = ReadRowsDocument(empty->ResultXml);
+    EXPECT_EQ(none.columns, QStringList{QStringLiteral("ID")});
+    EXPECT_TRUE(none.rows.isEmpty());
+}
+
+TEST_P(QueryRequestTest, RowsDocumentTypesAndValues)
+{
+    const auto reply = send(query(QStringLiteral("select ID, Name, Price, Made from goods where ID=3")));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    const RowsDocument rows = ReadRowsDocument(reply->ResultXml);
+    EXPECT_EQ(rows.root, QStringLiteral("DATA"));
+    EXPECT_EQ(rows.columns, QStringList({"ID", "NAME", "PRICE", "MADE"}));
+    using namespace platform::db::ado;
+    EXPECT_EQ(rows.types, QList<int>({adInteger, onPostgres() ? adVarWChar : adVarWChar, adDouble,
+                                      onPostgres() ? adDBTimeStamp : adDate}));
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows[0], QStringList({"3", "货3", "4.500000", "2013-03-04 08:00:00"}));
+    // The layout of the document class: one element a line.
+    EXPECT_TRUE(reply->ResultXml.startsWith(QStringLiteral("<DATA>\r\n<FIELD>\r\n<COL TYPE=\"3\">ID</COL>\r\n")))
+        << qPrintable(reply->ResultXml);
+}
+
+TEST_P(QueryRequestTest, QueriesThatOpenNothingOrFail)
+{
+    // A parameter left unfilled: success without rows.
+    auto reply = send(query(QStringLiteral("select * from goods where ID=?ID")));
+    EXPECT_EQ(reply->Status, 1);
+    EXPECT_TRUE(reply->ResultXml.isEmpty());
+    EXPECT_EQ(reply->Number4, 0);
+
+    reply = send(query(QString()));
+    EXPECT_EQ(reply->Status, 1);
+    EXPECT_TRUE(reply->ResultXml.isEmpty());
+
+    // A statement without rows runs and answers only the status.
+    reply = send(query(QStringLiteral("update goods set Qty=9 where ID=1")));
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_TRUE(reply->ResultXml.isEmpty());
+    EXPECT_EQ(send(query(QStringLiteral("select ID from goods where Qty=9")))->Number4, 1);
+
+    reply = send(query(QStringLiteral("select * from nosuch")));
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.contains(QStringLiteral("SQL=select * from nosuch"))) << qPrintable(reply->Message);
+}
+
+TEST_P(QueryRequestTest, ColumnNamesLoseLeadingDigitsOnlyInQueryPages)
+{
+    exec(pick("create table t1(\"1st_name\" Text(10))", "create table t1(\"1st_name\" varchar(10))"));
+    exec(QStringLiteral("insert into t1 values('a')"));
+    const auto reply = send(query(QStringLiteral("select * from t1")));
+    EXPECT_EQ(ReadRowsDocument(reply->ResultXml).columns, QStringList{QStringLiteral("ST_NAME")});
+    EXPECT_EQ(ReadRowsDocument(reply->ResultXml).rows.value(0), QStringList{QStringLiteral("a")});
+    // The element name keeps its digit here, as the readers of written rows expect.
+    const QString written = QueryRowsToXml(service, QStringLiteral("select * from t1"));
+    EXPECT_TRUE(written.contains(QStringLiteral(">1ST_NAME</COL>"))) << qPrintable(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("<ROW>\r\n<1ST_NAME>a</1ST_NAME>\r\n</ROW>"))) << qPrintable(written);
+    EXPECT_TRUE(QueryRowsToXml(service, QStringLiteral("select * from t1 where 1=2")).isEmpty());
+    EXPECT_TRUE(QueryRowsToXml(service, QString()).isEmpty());
+    EXPECT_EQ(ColumnElementName(QStringLiteral("2013Amount"), true), QStringLiteral("AMOUNT"));
+    EXPECT_EQ(ColumnElementName(QStringLiteral("ä_name"), false), QStringLiteral("ä_NAME"));
+}
+
+TEST_P(QueryRequestTest, BatchAnswersFirstColumnsByName)
+{
+    CSendData batch = request(RequestCommand::QueryBatch,
+                              QStringLiteral("<Q><ITEM NAME=\"names\">select Name, ID from goods where ID&lt;=2 order by ID</ITEM>"
+                                             "<ITEM NAME=\"bad\">select * from nosuch</ITEM>"
+                                             "<ITEM NAME=\"none\">select ID from goods where ID&gt;100</ITEM>"
+                                             "<ITEM NAME=\"empty\"></ITEM>"
+                                             "<ITEM NAME=\"prices\">select Price from goods where ID=1</ITEM></Q>"));
+    const auto reply = send(batch);
+    EXPECT_EQ(reply->Status, 1);
+    const QList<QPair<QString, QString>> items = ReadItems(reply->ResultXml, QStringLiteral("NAME"));
+    QStringList names;
+    for (const auto &item : items)
+        names << item.first;
+    EXPECT_EQ(names, QStringList({"names", "bad", "none", "empty", "prices"}));
+    EXPECT_TRUE(reply->ResultXml.contains(QStringLiteral("<ITEM NAME=\"names\">\r\n<ITEM>货1</ITEM>\r\n<ITEM>货2</ITEM>")))
+        << qPrintable(reply->ResultXml);
+    EXPECT_TRUE(reply->ResultXml.contains(QStringLiteral("<ITEM NAME=\"bad\"/>"))) << qPrintable(reply->ResultXml);
+    EXPECT_TRUE(reply->ResultXml.contains(QStringLiteral("<ITEM NAME=\"prices\">\r\n<ITEM>1.500000</ITEM>")));
+    // The failure is not lost: the reply names the query that failed.
+    EXPECT_TRUE(reply->Message.startsWith(QStringLiteral("bad: CADORecordset Error"))) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Message.count(QStringLiteral("CADORecordset Error")), 1);
+
+    const auto malformed = send(request(RequestCommand::QueryBatch, QStringLiteral("<Q><ITEM>")));
+    EXPECT_EQ(malformed->Status, 0);
+    EXPECT_TRUE(malformed->ResultXml.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using vesk::test::DataServiceTest;
+using vesk::test::ReadRowsDocument;
+using vesk::test::RowsDocument;
+
+class RowsDocumentTest : public DataServiceTest {};
+VESK_DATABASE_TEST_SUITE(RowsDocumentTest);
+
+TEST_P(RowsDocumentTest, StoredFilesByTheLongBinaryWish)
+{
+    exec(pick("create table files(ID int, Doc LongBinary)", "create table files(ID int, Doc bytea)"));
+    COleFile file;
+    file.First = QStringLiteral("合同.docx");
+    file.Second = QStringLiteral("20130305101010.docx");
+    platform::db::Error error;
+    ASSERT_TRUE(db.GetConnection()->execute(QStringLiteral("insert into files values(1, %1)")
+                                                .arg(db.GetConnection()->placeholder(1)),
+                                            {platform::db::Value::fromBytes(ObjectToBytes(&file))}, nullptr, nullptr,
+                                            nullptr, &error))
+        << qPrintable(error.description);
+    CSendData query = request(RequestCommand::Query, QStringLiteral("select ID, Doc from files"));
+    for (const int want : {0, 1}) {
+        query.WantLongBinary = want;
+        const auto reply = send(query);
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        const RowsDocument rows = ReadRowsDocument(reply->ResultXml);
+        EXPECT_EQ(rows.types.value(1), platform::db::ado::adLongVarBinary);
+        EXPECT_EQ(rows.rows.value(0).value(1),
+                  want ? QStringLiteral("合同.docx") : QStringLiteral("合同.docx:20130305101010.docx"));
+    }
+}
+
+TEST_P(RowsDocumentTest, RequestAndRecordsetEdges)
+{
+    CSendData r = request(RequestCommand::Query);
+    r.Number3 = 10;
+    r.Number4 = -2;
+    // No recordset, or a closed one: the root alone.
+    EXPECT_EQ(RecordsetToXml(r, nullptr), QStringLiteral("<DATA/>\r\n"));
+    CADORecordset closed(db);
+    EXPECT_EQ(RecordsetToXml(r, &closed), QStringLiteral("<DATA/>\r\n"));
+    EXPECT_TRUE(BuildTotalsXml(r, &closed).isEmpty());
+
+    CADORecordset rs(db);
+    VESK_DB_ASSERT(rs, OpenQuery(QStringLiteral("select UserName from UserList")));
+    EXPECT_EQ(RecordsetToXml(r, &rs).count(QStringLiteral("<ROW>")), 1);
+    EXPECT_EQ(r.Number4, 0);
+    // Neither list: no totals document at all.
+    EXPECT_TRUE(BuildTotalsXml(r, &rs).isEmpty());
+    r.Text12 = QStringLiteral("nodash;-x");
+    EXPECT_EQ(BuildTotalsXml(r, &rs), QStringLiteral("<DATA/>\r\n"));
+}
+
+} // namespace
