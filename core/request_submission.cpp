@@ -1,5 +1,7 @@
 #include "core/request_submission.h"
 
+#include "core/sql_literal.h"
+
 #include "core/get_data.h"
 #include "core/login_state.h"
 #include "core/protocol_client.h"
@@ -35,9 +37,11 @@ void stampRequest(CSendData &request)
 {
     const LoginState login = CurrentLogin();
     request.Token = login.Token;
-    request.SqlText.replace(QStringLiteral("CurUser()"), login.UserName);
-    request.SqlText.replace(QStringLiteral("CurLevel()"), login.GroupLevel);
-    request.SqlText.replace(QStringLiteral("CurParentLevel()"), login.ParentGroupLevel);
+    // The identity stands inside quoted literals of the statements ("='CurUser()'"):
+    // a quote in a user name must not end the literal.
+    request.SqlText.replace(QStringLiteral("CurUser()"), SqlEscaped(login.UserName));
+    request.SqlText.replace(QStringLiteral("CurLevel()"), SqlEscaped(login.GroupLevel));
+    request.SqlText.replace(QStringLiteral("CurParentLevel()"), SqlEscaped(login.ParentGroupLevel));
 }
 
 std::unique_ptr<CGetData> executeLocally(CSendData &request)

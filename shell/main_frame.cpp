@@ -101,6 +101,8 @@ int CMainFrame::OnCreate()
         ShowMessage(0, QStringLiteral("连接本地数据库失败！"));
         return 0;
     }
+    // The holder outlives every request: the destructor clears the executor before it goes.
+    SetLocalExecutor(std::shared_ptr<LocalRequestExecutor>(&dbHolder_.Service(), [](LocalRequestExecutor *) {}));
 
     statusBar_ = new QStatusBar(this);
     platform::setControlId(statusBar_, AFX_IDW_STATUS_BAR);

@@ -61,6 +61,18 @@ TEST_F(RequestLayerTest, IdentityWordsAreFilledInAndTheTokenStamped)
     }
 }
 
+TEST_F(RequestLayerTest, AQuoteInTheUserNameStaysInsideTheLiteral)
+{
+    SetLoginState(LoginState{77, QStringLiteral("o'brien"), QStringLiteral("0012"), QStringLiteral("001"), {}});
+    const QString expected = QStringLiteral("select * from T where Name='o''brien'");
+    executor->answers.insert(expected, replyWith(1));
+    CSendData request = requestFor(QStringLiteral("select * from T where Name='CurUser()'"));
+    CGetData reply;
+    EXPECT_EQ(SubmitRequest(reply, request), 1);
+    ASSERT_FALSE(executor->requests.empty());
+    EXPECT_EQ(executor->requests.back()->SqlText, expected);
+}
+
 TEST_F(RequestLayerTest, ReplyStatusGoesToStatusLineBoxAndDebugWindow)
 {
     const struct {

@@ -4,6 +4,10 @@
 #include "shell/status_resources.h"
 #include "shell/toolbar_icons.h"
 
+#include "core/get_data.h"
+#include "core/request_submission.h"
+#include "core/send_data.h"
+
 #include "core/registered_messages.h"
 #include "core/status_text.h"
 #include "data/debug_message_sink.h"
@@ -338,6 +342,22 @@ TEST_F(FrameTest, ShutdownReleasesTheDatabaseLastAndLeavesNothingBehind)
     // Nothing reaches into the frame that is gone.
     SetStatusText(3, QStringLiteral("x"));
     SendDebugMessage(QStringLiteral("x"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, LocalRequestsRunInTheFramesDataService)
+{
+    createFrame();
+    CSendData request;
+    request.Command = 0; // the user list, also the connection test
+    CGetData reply;
+    ASSERT_EQ(SubmitRequest(reply, request), 1);
+    EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+    EXPECT_TRUE(reply.ResultXml.contains(QStringLiteral("ROW"))) << qPrintable(reply.ResultXml);
+    EXPECT_FALSE(reply.ServerDate.isEmpty());
 }
 
 } // namespace
