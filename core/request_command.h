@@ -26,5 +26,8 @@ enum : qint32 {
     SaveMasterDetail = 53,
     WordOutputData = 54,
     KeepAlive = 55,
+    // The node diagram's tree edits, each in one transaction.
+    InsertModelNode = 60,
+    DeleteModelNode = 61,
 };
 } // namespace RequestCommand

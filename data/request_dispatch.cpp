@@ -2,6 +2,7 @@
 
 #include "core/request_command.h"
 #include "data/login_requests.h"
+#include "data/model_node_requests.h"
 #include "data/query_requests.h"
 #include "data/schema_upgrade.h"
 
@@ -26,6 +27,8 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::ImportRows, ExecuteImportRows},
     {RequestCommand::QueryBatch, ExecuteQueryBatch},
     {RequestCommand::SchemaUpgrade, UpgradeDesignSchema},
+    {RequestCommand::InsertModelNode, ExecuteInsertModelNode},
+    {RequestCommand::DeleteModelNode, ExecuteDeleteModelNode},
 };
 
 } // namespace

@@ -1,0 +1,138 @@
+#include "core/request_command.h"
+#include "data/ado_recordset.h"
+#include "data_service_fixture.h"
+
+#include <QSet>
+
+#include <future>
+#include <vector>
+
+namespace {
+
+using vesk::test::DataServiceTest;
+
+class ModelNodeRequestsTest : public DataServiceTest {
+protected:
+    std::unique_ptr<CGetData> insertNode(CDataService &on, int parent, const QString &name)
+    {
+        CSendData r = request(RequestCommand::InsertModelNode);
+        r.Number1 = parent;
+        r.KeyValue = name;
+        return on.ExecuteLocalRequest(r);
+    }
+
+    std::unique_ptr<CGetData> deleteNode(int id)
+    {
+        CSendData r = request(RequestCommand::DeleteModelNode);
+        r.Number1 = id;
+        return send(r);
+    }
+
+    // Integers of the first column, in order.
+    QList<int> column(const QString &sql)
+    {
+        QList<int> out;
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(sql)) << qPrintable(rs.GetLastErrorText());
+        if (!rs.IsOpen())
+            return out;
+        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
+            out << rs.GetFieldTextAt(0, 0, 0).toInt();
+        return out;
+    }
+};
+
+TEST_P(ModelNodeRequestsTest, InsertTakesTheNextIdAndStoresTheBoundName)
+{
+    exec("insert into model(ID,ParentID,NodeName,NodeType) values(7,0,'a',0)");
+    // A quote in the name is stored as typed, never read as SQL.
+    const auto reply = insertNode(service, 7, QStringLiteral("新'节点"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number1, 8);
+    EXPECT_EQ(reply->NewKey, QStringLiteral("8"));
+    CADORecordset rs(db);
+    ASSERT_TRUE(rs.OpenQuery("select ParentID,NodeName,NodeType,ModifyTime from model where ID=8"))
+        << qPrintable(rs.GetLastErrorText());
+    ASSERT_EQ(rs.GetRecordCount(), 1);
+    EXPECT_EQ(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("7"));
+    EXPECT_EQ(rs.GetFieldTextAt(1, 0, 0), QStringLiteral("新'节点"));
+    EXPECT_EQ(rs.GetFieldTextAt(2, 0, 0), QStringLiteral("0"));
+    EXPECT_FALSE(rs.GetFieldTextAt(3, 0, 0).isEmpty());
+
+    EXPECT_EQ(insertNode(service, -1, "x")->Status, 0);
+}
+
+// Two designers, each with a connection of its own, insert at the same moment:
+// every id is taken once.
+TEST_P(ModelNodeRequestsTest, ConcurrentInsertsNeverShareAnId)
+{
+    constexpr int kPerDesigner = 25;
+    CDataService other;
+    VESK_DB_ASSERT(other.m_MainConnection, Open(connectionString()));
+    std::promise<void> go;
+    std::shared_future<void> start(go.get_future());
+    const auto designer = [&](CDataService *on) {
+        start.wait();
+        QList<int> ids;
+        for (int i = 0; i < kPerDesigner; ++i) {
+            const auto reply = insertNode(*on, 0, QStringLiteral("n"));
+            if (reply->Status != 1)
+                return QList<int>{-1} << ids;
+            ids << reply->Number1;
+        }
+        return ids;
+    };
+    auto first = std::async(std::launch::async, designer, &service);
+    auto second = std::async(std::launch::async, designer, &other);
+    go.set_value();
+    const QList<int> a = first.get(), b = second.get();
+    ASSERT_FALSE(a.contains(-1) || b.contains(-1)) << qPrintable(service.m_MainConnection.GetLastErrorText());
+    QSet<int> all(a.begin(), a.end());
+    all.unite(QSet<int>(b.begin(), b.end()));
+    EXPECT_EQ(all.size(), 2 * kPerDesigner);
+    const QList<int> stored = column("select ID from model order by ID");
+    EXPECT_EQ(QSet<int>(stored.begin(), stored.end()).size(), stored.size());
+    EXPECT_EQ(stored.size(), 2 * kPerDesigner);
+    other.m_MainConnection.Close();
+}
+
+TEST_P(ModelNodeRequestsTest, DeleteTakesTheSubtreeWithEverythingThatHangsOffIt)
+{
+    // 1 ─ 2 ─ 3, and 4 beside 1; every rule table has a row for each node.
+    exec("insert into model(ID,ParentID,NodeName,NodeType) values(1,0,'a',0)\r\ngo\r\n"
+         "insert into model(ID,ParentID,NodeName,NodeType) values(2,1,'b',1)\r\ngo\r\n"
+         "insert into model(ID,ParentID,NodeName,NodeType) values(3,2,'c',2)\r\ngo\r\n"
+         "insert into model(ID,ParentID,NodeName,NodeType) values(4,0,'d',2)");
+    const QStringList tables{"UserFuction", "SQLCal", "TheTrigger", "WorkFlow", "Msg"};
+    for (const QString &table : tables)
+        for (int id = 1; id <= 4; ++id)
+            exec(QStringLiteral("insert into %1(ID) values(%2)").arg(table).arg(id));
+
+    const auto reply = deleteNode(1);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number4, 3);
+    EXPECT_EQ(column("select ID from model"), QList<int>{4});
+    for (const QString &table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(column("select ID from " + table), QList<int>{4});
+    }
+    EXPECT_EQ(deleteNode(0)->Status, 0);
+}
+
+// A failure part-way leaves every row where it was.
+TEST_P(ModelNodeRequestsTest, FailedDeleteRemovesNothing)
+{
+    exec("insert into model(ID,ParentID,NodeName,NodeType) values(1,0,'a',0)\r\ngo\r\n"
+         "insert into TheTrigger(ID) values(1)\r\ngo\r\ndrop table Msg");
+    const auto reply = deleteNode(1);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_FALSE(reply->Message.isEmpty());
+    EXPECT_EQ(column("select ID from model"), QList<int>{1});
+    EXPECT_EQ(column("select ID from TheTrigger"), QList<int>{1});
+    // The connection is usable again after the rollback.
+    EXPECT_EQ(insertNode(service, 1, "x")->Status, 1);
+}
+
+VESK_DATABASE_TEST_SUITE(ModelNodeRequestsTest);
+
+} // namespace
