@@ -1,4 +1,5 @@
 #include "shell/main_frame.h"
+#include "shell/vesk_view.h"
 
 #include "shell/ballon_wnd.h"
 #include "shell/debug_dlg.h"
@@ -175,6 +176,9 @@ bool CMainFrame::OnCommand(int id)
         OnTransactionList();
         return true;
     default:
+        // Then the view's commands.
+        if (auto *view = dynamic_cast<CVeskView *>(GetActiveView()))
+            return view->OnCommand(id);
         return false;
     }
 }

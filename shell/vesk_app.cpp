@@ -6,6 +6,7 @@
 #include "shell/resource_ids.h"
 #include "shell/string_table.h"
 #include "shell/vesk_doc.h"
+#include "shell/vesk_view.h"
 
 #include "core/show_message.h"
 #include "platform/font_faces.h"
@@ -38,6 +39,7 @@ bool CVeskApp::InitInstance()
 
     // The template's roles: the document, the frame, and the views the frame's
     // client area makes by class name.
+    RegisterVeskView();
     RegisterPlaceholderViews();
     document_ = std::make_unique<CVeskDoc>();
     frame_ = std::make_unique<CMainFrame>(document_.get());

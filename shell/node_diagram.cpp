@@ -1,0 +1,378 @@
+// The main mode of the main view: the model tree as a diagram of node buttons.
+#include "shell/vesk_view.h"
+
+#include "core/get_data.h"
+#include "core/registered_messages.h"
+#include "core/request_command.h"
+#include "core/request_environment.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+#include "platform/window_message.h"
+#include "shell/admin_right.h"
+#include "shell/app_settings.h"
+#include "shell/main_frame.h"
+#include "shell/node_icons.h"
+#include "shell/open_node_request.h"
+#include "shell/static_btn.h"
+#include "shell/trans_static.h"
+
+#include <QPixmap>
+#include <QSet>
+
+namespace {
+
+constexpr int kButtonWidth = 60;
+constexpr int kButtonPitch = 80;
+constexpr int kRowGap = 20;
+constexpr int kCharsPerLine = 8;
+constexpr int kTextTop = 40;
+constexpr int kRootWidth = 150;
+constexpr int kRootHeight = 60;
+constexpr int kRootOffset = 100;
+constexpr int kStub = 10;
+// A tree deeper than this is taken as a loop in the stored parent ids.
+constexpr int kMaxDepth = 256;
+
+// Requests on the model go to the server for a network client, else to the own database.
+int ModelRoute()
+{
+    return NetworkMode() ? 0 : 1;
+}
+
+bool Query(const QString &sql, QList<ResultRow> *rows)
+{
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.Route = ModelRoute();
+    request.SqlText = sql;
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != 1)
+        return false;
+    return ReadResultRows(reply.ResultXml, rows);
+}
+
+void SetNodeIcons(CStaticBtn *button)
+{
+    const NodeIcons icons = NodeIconsOfType(button->NodeType);
+    button->NormalIcon = LoadNodeIcon(icons.Normal);
+    button->CheckedIcon = LoadNodeIcon(icons.Open);
+}
+
+} // namespace
+
+CStaticBtn *CVeskView::NewNodeButton(const QString &text, int id, int parentId, int type)
+{
+    auto *button = new CStaticBtn;
+    button->NodeID = id;
+    button->ParentNodeID = parentId;
+    button->NodeType = type;
+    button->Create(text, QRect(), canvas_, nextButtonId_++);
+    SetNodeIcons(button);
+    return button;
+}
+
+bool CVeskView::IsNodeButton(const CStaticBtn *button) const
+{
+    if (!button)
+        return false;
+    for (const QPointer<CStaticBtn> &b : nodeButtons_)
+        if (b == button)
+            return true;
+    return false;
+}
+
+CStaticBtn *CVeskView::ParentButton(const CStaticBtn *node) const
+{
+    if (!node || node == nodeButtons_.value(0))
+        return nullptr;
+    if (node->ParentNodeID <= 0)
+        return nodeButtons_.value(0);
+    for (qsizetype i = 1; i < nodeButtons_.size(); ++i)
+        if (nodeButtons_[i] && nodeButtons_[i]->NodeID == node->ParentNodeID && nodeButtons_[i] != node)
+            return nodeButtons_[i];
+    return nullptr;
+}
+
+void CVeskView::ShowMainMode()
+{
+    mode_ = MainMode;
+    ClearWidgets();
+    nextButtonId_ = 1;
+    if (ApplicationCaption().isEmpty()) {
+        QList<ResultRow> rows;
+        if (Query(QStringLiteral("select MainWndCaption from System"), &rows) && !rows.isEmpty())
+            SetApplicationCaption(rows.first().value(QStringLiteral("MAINWNDCAPTION")));
+    }
+
+    auto *root = new CStaticBtn;
+    root->NodeID = 0;
+    root->ParentNodeID = 0;
+    root->NodeType = -1;
+    root->Level = 0;
+    root->Create(ApplicationCaption(), QRect(0, 0, kRootWidth, kRootHeight), canvas_, 0);
+    root->hide();
+    const QPixmap icon(platform::programPath(QStringLiteral("\\Res\\MainIcon.ico")));
+    if (!icon.isNull())
+        root->NormalIcon = QIcon(icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    nodeButtons_.append(root);
+
+    QList<ResultRow> rows;
+    if (Query(QStringLiteral("select AutoID,ID,ParentID,NodeType,NodeName from model"), &rows)) {
+        for (const ResultRow &row : rows) {
+            const QString parent = row.value(QStringLiteral("PARENTID"));
+            CStaticBtn *button = NewNodeButton(row.value(QStringLiteral("NODENAME")), row.value(QStringLiteral("ID")).toInt(),
+                                               parent.isEmpty() ? 0 : parent.toInt(),
+                                               row.value(QStringLiteral("NODETYPE")).toInt());
+            button->setVisible(button->ParentNodeID == 0);
+            nodeButtons_.append(button);
+        }
+    }
+
+    const int viewWidth = viewport()->width();
+    root->move(root->x() + (viewWidth - root->width()) / 2 + kRootOffset, root->y() + kRootOffset);
+    root->show();
+    LayoutChildren(root);
+    DrawConnectors(root);
+    backgroundRect_ = viewport()->rect();
+    SetScrollSizes(QSize(100, 100));
+    canvas_->update();
+}
+
+void CVeskView::LayoutChildren(CStaticBtn *node)
+{
+    // Each node is laid out once per pass, so stored parent ids that loop cannot recurse forever.
+    QSet<const CStaticBtn *> placed;
+    std::function<void(CStaticBtn *, int)> layout = [&](CStaticBtn *n, int depth) {
+        if (!n || depth > kMaxDepth || placed.contains(n))
+            return;
+        placed.insert(n);
+        QList<CStaticBtn *> children;
+        int textHeight = 0;
+        int longest = 0;
+        for (qsizetype i = 1; i < nodeButtons_.size(); ++i) {
+            CStaticBtn *child = nodeButtons_[i];
+            if (!child || child->ParentNodeID != n->NodeID)
+                continue;
+            child->Level = n->Level + 1;
+            textHeight = qMax(textHeight, QFontMetrics(child->Font.ToQFont()).height());
+            longest = qMax(longest, int(child->text().size()));
+            children.append(child);
+        }
+        if (children.isEmpty())
+            return;
+        const QRect r = n->geometry();
+        const int count = int(children.size());
+        const int left = r.left() + (r.width() - (count * kButtonPitch - kRowGap)) / 2;
+        const int top = r.top() + r.height() + kRowGap;
+        const int height = (longest + kCharsPerLine - 1) / kCharsPerLine * textHeight + kTextTop;
+        int k = 0;
+        for (CStaticBtn *child : children) {
+            if (child->NodeID == 0)
+                continue;
+            child->setGeometry(left + k * kButtonPitch, top, kButtonWidth, height);
+            ++k;
+            layout(child, depth + 1);
+        }
+    };
+    layout(node, 0);
+}
+
+void CVeskView::DrawAncestorConnectors(CStaticBtn *node)
+{
+    QList<CStaticBtn *> path;
+    for (CStaticBtn *up = ParentButton(node); up && up != nodeButtons_.value(0) && path.size() < kMaxDepth;
+         up = ParentButton(up)) {
+        if (path.contains(up))
+            break;
+        path.prepend(up);
+    }
+    for (CStaticBtn *ancestor : path)
+        MakeConnectors(ancestor);
+}
+
+void CVeskView::DrawConnectors(CStaticBtn *node)
+{
+    if (!node)
+        return;
+    DrawAncestorConnectors(node);
+    MakeConnectors(node);
+}
+
+void CVeskView::MakeConnectors(CStaticBtn *node)
+{
+    const QRect r = node->geometry();
+    const int px = r.left() + r.width() / 2;
+    const int bottom = r.top() + r.height();
+    int minX = qMin(1000, px);
+    int maxX = qMax(0, px);
+    QList<QLine> segments;
+    for (qsizetype i = 1; i < nodeButtons_.size(); ++i) {
+        const CStaticBtn *child = nodeButtons_[i];
+        if (!child || child->ParentNodeID != node->NodeID || child->NodeID == 0)
+            continue;
+        const QRect k = child->geometry();
+        const int cx = k.left() + k.width() / 2;
+        segments.append(QLine(cx, k.top() - kStub, cx, k.top()));
+        minX = qMin(minX, cx);
+        maxX = qMax(maxX, cx);
+    }
+    if (segments.isEmpty())
+        return;
+    segments.append(QLine(px, bottom, px, bottom + kStub));
+    segments.append(QLine(minX, bottom + kStub, maxX, bottom + kStub));
+    auto *layer = new CTransStatic;
+    const QRect area(QPoint(minX - 1, bottom), QPoint(maxX + 1 - 1, bottom + 2 * kStub - 1));
+    for (QLine &segment : segments)
+        segment.translate(-area.topLeft());
+    layer->Segments = segments;
+    layer->Create(area, canvas_);
+    connectors_.append(layer);
+}
+
+void CVeskView::DestroyConnectors(int keep)
+{
+    while (connectors_.size() > keep)
+        delete connectors_.takeLast().data();
+}
+
+void CVeskView::ShowPathAndChildren(CStaticBtn *node)
+{
+    QList<CStaticBtn *> path;
+    for (CStaticBtn *n = node; n && n != nodeButtons_.value(0) && !path.contains(n) && path.size() < kMaxDepth;
+         n = ParentButton(n))
+        path.prepend(n);
+    for (CStaticBtn *n : path)
+        for (qsizetype i = 1; i < nodeButtons_.size(); ++i)
+            if (nodeButtons_[i] && nodeButtons_[i]->ParentNodeID == n->NodeID)
+                nodeButtons_[i]->show();
+}
+
+LRESULT CVeskView::OnIsPressed(CStaticBtn *button)
+{
+    if (!IsNodeButton(button))
+        return 0;
+    for (const QPointer<CStaticBtn> &b : nodeButtons_)
+        if (b && b->Level > 1)
+            b->hide();
+    ShowPathAndChildren(button);
+    DestroyConnectors(1);
+    DrawConnectors(button);
+    OpenNodeAsDialog(this, button);
+    return 0;
+}
+
+void OpenNodeAsDialog(CVeskView *view, CStaticBtn *button)
+{
+    // The frame opens it with the user's rights for the node, or not at all.
+    if (button->NodeType != 2 && button->NodeType != 3 && button->NodeType != 5)
+        return;
+    OpenNodeRequest request{view, button->NodeID};
+    platform::SendMessage(MainWindow(), WM_BTNPRESSED, 0, LPARAM(&request));
+}
+
+LRESULT CVeskView::OnInsertNode(CStaticBtn *button, int parentId)
+{
+    if (parentId < 0 || !IsNodeButton(button) || !RequireAdministrator())
+        return 0;
+    CSendData request;
+    request.Command = RequestCommand::InsertModelNode;
+    request.Route = ModelRoute();
+    request.Number1 = parentId;
+    request.KeyValue = QStringLiteral("新节点");
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != 1 || reply.Number1 <= 0)
+        return 0;
+    CStaticBtn *node = NewNodeButton(QStringLiteral("新节点"), reply.Number1, parentId, 0);
+    node->Level = button->Level + 1;
+    node->show();
+    nodeButtons_.append(node);
+    LayoutChildren(button);
+    DestroyConnectors(0);
+    DrawConnectors(nodeButtons_.value(0));
+    // The new node's own line, so it does not stand there unconnected.
+    if (button != nodeButtons_.value(0))
+        DrawConnectors(button);
+    canvas_->update();
+    return 0;
+}
+
+QString CVeskView::BuildDeleteCondition(CStaticBtn *node)
+{
+    QStringList terms;
+    QSet<const CStaticBtn *> seen;
+    std::function<void(CStaticBtn *)> collect = [&](CStaticBtn *n) {
+        if (seen.contains(n) || seen.size() > nodeButtons_.size())
+            return;
+        seen.insert(n);
+        for (qsizetype i = 1; i < nodeButtons_.size(); ++i) {
+            CStaticBtn *child = nodeButtons_[i];
+            if (child && child != n && child->ParentNodeID == n->NodeID)
+                collect(child);
+        }
+        terms << QString::asprintf("ID=%d", n->NodeID);
+        n->NodeType = -2;
+    };
+    collect(node);
+    return terms.join(QStringLiteral(" or "));
+}
+
+LRESULT CVeskView::OnDeleteNode(CStaticBtn *button, int id)
+{
+    // The root is no node of the model: deleting it would take the whole tree.
+    if (id <= 0 || !IsNodeButton(button) || button->NodeID <= 0 || !RequireAdministrator())
+        return 0;
+    if (platform::messageBox(this, QStringLiteral("确实要删除当前节点吗?"), QStringLiteral("警告"), platform::MB_YESNO)
+        != platform::IDYES)
+        return 0;
+    if (!IsNodeButton(button))
+        return 0;
+    QHash<CStaticBtn *, int> types;
+    for (const QPointer<CStaticBtn> &b : nodeButtons_)
+        if (b)
+            types.insert(b, b->NodeType);
+    BuildDeleteCondition(button);
+    // The data service deletes the subtree as the database holds it, in one transaction.
+    CSendData request;
+    request.Command = RequestCommand::DeleteModelNode;
+    request.Route = ModelRoute();
+    request.Number1 = button->NodeID;
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != 1) {
+        for (auto it = types.begin(); it != types.end(); ++it)
+            it.key()->NodeType = it.value();
+        return 0;
+    }
+    for (qsizetype i = nodeButtons_.size() - 1; i >= 1; --i) {
+        if (nodeButtons_[i] && nodeButtons_[i]->NodeType == -2)
+            delete nodeButtons_.takeAt(i).data();
+    }
+    DestroyConnectors(1);
+    LayoutChildren(nodeButtons_.value(0));
+    DestroyConnectors(0);
+    DrawConnectors(nodeButtons_.value(0));
+    canvas_->update();
+    return 0;
+}
+
+LRESULT CVeskView::OnGetParentNodeType(int id, QString *text)
+{
+    if (!text)
+        return 0;
+    for (const QPointer<CStaticBtn> &b : nodeButtons_)
+        if (b && b->NodeID == id)
+            *text = QString::number(b->NodeType);
+    return 0;
+}
+
+void CVeskView::PanWidgets(int dx, int dy)
+{
+    for (const QPointer<CStaticBtn> &b : nodeButtons_)
+        if (b)
+            b->move(b->pos() + QPoint(dx, dy));
+    for (const QPointer<CTransStatic> &c : connectors_)
+        if (c)
+            c->move(c->pos() + QPoint(dx, dy));
+}

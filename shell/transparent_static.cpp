@@ -1,0 +1,184 @@
+#include "shell/transparent_static.h"
+
+#include "core/registered_messages.h"
+#include "core/request_environment.h"
+#include "platform/control_id.h"
+#include "platform/window_message.h"
+#include "shell/icon_button.h"
+#include "shell/open_node_request.h"
+#include "shell/node_cursors.h"
+#include "shell/static_ch.h"
+
+#include <QBuffer>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+
+#include <cstdlib>
+
+CTransparentStatic::CTransparentStatic(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QStringLiteral("图片"));
+    Font.SetHeight(-14);
+    Font.SetWeight(500);
+}
+
+CTransparentStatic::~CTransparentStatic()
+{
+    if (movie_)
+        movie_->stop();
+}
+
+bool CTransparentStatic::CreateRuntimeWindow(const QRect &rect, QWidget *parent)
+{
+    if (!parent)
+        return false;
+    setParent(parent);
+    setGeometry(rect);
+    platform::setControlId(this, std::rand() % 65000);
+    show();
+    ApplyFont();
+    LoadPicture();
+    return true;
+}
+
+void CTransparentStatic::LoadPicture()
+{
+    if (movie_)
+        movie_->stop();
+    movie_.reset();
+    buffer_.reset();
+    if (!Picture.isEmpty()) {
+        buffer_ = std::make_unique<QBuffer>();
+        buffer_->setData(Picture);
+        buffer_->open(QIODevice::ReadOnly);
+        movie_ = std::make_unique<QMovie>(buffer_.get());
+        if (movie_->isValid()) {
+            QObject::connect(movie_.get(), &QMovie::frameChanged, this, [this] { update(); });
+            movie_->start();
+        } else {
+            movie_.reset();
+            buffer_.reset();
+        }
+    }
+    update();
+}
+
+bool CTransparentStatic::IsAnimated() const
+{
+    return movie_ && movie_->frameCount() > 1;
+}
+
+int CTransparentStatic::SetCursorResource(int cursorId, bool repaint)
+{
+    unsetCursor();
+    if (cursorId != 0) {
+        const std::optional<QCursor> cursor = LoadCursorResource(cursorId);
+        if (!cursor)
+            return 1;
+        setCursor(*cursor);
+    }
+    if (repaint)
+        update();
+    return 0;
+}
+
+void CTransparentStatic::SetTooltipText(const QString &text, bool activate)
+{
+    Tooltip = text;
+    setToolTip(activate ? text : QString());
+}
+
+void CTransparentStatic::SetFontAndColor(const CLogFont &font, quint32 color)
+{
+    CopyFontAndColor(font, Font);
+    Font.TextColor = color;
+    ApplyFont();
+}
+
+void CTransparentStatic::SetLogFontAndColor(const LOGFONTW &logFont, quint32 color)
+{
+    Font.SetLogFont(logFont);
+    Font.TextColor = color;
+    ApplyFont();
+}
+
+void CTransparentStatic::ApplyFont()
+{
+    setFont(Font.ToQFont());
+    update();
+}
+
+int CTransparentStatic::NodeIdOfTarget(const QString &targetNodeText)
+{
+    const qsizetype dash = targetNodeText.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return 0;
+    // As atoi reads it: leading digits, 0 when there are none.
+    const QString rest = targetNodeText.mid(dash + 1).trimmed();
+    qsizetype n = 0;
+    if (n < rest.size() && (rest[n] == QLatin1Char('-') || rest[n] == QLatin1Char('+')))
+        ++n;
+    while (n < rest.size() && rest[n].isDigit() && rest[n].unicode() < 128)
+        ++n;
+    return rest.left(n).toInt();
+}
+
+void CTransparentStatic::OnClicked()
+{
+    const QString target = TargetNodeText;
+    OpenNodeRequest request{this, NodeIdOfTarget(target)};
+    platform::SendMessage(MainWindow(), WM_BTNPRESSED, 0, LPARAM(&request));
+}
+
+void CTransparentStatic::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        OnClicked();
+}
+
+void CTransparentStatic::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (movie_) {
+        const QPixmap frame = movie_->currentPixmap();
+        if (!frame.isNull())
+            p.drawPixmap(rect(), frame);
+    }
+    const QString caption = windowTitle();
+    if (caption.isEmpty())
+        return;
+    p.setFont(Font.ToQFont());
+    p.setPen(Font.Color());
+    // One centred line when it fits, wrapped like an edit control otherwise.
+    const bool fits = p.fontMetrics().horizontalAdvance(caption) <= width();
+    p.drawText(rect(), fits ? Qt::AlignCenter | Qt::TextSingleLine : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               caption);
+}
+
+int GetNavigateControlTypeCode(const QWidget *widget)
+{
+    if (dynamic_cast<const CStaticCh *>(widget))
+        return 1;
+    if (dynamic_cast<const CTransparentStatic *>(widget))
+        return 9;
+    if (dynamic_cast<const CIconButton *>(widget))
+        return 12;
+    return -1;
+}
+
+void ShowPageChild(QWidget *widget, int page)
+{
+    const int kind = GetNavigateControlTypeCode(widget);
+    int own;
+    if (kind == 1)
+        own = static_cast<CStaticCh *>(widget)->Page;
+    else if (kind == 9)
+        own = static_cast<CTransparentStatic *>(widget)->Page;
+    else
+        return;
+    widget->setVisible(own == page || own == -1);
+}
