@@ -138,6 +138,7 @@ void CVeskView::ShowMainMode()
     DrawConnectors(root);
     backgroundRect_ = viewport()->rect();
     SetScrollSizes(QSize(100, 100));
+    placedUnshown_ = !isVisible();
     canvas_->update();
 }
 

@@ -216,12 +216,11 @@ void CStaticBtn::paintEvent(QPaintEvent *)
     p.setPen(palette().color(QPalette::Light));
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
-    r.adjust(2, 2, -2, -2);
     const QIcon &icon = isChecked() && !CheckedIcon.isNull() ? CheckedIcon : NormalIcon;
     if (!icon.isNull())
         icon.paint(&p, QRect((width() - 35) / 2, 0, 32, 32));
     p.setFont(Font.ToQFont());
     p.setPen(Font.Color());
-    p.drawText(QRect(r.left() + 2, r.top() + 40, r.width() - 4, r.height() - 40),
+    p.drawText(QRect(r.left() + 2, r.top() + 40, r.width() - 4, r.height() - 40 + 1),
                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, text());
 }

@@ -120,6 +120,19 @@ void CVeskView::resizeEvent(QResizeEvent *event)
     SetScrollSizes(scrollSize_);
 }
 
+void CVeskView::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    // The first update runs before the frame has its size: the diagram moves to
+    // where the shown width puts it.
+    if (placedUnshown_ && mode_ == MainMode && !nodeButtons_.isEmpty() && nodeButtons_[0]) {
+        const CStaticBtn *root = nodeButtons_[0];
+        PanWidgets((viewport()->width() - root->width()) / 2 + 100 - root->x(), 0);
+        backgroundRect_ = viewport()->rect();
+    }
+    placedUnshown_ = false;
+}
+
 void CVeskView::OnDraw(QPainter &painter)
 {
     if (hasBackground_)

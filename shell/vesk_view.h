@@ -64,6 +64,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     LRESULT OnRefreshView();
@@ -101,6 +102,8 @@ private:
     QWidget *canvas_ = nullptr;
     QSize scrollSize_{100, 100};
     int nextButtonId_ = 1;
+    // The diagram was placed before the view had its real width.
+    bool placedUnshown_ = false;
 };
 
 // Opens the pressed node's panel as a modal dialog when its type opens (2, 3, 5).
