@@ -82,6 +82,12 @@ QString nowExpression(CDataService &service)
                                             : QStringLiteral("datetime('now','localtime')");
 }
 
+// The transaction begun, the table locked, and what the write needs read under the lock.
+bool StartNodeWrite(CDataService &service, const NodeTransaction &transaction, const QString &sql, RowSet *rows)
+{
+    return transaction.begun() && lockModelTable(service) && run(service, sql, {}, rows);
+}
+
 } // namespace
 
 void ExecuteInsertModelNode(CDataService &service, CSendData &request, CGetData &reply)
@@ -92,12 +98,8 @@ void ExecuteInsertModelNode(CDataService &service, CSendData &request, CGetData 
         return;
     }
     NodeTransaction transaction(service);
-    if (!transaction.begun() || !lockModelTable(service)) {
-        reply.Message = LastDatabaseError();
-        return;
-    }
     RowSet rows;
-    if (!run(service, QStringLiteral("select Max(ID) as ID from model"), {}, &rows)) {
+    if (!StartNodeWrite(service, transaction, QStringLiteral("select Max(ID) as ID from model"), &rows)) {
         reply.Message = LastDatabaseError();
         return;
     }
@@ -127,15 +129,11 @@ void ExecuteDeleteModelNode(CDataService &service, CSendData &request, CGetData 
         reply.Message = QStringLiteral("没有这个节点");
         return;
     }
-    NodeTransaction transaction(service);
-    if (!transaction.begun() || !lockModelTable(service)) {
-        reply.Message = LastDatabaseError();
-        return;
-    }
     // The subtree as the database holds it now: a child another designer added
     // a moment ago goes too, rather than staying behind without its parent.
+    NodeTransaction transaction(service);
     RowSet rows;
-    if (!run(service, QStringLiteral("select ID,ParentID from model"), {}, &rows)) {
+    if (!StartNodeWrite(service, transaction, QStringLiteral("select ID,ParentID from model"), &rows)) {
         reply.Message = LastDatabaseError();
         return;
     }
