@@ -45,6 +45,11 @@ bool CVeskApp::InitInstance()
     frame_ = std::make_unique<CMainFrame>(document_.get());
     if (!frame_->LoadFrame())
         return false;
+    // Other programs reach the frame from here on, also while the login is shown.
+    remote_ = std::make_unique<platform::RemoteMessageServer>(frame_->hwnd(),
+                                                              QStringList{QStringLiteral("WM_DEVELOPSIGN")});
+    if (!remote_->listen())
+        qWarning("vesk: no WM_DEVELOPSIGN from other programs: %s", qPrintable(remote_->errorString()));
     frame_->InitialUpdateFrame();
 
     if (!ApplicationCaption().isEmpty())
@@ -55,10 +60,6 @@ bool CVeskApp::InitInstance()
     frame_->setGeometry(frame_->screen()->availableGeometry());
     frame_->showMaximized();
 
-    remote_ = std::make_unique<platform::RemoteMessageServer>(frame_->hwnd(),
-                                                              QStringList{QStringLiteral("WM_DEVELOPSIGN")});
-    if (!remote_->listen())
-        qWarning("vesk: no WM_DEVELOPSIGN from other programs: %s", qPrintable(remote_->errorString()));
     return true;
 }
 
