@@ -17,7 +17,7 @@ QHash<QString, QString> RowDocumentValues(const QString &xml, bool *parsed)
     if (!ok)
         return values;
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
-        const QString key = doc.GetChildAttribute(QStringLiteral("KEY"));
+        const QString key = doc.GetChildAttribute(QStringLiteral("KEY")).toLower();
         if (!values.contains(key))
             values.insert(key, doc.GetChildText());
     }
@@ -27,7 +27,7 @@ QHash<QString, QString> RowDocumentValues(const QString &xml, bool *parsed)
 ParamLookup DocumentLookup(const QHash<QString, QString> &values)
 {
     return [&values](const QString &name) -> std::optional<QString> {
-        const auto it = values.constFind(name);
+        const auto it = values.constFind(name.toLower());
         if (it == values.constEnd())
             return std::nullopt;
         return *it;

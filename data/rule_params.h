@@ -18,6 +18,8 @@ using ParamLookup = std::function<std::optional<QString>(const QString &name)>;
 
 // The "ITEM" texts of a row document by their "KEY", the first item of a key
 // winning; *parsed (when given) tells whether the document was well formed.
+// Keys are column names, and PostgreSQL reports those in lower case whatever
+// a design wrote: they are looked up without regard to letter case.
 QHash<QString, QString> RowDocumentValues(const QString &xml, bool *parsed = nullptr);
 ParamLookup DocumentLookup(const QHash<QString, QString> &values);
 // A column of the recordset's current record as display text (reals with six

@@ -17,10 +17,10 @@ namespace {
 
 const QString kSeparator = QStringLiteral("\r\ngo\r\n");
 
-// The "~" words are filled only when one stands after the first character.
+// A text that begins with its "~" word is filled too.
 bool hasRowWords(const QString &text)
 {
-    return text.indexOf(u'~', 1) > 0;
+    return text.contains(u'~');
 }
 
 } // namespace

@@ -31,7 +31,7 @@ bool fillRuleText(QString &text, const QHash<QString, QString> &written, const Q
                   bool hasOld, std::optional<ParamTarget> target)
 {
     bool fitted = FillParamWords(text, u'?', DocumentLookup(written), target);
-    if (hasOld && text.indexOf(u'~', 1) > 0)
+    if (hasOld && text.contains(u'~'))
         fitted = FillParamWords(text, u'~', DocumentLookup(old), target) && fitted;
     return fitted;
 }
@@ -124,7 +124,7 @@ void RunSmsRules(CDataService &service, const QString &nodeId, const QString &co
         QString phoneField, content;
         rules.GetFieldString(QStringLiteral("PhoneField"), phoneField);
         rules.GetFieldString(QStringLiteral("Content"), content);
-        const QString numbers = phoneField.isEmpty() ? QString() : numbersFrom.value(phoneField);
+        const QString numbers = phoneField.isEmpty() ? QString() : numbersFrom.value(phoneField.toLower());
         if (numbers.isEmpty())
             continue;
         fillRuleText(content, written, old, !oldRow.isEmpty(), std::nullopt);
