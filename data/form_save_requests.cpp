@@ -136,7 +136,6 @@ bool storeListRows(SaveRun &run, CXmlDoc &doc, CSendData &request, const QList<Q
         const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
         const QString keyValue = doc.GetChildAttribute(QStringLiteral("KEYVAL"));
         CXmlDoc row = newRowDocument();
-        row.EnterElement();
         for (const auto &[key, value] : relation) {
             row.AddChildElement(QStringLiteral("ITEM"), value);
             row.SetChildAttribute(QStringLiteral("KEY"), key);
@@ -212,7 +211,6 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
         const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
         const QString keyValue = doc.GetChildAttribute(QStringLiteral("KEYVALUE"));
         CXmlDoc row = newRowDocument();
-        row.EnterElement();
         doc.EnterElement();
         copyValueItems(doc, row);
         doc.LeaveElement();
