@@ -11,9 +11,11 @@ QStringList GeneratedColumns(platform::db::Connection &connection, const QString
     platform::db::Error ignored;
     QStringList out;
     if (db->engine() == platform::db::Engine::Postgres) {
-        if (!db->execute(QStringLiteral("select column_name from information_schema.columns "
-                                        "where table_schema=current_schema() and lower(table_name)=lower($1) "
-                                        "and (is_identity='YES' or column_default like 'nextval(%')"),
+        // The catalogue directly: information_schema costs milliseconds per call.
+        if (!db->execute(QStringLiteral("select a.attname from pg_attribute a left join pg_attrdef d "
+                                        "on d.adrelid=a.attrelid and d.adnum=a.attnum "
+                                        "where a.attrelid=to_regclass($1) and a.attnum>0 and not a.attisdropped "
+                                        "and (a.attidentity<>'' or pg_get_expr(d.adbin,d.adrelid) like 'nextval(%')"),
                          {Value::fromText(table)}, &rows, nullptr, nullptr, &ignored))
             return out;
         for (int64_t r = 0; r < rows.rowCount(); ++r)
