@@ -152,6 +152,13 @@ bool storeListRows(SaveRun &run, CXmlDoc &doc, CSendData &request, const QList<Q
     return true;
 }
 
+bool begun(WriteTransaction &tx, CGetData &reply)
+{
+    if (!tx.Begun())
+        reply.Message = tx.FailureText();
+    return tx.Begun();
+}
+
 void finish(WriteTransaction &tx, CGetData &reply, bool succeeded, int stored, const QString &newKey)
 {
     if (succeeded && stored == 0)
@@ -173,10 +180,8 @@ void ExecuteFormSave(CDataService &service, CSendData &request, CGetData &reply)
     if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
         return;
     WriteTransaction tx(service);
-    if (!tx.Begun()) {
-        reply.Message = tx.FailureText();
+    if (!begun(tx, reply))
         return;
-    }
     SaveRun run(service, reply, tx);
     int stored = 0;
     bool succeeded = true;
@@ -195,10 +200,8 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
     if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
         return;
     WriteTransaction tx(service);
-    if (!tx.Begun()) {
-        reply.Message = tx.FailureText();
+    if (!begun(tx, reply))
         return;
-    }
     SaveRun run(service, reply, tx);
     int stored = 0;
     bool succeeded = true;

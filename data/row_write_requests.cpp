@@ -58,6 +58,22 @@ QString nodeIdText(const CSendData &request)
     return QString::number(request.Number1);
 }
 
+// Commits or rolls back; the reply says which. Answers whether it committed.
+bool finishWrite(WriteTransaction &tx, bool written, CGetData &reply)
+{
+    if (tx.Finish(written)) {
+        reply.Status = ReplyStatus::Succeeded;
+        return true;
+    }
+    reply.Message = tx.FailureText();
+    // Nothing of a write that did not happen is answered as if it had.
+    reply.NewKey.clear();
+    reply.ResultXml.clear();
+    reply.Text4.clear();
+    reply.Text6.clear();
+    return false;
+}
+
 } // namespace
 
 QString BuildOldRowDocument(CADORecordset &recordset)
@@ -128,13 +144,7 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
                     tx.Messages());
         return true;
     }();
-    if (tx.Finish(written)) {
-        reply.Status = ReplyStatus::Succeeded;
-        return;
-    }
-    reply.Message = tx.FailureText();
-    reply.NewKey.clear();
-    reply.ResultXml.clear();
+    finishWrite(tx, written, reply);
 }
 
 void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply)
@@ -190,14 +200,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         }
         return true;
     }();
-    if (tx.Finish(written)) {
-        reply.Status = ReplyStatus::Succeeded;
-        return;
-    }
-    reply.Message = tx.FailureText();
-    reply.NewKey.clear();
-    reply.ResultXml.clear();
-    reply.Text4.clear();
+    finishWrite(tx, written, reply);
 }
 
 void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply)
@@ -242,11 +245,6 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
                     tx.Messages());
         return true;
     }();
-    if (tx.Finish(written)) {
-        reply.Status = ReplyStatus::Succeeded;
+    if (finishWrite(tx, written, reply))
         reply.NewKey = request.KeyValue;
-        return;
-    }
-    reply.Message = tx.FailureText();
-    reply.Text4.clear();
 }
