@@ -1,9 +1,8 @@
 #include "core/request_submission.h"
 
-#include "core/sql_literal.h"
-
 #include "core/get_data.h"
 #include "core/login_state.h"
+#include "core/param_substitution.h"
 #include "core/protocol_client.h"
 #include "core/protocol_frame.h"
 #include "core/registered_messages.h"
@@ -35,13 +34,8 @@ void restartKeepAlive()
 // Token and identity into the request.
 void stampRequest(CSendData &request)
 {
-    const LoginState login = CurrentLogin();
-    request.Token = login.Token;
-    // The identity stands inside quoted literals of the statements ("='CurUser()'"):
-    // a quote in a user name must not end the literal.
-    request.SqlText.replace(QStringLiteral("CurUser()"), SqlEscaped(login.UserName));
-    request.SqlText.replace(QStringLiteral("CurLevel()"), SqlEscaped(login.GroupLevel));
-    request.SqlText.replace(QStringLiteral("CurParentLevel()"), SqlEscaped(login.ParentGroupLevel));
+    request.Token = CurrentLogin().Token;
+    ReplaceIdentityWords(request.SqlText);
 }
 
 std::unique_ptr<CGetData> executeLocally(CSendData &request)

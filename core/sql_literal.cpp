@@ -1,5 +1,7 @@
 #include "core/sql_literal.h"
 
+#include <QRegularExpression>
+
 QString SqlEscaped(QStringView value)
 {
     QString out;
@@ -15,4 +17,70 @@ QString SqlEscaped(QStringView value)
 QString SqlQuoted(QStringView value)
 {
     return QLatin1Char('\'') + SqlEscaped(value) + QLatin1Char('\'');
+}
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+} // namespace
+
+bool IsSqlName(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    qsizetype i = 0;
+    while (true) {
+        if (i >= name.size())
+            return false;
+        const QChar c = name.at(i);
+        if (c == u'[' || c == u'"') {
+            const QChar close = c == u'[' ? QChar(u']') : QChar(u'"');
+            const qsizetype end = name.indexOf(close, i + 1);
+            if (end <= i + 1)
+                return false;
+            i = end + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < name.size() && isNameChar(name.at(i)))
+                ++i;
+            if (i == start)
+                return false;
+        }
+        if (i == name.size())
+            return true;
+        if (name.at(i) != u'.')
+            return false;
+        ++i;
+    }
+}
+
+bool IsSqlKeyLiteral(QStringView value)
+{
+    QStringView v = value.trimmed();
+    if (v.isEmpty())
+        return false;
+    if (v.size() > 1 && (v.front() == u'N' || v.front() == u'n') && v.at(1) == u'\'')
+        v = v.mid(1);
+    if (v.size() >= 2 && v.front() == u'\'' && v.back() == u'\'') {
+        const QStringView inner = v.mid(1, v.size() - 2);
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            if (inner.at(i) != u'\'')
+                continue;
+            if (i + 1 >= inner.size() || inner.at(i + 1) != u'\'')
+                return false;
+            ++i;
+        }
+        return true;
+    }
+    return IsPlainNumber(v);
+}
+
+bool IsPlainNumber(QStringView text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return number.match(text.toString()).hasMatch();
 }

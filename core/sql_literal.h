@@ -9,3 +9,16 @@ QString SqlEscaped(QStringView value);
 
 // The value as a quoted literal: 'value' with its quotes doubled.
 QString SqlQuoted(QStringView value);
+
+// A table or column name as requests name them: words of letters, digits, '_'
+// and '$' (any character beyond ASCII counts as a letter), or a name in [..] or
+// "..", parts joined by '.'. Nothing else may stand where a request names one.
+bool IsSqlName(QStringView name);
+
+// A key value as requests send it: a number, or one quoted literal (N'..'
+// too) whose inner quotes are doubled.
+bool IsSqlKeyLiteral(QStringView value);
+
+// A number as SQL and scripts read it: digits with an optional sign, point and
+// exponent, nothing else.
+bool IsPlainNumber(QStringView text);

@@ -192,6 +192,13 @@ bool CADORecordset::GetFieldInfo(int index, FieldInfoRecord *info)
     return true;
 }
 
+QString CADORecordset::GetBaseTable(int index) const
+{
+    if (!Rows.isOpen() || index < 0 || index >= Rows.fieldCount())
+        return QString();
+    return Rows.column(index).baseTable;
+}
+
 void CADORecordset::ReportError(const Error &error)
 {
     LastErrorText = FormatDatabaseError(error, Query);

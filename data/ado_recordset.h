@@ -148,6 +148,10 @@ public:
     QString AverageField(const QString &name, int precision);
 
     QString GetQuery() const { return Query; }
+    // The table a field's values come from; empty for a computed field.
+    QString GetBaseTable(int index) const;
+    // The engine connection the recordset reads from.
+    const std::shared_ptr<platform::db::Connection> &GetConnection() const { return Connection; }
     QString GetLastErrorText() const { return LastErrorText; }
     uint32_t GetLastErrorCode() const { return LastErrorCode; }
     void ReportError(const platform::db::Error &error);

@@ -32,6 +32,9 @@ public:
     CADOConnection m_MainConnection;
     // The short-message outbox; opened on first use.
     CADOConnection m_SmsConnection;
+    // Guards the outbox connection: messages are queued after a write has
+    // committed, outside m_Mutex.
+    std::mutex m_SmsMutex;
     // Taken, waiting without limit, by a query while it is opened and by a
     // write from before its transaction until after commit or rollback, so no
     // query opens in the middle of a write. Never held across two requests.

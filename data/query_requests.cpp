@@ -30,6 +30,14 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
     reply.Status = ReplyStatus::Succeeded;
     if (!rs.IsOpen())
         return;
+    FillQueryNumbers(request, rs, reply);
+    reply.ResultXml = RecordsetToXml(request, &rs);
+}
+
+void FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &reply)
+{
+    if (!rs.IsOpen())
+        return;
     const int64_t total = rs.GetRecordCount();
     reply.Number4 = qint32(std::min<int64_t>(total, INT32_MAX));
     reply.Text2 = BuildTotalsXml(request, &rs);
@@ -40,7 +48,6 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
         // The page shown: within the pages there are, and 0 for an empty result.
         reply.Number2 = qint32(std::max<int64_t>(0, std::min<int64_t>(request.Number4, pages - 1)));
     }
-    reply.ResultXml = RecordsetToXml(request, &rs);
 }
 
 void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &reply)

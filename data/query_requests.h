@@ -1,5 +1,6 @@
 #pragma once
 
+class CADORecordset;
 class CDataService;
 class CGetData;
 class CSendData;
@@ -16,3 +17,8 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
 // Command 13: runs the named queries of the document in SqlText and answers
 // the first column of each, by name, in ResultXml.
 void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &reply);
+
+// The numbers of an opened request query: record count (Number4), totals
+// (Text2) and, for a page size in Number3, the page count (Number3) and the
+// page shown (Number2, the requested one within the pages there are).
+void FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &reply);

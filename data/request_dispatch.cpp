@@ -1,9 +1,11 @@
 #include "data/request_handler.h"
 
 #include "core/request_command.h"
+#include "data/form_save_requests.h"
 #include "data/login_requests.h"
 #include "data/model_node_requests.h"
 #include "data/query_requests.h"
+#include "data/row_write_requests.h"
 #include "data/schema_upgrade.h"
 
 #include <algorithm>
@@ -24,9 +26,14 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::UserList, ExecuteUserList},
     {RequestCommand::Login, ExecuteLogin},
     {RequestCommand::Query, ExecuteQuery},
+    {RequestCommand::InsertRow, ExecuteInsertRow},
+    {RequestCommand::UpdateRow, ExecuteUpdateRow},
+    {RequestCommand::DeleteRow, ExecuteDeleteRow},
     {RequestCommand::ImportRows, ExecuteImportRows},
     {RequestCommand::QueryBatch, ExecuteQueryBatch},
     {RequestCommand::SchemaUpgrade, UpgradeDesignSchema},
+    {RequestCommand::SaveForm, ExecuteFormSave},
+    {RequestCommand::SaveMasterDetail, ExecuteMasterDetailSave},
     {RequestCommand::InsertModelNode, ExecuteInsertModelNode},
     {RequestCommand::DeleteModelNode, ExecuteDeleteModelNode},
 };

@@ -29,46 +29,60 @@ bool ReadsAsPlainValue(const QString &value)
 
 } // namespace
 
+QString BuildEqualityFilter(const QList<QPair<QString, QString>> &items, CADORecordset &recordset, bool *refused)
+{
+    if (refused)
+        *refused = false;
+    const QString emptyDate = QStringLiteral("1900-01-01 00:00:00");
+    QString filter;
+    for (const auto &[column, text] : items) {
+        QString value = text;
+        const int type = recordset.FieldExists(column) ? recordset.GetFieldType(column) : 0;
+        const TypeClass kind = typeClassOf(type);
+        QString clause;
+        if (type == adDate) {
+            if (value.isEmpty())
+                value = emptyDate;
+            if (value.contains(QLatin1Char('#')))
+                clause.clear();
+            else
+                clause = column + QStringLiteral("=#") + value + QLatin1Char('#');
+        } else if (kind == TypeClass::Text || kind == TypeClass::Date) {
+            // The database's own date types are compared as quoted texts.
+            if (kind == TypeClass::Date && value.isEmpty())
+                value = emptyDate;
+            clause = column + QStringLiteral("='") + SqlEscaped(value) + QLatin1Char('\'');
+        } else if (ReadsAsPlainValue(value)) {
+            clause = column + QLatin1Char('=') + value;
+        }
+        if (clause.isEmpty()) {
+            if (refused)
+                *refused = true;
+            return QString();
+        }
+        if (!filter.isEmpty())
+            filter += QStringLiteral(" and ");
+        filter += clause;
+    }
+    return filter;
+}
+
 QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, bool *refused)
 {
     if (refused)
         *refused = false;
-    const auto refuse = [refused] {
+    QList<QPair<QString, QString>> items;
+    CXmlDoc doc;
+    if (!request.Text17.isEmpty() && doc.SetDocText(request.Text17) && doc.FindElement()) {
+        while (doc.FindChildElement(QStringLiteral("ITEM")))
+            items.append({doc.GetChildAttribute(QStringLiteral("KEY")), doc.GetChildText()});
+    }
+    bool itemRefused = false;
+    QString filter = BuildEqualityFilter(items, recordset, &itemRefused);
+    if (itemRefused) {
         if (refused)
             *refused = true;
         return QString();
-    };
-    QString filter;
-    CXmlDoc doc;
-    if (!request.Text17.isEmpty() && doc.SetDocText(request.Text17) && doc.FindElement()) {
-        const QString item = QStringLiteral("ITEM");
-        const QString emptyDate = QStringLiteral("1900-01-01 00:00:00");
-        while (doc.FindChildElement(item)) {
-            const QString column = doc.GetChildAttribute(QStringLiteral("KEY"));
-            QString value = doc.GetChildText();
-            const int type = recordset.FieldExists(column) ? recordset.GetFieldType(column) : 0;
-            const TypeClass kind = typeClassOf(type);
-            QString clause;
-            if (type == adDate) {
-                if (value.isEmpty())
-                    value = emptyDate;
-                if (value.contains(QLatin1Char('#')))
-                    return refuse();
-                clause = column + QStringLiteral("=#") + value + QLatin1Char('#');
-            } else if (kind == TypeClass::Text || kind == TypeClass::Date) {
-                // The database's own date types are compared as quoted texts.
-                if (kind == TypeClass::Date && value.isEmpty())
-                    value = emptyDate;
-                clause = column + QStringLiteral("='") + SqlEscaped(value) + QLatin1Char('\'');
-            } else {
-                if (!ReadsAsPlainValue(value))
-                    return refuse();
-                clause = column + QLatin1Char('=') + value;
-            }
-            if (!filter.isEmpty())
-                filter += QStringLiteral(" and ");
-            filter += clause;
-        }
     }
     if (!request.Text16.isEmpty()) {
         if (!filter.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class CADORecordset;
@@ -19,3 +21,11 @@ bool OpenRequestQuery(CDataService &service, CADORecordset &recordset, CSendData
 // A value that cannot stand in its clause (a number column given a text, a date
 // holding "#") sets *refused and gives an empty text.
 QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, bool *refused = nullptr);
+
+// The equalities "column=value" of the pairs, by the column's type in the open
+// recordset (dates in #..#, texts and the database's date types quoted with
+// their quotes doubled, other values only when they read as numbers), joined
+// with " and ". A value that cannot stand in its clause sets *refused and gives
+// an empty text.
+QString BuildEqualityFilter(const QList<QPair<QString, QString>> &items, CADORecordset &recordset,
+                            bool *refused = nullptr);

@@ -113,3 +113,14 @@ QString SystemDatabaseScript(platform::db::Engine engine)
 {
     return (SystemTableStatements(engine) + SystemSeedStatements()).join(QStringLiteral("\r\ngo\r\n"));
 }
+
+bool IsSystemTableName(const QString &name)
+{
+    static const QStringList tables{
+        QStringLiteral("auto"),        QStringLiteral("model"),       QStringLiteral("log"),
+        QStringLiteral("navigate"),    QStringLiteral("sqlcal"),      QStringLiteral("system"),
+        QStringLiteral("thetrigger"),  QStringLiteral("userfuction"), QStringLiteral("userlist"),
+        QStringLiteral("useroption"),  QStringLiteral("workflow"),    QStringLiteral("msg"),
+    };
+    return tables.contains(name.toLower());
+}

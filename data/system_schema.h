@@ -23,3 +23,9 @@ QString SystemDatabaseScript(platform::db::Engine engine);
 // of its code-page-936 bytes in lower-case hexadecimal).
 QString DefaultPassword();
 QString DefaultPasswordDigest();
+
+// The design tables, whose writes run no workflow or SMS rules and take long
+// binary values as Base64 ("auto", "model", "log", "navigate", "sqlcal",
+// "system", "thetrigger", "userfuction", "userlist", "useroption", "workflow",
+// "msg", in any letter case).
+bool IsSystemTableName(const QString &name);

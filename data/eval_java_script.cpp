@@ -1,0 +1,31 @@
+#include "data/eval_java_script.h"
+
+#include "core/request_environment.h"
+#include "data/debug_message_sink.h"
+#include "platform/script_engine.h"
+
+namespace {
+
+// An engine belongs to the thread that made it: each thread that evaluates
+// (the user interface, a report fill) gets its own on first use.
+platform::ScriptEngine &threadEngine()
+{
+    thread_local platform::ScriptEngine engine;
+    return engine;
+}
+
+} // namespace
+
+QString EvalJavaScript(const QString &expression)
+{
+    const bool debugging = DebugFlag() != 0;
+    if (debugging)
+        SendDebugMessage(QStringLiteral("JavaScript语句:") + expression);
+    const platform::ScriptResult result = threadEngine().evaluate(expression);
+    if (debugging) {
+        SendDebugMessage(QStringLiteral("JavaScript结果:") + result.text);
+        if (!result.ok)
+            SendDebugMessage(result.error);
+    }
+    return result.text;
+}

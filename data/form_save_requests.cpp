@@ -1,0 +1,252 @@
+#include "data/form_save_requests.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/send_data.h"
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/last_database_error.h"
+#include "data/row_field_writer.h"
+#include "data/trigger_sql.h"
+#include "data/write_transaction.h"
+
+#include <QHash>
+
+namespace {
+
+// RowChangeStatus of a "ROW".
+enum RowChangeStatus { ChangedRow = 1, NewRow = 2 };
+
+// The request the rules of one list read, from the attributes of its element.
+CSendData listRequest(const CXmlDoc &doc)
+{
+    CSendData request;
+    request.Number1 = doc.GetChildAttribute(QStringLiteral("ID")).toInt();
+    request.FileName = doc.GetChildAttribute(QStringLiteral("CTRLNAME"));
+    request.Text9 = doc.GetChildAttribute(QStringLiteral("SELFAUTOFIELD"));
+    request.Text10 = doc.GetChildAttribute(QStringLiteral("AUTOFIELDREGULATION"));
+    request.TableName = doc.GetChildAttribute(QStringLiteral("LIST"));
+    return request;
+}
+
+// Adds the value "ITEM" children of the current element (entered) to a row document.
+void copyValueItems(CXmlDoc &source, CXmlDoc &row)
+{
+    source.ResetChildPos();
+    while (source.FindChildElement(QStringLiteral("ITEM"))) {
+        row.AddChildElement(QStringLiteral("ITEM"), source.GetChildText());
+        row.SetChildAttribute(QStringLiteral("KEY"), source.GetChildAttribute(QStringLiteral("KEY")));
+    }
+}
+
+CXmlDoc newRowDocument()
+{
+    CXmlDoc row;
+    row.AddSiblingElement(QStringLiteral("CONTENTS"));
+    return row;
+}
+
+class SaveRun {
+public:
+    SaveRun(CDataService &service, CGetData &reply, WriteTransaction &tx)
+        : Service(service)
+        , Reply(reply)
+        , Tx(tx)
+        , Rows(service.m_MainConnection)
+    {
+    }
+
+    // Stores one row by its status; the recordset is left on the stored
+    // record. Rows of another status are left alone (*stored stays false).
+    bool StoreRow(CSendData &request, int status, const QString &keyField, const QString &keyValue, bool *stored)
+    {
+        *stored = false;
+        if (status != NewRow && status != ChangedRow)
+            return true;
+        if (!IsSqlName(request.TableName)) {
+            SetLastDatabaseError(QStringLiteral("表名无效:") + request.TableName);
+            return false;
+        }
+        CADOConnection &connection = Service.m_MainConnection;
+        TriggerStatementSet triggers;
+        if (status == NewRow) {
+            if (!Rows.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
+                return false;
+            request.Command = 3;
+            CollectTriggerSql(Service, request, &Rows, triggers);
+            if (!triggers.Refused.isEmpty())
+                return refusedParam(triggers);
+            if (!Rows.AddNew() || !WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments())
+                || !ComputeAutoField(Service, Rows, request, Reply.Text6))
+                return false;
+            if (!connection.Execute(triggers.BeforeSave) || !connection.Execute(triggers.BeforeOperation)
+                || !Rows.Update() || !connection.Execute(triggers.AfterOperation)
+                || !connection.Execute(triggers.AfterSave))
+                return false;
+        } else {
+            if (!IsSqlName(keyField) || !IsSqlKeyLiteral(keyValue)) {
+                SetLastDatabaseError(QStringLiteral("主键无效:%1=%2").arg(keyField, keyValue));
+                return false;
+            }
+            if (!Rows.OpenQuery(QStringLiteral("select * from %1 where %2=%3").arg(request.TableName, keyField, keyValue)))
+                return false;
+            if (!Rows.IsOpen() || Rows.GetRecordCount() <= 0) {
+                SetLastDatabaseError(QStringLiteral("要保存的行不存在:%1 %2=%3").arg(request.TableName, keyField, keyValue));
+                return false;
+            }
+            request.Command = 4;
+            CollectTriggerSql(Service, request, &Rows, triggers);
+            if (!triggers.Refused.isEmpty())
+                return refusedParam(triggers);
+            Rows.EditMode = CADORecordset::EditInProgress;
+            if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments()))
+                return false;
+            if (!connection.Execute(triggers.BeforeSave) || !connection.Execute(triggers.BeforeOperation)
+                || !Rows.Update() || !connection.Execute(triggers.AfterOperation)
+                || !connection.Execute(triggers.AfterSave))
+                return false;
+        }
+        *stored = true;
+        return true;
+    }
+
+    CDataService &Service;
+    CGetData &Reply;
+    WriteTransaction &Tx;
+    CADORecordset Rows;
+
+private:
+    static bool refusedParam(const TriggerStatementSet &triggers)
+    {
+        SetLastDatabaseError(QStringLiteral("参数%1的值不能用在这个位置").arg(triggers.Refused));
+        return false;
+    }
+};
+
+// Stores the "ROW" children of the current list element (entered); the
+// relation items, when given, come first in every row document.
+bool storeListRows(SaveRun &run, CXmlDoc &doc, CSendData &request, const QList<QPair<QString, QString>> &relation,
+                   int *stored)
+{
+    doc.ResetChildPos();
+    while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        const int status = doc.GetChildAttribute(QStringLiteral("STATUS")).toInt();
+        const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
+        const QString keyValue = doc.GetChildAttribute(QStringLiteral("KEYVAL"));
+        CXmlDoc row = newRowDocument();
+        for (const auto &[key, value] : relation) {
+            row.AddChildElement(QStringLiteral("ITEM"), value);
+            row.SetChildAttribute(QStringLiteral("KEY"), key);
+        }
+        doc.EnterElement();
+        copyValueItems(doc, row);
+        doc.LeaveElement();
+        request.XmlData = row.GetDocText();
+        bool done = false;
+        if (!run.StoreRow(request, status, keyField, keyValue, &done))
+            return false;
+        *stored += done ? 1 : 0;
+    }
+    return true;
+}
+
+bool begun(WriteTransaction &tx, CGetData &reply)
+{
+    if (!tx.Begun())
+        reply.Message = tx.FailureText();
+    return tx.Begun();
+}
+
+void finish(WriteTransaction &tx, CGetData &reply, bool succeeded, int stored, const QString &newKey)
+{
+    if (succeeded && stored == 0)
+        SetLastDatabaseError(QStringLiteral("没有需要保存的行"));
+    if (tx.Finish(succeeded && stored > 0)) {
+        reply.Status = ReplyStatus::Succeeded;
+        reply.NewKey = newKey;
+        return;
+    }
+    reply.Status = ReplyStatus::Failed;
+    reply.Message = tx.FailureText();
+}
+
+} // namespace
+
+void ExecuteFormSave(CDataService &service, CSendData &request, CGetData &reply)
+{
+    CXmlDoc doc;
+    if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
+        return;
+    WriteTransaction tx(service);
+    if (!begun(tx, reply))
+        return;
+    SaveRun run(service, reply, tx);
+    int stored = 0;
+    bool succeeded = true;
+    while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
+        CSendData rowRequest = listRequest(doc);
+        doc.EnterElement();
+        succeeded = storeListRows(run, doc, rowRequest, {}, &stored);
+        doc.LeaveElement();
+    }
+    finish(tx, reply, succeeded, stored, QString());
+}
+
+void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData &reply)
+{
+    CXmlDoc doc;
+    if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
+        return;
+    WriteTransaction tx(service);
+    if (!begun(tx, reply))
+        return;
+    SaveRun run(service, reply, tx);
+    int stored = 0;
+    bool succeeded = true;
+    QString masterKey;
+    // The stored master record, column by column, as display texts; names in
+    // lower case, as PostgreSQL reports them whatever the design wrote.
+    QHash<QString, QString> master;
+    if (doc.FindChildElement(QStringLiteral("MAST"))) {
+        CSendData masterRequest = listRequest(doc);
+        const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
+        const QString keyValue = doc.GetChildAttribute(QStringLiteral("KEYVALUE"));
+        CXmlDoc row = newRowDocument();
+        doc.EnterElement();
+        copyValueItems(doc, row);
+        doc.LeaveElement();
+        masterRequest.XmlData = row.GetDocText();
+        bool done = false;
+        succeeded = run.StoreRow(masterRequest, keyValue.isEmpty() ? NewRow : ChangedRow, keyField, keyValue, &done);
+        if (succeeded && done) {
+            ++stored;
+            CADORecordset &rs = run.Rows;
+            masterKey = keyValue.isEmpty() ? rs.GetFieldText(keyField, 6, 1) : keyValue;
+            for (int i = 0; i < rs.GetFieldCount(); ++i)
+                master.insert(rs.GetFieldName(i).toLower(), rs.GetFieldTextAt(i, 6, 1));
+        }
+    }
+    doc.ResetChildPos();
+    if (succeeded && doc.FindChildElement(QStringLiteral("SUB"))) {
+        doc.EnterElement();
+        while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
+            CSendData listRequestOfSub = listRequest(doc);
+            QList<QPair<QString, QString>> relation;
+            for (const QString &pair : doc.GetChildAttribute(QStringLiteral("RELATION")).split(u';', Qt::SkipEmptyParts)) {
+                const qsizetype eq = pair.indexOf(u'=');
+                if (eq < 0)
+                    continue;
+                const auto it = master.constFind(pair.left(eq).toLower());
+                if (it != master.constEnd())
+                    relation.append({pair.mid(eq + 1), *it});
+            }
+            doc.EnterElement();
+            succeeded = storeListRows(run, doc, listRequestOfSub, relation, &stored);
+            doc.LeaveElement();
+        }
+        doc.LeaveElement();
+    }
+    finish(tx, reply, succeeded, stored, masterKey);
+}

@@ -1,0 +1,224 @@
+#include "data/row_field_writer.h"
+
+#include "core/base64.h"
+#include "core/date_text.h"
+#include "core/file_helpers.h"
+#include "core/login_state.h"
+#include "core/ole_file.h"
+#include "core/send_data.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/attachment_journal.h"
+#include "data/data_service.h"
+#include "data/generated_columns.h"
+#include "data/last_database_error.h"
+#include "data/rule_params.h"
+#include "platform/db/ado_types.h"
+#include "platform/db/column_traits.h"
+#include "platform/program_folder.h"
+
+#include <QStringList>
+
+using platform::db::TypeClass;
+using platform::db::typeClassOf;
+
+namespace {
+
+QString temporaryPath(const QString &stored)
+{
+    return platform::programPath(QStringLiteral("Temporary\\") + stored);
+}
+
+QString userDataPath(const QString &stored)
+{
+    return platform::programPath(QStringLiteral("UserData\\") + stored);
+}
+
+bool fail(const QString &text)
+{
+    SetLastDatabaseError(text);
+    return false;
+}
+
+// The stored name of the attachment record a column holds, or none.
+std::optional<QString> storedAttachment(CADORecordset &rs, const QString &column)
+{
+    if (rs.IsFieldNull(column))
+        return std::nullopt;
+    const std::unique_ptr<CObject> object = rs.GetFieldObject(column);
+    const auto *file = dynamic_cast<const COleFile *>(object.get());
+    if (!file)
+        return std::nullopt;
+    return file->Second;
+}
+
+bool storeAttachment(CADORecordset &rs, const QString &column, const COleFile &file, AttachmentJournal &journal)
+{
+    if (!journal.Copy(temporaryPath(file.Second), userDataPath(file.Second)))
+        return fail(QStringLiteral("附件复制失败:") + temporaryPath(file.Second));
+    return rs.SetFieldObject(&file, column);
+}
+
+bool writeAttachment(CADORecordset &rs, const QString &column, const QString &value, AttachmentJournal &journal)
+{
+    if (value.isEmpty()) {
+        if (rs.EditMode == CADORecordset::EditInProgress) {
+            const std::optional<QString> old = storedAttachment(rs, column);
+            if (old && !old->isEmpty())
+                journal.RemoveOnCommit(userDataPath(*old));
+        }
+        return rs.SetFieldNull(column);
+    }
+    COleFile file;
+    const qsizetype colon = value.indexOf(u':');
+    file.First = colon < 0 ? value : value.left(colon);
+    file.Second = colon < 0 ? QString() : value.mid(colon + 1);
+    EnsureDirectory(platform::programPath(QStringLiteral("UserData")));
+    bool ok = false;
+    if (rs.EditMode == CADORecordset::EditAdd) {
+        ok = storeAttachment(rs, column, file, journal);
+    } else if (rs.EditMode == CADORecordset::EditInProgress) {
+        const std::optional<QString> old = storedAttachment(rs, column);
+        if (old && *old == file.Second) {
+            ok = true; // the same file: nothing to write
+        } else {
+            if (old && !old->isEmpty())
+                journal.RemoveOnCommit(userDataPath(*old));
+            ok = file.Second.isEmpty() ? rs.SetFieldNull(column) : storeAttachment(rs, column, file, journal);
+        }
+    } else {
+        return fail(QStringLiteral("附件只能写入新增或编辑中的记录:") + column);
+    }
+    if (!file.Second.isEmpty())
+        journal.RemoveOnCommit(temporaryPath(file.Second));
+    return ok;
+}
+
+bool writeField(CADORecordset &rs, const QString &column, const QString &value, bool designTable,
+                AttachmentJournal &journal)
+{
+    using namespace platform::db::ado;
+    const int type = rs.GetFieldType(column);
+    const QString errorBefore = LastDatabaseError();
+    bool ok = false;
+    switch (typeClassOf(type)) {
+    case TypeClass::Date: {
+        if (value.isEmpty())
+            return rs.SetFieldNull(column);
+        QDateTime when;
+        // An unreadable date is refused, never stored as the day zero.
+        if (!ParseDateText(value, &when))
+            return fail(QStringLiteral("日期无法识别:%1=%2").arg(column, value));
+        return rs.SetFieldDate(column, when);
+    }
+    case TypeClass::Binary:
+        if (!designTable)
+            return writeAttachment(rs, column, value, journal);
+        if (value.isEmpty())
+            return rs.SetFieldNull(column);
+        ok = rs.SetFieldFromText(value, column);
+        break;
+    case TypeClass::Other:
+        return fail(QStringLiteral("不支持的列类型%1:%2").arg(type).arg(column));
+    default:
+        ok = rs.SetFieldFromText(value, column);
+        break;
+    }
+    // Refusals of the conversion itself (an amount that does not read) report nothing.
+    if (!ok && LastDatabaseError() == errorBefore)
+        return fail(QStringLiteral("值不能写入%1:%2").arg(column, value));
+    return ok;
+}
+
+// Gives the columns the document left out their neutral values: 0 to numbers,
+// an empty text (null) to texts; the columns the database numbers itself and
+// every other type are left alone.
+bool writeDefaults(CADORecordset &rs, const QStringList &columns)
+{
+    if (columns.isEmpty())
+        return true;
+    QStringList generated;
+    if (rs.GetFieldCount() > 0 && rs.GetConnection())
+        generated = GeneratedColumns(*rs.GetConnection(), rs.GetBaseTable(0));
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        const QString name = rs.GetFieldName(i);
+        if (!columns.contains(name.toLower()) || generated.contains(name.toLower()))
+            continue;
+        bool ok = true;
+        switch (typeClassOf(rs.GetFieldTypeAt(i))) {
+        case TypeClass::SmallInteger:
+        case TypeClass::Integer:
+        case TypeClass::Boolean:
+            ok = rs.SetFieldInt(name, 0);
+            break;
+        case TypeClass::Real:
+        case TypeClass::Currency:
+            ok = rs.SetFieldDouble(name, 0.0);
+            break;
+        case TypeClass::Text:
+            ok = rs.SetFieldString(name, QString());
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLevel, bool designTable,
+                    AttachmentJournal &journal)
+{
+    CXmlDoc doc;
+    if (!doc.SetDocText(rowDocument) || !doc.FindElement())
+        return true;
+    const bool adding = rs.EditMode == CADORecordset::EditAdd;
+    QStringList toDefault;
+    if (adding) {
+        for (int i = 0; i < rs.GetFieldCount(); ++i)
+            toDefault << rs.GetFieldName(i).toLower();
+    }
+    while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+        const QString column = doc.GetChildAttribute(QStringLiteral("KEY"));
+        if (!rs.FieldExists(column))
+            continue;
+        if (!writeField(rs, column, doc.GetChildText().trimmed(), designTable, journal))
+            return false;
+        toDefault.removeAll(column.toLower());
+    }
+    if (!adding)
+        return true;
+    if (stampLevel != 0)
+        rs.SetFieldString(QStringLiteral("Level"), CurrentLogin().GroupLevel);
+    toDefault.removeAll(QStringLiteral("level"));
+    return writeDefaults(rs, toDefault);
+}
+
+bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSendData &request, QString &value)
+{
+    if (request.Text9.isEmpty() || request.Text10.isEmpty())
+        return true;
+    QString sql = request.Text10;
+    const QHash<QString, QString> values = RowDocumentValues(request.XmlData);
+    QString word;
+    if (!FillParamWords(sql, u'?', DocumentLookup(values), ParamTarget::Sql, &word)) {
+        ReportRefusedParam(word, sql);
+        return false;
+    }
+    CADORecordset query(service.m_MainConnection);
+    if (!query.OpenQuery(sql))
+        return false;
+    if (!query.IsOpen() || query.GetRecordCount() <= 0)
+        return fail(QStringLiteral("自动编号的查询没有结果:") + sql);
+    query.MoveFirst();
+    const QString text = query.GetFieldTextAt(0, 6, 1);
+    if (!recordset.FieldExists(request.Text9) || typeClassOf(recordset.GetFieldType(request.Text9)) != TypeClass::Text)
+        return fail(QStringLiteral("自动编号列不是文本列:") + request.Text9);
+    if (!recordset.SetFieldString(request.Text9, text))
+        return false;
+    value = text;
+    return true;
+}

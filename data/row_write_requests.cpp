@@ -1,0 +1,250 @@
+#include "data/row_write_requests.h"
+
+#include "core/date_text.h"
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/send_data.h"
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/last_database_error.h"
+#include "data/query_requests.h"
+#include "data/request_query.h"
+#include "data/result_documents.h"
+#include "data/row_field_writer.h"
+#include "data/rule_params.h"
+#include "data/sql_calculations.h"
+#include "data/system_schema.h"
+#include "data/trigger_sql.h"
+#include "data/workflow_rules.h"
+#include "data/write_transaction.h"
+#include "platform/db/column_traits.h"
+
+#include <QDateTime>
+
+namespace {
+
+// Names and key values go into the statements as they are sent; anything that
+// is not one plain name or one literal is turned away before SQL is built.
+bool namesTheRow(const CSendData &request, CGetData &reply, bool withKey)
+{
+    if (!IsSqlName(request.TableName)) {
+        reply.Message = QStringLiteral("表名无效:") + request.TableName;
+        return false;
+    }
+    if (withKey && (!IsSqlName(request.KeyField) || !IsSqlKeyLiteral(request.KeyValue))) {
+        reply.Message = QStringLiteral("主键无效:%1=%2").arg(request.KeyField, request.KeyValue);
+        return false;
+    }
+    return true;
+}
+
+QString rowQuery(const QString &table, const QString &keyField, const QString &keyValue)
+{
+    return QStringLiteral("select * from %1 where %2=%3").arg(table, keyField, keyValue);
+}
+
+bool refused(const TriggerStatementSet &triggers)
+{
+    if (triggers.Refused.isEmpty())
+        return false;
+    ReportRefusedParam(triggers.Refused, QString());
+    return true;
+}
+
+QString nodeIdText(const CSendData &request)
+{
+    return QString::number(request.Number1);
+}
+
+// Commits or rolls back; the reply says which. Answers whether it committed.
+bool finishWrite(WriteTransaction &tx, bool written, CGetData &reply)
+{
+    if (tx.Finish(written)) {
+        reply.Status = ReplyStatus::Succeeded;
+        return true;
+    }
+    reply.Message = tx.FailureText();
+    // Nothing of a write that did not happen is answered as if it had.
+    reply.NewKey.clear();
+    reply.ResultXml.clear();
+    reply.Text4.clear();
+    reply.Text6.clear();
+    return false;
+}
+
+} // namespace
+
+QString BuildOldRowDocument(CADORecordset &recordset)
+{
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("Contents"));
+    for (int i = 0; i < recordset.GetFieldCount(); ++i) {
+        doc.AddChildElement(QStringLiteral("ITEM"), recordset.GetFieldTextAt(i, 6, 1));
+        doc.SetChildAttribute(QStringLiteral("KEY"), recordset.GetFieldName(i));
+    }
+    return doc.GetDocText();
+}
+
+QString KeyLiteral(CADORecordset &recordset, const QString &keyField, const QString &value)
+{
+    using platform::db::TypeClass;
+    const TypeClass kind = recordset.FieldExists(keyField) ? platform::db::typeClassOf(recordset.GetFieldType(keyField))
+                                                           : TypeClass::Text;
+    const bool number = kind == TypeClass::SmallInteger || kind == TypeClass::Integer || kind == TypeClass::Real
+                        || kind == TypeClass::Currency;
+    return number && IsPlainNumber(value) ? value : SqlQuoted(value);
+}
+
+void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply)
+{
+    if (request.TableName.isEmpty() || !namesTheRow(request, reply, false))
+        return;
+    CADOConnection &connection = service.m_MainConnection;
+    CADORecordset rs(connection);
+    if (!rs.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
+        return;
+    const bool system = IsSystemTableName(request.TableName);
+    TriggerStatementSet triggers;
+    if (!system)
+        CollectTriggerSql(service, request, &rs, triggers);
+
+    WriteTransaction tx(service);
+    if (!tx.Begun()) {
+        reply.Message = tx.FailureText();
+        return;
+    }
+    const bool written = [&] {
+        if (refused(triggers) || !rs.AddNew()
+            || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments())
+            || !ComputeAutoField(service, rs, request, reply.Text6))
+            return false;
+        if (!connection.Execute(triggers.BeforeSave) || !connection.Execute(triggers.BeforeOperation)
+            || !rs.Update() || !connection.Execute(triggers.AfterSave) || !connection.Execute(triggers.AfterOperation))
+            return false;
+        if (!request.KeyField.isEmpty() && rs.FieldExists(request.KeyField)) {
+            reply.NewKey = rs.GetFieldText(request.KeyField, 6, 1);
+            if (!reply.NewKey.isEmpty() && IsSqlName(request.KeyField)) {
+                // The rules below find the new row by its key as it stands in SQL.
+                request.KeyValue = KeyLiteral(rs, request.KeyField, reply.NewKey);
+                reply.ResultXml = QueryRowsToXml(service, rowQuery(request.TableName, request.KeyField,
+                                                                   request.KeyValue));
+            }
+        }
+        if (!RunSqlCalculations(CalcMoment::AfterInsert, service, request, reply.Text4, rs))
+            return false;
+        CADORecordset refreshed(connection);
+        if (!OpenRequestQuery(service, refreshed, request))
+            return false;
+        FillQueryNumbers(request, refreshed, reply);
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, request.XmlData, QString(),
+                         request.TableName);
+        RunSmsRules(service, nodeIdText(request), request.FileName, 5, request.XmlData, QString(), request.TableName,
+                    tx.Messages());
+        return true;
+    }();
+    finishWrite(tx, written, reply);
+}
+
+void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply)
+{
+    if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty()
+        || !namesTheRow(request, reply, true))
+        return;
+    CADOConnection &connection = service.m_MainConnection;
+    CADORecordset rs(connection);
+    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue)) || !rs.IsOpen()
+        || rs.GetRecordCount() != 1)
+        return;
+    const bool system = IsSystemTableName(request.TableName);
+    TriggerStatementSet triggers;
+    if (!system)
+        CollectTriggerSql(service, request, &rs, triggers);
+    const QString oldRow = BuildOldRowDocument(rs);
+
+    WriteTransaction tx(service);
+    if (!tx.Begun()) {
+        reply.Message = tx.FailureText();
+        return;
+    }
+    const bool written = [&] {
+        rs.EditMode = CADORecordset::EditInProgress;
+        if (refused(triggers) || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments()))
+            return false;
+        // After-update runs before after-save here, the reverse of an insert.
+        if (!connection.Execute(triggers.BeforeSave) || !connection.Execute(triggers.BeforeOperation)
+            || !rs.Update() || !connection.Execute(triggers.AfterOperation) || !connection.Execute(triggers.AfterSave))
+            return false;
+        reply.NewKey = request.KeyValue;
+        reply.ResultXml = QueryRowsToXml(service, rowQuery(request.TableName, request.KeyField, request.KeyValue));
+        if (!RunSqlCalculations(CalcMoment::AfterUpdate, service, request, reply.Text4, rs))
+            return false;
+        // A refresh that fails only leaves the totals out.
+        CADORecordset refreshed(connection);
+        if (OpenRequestQuery(service, refreshed, request) && refreshed.IsOpen())
+            reply.Text2 = BuildTotalsXml(request, &refreshed);
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 6, request.XmlData, oldRow,
+                         request.TableName);
+        RunSmsRules(service, nodeIdText(request), request.FileName, 6, request.XmlData, oldRow, request.TableName,
+                    tx.Messages());
+        // Designs changed: clients compare this time to reload them.
+        if (request.TableName == QLatin1String("MODEL") || request.TableName == QLatin1String("NAVIGATE")) {
+            CADORecordset system(connection);
+            if (system.OpenQuery(QStringLiteral("select * from System")) && system.IsOpen()
+                && system.GetRecordCount() > 0) {
+                system.EditMode = CADORecordset::EditInProgress;
+                system.SetFieldDate(QStringLiteral("LastTime"), QDateTime::currentDateTime());
+                system.Update();
+            }
+        }
+        return true;
+    }();
+    finishWrite(tx, written, reply);
+}
+
+void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply)
+{
+    if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty()
+        || !namesTheRow(request, reply, true))
+        return;
+    CADOConnection &connection = service.m_MainConnection;
+    CADORecordset rs(connection);
+    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue)))
+        return;
+    TriggerStatementSet triggers;
+    CollectTriggerSql(service, request, &rs, triggers);
+    const QString oldRow = rs.IsOpen() && rs.GetRecordCount() > 0 ? BuildOldRowDocument(rs) : QString();
+    // With Number2 0 the filter document is the detail lists instead; the
+    // refreshed query then runs without a filter document.
+    const bool details = request.Number2 == 0;
+    const QString detailLists = details ? request.Text17 : QString();
+    if (details)
+        request.Text17.clear();
+
+    WriteTransaction tx(service);
+    if (!tx.Begun()) {
+        reply.Message = tx.FailureText();
+        return;
+    }
+    const bool written = [&] {
+        if (refused(triggers) || !connection.Execute(triggers.BeforeOperation)
+            || !connection.Execute(QStringLiteral("delete from %1 where %2=%3")
+                                       .arg(request.TableName, request.KeyField, request.KeyValue))
+            || !connection.Execute(triggers.AfterOperation))
+            return false;
+        if (details && !DeleteDetailLists(service, detailLists))
+            return false;
+        if (!RunSqlCalculations(CalcMoment::AfterDelete, service, request, reply.Text4, rs))
+            return false;
+        CADORecordset refreshed(connection);
+        if (OpenRequestQuery(service, refreshed, request))
+            FillQueryNumbers(request, refreshed, reply);
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName);
+        RunSmsRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName,
+                    tx.Messages());
+        return true;
+    }();
+    if (finishWrite(tx, written, reply))
+        reply.NewKey = request.KeyValue;
+}

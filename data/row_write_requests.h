@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class CADORecordset;
+class CDataService;
+class CGetData;
+class CSendData;
+
+// Commands 3, 4 and 5: one row of TableName inserted, updated or deleted (by
+// KeyField and KeyValue) in one transaction under the service mutex, with the
+// rules of the writing control (Number1 node, FileName control): triggers, the
+// automatic field (insert), SQL calculations (result in Text4), workflow and
+// SMS rules (business tables only; messages queued once committed). Status 1
+// only when the write committed; otherwise Message holds the database's words
+// and nothing of the write is left, attachment files included.
+void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply);
+void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply);
+void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply);
+
+// The stored row as a "Contents" document: one "ITEM" per column, keyed by
+// the column's name, with its display text.
+QString BuildOldRowDocument(CADORecordset &recordset);
+
+// A key value read back from a record as it stands in SQL: numbers of number
+// columns as they are, anything else as a quoted literal.
+QString KeyLiteral(CADORecordset &recordset, const QString &keyField, const QString &value);

@@ -1,0 +1,72 @@
+#include "data/rule_params.h"
+
+#include "core/word_substitution.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/last_database_error.h"
+
+#include <QStringList>
+
+QHash<QString, QString> RowDocumentValues(const QString &xml, bool *parsed)
+{
+    QHash<QString, QString> values;
+    CXmlDoc doc;
+    const bool ok = !xml.isEmpty() && doc.SetDocText(xml) && doc.FindElement();
+    if (parsed)
+        *parsed = ok;
+    if (!ok)
+        return values;
+    while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+        const QString key = doc.GetChildAttribute(QStringLiteral("KEY")).toLower();
+        if (!values.contains(key))
+            values.insert(key, doc.GetChildText());
+    }
+    return values;
+}
+
+ParamLookup DocumentLookup(const QHash<QString, QString> &values)
+{
+    return [&values](const QString &name) -> std::optional<QString> {
+        const auto it = values.constFind(name.toLower());
+        if (it == values.constEnd())
+            return std::nullopt;
+        return *it;
+    };
+}
+
+ParamLookup RecordLookup(CADORecordset &recordset)
+{
+    return [&recordset](const QString &name) -> std::optional<QString> {
+        if (!recordset.IsOpen() || !recordset.FieldExists(name) || recordset.IsEof() || recordset.IsBof())
+            return std::nullopt;
+        return recordset.GetFieldText(name, 6, 1);
+    };
+}
+
+bool FillParamWords(QString &text, QChar marker, const ParamLookup &lookup, std::optional<ParamTarget> target,
+                    QString *refused)
+{
+    if (!text.contains(marker))
+        return true;
+    const QString names = marker == u'~' ? ReplaceWordListTilde(text) : ReplaceWordList(text);
+    bool fitted = true;
+    for (const QString &name : names.split(u';', Qt::SkipEmptyParts)) {
+        const std::optional<QString> value = lookup(name);
+        if (!value)
+            continue;
+        const QString word = marker + name;
+        if (!target) {
+            ReplaceWord(text, word, *value);
+        } else if (!ReplaceParamWord(text, word, *value, *target)) {
+            if (fitted && refused)
+                *refused = word;
+            fitted = false;
+        }
+    }
+    return fitted;
+}
+
+void ReportRefusedParam(const QString &word, const QString &statement)
+{
+    SetLastDatabaseError(QStringLiteral("参数%1的值不能用在这个位置(只能是数字或放在引号内):%2").arg(word, statement));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/param_substitution.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class CADORecordset;
+
+// Filling the "?name" and "~name" words of rule texts (trigger statements,
+// calculation queries, conditions, messages) from a row.
+
+// The value of a name, or none when the row has no such name (the word stays).
+using ParamLookup = std::function<std::optional<QString>(const QString &name)>;
+
+// The "ITEM" texts of a row document by their "KEY", the first item of a key
+// winning; *parsed (when given) tells whether the document was well formed.
+// Keys are column names, and PostgreSQL reports those in lower case whatever
+// a design wrote: they are looked up without regard to letter case.
+QHash<QString, QString> RowDocumentValues(const QString &xml, bool *parsed = nullptr);
+ParamLookup DocumentLookup(const QHash<QString, QString> &values);
+// A column of the recordset's current record as display text (reals with six
+// decimals, dates with the time); none for a missing column or no record.
+ParamLookup RecordLookup(CADORecordset &recordset);
+
+// Fills the words of one marker ('?' or '~') as whole words. With a target the
+// values are put in as fit for it (ReplaceParamWord); without one as they are
+// (message texts). False when a value cannot stand where its word is; the word
+// is then named in *refused.
+bool FillParamWords(QString &text, QChar marker, const ParamLookup &lookup, std::optional<ParamTarget> target,
+                    QString *refused = nullptr);
+
+// The failure text of a value refused by FillParamWords, kept as the last
+// database error so that the reply carries it.
+void ReportRefusedParam(const QString &word, const QString &statement);

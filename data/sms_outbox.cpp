@@ -1,0 +1,89 @@
+#include "data/sms_outbox.h"
+
+#include "core/file_helpers.h"
+#include "core/process_running.h"
+#include "data/data_service.h"
+#include "platform/db/driver.h"
+#include "platform/program_folder.h"
+#include "platform/shell_open.h"
+
+#include <mutex>
+
+namespace {
+
+const QString kServerName = QStringLiteral("Sms_Server.exe");
+
+bool createOutbox(CADOConnection &connection, const QString &path)
+{
+    platform::db::Error error;
+    if (!platform::db::createSqliteDatabase(path, &error)) {
+        connection.ReportError(error);
+        return false;
+    }
+    // Failures of the new file's own connection are reported by it.
+    CADOConnection fresh;
+    return fresh.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path))
+           && fresh.Execute(QStringLiteral("create table OutBox(ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                           "Mbno Text(50), Msg Memo, Report int)"));
+}
+
+} // namespace
+
+QString SmsOutboxPath()
+{
+    return platform::programPath(QStringLiteral("Assist\\SMS\\Data.mdb"));
+}
+
+QString SmsServerPath()
+{
+    return platform::programPath(QStringLiteral("Assist\\SMS\\") + kServerName);
+}
+
+bool OpenSmsOutbox(CDataService &service)
+{
+    if (!IsProcessRunning(kServerName)) {
+        if (!FileExists(SmsServerPath()))
+            return false;
+        platform::shellOpen(SmsServerPath());
+    }
+    std::lock_guard lock(service.m_SmsMutex);
+    CADOConnection &outbox = service.m_SmsConnection;
+    if (outbox.IsOpen())
+        return true;
+    const QString path = SmsOutboxPath();
+    if (!FileExists(path) && !createOutbox(outbox, path))
+        return false;
+    return outbox.Open(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Engine Type=5").arg(path));
+}
+
+bool AddOutboxMessage(CDataService &service, const QString &number, const QString &text)
+{
+    std::lock_guard lock(service.m_SmsMutex);
+    CADOConnection &outbox = service.m_SmsConnection;
+    const auto &connection = outbox.GetConnection();
+    const QString sql = QStringLiteral("Insert into OutBox(Mbno,Msg,Report) values(%1,%2,0)")
+                            .arg(connection->placeholder(1), connection->placeholder(2));
+    platform::db::Error error;
+    if (connection->execute(sql, {platform::db::Value::fromText(number), platform::db::Value::fromText(text)},
+                            nullptr, nullptr, nullptr, &error))
+        return true;
+    outbox.ReportError(error);
+    return false;
+}
+
+bool QueueSms(CDataService &service, const QString &numbers, const QString &text)
+{
+    if (!OpenSmsOutbox(service))
+        return false;
+    QString rest = numbers;
+    rest.replace(QStringLiteral("，"), QStringLiteral(","));
+    while (!rest.isEmpty()) {
+        const qsizetype comma = rest.indexOf(u',');
+        const QString number = comma < 0 ? rest : rest.left(comma);
+        rest = comma < 0 ? QString() : rest.mid(comma + 1);
+        if (!number.isEmpty())
+            AddOutboxMessage(service, number, text);
+    }
+    return true;
+}

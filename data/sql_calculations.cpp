@@ -1,0 +1,89 @@
+#include "data/sql_calculations.h"
+
+#include "core/param_substitution.h"
+#include "core/send_data.h"
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/last_database_error.h"
+#include "data/rule_params.h"
+
+#include <QStringList>
+
+bool RunSqlCalculations(int moment, CDataService &service, const CSendData &request, QString &result,
+                        CADORecordset &writtenRow)
+{
+    if (request.Number1 < 0 || request.FileName.isEmpty())
+        return true;
+    const QString control = SqlEscaped(request.FileName);
+    const QString sql = moment == CalcMoment::AfterInsert || moment == CalcMoment::AfterUpdate
+                            ? QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and (STime=%3 or STime=5)")
+                            : QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and STime=%3");
+    CADORecordset calculations(service.m_MainConnection);
+    if (!calculations.OpenQuery(sql.arg(request.Number1).arg(control).arg(moment)) || !calculations.IsOpen()
+        || calculations.GetRecordCount() <= 0)
+        return true;
+
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("DATA"));
+    for (calculations.MoveFirst(); !calculations.IsEof(); calculations.MoveNext()) {
+        QString command, shift, receiver;
+        if (!calculations.GetFieldString(QStringLiteral("Command"), command)
+            || !calculations.GetFieldString(QStringLiteral("Shift"), shift)
+            || !calculations.GetFieldString(QStringLiteral("Result"), receiver))
+            return false;
+        ReplaceIdentityWords(command);
+        QString word;
+        if (!FillParamWords(command, u'?', RecordLookup(writtenRow), ParamTarget::Sql, &word)) {
+            ReportRefusedParam(word, command);
+            return false;
+        }
+        CADORecordset source(service.m_MainConnection);
+        if (!source.OpenQuery(command))
+            return false;
+        const bool own = receiver == request.FileName;
+        const QString table = own ? request.TableName : request.Text6;
+        const QString keyField = own ? request.KeyField : request.Text7;
+        const QString keyValue = own ? request.KeyValue : request.Text8;
+        if (!IsSqlName(table) || !IsSqlName(keyField) || !IsSqlKeyLiteral(keyValue)) {
+            SetLastDatabaseError(QStringLiteral("计算结果的接收行无效:%1 %2=%3").arg(table, keyField, keyValue));
+            return false;
+        }
+        CADORecordset target(service.m_MainConnection);
+        if (!target.OpenQuery(QStringLiteral("select * from %1 where %2=%3").arg(table, keyField, keyValue)))
+            return false;
+        if (!target.IsOpen() || target.GetRecordCount() <= 0) {
+            SetLastDatabaseError(QStringLiteral("计算结果的接收行不存在:%1 %2=%3").arg(table, keyField, keyValue));
+            return false;
+        }
+        target.EditMode = CADORecordset::EditInProgress;
+        doc.AddChildElement(QStringLiteral("ITEM"));
+        doc.SetChildAttribute(QStringLiteral("DATACTRL"), receiver);
+        doc.SetChildAttribute(QStringLiteral("KEYVAL"), keyValue);
+        doc.EnterElement();
+        for (const QString &pair : shift.split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(u'=');
+            const QString targetColumn = eq < 0 ? pair : pair.left(eq);
+            const QString sourceColumn = eq < 0 ? QString() : pair.mid(eq + 1);
+            // A query without rows gives empty texts.
+            const QString value = source.IsOpen() && source.GetRecordCount() > 0 && source.FieldExists(sourceColumn)
+                                      ? source.GetFieldText(sourceColumn, 6, 1)
+                                      : QString();
+            const QString errorBefore = LastDatabaseError();
+            if (!target.SetFieldFromText(value, targetColumn)) {
+                // Refusals of the conversion itself report nothing.
+                if (LastDatabaseError() == errorBefore)
+                    SetLastDatabaseError(QStringLiteral("计算结果不能写入%1:%2").arg(targetColumn, value));
+                return false;
+            }
+            doc.AddChildElement(QStringLiteral("ITEM"), value);
+            doc.SetChildAttribute(QStringLiteral("KEY"), targetColumn);
+        }
+        doc.LeaveElement();
+        if (!target.Update())
+            return false;
+    }
+    result = doc.GetDocText();
+    return true;
+}

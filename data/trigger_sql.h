@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+class CADORecordset;
+class CDataService;
+class CSendData;
+
+// TriggerMoment, the STime code of a TheTrigger row.
+namespace TriggerMoment {
+enum : int {
+    BeforeSave = 0,
+    BeforeInsert = 1,
+    BeforeUpdate = 2,
+    BeforeDelete = 3,
+    AfterSave = 4,
+    AfterInsert = 5,
+    AfterUpdate = 6,
+    AfterDelete = 7,
+};
+}
+
+// The statements of the writing control for one write; each text may hold
+// several statements separated by "\r\ngo\r\n". The operation texts are the
+// moments of the command (insert, update or delete).
+struct TriggerStatementSet {
+    QString BeforeSave;
+    QString AfterSave;
+    QString BeforeOperation;
+    QString AfterOperation;
+    // The parameter word whose value could not be put into a statement; the
+    // write must not run then.
+    QString Refused;
+};
+
+// Fills the set for the request's Command (3, 4 or 5) from the triggers of its
+// control (Number1 node, FileName control); "?" words from XmlData, "~" words
+// from the current record of `row` (the stored row; empty on insert).
+void CollectTriggerSql(CDataService &service, const CSendData &request, CADORecordset *row,
+                       TriggerStatementSet &set);
+
+// The statements of one moment joined by "\r\ngo\r\n", "?" words filled from
+// the request's row document and the identity words from the login.
+QString GatherTriggerStatements(const CSendData &request, CADORecordset &triggers, int moment,
+                                QString *refused = nullptr);
+
+// Fills the "~" words from the row's current record.
+void FillRowWords(QString &text, CADORecordset *row, QString *refused = nullptr);
+
+// The before- and after-delete statement of a detail row (the first trigger of
+// each moment), "?" words filled from the detail row. False when a value
+// cannot be put into its statement.
+bool CollectListDeleteTriggers(CDataService &service, const QString &nodeId, const QString &controlName,
+                               CADORecordset &detailRow, QString &beforeDelete, QString &afterDelete);
+
+// Deletes the detail rows a detail-list document names, with their triggers,
+// inside the caller's transaction. True for an empty text; false for a text or
+// list that cannot be read, a table that cannot be opened, or any statement or
+// deletion that fails (the caller then rolls the whole delete back).
+bool DeleteDetailLists(CDataService &service, const QString &document);

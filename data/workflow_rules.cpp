@@ -1,0 +1,135 @@
+#include "data/workflow_rules.h"
+
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/eval_java_script.h"
+#include "data/rule_params.h"
+#include "data/system_schema.h"
+
+#include <QStringList>
+
+namespace {
+
+// The rule rows of one kind for the control and moment; false when there are none.
+bool openRules(CADORecordset &rules, const char *columns, const char *table,
+               const QString &nodeId, const QString &controlName, int moment)
+{
+    if (!IsPlainNumber(nodeId.trimmed()))
+        return false;
+    return rules.OpenQuery(QStringLiteral("select %1 from %2 where ID=%3 and CtrlName='%4' and STime=%5")
+                               .arg(QLatin1String(columns), QLatin1String(table), nodeId.trimmed(),
+                                    SqlEscaped(controlName))
+                               .arg(moment))
+           && rules.IsOpen() && rules.GetRecordCount() > 0;
+}
+
+// The rows' values filled into a condition or message; false when a value
+// cannot stand where its word is.
+bool fillRuleText(QString &text, const QHash<QString, QString> &written, const QHash<QString, QString> &old,
+                  bool hasOld, std::optional<ParamTarget> target)
+{
+    bool fitted = FillParamWords(text, u'?', DocumentLookup(written), target);
+    if (hasOld && text.contains(u'~'))
+        fitted = FillParamWords(text, u'~', DocumentLookup(old), target) && fitted;
+    return fitted;
+}
+
+// Sets a node's flag (null clears it); failures leave the flag as it was.
+void setFlowFlag(CDataService &service, qint64 node, const std::optional<QString> &flag)
+{
+    const auto &connection = service.m_MainConnection.GetConnection();
+    const QString sql = QStringLiteral("Update model set FlowFlag=%1 where ID=%2")
+                            .arg(connection->placeholder(1), connection->placeholder(2));
+    const platform::db::Value value = flag ? platform::db::Value::fromText(*flag) : platform::db::Value::null();
+    platform::db::Error ignored;
+    connection->execute(sql, {value, platform::db::Value::fromInteger(node)}, nullptr, nullptr, nullptr, &ignored);
+}
+
+QString conditionResult(CDataService &service, int engine, const QString &condition)
+{
+    if (engine == 0)
+        return EvalJavaScript(condition);
+    if (engine != 1)
+        return QString();
+    CADORecordset query(service.m_MainConnection);
+    if (!query.OpenQuery(condition) || !query.IsOpen() || query.GetRecordCount() <= 0)
+        return QString();
+    query.MoveFirst();
+    return query.GetFieldTextAt(0, 6, 1);
+}
+
+} // namespace
+
+void RunWorkflowRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
+                      const QString &writtenRow, const QString &oldRow, const QString &tableName)
+{
+    if (IsSystemTableName(tableName))
+        return;
+    CADORecordset rules(service.m_MainConnection);
+    if (openRules(rules, "Engine,TouchCon,Flow", "WorkFlow", nodeId, controlName, moment)) {
+        const QHash<QString, QString> written = RowDocumentValues(writtenRow);
+        const QHash<QString, QString> old = RowDocumentValues(oldRow);
+        for (rules.MoveFirst(); !rules.IsEof(); rules.MoveNext()) {
+            int engine = -1;
+            if (!rules.GetFieldInt(QStringLiteral("Engine"), engine))
+                engine = -1;
+            QString condition, flow;
+            rules.GetFieldString(QStringLiteral("TouchCon"), condition);
+            rules.GetFieldString(QStringLiteral("Flow"), flow);
+            // A value that would change what the condition does leaves the rule out.
+            if (!fillRuleText(condition, written, old, !oldRow.isEmpty(),
+                              engine == 0 ? ParamTarget::Script : ParamTarget::Sql))
+                continue;
+            const QString result = conditionResult(service, engine, condition);
+            CXmlDoc branches;
+            if (!branches.SetDocText(flow) || !branches.FindElement())
+                continue;
+            while (branches.FindChildElement(QStringLiteral("ITEM"))) {
+                if (branches.GetChildAttribute(QStringLiteral("ConVal")) != result)
+                    continue;
+                const QString flag = branches.GetChildText();
+                for (const QString &piece : branches.GetChildAttribute(QStringLiteral("SwitchNode"))
+                                                .split(u';', Qt::SkipEmptyParts)) {
+                    bool isNumber = false;
+                    const qint64 node = piece.trimmed().toLongLong(&isNumber);
+                    if (isNumber)
+                        setFlowFlag(service, node, flag);
+                }
+            }
+        }
+    }
+    rules.Close();
+    bool isNumber = false;
+    const qint64 own = nodeId.trimmed().toLongLong(&isNumber);
+    if (isNumber)
+        setFlowFlag(service, own, std::nullopt);
+}
+
+void RunSmsRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
+                 const QString &writtenRow, const QString &oldRow, const QString &tableName,
+                 std::vector<PendingSms> &pending)
+{
+    if (IsSystemTableName(tableName))
+        return;
+    CADORecordset rules(service.m_MainConnection);
+    if (!openRules(rules, "PhoneField,Content", "Msg", nodeId, controlName, moment))
+        return;
+    const QHash<QString, QString> written = RowDocumentValues(writtenRow);
+    const QHash<QString, QString> old = RowDocumentValues(oldRow);
+    // An inserted row has no stored row before it: its numbers are the new ones.
+    const QHash<QString, QString> &numbersFrom = oldRow.isEmpty() ? written : old;
+    for (rules.MoveFirst(); !rules.IsEof(); rules.MoveNext()) {
+        QString phoneField, content;
+        rules.GetFieldString(QStringLiteral("PhoneField"), phoneField);
+        rules.GetFieldString(QStringLiteral("Content"), content);
+        const QString numbers = phoneField.isEmpty() ? QString() : numbersFrom.value(phoneField.toLower());
+        if (numbers.isEmpty())
+            continue;
+        fillRuleText(content, written, old, !oldRow.isEmpty(), std::nullopt);
+        if (content.contains(u'?') || content.contains(u'~'))
+            continue;
+        pending.push_back({numbers, content});
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/sms_outbox.h"
+
+#include <QString>
+
+#include <vector>
+
+class CDataService;
+
+// Rules run after a write of a business table, inside its transaction, for
+// moment 5 (after insert), 6 (after update) or 7 (after delete). Row documents
+// are "Contents" documents of "ITEM" elements keyed by "KEY": the written row
+// ("?" words) and the stored row before the write ("~" words; empty on insert).
+// Rules never fail the write.
+
+// Evaluates each WorkFlow condition of the control (Engine 0 JavaScript, 1 a
+// query), flags the nodes of every branch whose "ConVal" equals the result,
+// then clears the writing node's own flag.
+void RunWorkflowRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
+                      const QString &writtenRow, const QString &oldRow, const QString &tableName);
+
+// Composes the messages of the control's Msg rules and adds them to `pending`,
+// for the caller to queue once the write has committed. The numbers come from
+// the stored row, or on insert from the written one.
+void RunSmsRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
+                 const QString &writtenRow, const QString &oldRow, const QString &tableName,
+                 std::vector<PendingSms> &pending);

@@ -1,0 +1,142 @@
+#include "platform/script_engine.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QStringList>
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+QString numberText(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(static_cast<qint64>(v));
+    // The script control shows reals with 15 significant digits ("0.3" for
+    // 0.1+0.2) and an upper-case exponent.
+    return QString::number(v, 'g', 15).toUpper();
+}
+
+QString valueText(const QJSValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return QString();
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    if (value.isNumber())
+        return numberText(value.toNumber());
+    return value.toString();
+}
+
+} // namespace
+
+// The watchdog waits for the deadline of the evaluation that is armed and
+// interrupts the engine when it passes; disarming happens under the same lock,
+// so an interruption never lands after the evaluation has ended.
+struct ScriptEngine::Private {
+    explicit Private(std::chrono::milliseconds limit)
+        : limit(limit)
+    {
+        watchdog = std::thread([this] { watch(); });
+    }
+    ~Private()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        watchdog.join();
+    }
+
+    void arm()
+    {
+        {
+            std::lock_guard lock(mutex);
+            deadline = std::chrono::steady_clock::now() + limit;
+            armed = true;
+            fired = false;
+        }
+        wake.notify_all();
+    }
+
+    // True when the watchdog interrupted the evaluation.
+    bool disarm()
+    {
+        std::lock_guard lock(mutex);
+        armed = false;
+        return fired;
+    }
+
+    void watch()
+    {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            if (!armed) {
+                wake.wait(lock);
+                continue;
+            }
+            if (wake.wait_until(lock, deadline) == std::cv_status::timeout && armed
+                && std::chrono::steady_clock::now() >= deadline) {
+                engine.setInterrupted(true);
+                fired = true;
+                armed = false;
+            }
+        }
+    }
+
+    QJSEngine engine;
+    const std::chrono::milliseconds limit;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::chrono::steady_clock::time_point deadline;
+    bool armed = false;
+    bool fired = false;
+    bool stopping = false;
+    std::thread watchdog;
+};
+
+ScriptEngine::ScriptEngine(std::chrono::milliseconds timeLimit)
+    : d(std::make_unique<Private>(timeLimit))
+{
+}
+
+ScriptEngine::~ScriptEngine() = default;
+
+std::chrono::milliseconds ScriptEngine::timeLimit() const
+{
+    return d->limit;
+}
+
+ScriptResult ScriptEngine::evaluate(const QString &program)
+{
+    ScriptResult result;
+    QStringList stack;
+    d->arm();
+    const QJSValue value = d->engine.evaluate(program, QString(), 1, &stack);
+    const bool interrupted = d->disarm();
+    d->engine.setInterrupted(false);
+    if (interrupted) {
+        result.error = QStringLiteral("The script ran longer than %1 ms.").arg(d->limit.count());
+        return result;
+    }
+    // A thrown value that is no Error object shows only in the stack trace.
+    if (value.isError() || !stack.isEmpty()) {
+        result.error = value.toString();
+        return result;
+    }
+    result.ok = true;
+    result.text = valueText(value);
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,88 @@
+#include "core/login_state.h"
+#include "core/param_substitution.h"
+#include "core/sql_literal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ParamSubstitutionTest, ValuesFitWhereTheirWordStands)
+{
+    const struct {
+        ParamTarget target;
+        const char *text;
+        const char *value;
+        bool fitted;
+        const char *result;
+    } cases[] = {
+        {ParamTarget::Sql, "update T set N='?Name' where ID=?ID", "O'Brien", true,
+         "update T set N='O''Brien' where ID=?ID"},
+        {ParamTarget::Sql, "update T set Q=Q-?Qty", "-5", true, "update T set Q=Q-(-5)"},
+        {ParamTarget::Sql, "update T set Q=?Qty", " 12.5 ", true, "update T set Q=12.5"},
+        {ParamTarget::Sql, "update T set Q=?Qty", "1;drop table T", false, "update T set Q=?Qty"},
+        {ParamTarget::Sql, "update T set Q=?Qty", "", false, "update T set Q=?Qty"},
+        // Whole words only; a name inside a longer one is another parameter.
+        {ParamTarget::Sql, "select ?Qty, ?QtyMax, '?Qty'", "3", true, "select 3, ?QtyMax, '3'"},
+        // A quoted name is no literal; a literal after doubled quotes still is one.
+        {ParamTarget::Sql, "select \"a'b\", 'x''?Qty'", "it's", true, "select \"a'b\", 'x''it''s'"},
+        {ParamTarget::Script, "'?Name' == 'x'", "a'b\\c\n", true, "'a\\'b\\\\c\\n' == 'x'"},
+        {ParamTarget::Script, "\"?Name\" + `?Name`", "${x}\"", true, "\"\\${x}\\\"\" + `\\${x}\\\"`"},
+        {ParamTarget::Script, "?Amount > 1000", "1500", true, "1500 > 1000"},
+        {ParamTarget::Script, "?Amount > 1000", "alert(1)", false, "?Amount > 1000"},
+        {ParamTarget::Script, "'it\\'s ?Name'", "x", true, "'it\\'s x'"},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromUtf8(c.text);
+        const QString word = text.contains(QLatin1String("?Name")) ? QStringLiteral("?Name")
+                             : text.contains(QLatin1String("?Qty")) ? QStringLiteral("?Qty")
+                                                                     : QStringLiteral("?Amount");
+        const bool fitted = ReplaceParamWord(text, word, QString::fromUtf8(c.value), c.target);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fitted, c.fitted);
+        EXPECT_EQ(text, QString::fromUtf8(c.result));
+    }
+}
+
+TEST(ParamSubstitutionTest, IdentityWordsStayInsideTheirLiteral)
+{
+    LoginState login;
+    login.UserName = QStringLiteral("O'Neil");
+    login.GroupLevel = QStringLiteral("0101");
+    login.ParentGroupLevel = QStringLiteral("01");
+    SetLoginState(login);
+    QString sql = QStringLiteral("insert into L values('CurUser()','CurLevel()','CurParentLevel()')");
+    ReplaceIdentityWords(sql);
+    EXPECT_EQ(sql, QStringLiteral("insert into L values('O''Neil','0101','01')"));
+    SetLoginState(LoginState());
+}
+
+TEST(ParamSubstitutionTest, NamesAndKeysOfRequests)
+{
+    const struct {
+        const char *text;
+        bool name;
+        bool key;
+    } cases[] = {
+        {"goods", true, false},
+        {"dbo.Goods_2", true, false},
+        {"[Order Details]", true, false},
+        {"\"订单\"", true, false},
+        {"订单明细", true, false},
+        {"goods where 1=1", false, false},
+        {"goods;drop", false, false},
+        {"", false, false},
+        {"12", true, true},
+        {"-3.5", false, true},
+        {"'abc'", false, true},
+        {"N'O''Brien'", false, true},
+        {"'a' or '1'='1'", false, false},
+        {"1 or 1=1", false, false},
+        {"'abc", false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(IsSqlName(QString::fromUtf8(c.text)), c.name) << c.text;
+        EXPECT_EQ(IsSqlKeyLiteral(QString::fromUtf8(c.text)), c.key) << c.text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/trigger_sql.h"
+#include "write_fixture.h"
+
+namespace {
+
+using vesk::test::WriteRequestTest;
+
+// Builds the documents of commands 52 and 53.
+struct Row {
+    int status;
+    QString keyVal;
+    QList<QPair<QString, QString>> items;
+};
+
+void addRows(CXmlDoc &doc, const QList<Row> &rows)
+{
+    doc.EnterElement();
+    for (const Row &row : rows) {
+        doc.AddChildElement("ROW");
+        doc.SetChildAttributeInt("STATUS", row.status);
+        doc.SetChildAttribute("KEYFIELD", "ID");
+        doc.SetChildAttribute("KEYVAL", row.keyVal);
+        doc.EnterElement();
+        for (const auto &[key, value] : row.items) {
+            doc.AddChildElement("ITEM", value);
+            doc.SetChildAttribute("KEY", key);
+        }
+        doc.LeaveElement();
+    }
+    doc.LeaveElement();
+}
+
+void listAttributes(CXmlDoc &doc, const QString &table, int node, const QString &control)
+{
+    doc.SetChildAttribute("LIST", table);
+    doc.SetChildAttributeInt("ID", node);
+    doc.SetChildAttribute("CTRLNAME", control);
+    doc.SetChildAttribute("SELFAUTOFIELD", "");
+    doc.SetChildAttribute("AUTOFIELDREGULATION", "");
+}
+
+class FormSaveTest : public WriteRequestTest {
+protected:
+    // A master order (new when keyValue is empty) with lines related by ID=OrderID.
+    QString masterDetail(bool withMaster, const QString &keyValue, const QList<QPair<QString, QString>> &master,
+                         const QList<Row> &lines)
+    {
+        CXmlDoc doc;
+        doc.AddSiblingElement("SAVE");
+        if (withMaster) {
+            doc.AddChildElement("MAST");
+            listAttributes(doc, "orders", 7, "orderForm");
+            doc.SetChildAttribute("KEYFIELD", "ID");
+            doc.SetChildAttribute("KEYVALUE", keyValue);
+            doc.EnterElement();
+            for (const auto &[key, value] : master) {
+                doc.AddChildElement("ITEM", value);
+                doc.SetChildAttribute("KEY", key);
+            }
+            doc.LeaveElement();
+        }
+        doc.AddChildElement("SUB");
+        doc.EnterElement();
+        doc.AddChildElement("ITEM");
+        listAttributes(doc, "lines", 8, "lineList");
+        doc.SetChildAttribute("RELATION", "ID=OrderID;NoSuchColumn=Goods");
+        addRows(doc, lines);
+        doc.LeaveElement();
+        return doc.GetDocText();
+    }
+};
+VESK_DATABASE_TEST_SUITE(FormSaveTest);
+
+TEST_P(FormSaveTest, DetailRowsReceiveTheNewMastersKey)
+{
+    addTrigger(8, "lineList", TriggerMoment::BeforeInsert, "insert into audit(Note) values('line of ?OrderID')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into audit(Note) values('order ?No')");
+    CSendData r = request(RequestCommand::SaveMasterDetail);
+    r.XmlData = masterDetail(true, "", {{"No", "MD-1"}},
+                             {{2, "", {{"Goods", "a"}, {"Qty", "1"}}},
+                              {0, "", {{"Goods", "skipped"}}},
+                              {2, "", {{"Goods", "b"}, {"Qty", "2"}}}});
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    const QString id = scalar("select ID from orders where No='MD-1'");
+    EXPECT_EQ(reply->NewKey, id);
+    EXPECT_EQ(count("lines", "OrderID=" + id), 2);
+    EXPECT_EQ(count("lines", "Goods='skipped'"), 0);
+    EXPECT_EQ(count("audit", QString("Note='line of %1'").arg(id)), 2);
+    EXPECT_EQ(count("audit", "Note='order MD-1'"), 1);
+
+    // A changed master keeps its key; changed and new lines.
+    const QString line = scalar("select ID from lines where Goods='a'");
+    r.XmlData = masterDetail(true, id, {{"Customer", "changed"}},
+                             {{1, line, {{"Qty", "9"}}}, {2, "", {{"Goods", "c"}}}});
+    const auto again = send(r);
+    ASSERT_EQ(again->Status, 1) << qPrintable(again->Message);
+    EXPECT_EQ(again->NewKey, id);
+    EXPECT_EQ(scalar("select Customer from orders where ID=" + id), "changed");
+    EXPECT_EQ(scalar("select Qty from lines where ID=" + line), "9");
+    EXPECT_EQ(count("lines", "OrderID=" + id), 3);
+}
+
+TEST_P(FormSaveTest, OneFailingRowTakesTheWholeSaveBack)
+{
+    const QString longName(60, QChar('x'));
+    const struct {
+        const char *label;
+        QList<Row> lines;
+    } cases[] = {
+        {"second of three too long", {{2, "", {{"Goods", "a"}}}, {2, "", {{"Goods", longName}}}, {2, "", {{"Goods", "c"}}}}},
+        {"changed row that is not there", {{2, "", {{"Goods", "a"}}}, {1, "424242", {{"Goods", "b"}}}}},
+        {"key that is no literal", {{2, "", {{"Goods", "a"}}}, {1, "1 or 1=1", {{"Goods", "b"}}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        CSendData r = request(RequestCommand::SaveMasterDetail);
+        r.XmlData = masterDetail(true, "", {{"No", "F"}}, c.lines);
+        const auto reply = send(r);
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_FALSE(reply->Message.isEmpty());
+        EXPECT_TRUE(reply->NewKey.isEmpty());
+        EXPECT_EQ(count("orders"), 0);
+        EXPECT_EQ(count("lines"), 0);
+    }
+}
+
+TEST_P(FormSaveTest, FormSaveStoresTheChangedRowsOfEveryList)
+{
+    const QString order = insertOrder("FS-1");
+    CXmlDoc doc;
+    doc.AddSiblingElement("FORM");
+    doc.AddChildElement("ITEM");
+    listAttributes(doc, "orders", 7, "orderForm");
+    addRows(doc, {{1, order, {{"Customer", "it's"}}}});
+    doc.AddChildElement("ITEM");
+    listAttributes(doc, "lines", 8, "lineList");
+    addRows(doc, {{2, "", {{"OrderID", order}, {"Goods", "n"}}}, {3, "", {{"Goods", "ignored"}}}});
+    CSendData r = request(RequestCommand::SaveForm);
+    r.XmlData = doc.GetDocText();
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(scalar("select Customer from orders where ID=" + order), "it's");
+    EXPECT_EQ(count("lines", "OrderID=" + order), 1);
+
+    // Nothing to store: status 0, nothing changed.
+    CXmlDoc idle;
+    idle.AddSiblingElement("FORM");
+    idle.AddChildElement("ITEM");
+    listAttributes(idle, "lines", 8, "lineList");
+    addRows(idle, {{0, "", {{"Goods", "z"}}}});
+    r.XmlData = idle.GetDocText();
+    EXPECT_EQ(send(r)->Status, 0);
+    EXPECT_EQ(count("lines"), 1);
+
+    // Without a master only the detail rows are stored.
+    r = request(RequestCommand::SaveMasterDetail);
+    r.XmlData = masterDetail(false, "", {}, {{2, "", {{"OrderID", order}, {"Goods", "d"}}}});
+    ASSERT_EQ(send(r)->Status, 1);
+    EXPECT_EQ(count("lines", "OrderID=" + order), 2);
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/trigger_sql.h"
+#include "write_fixture.h"
+
+#include <QStringList>
+
+namespace {
+
+using vesk::test::ReadItems;
+using vesk::test::ReadRowsDocument;
+using vesk::test::WriteRequestTest;
+
+class RowWriteTest : public WriteRequestTest {
+protected:
+    QStringList auditNotes()
+    {
+        QStringList notes;
+        CADORecordset rs(db);
+        if (!rs.OpenQuery(QStringLiteral("select Note from audit order by ID")) || !rs.IsOpen())
+            return notes;
+        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
+            notes << rs.GetFieldTextAt(0, 6, 1);
+        return notes;
+    }
+    // A detail-list document naming the lines of one order.
+    static QString detailLists(const QString &orderId)
+    {
+        CXmlDoc list;
+        list.AddSiblingElement(QStringLiteral("LIST"));
+        list.AddChildElement(QStringLiteral("ID"), QStringLiteral("8"));
+        list.AddChildElement(QStringLiteral("CTRLNAME"), QStringLiteral("lineList"));
+        list.AddChildElement(QStringLiteral("DATALIST"), QStringLiteral("lines"));
+        list.AddChildElement(QStringLiteral("FIELDITEM"));
+        list.EnterElement();
+        list.AddChildElement(QStringLiteral("ITEM"), orderId);
+        list.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("OrderID"));
+        list.LeaveElement();
+        CXmlDoc doc;
+        doc.AddSiblingElement(QStringLiteral("LISTS"));
+        doc.AddChildElement(QStringLiteral("ITEM"), list.GetDocText());
+        return doc.GetDocText();
+    }
+    void addLines(const QString &orderId, int lines)
+    {
+        for (int i = 1; i <= lines; ++i)
+            exec(QStringLiteral("insert into lines(OrderID,Goods,Qty,Price) values(%1,'g%2',%2,1.5)").arg(orderId).arg(i));
+    }
+};
+VESK_DATABASE_TEST_SUITE(RowWriteTest);
+
+TEST_P(RowWriteTest, InsertRunsItsTriggersAndCalculationsInTheTransaction)
+{
+    addTrigger(7, "orderForm", TriggerMoment::BeforeSave, "insert into audit(Note) values('before save ?No')");
+    addTrigger(7, "orderForm", TriggerMoment::BeforeInsert, "insert into audit(Note) values('before insert ?Customer')");
+    addTrigger(7, "orderForm", TriggerMoment::BeforeInsert, "insert into audit(Note) values('CurUser() ?Qty')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterSave, "insert into audit(Note) values('after save')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "update audit set Note=Note || '!' where Note like 'before%'");
+    // Moment 6 (after insert) and 5 (every insert and update) run; 7 does not.
+    addCalculation(7, "orderForm", 6, "select sum(Qty) as S from orders where Customer='?Customer'", "Total=S",
+                   "orderForm");
+    addCalculation(7, "orderForm", 5, "select count(*) as N from orders", "Amount=N", "orderForm");
+    addCalculation(7, "orderForm", 7, "select 99 as N", "Qty=N", "orderForm");
+    insertOrder("A-0", "O'Brien");
+
+    CSendData r = writeRequest(RequestCommand::InsertRow, "orders",
+                               {{"No", "A-1"}, {"Customer", "O'Brien"}, {"Qty", " 4 "}, {"made", "2013-03-05 08:30:00"}});
+    r.Number5 = 1;
+    r.SqlText = QStringLiteral("select * from orders where Filter()");
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+
+    const QString id = scalar("select ID from orders where No='A-1'");
+    EXPECT_EQ(reply->NewKey, id);
+    const auto rows = ReadRowsDocument(reply->ResultXml);
+    ASSERT_EQ(rows.rows.size(), 1) << qPrintable(reply->ResultXml);
+    EXPECT_EQ(reply->Number4, 2);
+    EXPECT_EQ(auditNotes(), QStringList({"before save A-1!", "before insert O'Brien!", "张三  4 ", "after save"}));
+    // Written values: trimmed, the group code stamped, the defaults of what the row left out.
+    EXPECT_EQ(scalar("select Customer from orders where ID=" + id), "O'Brien");
+    EXPECT_EQ(scalar("select Level from orders where ID=" + id), "0101");
+    EXPECT_EQ(scalar("select Made from orders where ID=" + id), "2013-03-05 08:30:00");
+    EXPECT_EQ(scalar("select count(*) from orders where Phone is null and ID=" + id), "1");
+    // The calculations wrote into the new row and answered what they wrote.
+    EXPECT_EQ(scalar("select Total from orders where ID=" + id).toDouble(), 4.0);
+    EXPECT_EQ(scalar("select Amount from orders where ID=" + id).toDouble(), 2.0);
+    EXPECT_EQ(scalar("select Qty from orders where ID=" + id), "4");
+    CXmlDoc result;
+    ASSERT_TRUE(result.SetDocText(reply->Text4) && result.FindElement("DATA")) << qPrintable(reply->Text4);
+    int calculations = 0;
+    while (result.FindChildElement("ITEM")) {
+        ++calculations;
+        EXPECT_EQ(result.GetChildAttribute("DATACTRL"), "orderForm");
+        EXPECT_EQ(result.GetChildAttribute("KEYVAL"), id);
+    }
+    EXPECT_EQ(calculations, 2);
+}
+
+TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
+{
+    const struct {
+        const char *label;
+        int moment;
+        const char *trigger;
+        QList<QPair<QString, QString>> items;
+    } cases[] = {
+        {"failing after-insert trigger", TriggerMoment::AfterInsert, "insert into no_such_table values(1)", {{"No", "B"}}},
+        {"unreadable date", -1, "", {{"No", "B"}, {"Made", "2013-02-30"}}},
+        {"date that is no date", -1, "", {{"No", "B"}, {"Made", "yesterday"}}},
+        {"value that is no number outside quotes", TriggerMoment::BeforeInsert,
+         "update audit set Note='x' where ID=?Qty", {{"No", "B"}, {"Qty", "1 or 1=1"}}},
+        {"too large for its column", -1, "", {{"No", "0123456789012345678901234"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        exec("delete from TheTrigger");
+        addTrigger(7, "orderForm", TriggerMoment::BeforeSave, "insert into audit(Note) values('ran')");
+        if (c.moment >= 0)
+            addTrigger(7, "orderForm", c.moment, c.trigger);
+        const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", c.items));
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_FALSE(reply->Message.isEmpty());
+        EXPECT_TRUE(reply->NewKey.isEmpty());
+        EXPECT_EQ(count("orders"), 0);
+        EXPECT_EQ(count("audit"), 0);
+    }
+}
+
+TEST_P(RowWriteTest, UpdateFillsTheStoredRowIntoItsTriggers)
+{
+    const QString id = insertOrder("U-1", "old name");
+    addTrigger(7, "orderForm", TriggerMoment::BeforeUpdate, "insert into audit(Note) values('~Customer -> ?Customer')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterSave, "insert into audit(Note) values('saved')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterUpdate, "insert into audit(Note) values('updated ~No')");
+    addTrigger(7, "orderForm", TriggerMoment::BeforeInsert, "insert into audit(Note) values('never')");
+    addCalculation(7, "orderForm", 8, "select 1 as N", "Qty=N", "orderForm");
+
+    const auto reply = send(writeRequest(RequestCommand::UpdateRow, "orders", {{"Customer", "it's new"}}, id));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, id);
+    EXPECT_EQ(scalar("select Customer from orders where ID=" + id), "it's new");
+    EXPECT_EQ(scalar("select Qty from orders where ID=" + id), "0");
+    EXPECT_EQ(auditNotes(), QStringList({"old name -> it's new", "updated U-1", "saved"}));
+}
+
+TEST_P(RowWriteTest, UpdateNeedsExactlyOneRowAndStampsDesignChanges)
+{
+    insertOrder("D-1");
+    insertOrder("D-2");
+    exec("update orders set No='same'");
+    // Two rows under the key: nothing changes, no message.
+    CSendData twice = writeRequest(RequestCommand::UpdateRow, "orders", {{"Customer", "x"}}, "'same'");
+    twice.KeyField = "No";
+    const auto reply = send(twice);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.isEmpty());
+    EXPECT_EQ(count("orders", "Customer='x'"), 0);
+
+    exec("insert into model(ID,NodeName) values(3,'n')");
+    for (const char *table : {"model", "MODEL"}) {
+        exec("update System set LastTime=null");
+        CSendData design = writeRequest(RequestCommand::UpdateRow, table, {{"NodeName", table}}, "3");
+        design.Number1 = -1;
+        const auto r = send(design);
+        ASSERT_EQ(r->Status, 1) << qPrintable(r->Message);
+        EXPECT_EQ(scalar("select NodeName from model where ID=3"), table);
+        EXPECT_EQ(count("System", "LastTime is not null"), QString(table) == "MODEL" ? 1 : 0) << table;
+    }
+}
+
+TEST_P(RowWriteTest, RequestsThatNameNoPlainRowChangeNothing)
+{
+    const QString id = insertOrder("K-1");
+    const struct {
+        const char *table, *keyField, *keyValue;
+    } cases[] = {
+        {"orders", "ID", "1 or 1=1"},
+        {"orders", "ID", "'x' or 'a'='a'"},
+        {"orders where 1=1 --", "ID", "1"},
+        {"orders", "ID=ID or ID", "1"},
+    };
+    for (const auto &c : cases) {
+        for (qint32 command : {RequestCommand::UpdateRow, RequestCommand::DeleteRow}) {
+            CSendData r = writeRequest(command, c.table, {{"Customer", "changed"}}, c.keyValue);
+            r.KeyField = c.keyField;
+            const auto reply = send(r);
+            EXPECT_EQ(reply->Status, 0) << c.table << " " << c.keyValue;
+        }
+    }
+    EXPECT_EQ(count("orders", "Customer='c'"), 1);
+    EXPECT_EQ(scalar("select ID from orders"), id);
+}
+
+TEST_P(RowWriteTest, DesignTablesRunNoTriggersOnInsert)
+{
+    addTrigger(7, "orderForm", TriggerMoment::BeforeInsert, "insert into audit(Note) values('x')");
+    const auto reply = send(writeRequest(RequestCommand::InsertRow, "Model", {{"ID", "40"}, {"NodeName", "n"}}));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(count("model", "ID=40"), 1);
+    EXPECT_EQ(count("audit"), 0);
+}
+
+TEST_P(RowWriteTest, DeleteTakesItsDetailRowsWithTheirTriggers)
+{
+    const QString first = insertOrder("M-1");
+    const QString second = insertOrder("M-2");
+    addLines(first, 3);
+    addLines(second, 2);
+    addTrigger(8, "lineList", TriggerMoment::BeforeDelete, "insert into audit(Note) values('line ?Goods of ?OrderID')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterDelete, "insert into audit(Note) values('order ~No')");
+
+    CSendData r = writeRequest(RequestCommand::DeleteRow, "orders", {}, first);
+    r.Number2 = 0;
+    r.Text17 = detailLists(first);
+    r.SqlText = QStringLiteral("select * from orders where Filter()");
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, first);
+    EXPECT_EQ(reply->Number4, 1);
+    EXPECT_EQ(count("orders"), 1);
+    EXPECT_EQ(count("lines", "OrderID=" + first), 0);
+    EXPECT_EQ(count("lines", "OrderID=" + second), 2);
+    QStringList notes = auditNotes();
+    EXPECT_EQ(notes.size(), 4);
+    EXPECT_TRUE(notes.contains("order M-1"));
+    EXPECT_TRUE(notes.contains(QString("line g2 of %1").arg(first)));
+
+    // Number2 other than 0: the details stay.
+    r = writeRequest(RequestCommand::DeleteRow, "orders", {}, second);
+    r.Number2 = 1;
+    r.Text17 = detailLists(second);
+    ASSERT_EQ(send(r)->Status, 1);
+    EXPECT_EQ(count("lines", "OrderID=" + second), 2);
+}
+
+TEST_P(RowWriteTest, AFailingDetailDeletionRollsTheWholeDeleteBack)
+{
+    const QString id = insertOrder("F-1");
+    addLines(id, 3);
+    // The third line's trigger fails.
+    addTrigger(8, "lineList", TriggerMoment::BeforeDelete, "insert into audit(Note) values('line ?Goods')");
+    if (onPostgres())
+        exec("create function fail_on_third() returns trigger as $$ begin if new.Note = 'line g3' then raise "
+             "exception 'third line refused'; end if; return new; end $$ language plpgsql\r\ngo\r\n"
+             "create trigger refuse_third before insert on audit for each row execute function fail_on_third()");
+    else
+        exec("create trigger refuse_third before insert on audit when new.Note = 'line g3' "
+             "begin select raise(abort, 'third line refused'); end");
+
+    CSendData r = writeRequest(RequestCommand::DeleteRow, "orders", {}, id);
+    r.Number2 = 0;
+    r.Text17 = detailLists(id);
+    const auto reply = send(r);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.contains("third line refused")) << qPrintable(reply->Message);
+    EXPECT_TRUE(reply->NewKey.isEmpty());
+    EXPECT_EQ(count("orders"), 1);
+    EXPECT_EQ(count("lines"), 3);
+    EXPECT_EQ(count("audit"), 0);
+
+    // A list document that cannot be read fails the delete too.
+    r.Text17 = QStringLiteral("<LISTS><ITEM>&lt;broken</ITEM></LISTS>");
+    EXPECT_EQ(send(r)->Status, 0);
+    EXPECT_EQ(count("orders"), 1);
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "core/request_environment.h"
+#include "core/sql_literal.h"
+#include "data/ado_recordset.h"
+#include "data/debug_message_sink.h"
+#include "data/sms_outbox.h"
+#include "data/trigger_sql.h"
+#include "platform/shell_open.h"
+#include "write_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+using vesk::test::WriteRequestTest;
+
+class WriteRulesTest : public WriteRequestTest {
+protected:
+    void SetUp() override
+    {
+        WriteRequestTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec("insert into model(ID,NodeName,FlowFlag) values(7,'orders','pending')\r\ngo\r\n"
+             "insert into model(ID,NodeName) values(12,'check')\r\ngo\r\n"
+             "insert into model(ID,NodeName) values(15,'pay')");
+        // The SMS server program is present; starting it is only recorded.
+        ASSERT_TRUE(QDir(folder->path()).mkpath("Assist/SMS"));
+        QFile server(folder->file("Assist/SMS/Sms_Server.exe"));
+        ASSERT_TRUE(server.open(QIODevice::WriteOnly));
+        previousHandler = platform::setShellOpenHandler([this](const platform::ShellOpenRequest &r) {
+            started << r.target;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        platform::setShellOpenHandler(previousHandler);
+        WriteRequestTest::TearDown();
+    }
+
+    void addWorkflow(int moment, int engine, const QString &condition, const QString &flow)
+    {
+        exec(QStringLiteral("insert into WorkFlow(ID,CtrlName,STime,Engine,TouchCon,Flow) values(7,'orderForm',%1,%2,%3,%4)")
+                 .arg(moment)
+                 .arg(engine)
+                 .arg(SqlQuoted(condition), SqlQuoted(flow)));
+    }
+    void addMessage(int moment, const QString &phoneField, const QString &content)
+    {
+        exec(QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) values(7,'orderForm',%1,%2,%3)")
+                 .arg(moment)
+                 .arg(SqlQuoted(phoneField), SqlQuoted(content)));
+    }
+    QString flag(int node) { return scalar(QStringLiteral("select FlowFlag from model where ID=%1").arg(node)); }
+    // The queued messages as "number: text", in order.
+    QStringList outbox()
+    {
+        QStringList out;
+        if (!QFile::exists(SmsOutboxPath()))
+            return out;
+        CADOConnection c;
+        if (!c.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + SmsOutboxPath())) {
+            ADD_FAILURE() << qPrintable(c.GetLastErrorText());
+            return out;
+        }
+        CADORecordset rs(c);
+        if (!rs.OpenQuery("select Mbno, Msg, Report from OutBox order by ID") || !rs.IsOpen())
+            return out;
+        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+            EXPECT_EQ(rs.GetFieldTextAt(2, 6, 1), "0");
+            out << rs.GetFieldTextAt(0, 6, 1) + ": " + rs.GetFieldTextAt(1, 6, 1);
+        }
+        return out;
+    }
+
+    platform::ShellOpenHandler previousHandler;
+    QStringList started;
+};
+VESK_DATABASE_TEST_SUITE(WriteRulesTest);
+
+TEST_P(WriteRulesTest, AScriptConditionFlagsTheNodesOfItsBranch)
+{
+    const QString flow = "<FLOW><ITEM ConVal=\"-1\" SwitchNode=\"12;15;\">it's big</ITEM>"
+                         "<ITEM ConVal=\"0\" SwitchNode=\"15\">small</ITEM></FLOW>";
+    addWorkflow(5, 0, "?Amount > 1000 && '?Customer' != ''", flow);
+    QStringList debug;
+    SetDebugMessageSink([&debug](const QString &line) { debug << line; });
+    SetDebugFlag(1);
+    const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", {{"Amount", "1500"}, {"Customer", "O'Brien"}}));
+    SetDebugFlag(0);
+    SetDebugMessageSink(nullptr);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(flag(12), "it's big");
+    EXPECT_EQ(flag(15), "it's big");
+    // The writing node's own flag is cleared.
+    EXPECT_EQ(count("model", "ID=7 and FlowFlag is null"), 1);
+    EXPECT_TRUE(debug.contains("JavaScript语句:1500 > 1000 && 'O\\'Brien' != ''")) << qPrintable(debug.join('\n'));
+    EXPECT_TRUE(debug.contains("JavaScript结果:-1"));
+
+    // The other branch; a value that is no number where a number stands leaves the rule out.
+    exec("update model set FlowFlag=null");
+    ASSERT_EQ(send(writeRequest(RequestCommand::InsertRow, "orders", {{"Amount", "5"}, {"Customer", "x"}}))->Status, 1);
+    EXPECT_EQ(flag(12), "");
+    EXPECT_EQ(flag(15), "small");
+    exec("update model set FlowFlag=null");
+    ASSERT_EQ(send(writeRequest(RequestCommand::InsertRow, "orders", {{"Amount", "2000 || true"}}))->Status, 1);
+    EXPECT_EQ(count("model", "FlowFlag is not null"), 0);
+}
+
+TEST_P(WriteRulesTest, AQueryConditionSeesTheWrittenAndTheStoredRow)
+{
+    const QString id = insertOrder("Q-1", "old");
+    addWorkflow(6, 1, "select count(*) from orders where Customer='?Customer' and No='~No'",
+                "<F><ITEM ConVal=\"1\" SwitchNode=\"12\">check ?</ITEM></F>");
+    const auto reply = send(writeRequest(RequestCommand::UpdateRow, "orders", {{"Customer", "new"}}, id));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(flag(12), "check ?");
+    EXPECT_EQ(count("model", "ID=7 and FlowFlag is null"), 1);
+}
+
+TEST_P(WriteRulesTest, DesignTablesRunNoRulesAndKeepTheirFlags)
+{
+    addWorkflow(5, 1, "select 1", "<F><ITEM ConVal=\"1\" SwitchNode=\"12\">x</ITEM></F>");
+    addMessage(5, "NodeName", "node ?NodeName");
+    for (const char *table : {"Model", "WORKFLOW"}) {
+        CSendData r = writeRequest(RequestCommand::InsertRow, table, {{"ID", "90"}, {"NodeName", "13900000000"}});
+        ASSERT_EQ(send(r)->Status, 1) << table;
+    }
+    EXPECT_EQ(flag(7), "pending");
+    EXPECT_EQ(flag(12), "");
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_P(WriteRulesTest, MessagesAreQueuedOnlyWhenTheWriteCommits)
+{
+    addMessage(5, "Phone", "Dear ?Customer, order ?No is in.");
+    addMessage(5, "Phone", "?Unknown never goes out");
+    addMessage(6, "Phone", "~Customer is now ?Customer");
+    const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders",
+                                         {{"No", "S-1"}, {"Customer", "O'Brien"}, {"Phone", "13800000001，13800000002"}}));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(outbox(), QStringList({"13800000001: Dear O'Brien, order S-1 is in.",
+                                     "13800000002: Dear O'Brien, order S-1 is in."}));
+    EXPECT_EQ(started, QStringList({SmsServerPath()}));
+
+    // A write that rolls back queues nothing.
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into no_such_table values(1)");
+    EXPECT_EQ(send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", "S-2"}, {"Phone", "13800000003"}}))->Status, 0);
+    EXPECT_EQ(outbox().size(), 2);
+
+    // An update takes the numbers of the stored row and its "~" values.
+    const QString id = scalar("select ID from orders where No='S-1'");
+    ASSERT_EQ(send(writeRequest(RequestCommand::UpdateRow, "orders", {{"Customer", "Ann"}, {"Phone", "13900000009"}}, id))
+                  ->Status,
+              1);
+    const QStringList after = outbox();
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(after[2], "13800000001: O'Brien is now Ann");
+    EXPECT_EQ(after[3], "13800000002: O'Brien is now Ann");
+}
+
+TEST_P(WriteRulesTest, WithoutTheServerProgramNothingIsQueued)
+{
+    QFile::remove(SmsServerPath());
+    EXPECT_FALSE(QueueSms(service, "13800000001", "x"));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
+}
+
+} // namespace
