@@ -1,6 +1,7 @@
 #include "data/request_handler.h"
 
 #include "core/request_command.h"
+#include "data/file_requests.h"
 #include "data/login_requests.h"
 #include "data/query_requests.h"
 #include "data/schema_upgrade.h"
@@ -26,6 +27,8 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::ImportRows, ExecuteImportRows},
     {RequestCommand::QueryBatch, ExecuteQueryBatch},
     {RequestCommand::SchemaUpgrade, UpgradeDesignSchema},
+    {RequestCommand::UploadFile, ExecuteUpload},
+    {RequestCommand::DownloadFile, ExecuteDownload},
 };
 
 } // namespace
