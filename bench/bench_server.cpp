@@ -333,17 +333,11 @@ int main(int argc, char **argv)
     platform::setProgramFolder(folder.path());
     const QString file = folder.filePath(QStringLiteral("bench.db"));
     g_sqliteString = FileConnectionString(file);
-    if (!CreateSqliteFile(program, file)
-        || !FillDatabase(program, g_sqliteString, BenchTableCreate(false), BenchTableInsert(false, kQueryRows * 2), true))
-        return 1;
     PostgresBenchDatabase postgres(program);
-    if (postgres.failed())
+    if (!FillSystemBenchDatabases(program, file, postgres, kQueryRows * 2))
         return 1;
-    if (postgres.available()) {
+    if (postgres.available())
         g_postgresString = postgres.initString();
-        if (!FillDatabase(program, g_postgresString, BenchTableCreate(true), BenchTableInsert(true, kQueryRows * 2), true))
-            return 1;
-    }
 
     const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] = {
         {"BM_Mix_Server_Sqlite", BM_Mix_Server_Sqlite},

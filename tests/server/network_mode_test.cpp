@@ -173,9 +173,7 @@ TEST_P(NetworkModeTest, TenMegabyteFileGoesUpAndComesBackWhole)
     const QString source = folder.file(QStringLiteral("client/报告.tar.gz"));
     ASSERT_TRUE(WriteWholeFile(source, content));
 
-    CSendData upload = request(RequestCommand::UploadFile);
-    upload.FileName = source;
-    upload.KeyValue = QStringLiteral("报告.tar.gz");
+    const CSendData upload = fileRequest(RequestCommand::UploadFile, source, QStringLiteral("报告.tar.gz"));
     const auto stored = submit(upload);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->Status, 1);
@@ -187,9 +185,8 @@ TEST_P(NetworkModeTest, TenMegabyteFileGoesUpAndComesBackWhole)
 
     // A saved record moves it to UserData; from there it comes back.
     ASSERT_TRUE(QFile::rename(onServer, folder.file(QStringLiteral("UserData/") + stored->NewKey)));
-    CSendData download = request(RequestCommand::DownloadFile);
-    download.FileName = stored->NewKey;
-    download.KeyValue = folder.file(QStringLiteral("client/down/copy.bin"));
+    const CSendData download =
+        fileRequest(RequestCommand::DownloadFile, stored->NewKey, folder.file(QStringLiteral("client/down/copy.bin")));
     const auto fetched = submit(download);
     ASSERT_TRUE(fetched);
     ASSERT_EQ(fetched->Status, 1);
@@ -204,11 +201,8 @@ TEST_P(NetworkModeTest, FileCommandsStayInsideTheServersFolders)
     const QString target = folder.file(QStringLiteral("client/got.txt"));
     for (const auto &[name, keyField] : {std::pair{"../Data.dlk", ""}, {"Data.dlk", "."}, {"/etc/hostname", ""},
                                          {"hostname", "/etc"}, {"..\\..\\Data.dlk", "UserData"}}) {
-        CSendData download = request(RequestCommand::DownloadFile);
-        download.FileName = QString::fromLatin1(name);
-        download.KeyField = QString::fromLatin1(keyField);
-        download.KeyValue = target;
-        const auto reply = submit(download);
+        const auto reply = submit(fileRequest(RequestCommand::DownloadFile, QString::fromLatin1(name), target,
+                                              QString::fromLatin1(keyField)));
         ASSERT_TRUE(reply) << name;
         EXPECT_EQ(reply->Status, 0) << name;
         EXPECT_FALSE(QFileInfo::exists(target)) << name;
@@ -216,10 +210,7 @@ TEST_P(NetworkModeTest, FileCommandsStayInsideTheServersFolders)
 
     const QString source = folder.file(QStringLiteral("client/a.txt"));
     ASSERT_TRUE(WriteWholeFile(source, QByteArray("abc")));
-    CSendData upload = request(RequestCommand::UploadFile);
-    upload.FileName = source;
-    upload.KeyValue = QStringLiteral("a./../../escaped");
-    const auto reply = submit(upload);
+    const auto reply = submit(fileRequest(RequestCommand::UploadFile, source, QStringLiteral("a./../../escaped")));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Status, 0);
     EXPECT_TRUE(QDir(folder.file(QStringLiteral("Temporary"))).isEmpty());

@@ -150,6 +150,16 @@ CSendData ServerTest::request(qint32 command, const QString &sql)
     return r;
 }
 
+CSendData ServerTest::fileRequest(qint32 command, const QString &fileName, const QString &keyValue,
+                                  const QString &keyField)
+{
+    CSendData r = request(command);
+    r.FileName = fileName;
+    r.KeyValue = keyValue;
+    r.KeyField = keyField;
+    return r;
+}
+
 QString ReplyDifference(const CGetData &a, const CGetData &b)
 {
     QStringList differ;

@@ -58,6 +58,9 @@ protected:
     void exec(const QString &script);
 
     static CSendData request(qint32 command, const QString &sql = QString());
+    // An upload (50) or download (51) as the client's requesters fill it.
+    static CSendData fileRequest(qint32 command, const QString &fileName, const QString &keyValue,
+                                 const QString &keyField = QString());
 
     ProgramFolderScope folder;
     platform::MessageBoxRecorder boxes;

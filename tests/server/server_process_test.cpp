@@ -70,16 +70,11 @@ TEST_P(ServerProcessTest, ServesTheClientFromItsDataLinkFileAndStopsOnTerm)
     const QString source = folder.file(QStringLiteral("client/a.bin"));
     const QByteArray content = vesk::test::RandomBytes(300000);
     ASSERT_TRUE(vesk::test::WriteWholeFile(source, content));
-    CSendData upload = request(RequestCommand::UploadFile);
-    upload.FileName = source;
-    upload.KeyValue = QStringLiteral("a.bin");
-    const auto stored = submit(upload);
+    const auto stored = submit(fileRequest(RequestCommand::UploadFile, source, QStringLiteral("a.bin")));
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->Status, 1);
-    CSendData download = request(RequestCommand::DownloadFile);
-    download.FileName = stored->NewKey;
-    download.KeyField = QStringLiteral("Temporary");
-    download.KeyValue = folder.file(QStringLiteral("client/b.bin"));
+    const CSendData download = fileRequest(RequestCommand::DownloadFile, stored->NewKey,
+                                           folder.file(QStringLiteral("client/b.bin")), QStringLiteral("Temporary"));
     const auto fetched = submit(download);
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->Status, 1);
