@@ -9,7 +9,9 @@
 //
 // Full figure (scripts/bench): 64 threads of 200 requests. A short pass
 // (--benchmark_min_time below 0.5, as scripts/test runs it, or
-// VESK_BENCH_SERVER_SHORT=1) runs 8 threads of 24 requests.
+// VESK_BENCH_SERVER_SHORT=1) runs 8 threads of 24 requests. The server runs once
+// as it ships (replies of 1025 bytes or more LZARI-compressed) and once with plain
+// replies, which shows what the compression costs.
 #include "core/get_data.h"
 #include "core/login_state.h"
 #include "core/request_command.h"
@@ -214,7 +216,9 @@ void report(benchmark::State &state, const std::string &label, std::vector<doubl
         best = Figures{rate, p99};
 }
 
-void runBenchmark(benchmark::State &state, const std::string &label, const QString &connectionString, bool network)
+enum class Mode { Local, Server, ServerPlainReplies };
+
+void runBenchmark(benchmark::State &state, const std::string &label, const QString &connectionString, Mode mode)
 {
     if (connectionString.isEmpty()) {
         state.SkipWithError("VESK_TEST_PG not set");
@@ -223,8 +227,9 @@ void runBenchmark(benchmark::State &state, const std::string &label, const QStri
     platform::MessageBoxRecorder boxes;
     std::unique_ptr<ApplicationServer> server;
     auto local = std::make_shared<CDataService>();
-    if (network) {
+    if (mode != Mode::Local) {
         ApplicationServer::Settings settings;
+        settings.CompressReplies = mode == Mode::Server;
         settings.ConnectionString = connectionString;
         settings.ListenAddress = QStringLiteral("127.0.0.1");
         settings.Limits.MaxConnections = std::max(128, g_threads * 2);
@@ -278,19 +283,27 @@ void runBenchmark(benchmark::State &state, const std::string &label, const QStri
 
 void BM_Mix_Server_Sqlite(benchmark::State &state)
 {
-    runBenchmark(state, "server SQLite", g_sqliteString, true);
+    runBenchmark(state, "server SQLite", g_sqliteString, Mode::Server);
+}
+void BM_Mix_ServerPlainReplies_Sqlite(benchmark::State &state)
+{
+    runBenchmark(state, "server SQLite, plain replies", g_sqliteString, Mode::ServerPlainReplies);
 }
 void BM_Mix_Local_Sqlite(benchmark::State &state)
 {
-    runBenchmark(state, "local SQLite", g_sqliteString, false);
+    runBenchmark(state, "local SQLite", g_sqliteString, Mode::Local);
 }
 void BM_Mix_Server_Postgres(benchmark::State &state)
 {
-    runBenchmark(state, "server PostgreSQL", g_postgresString, true);
+    runBenchmark(state, "server PostgreSQL", g_postgresString, Mode::Server);
+}
+void BM_Mix_ServerPlainReplies_Postgres(benchmark::State &state)
+{
+    runBenchmark(state, "server PostgreSQL, plain replies", g_postgresString, Mode::ServerPlainReplies);
 }
 void BM_Mix_Local_Postgres(benchmark::State &state)
 {
-    runBenchmark(state, "local PostgreSQL", g_postgresString, false);
+    runBenchmark(state, "local PostgreSQL", g_postgresString, Mode::Local);
 }
 
 bool shortPass(int argc, char **argv)
@@ -305,17 +318,16 @@ bool shortPass(int argc, char **argv)
     return false;
 }
 
-void printRatio(const char *engine, const std::string &server, const std::string &local)
+void printRatio(const std::string &server, const std::string &local)
 {
     const auto a = g_best.find(server), b = g_best.find(local);
     if (a == g_best.end() || b == g_best.end() || b->second.requestsPerSecond <= 0) {
-        std::printf("%s: not measured\n", engine);
+        std::printf("%s: not measured\n", server.c_str());
         return;
     }
-    std::printf("%s: server %.0f requests/s, p99 %.1f ms; local executor %.0f requests/s, p99 %.1f ms; "
-                "throughput ratio (server / local) %.2f\n",
-                engine, a->second.requestsPerSecond, a->second.p99Ms, b->second.requestsPerSecond, b->second.p99Ms,
-                a->second.requestsPerSecond / b->second.requestsPerSecond);
+    std::printf("%s: %.0f requests/s, p99 %.1f ms; %s: %.0f requests/s, p99 %.1f ms; throughput ratio %.2f\n",
+                server.c_str(), a->second.requestsPerSecond, a->second.p99Ms, local.c_str(),
+                b->second.requestsPerSecond, b->second.p99Ms, a->second.requestsPerSecond / b->second.requestsPerSecond);
 }
 
 } // namespace
@@ -341,8 +353,10 @@ int main(int argc, char **argv)
 
     const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] = {
         {"BM_Mix_Server_Sqlite", BM_Mix_Server_Sqlite},
+        {"BM_Mix_ServerPlainReplies_Sqlite", BM_Mix_ServerPlainReplies_Sqlite},
         {"BM_Mix_Local_Sqlite", BM_Mix_Local_Sqlite},
         {"BM_Mix_Server_Postgres", BM_Mix_Server_Postgres},
+        {"BM_Mix_ServerPlainReplies_Postgres", BM_Mix_ServerPlainReplies_Postgres},
         {"BM_Mix_Local_Postgres", BM_Mix_Local_Postgres},
     };
     for (const auto &[name, function] : benchmarks)
@@ -357,7 +371,9 @@ int main(int argc, char **argv)
 
     std::printf("\n%d client threads x %d mixed requests (queries of %d rows, inserts, small writes):\n",
                 g_threads, g_requests, kQueryRows);
-    printRatio("SQLite", "server SQLite", "local SQLite");
-    printRatio("PostgreSQL", "server PostgreSQL", "local PostgreSQL");
+    for (const std::string engine : {"SQLite", "PostgreSQL"}) {
+        printRatio("server " + engine, "local " + engine);
+        printRatio("server " + engine + ", plain replies", "local " + engine);
+    }
     return 0;
 }

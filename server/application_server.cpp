@@ -107,7 +107,8 @@ void ApplicationServer::serve(int fd)
 {
     try {
         ProtocolSocket socket(fd);
-        ServeConnection(socket, requests_, settings_.Limits, [this] { return stopping_.load(); });
+        ServeConnection(socket, requests_, settings_.Limits, [this] { return stopping_.load(); },
+                        settings_.CompressReplies);
     } catch (const std::exception &) {
         // One request that could not be answered (out of memory, say) costs its
         // connection, never the server.

@@ -25,6 +25,8 @@ public:
         quint16 Port = 0;              // 0: any free port (see port())
         ServerLimits Limits;
         std::chrono::milliseconds SessionIdleLimit = std::chrono::minutes(30);
+        // LZARI costs far more time than it saves on a fast network.
+        bool CompressReplies = true;
     };
 
     explicit ApplicationServer(Settings settings);

@@ -84,7 +84,7 @@ std::unique_ptr<CGetData> sendDownload(ProtocolSocket &socket, ServerRequests &r
 }
 
 void exchange(ProtocolSocket &socket, ServerRequests &requests, const ServerLimits &limits,
-              Clock::time_point &deadline)
+              Clock::time_point &deadline, bool compressReplies)
 {
     const std::unique_ptr<CSendData> request = readRequest(socket, limits);
     if (!request)
@@ -100,18 +100,18 @@ void exchange(ProtocolSocket &socket, ServerRequests &requests, const ServerLimi
     else
         reply = requests.Answer(*request);
     if (reply && socket.isOpen())
-        SendFrame(socket, PackFrameBody(ObjectToBytes(reply.get()), 1));
+        SendFrame(socket, PackFrameBody(ObjectToBytes(reply.get()), compressReplies ? 1 : 0));
 }
 
 } // namespace
 
 void ServeConnection(ProtocolSocket &socket, ServerRequests &requests, const ServerLimits &limits,
-                     const std::function<bool()> &stopping)
+                     const std::function<bool()> &stopping, bool compressReplies)
 {
     socket.setTimeout(limits.WaitTimeoutMs);
     // A client that trickles its request in byte by byte still meets a deadline.
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.RequestDeadlineMs);
     socket.setStopCheck([&] { return (stopping && stopping()) || Clock::now() > deadline; });
-    exchange(socket, requests, limits, deadline);
+    exchange(socket, requests, limits, deadline, compressReplies);
     socket.setStopCheck({});
 }

@@ -11,5 +11,7 @@ class ServerRequests;
 // byte sequence: the framed request, the file of an upload or download, the
 // framed reply. Anything that is not a well-formed request within the limits
 // ends the connection without a reply. `stopping` ends every wait at once.
+// Replies of 1025 bytes or more go LZARI-compressed, as the client sends its
+// requests, unless compressReplies is false: the client reads either.
 void ServeConnection(ProtocolSocket &socket, ServerRequests &requests, const ServerLimits &limits,
-                     const std::function<bool()> &stopping = {});
+                     const std::function<bool()> &stopping = {}, bool compressReplies = true);

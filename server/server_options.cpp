@@ -28,7 +28,8 @@ QString ServerUsage()
         "  --max-frame BYTES        longest request body (default 16 MiB)\n"
         "  --max-request BYTES      longest request after decompression (default 64 MiB)\n"
         "  --max-upload BYTES       longest uploaded file (default 512 MiB)\n"
-        "  --session-minutes N      a login unused this long expires (default 30)\n");
+        "  --session-minutes N      a login unused this long expires (default 30)\n"
+        "  --plain-replies          send replies uncompressed (fast networks)\n");
 }
 
 ServerOptions ParseServerOptions(const QStringList &arguments)
@@ -39,6 +40,10 @@ ServerOptions ParseServerOptions(const QStringList &arguments)
         const QString &name = arguments[i];
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             options.Help = true;
+            continue;
+        }
+        if (name == QLatin1String("--plain-replies")) {
+            s.CompressReplies = false;
             continue;
         }
         if (i + 1 >= arguments.size()) {
