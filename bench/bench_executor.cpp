@@ -124,17 +124,12 @@ int main(int argc, char **argv)
     g_sqliteFile = folder.filePath(QStringLiteral("bench.db"));
     g_sqliteString = FileConnectionString(g_sqliteFile);
     // A system database: the executor reads the design tables on every request.
-    if (!CreateSqliteFile(program, g_sqliteFile)
-        || !FillDatabase(program, g_sqliteString, BenchTableCreate(false), BenchTableInsert(false, kRows), true))
-        return 1;
     PostgresBenchDatabase postgres(program);
-    if (postgres.failed())
+    if (!FillSystemBenchDatabases(program, g_sqliteFile, postgres, kRows))
         return 1;
     if (postgres.available()) {
         g_postgresString = postgres.initString();
         g_postgresConnInfo = postgres.connInfo();
-        if (!FillDatabase(program, g_postgresString, BenchTableCreate(true), BenchTableInsert(true, kRows), true))
-            return 1;
     }
 
     benchmark::Initialize(&argc, argv);

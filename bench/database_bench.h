@@ -137,6 +137,20 @@ private:
     bool failed_ = false;
 };
 
+// The bench table of `rows` rows after the design tables, in a new SQLite file and,
+// when the cluster is there, in the PostgreSQL database; false with the reason printed.
+inline bool FillSystemBenchDatabases(const char *program, const QString &sqliteFile, const PostgresBenchDatabase &postgres,
+                                     int rows)
+{
+    if (!CreateSqliteFile(program, sqliteFile)
+        || !FillDatabase(program, FileConnectionString(sqliteFile), BenchTableCreate(false), BenchTableInsert(false, rows),
+                         true)
+        || postgres.failed())
+        return false;
+    return !postgres.available()
+        || FillDatabase(program, postgres.initString(), BenchTableCreate(true), BenchTableInsert(true, rows), true);
+}
+
 // Keeps the time per pass of each benchmark for the ratios; with repetitions,
 // the best one, which other programs on the machine disturb least.
 class RatioReporter : public benchmark::ConsoleReporter {

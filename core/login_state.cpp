@@ -10,14 +10,28 @@ SharedValue<LoginState> &shared()
     return *instance;
 }
 
+thread_local const LoginState *threadLogin = nullptr;
+
 } // namespace
 
 LoginState CurrentLogin()
 {
-    return shared().get();
+    return threadLogin ? *threadLogin : shared().get();
 }
 
 void SetLoginState(const LoginState &state)
 {
     shared().set(state);
+}
+
+ThreadLoginScope::ThreadLoginScope(const LoginState &state)
+    : state_(state)
+    , previous_(threadLogin)
+{
+    threadLogin = &state_;
+}
+
+ThreadLoginScope::~ThreadLoginScope()
+{
+    threadLogin = previous_;
 }

@@ -14,5 +14,21 @@ struct LoginState {
 };
 
 // The process-wide state, copied in and out under a lock: workers read it too.
+// A thread inside a ThreadLoginScope reads the scope's state instead.
 LoginState CurrentLogin();
 void SetLoginState(const LoginState &state);
+
+// While it lives, CurrentLogin() on the constructing thread answers `state`: the
+// application server runs each request as the session that sent it, whatever
+// the process-wide state holds.
+class ThreadLoginScope {
+public:
+    explicit ThreadLoginScope(const LoginState &state);
+    ~ThreadLoginScope();
+    ThreadLoginScope(const ThreadLoginScope &) = delete;
+    ThreadLoginScope &operator=(const ThreadLoginScope &) = delete;
+
+private:
+    LoginState state_;
+    const LoginState *previous_;
+};

@@ -1,6 +1,7 @@
 #include "data/request_handler.h"
 
 #include "core/request_command.h"
+#include "data/file_requests.h"
 #include "data/form_save_requests.h"
 #include "data/login_requests.h"
 #include "data/model_node_requests.h"
@@ -32,6 +33,8 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::ImportRows, ExecuteImportRows},
     {RequestCommand::QueryBatch, ExecuteQueryBatch},
     {RequestCommand::SchemaUpgrade, UpgradeDesignSchema},
+    {RequestCommand::UploadFile, ExecuteUpload},
+    {RequestCommand::DownloadFile, ExecuteDownload},
     {RequestCommand::SaveForm, ExecuteFormSave},
     {RequestCommand::SaveMasterDetail, ExecuteMasterDetailSave},
     {RequestCommand::InsertModelNode, ExecuteInsertModelNode},

@@ -1,0 +1,159 @@
+#include "data/file_requests.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/send_data.h"
+
+#include "platform/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace {
+
+// Enough tries to step past every upload of the same millisecond.
+constexpr int kNameTries = 1000;
+
+quint32 tickCount()
+{
+    using namespace std::chrono;
+    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool holdsPathSyntax(const QString &text)
+{
+    return text.contains(u'/') || text.contains(u'\\') || text.contains(QChar(0));
+}
+
+bool isAbsoluteStored(const QString &path)
+{
+    return path.startsWith(u'/') || (path.size() >= 2 && path[1] == u':');
+}
+
+bool climbsOut(const QString &path)
+{
+    const QStringList parts = path.split(u'/');
+    return parts.contains(QStringLiteral(".."));
+}
+
+bool copyInto(const QString &sourcePath, QFile &target)
+{
+    QFile source(platform::toDiskPath(sourcePath));
+    if (!QFileInfo(source.fileName()).isFile() || !source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(block.data(), block.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (target.write(block.constData(), n) != n)
+            return false;
+    }
+}
+
+} // namespace
+
+QString UploadExtension(const QString &chosenName)
+{
+    const qsizetype dot = chosenName.indexOf(u'.');
+    return dot >= 0 ? chosenName.mid(dot + 1) : chosenName.mid(1);
+}
+
+QString UploadStoredName(const QDateTime &now, quint32 tick, const QString &extension)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return QStringLiteral("%1%2%3%4%5%6%7.%8")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second())
+        .arg(tick)
+        .arg(extension);
+}
+
+QString CreateUploadFile(const QString &chosenName, QFile &file)
+{
+    const QString extension = UploadExtension(chosenName);
+    // The extension becomes part of a file name inside "Temporary": a separator in
+    // it would put the file somewhere else.
+    if (holdsPathSyntax(extension))
+        return QString();
+    const QString folder = platform::programFolder() + QStringLiteral("/Temporary");
+    if (!QFileInfo(folder).isDir())
+        QDir().mkdir(folder);
+    const QDateTime now = QDateTime::currentDateTime();
+    const quint32 tick = tickCount();
+    for (int i = 0; i < kNameTries; ++i) {
+        const QString name = UploadStoredName(now, tick + quint32(i), extension);
+        file.setFileName(folder + u'/' + name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!file.exists())
+            return QString(); // not a taken name: the folder cannot hold files
+    }
+    return QString();
+}
+
+void FillUploadReply(const CSendData &request, const QString &storedName, CGetData &reply)
+{
+    reply.ResultXml = request.KeyValue;
+    reply.NewKey = storedName;
+    reply.Text2 = request.FileName;
+    reply.Status = ReplyStatus::Succeeded;
+}
+
+void ExecuteUpload(CDataService &, CSendData &request, CGetData &reply)
+{
+    QFile target;
+    const QString storedName = CreateUploadFile(request.KeyValue, target);
+    if (storedName.isEmpty())
+        return;
+    const bool copied = copyInto(request.FileName, target);
+    target.close();
+    if (!copied) {
+        target.remove();
+        return;
+    }
+    FillUploadReply(request, storedName, reply);
+}
+
+QString DownloadSourcePath(const CSendData &request)
+{
+    const QString folder = platform::toDiskPath(request.KeyField.isEmpty() ? QStringLiteral("UserData") : request.KeyField);
+    const QString name = platform::toDiskPath(request.FileName);
+    if (name.isEmpty() || isAbsoluteStored(folder) || isAbsoluteStored(name) || climbsOut(folder) || climbsOut(name))
+        return QString();
+    const QString base = QDir::cleanPath(platform::programFolder());
+    const QString folderPath = QDir::cleanPath(base + u'/' + folder);
+    const QString path = QDir::cleanPath(folderPath + u'/' + name);
+    if (!folderPath.startsWith(base + u'/') || !path.startsWith(folderPath + u'/'))
+        return QString();
+    return path;
+}
+
+void ExecuteDownload(CDataService &, CSendData &request, CGetData &reply)
+{
+    const QString source = DownloadSourcePath(request);
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return;
+    const QString target = platform::toDiskPath(request.KeyValue);
+    if (target.isEmpty())
+        return;
+    // Onto itself: removing the target first would lose the stored file.
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+        return;
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        return;
+    if (!QFile::copy(source, target))
+        return;
+    reply.NewKey = request.KeyValue;
+    reply.Status = ReplyStatus::Succeeded;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class CDataService;
+class CGetData;
+class CSendData;
+class QFile;
+
+// Files attached to records live below the program folder: uploads land in
+// "Temporary" under a time-stamped name, saved records keep theirs in
+// "UserData". Both commands touch only the file system.
+
+// Command 50: copies the file at FileName into "Temporary" under a new stored
+// name; the reply names it (NewKey), with the chosen name (ResultXml, from
+// KeyValue) and the source path (Text2).
+void ExecuteUpload(CDataService &service, CSendData &request, CGetData &reply);
+
+// Command 51: copies the stored file FileName from the folder KeyField names
+// ("UserData" when empty) to the path KeyValue; NewKey is that path.
+void ExecuteDownload(CDataService &service, CSendData &request, CGetData &reply);
+
+// The extension of a stored upload: what follows the first "." of the chosen
+// name, or without any "." the name less its first character.
+QString UploadExtension(const QString &chosenName);
+
+// "%d%d%d%d%d%d%d.%s": year, month, day, hour, minute, second (no leading zeros),
+// the tick count in milliseconds, the extension.
+QString UploadStoredName(const QDateTime &now, quint32 tick, const QString &extension);
+
+// Creates the new, empty file of an upload in "Temporary" (made when missing) and
+// leaves it open in `file`. A name already taken gets the next tick count, so two
+// uploads never share a file. Empty (nothing created) when the chosen name would
+// put a path into the stored name or no file can be made.
+QString CreateUploadFile(const QString &chosenName, QFile &file);
+
+// Fills a successful upload's reply.
+void FillUploadReply(const CSendData &request, const QString &storedName, CGetData &reply);
+
+// The disk path of the stored file a download names: FileName in the folder
+// KeyField names below the program folder ("UserData" when empty). Empty when
+// either is absolute or climbs out with "..", or the folder is the program
+// folder itself: a download never reaches past the folders below it.
+QString DownloadSourcePath(const CSendData &request);

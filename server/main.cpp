@@ -1,0 +1,55 @@
+// vesk-server: the application server of network mode. Answers the client's
+// protocol over its own database until SIGINT or SIGTERM.
+#include "data/data_link_file.h"
+#include "server/application_server.h"
+#include "server/server_options.h"
+
+#include "platform/program_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+int main(int argc, char **argv)
+{
+    // Every thread inherits the blocked stopSignals; only this one takes them, below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication app(argc, argv);
+    ServerOptions options = ParseServerOptions(app.arguments().mid(1));
+    if (options.Help || !options.Error.isEmpty()) {
+        if (!options.Error.isEmpty())
+            std::fprintf(stderr, "vesk-server: %s\n", qUtf8Printable(options.Error));
+        std::fputs(qUtf8Printable(ServerUsage()), options.Help ? stdout : stderr);
+        return options.Help ? 0 : 2;
+    }
+    if (!options.Home.isEmpty())
+        platform::setProgramFolder(QDir(options.Home).absolutePath());
+    ApplicationServer::Settings &settings = options.Settings;
+    if (settings.ConnectionString.isEmpty() && !ReadDataLinkFile(DataLinkFilePath(), &settings.ConnectionString)) {
+        std::fprintf(stderr, "vesk-server: cannot read %s\n", qUtf8Printable(DataLinkFilePath()));
+        return 1;
+    }
+
+    ApplicationServer server(settings);
+    if (!server.Start()) {
+        std::fprintf(stderr, "vesk-server: %s\n", qUtf8Printable(server.errorText()));
+        return 1;
+    }
+    std::printf("vesk-server: listening on %s:%u, program folder %s\n", qUtf8Printable(settings.ListenAddress),
+                unsigned(server.port()), qUtf8Printable(platform::programFolder()));
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "server/session_table.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// A token is drawn again when it is in use; a random source this poor means
+// something is wrong, not bad luck.
+constexpr int kDraws = 16;
+
+} // namespace
+
+qint32 RandomToken()
+{
+    quint32 bits = 0;
+    for (int i = 0; i < kDraws; ++i) {
+        const ssize_t n = ::getrandom(&bits, sizeof bits, 0);
+        if (n == ssize_t(sizeof bits)) {
+            // The wire field is a signed 32-bit integer; -1 and 0 mean "no login".
+            const qint32 token = qint32(bits & 0x7fffffffu);
+            if (token > 0)
+                return token;
+        } else if (n < 0 && errno != EINTR) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+SessionTable::SessionTable(std::chrono::milliseconds idleLimit, std::size_t capacity)
+    : idleLimit_(idleLimit)
+    , capacity_(std::max<std::size_t>(capacity, 1))
+{
+}
+
+void SessionTable::makeRoom(Clock::time_point now)
+{
+    std::erase_if(sessions_, [&](const auto &item) { return expired(item.second, now); });
+    if (sessions_.size() < capacity_)
+        return;
+    // Still full: the session unused for longest goes.
+    const auto oldest = std::min_element(sessions_.begin(), sessions_.end(), [](const auto &a, const auto &b) {
+        return a.second.lastUsed < b.second.lastUsed;
+    });
+    sessions_.erase(oldest);
+}
+
+qint32 SessionTable::Open(LoginState state)
+{
+    const Clock::time_point now = clock_();
+    std::lock_guard lock(mutex_);
+    if (sessions_.size() >= capacity_)
+        makeRoom(now);
+    for (int i = 0; i < kDraws; ++i) {
+        const qint32 token = RandomToken();
+        if (token == 0)
+            return 0;
+        if (sessions_.contains(token))
+            continue;
+        state.Token = token;
+        sessions_.emplace(token, Entry{std::move(state), now});
+        return token;
+    }
+    return 0;
+}
+
+std::optional<LoginState> SessionTable::Find(qint32 token)
+{
+    const Clock::time_point now = clock_();
+    std::lock_guard lock(mutex_);
+    const auto it = sessions_.find(token);
+    if (it == sessions_.end())
+        return std::nullopt;
+    if (expired(it->second, now)) {
+        sessions_.erase(it);
+        return std::nullopt;
+    }
+    it->second.lastUsed = now;
+    return it->second.state;
+}
+
+bool SessionTable::Close(qint32 token)
+{
+    std::lock_guard lock(mutex_);
+    return sessions_.erase(token) > 0;
+}
+
+std::size_t SessionTable::size() const
+{
+    std::lock_guard lock(mutex_);
+    return sessions_.size();
+}

@@ -1,0 +1,252 @@
+#include "core/get_data.h"
+#include "core/lzari_coder.h"
+#include "core/object_encoding.h"
+#include "core/protocol_frame.h"
+#include "core/request_command.h"
+#include "core/send_data.h"
+#include "server_fixture.h"
+
+#include <QDir>
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vesk::test::ServerTest;
+
+// A client that writes whatever bytes it is given.
+class RawClient {
+public:
+    explicit RawClient(quint16 port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { ::close(fd_); }
+    RawClient(const RawClient &) = delete;
+    RawClient &operator=(const RawClient &) = delete;
+
+    bool connected() const { return connected_; }
+    // False once the server has closed the connection.
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // True when the server closes the connection within the time, having sent
+    // nothing at all (no reply, no acknowledgement).
+    bool closedSilently(int withinMs)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(withinMs);
+        char byte;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, int(left)) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd_, &byte, 1, 0);
+            if (n > 0)
+                received_ = true;
+            if (n <= 0)
+                return !received_;
+        }
+    }
+
+    // Exactly n bytes, or fewer when the server closes or the time runs out.
+    QByteArray receive(qsizetype n, int withinMs)
+    {
+        QByteArray bytes;
+        const auto end = Clock::now() + std::chrono::milliseconds(withinMs);
+        while (bytes.size() < n && Clock::now() < end) {
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, 50) <= 0)
+                continue;
+            char piece[4096];
+            const ssize_t got = ::recv(fd_, piece, size_t(qMin<qsizetype>(sizeof piece, n - bytes.size())), 0);
+            if (got <= 0)
+                break;
+            bytes.append(piece, got);
+        }
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool received_ = false;
+};
+
+QByteArray frame(const QByteArray &body, qint32 compressed, qint32 length = -1)
+{
+    return EncodeFrameHeader(FrameHeader{length < 0 ? qint32(body.size()) : length, compressed}) + body;
+}
+
+QByteArray compressed(const QByteArray &bytes)
+{
+    LzariCoder coder;
+    coder.CompressMemory(bytes.constData(), std::size_t(bytes.size()));
+    return QByteArray(reinterpret_cast<const char *>(coder.ResultData()), qsizetype(coder.ResultSize()));
+}
+
+class HostileClientTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        limits.WaitTimeoutMs = 400;
+        limits.RequestDeadlineMs = 1500;
+        limits.MaxFrameLength = 1 << 20;
+        limits.MaxRequestBytes = 4 << 20;
+        limits.MaxUploadBytes = 1 << 20;
+        limits.MaxConnections = 8;
+        startServer();
+    }
+
+    // A normal client still gets its answer.
+    void expectServerAnswers(const char *after)
+    {
+        const auto reply = submit(request(RequestCommand::UserList));
+        ASSERT_TRUE(reply) << "no answer after " << after;
+        EXPECT_EQ(reply->Status, 1) << after;
+    }
+
+    QByteArray archived(const CObject &object) { return ObjectToBytes(&object); }
+};
+VESK_SERVER_TEST_SUITE(HostileClientTest);
+
+TEST_P(HostileClientTest, BadFramesCostOnlyTheirConnection)
+{
+    CGetData notARequest;
+    CSendData request = ServerTest::request(RequestCommand::UserList);
+    // A compressed stream that announces 16 MiB: within the coder's own bounds, past the server's.
+    QByteArray bomb = compressed(vesk::test::RandomBytes(100 << 10));
+    qToLittleEndian<quint32>(16u << 20, bomb.data());
+    QByteArray garbled = archived(request);
+    garbled[garbled.size() / 2] = '\xff';
+    garbled.truncate(garbled.size() - 3);
+
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"length 0", frame(QByteArray(), 0)},
+        {"negative length", frame(QByteArray("abc"), 0, -5)},
+        {"length past the limit", frame(QByteArray(64, 'a'), 0, (1 << 20) + 1)},
+        {"body that does not decompress", frame(QByteArray("\x10\x00\x00\x00garbage", 11), 1)},
+        {"compressed body announcing too much", frame(bomb, 1)},
+        {"reply record instead of a request", frame(archived(notARequest), 0)},
+        {"truncated request record", frame(garbled, 0)},
+        {"random bytes", frame(vesk::test::RandomBytes(5000), 0)},
+        {"compressed random bytes", frame(vesk::test::RandomBytes(5000), 1)},
+    };
+    for (const Case &c : cases) {
+        RawClient client(server->port());
+        ASSERT_TRUE(client.connected()) << c.what;
+        client.send(c.bytes);
+        EXPECT_TRUE(client.closedSilently(3000)) << c.what;
+        expectServerAnswers(c.what);
+    }
+}
+
+TEST_P(HostileClientTest, StalledAndTricklingClientsAreCutOff)
+{
+    const QByteArray whole = frame(archived(request(RequestCommand::UserList)), 0);
+    {
+        RawClient half(server->port());
+        half.send(whole.left(whole.size() / 2));
+        const auto start = Clock::now();
+        EXPECT_TRUE(half.closedSilently(3000)) << "half a frame";
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+    }
+    {
+        RawClient header(server->port());
+        header.send(whole.left(5)); // not even the header
+        EXPECT_TRUE(header.closedSilently(3000)) << "half a header";
+    }
+    {
+        // A byte every 200 ms never lets a wait run out; the request deadline does.
+        RawClient trickle(server->port());
+        const auto start = Clock::now();
+        bool open = true;
+        for (qsizetype i = 0; i < whole.size() && open && Clock::now() - start < std::chrono::seconds(6); ++i) {
+            open = trickle.send(whole.mid(i, 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_FALSE(open && trickle.send(QByteArray(1, 'x')) && !trickle.closedSilently(1000)) << "trickle";
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    }
+    expectServerAnswers("stalled clients");
+}
+
+TEST_P(HostileClientTest, AFloodOfConnectionsMeetsTheCap)
+{
+    std::vector<std::unique_ptr<RawClient>> flood;
+    for (int i = 0; i < 40; ++i)
+        flood.push_back(std::make_unique<RawClient>(server->port()));
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    while (server->refusedConnections() < 32 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(server->activeConnections(), limits.MaxConnections);
+    EXPECT_GE(server->refusedConnections(), 32);
+    // The stalled ones time out and free their places.
+    flood.clear();
+    expectServerAnswers("a flood");
+    EXPECT_LE(server->activeConnections(), 1);
+}
+
+TEST_P(HostileClientTest, FileTransfersNeedASessionAndKeepTheirLimit)
+{
+    // Without a session: no acknowledgement, status 2, nothing stored.
+    CSendData upload = request(RequestCommand::UploadFile);
+    upload.Token = 12345;
+    upload.KeyValue = QStringLiteral("a.txt");
+    {
+        RawClient client(server->port());
+        client.send(frame(archived(upload), 0));
+        const QByteArray ack = client.receive(4, 3000);
+        ASSERT_EQ(ack.size(), 4);
+        EXPECT_EQ(qFromLittleEndian<qint32>(ack.constData()), 0);
+        const QByteArray header = client.receive(kFrameHeaderSize, 3000);
+        ASSERT_EQ(header.size(), kFrameHeaderSize);
+        const FrameHeader h = DecodeFrameHeader(header.constData());
+        const auto reply = ObjectCast<CGetData>(UnpackFrameBody(client.receive(h.Length, 3000), h.Compressed));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 2);
+    }
+    logIn();
+    upload.Token = CurrentLogin().Token;
+    {
+        // An announced length past the limit: the connection goes, no file stays.
+        RawClient client(server->port());
+        client.send(frame(archived(upload), 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QByteArray length(4, Qt::Uninitialized);
+        qToLittleEndian<qint32>((1 << 20) + 1, length.data());
+        client.send(length);
+        client.closedSilently(3000);
+    }
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    while (!QDir(folder.file(QStringLiteral("Temporary"))).isEmpty() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(QDir(folder.file(QStringLiteral("Temporary"))).isEmpty());
+    expectServerAnswers("an oversized upload");
+}
+
+} // namespace

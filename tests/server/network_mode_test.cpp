@@ -1,0 +1,220 @@
+#include "core/request_command.h"
+#include "core/send_data.h"
+#include "data/system_schema.h"
+#include "server_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using vesk::test::ReadWholeFile;
+using vesk::test::ReplyDifference;
+using vesk::test::ServerTest;
+using vesk::test::WriteWholeFile;
+
+class NetworkModeTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("create table goods(ID int, Name varchar(40), Price int)"));
+        startServer();
+    }
+
+    // The same request in network mode, then in local mode on the same database;
+    // the status both gave.
+    qint32 expectSameAnswers(const char *what, const CSendData &sent)
+    {
+        useNetwork();
+        const auto remote = submit(sent);
+        useLocal();
+        const auto here = submit(sent);
+        useNetwork();
+        EXPECT_TRUE(remote && here) << what;
+        if (!remote || !here)
+            return -1;
+        EXPECT_EQ(ReplyDifference(*remote, *here), QString()) << what;
+        return remote->Status;
+    }
+
+    CSendData importGoods(int from, int count)
+    {
+        CSendData r = request(RequestCommand::ImportRows);
+        r.TableName = QStringLiteral("goods");
+        QString doc = QStringLiteral("<DATA><FIELD><COL>ID</COL><COL>Name</COL><COL>Price</COL></FIELD>");
+        for (int i = from; i < from + count; ++i)
+            doc += QStringLiteral("<ROW><ID>%1</ID><Name>货品 %1 &lt;'&amp;'&gt;</Name><Price>%2</Price></ROW>").arg(i).arg(i * 3);
+        r.XmlData = doc + QStringLiteral("</DATA>");
+        return r;
+    }
+};
+VESK_SERVER_TEST_SUITE(NetworkModeTest);
+
+TEST_P(NetworkModeTest, LoginIssuesAServerTokenAndWrongPasswordsGetNone)
+{
+    CSendData wrong = request(RequestCommand::Login);
+    wrong.FileName = QStringLiteral("管理员");
+    wrong.KeyValue = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const auto refused = submit(wrong);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Status, 0);
+    EXPECT_EQ(refused->Number1, -1);
+    EXPECT_EQ(server->sessions().size(), 0u);
+
+    logIn();
+    const qint32 first = CurrentLogin().Token;
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(CurrentLogin().GroupLevel, QStringLiteral("00"));
+    logIn();
+    EXPECT_NE(CurrentLogin().Token, first);
+    EXPECT_EQ(server->sessions().size(), 2u);
+}
+
+TEST_P(NetworkModeTest, AnswersAsTheLocalExecutorDoes)
+{
+    logIn();
+    EXPECT_EQ(expectSameAnswers("user list", request(RequestCommand::UserList)), 1);
+    EXPECT_EQ(expectSameAnswers("import", importGoods(1, 40)), 1);
+    CSendData paged = request(RequestCommand::Query, QStringLiteral("select * from goods where Name like '%CurUser()%' or ID>0 order by ID"));
+    paged.Number3 = 7;
+    paged.Number4 = 2;
+    paged.Text12 = QStringLiteral("Price");
+    EXPECT_EQ(expectSameAnswers("paged query with totals", paged), 1);
+    EXPECT_EQ(expectSameAnswers("all rows", request(RequestCommand::Query, QStringLiteral("select ID, Name from goods order by ID"))), 1);
+    EXPECT_EQ(expectSameAnswers("failing query", request(RequestCommand::Query, QStringLiteral("select nothing from nowhere"))), 0);
+    CSendData batch = request(RequestCommand::QueryBatch,
+                              QStringLiteral("<B><ITEM NAME=\"n\">select Name from goods where ID&lt;3 order by ID</ITEM>"
+                                             "<ITEM NAME=\"bad\">select x from y</ITEM></B>"));
+    EXPECT_EQ(expectSameAnswers("batch", batch), 1);
+    EXPECT_EQ(expectSameAnswers("keep-alive", request(RequestCommand::KeepAlive)), 0);
+    EXPECT_EQ(expectSameAnswers("schema upgrade", request(RequestCommand::SchemaUpgrade)), 1);
+
+    // Both imports went in: the network one exactly once.
+    const auto count = submit(request(RequestCommand::Query, QStringLiteral("select count(*) as N from goods")));
+    ASSERT_TRUE(count);
+    EXPECT_TRUE(count->ResultXml.contains(QStringLiteral("<N>80</N>"))) << qPrintable(count->ResultXml);
+}
+
+TEST_P(NetworkModeTest, RequestsRunAsTheSessionThatSentThem)
+{
+    exec(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType,FlowFlag) values(7,0,'a',1,1,'待审核')\r\ngo\r\n"
+                        "insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly) values(7,'00',1,0)"));
+    logIn();
+    // The client's own state names another group; the server goes by the session.
+    LoginState other = CurrentLogin();
+    other.GroupLevel = QStringLiteral("99");
+    SetLoginState(other);
+    const auto reply = submit(request(RequestCommand::KeepAlive));
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->NoticeText.contains(QStringLiteral("待审核"))) << qPrintable(reply->NoticeText);
+    EXPECT_TRUE(reply->NoticeText.contains(QStringLiteral("ID=\"7\""))) << qPrintable(reply->NoticeText);
+}
+
+TEST_P(NetworkModeTest, WritesThroughTheServerLand)
+{
+    logIn();
+    const auto imported = submit(importGoods(100, 3));
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(imported->Status, 1) << qPrintable(imported->Message);
+    const auto updated = submit(request(RequestCommand::Query, QStringLiteral("update goods set Price=Price+1 where ID=101")));
+    ASSERT_TRUE(updated);
+    ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+
+    useLocal();
+    const auto rows = submit(request(RequestCommand::Query, QStringLiteral("select Price from goods where ID>=100")));
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->ResultXml.contains(QStringLiteral("<PRICE>304</PRICE>"))) << qPrintable(rows->ResultXml);
+    EXPECT_EQ(rows->Number4, 3);
+}
+
+TEST_P(NetworkModeTest, UnknownExpiredAndLoggedOutTokensGetStatusTwo)
+{
+    // Without a login nothing but the connection test and the login is answered.
+    EXPECT_FALSE(submit(request(RequestCommand::Query, QStringLiteral("select * from UserList"))));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("登陆身份过期,请重新登陆!")));
+    const auto list = submit(request(RequestCommand::UserList));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Status, 1);
+
+    logIn();
+    const LoginState good = CurrentLogin();
+    LoginState forged = good;
+    for (const qint32 token : {good.Token + 1, good.Token ^ 0x40000000, 0, -1}) {
+        forged.Token = token;
+        SetLoginState(forged);
+        boxes.clear();
+        EXPECT_FALSE(submit(request(RequestCommand::KeepAlive))) << token;
+        EXPECT_EQ(boxes.count(), 1) << token;
+    }
+    SetLoginState(good);
+    ASSERT_TRUE(submit(request(RequestCommand::KeepAlive)));
+
+    // Idle past the limit: gone.
+    const auto later = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    server->sessions().setClock([later] { return later; });
+    EXPECT_FALSE(submit(request(RequestCommand::KeepAlive)));
+    server->sessions().setClock([] { return std::chrono::steady_clock::now(); });
+
+    logIn();
+    const auto logout = submit(request(RequestCommand::Logout));
+    ASSERT_TRUE(logout);
+    EXPECT_EQ(logout->Status, 1);
+    EXPECT_FALSE(submit(request(RequestCommand::KeepAlive)));
+    EXPECT_EQ(server->sessions().size(), 0u);
+}
+
+TEST_P(NetworkModeTest, TenMegabyteFileGoesUpAndComesBackWhole)
+{
+    logIn();
+    const QByteArray content = vesk::test::RandomBytes(10 << 20);
+    const QString source = folder.file(QStringLiteral("client/报告.tar.gz"));
+    ASSERT_TRUE(WriteWholeFile(source, content));
+
+    const CSendData upload = fileRequest(RequestCommand::UploadFile, source, QStringLiteral("报告.tar.gz"));
+    const auto stored = submit(upload);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->Status, 1);
+    EXPECT_TRUE(stored->NewKey.endsWith(QStringLiteral(".tar.gz"))) << qPrintable(stored->NewKey);
+    EXPECT_EQ(stored->ResultXml, upload.KeyValue);
+    EXPECT_EQ(stored->Text2, source);
+    const QString onServer = folder.file(QStringLiteral("Temporary/") + stored->NewKey);
+    EXPECT_TRUE(ReadWholeFile(onServer) == content);
+
+    // A saved record moves it to UserData; from there it comes back.
+    ASSERT_TRUE(QFile::rename(onServer, folder.file(QStringLiteral("UserData/") + stored->NewKey)));
+    const CSendData download =
+        fileRequest(RequestCommand::DownloadFile, stored->NewKey, folder.file(QStringLiteral("client/down/copy.bin")));
+    const auto fetched = submit(download);
+    ASSERT_TRUE(fetched);
+    ASSERT_EQ(fetched->Status, 1);
+    EXPECT_EQ(fetched->NewKey, download.KeyValue);
+    EXPECT_TRUE(ReadWholeFile(download.KeyValue) == content);
+}
+
+TEST_P(NetworkModeTest, FileCommandsStayInsideTheServersFolders)
+{
+    logIn();
+    ASSERT_TRUE(WriteWholeFile(folder.file(QStringLiteral("Data.dlk")), QByteArray("secret")));
+    const QString target = folder.file(QStringLiteral("client/got.txt"));
+    for (const auto &[name, keyField] : {std::pair{"../Data.dlk", ""}, {"Data.dlk", "."}, {"/etc/hostname", ""},
+                                         {"hostname", "/etc"}, {"..\\..\\Data.dlk", "UserData"}}) {
+        const auto reply = submit(fileRequest(RequestCommand::DownloadFile, QString::fromLatin1(name), target,
+                                              QString::fromLatin1(keyField)));
+        ASSERT_TRUE(reply) << name;
+        EXPECT_EQ(reply->Status, 0) << name;
+        EXPECT_FALSE(QFileInfo::exists(target)) << name;
+    }
+
+    const QString source = folder.file(QStringLiteral("client/a.txt"));
+    ASSERT_TRUE(WriteWholeFile(source, QByteArray("abc")));
+    const auto reply = submit(fileRequest(RequestCommand::UploadFile, source, QStringLiteral("a./../../escaped")));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(QDir(folder.file(QStringLiteral("Temporary"))).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("escaped"))));
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+#include "server_fixture.h"
+
+#include "core/protocol_socket.h"
+#include "core/request_environment.h"
+#include "core/request_submission.h"
+#include "core/request_workers.h"
+#include "core/server_addresses.h"
+#include "core/xml_doc.h"
+#include "data/new_database.h"
+#include "data/system_schema.h"
+#include "platform/db/driver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace vesk::test {
+
+ServerDatabase::ServerDatabase(platform::db::Engine engine, const QString &folder)
+{
+    if (engine == platform::db::Engine::Sqlite) {
+        const QString file = folder + QStringLiteral("/vesk.db");
+        if (CreateSystemDatabaseFile(file, &error_))
+            connectionString_ = FileConnectionString(file);
+        return;
+    }
+    database_ = QStringLiteral("vesk_server_%1").arg(QRandomGenerator::global()->generate() % 100000000);
+    adminString_ = platform::db::postgresInitString(postgresConnInfo(), QStringLiteral("postgres"));
+    CADOConnection admin;
+    CADOConnection db;
+    const QString initString = platform::db::postgresInitString(postgresConnInfo(), database_);
+    if (!admin.Open(adminString_) || !admin.Execute(QStringLiteral("create database ") + database_)) {
+        error_ = admin.GetLastErrorText();
+        database_.clear();
+    } else if (!db.Open(initString) || !CreateSystemTables(db)) {
+        error_ = db.GetLastErrorText();
+    } else {
+        connectionString_ = initString;
+    }
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    if (database_.isEmpty())
+        return;
+    CADOConnection admin;
+    if (admin.Open(adminString_))
+        admin.Execute(QStringLiteral("drop database if exists ") + database_ + QStringLiteral(" with (force)"));
+}
+
+void ServerTest::SetUp()
+{
+    if (GetParam() == platform::db::Engine::Postgres)
+        VESK_REQUIRE_POSTGRES();
+    database = std::make_unique<ServerDatabase>(GetParam(), folder.path());
+    ASSERT_FALSE(database->connectionString().isEmpty()) << qPrintable(database->error());
+    for (const char *sub : {"Temporary", "UserData"})
+        QDir(folder.path()).mkpath(QString::fromLatin1(sub));
+    limits.WaitTimeoutMs = 5000;
+    SetServerWaitTimeout(10000);
+    SetLoginState(LoginState());
+    SetServerAddresses(ServerAddresses{});
+    SetCurrentServerAddress(QString());
+    ASSERT_TRUE(local->m_MainConnection.Open(database->connectionString()))
+        << qPrintable(local->m_MainConnection.GetLastErrorText());
+    SetLocalExecutor(local);
+}
+
+void ServerTest::TearDown()
+{
+    EXPECT_TRUE(WaitForRequestWorkers(10000));
+    if (server)
+        server->Stop();
+    server.reset();
+    SetLocalExecutor(nullptr);
+    local->m_MainConnection.Close();
+    SetNetworkMode(0);
+    SetLoginState(LoginState());
+    SetServerAddresses(ServerAddresses{});
+    SetCurrentServerAddress(QString());
+    SetServerWaitTimeout(30000);
+    database.reset();
+}
+
+void ServerTest::startServer()
+{
+    ApplicationServer::Settings settings;
+    settings.ConnectionString = database->connectionString();
+    settings.ListenAddress = QStringLiteral("127.0.0.1");
+    settings.Limits = limits;
+    server = std::make_unique<ApplicationServer>(settings);
+    ASSERT_TRUE(server->Start()) << qPrintable(server->errorText());
+    serverPort = server->port();
+    useNetwork();
+}
+
+void ServerTest::useNetwork()
+{
+    SetNetworkMode(1);
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), serverPort});
+}
+
+void ServerTest::useLocal()
+{
+    SetNetworkMode(0);
+}
+
+std::unique_ptr<CGetData> ServerTest::submit(CSendData request)
+{
+    auto reply = std::make_unique<CGetData>();
+    return SubmitRequest(*reply, request) ? std::move(reply) : nullptr;
+}
+
+void ServerTest::logIn()
+{
+    CSendData login = request(1);
+    login.FileName = QStringLiteral("管理员");
+    login.KeyValue = DefaultPasswordDigest();
+    const auto reply = submit(login);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    LoginState state;
+    state.Token = reply->Number1;
+    state.UserName = login.FileName;
+    state.PasswordDigest = login.KeyValue;
+    CXmlDoc doc;
+    ASSERT_TRUE(doc.SetDocText(reply->Text2) && doc.FindElement()) << qPrintable(reply->Text2);
+    while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+        if (doc.GetChildAttribute(QStringLiteral("KEY")) == QLatin1String("GROUPLEVEL"))
+            state.GroupLevel = doc.GetChildText();
+        else if (doc.GetChildAttribute(QStringLiteral("KEY")) == QLatin1String("PARENTLEVEL"))
+            state.ParentGroupLevel = doc.GetChildText();
+    }
+    SetLoginState(state);
+}
+
+void ServerTest::exec(const QString &script)
+{
+    CADOConnection db;
+    ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
+    ASSERT_TRUE(db.Execute(script)) << qPrintable(db.GetLastErrorText());
+}
+
+CSendData ServerTest::request(qint32 command, const QString &sql)
+{
+    CSendData r;
+    r.Command = command;
+    r.SqlText = sql;
+    return r;
+}
+
+CSendData ServerTest::fileRequest(qint32 command, const QString &fileName, const QString &keyValue,
+                                  const QString &keyField)
+{
+    CSendData r = request(command);
+    r.FileName = fileName;
+    r.KeyValue = keyValue;
+    r.KeyField = keyField;
+    return r;
+}
+
+QString ReplyDifference(const CGetData &a, const CGetData &b)
+{
+    QStringList differ;
+    const auto text = [&](const char *name, const QString &x, const QString &y) {
+        if (x != y)
+            differ << QStringLiteral("%1: \"%2\" against \"%3\"").arg(QString::fromLatin1(name), x.left(300), y.left(300));
+    };
+    const auto number = [&](const char *name, qint32 x, qint32 y) { text(name, QString::number(x), QString::number(y)); };
+    number("Status", a.Status, b.Status);
+    text("Message", a.Message, b.Message);
+    text("Text2", a.Text2, b.Text2);
+    text("ResultXml", a.ResultXml, b.ResultXml);
+    text("Text4", a.Text4, b.Text4);
+    number("Number2", a.Number2, b.Number2);
+    number("Number3", a.Number3, b.Number3);
+    number("Number4", a.Number4, b.Number4);
+    text("NewKey", a.NewKey, b.NewKey);
+    text("Text6", a.Text6, b.Text6);
+    text("ServerDate", a.ServerDate, b.ServerDate);
+    text("Text8", a.Text8, b.Text8);
+    text("NoticeText", a.NoticeText, b.NoticeText);
+    if (a.Blob != b.Blob)
+        differ << QStringLiteral("Blob");
+    return differ.join(u'\n');
+}
+
+QByteArray RandomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(12345);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(generator.generate() & 0xff);
+    return bytes;
+}
+
+QByteArray ReadWholeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString EngineName(const ::testing::TestParamInfo<platform::db::Engine> &info)
+{
+    return info.param == platform::db::Engine::Postgres ? QStringLiteral("Postgres") : QStringLiteral("Sqlite");
+}
+
+} // namespace vesk::test

@@ -1,0 +1,88 @@
+#pragma once
+
+// The application server on 127.0.0.1 with the client's request layer pointed at
+// it: a fresh system database on each engine (an SQLite file, a database on the
+// PostgreSQL cluster of scripts/test), the server's program folder as the
+// process's, and a second data service on the same database for local mode.
+#include "core/get_data.h"
+#include "core/login_state.h"
+#include "core/send_data.h"
+#include "data/data_service.h"
+#include "platform/db/init_string.h"
+#include "platform/message_box_recorder.h"
+#include "server/application_server.h"
+#include "support/test_env.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+namespace vesk::test {
+
+// A system database of its own for one test, dropped at the end (PostgreSQL).
+class ServerDatabase {
+public:
+    // Empty connectionString() with the reason in error() when it cannot be made.
+    ServerDatabase(platform::db::Engine engine, const QString &folder);
+    ~ServerDatabase();
+    const QString &connectionString() const { return connectionString_; }
+    const QString &error() const { return error_; }
+
+private:
+    QString connectionString_;
+    QString adminString_;
+    QString database_;
+    QString error_;
+};
+
+class ServerTest : public ::testing::TestWithParam<platform::db::Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the in-process server; the limits may be changed before.
+    void startServer();
+    // Client side: network mode against the server, or local mode on the same database.
+    void useNetwork();
+    void useLocal();
+
+    // A request as the client sends it through SubmitRequest; null when it returned 0.
+    std::unique_ptr<CGetData> submit(CSendData request);
+    // Logs in as the administrator and fills the login state as the login dialog does.
+    void logIn();
+    // Runs a script on the test's database; the database's words on failure.
+    void exec(const QString &script);
+
+    static CSendData request(qint32 command, const QString &sql = QString());
+    // An upload (50) or download (51) as the client's requesters fill it.
+    static CSendData fileRequest(qint32 command, const QString &fileName, const QString &keyValue,
+                                 const QString &keyField = QString());
+
+    ProgramFolderScope folder;
+    platform::MessageBoxRecorder boxes;
+    std::unique_ptr<ServerDatabase> database;
+    ServerLimits limits;
+    std::unique_ptr<ApplicationServer> server;
+    quint16 serverPort = 0; // where useNetwork() points the client
+    std::shared_ptr<CDataService> local = std::make_shared<CDataService>();
+};
+
+// Fields of two replies that must agree; empty when they do.
+QString ReplyDifference(const CGetData &a, const CGetData &b);
+
+QByteArray RandomBytes(qsizetype size);
+QByteArray ReadWholeFile(const QString &path);
+bool WriteWholeFile(const QString &path, const QByteArray &bytes);
+
+QString EngineName(const ::testing::TestParamInfo<platform::db::Engine> &info);
+
+} // namespace vesk::test
+
+#define VESK_SERVER_TEST_SUITE(suite)                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                           \
+                             ::testing::Values(platform::db::Engine::Sqlite, platform::db::Engine::Postgres), \
+                             [](const auto &info) { return ::vesk::test::EngineName(info).toStdString(); })

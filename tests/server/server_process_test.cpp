@@ -1,0 +1,99 @@
+#include "core/request_command.h"
+#include "server_fixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+using vesk::test::ServerTest;
+
+// vesk-server as its own process, as scripts/server starts it.
+class ServerProcessTest : public ServerTest {
+protected:
+    void TearDown() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        ServerTest::TearDown();
+    }
+
+    // Starts the program and reads the port it listens on.
+    void startProcess()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../server/vesk-server");
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(program, {QStringLiteral("--home"), folder.path(), QStringLiteral("--listen"),
+                                QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                                QStringLiteral("--timeout"), QStringLiteral("5000")});
+        ASSERT_TRUE(process.waitForStarted(10000)) << qPrintable(program);
+        const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        QString output;
+        while (!output.contains(u'\n') && process.waitForReadyRead(10000))
+            output += QString::fromUtf8(process.readAllStandardOutput());
+        const QRegularExpressionMatch match = listening.match(output);
+        ASSERT_TRUE(match.hasMatch()) << qPrintable(output + QString::fromUtf8(process.readAllStandardError()));
+        serverPort = quint16(match.captured(1).toUInt());
+        useNetwork();
+    }
+
+    QProcess process;
+};
+VESK_SERVER_TEST_SUITE(ServerProcessTest);
+
+TEST_P(ServerProcessTest, ServesTheClientFromItsDataLinkFileAndStopsOnTerm)
+{
+    // The server reads its database from its program folder's connection file.
+    ASSERT_TRUE(vesk::test::WriteWholeFile(
+        folder.file(QStringLiteral("Data.dlk")),
+        QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
+            + database->connectionString().toUtf8()));
+    startProcess();
+    if (HasFatalFailure())
+        return;
+    logIn();
+    exec(QStringLiteral("create table notes(ID int, Body varchar(200))"));
+    CSendData import = request(RequestCommand::ImportRows);
+    import.TableName = QStringLiteral("notes");
+    import.XmlData = QStringLiteral("<D><FIELD><COL>ID</COL><COL>Body</COL></FIELD><ROW><ID>1</ID><Body>第一条</Body></ROW></D>");
+    const auto imported = submit(import);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->Status, 1) << qPrintable(imported->Message);
+    const auto rows = submit(request(RequestCommand::Query, QStringLiteral("select Body from notes where Body like '%CurUser()%' or ID=1")));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->Status, 1) << qPrintable(rows->Message);
+    EXPECT_TRUE(rows->ResultXml.contains(QStringLiteral("第一条"))) << qPrintable(rows->ResultXml);
+
+    const QString source = folder.file(QStringLiteral("client/a.bin"));
+    const QByteArray content = vesk::test::RandomBytes(300000);
+    ASSERT_TRUE(vesk::test::WriteWholeFile(source, content));
+    const auto stored = submit(fileRequest(RequestCommand::UploadFile, source, QStringLiteral("a.bin")));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->Status, 1);
+    const CSendData download = fileRequest(RequestCommand::DownloadFile, stored->NewKey,
+                                           folder.file(QStringLiteral("client/b.bin")), QStringLiteral("Temporary"));
+    const auto fetched = submit(download);
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->Status, 1);
+    EXPECT_TRUE(vesk::test::ReadWholeFile(download.KeyValue) == content);
+
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+}
+
+TEST_P(ServerProcessTest, RefusesToStartWithoutADatabase)
+{
+    QProcess bad;
+    bad.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../server/vesk-server"),
+              {QStringLiteral("--home"), folder.file(QStringLiteral("nowhere"))});
+    ASSERT_TRUE(bad.waitForFinished(10000));
+    EXPECT_NE(bad.exitCode(), 0);
+    EXPECT_TRUE(bad.readAllStandardError().contains("Data.dlk"));
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "server/session_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SessionTableTest, TokensArePositiveAndDistinct)
+{
+    SessionTable sessions(1min);
+    std::set<qint32> tokens;
+    for (int i = 0; i < 1000; ++i) {
+        const qint32 token = sessions.Open(LoginState{0, QStringLiteral("u%1").arg(i), {}, {}, {}});
+        ASSERT_GT(token, 0);
+        tokens.insert(token);
+    }
+    EXPECT_EQ(tokens.size(), 1000u);
+    // Not a counter: consecutive tokens are far apart.
+    EXPECT_GT(*tokens.rbegin() - *tokens.begin(), 1 << 24);
+    const auto found = sessions.Find(*tokens.begin());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Token, *tokens.begin());
+}
+
+TEST(SessionTableTest, IdleSessionsExpireAndUsedOnesStay)
+{
+    SessionTable sessions(10min);
+    auto now = SessionTable::Clock::now();
+    sessions.setClock([&] { return now; });
+    const qint32 used = sessions.Open(LoginState{0, QStringLiteral("a"), QStringLiteral("01"), {}, {}});
+    const qint32 idle = sessions.Open(LoginState{0, QStringLiteral("b"), {}, {}, {}});
+    now += 9min;
+    ASSERT_TRUE(sessions.Find(used));
+    now += 9min;
+    const auto kept = sessions.Find(used);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GroupLevel, QStringLiteral("01"));
+    EXPECT_FALSE(sessions.Find(idle));
+    EXPECT_FALSE(sessions.Find(0));
+    EXPECT_TRUE(sessions.Close(used));
+    EXPECT_FALSE(sessions.Close(used));
+    EXPECT_FALSE(sessions.Find(used));
+}
+
+TEST(SessionTableTest, AFullTableDropsTheLongestUnused)
+{
+    SessionTable sessions(1h, 3);
+    auto now = SessionTable::Clock::now();
+    sessions.setClock([&] { return now; });
+    qint32 tokens[3];
+    for (qint32 &token : tokens) {
+        token = sessions.Open(LoginState{});
+        now += 1s;
+    }
+    sessions.Find(tokens[0]); // now the most recently used
+    const qint32 fourth = sessions.Open(LoginState{});
+    EXPECT_EQ(sessions.size(), 3u);
+    EXPECT_TRUE(sessions.Find(tokens[0]));
+    EXPECT_FALSE(sessions.Find(tokens[1]));
+    EXPECT_TRUE(sessions.Find(tokens[2]));
+    EXPECT_TRUE(sessions.Find(fourth));
+}
+
+} // namespace
