@@ -130,6 +130,52 @@ TEST_P(NetworkModeTest, WritesThroughTheServerLand)
     EXPECT_EQ(rows->Number4, 3);
 }
 
+TEST_P(NetworkModeTest, RowWritesWithTheirRulesRunOnTheServer)
+{
+    // An after-insert trigger of the writing control runs where the write runs.
+    exec(QStringLiteral("create table audit(Note varchar(80))\r\ngo\r\n"
+                        "insert into TheTrigger(ID,CtrlName,STime,SQLText) "
+                        "values(7,'goodsForm',5,'insert into audit(Note) values(''new ?Name'')')"));
+    logIn();
+    const auto write = [&](qint32 command, const QString &key, const QString &doc) {
+        CSendData r = request(command);
+        r.TableName = QStringLiteral("goods");
+        r.KeyField = QStringLiteral("ID");
+        r.KeyValue = key;
+        r.Number1 = 7;
+        r.FileName = QStringLiteral("goodsForm");
+        r.XmlData = doc;
+        return submit(r);
+    };
+    const auto inserted = write(RequestCommand::InsertRow, QString(),
+                                QStringLiteral("<Contents><ITEM KEY=\"ID\">500</ITEM><ITEM KEY=\"Name\">O'Brien 茶</ITEM>"
+                                               "<ITEM KEY=\"Price\">12</ITEM></Contents>"));
+    ASSERT_TRUE(inserted);
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    const auto updated = write(RequestCommand::UpdateRow, QStringLiteral("500"),
+                               QStringLiteral("<Contents><ITEM KEY=\"Price\">13</ITEM></Contents>"));
+    ASSERT_TRUE(updated);
+    ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+
+    useLocal();
+    const auto rows = submit(request(RequestCommand::Query, QStringLiteral("select Name, Price from goods where ID=500")));
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->ResultXml.contains(QStringLiteral("<PRICE>13</PRICE>"))) << qPrintable(rows->ResultXml);
+    EXPECT_TRUE(rows->ResultXml.contains(QStringLiteral("O'Brien 茶"))) << qPrintable(rows->ResultXml);
+    const auto notes = submit(request(RequestCommand::Query, QStringLiteral("select Note from audit")));
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(notes->ResultXml.contains(QStringLiteral("new O'Brien 茶"))) << qPrintable(notes->ResultXml);
+
+    useNetwork();
+    const auto deleted = write(RequestCommand::DeleteRow, QStringLiteral("500"), QString());
+    ASSERT_TRUE(deleted);
+    ASSERT_EQ(deleted->Status, 1) << qPrintable(deleted->Message);
+    useLocal();
+    const auto left = submit(request(RequestCommand::Query, QStringLiteral("select count(*) as N from goods where ID=500")));
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(left->ResultXml.contains(QStringLiteral("<N>0</N>"))) << qPrintable(left->ResultXml);
+}
+
 TEST_P(NetworkModeTest, UnknownExpiredAndLoggedOutTokensGetStatusTwo)
 {
     // Without a login nothing but the connection test and the login is answered.
