@@ -63,19 +63,6 @@ ViewClass MainViewClass(bool loggingIn)
                      }};
 }
 
-QAction *MenuCommand(const QWidget *menu, int id)
-{
-    for (QAction *action : menu->actions()) {
-        if (auto *popup = action->menu<QMenu *>()) {
-            if (QAction *found = MenuCommand(popup, id))
-                return found;
-        } else if (!action->isSeparator() && action->data().toInt() == id) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 QStringList MenuTitles(const QWidget *menu)
 {
     QStringList titles;

@@ -11,7 +11,9 @@
 #include "platform/control_id.h"
 #include "platform/window_message.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -22,6 +24,20 @@ inline MenuNodeItem Node(int id, int parentId, int type, const QString &name, in
                          int readOnly = 0, int noAdd = 0, int noDelete = 0)
 {
     return MenuNodeItem{id, parentId, type, showType, name, nodeShow, readOnly, noAdd, noDelete, QString()};
+}
+
+// The command of that id in a menu or its popups.
+inline QAction *MenuCommand(const QWidget *menu, int id)
+{
+    for (QAction *action : menu->actions()) {
+        if (auto *popup = action->menu<QMenu *>()) {
+            if (QAction *found = MenuCommand(popup, id))
+                return found;
+        } else if (!action->isSeparator() && action->data().toInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 // Closes the next panel dialog with its own button once it runs modally, and keeps

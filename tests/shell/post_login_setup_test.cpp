@@ -34,19 +34,6 @@ QString Describe(const QWidget *menu)
     return parts.join(u',');
 }
 
-QAction *FindCommand(const QWidget *menu, int id)
-{
-    for (QAction *action : menu->actions()) {
-        if (auto *popup = action->menu<QMenu *>()) {
-            if (QAction *found = FindCommand(popup, id))
-                return found;
-        } else if (!action->isSeparator() && action->data().toInt() == id) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 const QString HelpPopup = QStringLiteral("帮助[帮助=32867,-,转到我们的网站=32868,给我们发邮件=32869,-,关于我们=57664]");
 
 class PostLoginSetupTest : public NodeListFrameTest {
@@ -100,16 +87,16 @@ TEST_F(PostLoginSetupTest, MainMenuListsFoldersAndPanelsUnderTheirParentsWithHel
 
     // A node command opens the node; a folder without children opens nothing, and a
     // panel with children is no command of its own.
-    EXPECT_EQ(FindCommand(bar, 4), nullptr);
-    FindCommand(bar, 3)->trigger();
+    EXPECT_EQ(MenuCommand(bar, 4), nullptr);
+    MenuCommand(bar, 3)->trigger();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(f.Splitter()->GetTabCount(), 1);
-    FindCommand(bar, 2)->trigger();
+    MenuCommand(bar, 2)->trigger();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(f.Splitter()->GetTabCount(), 2);
     EXPECT_EQ(f.CurrentSheet.Title, QStringLiteral("× 客户资料"));
     // A panel under a hidden folder is listed but does not open.
-    FindCommand(bar, 11)->trigger();
+    MenuCommand(bar, 11)->trigger();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(f.Splitter()->GetTabCount(), 2);
 }
