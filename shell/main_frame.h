@@ -21,6 +21,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 // The one main window: toolbar, tabbed client area, status bar with its panes, the
 // hidden transaction, balloon and debug windows, and the main database connection.
 // Other parts reach it as the main window, by messages. Closing is always confirmed;
@@ -53,6 +57,20 @@ public:
 
     // The view's schema-upgrade request after login.
     static void RequestDatabaseUpgrade();
+
+    // The set-up that follows a successful login: the view's main mode (the view
+    // passes it), the toolbar, the main menu from the user's nodes, the group's
+    // automatic transactions and the status panes, in that order.
+    void PostLoginSetup(const std::function<void()> &showMainMode);
+    // The menu bar from the user's nodes, with the help popup last; an empty node
+    // list keeps the menu the frame has.
+    void BuildMainMenu();
+    // Registers the transactions of type 1 and those the group names with the runner.
+    void LoadAutoTransactions();
+
+    // Non-zero when the node `id` and every ancestor up to a top node are in the
+    // node list and shown; `flag` is the visibility of the node below it.
+    int IsNodeVisible(int id, int flag) const;
 
     // Members other parts read and the login fills.
     QList<MenuNodeItem> NodeList;
@@ -90,6 +108,9 @@ private:
     LRESULT OnAnimate(WPARAM wParam);
     LRESULT OnSetDebugMessage(LPARAM lParam);
     LRESULT OnDevelopSign(LPARAM lParam);
+    LRESULT OnBtnPressed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCreateSheet(LPARAM lParam);
+    LRESULT OnRemoveSheet();
     void InstallSinks();
     void RemoveSinks();
     void StopWorkers();
@@ -110,4 +131,7 @@ private:
     QPointer<QToolBar> toolBar_;
     QList<QIcon> toolbarImages_;
     QObject *document_ = nullptr;
+    // Tab records posted with WM_CREATESHEET and not yet received: the receiver takes
+    // them out, and whatever is still here when the frame goes is freed with it.
+    std::vector<std::unique_ptr<SheetTabItem>> pendingSheets_;
 };

@@ -105,6 +105,12 @@ void CMainFrame::OnTimer(int id)
 
 LRESULT CMainFrame::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_BTNPRESSED)
+        return OnBtnPressed(wParam, lParam);
+    if (msg == WM_CREATESHEET)
+        return OnCreateSheet(lParam);
+    if (msg == WM_REMOVESHEET)
+        return OnRemoveSheet();
     if (msg == WM_TRANSACTIONTIP)
         return OnTransactionTip(wParam, lParam);
     if (msg == WM_ANIMATE)

@@ -1,5 +1,5 @@
-#include "platform/font_faces.h"
 #include "shell/wnd_tab.h"
+#include "strip_layout.h"
 #include "tab_host_frame.h"
 
 #include <QDir>
@@ -21,49 +21,12 @@ static void PrintTo(const QString &text, std::ostream *out)
 
 namespace {
 
-constexpr int stripHeight = 15;
-constexpr int leftMargin = 20;
-constexpr int slant = 7;   // (15 - 1) / 2
-constexpr int clickY = 7;
+using namespace vesk::test;
 
 const QString customers = QStringLiteral("客户资料");
 const QString orders = QStringLiteral("订单管理");
 const QString stock = QStringLiteral("库存明细");
 const QString invoices = QStringLiteral("发票登记");
-
-// Where the tabs lie, worked out from the titles alone: each tab is its title's width
-// in "MS Sans Serif" of cell height 13 plus 3 pixels either side, the first starts at
-// x = 20 and each next one a slant plus a width further on.
-struct StripLayout {
-    explicit StripLayout(const QStringList &titles)
-    {
-        const QFontMetrics metrics(platform::fontForLogicalFont({QStringLiteral("MS Sans Serif"), 13}));
-        for (const QString &title : titles)
-            widths.append(metrics.horizontalAdvance(title) + 6);
-    }
-    explicit StripLayout(const CSplitterTabWnd &splitter)
-        : StripLayout(titlesOf(splitter))
-    {
-    }
-    static QStringList titlesOf(const CSplitterTabWnd &splitter)
-    {
-        QStringList titles;
-        for (int i = 0; i < splitter.GetTabCount(); ++i)
-            titles.append(splitter.GetTitle(i));
-        return titles;
-    }
-    int left(int i) const
-    {
-        int x = leftMargin;
-        for (int j = 0; j < i; ++j)
-            x += slant + widths[j];
-        return x;
-    }
-    // Where the top edge (and the title area) of tab i begins.
-    int top(int i) const { return left(i) + slant; }
-
-    QList<int> widths;
-};
 
 void click(TabHostFrame &frame, int x)
 {
