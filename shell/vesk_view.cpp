@@ -93,9 +93,10 @@ void CVeskView::OnInitialUpdate()
         return;
     }
     // Post-login set-up: main mode, then the frame's toolbar, menu, transactions and panes.
-    ShowMainMode();
     if (CMainFrame *frame = Frame())
-        frame->LoadToolbar(); // POST-LOGIN-SETUP: the frame's own set-up replaces this line once it exists.
+        frame->PostLoginSetup([this] { ShowMainMode(); });
+    else
+        ShowMainMode();
     LoadBackground();
     SetScrollSizes(QSize(100, 100));
     SetMessageOwner(window());
