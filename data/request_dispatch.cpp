@@ -7,6 +7,7 @@
 #include "data/query_requests.h"
 #include "data/row_write_requests.h"
 #include "data/schema_upgrade.h"
+#include "data/sms_requests.h"
 
 #include <algorithm>
 #include <iterator>
@@ -32,6 +33,8 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::ImportRows, ExecuteImportRows},
     {RequestCommand::QueryBatch, ExecuteQueryBatch},
     {RequestCommand::SchemaUpgrade, UpgradeDesignSchema},
+    {RequestCommand::QueueMessage, ExecuteSendSms},
+    {RequestCommand::QueueMessagePerRow, ExecuteQuerySms},
     {RequestCommand::SaveForm, ExecuteFormSave},
     {RequestCommand::SaveMasterDetail, ExecuteMasterDetailSave},
     {RequestCommand::InsertModelNode, ExecuteInsertModelNode},
