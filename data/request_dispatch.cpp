@@ -8,6 +8,7 @@
 #include "data/row_write_requests.h"
 #include "data/schema_upgrade.h"
 #include "data/sms_requests.h"
+#include "data/word_data_request.h"
 
 #include <algorithm>
 #include <iterator>
@@ -37,6 +38,7 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::QueueMessagePerRow, ExecuteQuerySms},
     {RequestCommand::SaveForm, ExecuteFormSave},
     {RequestCommand::SaveMasterDetail, ExecuteMasterDetailSave},
+    {RequestCommand::WordOutputData, ExecuteWordData},
     {RequestCommand::InsertModelNode, ExecuteInsertModelNode},
     {RequestCommand::DeleteModelNode, ExecuteDeleteModelNode},
 };
