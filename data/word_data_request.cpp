@@ -10,7 +10,7 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/eval_java_script.h"
-#include "platform/db/ado_types.h"
+#include "platform/db/column_traits.h"
 
 #include <QHash>
 #include <QStringList>
@@ -18,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-namespace ado = platform::db::ado;
 
 // One "GRID" of the description.
 struct GridDescription {
@@ -72,25 +70,6 @@ std::vector<GridDescription> ReadGrids(CXmlDoc &doc, const QHash<QString, QStrin
         grids.push_back(std::move(grid));
     }
     return grids;
-}
-
-bool IsTextOrDateType(int type)
-{
-    switch (type) {
-    case ado::adDate:
-    case ado::adChar:
-    case ado::adWChar:
-    case ado::adDBDate:
-    case ado::adDBTime:
-    case ado::adDBTimeStamp:
-    case ado::adVarChar:
-    case ado::adLongVarChar:
-    case ado::adVarWChar:
-    case ado::adLongVarWChar:
-        return true;
-    default:
-        return false;
-    }
 }
 
 class WordDataWriter {
@@ -218,7 +197,8 @@ std::optional<QString> WordRowCondition(const QString &column, int adoType, cons
 {
     if (!IsSqlName(column))
         return std::nullopt;
-    if (IsTextOrDateType(adoType))
+    const platform::db::TypeClass kind = platform::db::typeClassOf(adoType);
+    if (kind == platform::db::TypeClass::Text || kind == platform::db::TypeClass::Date)
         return column + u'=' + SqlQuoted(value);
     if (!IsPlainNumber(value))
         return std::nullopt;

@@ -28,15 +28,14 @@ SmsServerScope::SmsServerScope()
     EXPECT_TRUE(QDir().mkpath(server.path()));
     QFile file(server.filePath());
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    previousHandler = platform::setShellOpenHandler([this](const platform::ShellOpenRequest &r) {
-        started << r.target;
-        return true;
-    });
 }
 
-SmsServerScope::~SmsServerScope()
+QStringList SmsServerScope::started() const
 {
-    platform::setShellOpenHandler(previousHandler);
+    QStringList out;
+    for (const platform::ShellOpenRequest &r : recorder.requests())
+        out << r.target;
+    return out;
 }
 
 QStringList ReadOutbox()

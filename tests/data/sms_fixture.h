@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shell_open.h"
+#include "platform/shell_open_recorder.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,19 +8,16 @@
 namespace vesk::test {
 
 // The SMS server program present in the current program folder; starting it
-// is only recorded. Restores the previous shell handler when it goes.
+// is only recorded.
 class SmsServerScope {
 public:
     SmsServerScope();
-    ~SmsServerScope();
-    SmsServerScope(const SmsServerScope &) = delete;
-    SmsServerScope &operator=(const SmsServerScope &) = delete;
 
     // The programs started, in order.
-    QStringList started;
+    QStringList started() const;
 
 private:
-    platform::ShellOpenHandler previousHandler;
+    platform::ShellOpenRecorder recorder;
 };
 
 // The queued messages as "number: text", in order; each must be new (Report 0).

@@ -62,7 +62,7 @@ TEST_P(SmsRequestsTest, OneMessageGoesToEveryNumberOfTheList)
     EXPECT_EQ(reply->Number3, 3);
     EXPECT_EQ(ReadOutbox(), QStringList({"13800000001: It's O'Brien's turn", "13800000002: It's O'Brien's turn",
                                          "13800000003: It's O'Brien's turn"}));
-    EXPECT_EQ(sms->started, QStringList({SmsServerPath()}));
+    EXPECT_EQ(sms->started(), QStringList({SmsServerPath()}));
 }
 
 TEST_P(SmsRequestsTest, ANumberTheOutboxRefusesIsNotReportedAsQueued)
@@ -127,7 +127,7 @@ TEST_P(SmsRequestsTest, RequestsThatNameNoRecipientsQueueNothing)
         EXPECT_EQ(reply->Number3, 0) << c.keyField << " / " << c.sql;
     }
     EXPECT_TRUE(ReadOutbox().isEmpty());
-    EXPECT_TRUE(sms->started.isEmpty());
+    EXPECT_TRUE(sms->started().isEmpty());
 }
 
 TEST_P(SmsRequestsTest, WithoutTheServerProgramNeitherRequestQueues)
@@ -136,7 +136,7 @@ TEST_P(SmsRequestsTest, WithoutTheServerProgramNeitherRequestQueues)
     QFile::remove(SmsServerPath());
     EXPECT_EQ(send(sendSms("13800000001", "x"))->Status, 0);
     EXPECT_EQ(send(querySms("Phone@Hello"))->Status, 0);
-    EXPECT_TRUE(sms->started.isEmpty());
+    EXPECT_TRUE(sms->started().isEmpty());
     EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
 }
 

@@ -152,7 +152,7 @@ TEST_P(WordDataTest, KeyAndValueSelectTheRowsAsTheKeyColumnReadsThem)
     }
 }
 
-TEST_P(WordDataTest, RowConditionsQuoteTextAndDatesAndTakeOnlyNumbersBare)
+TEST(WordRowConditionTest, QuotesTextAndDatesAndTakesOnlyNumbersBare)
 {
     EXPECT_EQ(WordRowCondition("ID", 3, "12"), "ID=12");
     EXPECT_EQ(WordRowCondition("Price", 5, "-1.5e3"), "Price=-1.5e3");

@@ -115,7 +115,7 @@ TEST_P(WriteRulesTest, MessagesAreQueuedOnlyWhenTheWriteCommits)
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     EXPECT_EQ(outbox(), QStringList({"13800000001: Dear O'Brien, order S-1 is in.",
                                      "13800000002: Dear O'Brien, order S-1 is in."}));
-    EXPECT_EQ(sms->started, QStringList({SmsServerPath()}));
+    EXPECT_EQ(sms->started(), QStringList({SmsServerPath()}));
 
     // A write that rolls back queues nothing.
     addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into no_such_table values(1)");
@@ -137,7 +137,7 @@ TEST_P(WriteRulesTest, WithoutTheServerProgramNothingIsQueued)
 {
     QFile::remove(SmsServerPath());
     EXPECT_FALSE(QueueSms(service, "13800000001", "x"));
-    EXPECT_TRUE(sms->started.isEmpty());
+    EXPECT_TRUE(sms->started().isEmpty());
     EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
 }
 
