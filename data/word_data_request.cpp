@@ -34,7 +34,7 @@ struct GridDescription {
     std::vector<GridDescription> Children;
 };
 
-// The children of the current child's "FIELDSET" over the inherited formulas.
+// The children of the current element's "FIELDSET" over the inherited formulas.
 QHash<QString, QString> ReadFormulas(CXmlDoc &doc, QHash<QString, QString> formulas)
 {
     doc.ResetChildPos();
