@@ -8,6 +8,8 @@
 #include "data/query_requests.h"
 #include "data/row_write_requests.h"
 #include "data/schema_upgrade.h"
+#include "data/sms_requests.h"
+#include "data/word_data_request.h"
 
 #include <algorithm>
 #include <iterator>
@@ -33,10 +35,13 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::ImportRows, ExecuteImportRows},
     {RequestCommand::QueryBatch, ExecuteQueryBatch},
     {RequestCommand::SchemaUpgrade, UpgradeDesignSchema},
+    {RequestCommand::QueueMessage, ExecuteSendSms},
+    {RequestCommand::QueueMessagePerRow, ExecuteQuerySms},
     {RequestCommand::UploadFile, ExecuteUpload},
     {RequestCommand::DownloadFile, ExecuteDownload},
     {RequestCommand::SaveForm, ExecuteFormSave},
     {RequestCommand::SaveMasterDetail, ExecuteMasterDetailSave},
+    {RequestCommand::WordOutputData, ExecuteWordData},
     {RequestCommand::InsertModelNode, ExecuteInsertModelNode},
     {RequestCommand::DeleteModelNode, ExecuteDeleteModelNode},
 };

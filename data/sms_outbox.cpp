@@ -72,7 +72,7 @@ bool AddOutboxMessage(CDataService &service, const QString &number, const QStrin
     return false;
 }
 
-bool QueueSms(CDataService &service, const QString &numbers, const QString &text)
+bool QueueSms(CDataService &service, const QString &numbers, const QString &text, SmsQueueResult *result)
 {
     if (!OpenSmsOutbox(service))
         return false;
@@ -82,8 +82,13 @@ bool QueueSms(CDataService &service, const QString &numbers, const QString &text
         const qsizetype comma = rest.indexOf(u',');
         const QString number = comma < 0 ? rest : rest.left(comma);
         rest = comma < 0 ? QString() : rest.mid(comma + 1);
-        if (!number.isEmpty())
-            AddOutboxMessage(service, number, text);
+        if (number.isEmpty())
+            continue;
+        const bool added = AddOutboxMessage(service, number, text);
+        if (result && added)
+            ++result->Queued;
+        else if (result)
+            result->Refused << number;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CDataService;
 
@@ -24,7 +25,11 @@ bool AddOutboxMessage(CDataService &service, const QString &number, const QStrin
 // Queues the text once for each number of the list (separated by "," or the
 // full-width "，"). False when the outbox cannot be reached; a failing insert
 // of one number does not stop the others.
-bool QueueSms(CDataService &service, const QString &numbers, const QString &text);
+struct SmsQueueResult {
+    int Queued = 0;
+    QStringList Refused; // numbers whose insert failed
+};
+bool QueueSms(CDataService &service, const QString &numbers, const QString &text, SmsQueueResult *result = nullptr);
 
 // A message that a write's rules composed, queued once the write commits.
 struct PendingSms {

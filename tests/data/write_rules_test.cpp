@@ -4,10 +4,9 @@
 #include "data/debug_message_sink.h"
 #include "data/sms_outbox.h"
 #include "data/trigger_sql.h"
-#include "platform/shell_open.h"
+#include "sms_fixture.h"
 #include "write_fixture.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -25,18 +24,11 @@ protected:
         exec("insert into model(ID,NodeName,FlowFlag) values(7,'orders','pending')\r\ngo\r\n"
              "insert into model(ID,NodeName) values(12,'check')\r\ngo\r\n"
              "insert into model(ID,NodeName) values(15,'pay')");
-        // The SMS server program is present; starting it is only recorded.
-        ASSERT_TRUE(QDir(folder->path()).mkpath("Assist/SMS"));
-        QFile server(folder->file("Assist/SMS/Sms_Server.exe"));
-        ASSERT_TRUE(server.open(QIODevice::WriteOnly));
-        previousHandler = platform::setShellOpenHandler([this](const platform::ShellOpenRequest &r) {
-            started << r.target;
-            return true;
-        });
+        sms = std::make_unique<vesk::test::SmsServerScope>();
     }
     void TearDown() override
     {
-        platform::setShellOpenHandler(previousHandler);
+        sms.reset();
         WriteRequestTest::TearDown();
     }
 
@@ -54,29 +46,9 @@ protected:
                  .arg(SqlQuoted(phoneField), SqlQuoted(content)));
     }
     QString flag(int node) { return scalar(QStringLiteral("select FlowFlag from model where ID=%1").arg(node)); }
-    // The queued messages as "number: text", in order.
-    QStringList outbox()
-    {
-        QStringList out;
-        if (!QFile::exists(SmsOutboxPath()))
-            return out;
-        CADOConnection c;
-        if (!c.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + SmsOutboxPath())) {
-            ADD_FAILURE() << qPrintable(c.GetLastErrorText());
-            return out;
-        }
-        CADORecordset rs(c);
-        if (!rs.OpenQuery("select Mbno, Msg, Report from OutBox order by ID") || !rs.IsOpen())
-            return out;
-        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
-            EXPECT_EQ(rs.GetFieldTextAt(2, 6, 1), "0");
-            out << rs.GetFieldTextAt(0, 6, 1) + ": " + rs.GetFieldTextAt(1, 6, 1);
-        }
-        return out;
-    }
+    QStringList outbox() { return vesk::test::ReadOutbox(); }
 
-    platform::ShellOpenHandler previousHandler;
-    QStringList started;
+    std::unique_ptr<vesk::test::SmsServerScope> sms;
 };
 VESK_DATABASE_TEST_SUITE(WriteRulesTest);
 
@@ -143,7 +115,7 @@ TEST_P(WriteRulesTest, MessagesAreQueuedOnlyWhenTheWriteCommits)
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     EXPECT_EQ(outbox(), QStringList({"13800000001: Dear O'Brien, order S-1 is in.",
                                      "13800000002: Dear O'Brien, order S-1 is in."}));
-    EXPECT_EQ(started, QStringList({SmsServerPath()}));
+    EXPECT_EQ(sms->started(), QStringList({SmsServerPath()}));
 
     // A write that rolls back queues nothing.
     addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into no_such_table values(1)");
@@ -165,7 +137,7 @@ TEST_P(WriteRulesTest, WithoutTheServerProgramNothingIsQueued)
 {
     QFile::remove(SmsServerPath());
     EXPECT_FALSE(QueueSms(service, "13800000001", "x"));
-    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(sms->started().isEmpty());
     EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
 }
 

@@ -1,0 +1,86 @@
+#include "data/sms_requests.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/send_data.h"
+#include "core/word_substitution.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/last_database_error.h"
+#include "data/sms_outbox.h"
+
+#include <QStringList>
+
+namespace {
+
+// Numbers whose message the outbox refused are named, so that the requester
+// knows who gets nothing; the database's words follow.
+QString RefusedText(const QStringList &numbers)
+{
+    return QStringLiteral("短信未能加入发送队列:%1\n%2").arg(numbers.join(u','), LastDatabaseError());
+}
+
+bool IsMobileNumber(const QString &number)
+{
+    return number.size() == 11 && number.startsWith(u'1');
+}
+
+} // namespace
+
+void ExecuteSendSms(CDataService &service, CSendData &request, CGetData &reply)
+{
+    SmsQueueResult result;
+    if (!QueueSms(service, request.FileName, request.TableName, &result))
+        return;
+    reply.Number3 = result.Queued;
+    if (!result.Refused.isEmpty()) {
+        reply.Message = RefusedText(result.Refused);
+        return;
+    }
+    reply.Status = ReplyStatus::Succeeded;
+}
+
+void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
+{
+    const qsizetype at = request.KeyField.indexOf(u'@');
+    if (request.SqlText.isEmpty() || at <= 0)
+        return;
+    const QString numberColumn = request.KeyField.left(at);
+    const QString message = request.KeyField.mid(at + 1);
+    if (message.isEmpty())
+        return;
+    const QStringList names = ReplaceWordList(message).split(u';', Qt::SkipEmptyParts);
+
+    CADORecordset rs(service.m_MainConnection);
+    if (!rs.OpenQuery(request.SqlText) || !rs.IsOpen() || rs.GetRecordCount() <= 0)
+        return;
+    if (!OpenSmsOutbox(service))
+        return;
+
+    // A column the query does not return reads as an empty text.
+    const auto textOf = [&rs](const QString &column, int precision) {
+        return rs.FieldExists(column) ? rs.GetFieldDisplayText(column, precision, 1) : QString();
+    };
+    qint32 queued = 0;
+    QStringList refused;
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+        const QString number = textOf(numberColumn, 6);
+        if (!IsMobileNumber(number))
+            continue;
+        QString text = message;
+        if (text.contains(u'?')) {
+            for (const QString &name : names)
+                ReplaceWord(text, u'?' + name, textOf(name, 6));
+        }
+        if (text.isEmpty())
+            continue;
+        if (AddOutboxMessage(service, number, text))
+            ++queued;
+        else
+            refused << number;
+    }
+    reply.Status = ReplyStatus::Succeeded;
+    reply.Number3 = queued;
+    if (!refused.isEmpty())
+        reply.Message = RefusedText(refused);
+}

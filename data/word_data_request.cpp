@@ -1,0 +1,220 @@
+#include "data/word_data_request.h"
+
+#include "core/get_data.h"
+#include "core/param_substitution.h"
+#include "core/reply_status.h"
+#include "core/send_data.h"
+#include "core/sql_literal.h"
+#include "core/word_substitution.h"
+#include "core/xml_doc.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/eval_java_script.h"
+#include "platform/db/column_traits.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
+
+namespace {
+
+// One "GRID" of the description.
+struct GridDescription {
+    QString Field;
+    QString Ctrl;
+    QString Key;
+    QString Val;
+    QString Dot;
+    QString Split;
+    QString Related;
+    // Script formulas by column name: the grid's own, then those of the grids
+    // and the document around it.
+    QHash<QString, QString> Formulas;
+    std::vector<GridDescription> Children;
+};
+
+// The children of the current element's "FIELDSET" over the inherited formulas.
+QHash<QString, QString> ReadFormulas(CXmlDoc &doc, QHash<QString, QString> formulas)
+{
+    doc.ResetChildPos();
+    if (doc.FindChildElement(QStringLiteral("FIELDSET"))) {
+        doc.EnterElement();
+        while (doc.FindChildElement()) {
+            const int pos = doc.ChildPos();
+            formulas.insert(doc.GetTagNameAt(pos), doc.GetTextAt(pos));
+        }
+        doc.LeaveElement();
+    }
+    doc.ResetChildPos();
+    return formulas;
+}
+
+// The "GRID" children of the current element.
+std::vector<GridDescription> ReadGrids(CXmlDoc &doc, const QHash<QString, QString> &formulas)
+{
+    std::vector<GridDescription> grids;
+    while (doc.FindChildElement(QStringLiteral("GRID"))) {
+        GridDescription grid;
+        grid.Field = doc.GetChildAttribute(QStringLiteral("FIELD"));
+        grid.Ctrl = doc.GetChildAttribute(QStringLiteral("CTRL"));
+        grid.Key = doc.GetChildAttribute(QStringLiteral("Key"));
+        grid.Val = doc.GetChildAttribute(QStringLiteral("Val"));
+        grid.Dot = doc.GetChildAttribute(QStringLiteral("DOT"));
+        grid.Split = doc.GetChildAttribute(QStringLiteral("SPLIT"));
+        grid.Related = doc.GetChildAttribute(QStringLiteral("Related"));
+        doc.EnterElement();
+        grid.Formulas = ReadFormulas(doc, formulas);
+        grid.Children = ReadGrids(doc, grid.Formulas);
+        doc.LeaveElement();
+        grids.push_back(std::move(grid));
+    }
+    return grids;
+}
+
+class WordDataWriter {
+public:
+    explicit WordDataWriter(CDataService &service) : Service(service) { Reply.AddSiblingElement(QStringLiteral("WORD")); }
+
+    void AddGrid(const GridDescription &grid, const std::optional<QString> &filter)
+    {
+        Reply.AddChildElement(QStringLiteral("GRID"));
+        Reply.SetChildAttribute(QStringLiteral("FIELD"), grid.Field);
+        Reply.SetChildAttribute(QStringLiteral("DOT"), grid.Dot);
+        Reply.SetChildAttribute(QStringLiteral("SPLIT"), grid.Split);
+        if (filter)
+            FillGrid(grid, *filter);
+    }
+
+    QString Text() const { return Reply.GetDocText(); }
+
+private:
+    // Selects the grid's rows: by its key and value when it names a key, else
+    // by the filter. Rows that cannot be selected leave the element empty
+    // rather than answering every row of the query.
+    void FillGrid(const GridDescription &grid, const QString &filter)
+    {
+        if (grid.Ctrl.trimmed().isEmpty())
+            return;
+        CADORecordset rs(Service.m_MainConnection);
+        if (!rs.OpenQuery(grid.Ctrl) || !rs.IsOpen())
+            return;
+        QString criterion;
+        if (grid.Key.isEmpty() && grid.Val.isEmpty()) {
+            criterion = filter;
+        } else if (!grid.Key.isEmpty()) {
+            const QString key = grid.Key.toLower();
+            for (int i = 0; i < rs.GetFieldCount(); ++i) {
+                const QString column = rs.GetFieldName(i);
+                if (column.toLower() != key)
+                    continue;
+                const std::optional<QString> condition = WordRowCondition(column, rs.GetFieldTypeAt(i), grid.Val);
+                if (!condition)
+                    return;
+                criterion = *condition;
+                break;
+            }
+        }
+        if (!criterion.isEmpty() && !rs.SetFilter(criterion))
+            return;
+        Reply.SetChildAttribute(QStringLiteral("RCNT"), QString::number(rs.GetRecordCount()));
+        Reply.EnterElement();
+        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
+            AddRow(grid, rs);
+        Reply.LeaveElement();
+    }
+
+    void AddRow(const GridDescription &grid, CADORecordset &rs)
+    {
+        Reply.AddChildElement(QStringLiteral("ROW"));
+        Reply.EnterElement();
+        Reply.AddChildElement(QStringLiteral("COL"));
+        Reply.EnterElement();
+        for (const QString &item : grid.Field.split(u';', Qt::SkipEmptyParts)) {
+            const QString column = item.section(u':', 0, 0);
+            if (!column.isEmpty())
+                Reply.AddChildElement(column, ColumnValue(grid, rs, column));
+        }
+        Reply.LeaveElement();
+        Reply.AddChildElement(QStringLiteral("CTRL"));
+        Reply.EnterElement();
+        for (const GridDescription &nested : grid.Children)
+            AddGrid(nested, RelationFilter(nested.Related, rs));
+        Reply.LeaveElement();
+        Reply.LeaveElement();
+    }
+
+    // The display text, or the result of the column's formula once each of its
+    // "?column" words has been filled from the row.
+    static QString ColumnValue(const GridDescription &grid, CADORecordset &rs, const QString &column)
+    {
+        const QString text = DisplayText(rs, column);
+        const auto formula = grid.Formulas.constFind(column);
+        if (formula == grid.Formulas.constEnd())
+            return text;
+        QString script = *formula;
+        for (const QString &name : ReplaceWordList(script).split(u';', Qt::SkipEmptyParts)) {
+            if (!rs.FieldExists(name)
+                || !ReplaceParamWord(script, u'?' + name, DisplayText(rs, name), ParamTarget::Script))
+                return text;
+        }
+        return EvalJavaScript(script);
+    }
+
+    static QString DisplayText(CADORecordset &rs, const QString &column)
+    {
+        return rs.FieldExists(column) ? rs.GetFieldDisplayText(column, 2, 0) : QString();
+    }
+
+    // The conditions that tie a nested grid to the current row; none when a
+    // pair names no column of the row or its value cannot stand in it.
+    static std::optional<QString> RelationFilter(const QString &related, CADORecordset &rs)
+    {
+        QStringList conditions;
+        for (const QString &pair : related.split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(u'=');
+            if (eq < 0)
+                return std::nullopt;
+            const QString parent = pair.left(eq);
+            if (!rs.FieldExists(parent))
+                return std::nullopt;
+            const std::optional<QString> condition =
+                WordRowCondition(pair.mid(eq + 1), rs.GetFieldType(parent), rs.GetFieldDisplayText(parent, 6, 1));
+            if (!condition)
+                return std::nullopt;
+            conditions << *condition;
+        }
+        return conditions.join(QStringLiteral(" and "));
+    }
+
+    CDataService &Service;
+    CXmlDoc Reply;
+};
+
+} // namespace
+
+std::optional<QString> WordRowCondition(const QString &column, int adoType, const QString &value)
+{
+    if (!IsSqlName(column))
+        return std::nullopt;
+    const platform::db::TypeClass kind = platform::db::typeClassOf(adoType);
+    if (kind == platform::db::TypeClass::Text || kind == platform::db::TypeClass::Date)
+        return column + u'=' + SqlQuoted(value);
+    if (!IsPlainNumber(value))
+        return std::nullopt;
+    return column + u'=' + value;
+}
+
+void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply)
+{
+    CXmlDoc description;
+    if (!description.SetDocText(request.TableName) || !description.FindElement())
+        return;
+    const QHash<QString, QString> formulas = ReadFormulas(description, {});
+    const std::vector<GridDescription> grids = ReadGrids(description, formulas);
+    WordDataWriter writer(service);
+    for (const GridDescription &grid : grids)
+        writer.AddGrid(grid, QString());
+    reply.Text2 = writer.Text();
+    reply.Status = ReplyStatus::Succeeded;
+}

@@ -1,0 +1,143 @@
+#include "core/request_command.h"
+#include "data/sms_outbox.h"
+#include "sms_fixture.h"
+#include "write_fixture.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+using vesk::test::ReadOutbox;
+using vesk::test::SmsServerScope;
+using vesk::test::WriteRequestTest;
+
+// The short-message requests against a program folder where the SMS server
+// program is present (starting it is recorded) and a table of contacts.
+class SmsRequestsTest : public WriteRequestTest {
+protected:
+    void SetUp() override
+    {
+        WriteRequestTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sms = std::make_unique<SmsServerScope>();
+        exec(pick("create table contacts(ID int, Name Text(40), Phone Text(20))",
+                  "create table contacts(ID int, Name varchar(40), Phone varchar(20))"));
+    }
+    void TearDown() override
+    {
+        sms.reset();
+        WriteRequestTest::TearDown();
+    }
+
+    CSendData sendSms(const QString &numbers, const QString &text)
+    {
+        CSendData r = request(RequestCommand::QueueMessage);
+        r.FileName = numbers;
+        r.TableName = text;
+        return r;
+    }
+    CSendData querySms(const QString &keyField, const QString &sql = "select * from contacts order by ID")
+    {
+        CSendData r = request(RequestCommand::QueueMessagePerRow, sql);
+        r.KeyField = keyField;
+        return r;
+    }
+    void addContacts(const QList<QPair<QString, QString>> &contacts)
+    {
+        int id = 0;
+        for (const auto &[name, phone] : contacts)
+            exec(QStringLiteral("insert into contacts values(%1,'%2','%3')").arg(++id).arg(name, phone));
+    }
+
+    std::unique_ptr<SmsServerScope> sms;
+};
+VESK_DATABASE_TEST_SUITE(SmsRequestsTest);
+
+TEST_P(SmsRequestsTest, OneMessageGoesToEveryNumberOfTheList)
+{
+    const auto reply = send(sendSms("13800000001，13800000002,,13800000003", "It's O'Brien's turn"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number3, 3);
+    EXPECT_EQ(ReadOutbox(), QStringList({"13800000001: It's O'Brien's turn", "13800000002: It's O'Brien's turn",
+                                         "13800000003: It's O'Brien's turn"}));
+    EXPECT_EQ(sms->started(), QStringList({SmsServerPath()}));
+}
+
+TEST_P(SmsRequestsTest, ANumberTheOutboxRefusesIsNotReportedAsQueued)
+{
+    vesk::test::CreateOutboxWithOneMessagePerNumber();
+    ASSERT_EQ(send(sendSms("13800000001", "first"))->Status, 1);
+
+    const auto reply = send(sendSms("13800000001,13800000002", "second"));
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_EQ(reply->Number3, 1);
+    EXPECT_TRUE(reply->Message.contains("13800000001")) << qPrintable(reply->Message);
+    EXPECT_EQ(ReadOutbox(), QStringList({"13800000001: first", "13800000002: second"}));
+}
+
+TEST_P(SmsRequestsTest, EachRowGetsItsMessageWhenItsNumberIsAMobileNumber)
+{
+    addContacts({{"O''Brien", "13800000001"},
+                 {"twelve", "138000000012"},
+                 {"starts with 2", "23800000001"},
+                 {"ten", "1380000000"},
+                 {"Li", "13800000005"}});
+    const auto reply = send(querySms("Phone@Dear ?Name, your number ?ID;?Phone is kept."));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number3, 2);
+    EXPECT_EQ(ReadOutbox(), QStringList({"13800000001: Dear O'Brien, your number 1;13800000001 is kept.",
+                                         "13800000005: Dear Li, your number 5;13800000005 is kept."}));
+
+    // A message without parameters goes out as it stands.
+    ASSERT_EQ(send(querySms("PHONE@Hello", "select Phone from contacts where ID=5"))->Number3, 1);
+    EXPECT_EQ(ReadOutbox().last(), "13800000005: Hello");
+}
+
+TEST_P(SmsRequestsTest, OnlyTheRowsTheOutboxTookAreCounted)
+{
+    vesk::test::CreateOutboxWithOneMessagePerNumber();
+    addContacts({{"a", "13800000001"}, {"b", "13800000001"}, {"c", "13800000003"}});
+    const auto reply = send(querySms("Phone@to ?Name"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number3, 2);
+    EXPECT_TRUE(reply->Message.contains("13800000001")) << qPrintable(reply->Message);
+    EXPECT_EQ(ReadOutbox(), QStringList({"13800000001: to a", "13800000003: to c"}));
+}
+
+TEST_P(SmsRequestsTest, RequestsThatNameNoRecipientsQueueNothing)
+{
+    addContacts({{"a", "13800000001"}});
+    const struct {
+        const char *keyField;
+        const char *sql;
+    } cases[] = {
+        {"@Hello", "select * from contacts"},
+        {"PhoneHello", "select * from contacts"},
+        {"Phone@", "select * from contacts"},
+        {"", "select * from contacts"},
+        {"Phone@Hello", ""},
+        {"Phone@Hello", "select * from contacts where ID=2"},
+        {"Phone@Hello", "select * from no_such_table"},
+    };
+    for (const auto &c : cases) {
+        const auto reply = send(querySms(c.keyField, c.sql));
+        EXPECT_EQ(reply->Status, 0) << c.keyField << " / " << c.sql;
+        EXPECT_EQ(reply->Number3, 0) << c.keyField << " / " << c.sql;
+    }
+    EXPECT_TRUE(ReadOutbox().isEmpty());
+    EXPECT_TRUE(sms->started().isEmpty());
+}
+
+TEST_P(SmsRequestsTest, WithoutTheServerProgramNeitherRequestQueues)
+{
+    addContacts({{"a", "13800000001"}});
+    QFile::remove(SmsServerPath());
+    EXPECT_EQ(send(sendSms("13800000001", "x"))->Status, 0);
+    EXPECT_EQ(send(querySms("Phone@Hello"))->Status, 0);
+    EXPECT_TRUE(sms->started().isEmpty());
+    EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
+}
+
+} // namespace
