@@ -5,7 +5,7 @@
 // open are answered by a watch; message boxes by the recorder.
 #include "node_list_fixture.h"
 
-#include "../data/database_fixture.h"
+#include "data/database_fixture.h"
 
 #include "shell/main_menu.h"
 #include "shell/resource_ids.h"
