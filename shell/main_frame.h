@@ -101,9 +101,23 @@ protected:
 private:
     void CreateClientArea();
     void BackUpDatabase();
+    // The frame's own commands of the toolbar and the help menu.
+    bool OnFrameCommand(int id);
     void OnExitSystem();
     void OnDebugWindow();
     void OnTransactionList();
+    void OnServerSet();
+    void OnCompactDatabase();
+    void OnBackupRestore();
+    void OnRights();
+    void OnBackgroundPicture();
+    void OnSqlWindow();
+    void OnSystemSettings();
+    void OnHelp();
+    void OnWebSite();
+    void OnSendMail();
+    void OnNewSystemDatabase();
+    void OnConvertDesigns();
     LRESULT OnTransactionTip(WPARAM wParam, LPARAM lParam);
     LRESULT OnAnimate(WPARAM wParam);
     LRESULT OnSetDebugMessage(LPARAM lParam);

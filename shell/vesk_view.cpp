@@ -109,6 +109,14 @@ void CVeskView::LoadBackground()
     hasBackground_ = !background_.isNull();
 }
 
+bool CVeskView::SetBackgroundPicture(const QString &file)
+{
+    background_ = QImage(file);
+    hasBackground_ = !background_.isNull();
+    canvas_->update();
+    return hasBackground_;
+}
+
 void CVeskView::SetScrollSizes(const QSize &size)
 {
     scrollSize_ = size;

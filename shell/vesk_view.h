@@ -59,6 +59,8 @@ public:
     QSize ScrollSize() const { return scrollSize_; }
     QRect BackgroundRect() const { return backgroundRect_; }
     bool HasBackground() const { return hasBackground_; }
+    // Shows the picture in the file as the background; false when it does not load.
+    bool SetBackgroundPicture(const QString &file);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

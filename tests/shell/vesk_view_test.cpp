@@ -3,6 +3,7 @@
 #include "support/grab_png.h"
 #include "../data/database_fixture.h"
 #include "platform/control_id.h"
+#include "platform/file_dialog.h"
 
 #include "core/dlg_file.h"
 #include "core/icon_file.h"
@@ -15,6 +16,7 @@
 #include "shell/icon_button.h"
 #include "shell/login_runner.h"
 #include "shell/modify_par.h"
+#include "shell/resource_ids.h"
 #include "shell/open_node_request.h"
 #include "shell/static_btn.h"
 #include "shell/static_ch.h"
@@ -568,6 +570,30 @@ TEST_F(VeskViewTest, TwentyCtrlReleasesAskForTheDesignConversion)
     v->OnMouseMove({40, 25});
     v->OnLButtonUp({40, 25});
     EXPECT_EQ(v->NodeButtons()[0]->pos(), before + QPoint(30, 15));
+}
+
+TEST_F(VeskViewTest, BackgroundPictureCommandShowsTheChosenPicture)
+{
+    createRecordingFrame();
+    EXPECT_FALSE(view()->HasBackground());
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x80, 0x40));
+    const QString chosen = folder.file(QStringLiteral("绿色.jpg"));
+    ASSERT_TRUE(picture.save(chosen, "JPG"));
+    const auto previous = platform::setFileDialogHandler([&](const platform::FileDialogRequest &) { return chosen; });
+    QAction *command = nullptr;
+    for (QAction *action : frame->ToolBar()->actions())
+        if (action->data().toInt() == ID_BACKGROUND_PICTURE)
+            command = action;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    platform::setFileDialogHandler(previous);
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Res/background.jpg"))));
+    ASSERT_TRUE(view()->HasBackground());
+    const QImage shown = view()->Canvas()->grab().toImage();
+    const QColor middle = shown.pixelColor(view()->BackgroundRect().center());
+    EXPECT_NEAR(middle.green(), 0x80, 12);
+    EXPECT_NEAR(middle.red(), 0x20, 12);
 }
 
 } // namespace
