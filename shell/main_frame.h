@@ -95,6 +95,7 @@ public:
 
 protected:
     int OnCreate();
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
