@@ -50,16 +50,22 @@ bool CVeskApp::InitInstance()
                                                               QStringList{QStringLiteral("WM_DEVELOPSIGN")});
     if (!remote_->listen())
         qWarning("vesk: no WM_DEVELOPSIGN from other programs: %s", qPrintable(remote_->errorString()));
-    frame_->InitialUpdateFrame();
+    return ShowMainFrame(*frame_);
+}
+
+bool ShowMainFrame(CMainFrame &frame)
+{
+    // Maximising is the window manager's job; without one the window still fills
+    // the screen. Done first: the login centres over the frame.
+    frame.setGeometry(frame.screen()->availableGeometry());
+    if (!frame.InitialUpdateFrame())
+        return false;
 
     if (!ApplicationCaption().isEmpty())
-        frame_->setWindowTitle(ApplicationCaption());
+        frame.setWindowTitle(ApplicationCaption());
     else
-        frame_->setWindowTitle(QStringLiteral("vesk"));
-    // Maximising is the window manager's job; without one the window still fills the screen.
-    frame_->setGeometry(frame_->screen()->availableGeometry());
-    frame_->showMaximized();
-
+        frame.setWindowTitle(QStringLiteral("vesk"));
+    frame.showMaximized();
     return true;
 }
 
