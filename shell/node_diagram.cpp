@@ -114,7 +114,7 @@ void CVeskView::ShowMainMode()
     root->Level = 0;
     root->Create(ApplicationCaption(), QRect(0, 0, kRootWidth, kRootHeight), canvas_, 0);
     root->hide();
-    const QPixmap icon(platform::programPath(QStringLiteral("\\Res\\MainIcon.ico")));
+    const QPixmap icon(platform::programPath(QStringLiteral("Res\\MainIcon.ico")));
     if (!icon.isNull())
         root->NormalIcon = QIcon(icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     nodeButtons_.append(root);

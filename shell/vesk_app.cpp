@@ -10,8 +10,11 @@
 
 #include "core/show_message.h"
 #include "platform/font_faces.h"
+#include "platform/program_folder.h"
 #include "platform/remote_message.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 #include <csignal>
@@ -29,6 +32,7 @@ CVeskApp::~CVeskApp()
 bool CVeskApp::InitInstance()
 {
     LoadSettings();
+    InstallProgramIcon();
 
     // Sockets: a peer that closes must fail our send, not end the program.
     if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
@@ -51,6 +55,13 @@ bool CVeskApp::InitInstance()
     if (!remote_->listen())
         qWarning("vesk: no WM_DEVELOPSIGN from other programs: %s", qPrintable(remote_->errorString()));
     return ShowMainFrame(*frame_);
+}
+
+void InstallProgramIcon()
+{
+    const QPixmap icon(platform::programPath(QStringLiteral("Res\\MainIcon.ico")));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(icon));
 }
 
 bool ShowMainFrame(CMainFrame &frame)

@@ -20,10 +20,14 @@
 #include "shell/static_ch.h"
 #include "shell/trans_static.h"
 #include "shell/transparent_static.h"
+#include "shell/vesk_app.h"
 #include "shell/vesk_view.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -549,6 +553,33 @@ TEST_F(VeskViewTest, InsertAndDeleteRedrawEveryConnector)
     ASSERT_EQ(button(6), nullptr);
     EXPECT_EQ(unconnected(), QString()) << "after deleting beside the opened path";
     vesk::test::grabToPng(frame.get(), QStringLiteral("vesk-view-deleted-sibling"));
+}
+
+// The pictures the program loads from "Res" are shipped: the root button shows the
+// program icon, the view its background, and every window the program icon.
+TEST_F(VeskViewTest, ShippedPicturesGiveRootIconBackgroundAndWindowIcons)
+{
+    const QDir shipped(QStringLiteral(VESK_SOURCE_DIR "/resources/Res"));
+    QDir(folder.path()).mkpath(QStringLiteral("Res"));
+    for (const char *name : {"Splash.jpg", "MainIcon.ico", "background.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString file = shipped.filePath(QString::fromLatin1(name));
+        EXPECT_FALSE(QImage(file).isNull()) << "not shipped: " << qPrintable(file);
+        QFile::copy(file, folder.file(QStringLiteral("Res/") + QString::fromLatin1(name)));
+    }
+    node(1, 0, 0, QStringLiteral("销售"));
+    node(2, 0, 2, QStringLiteral("库存"));
+    InstallProgramIcon();
+    createRecordingFrame();
+    CVeskView *v = view();
+    ASSERT_FALSE(v->NodeButtons().isEmpty());
+    EXPECT_FALSE(v->NodeButtons()[0]->NormalIcon.isNull()) << "root button without icon";
+    EXPECT_TRUE(v->HasBackground());
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    QDialog dialog;
+    EXPECT_FALSE(dialog.windowIcon().isNull()) << "dialogs without icon";
+    vesk::test::grabToPng(frame.get(), QStringLiteral("vesk-view-shipped-pictures"));
+    QApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(VeskViewTest, NonAdministratorsAreRefusedEveryTreeAction)
