@@ -74,30 +74,37 @@ private:
     QTimer answerer_;
 };
 
-TEST_F(ConnectionTest, TransportStatusOffersTheServerSettingsAndTriesAgain)
+// A transport failure, whether the server answers it (status 4) or no server can be
+// reached at all: the server settings open, and pointed at the running server the
+// test tries again and fills the user list.
+TEST_F(ConnectionTest, TransportFailureOffersTheServerSettingsAndTriesAgain)
 {
     ProtocolTestServer failing;
     AnswerEverythingWith(failing, 4);
-    PointAt(failing);
     const QString port = QString::number(server.port());
     AnswerServerSettings(QStringLiteral("127.0.0.1"), port, QStringLiteral("备用主机"), true);
-
-    CLogin login;
-    login.show();
-    auto *user = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
-    ASSERT_TRUE(waitUntil([&] { return user->count() > 0; }));
-    WaitForConnectionTests();
-    EXPECT_EQ(settingsShown, 1);
-    EXPECT_EQ(user->currentText(), QStringLiteral("管理员"));
-    auto *status = platform::controlById<QLabel>(&login, CLogin::IDC_STATUS);
-    EXPECT_EQ(status->text(), QStringLiteral("连接服务器成功"));
-    EXPECT_EQ(status->width(), 12 * 7); // as "连接服务器失败" left it
-    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Server")), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), port);
-    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("SecondServer")), QStringLiteral("备用主机"));
-    EXPECT_EQ(CurrentServerAddresses().Port, server.port());
-    EXPECT_EQ(CurrentServerAddresses().SecondServer, QStringLiteral("备用主机"));
-    EXPECT_EQ(Requests(RequestCommand::UserList), 1);
+    int tests = 0;
+    for (const quint16 failingPort : {failing.port(), ClosedPort()}) {
+        SCOPED_TRACE(failingPort);
+        SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), failingPort});
+        SetCurrentServerAddress(QString());
+        settingsShown = 0;
+        CLogin login;
+        login.show();
+        auto *user = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
+        ASSERT_TRUE(waitUntil([&] { return user->count() > 0; }));
+        WaitForConnectionTests();
+        EXPECT_EQ(settingsShown, 1);
+        EXPECT_EQ(user->currentText(), QStringLiteral("管理员"));
+        EXPECT_EQ(StatusLine(login)->text(), QStringLiteral("连接服务器成功"));
+        EXPECT_EQ(StatusLine(login)->width(), 12 * 7); // as "连接服务器失败" left it
+        EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Server")), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), port);
+        EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("SecondServer")), QStringLiteral("备用主机"));
+        EXPECT_EQ(CurrentServerAddresses().Port, server.port());
+        EXPECT_EQ(CurrentServerAddresses().SecondServer, QStringLiteral("备用主机"));
+        EXPECT_EQ(Requests(RequestCommand::UserList), ++tests);
+    }
 }
 
 TEST_F(ConnectionTest, CancelledSettingsEndTheTestWithoutUsers)
@@ -131,24 +138,6 @@ TEST_F(ConnectionTest, NoReplySaysWhyAndOffersTheServerSettings)
     WaitForConnectionTests();
     EXPECT_EQ(StatusLine(login)->text(), QStringLiteral("接收数据失败"));
     EXPECT_EQ(platform::controlById<QComboBox>(&login, CLogin::IDC_USER)->count(), 0);
-}
-
-// No server runs at the configured address: the login says that the connection
-// failed and offers the server settings; pointed at the real server it fills the
-// user list.
-TEST_F(ConnectionTest, UnreachableServerSaysSoAndOffersTheServerSettings)
-{
-    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), ClosedPort()});
-    AnswerServerSettings(QStringLiteral("127.0.0.1"), QString::number(server.port()), QString(), true);
-    CLogin login;
-    login.show();
-    auto *user = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
-    ASSERT_TRUE(waitUntil([&] { return user->count() > 0; }));
-    WaitForConnectionTests();
-    EXPECT_EQ(settingsShown, 1);
-    EXPECT_EQ(user->currentText(), QStringLiteral("管理员"));
-    EXPECT_EQ(StatusLine(login)->text(), QStringLiteral("连接服务器成功"));
-    EXPECT_EQ(StatusLine(login)->width(), 12 * 7); // as "连接服务器失败" left it
 }
 
 // The login button without a server: the status line says why and the server
