@@ -37,8 +37,9 @@ public:
 
     // Creates the frame (OnCreate); false when it cannot exist.
     bool LoadFrame();
-    // The first update of the first view.
-    void InitialUpdateFrame();
+    // The first update of the first view; false when it ended the program (the
+    // login was cancelled), so that the frame is never shown.
+    bool InitialUpdateFrame();
 
     // Buttons, pictures and tooltips of the toolbar; then the status panes.
     void LoadToolbar();
@@ -95,6 +96,7 @@ public:
 
 protected:
     int OnCreate();
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

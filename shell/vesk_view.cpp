@@ -105,7 +105,7 @@ void CVeskView::OnInitialUpdate()
 
 void CVeskView::LoadBackground()
 {
-    background_ = QImage(platform::programPath(QStringLiteral("\\Res\\background.jpg")));
+    background_ = QImage(platform::programPath(QStringLiteral("Res\\background.jpg")));
     hasBackground_ = !background_.isNull();
 }
 

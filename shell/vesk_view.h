@@ -82,6 +82,7 @@ private:
     void DrawAncestorConnectors(CStaticBtn *node);
     void MakeConnectors(CStaticBtn *node);
     void DestroyConnectors(int keep);
+    void RedrawConnectors();
     bool IsNodeButton(const CStaticBtn *button) const;
     CStaticBtn *ParentButton(const CStaticBtn *node) const;
     CStaticBtn *NewNodeButton(const QString &text, int id, int parentId, int type);

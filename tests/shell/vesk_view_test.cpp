@@ -22,10 +22,14 @@
 #include "shell/static_ch.h"
 #include "shell/trans_static.h"
 #include "shell/transparent_static.h"
+#include "shell/vesk_app.h"
 #include "shell/vesk_view.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -508,6 +512,76 @@ TEST_F(VeskViewTest, AdministratorInsertsRenamesAndDeletesNodes)
     platform::SendMessage(v, WM_DELETENODE, WPARAM(v->NodeButtons()[0].data()), 0);
     EXPECT_NE(button(4), nullptr);
     EXPECT_EQ(ids("select ID from model order by ID"), (QList<int>{1, 4}));
+}
+
+// Every button shown below the root hangs on a line: after an insert or a delete
+// beside an opened path, the rows of that path keep their connectors.
+TEST_F(VeskViewTest, InsertAndDeleteRedrawEveryConnector)
+{
+    node(1, 0, 0, QStringLiteral("销售"));
+    node(2, 1, 1, QStringLiteral("客户"));
+    node(3, 2, 2, QStringLiteral("明细"));
+    node(5, 0, 0, QStringLiteral("库存"));
+    node(6, 0, 0, QStringLiteral("财务"));
+    createRecordingFrame();
+    CVeskView *v = view();
+    const auto unconnected = [v] {
+        QStringList missing;
+        for (const auto &b : v->NodeButtons()) {
+            if (!b || b == v->NodeButtons().value(0) || b->isHidden())
+                continue;
+            const QPoint stub(b->geometry().center().x(), b->y() - 5);
+            bool hangs = false;
+            for (const auto &c : v->Connectors())
+                hangs = hangs || (c && c->geometry().contains(stub));
+            if (!hangs)
+                missing << b->text();
+        }
+        return missing.join(u',');
+    };
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    ASSERT_TRUE(button(3)->isVisible());
+    EXPECT_EQ(unconnected(), QString());
+
+    platform::SendMessage(v, WM_INSERTNODE, WPARAM(button(5)), 5);
+    ASSERT_NE(button(7), nullptr);
+    EXPECT_TRUE(button(3)->isVisible());
+    EXPECT_EQ(unconnected(), QString()) << "after inserting beside the opened path";
+    EXPECT_EQ(v->Connectors().size(), 4); // the root's, node 1's, node 2's, node 5's
+
+    boxes.answerWith(platform::IDYES);
+    platform::SendMessage(v, WM_DELETENODE, WPARAM(button(6)), 6);
+    ASSERT_EQ(button(6), nullptr);
+    EXPECT_EQ(unconnected(), QString()) << "after deleting beside the opened path";
+    vesk::test::grabToPng(frame.get(), QStringLiteral("vesk-view-deleted-sibling"));
+}
+
+// The pictures the program loads from "Res" are shipped: the root button shows the
+// program icon, the view its background, and every window the program icon.
+TEST_F(VeskViewTest, ShippedPicturesGiveRootIconBackgroundAndWindowIcons)
+{
+    const QDir shipped(QStringLiteral(VESK_SOURCE_DIR "/resources/Res"));
+    QDir(folder.path()).mkpath(QStringLiteral("Res"));
+    for (const char *name : {"Splash.jpg", "MainIcon.ico", "background.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString file = shipped.filePath(QString::fromLatin1(name));
+        EXPECT_FALSE(QImage(file).isNull()) << "not shipped: " << qPrintable(file);
+        QFile::copy(file, folder.file(QStringLiteral("Res/") + QString::fromLatin1(name)));
+    }
+    node(1, 0, 0, QStringLiteral("销售"));
+    node(2, 0, 2, QStringLiteral("库存"));
+    InstallProgramIcon();
+    createRecordingFrame();
+    CVeskView *v = view();
+    ASSERT_FALSE(v->NodeButtons().isEmpty());
+    EXPECT_FALSE(v->NodeButtons()[0]->NormalIcon.isNull()) << "root button without icon";
+    EXPECT_TRUE(v->HasBackground());
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    QDialog dialog;
+    EXPECT_FALSE(dialog.windowIcon().isNull()) << "dialogs without icon";
+    vesk::test::grabToPng(frame.get(), QStringLiteral("vesk-view-shipped-pictures"));
+    QApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(VeskViewTest, NonAdministratorsAreRefusedEveryTreeAction)
