@@ -22,6 +22,7 @@
 #include "data/data_dialog.h"
 #include "data/data_link_dialog.h"
 #include "data/data_link_file.h"
+#include "data/data_link_prompt.h"
 #include "data/sql_window.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
