@@ -208,6 +208,10 @@ TEST_P(HostileClientTest, AFloodOfConnectionsMeetsTheCap)
     // The stalled ones time out and free their places.
     flood.clear();
     expectServerAnswers("a flood");
+    // The answered connection's thread may still be winding down.
+    const auto settled = Clock::now() + std::chrono::seconds(3);
+    while (server->activeConnections() > 1 && Clock::now() < settled)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LE(server->activeConnections(), 1);
 }
 
