@@ -104,20 +104,30 @@ void XmlAppendEscaped(QString &out, QStringView text, bool attribute)
 
 void XmlAppendElement(QString &out, QStringView name, QStringView text, QStringView attribute, QStringView value)
 {
+    if (attribute.isEmpty()) {
+        XmlAppendElement(out, name, text, std::span<const XmlAttribute>());
+        return;
+    }
+    const XmlAttribute one{attribute, value};
+    XmlAppendElement(out, name, text, std::span<const XmlAttribute>(&one, 1));
+}
+
+void XmlAppendElement(QString &out, QStringView name, QStringView text, std::span<const XmlAttribute> attributes)
+{
     // One resize for the whole element: documents of many rows are made of these.
     const qsizetype textSize = escapedSize(text, kTextSpecials);
-    const qsizetype valueSize = attribute.isEmpty() ? 0 : escapedSize(value, kAttributeSpecials);
-    qsizetype n = 1 + name.size() + (attribute.isEmpty() ? 0 : attribute.size() + 4 + valueSize);
-    n += text.isEmpty() ? 2 : 1 + textSize + 2 + name.size() + 1;
+    qsizetype n = 1 + name.size() + (text.isEmpty() ? 2 : 1 + textSize + 2 + name.size() + 1);
+    for (const XmlAttribute &a : attributes)
+        n += a.name.size() + 4 + escapedSize(a.value, kAttributeSpecials);
     char16_t *dst = extend(out, n);
     *dst++ = u'<';
     dst = writeRaw(dst, name);
-    if (!attribute.isEmpty()) {
+    for (const XmlAttribute &a : attributes) {
         *dst++ = u' ';
-        dst = writeRaw(dst, attribute);
+        dst = writeRaw(dst, a.name);
         *dst++ = u'=';
         *dst++ = u'"';
-        dst = writeEscaped(dst, value, kAttributeSpecials);
+        dst = writeEscaped(dst, a.value, kAttributeSpecials);
         *dst++ = u'"';
     }
     if (text.isEmpty()) {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class CADORecordset;
+class CDataService;
+
+// One data set of a report fill: the rows of a query on the executor's
+// connection (or a recordset another data set owns), with the totals of its
+// columns computed once per opening or filter rather than once per cell.
+class ReportDataSet {
+public:
+    // An owned recordset on the service's main connection, closed until opened.
+    explicit ReportDataSet(CDataService &service);
+    // Rows held elsewhere: the master record that a group also lists by name.
+    explicit ReportDataSet(ReportDataSet &shared);
+    ~ReportDataSet();
+    ReportDataSet(const ReportDataSet &) = delete;
+    ReportDataSet &operator=(const ReportDataSet &) = delete;
+
+    // False when the statement does not open.
+    bool Open(const QString &sql);
+    // A panel's statement as a query runs it: "Filter()" as "(1=1)"; a "?" left
+    // unfilled stops it (false, nothing run).
+    bool OpenDesigned(const QString &sql);
+    // A record filter on the rows held ("" removes it).
+    bool Filter(const QString &criterion);
+    void Close();
+
+    CADORecordset &Rows() { return *rows_; }
+    bool IsOpen() const;
+    bool HasRecords();
+    // Open, with records, and not past the last one.
+    bool AtRecord();
+
+    // The sum or the average of a column over every record, with the decimals;
+    // the cursor stays where it was. Empty when the column has none.
+    QString Total(const QString &field, int decimals, bool average);
+
+private:
+    std::unique_ptr<CADORecordset> owned_;
+    CADORecordset *rows_;
+    QHash<QString, QString> *totals_;
+    QHash<QString, QString> ownTotals_;
+};
