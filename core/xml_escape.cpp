@@ -96,6 +96,11 @@ char16_t *extend(QString &out, qsizetype n)
 
 } // namespace
 
+char16_t *XmlWriteEscaped(char16_t *dst, QStringView text, bool attribute)
+{
+    return writeEscaped(dst, text, attribute ? kAttributeSpecials : kTextSpecials);
+}
+
 void XmlAppendEscaped(QString &out, QStringView text, bool attribute)
 {
     const quint64 specials = attribute ? kAttributeSpecials : kTextSpecials;
@@ -104,30 +109,20 @@ void XmlAppendEscaped(QString &out, QStringView text, bool attribute)
 
 void XmlAppendElement(QString &out, QStringView name, QStringView text, QStringView attribute, QStringView value)
 {
-    if (attribute.isEmpty()) {
-        XmlAppendElement(out, name, text, std::span<const XmlAttribute>());
-        return;
-    }
-    const XmlAttribute one{attribute, value};
-    XmlAppendElement(out, name, text, std::span<const XmlAttribute>(&one, 1));
-}
-
-void XmlAppendElement(QString &out, QStringView name, QStringView text, std::span<const XmlAttribute> attributes)
-{
     // One resize for the whole element: documents of many rows are made of these.
     const qsizetype textSize = escapedSize(text, kTextSpecials);
-    qsizetype n = 1 + name.size() + (text.isEmpty() ? 2 : 1 + textSize + 2 + name.size() + 1);
-    for (const XmlAttribute &a : attributes)
-        n += a.name.size() + 4 + escapedSize(a.value, kAttributeSpecials);
+    const qsizetype valueSize = attribute.isEmpty() ? 0 : escapedSize(value, kAttributeSpecials);
+    qsizetype n = 1 + name.size() + (attribute.isEmpty() ? 0 : attribute.size() + 4 + valueSize);
+    n += text.isEmpty() ? 2 : 1 + textSize + 2 + name.size() + 1;
     char16_t *dst = extend(out, n);
     *dst++ = u'<';
     dst = writeRaw(dst, name);
-    for (const XmlAttribute &a : attributes) {
+    if (!attribute.isEmpty()) {
         *dst++ = u' ';
-        dst = writeRaw(dst, a.name);
+        dst = writeRaw(dst, attribute);
         *dst++ = u'=';
         *dst++ = u'"';
-        dst = writeEscaped(dst, a.value, kAttributeSpecials);
+        dst = writeEscaped(dst, value, kAttributeSpecials);
         *dst++ = u'"';
     }
     if (text.isEmpty()) {

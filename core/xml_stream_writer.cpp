@@ -59,13 +59,6 @@ void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView
     text_ += kLineBreak;
 }
 
-void XmlStreamWriter::AddElement(QStringView name, QStringView text, std::span<const XmlAttribute> attributes)
-{
-    OpenContent();
-    XmlAppendElement(text_, name, text, attributes);
-    text_ += kLineBreak;
-}
-
 QString XmlStreamWriter::Finish()
 {
     while (!open_.empty())

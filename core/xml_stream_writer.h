@@ -1,11 +1,7 @@
 #pragma once
 
-#include "core/xml_escape.h"
-
 #include <QString>
 #include <QStringView>
-
-#include <span>
 
 #include <vector>
 
@@ -25,7 +21,6 @@ public:
     // An element with text (none when empty) and optionally one attribute.
     void AddElement(QStringView name, QStringView text);
     void AddElement(QStringView name, QStringView text, QStringView attribute, QStringView value);
-    void AddElement(QStringView name, QStringView text, std::span<const XmlAttribute> attributes);
 
     void Reserve(qsizetype characters) { text_.reserve(characters); }
     qsizetype Size() const { return text_.size(); }

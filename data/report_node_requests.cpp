@@ -36,13 +36,6 @@ bool addReportRow(CXmlDoc &doc, CADORecordset &rs)
     return true;
 }
 
-CXmlDoc newListDocument()
-{
-    CXmlDoc doc;
-    doc.AddSiblingElement(QStringLiteral("Contents"));
-    return doc;
-}
-
 bool openWithRows(CADORecordset &rs, const QString &sql)
 {
     return rs.OpenQuery(sql) && rs.IsOpen() && rs.GetRecordCount() > 0;
@@ -78,28 +71,43 @@ void ExecuteReportFill(CDataService &service, CSendData &request, CGetData &repl
         reply.Status = ReplyStatus::Succeeded;
 }
 
-void ExecuteReportChildren(CDataService &service, CSendData &request, CGetData &reply)
+namespace {
+
+// The list document of the report nodes the statement selects: every one with
+// a design, or only the first. Status 1 once the statement gave a row, unless
+// the first row alone was asked for and has no design.
+void answerReportList(CDataService &service, const QString &sql, bool firstOnly, CGetData &reply)
 {
     CADORecordset rs(service.m_MainConnection);
-    if (!openWithRows(rs, QStringLiteral("select ID,NodeName,ShowObject from Model where ParentID=%1 and NodeType=4")
-                              .arg(request.Number1)))
+    if (!openWithRows(rs, sql))
         return;
-    CXmlDoc doc = newListDocument();
-    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
-        addReportRow(doc, rs);
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("Contents"));
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+        const bool added = addReportRow(doc, rs);
+        if (firstOnly) {
+            if (!added)
+                return;
+            break;
+        }
+    }
     reply.ResultXml = doc.GetDocText();
     reply.Status = ReplyStatus::Succeeded;
 }
 
+} // namespace
+
+void ExecuteReportChildren(CDataService &service, CSendData &request, CGetData &reply)
+{
+    answerReportList(service,
+                     QStringLiteral("select ID,NodeName,ShowObject from Model where ParentID=%1 and NodeType=4")
+                         .arg(request.Number1),
+                     false, reply);
+}
+
 void ExecuteReportNode(CDataService &service, CSendData &request, CGetData &reply)
 {
-    CADORecordset rs(service.m_MainConnection);
-    if (!openWithRows(rs, QStringLiteral("select ID,NodeName,ShowObject from Model where ID=%1 and NodeType=4")
-                              .arg(request.Number1)))
-        return;
-    CXmlDoc doc = newListDocument();
-    if (!addReportRow(doc, rs))
-        return;
-    reply.ResultXml = doc.GetDocText();
-    reply.Status = ReplyStatus::Succeeded;
+    answerReportList(service,
+                     QStringLiteral("select ID,NodeName,ShowObject from Model where ID=%1 and NodeType=4").arg(request.Number1),
+                     true, reply);
 }

@@ -30,6 +30,15 @@ FieldValue fieldByName(CADORecordset &rows, const CReportCell &design)
             rows.FieldExists(design.FieldName) && isByteData(rows.GetFieldType(design.FieldName))};
 }
 
+// Kind 1 turns into a picture only with format 2: the column type is asked
+// for only then.
+FieldValue fieldByNameForFormat(CADORecordset &rows, const CReportCell &design)
+{
+    if (design.Format == 2)
+        return fieldByName(rows, design);
+    return {rows.GetFieldText(design.FieldName, design.Decimals, design.Format), false};
+}
+
 FieldValue fieldAt(CADORecordset &rows, int column, const CReportCell &design)
 {
     return {rows.GetFieldTextAt(column, design.Decimals, design.Format), isByteData(rows.GetFieldTypeAt(column))};
@@ -81,8 +90,8 @@ QString ApplyDisplayRule(const CReportCell &design, const QString &value)
     return EvalJavaScript(script);
 }
 
-std::unique_ptr<CReportCell> EvaluateCell(const CellEvaluationContext &context, ReportDataSet *data,
-                                          const CReportCell &design, qint64 originX, qint64 bandY)
+std::optional<FilledCell> EvaluateCell(const CellEvaluationContext &context, ReportDataSet *data,
+                                       const CReportCell &design, qint64 originX, qint64 bandY)
 {
     QString value;
     qint32 kind = design.CellKind;
@@ -98,7 +107,7 @@ std::unique_ptr<CReportCell> EvaluateCell(const CellEvaluationContext &context, 
         break;
     case ReportCellKind::Field:
         if (data && data->AtRecord()) {
-            const FieldValue field = fieldByName(data->Rows(), design);
+            const FieldValue field = fieldByNameForFormat(data->Rows(), design);
             take(field, field.byteData && design.Format == 2);
         }
         break;
@@ -116,7 +125,7 @@ std::unique_ptr<CReportCell> EvaluateCell(const CellEvaluationContext &context, 
         FieldValue field;
         const RowColumnCase found = fieldAtRow(data, design, &field);
         if (found == RowColumnCase::NoCell)
-            return nullptr;
+            return std::nullopt;
         if (found == RowColumnCase::Value)
             take(field, field.byteData);
         break;
@@ -166,38 +175,26 @@ std::unique_ptr<CReportCell> EvaluateCell(const CellEvaluationContext &context, 
     case ReportCellKind::PageAverage:
         break; // set when the pages are written, or nothing to show
     default:
-        return nullptr;
+        return std::nullopt;
     }
 
-    auto cell = std::make_unique<CReportCell>();
-    cell->ValueText = std::move(value);
-    cell->FieldName = design.FieldName;
-    cell->CellKind = kind;
-    cell->Format = design.Format;
-    // Page totals are written with the design's decimals.
-    cell->Decimals = design.Decimals;
-    cell->Rect.left = qint32(design.Rect.left + originX);
-    cell->Rect.top = qint32(design.Rect.top + bandY);
-    cell->Rect.right = design.Rect.right - design.Rect.left;
-    cell->Rect.bottom = design.Rect.bottom - design.Rect.top;
-    cell->BackColor = design.BackColor;
-    cell->BorderColor = design.BorderColor;
-    cell->HAlign = design.HAlign;
-    cell->VAlign = design.VAlign;
-    cell->LeftBorder = design.LeftBorder;
-    cell->TopBorder = design.TopBorder;
-    cell->RightBorder = design.RightBorder;
-    cell->BottomBorder = design.BottomBorder;
-    CopyFontAndColor(design.Font, cell->Font);
+    FilledCell cell;
+    cell.Design = &design;
+    cell.Value = std::move(value);
+    cell.Kind = kind;
+    cell.X = qint32(design.Rect.left + originX);
+    cell.Y = qint32(design.Rect.top + bandY);
+    cell.Width = design.Rect.right - design.Rect.left;
+    cell.Height = design.Rect.bottom - design.Rect.top;
     return cell;
 }
 
-bool ClipCell(CReportCell &cell, qint64 bottom)
+bool ClipCell(FilledCell &cell, qint64 bottom)
 {
-    const qint64 top = cell.Rect.top;
+    const qint64 top = cell.Y;
     if (top <= bottom)
         return false;
-    if (top + cell.Rect.bottom < bottom)
-        cell.Rect.bottom = qint32(bottom - top);
+    if (top + cell.Height < bottom)
+        cell.Height = qint32(bottom - top);
     return true;
 }

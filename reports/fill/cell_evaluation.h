@@ -1,9 +1,11 @@
 #pragma once
 
+#include "reports/fill/filled_page.h"
+
 #include <QDateTime>
 #include <QString>
 
-#include <memory>
+#include <optional>
 
 class CDataService;
 class CReportCell;
@@ -16,13 +18,12 @@ struct CellEvaluationContext {
     QDateTime Now;
 };
 
-// The value of a design cell on a data set (null: none) as an output cell at
-// the band's place: its rectangle fields hold x, y, width and height (width
-// and height as the design has them, height negative). Null for kinds that
-// give no cell (above 18, and a row-and-column cell naming neither a field
-// nor a column).
-std::unique_ptr<CReportCell> EvaluateCell(const CellEvaluationContext &context, ReportDataSet *data,
-                                          const CReportCell &design, qint64 originX, qint64 bandY);
+// The value of a design cell on a data set (null: none) as a filled cell at
+// the band's place (width and height as the design has them). None for kinds
+// that give no cell (above 18, and a row-and-column cell naming neither a
+// field nor a column).
+std::optional<FilledCell> EvaluateCell(const CellEvaluationContext &context, ReportDataSet *data,
+                                       const CReportCell &design, qint64 originX, qint64 bandY);
 
 // The value through the cell's display rule: every whole word "?" + cell text
 // in the rule replaced by the value written as a script literal would hold
@@ -31,6 +32,5 @@ std::unique_ptr<CReportCell> EvaluateCell(const CellEvaluationContext &context, 
 // fails, gives the empty text.
 QString ApplyDisplayRule(const CReportCell &design, const QString &value);
 
-// Cuts an output cell (x, y, width, height form) off at `bottom`: false when
-// nothing of it is left above.
-bool ClipCell(CReportCell &cell, qint64 bottom);
+// Cuts a filled cell off at `bottom`: false when nothing of it is left above.
+bool ClipCell(FilledCell &cell, qint64 bottom);

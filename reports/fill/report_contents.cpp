@@ -3,40 +3,93 @@
 #include "core/chinese_numbers.h"
 #include "core/number_text.h"
 #include "core/xml_doc.h"
-#include "core/xml_stream_writer.h"
+#include "core/xml_escape.h"
 #include "reports/model/report_page.h"
 
-#include <QHash>
-
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <limits>
 #include <map>
 
 namespace {
 
-// The decimal text of an int32 in a buffer of its own, without allocating:
-// a page of cells writes seventeen of them per cell.
-class IntText {
+// The document of a large report is mostly small numbers: they are written
+// straight into one growing text, without a string of their own each.
+class ContentsText {
 public:
-    explicit IntText(qint32 value)
+    explicit ContentsText(qsizetype expected)
     {
-        char16_t *end = buffer_.data() + buffer_.size();
-        char16_t *at = end;
+        text_.resize(std::max<qsizetype>(expected, 256));
+        rebase(0);
+    }
+
+    // Room for `units` more.
+    void Ensure(qsizetype units)
+    {
+        if (end_ - at_ < units) {
+            const qsizetype used = at_ - base_;
+            text_.resize(std::max(text_.size() * 2, used + units));
+            rebase(used);
+        }
+    }
+    // The writers below assume the room was ensured.
+    // Short pieces are copied unit by unit: a library copy costs more than
+    // the few units most of them hold.
+    void Raw(QStringView text)
+    {
+        const char16_t *from = text.utf16();
+        for (qsizetype i = 0, n = text.size(); i < n; ++i)
+            at_[i] = from[i];
+        at_ += text.size();
+    }
+    void Raw(char16_t unit) { *at_++ = unit; }
+    void Escaped(QStringView text, bool attribute) { at_ = XmlWriteEscaped(at_, text, attribute); }
+    void Number(qint32 value)
+    {
         quint32 magnitude = value < 0 ? 0u - quint32(value) : quint32(value);
+        if (value < 0)
+            *at_++ = u'-';
+        int digits = 1;
+        for (quint32 rest = magnitude / 10; rest; rest /= 10)
+            ++digits;
+        at_ += digits;
+        char16_t *digit = at_;
         do {
-            *--at = char16_t(u'0' + magnitude % 10);
+            *--digit = char16_t(u'0' + magnitude % 10);
             magnitude /= 10;
         } while (magnitude);
-        if (value < 0)
-            *--at = u'-';
-        view_ = QStringView(at, end - at);
     }
-    QStringView view() const { return view_; }
+    // An element with a number as its text, on its own line.
+    void NumberElement(QStringView name, qint32 value)
+    {
+        Ensure(2 * name.size() + 20);
+        Raw(u'<');
+        Raw(name);
+        Raw(u'>');
+        Number(value);
+        Raw(u"</");
+        Raw(name);
+        Raw(u">\r\n");
+    }
+
+    QString Finish()
+    {
+        text_.resize(at_ - base_);
+        return std::move(text_);
+    }
 
 private:
-    std::array<char16_t, 12> buffer_;
-    QStringView view_;
+    void rebase(qsizetype used)
+    {
+        base_ = reinterpret_cast<char16_t *>(text_.data());
+        at_ = base_ + used;
+        end_ = base_ + text_.size();
+    }
+
+    QString text_;
+    char16_t *base_ = nullptr;
+    char16_t *at_ = nullptr;
+    char16_t *end_ = nullptr;
 };
 
 bool entersPageTotals(qint32 kind)
@@ -46,88 +99,99 @@ bool entersPageTotals(qint32 kind)
 
 // Page numbers, counts, page totals and averages, and the Chinese forms of
 // every total.
-void finishValues(CReportBand &page, qint32 number, qsizetype pageCount)
+void finishValues(FilledPage &page, qint32 number, qsizetype pageCount)
 {
+    // One pass sums the field cells by field name and notes the cells whose
+    // value is made here.
     struct Sum {
+        const CReportCell *design; // the first of the cells with the name
         double total = 0;
         int cells = 0;
     };
-    QHash<QString, Sum> sums;
-    for (qsizetype i = 0; i < page.CellCount(); ++i) {
-        const CReportCell &cell = *page.Cell(i);
-        if (entersPageTotals(cell.CellKind)) {
-            Sum &sum = sums[cell.FieldName];
-            sum.total += LeadingReal(cell.ValueText);
+    std::vector<Sum> sums;
+    std::vector<FilledCell *> finished;
+    const auto sumOf = [&sums](const CReportCell *design) -> Sum & {
+        for (Sum &sum : sums) {
+            if (sum.design == design || sum.design->FieldName == design->FieldName)
+                return sum;
+        }
+        return sums.emplace_back(Sum{design});
+    };
+    for (FilledCell &cell : page.Cells) {
+        if (entersPageTotals(cell.Kind)) {
+            Sum &sum = sumOf(cell.Design);
+            sum.total += LeadingReal(cell.Value);
             ++sum.cells;
+        } else if (cell.Kind >= ReportCellKind::PageNumber && cell.Kind <= ReportCellKind::PageAverage
+                   && cell.Kind != ReportCellKind::Image && cell.Kind != ReportCellKind::Query) {
+            finished.push_back(&cell);
         }
     }
-    for (qsizetype i = 0; i < page.CellCount(); ++i) {
-        CReportCell &cell = *page.Cell(i);
-        switch (cell.CellKind) {
+    for (FilledCell *cell : finished) {
+        const CReportCell &design = *cell->Design;
+        switch (cell->Kind) {
         case ReportCellKind::PageNumber:
-            cell.ValueText = QStringLiteral("第%1页").arg(number);
+            cell->Value = QStringLiteral("第%1页").arg(number);
             continue;
         case ReportCellKind::PageCount:
-            cell.ValueText = QStringLiteral("共%1页").arg(pageCount);
+            cell->Value = QStringLiteral("共%1页").arg(pageCount);
             continue;
         case ReportCellKind::PageTotal:
-            cell.ValueText = FormatNumber(cell.Decimals, sums.value(cell.FieldName).total);
+            cell->Value = FormatNumber(design.Decimals, sumOf(&design).total);
             break;
         case ReportCellKind::PageAverage: {
-            const Sum sum = sums.value(cell.FieldName);
+            const Sum &sum = sumOf(&design);
             if (sum.cells > 0)
-                cell.ValueText = FormatNumber(cell.Decimals, sum.total / sum.cells);
+                cell->Value = FormatNumber(design.Decimals, sum.total / sum.cells);
             break;
         }
-        case ReportCellKind::GrandTotal:
-        case ReportCellKind::GrandAverage:
+        default: // the grand total and average
             break;
-        default:
-            continue;
         }
-        if (cell.Format == 1)
-            cell.ValueText = AmountToChinese(cell.ValueText);
-        else if (cell.Format == 2)
-            cell.ValueText = DigitsToChineseCapital(cell.ValueText);
+        if (design.Format == 1)
+            cell->Value = AmountToChinese(cell->Value);
+        else if (design.Format == 2)
+            cell->Value = DigitsToChineseCapital(cell->Value);
     }
 }
 
-void writeCell(XmlStreamWriter &writer, const CReportCell &cell)
+// One "I" element: the value as text, the attributes in their fixed order.
+void writeCell(ContentsText &out, const FilledCell &cell)
 {
-    const LOGFONTW &font = cell.Font.LogFont;
-    const IntText ints[] = {
-        IntText(cell.CellKind),      IntText(cell.Format),       IntText(cell.Rect.left),
-        IntText(cell.Rect.top),      IntText(cell.Rect.right),   IntText(cell.Rect.bottom),
-        IntText(cell.BackColor),     IntText(cell.BorderColor),  IntText(cell.HAlign),
-        IntText(cell.VAlign),        IntText(cell.LeftBorder),   IntText(cell.RightBorder),
-        IntText(cell.TopBorder),     IntText(cell.BottomBorder), IntText(font.lfHeight),
-        IntText(qint32(cell.Font.TextColor)), IntText(font.lfWeight),
-    };
+    const CReportCell &design = *cell.Design;
+    const LOGFONTW &font = design.Font.LogFont;
     qsizetype faceLength = 0;
     while (faceLength < LOGFONTW::faceNameUnits && font.lfFaceName[faceLength])
         ++faceLength;
-    const XmlAttribute attributes[] = {
-        {u"F", cell.FieldName},
-        {u"T", ints[0].view()},
-        {u"D", ints[1].view()},
-        {u"X", ints[2].view()},
-        {u"Y", ints[3].view()},
-        {u"W", ints[4].view()},
-        {u"H", ints[5].view()},
-        {u"B", ints[6].view()},
-        {u"L", ints[7].view()},
-        {u"HS", ints[8].view()},
-        {u"VS", ints[9].view()},
-        {u"LL", ints[10].view()},
-        {u"RL", ints[11].view()},
-        {u"TL", ints[12].view()},
-        {u"BL", ints[13].view()},
-        {u"FH", ints[14].view()},
-        {u"FN", QStringView(font.lfFaceName, faceLength)},
-        {u"FC", ints[15].view()},
-        {u"FW", ints[16].view()},
+    const QStringView face(font.lfFaceName, faceLength);
+    // Seventeen numbers of at most 11 units and their names, the three texts escaped.
+    out.Ensure(400 + XmlEscapedSizeLimit(design.FieldName.size() + face.size() + cell.Value.size()));
+    out.Raw(u"<I F=\"");
+    out.Escaped(design.FieldName, true);
+    const std::pair<QStringView, qint32> before[] = {
+        {u"\" T=\"", cell.Kind},          {u"\" D=\"", design.Format},        {u"\" X=\"", cell.X},
+        {u"\" Y=\"", cell.Y},             {u"\" W=\"", cell.Width},           {u"\" H=\"", cell.Height},
+        {u"\" B=\"", design.BackColor},   {u"\" L=\"", design.BorderColor},   {u"\" HS=\"", design.HAlign},
+        {u"\" VS=\"", design.VAlign},     {u"\" LL=\"", design.LeftBorder},   {u"\" RL=\"", design.RightBorder},
+        {u"\" TL=\"", design.TopBorder},  {u"\" BL=\"", design.BottomBorder}, {u"\" FH=\"", font.lfHeight},
     };
-    writer.AddElement(u"I", cell.ValueText, attributes);
+    for (const auto &[name, value] : before) {
+        out.Raw(name);
+        out.Number(value);
+    }
+    out.Raw(u"\" FN=\"");
+    out.Escaped(face, true);
+    out.Raw(u"\" FC=\"");
+    out.Number(qint32(design.Font.TextColor));
+    out.Raw(u"\" FW=\"");
+    out.Number(font.lfWeight);
+    if (cell.Value.isEmpty()) {
+        out.Raw(u"\"/>\r\n");
+        return;
+    }
+    out.Raw(u"\">");
+    out.Escaped(cell.Value, false);
+    out.Raw(u"</I>\r\n");
 }
 
 qint32 intValue(const QString &text)
@@ -187,27 +251,41 @@ std::unique_ptr<CReportBand> readPage(CXmlDoc &doc, qint32 number)
 
 } // namespace
 
-QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType,
-                            std::vector<std::unique_ptr<CReportBand>> pages)
+QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType, std::vector<FilledPage> pages)
 {
     qsizetype cells = 0;
-    for (const auto &page : pages)
-        cells += page->CellCount();
-    XmlStreamWriter writer(QStringLiteral("Contents"));
-    writer.Reserve(256 + cells * 220);
-    writer.AddElement(u"PAGEWIDTH", IntText(pageWidth).view());
-    writer.AddElement(u"PAGEHEIGHT", IntText(pageHeight).view());
-    writer.AddElement(u"REPORTTYPE", IntText(reportType).view());
+    for (const FilledPage &page : pages)
+        cells += qsizetype(page.Cells.size());
+    // The text CXmlDoc gives the same elements: each on its own line, an
+    // element without content as "<name/>".
+    ContentsText out(256 + cells * 240);
+    out.Ensure(16);
+    out.Raw(u"<Contents>\r\n");
+    out.NumberElement(u"PAGEWIDTH", pageWidth);
+    out.NumberElement(u"PAGEHEIGHT", pageHeight);
+    out.NumberElement(u"REPORTTYPE", reportType);
     const qsizetype count = qsizetype(pages.size());
     for (qsizetype n = 1; n <= count; ++n) {
-        std::unique_ptr<CReportBand> page = std::move(pages[size_t(n - 1)]);
-        finishValues(*page, qint32(n), count);
-        writer.BeginElement(QStringLiteral("PAGE%1").arg(n));
-        for (qsizetype i = 0; i < page->CellCount(); ++i)
-            writeCell(writer, *page->Cell(i));
-        writer.EndElement();
+        FilledPage page = std::move(pages[size_t(n - 1)]);
+        finishValues(page, qint32(n), count);
+        out.Ensure(32);
+        out.Raw(u"<PAGE");
+        out.Number(qint32(n));
+        if (page.Cells.empty()) {
+            out.Raw(u"/>\r\n");
+            continue;
+        }
+        out.Raw(u">\r\n");
+        for (const FilledCell &cell : page.Cells)
+            writeCell(out, cell);
+        out.Ensure(32);
+        out.Raw(u"</PAGE");
+        out.Number(qint32(n));
+        out.Raw(u">\r\n");
     }
-    return writer.Finish();
+    out.Ensure(16);
+    out.Raw(u"</Contents>\r\n");
+    return out.Finish();
 }
 
 bool ReadReportContents(const QString &text, ReportContents *contents)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "reports/fill/filled_page.h"
+
 #include <QString>
 
 #include <memory>
 #include <vector>
 
-class CReportBand;
 class CReportPage;
 
 // The Contents document: what the executing side answers a report request
@@ -13,11 +14,10 @@ class CReportPage;
 // "PAGE1", "PAGE2" ... with one "I" per cell: the value as text and the
 // attributes F T D X Y W H B L HS VS LL RL TL BL FH FN FC FW in that order.
 
-// The document of the filled pages (cells in x, y, width, height form). Page
-// numbers, page counts, page totals and averages are finished here, and the
-// totals' Chinese forms; each page is freed once written.
-QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType,
-                            std::vector<std::unique_ptr<CReportBand>> pages);
+// The document of the filled pages. Page numbers, page counts, page totals
+// and averages are finished here, and the totals' Chinese forms; each page is
+// freed once written.
+QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType, std::vector<FilledPage> pages);
 
 // The pages of a document read back, as the client stores them: one band per
 // page with its number, its cells with rectangles on the sheet (left X, top Y,

@@ -32,7 +32,7 @@ public:
 
     QString Run()
     {
-        std::unique_ptr<CReportBand> templatePage = buildTemplate();
+        FilledPage templatePage = buildTemplate();
         ReportPager pager(content_, std::move(templatePage));
         pager_ = &pager;
         if (page_.ReportType == ReportTypeCode::List || page_.ReportType == ReportTypeCode::PerMasterRecord) {
@@ -83,14 +83,14 @@ private:
 
     // Evaluates the band's cells at y into the target page; body bands are cut
     // off at the content area's bottom.
-    void emitBand(const CReportBand &band, qint64 y, CReportBand &target, const CellData &data, bool clip)
+    void emitBand(const CReportBand &band, qint64 y, FilledPage &target, const CellData &data, bool clip)
     {
         for (qsizetype i = 0; i < band.CellCount(); ++i) {
             const CReportCell &design = *band.Cell(i);
-            std::unique_ptr<CReportCell> cell = EvaluateCell(context_, data(design), design, content_.left, y);
+            std::optional<FilledCell> cell = EvaluateCell(context_, data(design), design, content_.left, y);
             if (!cell || (clip && !ClipCell(*cell, content_.bottom)))
                 continue;
-            target.AddCell(std::move(cell));
+            target.Cells.push_back(std::move(*cell));
         }
     }
 
@@ -115,7 +115,7 @@ private:
     // The page header takes its height from the top of the margin area, the
     // page footer from the bottom; what lies between is every page's content
     // area. Both are evaluated once, into the page every page starts from.
-    std::unique_ptr<CReportBand> buildTemplate()
+    FilledPage buildTemplate()
     {
         const ReportArea margins = PageMarginArea(page_);
         content_ = margins;
@@ -128,7 +128,7 @@ private:
             content_.bottom += qint64(bands_.PageFooter->BandHeight) * 100;
             footerY = content_.bottom;
         }
-        auto templatePage = std::make_unique<CReportBand>();
+        FilledPage templatePage;
         const std::pair<CReportBand *, qint64> edges[] = {{bands_.PageHeader, headerY}, {bands_.PageFooter, footerY}};
         for (const auto &[band, y] : edges) {
             if (!band)
@@ -136,7 +136,7 @@ private:
             ReportDataSet master(service_);
             if (readsMaster(*band))
                 openMasterRecord(master);
-            emitBand(*band, y, *templatePage, ownSourceOn(*band, &master), false);
+            emitBand(*band, y, templatePage, ownSourceOn(*band, &master), false);
         }
         return templatePage;
     }

@@ -12,28 +12,16 @@ ReportArea PageMarginArea(const CReportPage &page)
     return area;
 }
 
-ReportPager::ReportPager(const ReportArea &content, std::unique_ptr<CReportBand> templatePage)
+ReportPager::ReportPager(const ReportArea &content, FilledPage templatePage)
     : content_(content)
     , freeTop_(content.top)
     , template_(std::move(templatePage))
 {
 }
 
-ReportPager::~ReportPager() = default;
-
 void ReportPager::NewPage()
 {
-    auto page = std::make_unique<CReportBand>();
-    page->PageNumber = qint32(pages_.size() + 1);
-    page->Cells.Reserve(template_->CellCount());
-    for (qsizetype i = 0; i < template_->CellCount(); ++i) {
-        const CReportCell &source = *template_->Cell(i);
-        auto cell = std::make_unique<CReportCell>();
-        *cell = source;
-        CopyFontAndColor(source.Font, cell->Font);
-        page->AddCell(std::move(cell));
-    }
-    pages_.push_back(std::move(page));
+    pages_.push_back(template_);
     freeTop_ = content_.top;
 }
 
@@ -53,7 +41,7 @@ qint64 ReportPager::PlaceAtTop(qint32 heightMm)
     return y;
 }
 
-std::vector<std::unique_ptr<CReportBand>> ReportPager::TakePages()
+std::vector<FilledPage> ReportPager::TakePages()
 {
     return std::move(pages_);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "reports/fill/filled_page.h"
+
 #include <QtGlobal>
 
-#include <memory>
 #include <vector>
 
-class CReportBand;
 class CReportPage;
 
 // A rectangle of the sheet in 0.01 mm with y upward: top is above bottom, so
@@ -25,11 +25,10 @@ ReportArea PageMarginArea(const CReportPage &page);
 // area from its top.
 class ReportPager {
 public:
-    ReportPager(const ReportArea &content, std::unique_ptr<CReportBand> templatePage);
-    ~ReportPager();
+    ReportPager(const ReportArea &content, FilledPage templatePage);
 
     const ReportArea &Content() const { return content_; }
-    CReportBand &CurrentPage() { return *pages_.back(); }
+    FilledPage &CurrentPage() { return pages_.back(); }
 
     // Starts the next page: a copy of the template whose free area is the
     // whole content area.
@@ -44,11 +43,11 @@ public:
     qint64 PlaceAtTop(qint32 heightMm);
 
     // The filled pages, the pager left without any.
-    std::vector<std::unique_ptr<CReportBand>> TakePages();
+    std::vector<FilledPage> TakePages();
 
 private:
     ReportArea content_;
     qint64 freeTop_;
-    std::unique_ptr<CReportBand> template_;
-    std::vector<std::unique_ptr<CReportBand>> pages_;
+    FilledPage template_;
+    std::vector<FilledPage> pages_;
 };

@@ -33,10 +33,6 @@ TEST(XmlStreamWriter, WritesWhatTheDocumentClassWrites)
         doc.AddChildElement(QStringLiteral("ROW"));
         doc.AddChildElement(QStringLiteral("ITEM"), value);
         doc.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("k"));
-        doc.AddChildElement(QStringLiteral("I"), value);
-        doc.SetChildAttribute(QStringLiteral("F"), value);
-        doc.SetChildAttributeInt(QStringLiteral("T"), -17);
-        doc.SetChildAttribute(QStringLiteral("FN"), QStringLiteral("宋体"));
 
         XmlStreamWriter writer(QStringLiteral("DATA"));
         writer.BeginElement(u"FIELD");
@@ -52,8 +48,6 @@ TEST(XmlStreamWriter, WritesWhatTheDocumentClassWrites)
         writer.BeginElement(u"ROW");
         writer.EndElement();
         writer.AddElement(u"ITEM", value, u"KEY", u"k");
-        const XmlAttribute attributes[] = {{u"F", value}, {u"T", u"-17"}, {u"FN", u"宋体"}};
-        writer.AddElement(u"I", value, attributes);
         EXPECT_EQ(writer.Finish(), doc.GetDocText());
     }
 

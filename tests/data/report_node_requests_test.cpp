@@ -4,6 +4,7 @@
 #include "core/xml_doc.h"
 #include "data/report_node_requests.h"
 #include "data_service_fixture.h"
+#include "support/model_node_rows.h"
 
 namespace {
 
@@ -13,20 +14,8 @@ class ReportNodeRequestsTest : public DataServiceTest {
 protected:
     void node(int id, int parent, int type, const QString &name, const QByteArray &showObject)
     {
-        const auto &connection = db.GetConnection();
-        platform::db::Error error;
-        const QString sql = QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowObject) values(%1,%2,%3,%4,%5)")
-                                .arg(id)
-                                .arg(parent)
-                                .arg(connection->placeholder(1))
-                                .arg(type)
-                                .arg(connection->placeholder(2));
-        ASSERT_TRUE(connection->execute(sql,
-                                        {platform::db::Value::fromText(name),
-                                         showObject.isNull() ? platform::db::Value::null()
-                                                             : platform::db::Value::fromBytes(showObject)},
-                                        nullptr, nullptr, nullptr, &error))
-            << qPrintable(error.description);
+        const QString error = vesk::test::InsertModelNode(*db.GetConnection(), id, parent, type, name, showObject);
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     }
 
     static QByteArray design(const QString &rowList, const QString &attachList)

@@ -1,3 +1,4 @@
+#include "contents_values.h"
 #include "core/archive_bytes.h"
 #include "core/object_encoding.h"
 #include "core/xml_doc.h"
@@ -6,68 +7,70 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
-// A filled cell as the fill leaves it: rectangle fields x, y, width, height.
-std::unique_ptr<CReportCell> filled(qint32 kind, const QString &field, const QString &value, qint32 format = 0,
-                                    qint32 decimals = 2)
-{
-    auto cell = std::make_unique<CReportCell>();
-    cell->CellKind = kind;
-    cell->FieldName = field;
-    cell->ValueText = value;
-    cell->Format = format;
-    cell->Decimals = decimals;
-    cell->Rect = {2000, -3000, 1500, -500};
-    return cell;
-}
+using vesk::test::PageValues;
 
-std::vector<std::unique_ptr<CReportBand>> pagesWith(int count,
-                                                    const std::function<void(CReportBand &, int)> &fill = {})
-{
-    std::vector<std::unique_ptr<CReportBand>> pages;
-    for (int n = 1; n <= count; ++n) {
-        auto page = std::make_unique<CReportBand>();
-        if (fill)
-            fill(*page, n);
-        pages.push_back(std::move(page));
+// Filled cells on design cells that live as long as the test.
+class FilledPages {
+public:
+    // A design cell with its kind, field, format and decimals, filled with the value.
+    FilledCell &add(FilledPage &page, qint32 kind, const QString &field, const QString &value, qint32 format = 0,
+                    qint32 decimals = 2)
+    {
+        auto design = std::make_unique<CReportCell>();
+        design->CellKind = kind;
+        design->FieldName = field;
+        design->Format = format;
+        design->Decimals = decimals;
+        FilledCell cell;
+        cell.Design = design.get();
+        cell.Kind = kind;
+        cell.Value = value;
+        cell.X = 2000;
+        cell.Y = -3000;
+        cell.Width = 1500;
+        cell.Height = -500;
+        designs_.push_back(std::move(design));
+        page.Cells.push_back(cell);
+        return page.Cells.back();
     }
-    return pages;
-}
+    CReportCell &designOf(const FilledCell &cell) { return const_cast<CReportCell &>(*cell.Design); }
 
-// The value texts of a document's "I" elements, page by page.
-QList<QStringList> valuesOf(const QString &xml)
-{
-    QList<QStringList> pages;
-    CXmlDoc doc;
-    EXPECT_TRUE(doc.SetDocText(xml) && doc.FindElement(QStringLiteral("Contents"))) << qPrintable(xml);
-    for (int n = 1; doc.ResetChildPos(), doc.FindChildElement(QStringLiteral("PAGE%1").arg(n)); ++n) {
-        QStringList values;
-        doc.EnterElement();
-        while (doc.FindChildElement(QStringLiteral("I")))
-            values << doc.GetChildText();
-        doc.LeaveElement();
-        pages << values;
+    std::vector<FilledPage> pages(int count, const std::function<void(FilledPage &, int)> &fill = {})
+    {
+        std::vector<FilledPage> out(static_cast<size_t>(count));
+        for (int n = 1; n <= count; ++n) {
+            if (fill)
+                fill(out[size_t(n - 1)], n);
+        }
+        return out;
     }
-    return pages;
-}
+
+private:
+    std::vector<std::unique_ptr<CReportCell>> designs_;
+};
 
 TEST(ReportContentsTest, DocumentCarriesSizeTypeAndEveryCellsAttributesInOrder)
 {
-    auto pages = pagesWith(1, [](CReportBand &page, int) {
-        auto cell = filled(ReportCellKind::Text, QStringLiteral("名<&>\""), QStringLiteral("甲 & 乙 <b>"));
-        cell->BackColor = 0xFFFFFF;
-        cell->BorderColor = 0x0000FF;
-        cell->HAlign = 2;
-        cell->VAlign = 0;
-        cell->LeftBorder = 0;
-        cell->Font.SetHeight(-400);
-        cell->Font.SetWeight(700);
-        cell->Font.SetFaceNameStr(QStringLiteral("黑体"));
-        cell->Font.TextColor = 0x00FF00;
-        page.AddCell(std::move(cell));
+    FilledPages filled;
+    auto pages = filled.pages(2, [&](FilledPage &page, int n) {
+        if (n == 2)
+            return;
+        CReportCell &design = filled.designOf(
+            filled.add(page, ReportCellKind::Text, QStringLiteral("名<&>\""), QStringLiteral("甲 & 乙 <b>")));
+        design.BackColor = 0xFFFFFF;
+        design.BorderColor = 0x0000FF;
+        design.HAlign = 2;
+        design.VAlign = 0;
+        design.LeftBorder = 0;
+        design.Font.SetHeight(-400);
+        design.Font.SetWeight(700);
+        design.Font.SetFaceNameStr(QStringLiteral("黑体"));
+        design.Font.TextColor = 0x00FF00;
     });
-    pages.push_back(std::make_unique<CReportBand>());
     const QString xml = WriteReportContents(210, 290, 0, std::move(pages));
     EXPECT_EQ(xml, QStringLiteral("<Contents>\r\n<PAGEWIDTH>210</PAGEWIDTH>\r\n<PAGEHEIGHT>290</PAGEHEIGHT>\r\n"
                                   "<REPORTTYPE>0</REPORTTYPE>\r\n<PAGE1>\r\n"
@@ -80,16 +83,17 @@ TEST(ReportContentsTest, DocumentCarriesSizeTypeAndEveryCellsAttributesInOrder)
     built.AddSiblingElement(QStringLiteral("Contents"));
     built.AddChildElementInt(QStringLiteral("PAGEWIDTH"), 210);
     EXPECT_TRUE(xml.startsWith(built.GetDocText().left(built.GetDocText().indexOf(QStringLiteral("</Contents>")))));
-    EXPECT_EQ(valuesOf(xml), (QList<QStringList>{{QStringLiteral("甲 & 乙 <b>")}, {}}));
+    EXPECT_EQ(PageValues(xml), (QList<QStringList>{{QStringLiteral("甲 & 乙 <b>")}, {}}));
 }
 
 TEST(ReportContentsTest, PageNumbersAndCountsAreFilledPerPage)
 {
-    auto pages = pagesWith(5, [](CReportBand &page, int) {
-        page.AddCell(filled(ReportCellKind::PageNumber, {}, {}));
-        page.AddCell(filled(ReportCellKind::PageCount, {}, {}));
+    FilledPages filled;
+    auto pages = filled.pages(5, [&](FilledPage &page, int) {
+        filled.add(page, ReportCellKind::PageNumber, {}, {});
+        filled.add(page, ReportCellKind::PageCount, {}, {});
     });
-    const QList<QStringList> values = valuesOf(WriteReportContents(210, 290, 1, std::move(pages)));
+    const QList<QStringList> values = PageValues(WriteReportContents(210, 290, 1, std::move(pages)));
     ASSERT_EQ(values.size(), 5);
     EXPECT_EQ(values[1], (QStringList{QStringLiteral("第2页"), QStringLiteral("共5页")}));
     EXPECT_EQ(values[4], (QStringList{QStringLiteral("第5页"), QStringLiteral("共5页")}));
@@ -99,22 +103,23 @@ TEST(ReportContentsTest, PageNumbersAndCountsAreFilledPerPage)
 // totals take their Chinese forms by format.
 TEST(ReportContentsTest, PageTotalsAveragesAndChineseForms)
 {
-    auto pages = pagesWith(2, [](CReportBand &page, int n) {
+    FilledPages filled;
+    auto pages = filled.pages(2, [&](FilledPage &page, int n) {
         if (n == 1) {
-            page.AddCell(filled(ReportCellKind::Field, QStringLiteral("Qty"), QStringLiteral("1.5")));
-            page.AddCell(filled(ReportCellKind::FieldByIndex, QStringLiteral("Qty"), QStringLiteral("2")));
-            page.AddCell(filled(ReportCellKind::RowColumn, QStringLiteral("Qty"), QStringLiteral("3abc")));
-            page.AddCell(filled(ReportCellKind::Field, QStringLiteral("Price"), QStringLiteral("100")));
-            page.AddCell(filled(ReportCellKind::Text, QStringLiteral("Qty"), QStringLiteral("1000")));
+            filled.add(page, ReportCellKind::Field, QStringLiteral("Qty"), QStringLiteral("1.5"));
+            filled.add(page, ReportCellKind::FieldByIndex, QStringLiteral("Qty"), QStringLiteral("2"));
+            filled.add(page, ReportCellKind::RowColumn, QStringLiteral("Qty"), QStringLiteral("3abc"));
+            filled.add(page, ReportCellKind::Field, QStringLiteral("Price"), QStringLiteral("100"));
+            filled.add(page, ReportCellKind::Text, QStringLiteral("Qty"), QStringLiteral("1000"));
         }
-        page.AddCell(filled(ReportCellKind::PageTotal, QStringLiteral("Qty"), {}, 0, 1));
-        page.AddCell(filled(ReportCellKind::PageAverage, QStringLiteral("Qty"), QStringLiteral("原样")));
-        page.AddCell(filled(ReportCellKind::PageTotal, QStringLiteral("Qty"), {}, 1));
-        page.AddCell(filled(ReportCellKind::GrandTotal, QStringLiteral("Price"), QStringLiteral("1001"), 1));
-        page.AddCell(filled(ReportCellKind::GrandAverage, QStringLiteral("Price"), QStringLiteral("-12.5"), 2));
-        page.AddCell(filled(ReportCellKind::GrandTotal, QStringLiteral("Price"), QStringLiteral("1001"), 0));
+        filled.add(page, ReportCellKind::PageTotal, QStringLiteral("Qty"), {}, 0, 1);
+        filled.add(page, ReportCellKind::PageAverage, QStringLiteral("Qty"), QStringLiteral("原样"));
+        filled.add(page, ReportCellKind::PageTotal, QStringLiteral("Qty"), {}, 1);
+        filled.add(page, ReportCellKind::GrandTotal, QStringLiteral("Price"), QStringLiteral("1001"), 1);
+        filled.add(page, ReportCellKind::GrandAverage, QStringLiteral("Price"), QStringLiteral("-12.5"), 2);
+        filled.add(page, ReportCellKind::GrandTotal, QStringLiteral("Price"), QStringLiteral("1001"), 0);
     });
-    const QList<QStringList> values = valuesOf(WriteReportContents(210, 290, 0, std::move(pages)));
+    const QList<QStringList> values = PageValues(WriteReportContents(210, 290, 0, std::move(pages)));
     ASSERT_EQ(values.size(), 2);
     EXPECT_EQ(values[0].mid(5), (QStringList{"6.5", "2.17", "陆元伍角", "壹仟零壹元整", "负壹贰点伍", "1001"}));
     // A page without field cells: a total of 0, the average left as it was.
@@ -212,9 +217,10 @@ TEST(ReportContentsTest, PagesEndAtTheFirstMissingNumber)
 // What the writer writes, the reader reads; the rectangle turns into edges.
 TEST(ReportContentsTest, WrittenPagesReadBack)
 {
-    auto pages = pagesWith(3, [](CReportBand &page, int n) {
+    FilledPages filled;
+    auto pages = filled.pages(3, [&](FilledPage &page, int n) {
         for (int i = 0; i < n; ++i)
-            page.AddCell(filled(ReportCellKind::Field, QStringLiteral("F"), QStringLiteral("值%1'\"").arg(i)));
+            filled.add(page, ReportCellKind::Field, QStringLiteral("F"), QStringLiteral("值%1'\"").arg(i));
     });
     ReportContents read;
     ASSERT_TRUE(ReadReportContents(WriteReportContents(210, 290, 0, std::move(pages)), &read));

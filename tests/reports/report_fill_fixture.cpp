@@ -6,6 +6,7 @@
 #include "data/ado_connection.h"
 #include "reports/fill/report_fill_registration.h"
 #include "reports/model/report_design.h"
+#include "support/model_node_rows.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -69,20 +70,8 @@ void ReportFillTest::storeNode(int id, int parent, int nodeType, const QString &
 {
     CADOConnection db;
     ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
-    const auto &connection = db.GetConnection();
-    platform::db::Error error;
-    const QString sql = QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowObject) values(%1,%2,%3,%4,%5)")
-                            .arg(id)
-                            .arg(parent)
-                            .arg(connection->placeholder(1))
-                            .arg(nodeType)
-                            .arg(connection->placeholder(2));
-    ASSERT_TRUE(connection->execute(sql,
-                                    {platform::db::Value::fromText(name),
-                                     showObject.isNull() ? platform::db::Value::null()
-                                                         : platform::db::Value::fromBytes(showObject)},
-                                    nullptr, nullptr, nullptr, &error))
-        << qPrintable(error.description);
+    const QString error = InsertModelNode(*db.GetConnection(), id, parent, nodeType, name, showObject);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
 }
 
 void ReportFillTest::storeReport(int id, const CReportPage &design, int parent, int nodeType)
@@ -119,40 +108,6 @@ void ReportFillTest::expectGolden(const QString &document)
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no golden file " << qPrintable(path);
     EXPECT_EQ(document, QString::fromUtf8(file.readAll())) << "differs from " << qPrintable(path);
-}
-
-QList<QStringList> ReportFillTest::PageValues(const QString &document)
-{
-    QList<QStringList> pages;
-    CXmlDoc doc;
-    if (!doc.SetDocText(document) || !doc.FindElement(QStringLiteral("Contents")))
-        return pages;
-    for (int n = 1; doc.ResetChildPos(), doc.FindChildElement(QStringLiteral("PAGE%1").arg(n)); ++n) {
-        QStringList values;
-        doc.EnterElement();
-        while (doc.FindChildElement(QStringLiteral("I")))
-            values << doc.GetChildText();
-        doc.LeaveElement();
-        pages << values;
-    }
-    return pages;
-}
-
-QStringList ReportFillTest::CellsOf(const QString &document, qint32 kind)
-{
-    QStringList cells;
-    CXmlDoc doc;
-    if (!doc.SetDocText(document) || !doc.FindElement(QStringLiteral("Contents")))
-        return cells;
-    while (doc.FindChildElement()) {
-        doc.EnterElement();
-        while (doc.FindChildElement(QStringLiteral("I"))) {
-            if (doc.GetChildAttribute(QStringLiteral("T")).toInt() == kind)
-                cells << doc.GetChildAttribute(QStringLiteral("F")) + u':' + doc.GetChildText();
-        }
-        doc.LeaveElement();
-    }
-    return cells;
 }
 
 std::unique_ptr<CReportPage> ListReportDesign()

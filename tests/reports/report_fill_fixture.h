@@ -4,6 +4,7 @@
 // order book (orders, items) and report designs stored in model.ShowObject.
 // Requests go through the client's request layer, in local mode to the data
 // service and in network mode to the application server.
+#include "contents_values.h"
 #include "core/request_command.h"
 #include "reports/model/report_page.h"
 #include "server/server_fixture.h"
@@ -36,12 +37,6 @@ protected:
     // The reply's result document against tests/reports/golden/<suite>.<test>.xml
     // (written anew when VESK_UPDATE_GOLDEN=1).
     void expectGolden(const QString &document);
-
-    // The values of the "I" elements of each page.
-    static QList<QStringList> PageValues(const QString &document);
-    // The "I" elements of all pages whose value, field or kind matches, as
-    // "kind:field:value".
-    static QStringList CellsOf(const QString &document, qint32 kind);
 };
 
 // The order report of the golden tests: a list report on order 1 with page

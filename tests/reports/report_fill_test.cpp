@@ -15,6 +15,8 @@ namespace {
 
 using vesk::test::AddBand;
 using vesk::test::AddCell;
+using vesk::test::CellsOf;
+using vesk::test::PageValues;
 using vesk::test::ReportFillTest;
 
 class ReportRequestTest : public ReportFillTest {
@@ -126,37 +128,35 @@ TEST_P(ReportRequestTest, MasterRecordRequestCannotChangeTheStatement)
     EXPECT_TRUE(rows->ResultXml.contains(QStringLiteral("<N>28</N>"))) << qPrintable(rows->ResultXml);
 }
 
-// "?name" values of the master record go into data-set statements as
-// literals: a quote in a customer's name stays part of the value.
-TEST_P(ReportRequestTest, RecordValuesFillDataSetStatementsAsLiterals)
+// The detail data set follows the master record (order 2, "O'Brien"): its
+// "?name" values go into the statement as literals, or its rows are filtered
+// by the linked columns, texts compared as texts. A value that cannot stand
+// where its word is, or a word the conditions do not fill, leaves it empty.
+TEST_P(ReportRequestTest, DataSetsFollowTheMasterRecord)
 {
     storeReport(100, *vesk::test::ListReportDesign());
-    CSendData sent = fillRequest(100, QStringLiteral("2"));
-    sent.SqlText = QStringLiteral("select ItemID,OrderID,Product,Qty,Price from items where OrderID in "
-                                  "(select OrderID from orders where Customer='?cust') order by ItemID");
-    sent.Text17 = QStringLiteral("Customer=cust");
-    QStringList products = CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:"));
-    EXPECT_EQ(products, (QStringList{"Product:产品26", "Product:产品27", "Product:产品28"}));
-
-    // A text where only a number may stand stops the data set: no rows at all.
-    sent.SqlText = QStringLiteral("select ItemID,OrderID,Product,Qty,Price from items where OrderID=?cust");
-    EXPECT_TRUE(CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:")).isEmpty());
-    // So does a word the conditions do not fill.
-    sent.SqlText = QStringLiteral("select ItemID,OrderID,Product,Qty,Price from items where OrderID=?other");
-    sent.Text17 = QStringLiteral("OrderID=oid");
-    EXPECT_TRUE(CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:")).isEmpty());
-}
-
-// The link filter compares texts as texts: a quote in the value stays in it.
-TEST_P(ReportRequestTest, LinkFilterQuotesTexts)
-{
-    storeReport(100, *vesk::test::ListReportDesign());
-    CSendData sent = fillRequest(100, QStringLiteral("2"));
-    sent.SqlText = QStringLiteral("select o.Customer as Who, i.Product, i.Qty, i.Price from items i, orders o "
-                                  "where i.OrderID=o.OrderID order by i.ItemID");
-    sent.Text17 = QStringLiteral("Customer=Who");
-    EXPECT_EQ(CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:")),
-              (QStringList{"Product:产品26", "Product:产品27", "Product:产品28"}));
+    const QStringList orderTwo{"Product:产品26", "Product:产品27", "Product:产品28"};
+    const struct {
+        const char *sql;
+        const char *conditions;
+        QStringList products;
+    } cases[] = {
+        {"select ItemID,OrderID,Product,Qty,Price from items where OrderID in "
+         "(select OrderID from orders where Customer='?cust') order by ItemID",
+         "Customer=cust", orderTwo},
+        {"select o.Customer as Who, i.Product, i.Qty, i.Price from items i, orders o "
+         "where i.OrderID=o.OrderID order by i.ItemID",
+         "Customer=Who", orderTwo},
+        {"select ItemID,OrderID,Product,Qty,Price from items where OrderID=?cust", "Customer=cust", {}},
+        {"select ItemID,OrderID,Product,Qty,Price from items where OrderID=?other", "OrderID=oid", {}},
+    };
+    for (const auto &c : cases) {
+        CSendData sent = fillRequest(100, QStringLiteral("2"));
+        sent.SqlText = QString::fromUtf8(c.sql);
+        sent.Text17 = QString::fromUtf8(c.conditions);
+        EXPECT_EQ(CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:")), c.products)
+            << c.sql;
+    }
 }
 
 // Display rules get row values as script literals and see nothing of the host.

@@ -7,15 +7,16 @@
 
 namespace {
 
-std::unique_ptr<CReportBand> templateWith(int cells)
+FilledPage templateWith(int cells)
 {
-    auto page = std::make_unique<CReportBand>();
+    static const CReportCell design;
+    FilledPage page;
     for (int i = 0; i < cells; ++i) {
-        auto cell = std::make_unique<CReportCell>();
-        cell->ValueText = QStringLiteral("页头%1").arg(i);
-        cell->Font.SetFaceNameStr(QStringLiteral("黑体"));
-        cell->Font.SetWeight(700);
-        page->AddCell(std::move(cell));
+        FilledCell cell;
+        cell.Design = &design;
+        cell.Value = QStringLiteral("页头%1").arg(i);
+        cell.X = i;
+        page.Cells.push_back(cell);
     }
     return page;
 }
@@ -40,12 +41,10 @@ TEST(ReportLayoutTest, BandsStackDownAndBreakWhenTheyNoLongerFit)
     EXPECT_EQ(pager.PlaceBand(1), -2000);
     auto pages = pager.TakePages();
     ASSERT_EQ(pages.size(), 2u);
-    // Every page starts as a copy of the template, fonts included.
-    EXPECT_EQ(pages[1]->PageNumber, 2);
-    ASSERT_EQ(pages[1]->CellCount(), 2);
-    EXPECT_EQ(pages[1]->Cell(1)->ValueText, QStringLiteral("页头1"));
-    EXPECT_EQ(pages[1]->Cell(1)->Font.FaceName(), QStringLiteral("黑体"));
-    EXPECT_EQ(pages[1]->Cell(1)->Font.LogFont.lfWeight, 700);
+    // Every page starts as a copy of the template.
+    ASSERT_EQ(pages[1].Cells.size(), 2u);
+    EXPECT_EQ(pages[1].Cells[1].Value, QStringLiteral("页头1"));
+    EXPECT_EQ(pages[1].Cells[1].X, 1);
 }
 
 // A band taller than the content area takes a page of its own and leaves no
@@ -61,14 +60,15 @@ TEST(ReportLayoutTest, OverTallBandFillsItsPage)
     EXPECT_EQ(pager.TakePages().size(), 3u);
 
     // Its cells are cut at the content area's bottom; those wholly below go.
-    CReportCell cell;
-    cell.Rect = {0, -2500, 100, -1000}; // x, y, width, height
+    FilledCell cell;
+    cell.Y = -2500;
+    cell.Height = -1000;
     ASSERT_TRUE(ClipCell(cell, -3000));
-    EXPECT_EQ(cell.Rect.bottom, -500);
-    cell.Rect = {0, -2500, 100, -300};
+    EXPECT_EQ(cell.Height, -500);
+    cell.Height = -300;
     ASSERT_TRUE(ClipCell(cell, -3000));
-    EXPECT_EQ(cell.Rect.bottom, -300);
-    cell.Rect = {0, -3000, 100, -300};
+    EXPECT_EQ(cell.Height, -300);
+    cell.Y = -3000;
     EXPECT_FALSE(ClipCell(cell, -3000));
 }
 
