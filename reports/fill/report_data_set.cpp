@@ -5,15 +5,7 @@
 #include "data/data_service.h"
 
 ReportDataSet::ReportDataSet(CDataService &service)
-    : owned_(std::make_unique<CADORecordset>(service.m_MainConnection))
-    , rows_(owned_.get())
-    , totals_(&ownTotals_)
-{
-}
-
-ReportDataSet::ReportDataSet(ReportDataSet &shared)
-    : rows_(shared.rows_)
-    , totals_(shared.totals_)
+    : rows_(std::make_unique<CADORecordset>(service.m_MainConnection))
 {
 }
 
@@ -21,7 +13,7 @@ ReportDataSet::~ReportDataSet() = default;
 
 bool ReportDataSet::Open(const QString &sql)
 {
-    totals_->clear();
+    totals_.clear();
     return rows_->OpenQuery(sql) && rows_->IsOpen();
 }
 
@@ -36,13 +28,13 @@ bool ReportDataSet::OpenDesigned(const QString &sql)
 
 bool ReportDataSet::Filter(const QString &criterion)
 {
-    totals_->clear();
+    totals_.clear();
     return rows_->SetFilter(criterion);
 }
 
 void ReportDataSet::Close()
 {
-    totals_->clear();
+    totals_.clear();
     rows_->Close();
 }
 
@@ -64,14 +56,14 @@ bool ReportDataSet::AtRecord()
 QString ReportDataSet::Total(const QString &field, int decimals, bool average)
 {
     const QString key = QString::number(decimals) + (average ? u'a' : u's') + field;
-    const auto found = totals_->constFind(key);
-    if (found != totals_->constEnd())
+    const auto found = totals_.constFind(key);
+    if (found != totals_.constEnd())
         return *found;
     // The totals walk every record; a cell in a detail band asks in the middle
     // of the walk over the same rows.
     const int64_t position = rows_->GetAbsolutePosition();
     const QString total = average ? rows_->AverageField(field, decimals) : rows_->SumField(field, decimals);
     rows_->MoveTo(position);
-    totals_->insert(key, total);
+    totals_.insert(key, total);
     return total;
 }

@@ -9,14 +9,12 @@ class CADORecordset;
 class CDataService;
 
 // One data set of a report fill: the rows of a query on the executor's
-// connection (or a recordset another data set owns), with the totals of its
-// columns computed once per opening or filter rather than once per cell.
+// connection, with the totals of its columns computed once per opening or
+// filter rather than once per cell.
 class ReportDataSet {
 public:
-    // An owned recordset on the service's main connection, closed until opened.
+    // Closed until opened.
     explicit ReportDataSet(CDataService &service);
-    // Rows held elsewhere: the master record that a group also lists by name.
-    explicit ReportDataSet(ReportDataSet &shared);
     ~ReportDataSet();
     ReportDataSet(const ReportDataSet &) = delete;
     ReportDataSet &operator=(const ReportDataSet &) = delete;
@@ -41,8 +39,6 @@ public:
     QString Total(const QString &field, int decimals, bool average);
 
 private:
-    std::unique_ptr<CADORecordset> owned_;
-    CADORecordset *rows_;
-    QHash<QString, QString> *totals_;
-    QHash<QString, QString> ownTotals_;
+    std::unique_ptr<CADORecordset> rows_;
+    QHash<QString, QString> totals_;
 };
