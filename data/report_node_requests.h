@@ -9,8 +9,8 @@ class CSendData;
 // None of them takes the service mutex or a transaction.
 
 // Fills the report of the request's node into the reply: true when it did.
-// The reports part registers it when the program or the server starts; the
-// data service cannot reach that part otherwise.
+// The report filling of reports/ registers it when the program or the server
+// starts: the data service sits below that folder and cannot call it.
 using ReportFiller = bool (*)(CDataService &service, const CSendData &request, CGetData &reply);
 void SetReportFiller(ReportFiller filler);
 ReportFiller CurrentReportFiller();

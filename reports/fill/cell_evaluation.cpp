@@ -24,19 +24,12 @@ struct FieldValue {
     bool byteData = false;
 };
 
-FieldValue fieldByName(CADORecordset &rows, const CReportCell &design)
+// The field the cell names; its column type is looked up only when the
+// caller can use it (kind 1 becomes a picture only with format 2).
+FieldValue fieldByName(CADORecordset &rows, const CReportCell &design, bool askType)
 {
     return {rows.GetFieldText(design.FieldName, design.Decimals, design.Format),
-            rows.FieldExists(design.FieldName) && isByteData(rows.GetFieldType(design.FieldName))};
-}
-
-// Kind 1 turns into a picture only with format 2: the column type is asked
-// for only then.
-FieldValue fieldByNameForFormat(CADORecordset &rows, const CReportCell &design)
-{
-    if (design.Format == 2)
-        return fieldByName(rows, design);
-    return {rows.GetFieldText(design.FieldName, design.Decimals, design.Format), false};
+            askType && rows.FieldExists(design.FieldName) && isByteData(rows.GetFieldType(design.FieldName))};
 }
 
 FieldValue fieldAt(CADORecordset &rows, int column, const CReportCell &design)
@@ -61,7 +54,7 @@ RowColumnCase fieldAtRow(ReportDataSet *data, const CReportCell &design, FieldVa
     CADORecordset &rows = data->Rows();
     const int64_t position = rows.GetAbsolutePosition();
     rows.MoveTo(design.RefRow);
-    *value = byName ? fieldByName(rows, design) : fieldAt(rows, design.RefColumn, design);
+    *value = byName ? fieldByName(rows, design, true) : fieldAt(rows, design.RefColumn, design);
     rows.MoveTo(position);
     return RowColumnCase::Value;
 }
@@ -107,8 +100,8 @@ std::optional<FilledCell> EvaluateCell(const CellEvaluationContext &context, Rep
         break;
     case ReportCellKind::Field:
         if (data && data->AtRecord()) {
-            const FieldValue field = fieldByNameForFormat(data->Rows(), design);
-            take(field, field.byteData && design.Format == 2);
+            const FieldValue field = fieldByName(data->Rows(), design, design.Format == 2);
+            take(field, field.byteData);
         }
         break;
     case ReportCellKind::FieldName:

@@ -89,7 +89,7 @@ TEST_P(ReportNodeRequestsTest, OneNodeOnlyWhenItIsAReportWithADesign)
     }
 }
 
-// Without the reports part nothing fills a report, and the reply says so;
+// Without the report filling registered nothing fills a report, and the reply says so;
 // nodes without a design are refused before that.
 TEST_P(ReportNodeRequestsTest, FillNeedsADesignAndTheReportFilling)
 {
