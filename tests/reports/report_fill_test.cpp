@@ -67,6 +67,33 @@ TEST_P(ReportRequestTest, PerOrderReport)
     expectGoldenEverywhere(sent);
 }
 
+// The report lists of a node answer alike in process and through the server.
+TEST_P(ReportRequestTest, ReportListsAnswerAlikeEverywhere)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    storeReport(101, *vesk::test::PerOrderReportDesign());
+    CSendData children = request(RequestCommand::ReportNodesUnder);
+    children.Number1 = 1;
+    CSendData one = request(RequestCommand::ReportNode);
+    one.Number1 = 101;
+    useLocal();
+    const auto childrenHere = submit(children), oneHere = submit(one);
+    ASSERT_TRUE(childrenHere && oneHere);
+    EXPECT_EQ(childrenHere->Status, 1);
+    EXPECT_EQ(childrenHere->ResultXml,
+              QStringLiteral("<Contents>\r\n<ROW NODENAME=\"报表100\" ROWLISTCTRL=\"订单\" ATTACHLISTCTRL=\"明细\">100</ROW>\r\n"
+                             "<ROW NODENAME=\"报表101\" ROWLISTCTRL=\"订单\" ATTACHLISTCTRL=\"明细\">101</ROW>\r\n</Contents>\r\n"));
+    EXPECT_EQ(oneHere->Status, 1);
+    startServer();
+    logIn();
+    for (const auto &[sent, here] : {std::pair{&children, childrenHere.get()}, std::pair{&one, oneHere.get()}}) {
+        const auto remote = submit(*sent);
+        ASSERT_TRUE(remote);
+        EXPECT_EQ(remote->Status, here->Status);
+        EXPECT_EQ(remote->ResultXml, here->ResultXml);
+    }
+}
+
 TEST_P(ReportRequestTest, NodesWithoutAReportDesignAreNotFilled)
 {
     storeNode(5, 1, 4, QStringLiteral("空"), QByteArray());
