@@ -96,6 +96,11 @@ char16_t *extend(QString &out, qsizetype n)
 
 } // namespace
 
+char16_t *XmlWriteEscaped(char16_t *dst, QStringView text, bool attribute)
+{
+    return writeEscaped(dst, text, attribute ? kAttributeSpecials : kTextSpecials);
+}
+
 void XmlAppendEscaped(QString &out, QStringView text, bool attribute)
 {
     const quint64 specials = attribute ? kAttributeSpecials : kTextSpecials;

@@ -4,6 +4,10 @@
 
 // Element text escapes < & >; attribute values also ' and ".
 void XmlAppendEscaped(QString &out, QStringView text, bool attribute);
+// The same written at dst, which has room for XmlEscapedSizeLimit units;
+// returns the end of what was written.
+char16_t *XmlWriteEscaped(char16_t *dst, QStringView text, bool attribute);
+constexpr qsizetype XmlEscapedSizeLimit(qsizetype units) { return units * 6; }
 // "<name>text</name>" with the text escaped, or "<name/>" for an empty text;
 // with an attribute, ' attribute="value"' in the start tag.
 void XmlAppendElement(QString &out, QStringView name, QStringView text, QStringView attribute = {},

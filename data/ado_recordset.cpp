@@ -111,6 +111,11 @@ bool CADORecordset::MoveTo(int64_t position)
     return Rows.moveFromFirst(position, &ignored);
 }
 
+int64_t CADORecordset::GetAbsolutePosition() const
+{
+    return Rows.position();
+}
+
 int64_t CADORecordset::GetRecordCount()
 {
     // The client-side cursor holds every row, so the count is always known and

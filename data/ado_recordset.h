@@ -48,6 +48,8 @@ public:
     bool MoveNext();
     // Moves to the record that many records after the first one.
     bool MoveTo(int64_t position);
+    // The current record's place counted from 0 (the record count at the end).
+    int64_t GetAbsolutePosition() const;
     int64_t GetRecordCount();
     int64_t GetPageCount();
     void SetPageSize(int64_t count);

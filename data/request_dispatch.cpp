@@ -6,6 +6,7 @@
 #include "data/login_requests.h"
 #include "data/model_node_requests.h"
 #include "data/query_requests.h"
+#include "data/report_node_requests.h"
 #include "data/row_write_requests.h"
 #include "data/schema_upgrade.h"
 #include "data/sms_requests.h"
@@ -32,6 +33,9 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::InsertRow, ExecuteInsertRow},
     {RequestCommand::UpdateRow, ExecuteUpdateRow},
     {RequestCommand::DeleteRow, ExecuteDeleteRow},
+    {RequestCommand::FillReport, ExecuteReportFill},
+    {RequestCommand::ReportNodesUnder, ExecuteReportChildren},
+    {RequestCommand::ReportNode, ExecuteReportNode},
     {RequestCommand::ImportRows, ExecuteImportRows},
     {RequestCommand::QueryBatch, ExecuteQueryBatch},
     {RequestCommand::SchemaUpgrade, UpgradeDesignSchema},

@@ -2,6 +2,7 @@
 
 #include "core/protocol_socket.h"
 #include "data/database_kind.h"
+#include "reports/fill/report_fill_registration.h"
 #include "server/server_connection.h"
 
 #include <arpa/inet.h>
@@ -34,6 +35,8 @@ ApplicationServer::~ApplicationServer()
 
 bool ApplicationServer::Start()
 {
+    // Report requests are filled here, as the client fills them on its own database.
+    RegisterReportFill();
     if (!service_.m_MainConnection.Open(settings_.ConnectionString)) {
         error_ = service_.m_MainConnection.GetLastErrorText();
         return false;

@@ -1,3 +1,4 @@
+#include "reports/fill/report_fill_registration.h"
 #include "rights/login_registration.h"
 #include "shell/vesk_app.h"
 
@@ -6,6 +7,8 @@ int main(int argc, char **argv)
     CVeskApp app(argc, argv);
     // The main view's first update runs this login.
     RegisterLogin();
+    // Report requests run in the local executor on the own database.
+    RegisterReportFill();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());

@@ -141,7 +141,19 @@ int64_t Recordset::pageCount() const
 
 int Recordset::fieldIndex(const QString &name) const
 {
-    const auto it = names_.constFind(name.toLower());
+    // Reports and documents look fields up once per value: a short ASCII name
+    // is lowered on the stack rather than in a new string.
+    constexpr qsizetype kShort = 64;
+    char16_t lowered[kShort];
+    const qsizetype size = name.size();
+    bool ascii = size <= kShort;
+    for (qsizetype i = 0; ascii && i < size; ++i) {
+        const char16_t c = name[i].unicode();
+        ascii = c < 128;
+        lowered[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    const auto it = ascii ? names_.constFind(QString::fromRawData(reinterpret_cast<const QChar *>(lowered), size))
+                          : names_.constFind(name.toLower());
     return it == names_.constEnd() ? -1 : *it;
 }
 

@@ -1,0 +1,54 @@
+#include "reports/fill/record_parameters.h"
+
+#include "core/param_substitution.h"
+#include "core/word_substitution.h"
+#include "data/ado_recordset.h"
+#include "data/request_query.h"
+
+namespace {
+
+QString recordValue(CADORecordset &record, const QString &column)
+{
+    return record.GetFieldText(column, 6, 1);
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> ParseLinkConditions(const QString &conditions)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const QString &pair : conditions.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        pairs.append({pair.left(equals), pair.mid(equals + 1)});
+    }
+    return pairs;
+}
+
+bool SubstituteRecordParameters(QString &sql, const QString &conditions, CADORecordset &record)
+{
+    for (const auto &[column, name] : ParseLinkConditions(conditions)) {
+        if (!ReplaceParamWord(sql, QLatin1Char('?') + name, recordValue(record, column), ParamTarget::Sql))
+            return false;
+    }
+    return true;
+}
+
+bool LeavesParameters(const QString &sql, const QString &conditions)
+{
+    // Words filled with a value that stands anywhere; values themselves may
+    // hold a "?", so the test is made before they go in.
+    QString probe = sql;
+    for (const auto &pair : ParseLinkConditions(conditions))
+        ReplaceWord(probe, QLatin1Char('?') + pair.second, QStringLiteral("0"));
+    return probe.contains(QLatin1Char('?'));
+}
+
+QString BuildLinkFilter(const QString &conditions, CADORecordset &record, CADORecordset &target, bool *refused)
+{
+    QList<QPair<QString, QString>> items;
+    for (const auto &[column, name] : ParseLinkConditions(conditions))
+        items.append({name, recordValue(record, column)});
+    return BuildEqualityFilter(items, target, refused);
+}

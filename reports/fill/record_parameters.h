@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class CADORecordset;
+
+// The link conditions of a named data set: "column=name" pairs joined by ";",
+// the column one of the master record, the name a parameter word ("?name")
+// or a column of the data set. Pairs without "=" are skipped.
+QList<QPair<QString, QString>> ParseLinkConditions(const QString &conditions);
+
+// Every "?name" of the conditions in the SQL text replaced by the value of
+// its column in the record's current row (6 decimals, dates with their time),
+// quoted inside literals and only as a number outside them. False, with the
+// text as far as it got, when a value cannot stand where its word is.
+bool SubstituteRecordParameters(QString &sql, const QString &conditions, CADORecordset &record);
+
+// Whether a "?" would be left in the SQL text after the substitution above.
+bool LeavesParameters(const QString &sql, const QString &conditions);
+
+// The record filter "name=value and ..." that selects the rows of `target`
+// belonging to the record's current row, each value written for the type of
+// its column in the target. Empty with *refused set when a value cannot stand
+// in its clause.
+QString BuildLinkFilter(const QString &conditions, CADORecordset &record, CADORecordset &target, bool *refused);

@@ -1,0 +1,322 @@
+#include "reports/fill/report_contents.h"
+
+#include "core/chinese_numbers.h"
+#include "core/number_text.h"
+#include "core/xml_doc.h"
+#include "core/xml_escape.h"
+#include "reports/model/report_page.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <map>
+
+namespace {
+
+// The document of a large report is mostly small numbers: they are written
+// straight into one growing text, without a string of their own each.
+class ContentsText {
+public:
+    explicit ContentsText(qsizetype expected)
+    {
+        text_.resize(std::max<qsizetype>(expected, 256));
+        rebase(0);
+    }
+
+    // Room for `units` more.
+    void Ensure(qsizetype units)
+    {
+        if (end_ - at_ < units) {
+            const qsizetype used = at_ - base_;
+            text_.resize(std::max(text_.size() * 2, used + units));
+            rebase(used);
+        }
+    }
+    // The writers below assume the room was ensured.
+    // Short pieces are copied unit by unit: a library copy costs more than
+    // the few units most of them hold.
+    void Raw(QStringView text)
+    {
+        const char16_t *from = text.utf16();
+        for (qsizetype i = 0, n = text.size(); i < n; ++i)
+            at_[i] = from[i];
+        at_ += text.size();
+    }
+    void Raw(char16_t unit) { *at_++ = unit; }
+    void Escaped(QStringView text, bool attribute) { at_ = XmlWriteEscaped(at_, text, attribute); }
+    void Number(qint32 value)
+    {
+        quint32 magnitude = value < 0 ? 0u - quint32(value) : quint32(value);
+        if (value < 0)
+            *at_++ = u'-';
+        int digits = 1;
+        for (quint32 rest = magnitude / 10; rest; rest /= 10)
+            ++digits;
+        at_ += digits;
+        char16_t *digit = at_;
+        do {
+            *--digit = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+    }
+    // An element with a number as its text, on its own line.
+    void NumberElement(QStringView name, qint32 value)
+    {
+        Ensure(2 * name.size() + 20);
+        Raw(u'<');
+        Raw(name);
+        Raw(u'>');
+        Number(value);
+        Raw(u"</");
+        Raw(name);
+        Raw(u">\r\n");
+    }
+
+    QString Finish()
+    {
+        text_.resize(at_ - base_);
+        return std::move(text_);
+    }
+
+private:
+    void rebase(qsizetype used)
+    {
+        base_ = reinterpret_cast<char16_t *>(text_.data());
+        at_ = base_ + used;
+        end_ = base_ + text_.size();
+    }
+
+    QString text_;
+    char16_t *base_ = nullptr;
+    char16_t *at_ = nullptr;
+    char16_t *end_ = nullptr;
+};
+
+bool entersPageTotals(qint32 kind)
+{
+    return kind == ReportCellKind::Field || kind == ReportCellKind::FieldByIndex || kind == ReportCellKind::RowColumn;
+}
+
+// Page numbers, counts, page totals and averages, and the Chinese forms of
+// every total.
+void finishValues(FilledPage &page, qint32 number, qsizetype pageCount)
+{
+    // One pass sums the field cells by field name and notes the cells whose
+    // value is made here.
+    struct Sum {
+        const CReportCell *design; // the first of the cells with the name
+        double total = 0;
+        int cells = 0;
+    };
+    std::vector<Sum> sums;
+    std::vector<FilledCell *> finished;
+    const auto sumOf = [&sums](const CReportCell *design) -> Sum & {
+        for (Sum &sum : sums) {
+            if (sum.design == design || sum.design->FieldName == design->FieldName)
+                return sum;
+        }
+        return sums.emplace_back(Sum{design});
+    };
+    for (FilledCell &cell : page.Cells) {
+        if (entersPageTotals(cell.Kind)) {
+            Sum &sum = sumOf(cell.Design);
+            sum.total += LeadingReal(cell.Value);
+            ++sum.cells;
+        } else if (cell.Kind >= ReportCellKind::PageNumber && cell.Kind <= ReportCellKind::PageAverage
+                   && cell.Kind != ReportCellKind::Image && cell.Kind != ReportCellKind::Query) {
+            finished.push_back(&cell);
+        }
+    }
+    for (FilledCell *cell : finished) {
+        const CReportCell &design = *cell->Design;
+        switch (cell->Kind) {
+        case ReportCellKind::PageNumber:
+            cell->Value = QStringLiteral("第%1页").arg(number);
+            continue;
+        case ReportCellKind::PageCount:
+            cell->Value = QStringLiteral("共%1页").arg(pageCount);
+            continue;
+        case ReportCellKind::PageTotal:
+            cell->Value = FormatNumber(design.Decimals, sumOf(&design).total);
+            break;
+        case ReportCellKind::PageAverage: {
+            const Sum &sum = sumOf(&design);
+            if (sum.cells > 0)
+                cell->Value = FormatNumber(design.Decimals, sum.total / sum.cells);
+            break;
+        }
+        default: // the grand total and average
+            break;
+        }
+        if (design.Format == 1)
+            cell->Value = AmountToChinese(cell->Value);
+        else if (design.Format == 2)
+            cell->Value = DigitsToChineseCapital(cell->Value);
+    }
+}
+
+// One "I" element: the value as text, the attributes in their fixed order.
+void writeCell(ContentsText &out, const FilledCell &cell)
+{
+    const CReportCell &design = *cell.Design;
+    const LOGFONTW &font = design.Font.LogFont;
+    qsizetype faceLength = 0;
+    while (faceLength < LOGFONTW::faceNameUnits && font.lfFaceName[faceLength])
+        ++faceLength;
+    const QStringView face(font.lfFaceName, faceLength);
+    // Seventeen numbers of at most 11 units and their names, the three texts escaped.
+    out.Ensure(400 + XmlEscapedSizeLimit(design.FieldName.size() + face.size() + cell.Value.size()));
+    out.Raw(u"<I F=\"");
+    out.Escaped(design.FieldName, true);
+    const std::pair<QStringView, qint32> before[] = {
+        {u"\" T=\"", cell.Kind},          {u"\" D=\"", design.Format},        {u"\" X=\"", cell.X},
+        {u"\" Y=\"", cell.Y},             {u"\" W=\"", cell.Width},           {u"\" H=\"", cell.Height},
+        {u"\" B=\"", design.BackColor},   {u"\" L=\"", design.BorderColor},   {u"\" HS=\"", design.HAlign},
+        {u"\" VS=\"", design.VAlign},     {u"\" LL=\"", design.LeftBorder},   {u"\" RL=\"", design.RightBorder},
+        {u"\" TL=\"", design.TopBorder},  {u"\" BL=\"", design.BottomBorder}, {u"\" FH=\"", font.lfHeight},
+    };
+    for (const auto &[name, value] : before) {
+        out.Raw(name);
+        out.Number(value);
+    }
+    out.Raw(u"\" FN=\"");
+    out.Escaped(face, true);
+    out.Raw(u"\" FC=\"");
+    out.Number(qint32(design.Font.TextColor));
+    out.Raw(u"\" FW=\"");
+    out.Number(font.lfWeight);
+    if (cell.Value.isEmpty()) {
+        out.Raw(u"\"/>\r\n");
+        return;
+    }
+    out.Raw(u"\">");
+    out.Escaped(cell.Value, false);
+    out.Raw(u"</I>\r\n");
+}
+
+qint32 intValue(const QString &text)
+{
+    std::int64_t value = 0;
+    if (!LeadingInteger(text, &value))
+        return 0;
+    return qint32(std::clamp<std::int64_t>(value, std::numeric_limits<qint32>::min(),
+                                           std::numeric_limits<qint32>::max()));
+}
+
+// The number of a page element ("PAGE7" is 7); 0 for any other name.
+qint32 pageNumberOf(const QString &tag)
+{
+    if (!tag.startsWith(QLatin1String("PAGE")) || tag.size() < 5 || tag.size() > 14 || tag[4] == u'0')
+        return 0;
+    qint64 number = 0;
+    for (qsizetype i = 4; i < tag.size(); ++i) {
+        if (!tag[i].isDigit() || tag[i].unicode() > u'9')
+            return 0;
+        number = number * 10 + (tag[i].unicode() - u'0');
+    }
+    return number <= std::numeric_limits<qint32>::max() ? qint32(number) : 0;
+}
+
+// The cells of the page element entered.
+std::unique_ptr<CReportBand> readPage(CXmlDoc &doc, qint32 number)
+{
+    auto page = std::make_unique<CReportBand>();
+    page->PageNumber = number;
+    while (doc.FindChildElement(QStringLiteral("I"))) {
+        const auto attribute = [&doc](const char *name) { return intValue(doc.GetChildAttribute(QLatin1String(name))); };
+        auto cell = std::make_unique<CReportCell>();
+        cell->FieldName = doc.GetChildAttribute(QStringLiteral("F"));
+        cell->CellKind = attribute("T");
+        if (cell->CellKind == ReportCellKind::Barcode)
+            cell->Format = attribute("D");
+        const qint32 x = attribute("X"), y = attribute("Y");
+        cell->Rect = {x, y, qint32(qint64(x) + attribute("W")), qint32(qint64(y) + attribute("H"))};
+        cell->BackColor = attribute("B");
+        cell->BorderColor = attribute("L");
+        cell->HAlign = attribute("HS");
+        cell->VAlign = attribute("VS");
+        cell->LeftBorder = attribute("LL");
+        cell->RightBorder = attribute("RL");
+        cell->TopBorder = attribute("TL");
+        cell->BottomBorder = attribute("BL");
+        cell->Font.SetHeight(attribute("FH"));
+        cell->Font.SetFaceNameStr(doc.GetChildAttribute(QStringLiteral("FN")));
+        cell->Font.TextColor = quint32(attribute("FC"));
+        cell->Font.SetWeight(attribute("FW"));
+        cell->ValueText = doc.GetChildText();
+        page->AddCell(std::move(cell));
+    }
+    return page;
+}
+
+} // namespace
+
+QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType, std::vector<FilledPage> pages)
+{
+    qsizetype cells = 0;
+    for (const FilledPage &page : pages)
+        cells += qsizetype(page.Cells.size());
+    // The text CXmlDoc gives the same elements: each on its own line, an
+    // element without content as "<name/>".
+    ContentsText out(256 + cells * 240);
+    out.Ensure(16);
+    out.Raw(u"<Contents>\r\n");
+    out.NumberElement(u"PAGEWIDTH", pageWidth);
+    out.NumberElement(u"PAGEHEIGHT", pageHeight);
+    out.NumberElement(u"REPORTTYPE", reportType);
+    const qsizetype count = qsizetype(pages.size());
+    for (qsizetype n = 1; n <= count; ++n) {
+        FilledPage page = std::move(pages[size_t(n - 1)]);
+        finishValues(page, qint32(n), count);
+        out.Ensure(32);
+        out.Raw(u"<PAGE");
+        out.Number(qint32(n));
+        if (page.Cells.empty()) {
+            out.Raw(u"/>\r\n");
+            continue;
+        }
+        out.Raw(u">\r\n");
+        for (const FilledCell &cell : page.Cells)
+            writeCell(out, cell);
+        out.Ensure(32);
+        out.Raw(u"</PAGE");
+        out.Number(qint32(n));
+        out.Raw(u">\r\n");
+    }
+    out.Ensure(16);
+    out.Raw(u"</Contents>\r\n");
+    return out.Finish();
+}
+
+bool ReadReportContents(const QString &text, ReportContents *contents)
+{
+    CXmlDoc doc;
+    if (!doc.SetDocText(text) || !doc.FindElement())
+        return false;
+    const auto number = [&doc](const char *name) {
+        doc.ResetChildPos();
+        return doc.FindChildElement(QLatin1String(name)) ? intValue(doc.GetChildText()) : 0;
+    };
+    contents->ReportType = number("REPORTTYPE");
+    contents->PageWidth = number("PAGEWIDTH");
+    contents->PageHeight = number("PAGEHEIGHT");
+    // One pass over the root's children; the first element of each number counts.
+    std::map<qint32, std::unique_ptr<CReportBand>> found;
+    doc.ResetChildPos();
+    while (doc.FindChildElement()) {
+        const qint32 n = pageNumberOf(doc.GetTagNameAt(doc.ChildPos()));
+        if (n <= 0 || found.count(n))
+            continue;
+        doc.EnterElement();
+        found.emplace(n, readPage(doc, n));
+        doc.LeaveElement();
+    }
+    contents->Pages = std::make_unique<CReportPage>();
+    for (qint32 n = 1;; ++n) {
+        const auto page = found.find(n);
+        if (page == found.end())
+            break;
+        contents->Pages->AddBand(std::move(page->second));
+    }
+    return true;
+}

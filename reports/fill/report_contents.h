@@ -1,0 +1,36 @@
+#pragma once
+
+#include "reports/fill/filled_page.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CReportPage;
+
+// The Contents document: what the executing side answers a report request
+// with. Root "Contents" with "PAGEWIDTH", "PAGEHEIGHT" and "REPORTTYPE", then
+// "PAGE1", "PAGE2" ... with one "I" per cell: the value as text and the
+// attributes F T D X Y W H B L HS VS LL RL TL BL FH FN FC FW in that order.
+
+// The document of the filled pages. Page numbers, page counts, page totals
+// and averages are finished here, and the totals' Chinese forms; each page is
+// freed once written.
+QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType, std::vector<FilledPage> pages);
+
+// The pages of a document read back, as the client stores them: one band per
+// page with its number, its cells with rectangles on the sheet (left X, top Y,
+// right X + W, bottom Y + H). A missing element or attribute reads as 0.
+struct ReportContents {
+    qint32 PageWidth = 0;
+    qint32 PageHeight = 0;
+    qint32 ReportType = 0;
+    std::unique_ptr<CReportPage> Pages;
+};
+
+// False when the text is not well formed. Pages are taken in number order from
+// 1 and end at the first number missing; no more pages are looked for than the
+// document holds elements. The format ("D") is kept only for barcode cells,
+// whose symbology it names.
+bool ReadReportContents(const QString &text, ReportContents *contents);

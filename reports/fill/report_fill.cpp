@@ -1,0 +1,291 @@
+#include "reports/fill/report_fill.h"
+
+#include "core/get_data.h"
+#include "core/sql_literal.h"
+#include "data/ado_recordset.h"
+#include "reports/fill/cell_evaluation.h"
+#include "reports/fill/named_data_sets.h"
+#include "reports/fill/report_bands.h"
+#include "reports/fill/report_contents.h"
+#include "reports/fill/report_data_set.h"
+#include "reports/fill/report_design_loader.h"
+#include "reports/fill/report_pager.h"
+#include "reports/model/report_page.h"
+
+#include <functional>
+
+namespace {
+
+// Which data set a cell of a band reads; null for none.
+using CellData = std::function<ReportDataSet *(const CReportCell &)>;
+
+class ReportFill {
+public:
+    explicit ReportFill(CReportDesignLoader &loader)
+        : service_(loader.Service())
+        , request_(loader.Request())
+        , page_(*loader.Page())
+        , bands_(SortReportBands(page_))
+        , context_{loader.Service(), QDateTime::currentDateTime()}
+    {
+    }
+
+    QString Run()
+    {
+        FilledPage templatePage = buildTemplate();
+        ReportPager pager(content_, std::move(templatePage));
+        pager_ = &pager;
+        if (page_.ReportType == ReportTypeCode::List || page_.ReportType == ReportTypeCode::PerMasterRecord) {
+            pager.NewPage();
+            if (page_.ReportType == ReportTypeCode::List)
+                fillList();
+            else
+                fillPerMasterRecord();
+        }
+        pager_ = nullptr;
+        return WriteReportContents(page_.PageWidth, page_.PageHeight, page_.ReportType, pager.TakePages());
+    }
+
+private:
+    bool readsMaster(const CReportBand &band) const
+    {
+        return !band.BandSource.isEmpty() && band.BandSource == page_.MasterSource;
+    }
+
+    // "select * from table where key=value": the names must be plain names,
+    // and the value goes in as one quoted literal.
+    bool openMasterRecord(ReportDataSet &set) const
+    {
+        if (!IsSqlName(request_.MasterTable) || !IsSqlName(request_.MasterKeyField))
+            return false;
+        return set.Open(QStringLiteral("select * from %1 where %2=%3")
+                            .arg(request_.MasterTable, request_.MasterKeyField, SqlQuoted(request_.MasterKeyValue)));
+    }
+
+    // The master query with the master filter; a filter that cannot be applied
+    // leaves it closed rather than showing every record.
+    bool openMasterQuery(ReportDataSet &set) const
+    {
+        if (request_.MasterQuery.isEmpty() || !set.OpenDesigned(request_.MasterQuery))
+            return false;
+        if (!request_.MasterFilter.isEmpty() && !set.Filter(request_.MasterFilter)) {
+            set.Close();
+            return false;
+        }
+        return true;
+    }
+
+    void openNamed(NamedDataSets &named, const QString &names, ReportDataSet &record,
+                   const QString &only = QString()) const
+    {
+        named.Open(names, request_.DataSetQueries, request_.LinkConditions, record, only);
+    }
+
+    // Evaluates the band's cells at y into the target page; body bands are cut
+    // off at the content area's bottom.
+    void emitBand(const CReportBand &band, qint64 y, FilledPage &target, const CellData &data, bool clip)
+    {
+        for (qsizetype i = 0; i < band.CellCount(); ++i) {
+            const CReportCell &design = *band.Cell(i);
+            std::optional<FilledCell> cell = EvaluateCell(context_, data(design), design, content_.left, y);
+            if (!cell || (clip && !ClipCell(*cell, content_.bottom)))
+                continue;
+            target.Cells.push_back(std::move(*cell));
+        }
+    }
+
+    void emitBody(const CReportBand &band, qint64 y, const CellData &data)
+    {
+        emitBand(band, y, pager_->CurrentPage(), data, true);
+    }
+
+    // Cells on the band's own source read `set`, the others nothing.
+    static CellData ownSourceOn(const CReportBand &band, ReportDataSet *set)
+    {
+        return [&band, set](const CReportCell &cell) {
+            return !cell.CellSource.isEmpty() && cell.CellSource == band.BandSource ? set : nullptr;
+        };
+    }
+
+    static CellData everyCellOn(ReportDataSet *set)
+    {
+        return [set](const CReportCell &) { return set; };
+    }
+
+    // The page header takes its height from the top of the margin area, the
+    // page footer from the bottom; what lies between is every page's content
+    // area. Both are evaluated once, into the page every page starts from.
+    FilledPage buildTemplate()
+    {
+        const ReportArea margins = PageMarginArea(page_);
+        content_ = margins;
+        qint64 headerY = 0, footerY = 0;
+        if (bands_.PageHeader) {
+            headerY = content_.top;
+            content_.top -= qint64(bands_.PageHeader->BandHeight) * 100;
+        }
+        if (bands_.PageFooter) {
+            content_.bottom += qint64(bands_.PageFooter->BandHeight) * 100;
+            footerY = content_.bottom;
+        }
+        FilledPage templatePage;
+        const std::pair<CReportBand *, qint64> edges[] = {{bands_.PageHeader, headerY}, {bands_.PageFooter, footerY}};
+        for (const auto &[band, y] : edges) {
+            if (!band)
+                continue;
+            ReportDataSet master(service_);
+            if (readsMaster(*band))
+                openMasterRecord(master);
+            emitBand(*band, y, templatePage, ownSourceOn(*band, &master), false);
+        }
+        return templatePage;
+    }
+
+    void fillList()
+    {
+        if (CReportBand *header = bands_.ReportHeader) {
+            const qint64 y = pager_->PlaceAtTop(header->BandHeight);
+            ReportDataSet master(service_);
+            NamedDataSets named(service_);
+            if (readsMaster(*header) && openMasterRecord(master) && !header->DetailSwitch.isEmpty())
+                openNamed(named, page_.DetailSources, master);
+            emitBody(*header, y, [&](const CReportCell &cell) -> ReportDataSet * {
+                if (cell.CellSource.isEmpty())
+                    return nullptr;
+                if (cell.CellSource == header->BandSource)
+                    return &master;
+                return named.Find(cell.CellSource);
+            });
+        }
+        for (const ReportBandGroup &group : bands_.Groups) {
+            if (group.Detail)
+                fillListGroup(group);
+        }
+        fillReportFooter();
+    }
+
+    void fillReportFooter()
+    {
+        CReportBand *footer = bands_.ReportFooter;
+        if (!footer)
+            return;
+        const qint64 y = pager_->PlaceBand(footer->BandHeight);
+        ReportDataSet master(service_);
+        if (readsMaster(*footer))
+            openMasterRecord(master);
+        emitBody(*footer, y, everyCellOn(&master));
+    }
+
+    // One detail group of a list report, on the data set its detail band reads.
+    void fillListGroup(const ReportBandGroup &group)
+    {
+        const CReportBand &detail = *group.Detail;
+        if (detail.BandSource.isEmpty() || page_.MasterSource.isEmpty())
+            return;
+        ReportDataSet master(service_);
+        NamedDataSets named(service_);
+        ReportDataSet *data = nullptr;
+        const bool onMaster = detail.BandSource == page_.MasterSource;
+        if (onMaster) {
+            const bool opened = detail.KeySwitch != 0 ? openMasterRecord(master) : openMasterQuery(master);
+            if (opened && !detail.DetailSwitch.isEmpty())
+                openNamed(named, page_.DetailSources, master);
+            data = &master;
+        } else if (openMasterRecord(master)) {
+            named.AddShared(page_.MasterSource, master);
+            const QString names = page_.DetailSources.isEmpty()
+                                      ? detail.BandSource
+                                      : page_.DetailSources + QLatin1Char(';') + detail.BandSource;
+            openNamed(named, names, master);
+            data = named.Find(detail.BandSource);
+        }
+        if (!data)
+            return;
+        fillGroupRows(group, *data, everyCellOn(data), [&](const CReportCell &cell) -> ReportDataSet * {
+            if (cell.CellSource.isEmpty())
+                return nullptr;
+            if (cell.CellSource == detail.BandSource)
+                return data;
+            // On the master's rows the other data sets follow the row shown.
+            return onMaster ? named.FindForRow(cell.CellSource, *data) : named.Find(cell.CellSource);
+        }, &named);
+    }
+
+    // Header, one detail band per record, footer; nothing at all for a data
+    // set without records.
+    void fillGroupRows(const ReportBandGroup &group, ReportDataSet &data, const CellData &edges, const CellData &rows,
+                       NamedDataSets *named)
+    {
+        if (!data.HasRecords())
+            return;
+        if (group.Header)
+            emitBody(*group.Header, pager_->PlaceBand(group.Header->BandHeight), edges);
+        CADORecordset &records = data.Rows();
+        for (records.MoveFirst(); !records.IsEof(); records.MoveNext()) {
+            emitBody(*group.Detail, pager_->PlaceBand(group.Detail->BandHeight), rows);
+            if (named)
+                named->ForgetRow();
+        }
+        if (group.Footer)
+            emitBody(*group.Footer, pager_->PlaceBand(group.Footer->BandHeight), edges);
+    }
+
+    void fillPerMasterRecord()
+    {
+        CReportBand *header = bands_.ReportHeader;
+        if (!header || !readsMaster(*header))
+            return;
+        ReportDataSet master(service_);
+        if (!openMasterQuery(master))
+            return;
+        CADORecordset &records = master.Rows();
+        for (records.MoveFirst(); !records.IsEof(); records.MoveNext()) {
+            emitBody(*header, pager_->PlaceBand(header->BandHeight), ownSourceOn(*header, &master));
+            for (const ReportBandGroup &group : bands_.Groups) {
+                if (group.Detail)
+                    fillMasterRecordGroup(group, master);
+            }
+        }
+        fillReportFooter();
+    }
+
+    // A group of a type 1 report: its detail data set opened anew for the
+    // master query's current record.
+    void fillMasterRecordGroup(const ReportBandGroup &group, ReportDataSet &master)
+    {
+        const CReportBand &detail = *group.Detail;
+        if (detail.BandSource.isEmpty())
+            return;
+        NamedDataSets named(service_);
+        openNamed(named, page_.DetailSources, master, detail.BandSource);
+        ReportDataSet *data = named.Find(detail.BandSource);
+        if (!data)
+            return;
+        const CellData cells = ownSourceOn(detail, data);
+        fillGroupRows(group, *data, cells, cells, nullptr);
+    }
+
+    CDataService &service_;
+    const ReportRequest &request_;
+    const CReportPage &page_;
+    const SortedReportBands bands_;
+    const CellEvaluationContext context_;
+    ReportArea content_;
+    ReportPager *pager_ = nullptr;
+};
+
+} // namespace
+
+bool FillReport(CReportDesignLoader &loader, CGetData &reply)
+{
+    if (!loader.Page())
+        return false;
+    reply.ResultXml = ReportFill(loader).Run();
+    return true;
+}
+
+bool FillReportRequest(CDataService &service, const CSendData &request, CGetData &reply)
+{
+    CReportDesignLoader loader(service, request);
+    return FillReport(loader, reply);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CSendData;
+
+// What a report request (command 6) carries, by role.
+struct ReportRequest {
+    qint32 NodeId = -1;       // the model node whose ShowObject holds the design
+    QString MasterTable;      // with the key field and value: the master record
+    QString MasterKeyField;
+    QString MasterKeyValue;   // the key's value itself, not an SQL literal
+    QString MasterQuery;      // the records a type 1 report walks
+    QString MasterFilter;     // a record filter on the master query
+    QStringList DataSetQueries; // one per named detail data set, in the order of the page's detail sources
+    QStringList LinkConditions; // the same order: "column=name" pairs joined by ";"
+
+    static ReportRequest FromRecord(const CSendData &request);
+};

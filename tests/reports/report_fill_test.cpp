@@ -1,0 +1,332 @@
+// Report requests (command 6) filled from a fixture order book on each engine,
+// in process and through the application server.
+#include "core/base64.h"
+#include "core/dlg_file.h"
+#include "core/get_data.h"
+#include "core/object_encoding.h"
+#include "core/ole_file.h"
+#include "core/xml_doc.h"
+#include "report_fill_fixture.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+using vesk::test::AddBand;
+using vesk::test::AddCell;
+using vesk::test::CellsOf;
+using vesk::test::PageValues;
+using vesk::test::ReportFillTest;
+
+class ReportRequestTest : public ReportFillTest {
+protected:
+    // The same request in local mode and through the server: both documents
+    // must be the golden one.
+    void expectGoldenEverywhere(const CSendData &sent)
+    {
+        useLocal();
+        const auto here = submit(sent);
+        ASSERT_TRUE(here);
+        ASSERT_EQ(here->Status, 1) << qPrintable(here->Message);
+        expectGolden(here->ResultXml);
+
+        startServer();
+        logIn();
+        const auto remote = submit(sent);
+        ASSERT_TRUE(remote);
+        ASSERT_EQ(remote->Status, 1) << qPrintable(remote->Message);
+        EXPECT_EQ(remote->ResultXml, here->ResultXml);
+    }
+
+    // The document of a report filled in local mode.
+    QString fillHere(const CSendData &sent)
+    {
+        useLocal();
+        const auto reply = submit(sent);
+        EXPECT_TRUE(reply && reply->Status == 1) << (reply ? qPrintable(reply->Message) : "no reply");
+        return reply ? reply->ResultXml : QString();
+    }
+};
+VESK_SERVER_TEST_SUITE(ReportRequestTest);
+
+TEST_P(ReportRequestTest, ListReport)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    expectGoldenEverywhere(fillRequest(100));
+}
+
+TEST_P(ReportRequestTest, PerOrderReport)
+{
+    storeReport(101, *vesk::test::PerOrderReportDesign());
+    CSendData sent = fillRequest(101);
+    sent.Text10 = QStringLiteral("select * from orders order by OrderID");
+    sent.Text16 = QStringLiteral("OrderID<3");
+    sent.SqlText = QStringLiteral("select Product,Qty,Price from items where OrderID=?oid order by ItemID");
+    sent.Text17 = QStringLiteral("OrderID=oid");
+    expectGoldenEverywhere(sent);
+}
+
+// The report lists of a node answer alike in process and through the server.
+TEST_P(ReportRequestTest, ReportListsAnswerAlikeEverywhere)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    storeReport(101, *vesk::test::PerOrderReportDesign());
+    CSendData children = request(RequestCommand::ReportNodesUnder);
+    children.Number1 = 1;
+    CSendData one = request(RequestCommand::ReportNode);
+    one.Number1 = 101;
+    useLocal();
+    const auto childrenHere = submit(children), oneHere = submit(one);
+    ASSERT_TRUE(childrenHere && oneHere);
+    EXPECT_EQ(childrenHere->Status, 1);
+    EXPECT_EQ(childrenHere->ResultXml,
+              QStringLiteral("<Contents>\r\n<ROW NODENAME=\"报表100\" ROWLISTCTRL=\"订单\" ATTACHLISTCTRL=\"明细\">100</ROW>\r\n"
+                             "<ROW NODENAME=\"报表101\" ROWLISTCTRL=\"订单\" ATTACHLISTCTRL=\"明细\">101</ROW>\r\n</Contents>\r\n"));
+    EXPECT_EQ(oneHere->Status, 1);
+    startServer();
+    logIn();
+    for (const auto &[sent, here] : {std::pair{&children, childrenHere.get()}, std::pair{&one, oneHere.get()}}) {
+        const auto remote = submit(*sent);
+        ASSERT_TRUE(remote);
+        EXPECT_EQ(remote->Status, here->Status);
+        EXPECT_EQ(remote->ResultXml, here->ResultXml);
+    }
+}
+
+TEST_P(ReportRequestTest, NodesWithoutAReportDesignAreNotFilled)
+{
+    storeNode(5, 1, 4, QStringLiteral("空"), QByteArray());
+    storeNode(6, 1, 4, QStringLiteral("坏"), QByteArrayLiteral("\x01\x02"));
+    useLocal();
+    for (int node : {4, 5, 6}) {
+        const auto reply = submit(fillRequest(node));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 0) << node;
+        EXPECT_TRUE(reply->ResultXml.isEmpty()) << node;
+    }
+}
+
+TEST_P(ReportRequestTest, OtherReportTypesGiveNoPages)
+{
+    auto design = vesk::test::ListReportDesign();
+    design->ReportType = 2;
+    storeReport(100, *design);
+    EXPECT_EQ(fillHere(fillRequest(100)),
+              QStringLiteral("<Contents>\r\n<PAGEWIDTH>210</PAGEWIDTH>\r\n<PAGEHEIGHT>290</PAGEHEIGHT>\r\n"
+                             "<REPORTTYPE>2</REPORTTYPE>\r\n</Contents>\r\n"));
+}
+
+// Order 3 has no items: its group shows neither header nor footer; the group
+// on the master record still shows.
+TEST_P(ReportRequestTest, GroupWithoutRecordsShowsNothing)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    const QList<QStringList> pages = PageValues(fillHere(fillRequest(100, QStringLiteral("3"))));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("序号")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("合计")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("李四")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("客户:李四")));
+}
+
+// The request names the master record; only plain names and one value are
+// taken, so nothing in them changes the statement.
+TEST_P(ReportRequestTest, MasterRecordRequestCannotChangeTheStatement)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    // The customer of the master record shows in the page header of both
+    // pages and in the report header.
+    const auto customerShown = [&](const CSendData &sent) {
+        return CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("张三")).size();
+    };
+    EXPECT_EQ(customerShown(fillRequest(100)), 3);
+    for (const char *value : {"1 or 1=1", "1' or '1'='1", "0 or OrderID=1"})
+        EXPECT_EQ(customerShown(fillRequest(100, QString::fromUtf8(value))), 0) << value;
+    CSendData sent = fillRequest(100);
+    sent.Text6 = QStringLiteral("orders where 1=1; delete from items; select * from orders");
+    EXPECT_EQ(customerShown(sent), 0);
+    sent = fillRequest(100);
+    sent.Text7 = QStringLiteral("OrderID=OrderID or 1");
+    EXPECT_EQ(customerShown(sent), 0);
+    useLocal();
+    const auto rows = submit(request(RequestCommand::Query, QStringLiteral("select count(*) as N from items")));
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->ResultXml.contains(QStringLiteral("<N>28</N>"))) << qPrintable(rows->ResultXml);
+}
+
+// The detail data set follows the master record (order 2, "O'Brien"): its
+// "?name" values go into the statement as literals, or its rows are filtered
+// by the linked columns, texts compared as texts. A value that cannot stand
+// where its word is, or a word the conditions do not fill, leaves it empty.
+TEST_P(ReportRequestTest, DataSetsFollowTheMasterRecord)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    const QStringList orderTwo{"Product:产品26", "Product:产品27", "Product:产品28"};
+    const struct {
+        const char *sql;
+        const char *conditions;
+        QStringList products;
+    } cases[] = {
+        {"select ItemID,OrderID,Product,Qty,Price from items where OrderID in "
+         "(select OrderID from orders where Customer='?cust') order by ItemID",
+         "Customer=cust", orderTwo},
+        {"select o.Customer as Who, i.Product, i.Qty, i.Price from items i, orders o "
+         "where i.OrderID=o.OrderID order by i.ItemID",
+         "Customer=Who", orderTwo},
+        {"select ItemID,OrderID,Product,Qty,Price from items where OrderID=?cust", "Customer=cust", {}},
+        {"select ItemID,OrderID,Product,Qty,Price from items where OrderID=?other", "OrderID=oid", {}},
+    };
+    for (const auto &c : cases) {
+        CSendData sent = fillRequest(100, QStringLiteral("2"));
+        sent.SqlText = QString::fromUtf8(c.sql);
+        sent.Text17 = QString::fromUtf8(c.conditions);
+        EXPECT_EQ(CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:")), c.products)
+            << c.sql;
+    }
+}
+
+// Display rules get row values as script literals and see nothing of the host.
+TEST_P(ReportRequestTest, DisplayRulesAreScriptsOverEscapedValues)
+{
+    CReportPage design;
+    design.MasterSource = QStringLiteral("订单");
+    CReportBand &header = AddBand(design, ReportBandKind::ReportHeader, 10, QStringLiteral("订单"));
+    CReportCell &quoted = AddCell(header, ReportCellKind::Field, 0, 100, QStringLiteral("Customer"), QStringLiteral("订单"));
+    quoted.CellText = QStringLiteral("c");
+    quoted.DisplayRule = QStringLiteral("\"[\"+'?c'+\"]\"+`?c`.length");
+    CReportCell &bare = AddCell(header, ReportCellKind::Field, 100, 100, QStringLiteral("Customer"), QStringLiteral("订单"));
+    bare.CellText = QStringLiteral("c");
+    bare.DisplayRule = QStringLiteral("?c");
+    CReportCell &host = AddCell(header, ReportCellKind::Text, 200, 100);
+    host.CellText = QStringLiteral("t");
+    host.DisplayRule = QStringLiteral("[typeof print, typeof console, typeof Qt, typeof XMLHttpRequest].join()");
+    storeReport(100, design);
+    EXPECT_EQ(PageValues(fillHere(fillRequest(100, QStringLiteral("2")))),
+              (QList<QStringList>{{QStringLiteral("[O'Brien]7"), QString(),
+                                   QStringLiteral("undefined,undefined,undefined,undefined")}}));
+}
+
+// A grand total in the detail band is computed once for the data set, and
+// computing it leaves the walk over the records where it was.
+TEST_P(ReportRequestTest, TotalsInTheDetailBandKeepTheWalk)
+{
+    CReportPage design;
+    design.MasterSource = QStringLiteral("订单");
+    design.DetailSources = QStringLiteral("明细");
+    CReportBand &detail = AddBand(design, ReportBandKind::Detail, 5, QStringLiteral("明细"));
+    AddCell(detail, ReportCellKind::RecordNumber, 0, 100, {}, QStringLiteral("明细"));
+    AddCell(detail, ReportCellKind::GrandTotal, 100, 100, QStringLiteral("Qty"), QStringLiteral("明细")).Decimals = 0;
+    AddCell(detail, ReportCellKind::GrandAverage, 200, 100, QStringLiteral("Price"), QStringLiteral("明细"));
+    storeReport(100, design);
+    const QString document = fillHere(fillRequest(100, QStringLiteral("2")));
+    EXPECT_EQ(PageValues(document),
+              (QList<QStringList>{{"1", "14", "33.75", "2", "14", "33.75", "3", "14", "33.75"}}));
+}
+
+// Field cells on byte columns show pictures: with format 2 the stored file of
+// an attachment record, as Base64.
+TEST_P(ReportRequestTest, ByteColumnsBecomePictures)
+{
+    exec(GetParam() == platform::db::Engine::Postgres ? QStringLiteral("alter table items add Photo bytea")
+                                                      : QStringLiteral("alter table items add Photo LongBinary"));
+    const QByteArray picture = QByteArrayLiteral("\x89PNG\r\n\x1a\n picture bytes");
+    ASSERT_TRUE(vesk::test::WriteWholeFile(folder.file(QStringLiteral("UserData/p1.png")), picture));
+    COleFile attachment;
+    attachment.First = QStringLiteral("照片.png");
+    attachment.Second = QStringLiteral("p1.png");
+    {
+        CADOConnection db;
+        ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
+        platform::db::Error error;
+        ASSERT_TRUE(db.GetConnection()->execute(
+            QStringLiteral("update items set Photo=%1 where OrderID=2").arg(db.GetConnection()->placeholder(1)),
+            {platform::db::Value::fromBytes(ObjectToBytes(&attachment))}, nullptr, nullptr, nullptr, &error))
+            << qPrintable(error.description);
+    }
+    CReportPage design;
+    design.MasterSource = QStringLiteral("订单");
+    design.DetailSources = QStringLiteral("明细");
+    CReportBand &detail = AddBand(design, ReportBandKind::Detail, 5, QStringLiteral("明细"));
+    AddCell(detail, ReportCellKind::Field, 0, 100, QStringLiteral("Photo"), QStringLiteral("明细")).Format = 2;
+    AddCell(detail, ReportCellKind::Field, 100, 100, QStringLiteral("Photo"), QStringLiteral("明细")).Format = 1;
+    storeReport(100, design);
+    CSendData sent = fillRequest(100, QStringLiteral("2"));
+    sent.SqlText = QStringLiteral("select * from items order by ItemID");
+    const QString document = fillHere(sent);
+    const QString base64 = BytesToBase64(picture);
+    EXPECT_EQ(CellsOf(document, ReportCellKind::Image), QStringList(3, QStringLiteral("Photo:") + base64));
+    EXPECT_EQ(CellsOf(document, ReportCellKind::Field), QStringList(3, QStringLiteral("Photo:照片.png")));
+}
+
+// Row-and-column cells: a cell naming neither field nor column gives none;
+// a row outside the records gives an empty one.
+TEST_P(ReportRequestTest, RowAndColumnCells)
+{
+    CReportPage design;
+    design.MasterSource = QStringLiteral("订单");
+    design.DetailSources = QStringLiteral("明细");
+    CReportBand &header = AddBand(design, ReportBandKind::GroupHeader, 5);
+    const auto cell = [&](qint32 row, qint32 column, const QString &field) {
+        CReportCell &c = AddCell(header, ReportCellKind::RowColumn, 0, 100, field);
+        c.RefRow = row;
+        c.RefColumn = column;
+    };
+    cell(1, -1, QString());                  // no cell
+    cell(-1, 0, QStringLiteral("Product"));  // empty
+    cell(2, 0, QStringLiteral("Product"));   // third record by name
+    cell(1, 2, QString());                   // second record, third column
+    cell(5, 0, QStringLiteral("Product"));   // past the records: empty
+    AddBand(design, ReportBandKind::Detail, 5, QStringLiteral("明细"));
+    storeReport(100, design);
+    EXPECT_EQ(PageValues(fillHere(fillRequest(100, QStringLiteral("2")))),
+              (QList<QStringList>{{"", "产品28", "产品27", ""}}));
+}
+
+// Dates and times are the moment the fill ran; barcodes carry their text and
+// their symbology.
+TEST_P(ReportRequestTest, ClockAndBarcodeCells)
+{
+    CReportPage design;
+    CReportBand &header = AddBand(design, ReportBandKind::PageHeader, 10);
+    AddCell(header, ReportCellKind::Date, 0, 100);
+    AddCell(header, ReportCellKind::DateTime, 100, 100);
+    AddCell(header, ReportCellKind::Time, 200, 100);
+    CReportCell &code = AddCell(header, ReportCellKind::Barcode, 300, 100);
+    code.CellText = QStringLiteral("6901028157643");
+    code.Format = ReportBarcodeKind::Code128;
+    storeReport(100, design);
+    const QString document = fillHere(fillRequest(100));
+    const QList<QStringList> pages = PageValues(document);
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_EQ(pages[0].size(), 4);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$")).match(pages[0][0]).hasMatch()) << qPrintable(pages[0][0]);
+    EXPECT_TRUE(pages[0][1].startsWith(pages[0][0] + u' '));
+    EXPECT_TRUE(pages[0][1].endsWith(pages[0][2]));
+    EXPECT_EQ(pages[0][3], QStringLiteral("6901028157643"));
+    EXPECT_TRUE(document.contains(QStringLiteral("T=\"17\" D=\"1\""))) << qPrintable(document);
+}
+
+// A band taller than the page's content area is cut at the page footer.
+TEST_P(ReportRequestTest, OverTallBandsStopAtThePageFooter)
+{
+    CReportPage design;
+    design.MasterSource = QStringLiteral("订单");
+    CReportBand &pageFooter = AddBand(design, ReportBandKind::PageFooter, 10);
+    AddCell(pageFooter, ReportCellKind::Text, 0, 100).CellText = QStringLiteral("页尾");
+    CReportBand &tall = AddBand(design, ReportBandKind::ReportHeader, 300, QStringLiteral("订单"));
+    AddCell(tall, ReportCellKind::Text, 0, 100).CellText = QStringLiteral("高");
+    CReportCell &below = AddCell(tall, ReportCellKind::Text, 100, 100);
+    below.CellText = QStringLiteral("底");
+    below.Rect.top = -26000;
+    CReportBand &footer = AddBand(design, ReportBandKind::ReportFooter, 10);
+    AddCell(footer, ReportCellKind::Text, 0, 100).CellText = QStringLiteral("尾");
+    storeReport(100, design);
+    const QString document = fillHere(fillRequest(100));
+    EXPECT_EQ(PageValues(document),
+              (QList<QStringList>{{"页尾", "高"}, {"页尾", "尾"}}));
+    // The report header's cell ends where the page footer starts (-26000).
+    EXPECT_TRUE(document.contains(QStringLiteral("X=\"2000\" Y=\"-2000\" W=\"100\" H=\"-24000\""))) << qPrintable(document);
+}
+
+} // namespace
