@@ -73,9 +73,9 @@ std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
     return reply;
 }
 
-bool CDataService::EnableSessionRights(bool enforce, QString *error)
+bool CDataService::EnableSessionRights(bool enforce, bool prepareDatabase, QString *error)
 {
-    if (!EnableSessionAccess(m_MainConnection, error))
+    if (!EnableSessionAccess(m_MainConnection, prepareDatabase, error))
         return false;
     m_SessionAccess = true;
     m_EnforceRights = enforce;

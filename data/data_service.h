@@ -29,10 +29,11 @@ public:
     std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override;
 
     // Makes the main connection (open) enforce the rights of sessions without
-    // the design right on the engine (see EnableSessionAccess). With `enforce`
-    // every session but an administrator's is restricted, as on the
+    // the design right on the engine (see EnableSessionAccess; with
+    // `prepareDatabase` false the database is taken as prepared already). With
+    // `enforce` every session but an administrator's is restricted, as on the
     // application server; otherwise only a logged-in user without the right.
-    bool EnableSessionRights(bool enforce, QString *error);
+    bool EnableSessionRights(bool enforce, bool prepareDatabase, QString *error);
     bool SessionRightsEnabled() const { return m_SessionAccess; }
 
     // The application database; opened by the start-up connection.

@@ -119,10 +119,10 @@ bool RefreshSessionGrants(CADOConnection &connection, QString *error)
     return runGrants(connection, grantStatements(connection), error);
 }
 
-bool EnableSessionAccess(CADOConnection &connection, QString *error)
+bool EnableSessionAccess(CADOConnection &connection, bool prepareDatabase, QString *error)
 {
     const std::shared_ptr<platform::db::Connection> &engine = connection.GetConnection();
-    if (engine->engine() == platform::db::Engine::Postgres) {
+    if (prepareDatabase && engine->engine() == platform::db::Engine::Postgres) {
         const QString role = RestrictedRoleName();
         const QStringList create{
             QStringLiteral("do $$begin if not exists (select from pg_roles where rolname = '%1') then "

@@ -26,8 +26,9 @@ bool NamesSystemTable(const QString &tableName);
 // connection's login needs the right to create roles, or the role must exist
 // and be granted to it) and given the policy's grants: data of every table in
 // schema "public", the system tables only to read, UserList without its digest.
-// Run again after tables were created. False with the database's words.
-bool EnableSessionAccess(CADOConnection &connection, QString *error);
+// Without `prepareDatabase` only the policy is set (another connection
+// prepared the database). False with the database's words.
+bool EnableSessionAccess(CADOConnection &connection, bool prepareDatabase, QString *error);
 
 // The grants again, for tables created since (PostgreSQL; nothing on SQLite).
 bool RefreshSessionGrants(CADOConnection &connection, QString *error);

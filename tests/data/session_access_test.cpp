@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(CreateSystemTables(db)) << qPrintable(db.GetLastErrorText());
         exec(QStringLiteral("create table goods(ID int, Name varchar(40))\r\ngo\r\ninsert into goods values(1,'a')"));
         QString error;
-        ASSERT_TRUE(EnableSessionAccess(db, &error)) << qPrintable(error);
+        ASSERT_TRUE(EnableSessionAccess(db, true, &error)) << qPrintable(error);
     }
 
     // Runs one text through a recordset, as requests run theirs.

@@ -112,6 +112,7 @@ protected:
             return;
         limits.WaitTimeoutMs = 400;
         limits.RequestDeadlineMs = 1500;
+        limits.FirstFrameMs = 1500;
         limits.MaxFrameLength = 1 << 20;
         limits.MaxRequestBytes = 4 << 20;
         limits.MaxUploadBytes = 1 << 20;

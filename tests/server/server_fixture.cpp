@@ -58,6 +58,9 @@ void ServerTest::SetUp()
     for (const char *sub : {"Temporary", "UserData"})
         QDir(folder.path()).mkpath(QString::fromLatin1(sub));
     limits.WaitTimeoutMs = 5000;
+    // Every test client comes from 127.0.0.1: the address is not shut out for
+    // the bad tokens tests send on purpose (the throttle has tests of its own).
+    limits.FreeFailures = 1000;
     SetServerWaitTimeout(10000);
     SetLoginState(LoginState());
     SetServerAddresses(ServerAddresses{});
