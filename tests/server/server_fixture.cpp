@@ -117,9 +117,14 @@ std::unique_ptr<CGetData> ServerTest::submit(CSendData request)
 
 void ServerTest::logIn()
 {
+    logInAs(QStringLiteral("管理员"), DefaultPasswordDigest());
+}
+
+void ServerTest::logInAs(const QString &user, const QString &digest)
+{
     CSendData login = request(1);
-    login.FileName = QStringLiteral("管理员");
-    login.KeyValue = DefaultPasswordDigest();
+    login.FileName = user;
+    login.KeyValue = digest;
     const auto reply = submit(login);
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);

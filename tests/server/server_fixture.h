@@ -52,8 +52,10 @@ protected:
 
     // A request as the client sends it through SubmitRequest; null when it returned 0.
     std::unique_ptr<CGetData> submit(CSendData request);
-    // Logs in as the administrator and fills the login state as the login dialog does.
+    // Logs in as the administrator (or as the user with the password's digest)
+    // and fills the login state as the login dialog does.
     void logIn();
+    void logInAs(const QString &user, const QString &digest);
     // Runs a script on the test's database; the database's words on failure.
     void exec(const QString &script);
 
