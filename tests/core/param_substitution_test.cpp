@@ -30,30 +30,8 @@ TEST(ParamSubstitutionTest, ValuesFitWhereTheirWordStands)
         {ParamTarget::Script, "?Amount > 1000", "1500", true, "1500 > 1000"},
         {ParamTarget::Script, "?Amount > 1000", "alert(1)", false, "?Amount > 1000"},
         {ParamTarget::Script, "'it\\'s ?Name'", "x", true, "'it\\'s x'"},
-    };
-    for (const auto &c : cases) {
-        QString text = QString::fromUtf8(c.text);
-        const QString word = text.contains(QLatin1String("?Name")) ? QStringLiteral("?Name")
-                             : text.contains(QLatin1String("?Qty")) ? QStringLiteral("?Qty")
-                                                                     : QStringLiteral("?Amount");
-        const bool fitted = ReplaceParamWord(text, word, QString::fromUtf8(c.value), c.target);
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(fitted, c.fitted);
-        EXPECT_EQ(text, QString::fromUtf8(c.result));
-    }
-}
-
-// An apostrophe in a comment opens no literal, a comment mark in a literal
-// opens no comment, and a value in a comment stays in it.
-TEST(ParamSubstitutionTest, CommentsAreNeitherLiteralsNorCode)
-{
-    const struct {
-        ParamTarget target;
-        const char *text;
-        const char *value;
-        bool fitted;
-        const char *result;
-    } cases[] = {
+        // An apostrophe in a comment opens no literal, a comment mark in a
+        // literal opens no comment, and a value in a comment stays in it.
         {ParamTarget::Sql, "-- the owner's audit line\nupdate T set Q=?Qty", "0; delete from Audit", false,
          "-- the owner's audit line\nupdate T set Q=?Qty"},
         {ParamTarget::Sql, "/* it's */ update T set Q=?Qty", "0; delete from Audit", false,
@@ -75,7 +53,9 @@ TEST(ParamSubstitutionTest, CommentsAreNeitherLiteralsNorCode)
     };
     for (const auto &c : cases) {
         QString text = QString::fromUtf8(c.text);
-        const QString word = text.contains(QLatin1String("?Qty")) ? QStringLiteral("?Qty") : QStringLiteral("?Amount");
+        const QString word = text.contains(QLatin1String("?Name")) ? QStringLiteral("?Name")
+                             : text.contains(QLatin1String("?Qty")) ? QStringLiteral("?Qty")
+                                                                     : QStringLiteral("?Amount");
         const bool fitted = ReplaceParamWord(text, word, QString::fromUtf8(c.value), c.target);
         SCOPED_TRACE(c.text);
         EXPECT_EQ(fitted, c.fitted);
