@@ -78,6 +78,9 @@ void UpgradeDesignSchema(CDataService &service, CSendData &, CGetData &reply)
             failures << LastDatabaseError();
     };
 
+    // Tables made here are system tables: restricted sessions must only read them.
+    const bool tablesComplete =
+        TableExists(connection, QStringLiteral("workflow")) && TableExists(connection, QStringLiteral("msg"));
     if (ServiceDatabaseKind(service) == 1) {
         run(CreateIfMissing(QStringLiteral("WorkFlow")));
         if (FlowFlagMissing(service))
@@ -93,9 +96,8 @@ void UpgradeDesignSchema(CDataService &service, CSendData &, CGetData &reply)
             run(CreateStatement(engine, QStringLiteral("Msg")));
     }
     run(QStringLiteral("Update System set DatabaseVersion=7.0"));
-    // Tables made just now are system tables: restricted sessions only read them.
     QString grantFailure;
-    if (service.SessionRightsEnabled() && !RefreshSessionGrants(connection, &grantFailure))
+    if (!tablesComplete && service.SessionRightsEnabled() && !RefreshSessionGrants(connection, &grantFailure))
         failures << grantFailure;
     reply.Status = ReplyStatus::Succeeded;
     reply.Message = failures.join(QLatin1Char('\n'));

@@ -412,6 +412,19 @@ TEST_P(AccessRightsTest, TheAdministratorKeepsEveryRight)
                "digests for the promoted clerk");
 }
 
+// The schema upgrade every client sends after its login makes missing system
+// tables; they are closed to restricted sessions as the others are.
+TEST_P(AccessRightsTest, TablesTheUpgradeMakesAreClosedToo)
+{
+    exec(QStringLiteral("drop table Msg"));
+    logInAsClerk();
+    expectDone(submit(request(RequestCommand::SchemaUpgrade)), "the schema upgrade");
+    EXPECT_EQ(scalar("select count(*) from Msg"), "0");
+    expectRefused(submit(request(RequestCommand::Query, QStringLiteral("insert into Msg(ID,CtrlName) values(7,'x')"))),
+                  "a short-message rule written by a query", QStringLiteral("权限"));
+    EXPECT_EQ(scalar("select count(*) from Msg"), "0");
+}
+
 // The local executor applies the same rules to a logged-in user without the
 // design right.
 TEST_P(AccessRightsTest, TheLocalExecutorRestrictsTheSameWay)
