@@ -52,8 +52,13 @@ RequestRights ReadRequestRights(CDataService &service, const LoginState &login, 
                                        "UserOption on UserOption.GroupLevel = UserList.GroupLevel "
                                        "where UserList.UserName = %1")
                             .arg(placeholder(service, 1));
-    if (!ownRows(service, sql, {Value::fromText(login.UserName)}, &rows) || rows.rowCount() == 0)
+    if (!ownRows(service, sql, {Value::fromText(login.UserName)}, &rows) || rows.rowCount() == 0) {
+        // A user this database does not know: on the server, nobody's rights;
+        // in the local executor the program's own (the cache database of a
+        // network client holds no users).
+        rights.Restricted = enforce;
         return rights;
+    }
     rights.GroupLevel = rows.at(0, 0).text();
     for (int64_t r = 0; r < rows.rowCount(); ++r) {
         if (isSet(rows.at(r, 1)))

@@ -20,8 +20,9 @@ struct RequestRights {
 
 // The rights of the login on the service's database. With `enforce` (the
 // application server) everyone but an administrator is restricted; otherwise
-// (the local executor) a state without a user name is the program itself,
-// before any login, and runs unrestricted.
+// (the local executor) a state without a user name, before any login, or with
+// a user the database does not know (a network client's cache database) is
+// the program itself and runs unrestricted.
 RequestRights ReadRequestRights(CDataService &service, const LoginState &login, bool enforce);
 
 // The rights of the request the calling thread is executing; unrestricted

@@ -218,6 +218,9 @@ void ConnectionLoop::unwatch(Connection &c)
 
 void ConnectionLoop::readFrom(Connection &c)
 {
+    const quint64 id = c.Id;
+    // Whether the connection is still there after a step that may close it.
+    const auto alive = [this, id] { return connections_.count(id) > 0; };
     char piece[kPiece];
     for (;;) {
         const bool draining = c.Stage == Connection::Phase::Draining;
@@ -227,7 +230,7 @@ void ConnectionLoop::readFrom(Connection &c)
             return;
         const ssize_t n = ::recv(c.Fd, piece, size_t(wanted), 0);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            closeConnection(c.Id);
+            closeConnection(id);
             return;
         }
         if (n < 0)
@@ -236,39 +239,48 @@ void ConnectionLoop::readFrom(Connection &c)
         c.LastProgress = Clock::now();
         if (draining) {
             c.Intake.skip(n);
-            if (c.Intake.bodyLeft() <= 0)
+            if (c.Intake.bodyLeft() <= 0) {
                 startWriting(c, std::exchange(c.Out, QByteArray()));
-            if (c.Stage != Connection::Phase::Draining)
                 return;
+            }
             continue;
         }
         switch (c.Intake.feed(piece, n)) {
         case FrameIntake::State::Failed:
             // Not a frame this server reads: no reply.
-            closeConnection(c.Id);
+            closeConnection(id);
             return;
         case FrameIntake::State::NeedsToken:
             afterPrefix(c);
-            if (c.Stage != Connection::Phase::Reading)
+            if (!alive() || c.Stage != Connection::Phase::Reading)
                 return;
+            // A small body of a large record is whole already.
+            if (c.Intake.state() == FrameIntake::State::Complete) {
+                dispatch(c);
+                return;
+            }
             break;
-        case FrameIntake::State::Complete: {
-            unwatch(c);
-            c.Stage = Connection::Phase::Busy;
-            Job job;
-            job.Id = c.Id;
-            job.Fd = c.Fd;
-            job.Peer = c.Peer;
-            job.Header = c.Intake.header();
-            job.Body = c.Intake.takeBody();
-            job.Reservation = std::move(c.Reservation);
-            hooks_.Dispatch(std::move(job));
+        case FrameIntake::State::Complete:
+            dispatch(c);
             return;
-        }
         default:
             break;
         }
     }
+}
+
+void ConnectionLoop::dispatch(Connection &c)
+{
+    unwatch(c);
+    c.Stage = Connection::Phase::Busy;
+    Job job;
+    job.Id = c.Id;
+    job.Fd = c.Fd;
+    job.Peer = c.Peer;
+    job.Header = c.Intake.header();
+    job.Body = c.Intake.takeBody();
+    job.Reservation = std::move(c.Reservation);
+    hooks_.Dispatch(std::move(job));
 }
 
 // A frame too large to take on trust: its sender must hold a session, and the

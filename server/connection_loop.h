@@ -81,6 +81,7 @@ private:
     void readFrom(Connection &c);
     void writeTo(Connection &c);
     void afterPrefix(Connection &c);
+    void dispatch(Connection &c);
     void refuse(Connection &c, qint32 status, const QString &message);
     void startWriting(Connection &c, QByteArray frame);
     void closeConnection(quint64 id);

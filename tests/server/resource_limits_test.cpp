@@ -183,6 +183,31 @@ TEST_P(ResourceLimitsTest, LargeFramesAreReadOnlyForAGoodTokenAndWithinTheBudget
     EXPECT_EQ(server->memoryBudget().used(), 0);
 }
 
+// Requests larger than a login, as clients send them (compressed, or plain),
+// go through for a session.
+TEST_P(ResourceLimitsTest, LargeRequestsOfASessionAreAnswered)
+{
+    startServer();
+    logIn();
+    for (const int rows : {100, 3000}) {
+        CSendData import = request(RequestCommand::ImportRows);
+        import.TableName = QStringLiteral("orders");
+        QString doc = QStringLiteral("<DATA><FIELD><COL>ID</COL><COL>No</COL><COL>Qty</COL></FIELD>");
+        for (int i = 0; i < rows; ++i)
+            doc += QStringLiteral("<ROW><ID>%1</ID><No>N-%1</No><Qty>%2</Qty></ROW>").arg(1000 + i).arg(i % 7);
+        import.XmlData = doc + QStringLiteral("</DATA>");
+        const auto reply = submit(import);
+        ASSERT_TRUE(reply) << rows;
+        EXPECT_EQ(reply->Status, 1) << rows << ": " << qPrintable(reply->Message);
+        exec(QStringLiteral("delete from orders where ID>=1000"));
+    }
+    RawClient plain(server->port(), "127.0.7.1");
+    plain.send(frame(archived(largeQuery(100 << 10, CurrentLogin().Token)), 0));
+    const auto reply = plain.reply(5000);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 1);
+}
+
 TEST_P(ResourceLimitsTest, IdleAndTricklingClientsLoseTheirPlaceWithinTheFirstFrameDeadline)
 {
     startServer();
