@@ -38,8 +38,4 @@ private:
     StatementAccess previous_;
 };
 
-// Why a restricted session may not run this SQL text; empty when it may. The
-// engine still checks the tables and columns the statement touches.
-QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queriesOnly = false);
-
 } // namespace platform::db

@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/ado_types.h"
+#include "platform/db/statement_screen.h"
 
 #include <algorithm>
 

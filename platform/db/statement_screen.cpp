@@ -1,4 +1,4 @@
-#include "platform/db/access_policy.h"
+#include "platform/db/statement_screen.h"
 
 #include <QList>
 #include <QStringList>

@@ -203,7 +203,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // Consulted while a statement is prepared. Restricted statements read and
+    // Consulted while a statement is prepared (so a cache of prepared
+    // statements must keep restricted and full ones apart). Restricted statements read and
     // write business tables only: no schema changes, no other database files,
     // no pragmas, no transaction control, no write to a read-only table and
     // no read of a hidden column.
