@@ -105,6 +105,8 @@ TEST_P(SessionAccessTest, EngineSpecificWaysOutAreClosed)
             EXPECT_FALSE(run(sql));
         }
         EXPECT_FALSE(QFile::exists(elsewhere));
+        // Describing a table is reading.
+        EXPECT_TRUE(run(QStringLiteral("select name from pragma_table_info('goods')"))) << qPrintable(lastError);
     }
     EXPECT_TRUE(run(QStringLiteral("select * from goods"))) << qPrintable(lastError);
 }

@@ -355,6 +355,15 @@ TEST_P(AccessRightsTest, PanelWritesFollowTheirNodesRights)
     next.XmlData = rowDocument({{"StartTime", "2031-02-03 04:05:06"}, {"SQLText", "delete from orders"}});
     expectRefused(submit(next), "more than the next start", QStringLiteral("系统表"));
     EXPECT_TRUE(scalar("select StartTime from Auto where AutoID=2").startsWith(QStringLiteral("2020-01-01")));
+
+    // A table a designer makes while the server runs, numbering its rows itself.
+    exec(GetParam() == Engine::Postgres ? QStringLiteral("create table notes(ID serial primary key, Note varchar(20))")
+                                        : QStringLiteral("create table notes(ID INTEGER PRIMARY KEY AUTOINCREMENT, Note Text(20))"));
+    CSendData addNote = write(RequestCommand::InsertRow, 7, "notes", {{"Note", "new"}});
+    addNote.FileName = QStringLiteral("noteForm"); // a control without rules
+    const auto note = submit(addNote);
+    expectDone(note, "a row of a table made since the server started");
+    EXPECT_EQ(note->NewKey, QStringLiteral("1"));
 }
 
 TEST_P(AccessRightsTest, AUserChangesOnlyTheirOwnPasswordKnowingTheOldOne)

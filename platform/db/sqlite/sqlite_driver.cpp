@@ -5,6 +5,8 @@
 #include "platform/db/ole_date.h"
 #include "platform/db/sqlite/sqlite_types.h"
 
+#include <QStringList>
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -21,6 +23,14 @@ constexpr int kBusyTimeoutMs = 10000;
 
 // Virtual machine steps between two looks at the statement time-out.
 constexpr int kProgressSteps = 1000;
+
+bool isSchemaPragma(const QString &name)
+{
+    static const QStringList names{QStringLiteral("table_info"),  QStringLiteral("table_xinfo"),
+                                   QStringLiteral("index_list"),  QStringLiteral("index_info"),
+                                   QStringLiteral("index_xinfo"), QStringLiteral("foreign_key_list")};
+    return names.contains(name);
+}
 
 uint32_t codeForSqlite(int rc, const QString &message)
 {
@@ -237,6 +247,10 @@ private:
         case SQLITE_DETACH:
             return d->deny(QStringLiteral("不能连接其他数据库文件"));
         case SQLITE_PRAGMA:
+            // The table-valued forms that describe tables (pragma_table_info(..))
+            // run their pragma as they step; they only read the schema.
+            if (isSchemaPragma(first))
+                return SQLITE_OK;
             return d->deny(QStringLiteral("不能执行PRAGMA"));
         case SQLITE_TRANSACTION:
         case SQLITE_SAVEPOINT:
