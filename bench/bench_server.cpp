@@ -7,6 +7,13 @@
 // garbled (each query carries its own tag into its rows), that every insert is
 // in the table once and that every counter saw each of its updates.
 //
+// Two more figures of the server's limits. "slow statement": the p99 latency of
+// a normal client's queries while another client's statement runs 20 s, beside
+// the same queries without it (goal: at most 2x). "large frames": the peak
+// memory of a vesk-server process while 100 logged-in clients each send an
+// 8 MiB request at once, beside its memory budget of 64 MiB (goal: below the
+// budget plus 100 MB); requests past the budget are refused with a reply.
+//
 // Full figure (scripts/bench): 64 threads of 200 requests. A short pass
 // (--benchmark_min_time below 0.5, as scripts/test runs it, or
 // VESK_BENCH_SERVER_SHORT=1) runs 8 threads of 24 requests. The server runs once
@@ -26,10 +33,16 @@
 #include "database_bench.h"
 #include "platform/message_box_recorder.h"
 #include "platform/program_folder.h"
+#include "core/object_encoding.h"
+#include "core/protocol_frame.h"
+#include "core/protocol_socket.h"
 #include "server/application_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -216,6 +229,24 @@ void report(benchmark::State &state, const std::string &label, std::vector<doubl
         best = Figures{rate, p99};
 }
 
+// Points the request layer at a server on 127.0.0.1 and logs in there as the
+// administrator; the session's token, 0 when the login failed.
+qint32 logInAdministrator(quint16 port)
+{
+    SetNetworkMode(1);
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), port});
+    SetCurrentServerAddress(QString());
+    CSendData login;
+    login.Command = RequestCommand::Login;
+    login.FileName = QStringLiteral("管理员");
+    login.KeyValue = DefaultPasswordDigest();
+    CGetData reply;
+    if (!SubmitRequest(reply, login) || reply.Status != 1)
+        return 0;
+    SetLoginState(LoginState{reply.Number1, login.FileName, QStringLiteral("00"), QString(), login.KeyValue});
+    return reply.Number1;
+}
+
 enum class Mode { Local, Server, ServerPlainReplies };
 
 void runBenchmark(benchmark::State &state, const std::string &label, const QString &connectionString, Mode mode)
@@ -233,24 +264,16 @@ void runBenchmark(benchmark::State &state, const std::string &label, const QStri
         settings.ConnectionString = connectionString;
         settings.ListenAddress = QStringLiteral("127.0.0.1");
         settings.Limits.MaxConnections = std::max(128, g_threads * 2);
+        settings.Limits.MaxConnectionsPerAddress = settings.Limits.MaxConnections; // every client is 127.0.0.1
         server = std::make_unique<ApplicationServer>(settings);
         if (!server->Start()) {
             state.SkipWithError(qPrintable(server->errorText()));
             return;
         }
-        SetNetworkMode(1);
-        SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), server->port()});
-        SetCurrentServerAddress(QString());
-        CSendData login;
-        login.Command = RequestCommand::Login;
-        login.FileName = QStringLiteral("管理员");
-        login.KeyValue = DefaultPasswordDigest();
-        CGetData reply;
-        if (!SubmitRequest(reply, login) || reply.Status != 1) {
+        if (!logInAdministrator(server->port())) {
             state.SkipWithError("login failed");
             return;
         }
-        SetLoginState(LoginState{reply.Number1, login.FileName, QStringLiteral("00"), QString(), login.KeyValue});
     } else {
         if (!local->m_MainConnection.Open(connectionString)) {
             state.SkipWithError(qPrintable(local->m_MainConnection.GetLastErrorText()));
@@ -306,6 +329,224 @@ void BM_Mix_Local_Postgres(benchmark::State &state)
     runBenchmark(state, "local PostgreSQL", g_postgresString, Mode::Local);
 }
 
+// ---- a normal client beside a slow statement
+
+// A statement that runs about `seconds` on the engine: PostgreSQL sleeps;
+// SQLite counts rows of a recursive query, as many as it counts in that time.
+QString slowStatement(const QString &connectionString, double seconds)
+{
+    if (platform::db::engineForInitString(connectionString) == platform::db::Engine::Postgres)
+        return QStringLiteral("select pg_sleep(%1)").arg(seconds);
+    CADOConnection c;
+    CADORecordset rs(c);
+    constexpr qint64 probe = 2000000;
+    const QString counting = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n limit %1) "
+                                            "select count(*) from n");
+    const auto start = Clock::now();
+    if (!c.Open(connectionString) || !rs.OpenQuery(counting.arg(probe)))
+        return QString();
+    const double perRow = std::chrono::duration<double>(Clock::now() - start).count() / double(probe);
+    return counting.arg(qint64(seconds / std::max(perRow, 1e-9)));
+}
+
+double percentile99(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
+}
+
+// The latencies of queries sent one after another for the given time.
+std::vector<double> normalClient(double seconds, QString &problem)
+{
+    std::vector<double> latencies;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = QStringLiteral("select ID, Name, Amount from bench where ID<=100 order by ID");
+        CGetData reply;
+        const auto start = Clock::now();
+        if (!SubmitRequest(reply, request) || reply.Status != 1 || reply.Number4 != 100) {
+            problem = QStringLiteral("normal query: %1").arg(reply.Message);
+            return latencies;
+        }
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return latencies;
+}
+
+std::map<std::string, std::pair<double, double>> g_slowStatement; // engine: p99 without, p99 with
+
+void runSlowStatement(benchmark::State &state, const std::string &engine, const QString &connectionString)
+{
+    if (connectionString.isEmpty()) {
+        state.SkipWithError("VESK_TEST_PG not set");
+        return;
+    }
+    const double seconds = g_threads < 64 ? 2.0 : 20.0;
+    platform::MessageBoxRecorder boxes;
+    ApplicationServer::Settings settings;
+    settings.ConnectionString = connectionString;
+    settings.ListenAddress = QStringLiteral("127.0.0.1");
+    settings.StatementTimeoutMs = int(seconds * 3000);
+    ApplicationServer server(settings);
+    if (!server.Start()) {
+        state.SkipWithError(qPrintable(server.errorText()));
+        return;
+    }
+    if (!logInAdministrator(server.port())) {
+        state.SkipWithError("login failed");
+        return;
+    }
+    const QString slow = slowStatement(connectionString, seconds);
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        QString problem;
+        const double alone = percentile99(normalClient(seconds / 2, problem));
+        std::atomic<bool> running{true};
+        CGetData slowReply;
+        std::thread slowClient([&] {
+            CSendData request;
+            request.Command = RequestCommand::Query;
+            request.SqlText = slow;
+            SubmitRequest(slowReply, request);
+            running.store(false);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::vector<double> beside;
+        while (running.load() && problem.isEmpty()) {
+            const std::vector<double> some = normalClient(0.25, problem);
+            beside.insert(beside.end(), some.begin(), some.end());
+        }
+        slowClient.join();
+        if (!problem.isEmpty()) {
+            state.SkipWithError(qPrintable(problem));
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+        const double withSlow = percentile99(beside);
+        state.counters["p99_alone_ms"] = alone;
+        state.counters["p99_beside_slow_ms"] = withSlow;
+        g_slowStatement[engine] = {alone, withSlow};
+    }
+    SetNetworkMode(0);
+    SetLoginState(LoginState{});
+    server.Stop();
+}
+
+void BM_SlowStatement_Sqlite(benchmark::State &state)
+{
+    runSlowStatement(state, "SQLite", g_sqliteString);
+}
+void BM_SlowStatement_Postgres(benchmark::State &state)
+{
+    runSlowStatement(state, "PostgreSQL", g_postgresString);
+}
+
+// ---- a vesk-server process while many clients send large frames
+
+struct LargeFrames {
+    long peakMiB = 0;
+    long baseMiB = 0;
+    qint64 budgetMiB = 0;
+    int answered = 0;
+    int refused = 0;
+    int lost = 0;
+};
+LargeFrames g_largeFrames;
+
+long processMemoryMiB(qint64 pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong() / 1024;
+    }
+    return 0;
+}
+
+void BM_LargeFrames_ServerProcess(benchmark::State &state)
+{
+    const int clients = g_threads < 64 ? 10 : 100;
+    const qsizetype frameBytes = g_threads < 64 ? (1 << 20) : (8 << 20);
+    const qint64 budget = g_threads < 64 ? (8 << 20) : (64 << 20);
+    QTemporaryDir home;
+    const QString database = home.filePath(QStringLiteral("vesk.db"));
+    QString error;
+    if (!QFile::copy(QFileInfo(platform::programFolder() + QStringLiteral("/bench.db")).filePath(), database)) {
+        state.SkipWithError("no database to copy");
+        return;
+    }
+    QProcess server;
+    server.setProgram(QStringLiteral(VESK_SERVER_PROGRAM));
+    server.setArguments({QStringLiteral("--home"), home.path(), QStringLiteral("--connection"), FileConnectionString(database),
+                         QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                         QStringLiteral("--memory-budget"), QString::number(budget), QStringLiteral("--max-frame"),
+                         QString::number(16 << 20), QStringLiteral("--max-connections"), QString::number(clients + 16),
+                         QStringLiteral("--max-per-address"), QString::number(clients + 16)});
+    server.start();
+    if (!server.waitForReadyRead(10000)) {
+        state.SkipWithError("vesk-server did not start");
+        return;
+    }
+    const QByteArray banner = server.readAllStandardOutput();
+    const qsizetype colon = banner.indexOf("127.0.0.1:");
+    const quint16 port = colon < 0 ? 0 : quint16(banner.mid(colon + 10).split(',').first().toUInt());
+    const qint32 token = port == 0 ? 0 : logInAdministrator(port);
+    if (token == 0) {
+        state.SkipWithError("login failed");
+        server.kill();
+        server.waitForFinished();
+        return;
+    }
+    CSendData large;
+    large.Command = RequestCommand::Query;
+    large.SqlText = QStringLiteral("select count(*) from bench");
+    large.Token = token;
+    large.Padding = QString(frameBytes / 2, u's');
+    const FrameBody body{ObjectToBytes(&large), 0};
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        LargeFrames figures;
+        figures.budgetMiB = budget >> 20;
+        figures.baseMiB = processMemoryMiB(server.processId(), "VmRSS:");
+        std::atomic<int> answered{0}, refused{0}, lost{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i) {
+            threads.emplace_back([&] {
+                ProtocolSocket socket;
+                FrameHeader header;
+                QByteArray replyBytes;
+                if (!socket.Create() || !socket.Connect(QStringLiteral("127.0.0.1"), port) || !SendFrame(socket, body)
+                    || !RecvFrame(socket, header, replyBytes)) {
+                    lost.fetch_add(1);
+                    return;
+                }
+                const auto reply = ObjectCast<CGetData>(UnpackFrameBody(replyBytes, header.Compressed));
+                (reply && reply->Status == 1 ? answered : refused).fetch_add(1);
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+        figures.peakMiB = processMemoryMiB(server.processId(), "VmHWM:");
+        figures.answered = answered.load();
+        figures.refused = refused.load();
+        figures.lost = lost.load();
+        state.counters["peak_MiB"] = double(figures.peakMiB);
+        state.counters["answered"] = figures.answered;
+        state.counters["refused"] = figures.refused;
+        g_largeFrames = figures;
+    }
+    SetNetworkMode(0);
+    server.terminate();
+    server.waitForFinished(10000);
+}
+
 bool shortPass(int argc, char **argv)
 {
     if (qEnvironmentVariable("VESK_BENCH_SERVER_SHORT") == QLatin1String("1"))
@@ -358,6 +599,9 @@ int main(int argc, char **argv)
         {"BM_Mix_Server_Postgres", BM_Mix_Server_Postgres},
         {"BM_Mix_ServerPlainReplies_Postgres", BM_Mix_ServerPlainReplies_Postgres},
         {"BM_Mix_Local_Postgres", BM_Mix_Local_Postgres},
+        {"BM_SlowStatement_Sqlite", BM_SlowStatement_Sqlite},
+        {"BM_SlowStatement_Postgres", BM_SlowStatement_Postgres},
+        {"BM_LargeFrames_ServerProcess", BM_LargeFrames_ServerProcess},
     };
     for (const auto &[name, function] : benchmarks)
         benchmark::RegisterBenchmark(name, function)
@@ -375,5 +619,16 @@ int main(int argc, char **argv)
         printRatio("server " + engine, "local " + engine);
         printRatio("server " + engine + ", plain replies", "local " + engine);
     }
+    for (const auto &[engine, p99] : g_slowStatement) {
+        std::printf("normal client beside a %s statement, %s: p99 %.2f ms alone, %.2f ms beside it; ratio %.2f (goal 2)\n",
+                    g_threads < 64 ? "2 s" : "20 s", engine.c_str(), p99.first, p99.second,
+                    p99.first > 0 ? p99.second / p99.first : 0.0);
+    }
+    if (g_largeFrames.budgetMiB > 0)
+        std::printf("vesk-server while %d clients send large frames: peak %ld MiB (at rest %ld MiB), budget %lld MiB, "
+                    "goal below %lld MiB; %d answered, %d refused, %d lost\n",
+                    g_largeFrames.answered + g_largeFrames.refused + g_largeFrames.lost, g_largeFrames.peakMiB,
+                    g_largeFrames.baseMiB, qint64(g_largeFrames.budgetMiB), qint64(g_largeFrames.budgetMiB) + 100,
+                    g_largeFrames.answered, g_largeFrames.refused, g_largeFrames.lost);
     return 0;
 }

@@ -159,6 +159,7 @@ bool ProtocolSocket::transfer(qint64 size, short events, const Progress &progres
         const ssize_t n = step(done, qMin<qint64>(pieceSize, size - done));
         if (n > 0) {
             done += n;
+            moved_ += n;
             if (progress)
                 progress(done);
         } else if (n < 0 && errno == EINTR) {
@@ -195,8 +196,10 @@ qint64 ProtocolSocket::RecvSome(char *into, qint64 size)
             return -1;
         }
         const ssize_t n = ::recv(fd_, into, size_t(size), 0);
-        if (n > 0)
+        if (n > 0) {
+            moved_ += n;
             return n;
+        }
         if (n < 0 && (errno == EINTR || wouldBlock(errno)))
             continue;
         fail();

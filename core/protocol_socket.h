@@ -42,6 +42,8 @@ public:
     int timeout() const { return timeout_; }
     // Asked during every wait; true ends the wait as a failure.
     void setStopCheck(std::function<bool()> stop) { stop_ = std::move(stop); }
+    // Bytes sent and received so far (a stop check may hold a peer to a rate).
+    qint64 bytesMoved() const { return moved_; }
 
     // A new IPv4 TCP socket; false when none could be created.
     bool Create();
@@ -85,6 +87,7 @@ private:
     int fd_ = -1;
     int timeout_;
     std::function<bool()> stop_;
+    qint64 moved_ = 0;
 };
 
 // A frame: header, then body.

@@ -29,5 +29,7 @@ enum : qint32 {
     // The node diagram's tree edits, each in one transaction.
     InsertModelNode = 60,
     DeleteModelNode = 61,
+    // A user's own password: KeyValue the old digest, Text6 the new one.
+    ChangeOwnPassword = 62,
 };
 } // namespace RequestCommand

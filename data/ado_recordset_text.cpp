@@ -1,5 +1,6 @@
 // Field values as the texts that result documents, reports and totals carry.
 #include "data/ado_recordset.h"
+#include "data/attachment_names.h"
 
 #include "core/base64.h"
 #include "core/date_text.h"
@@ -32,17 +33,10 @@ std::unique_ptr<COleFile> storedFileRecord(const QByteArray &bytes)
     return ObjectCast<COleFile>(BytesToObject(bytes));
 }
 
-// A stored file record names a file of the "UserData" folder; only a plain
-// file name is taken, so that a record never reads a file outside it.
-bool isPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
-
 QString storedFileBase64(const QString &storedName)
 {
-    if (!isPlainFileName(storedName))
+    // A stored file record names a file of the "UserData" folder.
+    if (!IsPlainFileName(storedName))
         return QString();
     QFile file(platform::programFolder() + QStringLiteral("/UserData/") + storedName);
     if (!file.open(QIODevice::ReadOnly))

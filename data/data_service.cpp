@@ -7,9 +7,14 @@
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/database_kind.h"
+#include "core/request_command.h"
 #include "data/request_handler.h"
+#include "data/request_rights.h"
+#include "data/session_access.h"
 
 #include <QDate>
+
+#include <optional>
 
 CDataService::CDataService() = default;
 
@@ -19,6 +24,31 @@ CDataService::~CDataService()
     m_MainConnection.Close();
 }
 
+namespace {
+
+// The user list and the login run only the executor's own statements, for
+// anyone; they come before any session.
+bool opensSession(qint32 command)
+{
+    return command == RequestCommand::UserList || command == RequestCommand::Login;
+}
+
+// The node diagram's tree edits are design work.
+bool administratorsOnly(qint32 command)
+{
+    return command == RequestCommand::InsertModelNode || command == RequestCommand::DeleteModelNode;
+}
+
+// Commands that only read: a restricted session's statements there may only
+// be queries.
+bool readsOnly(qint32 command)
+{
+    return command == RequestCommand::QueryBatch || command == RequestCommand::QueueMessagePerRow
+           || command == RequestCommand::WordOutputData;
+}
+
+} // namespace
+
 std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
 {
     auto reply = std::make_unique<CGetData>();
@@ -27,10 +57,29 @@ std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
     // page index, and the caller's record stays as it was sent.
     CSendData working;
     working.CopyFrom(request);
-    if (const RequestHandler handler = FindRequestHandler(working.Command))
-        handler(*this, working, *reply);
+    const RequestRights rights =
+        opensSession(working.Command) ? RequestRights() : ReadRequestRights(*this, CurrentLogin(), m_EnforceRights);
+    {
+        const RequestRightsScope scope(rights);
+        std::optional<platform::db::StatementAccessScope> queries;
+        if (rights.Restricted && readsOnly(working.Command))
+            queries.emplace(platform::db::StatementAccess::RestrictedQueries);
+        if (rights.Restricted && administratorsOnly(working.Command))
+            reply->Message = AdministratorOnlyText();
+        else if (const RequestHandler handler = FindRequestHandler(working.Command))
+            handler(*this, working, *reply);
+    }
     reply->NoticeText = BuildFlowFlagList(*this, CurrentLogin().GroupLevel);
     return reply;
+}
+
+bool CDataService::EnableSessionRights(bool enforce, bool prepareDatabase, QString *error)
+{
+    if (!EnableSessionAccess(m_MainConnection, prepareDatabase, error))
+        return false;
+    m_SessionAccess = true;
+    m_EnforceRights = enforce;
+    return true;
 }
 
 QString BuildFlowFlagList(CDataService &service, const QString &groupCode)

@@ -28,6 +28,14 @@ public:
     // it was sent; handlers work on a copy.
     std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override;
 
+    // Makes the main connection (open) enforce the rights of sessions without
+    // the design right on the engine (see EnableSessionAccess; with
+    // `prepareDatabase` false the database is taken as prepared already). With
+    // `enforce` every session but an administrator's is restricted, as on the
+    // application server; otherwise only a logged-in user without the right.
+    bool EnableSessionRights(bool enforce, bool prepareDatabase, QString *error);
+    bool SessionRightsEnabled() const { return m_SessionAccess; }
+
     // The application database; opened by the start-up connection.
     CADOConnection m_MainConnection;
     // The short-message outbox; opened on first use.
@@ -39,6 +47,10 @@ public:
     // write from before its transaction until after commit or rollback, so no
     // query opens in the middle of a write. Never held across two requests.
     std::mutex m_Mutex;
+
+private:
+    bool m_SessionAccess = false;
+    bool m_EnforceRights = false;
 };
 
 // The "Contents" document of the model nodes with a pending FlowFlag that the

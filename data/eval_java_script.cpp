@@ -14,6 +14,8 @@ platform::ScriptEngine &threadEngine()
     return engine;
 }
 
+thread_local ScriptEvaluator t_evaluator;
+
 } // namespace
 
 QString EvalJavaScript(const QString &expression)
@@ -21,11 +23,16 @@ QString EvalJavaScript(const QString &expression)
     const bool debugging = DebugFlag() != 0;
     if (debugging)
         SendDebugMessage(QStringLiteral("JavaScript语句:") + expression);
-    const platform::ScriptResult result = threadEngine().evaluate(expression);
+    const platform::ScriptResult result = t_evaluator ? t_evaluator(expression) : threadEngine().evaluate(expression);
     if (debugging) {
         SendDebugMessage(QStringLiteral("JavaScript结果:") + result.text);
         if (!result.ok)
             SendDebugMessage(result.error);
     }
     return result.text;
+}
+
+void SetThreadScriptEvaluator(ScriptEvaluator evaluator)
+{
+    t_evaluator = std::move(evaluator);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/script_engine.h"
+
 #include <QString>
+
+#include <functional>
 
 // The value of a JavaScript expression as text, the way the script control
 // shows it ("-1" for true). Empty when the engine cannot evaluate it (a syntax
@@ -8,3 +12,9 @@
 // and the result go to the debug window. Callers put values into the
 // expression escaped for where they stand (ReplaceParamWord).
 QString EvalJavaScript(const QString &expression);
+
+// Where the calling thread's evaluations go instead of its own engine: the
+// application server evaluates in a separate process whose memory is bounded.
+// An empty evaluator gives the thread its own engine back.
+using ScriptEvaluator = std::function<platform::ScriptResult(const QString &program)>;
+void SetThreadScriptEvaluator(ScriptEvaluator evaluator);

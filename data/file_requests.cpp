@@ -3,6 +3,7 @@
 #include "core/get_data.h"
 #include "core/reply_status.h"
 #include "core/send_data.h"
+#include "data/request_rights.h"
 
 #include "platform/program_folder.h"
 
@@ -37,6 +38,19 @@ bool climbsOut(const QString &path)
 {
     const QStringList parts = path.split(u'/');
     return parts.contains(QStringLiteral(".."));
+}
+
+// The first bytes of an SQLite database, of its rollback journal and of its
+// write-ahead log (either byte order): copies of every stored digest.
+bool holdsDatabasePages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    return head.startsWith(QByteArrayLiteral("SQLite format 3\0"))
+           || head.startsWith(QByteArrayLiteral("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7"))
+           || head.startsWith(QByteArrayLiteral("\x37\x7f\x06\x82")) || head.startsWith(QByteArrayLiteral("\x37\x7f\x06\x83"));
 }
 
 bool copyInto(const QString &sourcePath, QFile &target)
@@ -136,7 +150,17 @@ QString DownloadSourcePath(const CSendData &request)
     const QString path = QDir::cleanPath(folderPath + u'/' + name);
     if (!folderPath.startsWith(base + u'/') || !path.startsWith(folderPath + u'/'))
         return QString();
-    return path;
+    // Where the links lead: the file still inside its folder (the folder itself
+    // may be a link the installation made).
+    const QString realFolder = QFileInfo(folderPath).canonicalFilePath();
+    const QString realPath = QFileInfo(path).canonicalFilePath();
+    if (realFolder.isEmpty() || realPath.isEmpty() || !realPath.startsWith(realFolder + u'/'))
+        return QString();
+    // Backups and database files hold every digest: they are for administrators.
+    const bool backups = folderPath.mid(base.size() + 1).section(u'/', 0, 0).compare(QLatin1String("BackUp"), Qt::CaseInsensitive) == 0;
+    if (CurrentRequestRights().Restricted && (backups || holdsDatabasePages(realPath)))
+        return QString();
+    return realPath;
 }
 
 void ExecuteDownload(CDataService &, CSendData &request, CGetData &reply)

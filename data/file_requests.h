@@ -40,6 +40,9 @@ void FillUploadReply(const CSendData &request, const QString &storedName, CGetDa
 
 // The disk path of the stored file a download names: FileName in the folder
 // KeyField names below the program folder ("UserData" when empty). Empty when
-// either is absolute or climbs out with "..", or the folder is the program
-// folder itself: a download never reaches past the folders below it.
+// either is absolute or climbs out with "..", the folder is the program folder
+// itself, or the file, with every symbolic link followed, lies outside the
+// folder: a download never reaches past the folders below it. A restricted
+// request (CurrentRequestRights) gets nothing from "BackUp" and no database
+// file (an SQLite database, its journal or its write-ahead log) anywhere.
 QString DownloadSourcePath(const CSendData &request);

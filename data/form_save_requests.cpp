@@ -8,7 +8,9 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/request_rights.h"
 #include "data/row_field_writer.h"
+#include "data/sql_names.h"
 #include "data/trigger_sql.h"
 #include "data/write_transaction.h"
 
@@ -69,7 +71,13 @@ public:
             SetLastDatabaseError(QStringLiteral("表名无效:") + request.TableName);
             return false;
         }
-        CADOConnection &connection = Service.m_MainConnection;
+        QString refusal = SystemTableWriteRefusal(request.TableName);
+        if (refusal.isEmpty())
+            refusal = NodeWriteRefusal(Service, request.Number1, status == NewRow ? NodeWrite::Add : NodeWrite::Change);
+        if (!refusal.isEmpty()) {
+            SetLastDatabaseError(refusal);
+            return false;
+        }
         TriggerStatementSet triggers;
         if (status == NewRow) {
             if (!Rows.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
@@ -81,9 +89,7 @@ public:
             if (!Rows.AddNew() || !WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments())
                 || !ComputeAutoField(Service, Rows, request, Reply.Text6))
                 return false;
-            if (!connection.Execute(triggers.BeforeSave) || !connection.Execute(triggers.BeforeOperation)
-                || !Rows.Update() || !connection.Execute(triggers.AfterOperation)
-                || !connection.Execute(triggers.AfterSave))
+            if (!runTriggersAround(triggers, [this] { return Rows.Update(); }))
                 return false;
         } else {
             if (!IsSqlName(keyField) || !IsSqlKeyLiteral(keyValue)) {
@@ -92,6 +98,10 @@ public:
             }
             if (!Rows.OpenQuery(QStringLiteral("select * from %1 where %2=%3").arg(request.TableName, keyField, keyValue)))
                 return false;
+            if (!KeyNamesColumn(Rows, keyField)) {
+                SetLastDatabaseError(QStringLiteral("主键列不存在:") + keyField);
+                return false;
+            }
             if (!Rows.IsOpen() || Rows.GetRecordCount() <= 0) {
                 SetLastDatabaseError(QStringLiteral("要保存的行不存在:%1 %2=%3").arg(request.TableName, keyField, keyValue));
                 return false;
@@ -103,9 +113,7 @@ public:
             Rows.EditMode = CADORecordset::EditInProgress;
             if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments()))
                 return false;
-            if (!connection.Execute(triggers.BeforeSave) || !connection.Execute(triggers.BeforeOperation)
-                || !Rows.Update() || !connection.Execute(triggers.AfterOperation)
-                || !connection.Execute(triggers.AfterSave))
+            if (!runTriggersAround(triggers, [this] { return Rows.Update(); }))
                 return false;
         }
         *stored = true;
@@ -118,6 +126,16 @@ public:
     CADORecordset Rows;
 
 private:
+    // Before-save, before-operation, the store, after-operation, after-save.
+    template <typename Store>
+    bool runTriggersAround(const TriggerStatementSet &triggers, Store store)
+    {
+        return RunTriggerStatements(Service, triggers.BeforeSave)
+               && RunTriggerStatements(Service, triggers.BeforeOperation) && store()
+               && RunTriggerStatements(Service, triggers.AfterOperation)
+               && RunTriggerStatements(Service, triggers.AfterSave);
+    }
+
     static bool refusedParam(const TriggerStatementSet &triggers)
     {
         SetLastDatabaseError(QStringLiteral("参数%1的值不能用在这个位置").arg(triggers.Refused));

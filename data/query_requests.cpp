@@ -8,7 +8,9 @@
 #include "data/data_service.h"
 #include "data/last_database_error.h"
 #include "data/request_query.h"
+#include "data/request_rights.h"
 #include "data/result_documents.h"
+#include "core/sql_literal.h"
 
 #include <QStringList>
 
@@ -52,6 +54,14 @@ void FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &rep
 
 void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &reply)
 {
+    // The table name goes into the statement as it is sent: one plain name only.
+    if (!IsSqlName(request.TableName)) {
+        reply.Message = QStringLiteral("表名无效:") + request.TableName;
+        return;
+    }
+    reply.Message = SystemTableWriteRefusal(request.TableName);
+    if (!reply.Message.isEmpty())
+        return;
     CADORecordset rs(service.m_MainConnection);
     if (!rs.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
         return;

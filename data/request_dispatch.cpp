@@ -5,6 +5,7 @@
 #include "data/form_save_requests.h"
 #include "data/login_requests.h"
 #include "data/model_node_requests.h"
+#include "data/password_requests.h"
 #include "data/query_requests.h"
 #include "data/report_node_requests.h"
 #include "data/row_write_requests.h"
@@ -48,6 +49,7 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::WordOutputData, ExecuteWordData},
     {RequestCommand::InsertModelNode, ExecuteInsertModelNode},
     {RequestCommand::DeleteModelNode, ExecuteDeleteModelNode},
+    {RequestCommand::ChangeOwnPassword, ExecuteChangeOwnPassword},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/attachment_journal.h"
+#include "data/attachment_names.h"
 #include "data/data_service.h"
 #include "data/generated_columns.h"
 #include "data/last_database_error.h"
@@ -54,6 +55,8 @@ std::optional<QString> storedAttachment(CADORecordset &rs, const QString &column
 
 bool storeAttachment(CADORecordset &rs, const QString &column, const COleFile &file, AttachmentJournal &journal)
 {
+    if (!IsPlainFileName(file.Second))
+        return fail(QStringLiteral("附件名无效:") + file.Second);
     if (!journal.Copy(temporaryPath(file.Second), userDataPath(file.Second)))
         return fail(QStringLiteral("附件复制失败:") + temporaryPath(file.Second));
     return rs.SetFieldObject(&file, column);
@@ -64,7 +67,7 @@ bool writeAttachment(CADORecordset &rs, const QString &column, const QString &va
     if (value.isEmpty()) {
         if (rs.EditMode == CADORecordset::EditInProgress) {
             const std::optional<QString> old = storedAttachment(rs, column);
-            if (old && !old->isEmpty())
+            if (old && IsPlainFileName(*old))
                 journal.RemoveOnCommit(userDataPath(*old));
         }
         return rs.SetFieldNull(column);
@@ -82,14 +85,14 @@ bool writeAttachment(CADORecordset &rs, const QString &column, const QString &va
         if (old && *old == file.Second) {
             ok = true; // the same file: nothing to write
         } else {
-            if (old && !old->isEmpty())
+            if (old && IsPlainFileName(*old))
                 journal.RemoveOnCommit(userDataPath(*old));
             ok = file.Second.isEmpty() ? rs.SetFieldNull(column) : storeAttachment(rs, column, file, journal);
         }
     } else {
         return fail(QStringLiteral("附件只能写入新增或编辑中的记录:") + column);
     }
-    if (!file.Second.isEmpty())
+    if (IsPlainFileName(file.Second))
         journal.RemoveOnCommit(temporaryPath(file.Second));
     return ok;
 }

@@ -11,10 +11,12 @@
 #include "data/last_database_error.h"
 #include "data/query_requests.h"
 #include "data/request_query.h"
+#include "data/request_rights.h"
 #include "data/result_documents.h"
 #include "data/row_field_writer.h"
 #include "data/rule_params.h"
 #include "data/sql_calculations.h"
+#include "data/sql_names.h"
 #include "data/system_schema.h"
 #include "data/trigger_sql.h"
 #include "data/workflow_rules.h"
@@ -38,6 +40,92 @@ bool namesTheRow(const CSendData &request, CGetData &reply, bool withKey)
         return false;
     }
     return true;
+}
+
+// A restricted request writes business tables only, and through a panel node
+// whose rights allow the write.
+bool mayWrite(CDataService &service, const CSendData &request, NodeWrite write, CGetData &reply)
+{
+    reply.Message = SystemTableWriteRefusal(request.TableName);
+    if (reply.Message.isEmpty())
+        reply.Message = NodeWriteRefusal(service, request.Number1, write);
+    return reply.Message.isEmpty();
+}
+
+// The key must be a column of the table (the row query is open on it).
+bool keyIsColumn(CADORecordset &rs, const CSendData &request, CGetData &reply)
+{
+    if (KeyNamesColumn(rs, request.KeyField))
+        return true;
+    reply.Message = QStringLiteral("主键列不存在:%1").arg(request.KeyField);
+    return false;
+}
+
+// The automatic-transaction runner stores each transaction's next start:
+// command 4 on "AUTO" by "AutoID" with the one item "StartTime". For a
+// session without the design right it is the one write to a system table it
+// may make, for a transaction its group runs, as the executor's own bound
+// statement.
+bool isNextStartWrite(const CSendData &request)
+{
+    if (request.TableName.compare(QLatin1String("Auto"), Qt::CaseInsensitive) != 0
+        || request.KeyField.compare(QLatin1String("AutoID"), Qt::CaseInsensitive) != 0)
+        return false;
+    CXmlDoc doc;
+    if (!doc.SetDocText(request.XmlData) || !doc.FindElement() || !doc.FindChildElement(QStringLiteral("ITEM"))
+        || doc.GetChildAttribute(QStringLiteral("KEY")).compare(QLatin1String("StartTime"), Qt::CaseInsensitive) != 0)
+        return false;
+    return !doc.FindChildElement(QStringLiteral("ITEM"));
+}
+
+void storeNextStart(CDataService &service, const CSendData &request, CGetData &reply)
+{
+    bool isNumber = false;
+    const qint64 id = request.KeyValue.trimmed().toLongLong(&isNumber);
+    CXmlDoc doc;
+    QDateTime when;
+    if (!isNumber || !doc.SetDocText(request.XmlData) || !doc.FindElement() || !doc.FindChildElement(QStringLiteral("ITEM"))
+        || !ParseDateText(doc.GetChildText().trimmed(), &when)) {
+        reply.Message = QStringLiteral("事务的下次启动时间无效");
+        return;
+    }
+    const ExecutorStatements own;
+    platform::db::Connection &db = *service.m_MainConnection.GetConnection();
+    // Its group's transactions: those assigned to it, and those of type 1 that run for everyone.
+    platform::db::RowSet rows;
+    platform::db::Error error;
+    bool produced = false;
+    if (!db.execute(QStringLiteral("select AutoSet from UserOption where GroupLevel=%1").arg(db.placeholder(1)),
+                    {platform::db::Value::fromText(CurrentRequestRights().GroupLevel)}, &rows, &produced, nullptr,
+                    &error)) {
+        service.m_MainConnection.ReportError(error);
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    bool assigned = false;
+    for (int64_t r = 0; r < rows.rowCount() && !assigned; ++r) {
+        CXmlDoc set;
+        if (!set.SetDocText(rows.at(r, 0).text()) || !set.FindElement())
+            continue;
+        while (!assigned && set.FindChildElement(QStringLiteral("ITEM")))
+            assigned = set.GetChildAttribute(QStringLiteral("AUTOID")).trimmed() == QString::number(id);
+    }
+    const QString sql = QStringLiteral("update Auto set StartTime=%1 where AutoID=%2%3")
+                            .arg(db.placeholder(1), db.placeholder(2),
+                                 assigned ? QString() : QStringLiteral(" and TransactionType=1"));
+    int64_t affected = 0;
+    if (!db.execute(sql, {platform::db::Value::fromDate(DateTimeToOleDate(when)), platform::db::Value::fromI8(id)},
+                    nullptr, nullptr, &affected, &error)) {
+        service.m_MainConnection.ReportError(error);
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    if (affected != 1) {
+        reply.Message = QStringLiteral("您的组不运行这个自动事务");
+        return;
+    }
+    reply.NewKey = request.KeyValue;
+    reply.Status = ReplyStatus::Succeeded;
 }
 
 QString rowQuery(const QString &table, const QString &keyField, const QString &keyValue)
@@ -99,12 +187,15 @@ QString KeyLiteral(CADORecordset &recordset, const QString &keyField, const QStr
 
 void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply)
 {
-    if (request.TableName.isEmpty() || !namesTheRow(request, reply, false))
+    if (request.TableName.isEmpty() || !namesTheRow(request, reply, false)
+        || !mayWrite(service, request, NodeWrite::Add, reply))
         return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
-    if (!rs.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
+    if (!rs.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName))) {
+        reply.Message = LastDatabaseError();
         return;
+    }
     const bool system = IsSystemTableName(request.TableName);
     TriggerStatementSet triggers;
     if (!system)
@@ -120,8 +211,9 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
             || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments())
             || !ComputeAutoField(service, rs, request, reply.Text6))
             return false;
-        if (!connection.Execute(triggers.BeforeSave) || !connection.Execute(triggers.BeforeOperation)
-            || !rs.Update() || !connection.Execute(triggers.AfterSave) || !connection.Execute(triggers.AfterOperation))
+        if (!RunTriggerStatements(service, triggers.BeforeSave) || !RunTriggerStatements(service, triggers.BeforeOperation)
+            || !rs.Update() || !RunTriggerStatements(service, triggers.AfterSave)
+            || !RunTriggerStatements(service, triggers.AfterOperation))
             return false;
         if (!request.KeyField.isEmpty() && rs.FieldExists(request.KeyField)) {
             reply.NewKey = rs.GetFieldText(request.KeyField, 6, 1);
@@ -152,10 +244,19 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
     if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty()
         || !namesTheRow(request, reply, true))
         return;
+    if (CurrentRequestRights().Restricted && isNextStartWrite(request)) {
+        storeNextStart(service, request, reply);
+        return;
+    }
+    if (!mayWrite(service, request, NodeWrite::Change, reply))
+        return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
-    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue)) || !rs.IsOpen()
-        || rs.GetRecordCount() != 1)
+    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue))) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    if (!keyIsColumn(rs, request, reply) || !rs.IsOpen() || rs.GetRecordCount() != 1)
         return;
     const bool system = IsSystemTableName(request.TableName);
     TriggerStatementSet triggers;
@@ -173,8 +274,9 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         if (refused(triggers) || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments()))
             return false;
         // After-update runs before after-save here, the reverse of an insert.
-        if (!connection.Execute(triggers.BeforeSave) || !connection.Execute(triggers.BeforeOperation)
-            || !rs.Update() || !connection.Execute(triggers.AfterOperation) || !connection.Execute(triggers.AfterSave))
+        if (!RunTriggerStatements(service, triggers.BeforeSave) || !RunTriggerStatements(service, triggers.BeforeOperation)
+            || !rs.Update() || !RunTriggerStatements(service, triggers.AfterOperation)
+            || !RunTriggerStatements(service, triggers.AfterSave))
             return false;
         reply.NewKey = request.KeyValue;
         reply.ResultXml = QueryRowsToXml(service, rowQuery(request.TableName, request.KeyField, request.KeyValue));
@@ -190,6 +292,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
                     tx.Messages());
         // Designs changed: clients compare this time to reload them.
         if (request.TableName == QLatin1String("MODEL") || request.TableName == QLatin1String("NAVIGATE")) {
+            const ExecutorStatements own;
             CADORecordset system(connection);
             if (system.OpenQuery(QStringLiteral("select * from System")) && system.IsOpen()
                 && system.GetRecordCount() > 0) {
@@ -208,9 +311,15 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
     if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty()
         || !namesTheRow(request, reply, true))
         return;
+    if (!mayWrite(service, request, NodeWrite::Delete, reply))
+        return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
-    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue)))
+    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue))) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    if (!keyIsColumn(rs, request, reply))
         return;
     TriggerStatementSet triggers;
     CollectTriggerSql(service, request, &rs, triggers);
@@ -228,10 +337,10 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     }
     const bool written = [&] {
-        if (refused(triggers) || !connection.Execute(triggers.BeforeOperation)
+        if (refused(triggers) || !RunTriggerStatements(service, triggers.BeforeOperation)
             || !connection.Execute(QStringLiteral("delete from %1 where %2=%3")
                                        .arg(request.TableName, request.KeyField, request.KeyValue))
-            || !connection.Execute(triggers.AfterOperation))
+            || !RunTriggerStatements(service, triggers.AfterOperation))
             return false;
         if (details && !DeleteDetailLists(service, detailLists))
             return false;

@@ -5,6 +5,8 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/request_rights.h"
+#include "data/session_access.h"
 #include "data/system_schema.h"
 
 #include <QStringList>
@@ -67,6 +69,8 @@ bool FlowFlagMissing(CDataService &service)
 
 void UpgradeDesignSchema(CDataService &service, CSendData &, CGetData &reply)
 {
+    // Every client asks for it after its login; the statements are the executor's own.
+    const ExecutorStatements own;
     CADOConnection &connection = service.m_MainConnection;
     QStringList failures;
     const auto run = [&](const QString &statement) {
@@ -74,6 +78,9 @@ void UpgradeDesignSchema(CDataService &service, CSendData &, CGetData &reply)
             failures << LastDatabaseError();
     };
 
+    // Tables made here are system tables: restricted sessions must only read them.
+    const bool tablesComplete =
+        TableExists(connection, QStringLiteral("workflow")) && TableExists(connection, QStringLiteral("msg"));
     if (ServiceDatabaseKind(service) == 1) {
         run(CreateIfMissing(QStringLiteral("WorkFlow")));
         if (FlowFlagMissing(service))
@@ -89,6 +96,9 @@ void UpgradeDesignSchema(CDataService &service, CSendData &, CGetData &reply)
             run(CreateStatement(engine, QStringLiteral("Msg")));
     }
     run(QStringLiteral("Update System set DatabaseVersion=7.0"));
+    QString grantFailure;
+    if (!tablesComplete && service.SessionRightsEnabled() && !RefreshSessionGrants(connection, &grantFailure))
+        failures << grantFailure;
     reply.Status = ReplyStatus::Succeeded;
     reply.Message = failures.join(QLatin1Char('\n'));
 }

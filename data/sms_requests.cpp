@@ -52,7 +52,11 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
     const QStringList names = ReplaceWordList(message).split(u';', Qt::SkipEmptyParts);
 
     CADORecordset rs(service.m_MainConnection);
-    if (!rs.OpenQuery(request.SqlText) || !rs.IsOpen() || rs.GetRecordCount() <= 0)
+    if (!rs.OpenQuery(request.SqlText)) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
         return;
     if (!OpenSmsOutbox(service))
         return;

@@ -7,6 +7,7 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/request_rights.h"
 #include "data/rule_params.h"
 
 #include <QStringList>
@@ -20,10 +21,15 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
     const QString sql = moment == CalcMoment::AfterInsert || moment == CalcMoment::AfterUpdate
                             ? QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and (STime=%3 or STime=5)")
                             : QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and STime=%3");
+    // The calculations and their queries are the executor's own; the row that
+    // receives a result is the one the request names, written with its rights.
     CADORecordset calculations(service.m_MainConnection);
-    if (!calculations.OpenQuery(sql.arg(request.Number1).arg(control).arg(moment)) || !calculations.IsOpen()
-        || calculations.GetRecordCount() <= 0)
-        return true;
+    {
+        const ExecutorStatements own;
+        if (!calculations.OpenQuery(sql.arg(request.Number1).arg(control).arg(moment)) || !calculations.IsOpen()
+            || calculations.GetRecordCount() <= 0)
+            return true;
+    }
 
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("DATA"));
@@ -40,8 +46,11 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             return false;
         }
         CADORecordset source(service.m_MainConnection);
-        if (!source.OpenQuery(command))
-            return false;
+        {
+            const ExecutorStatements own;
+            if (!source.OpenQuery(command))
+                return false;
+        }
         const bool own = receiver == request.FileName;
         const QString table = own ? request.TableName : request.Text6;
         const QString keyField = own ? request.KeyField : request.Text7;

@@ -7,6 +7,7 @@
 #include "data/database_files.h"
 #include "data/database_kind.h"
 #include "data/db_holder.h"
+#include "data/debug_message_sink.h"
 #include "data/download_sql_dialog.h"
 #include "data/local_engines.h"
 #include "platform/db/init_string.h"
@@ -118,6 +119,12 @@ int OpenDatabaseFromUdl(const QString &path, CDbHolder &holder)
     if (!holder.Connection().OpenFromUdl(path))
         return 0;
     DetectProviderKind(holder);
+    // Users without the design right run restricted in this executor too. A
+    // PostgreSQL login that may not make the role leaves the engine's part
+    // out; the executor's own checks stay.
+    QString failure;
+    if (!holder.Service().EnableSessionRights(false, true, &failure))
+        SendDebugMessage(QStringLiteral("无法为没有设计权限的用户设置数据库权限:") + failure);
     return 1;
 }
 

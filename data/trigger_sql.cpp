@@ -8,6 +8,7 @@
 #include "data/data_service.h"
 #include "data/last_database_error.h"
 #include "data/request_query.h"
+#include "data/request_rights.h"
 #include "data/rule_params.h"
 
 #include <QList>
@@ -65,6 +66,7 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
 {
     if (request.Number1 < 0 || request.FileName.isEmpty())
         return;
+    const ExecutorStatements own;
     CADORecordset triggers(service.m_MainConnection);
     if (!triggers.OpenQuery(QStringLiteral("select STime,SQLText FROM TheTrigger where ID=%1 and CtrlName='%2'")
                                 .arg(request.Number1)
@@ -107,6 +109,7 @@ bool CollectListDeleteTriggers(CDataService &service, const QString &nodeId, con
     afterDelete.clear();
     if (!IsPlainNumber(nodeId.trimmed()))
         return true;
+    const ExecutorStatements own;
     CADORecordset triggers(service.m_MainConnection);
     if (!triggers.OpenQuery(QStringLiteral("select * from TheTrigger where ID=%1 and CtrlName='%2'")
                                 .arg(nodeId.trimmed(), SqlEscaped(controlName)))
@@ -157,6 +160,13 @@ bool deleteDetailList(CDataService &service, const QString &listText)
         SetLastDatabaseError(QStringLiteral("明细表名无效:") + table);
         return false;
     }
+    QString refusal = SystemTableWriteRefusal(table);
+    if (refusal.isEmpty() && CurrentRequestRights().Restricted)
+        refusal = NodeWriteRefusal(service, nodeId.trimmed().toLongLong(), NodeWrite::Delete);
+    if (!refusal.isEmpty()) {
+        SetLastDatabaseError(refusal);
+        return false;
+    }
     CADORecordset rows(service.m_MainConnection);
     if (!rows.OpenQuery(QStringLiteral("select * from %1").arg(table)))
         return false;
@@ -175,8 +185,7 @@ bool deleteDetailList(CDataService &service, const QString &listText)
         rows.MoveFirst();
         QString before, after;
         if (!CollectListDeleteTriggers(service, nodeId, controlName, rows, before, after)
-            || !service.m_MainConnection.Execute(before) || !rows.Delete()
-            || !service.m_MainConnection.Execute(after))
+            || !RunTriggerStatements(service, before) || !rows.Delete() || !RunTriggerStatements(service, after))
             return false;
         // The deleted row leaves the rows the filter lets through.
         rows.MoveNext();
@@ -185,6 +194,12 @@ bool deleteDetailList(CDataService &service, const QString &listText)
 }
 
 } // namespace
+
+bool RunTriggerStatements(CDataService &service, const QString &statements)
+{
+    const ExecutorStatements own;
+    return service.m_MainConnection.Execute(statements);
+}
 
 bool DeleteDetailLists(CDataService &service, const QString &document)
 {

@@ -53,8 +53,13 @@ void FillRowWords(QString &text, CADORecordset *row, QString *refused = nullptr)
 bool CollectListDeleteTriggers(CDataService &service, const QString &nodeId, const QString &controlName,
                                CADORecordset &detailRow, QString &beforeDelete, QString &afterDelete);
 
+// Runs trigger statements (joined by "\r\ngo\r\n") as the executor's own:
+// an administrator designed them; the row's values stand in them as literals.
+bool RunTriggerStatements(CDataService &service, const QString &statements);
+
 // Deletes the detail rows a detail-list document names, with their triggers,
 // inside the caller's transaction. True for an empty text; false for a text or
 // list that cannot be read, a table that cannot be opened, or any statement or
-// deletion that fails (the caller then rolls the whole delete back).
+// deletion that fails (the caller then rolls the whole delete back). A
+// restricted request deletes only where the list's node lets it delete.
 bool DeleteDetailLists(CDataService &service, const QString &document);

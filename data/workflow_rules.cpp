@@ -5,6 +5,7 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/eval_java_script.h"
+#include "data/request_rights.h"
 #include "data/rule_params.h"
 #include "data/system_schema.h"
 
@@ -67,6 +68,8 @@ void RunWorkflowRules(CDataService &service, const QString &nodeId, const QStrin
 {
     if (IsSystemTableName(tableName))
         return;
+    // Rules and flags are the executor's own statements, whoever saved the row.
+    const ExecutorStatements executor;
     CADORecordset rules(service.m_MainConnection);
     if (openRules(rules, "Engine,TouchCon,Flow", "WorkFlow", nodeId, controlName, moment)) {
         const QHash<QString, QString> written = RowDocumentValues(writtenRow);
@@ -113,6 +116,7 @@ void RunSmsRules(CDataService &service, const QString &nodeId, const QString &co
 {
     if (IsSystemTableName(tableName))
         return;
+    const ExecutorStatements own;
     CADORecordset rules(service.m_MainConnection);
     if (!openRules(rules, "PhoneField,Content", "Msg", nodeId, controlName, moment))
         return;

@@ -1,31 +1,27 @@
 #include "server/application_server.h"
 
+#include "core/object_encoding.h"
+#include "core/protocol_frame.h"
 #include "core/protocol_socket.h"
+#include "core/reply_status.h"
+#include "core/request_command.h"
 #include "data/database_kind.h"
+#include "data/eval_java_script.h"
 #include "reports/fill/report_fill_registration.h"
-#include "server/server_connection.h"
+#include "server/script_sandbox.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <QFileInfo>
+
 #include <unistd.h>
-
-namespace {
-
-// How often the accept loop looks at the stop flag.
-constexpr int kAcceptSliceMs = 100;
-constexpr int kBacklog = 128;
-
-} // namespace
 
 ApplicationServer::ApplicationServer(Settings settings)
     : settings_(std::move(settings))
-    , sessions_(settings_.SessionIdleLimit)
-    , requests_(service_, sessions_)
+    , sessions_(settings_.SessionIdleLimit, 4096, std::size_t(std::max(settings_.Limits.SessionsPerUser, 1)))
+    , requests_(sessions_, settings_.Limits.FreeFailures)
+    , budget_(settings_.Limits.MemoryBudgetBytes)
 {
+    if (settings_.ScriptHelper.isEmpty())
+        settings_.ScriptHelper = DefaultScriptHelperPath();
 }
 
 ApplicationServer::~ApplicationServer()
@@ -37,87 +33,168 @@ bool ApplicationServer::Start()
 {
     // Report requests are filled here, as the client fills them on its own database.
     RegisterReportFill();
-    if (!service_.m_MainConnection.Open(settings_.ConnectionString)) {
-        error_ = service_.m_MainConnection.GetLastErrorText();
+    if (!QFileInfo(settings_.ScriptHelper).isExecutable()) {
+        error_ = QStringLiteral("script helper not found: %1").arg(settings_.ScriptHelper);
         return false;
     }
+    CDataServicePool::Options options;
+    options.Size = std::max(settings_.Workers, 1);
+    options.StatementTimeoutMs = settings_.StatementTimeoutMs;
+    if (!pool_.Open(settings_.ConnectionString, options, &error_))
+        return false;
     const int kind = DatabaseKindOf(settings_.ConnectionString);
     if (kind >= 0)
         SetDatabaseKind(kind);
 
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(settings_.Port);
-    if (::inet_pton(AF_INET, settings_.ListenAddress.toLatin1().constData(), &address.sin_addr) != 1) {
-        error_ = QStringLiteral("not an IPv4 address: %1").arg(settings_.ListenAddress);
+    ConnectionLoop::Hooks hooks;
+    hooks.Dispatch = [this](ConnectionLoop::Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_all();
+    };
+    hooks.TokenValid = [this](qint32 token) { return sessions_.Find(token).has_value(); };
+    hooks.AddressBlocked = [this](const QString &peer) { return requests_.AddressShutOut(peer); };
+    hooks.BadToken = [this](const QString &peer) { requests_.BadToken(peer); };
+    hooks.RefusalReply = [this](qint32 status, const QString &message) {
+        std::unique_ptr<CGetData> reply = requests_.ExpiredReply();
+        reply->Status = status;
+        reply->Message = message;
+        return replyFrame(*reply);
+    };
+    loop_ = std::make_unique<ConnectionLoop>(settings_.Limits, budget_, std::move(hooks));
+    if (!loop_->Listen(settings_.ListenAddress, settings_.Port, &error_)) {
+        loop_.reset();
+        pool_.Close();
         return false;
     }
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    if (listener_ < 0 || ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0
-        || ::bind(listener_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listener_, kBacklog) != 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
-        if (listener_ >= 0)
-            ::close(std::exchange(listener_, -1));
-        return false;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    acceptThread_ = std::thread([this] { acceptLoop(); });
+    stopping_.store(false);
+    for (int i = 0; i < options.Size; ++i)
+        threads_.emplace_back([this] { work(); });
+    for (int i = 0; i < std::max(settings_.Transfers, 1); ++i)
+        threads_.emplace_back([this] { transfer(); });
+    loop_->Start();
+    started_ = true;
     return true;
 }
 
 void ApplicationServer::Stop()
 {
-    stopping_.store(true);
-    if (acceptThread_.joinable())
-        acceptThread_.join();
-    if (listener_ >= 0)
-        ::close(std::exchange(listener_, -1));
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return active_.load() == 0; });
+    if (!started_)
+        return;
+    started_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_.store(true);
+    }
+    wake_.notify_all();
+    for (std::thread &t : threads_)
+        t.join();
+    threads_.clear();
+    // The loop closes every connection, those whose requests were left unanswered too.
+    loop_->Stop();
+    jobs_.clear();
+    transfers_.clear();
+    pool_.Close();
 }
 
-void ApplicationServer::acceptLoop()
+QByteArray ApplicationServer::replyFrame(const CGetData &reply) const
 {
-    while (!stopping_.load()) {
-        pollfd entry{listener_, POLLIN, 0};
-        if (::poll(&entry, 1, kAcceptSliceMs) <= 0)
-            continue;
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue; // EMFILE and the like: the next round tries again
-        if (active_.load() >= settings_.Limits.MaxConnections) {
-            refused_.fetch_add(1);
-            ::close(fd);
-            continue;
+    const FrameBody body = PackFrameBody(ObjectToBytes(&reply), settings_.CompressReplies ? 1 : 0);
+    return EncodeFrameHeader(FrameHeader{qint32(body.Bytes.size()), body.Compressed}) + body.Bytes;
+}
+
+void ApplicationServer::work()
+{
+    // Scripts of this thread's requests run in a helper whose memory is bounded.
+    ScriptSandbox sandbox(settings_.ScriptHelper, settings_.ScriptTimeMs, settings_.ScriptMemoryBytes);
+    SetThreadScriptEvaluator([&sandbox](const QString &program) { return sandbox.evaluate(program); });
+    for (;;) {
+        ConnectionLoop::Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_.load() || !jobs_.empty(); });
+            if (stopping_.load())
+                break;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
         }
-        active_.fetch_add(1);
         try {
-            std::thread([this, fd] { serve(fd); }).detach();
-        } catch (const std::system_error &) {
-            ::close(fd);
-            std::lock_guard lock(mutex_);
-            active_.fetch_sub(1);
-            idle_.notify_all();
+            answer(std::move(job));
+        } catch (const std::exception &) {
+            // One request that could not be answered (out of memory, say) costs
+            // its connection, never the server: the loop closes it.
         }
     }
+    SetThreadScriptEvaluator({});
 }
 
-void ApplicationServer::serve(int fd)
+void ApplicationServer::answer(ConnectionLoop::Job job)
 {
-    try {
-        ProtocolSocket socket(fd);
-        ServeConnection(socket, requests_, settings_.Limits, [this] { return stopping_.load(); },
-                        settings_.CompressReplies);
-    } catch (const std::exception &) {
-        // One request that could not be answered (out of memory, say) costs its
-        // connection, never the server.
+    const quint64 id = job.Id;
+    std::unique_ptr<CSendData> request = ObjectCast<CSendData>(UnpackFrameBody(job.Body, job.Header.Compressed));
+    job.Body = QByteArray();
+    // Bad input closes the connection without a reply.
+    if (!request) {
+        loop_->Close(id);
+        return;
     }
-    // The last touch of the server: Stop() returns only once every thread got here.
-    std::lock_guard lock(mutex_);
-    active_.fetch_sub(1);
-    idle_.notify_all();
+    CDataServicePool::Lease service = pool_.Acquire();
+    if (request->Command == RequestCommand::UploadFile || request->Command == RequestCommand::DownloadFile) {
+        const QString peer = job.Peer;
+        Transfer t{std::move(job), PrepareFileExchange(requests_, *service, std::move(request), peer)};
+        {
+            std::lock_guard lock(mutex_);
+            transfers_.push_back(std::move(t));
+        }
+        wake_.notify_all();
+        return;
+    }
+    const std::unique_ptr<CGetData> reply = requests_.Answer(*service, *request, job.Peer);
+    request.reset();
+    job.Reservation.release();
+    if (reply)
+        loop_->Reply(id, replyFrame(*reply));
+    else
+        loop_->Close(id);
+}
+
+void ApplicationServer::transfer()
+{
+    using Clock = std::chrono::steady_clock;
+    const ServerLimits &limits = settings_.Limits;
+    for (;;) {
+        std::optional<Transfer> t;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_.load() || !transfers_.empty(); });
+            if (stopping_.load())
+                break;
+            t.emplace(std::move(transfers_.front()));
+            transfers_.pop_front();
+        }
+        // The loop keeps the connection; the exchange uses a descriptor of its own.
+        ProtocolSocket socket(::dup(t->Job.Fd));
+        socket.setTimeout(limits.WaitTimeoutMs);
+        const Clock::time_point start = Clock::now();
+        const auto grace = std::chrono::milliseconds(limits.FirstFrameMs);
+        // A file must move at the least rate, however long it is.
+        socket.setStopCheck([&] {
+            const Clock::time_point now = Clock::now();
+            if (stopping_.load())
+                return true;
+            if (now - start <= grace || limits.MinTransferRate <= 0)
+                return false;
+            return double(socket.bytesMoved())
+                   < double(limits.MinTransferRate) * std::chrono::duration<double>(now - start - grace).count();
+        });
+        RunFileExchange(socket, t->Exchange, limits);
+        const bool open = socket.isOpen();
+        socket.close();
+        if (open)
+            loop_->Reply(t->Job.Id, replyFrame(*t->Exchange.Reply));
+        else
+            loop_->Close(t->Job.Id);
+    }
 }

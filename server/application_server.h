@@ -1,6 +1,9 @@
 #pragma once
 
-#include "data/data_service.h"
+#include "data/data_service_pool.h"
+#include "server/connection_loop.h"
+#include "server/file_exchange.h"
+#include "server/memory_budget.h"
 #include "server/server_limits.h"
 #include "server/server_requests.h"
 #include "server/session_table.h"
@@ -10,13 +13,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-// The application server: listens on a TCP port and answers every connection on
-// a thread of its own with the data service over its own database. At most
-// MaxConnections are served at once; a connection beyond that is closed as soon
-// as it is accepted.
+// The application server: listens on a TCP port; one thread reads every
+// connection's request frame and writes its reply (ConnectionLoop); Workers
+// threads, each leasing one executor of the pool (one database connection),
+// answer whole requests; Transfers threads move the files of uploads and
+// downloads. Sessions without the design right run restricted (see
+// RequestRights), and no statement runs longer than StatementTimeoutMs.
 class ApplicationServer {
 public:
     struct Settings {
@@ -27,6 +35,12 @@ public:
         std::chrono::milliseconds SessionIdleLimit = std::chrono::minutes(30);
         // LZARI costs far more time than it saves on a fast network.
         bool CompressReplies = true;
+        int Workers = 8;                 // threads answering requests, one database connection each
+        int Transfers = 8;               // threads moving uploaded and downloaded files
+        int StatementTimeoutMs = 25000;  // every statement; 0: none
+        int ScriptTimeMs = 1000;         // one script evaluation
+        qint64 ScriptMemoryBytes = qint64(256) << 20; // what one evaluation may allocate
+        QString ScriptHelper;            // vesk-script; empty: DefaultScriptHelperPath()
     };
 
     explicit ApplicationServer(Settings settings);
@@ -36,32 +50,41 @@ public:
 
     // Opens the database and starts listening; false with errorText() when either fails.
     bool Start();
-    // Stops accepting, ends every connection's waits and waits for their threads.
+    // Stops accepting, lets every thread finish its request and closes every connection.
     void Stop();
 
-    quint16 port() const { return port_; }
+    quint16 port() const { return loop_ ? loop_->port() : 0; }
     const QString &errorText() const { return error_; }
     SessionTable &sessions() { return sessions_; }
-    CDataService &service() { return service_; }
-    // Connections being served now, and those closed at once for want of room.
-    int activeConnections() const { return active_.load(); }
-    int refusedConnections() const { return refused_.load(); }
+    // Connections open now, and those closed at once for want of room.
+    int activeConnections() const { return loop_ ? loop_->activeConnections() : 0; }
+    int refusedConnections() const { return loop_ ? loop_->refusedConnections() : 0; }
+    const MemoryBudget &memoryBudget() const { return budget_; }
 
 private:
-    void acceptLoop();
-    void serve(int fd);
+    struct Transfer {
+        ConnectionLoop::Job Job;
+        FileExchange Exchange;
+    };
+
+    void work();
+    void transfer();
+    void answer(ConnectionLoop::Job job);
+    QByteArray replyFrame(const CGetData &reply) const;
 
     Settings settings_;
-    CDataService service_;
+    CDataServicePool pool_;
     SessionTable sessions_;
     ServerRequests requests_;
-    int listener_ = -1;
-    quint16 port_ = 0;
+    MemoryBudget budget_;
+    std::unique_ptr<ConnectionLoop> loop_;
     QString error_;
-    std::thread acceptThread_;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> active_{0};
-    std::atomic<int> refused_{0};
+    bool started_ = false;
+
     std::mutex mutex_;
-    std::condition_variable idle_;
+    std::condition_variable wake_;
+    std::deque<ConnectionLoop::Job> jobs_;
+    std::deque<Transfer> transfers_;
+    std::vector<std::thread> threads_;
 };

@@ -29,7 +29,20 @@ QString ServerUsage()
         "  --max-request BYTES      longest request after decompression (default 64 MiB)\n"
         "  --max-upload BYTES       longest uploaded file (default 512 MiB)\n"
         "  --session-minutes N      a login unused this long expires (default 30)\n"
-        "  --plain-replies          send replies uncompressed (fast networks)\n");
+        "  --plain-replies          send replies uncompressed (fast networks)\n"
+        "  --workers N              threads answering requests, one database connection each (default 8)\n"
+        "  --transfers N            threads moving uploaded and downloaded files (default 8)\n"
+        "  --statement-timeout MS   longest a statement may run, 0: no limit (default 25000)\n"
+        "  --max-per-address N      connections served at once from one address (default 32)\n"
+        "  --first-frame MS         a new connection's frame header and first bytes (default 5000)\n"
+        "  --prelogin-frame BYTES   longest request taken before its token is checked (default 8192)\n"
+        "  --memory-budget BYTES    all large requests being received together (default 256 MiB)\n"
+        "  --min-rate BYTES         least bytes per second for requests, files and replies (default 4096)\n"
+        "  --sessions-per-user N    logins one user holds; a new one ends the oldest (default 16)\n"
+        "  --free-failures N        bad tokens per address, failed logins per user and address,\n"
+        "                           before waits of 1 s doubling to 60 s (default 5)\n"
+        "  --script-ms MS           longest a server-side script may run (default 1000)\n"
+        "  --script-memory BYTES    what a server-side script may allocate (default 256 MiB)\n");
 }
 
 ServerOptions ParseServerOptions(const QStringList &arguments)
@@ -75,6 +88,30 @@ ServerOptions ParseServerOptions(const QStringList &arguments)
             s.Limits.MaxUploadBytes = n;
         else if (name == QLatin1String("--session-minutes") && (ok = takeNumber(value, 1, 525600, n)))
             s.SessionIdleLimit = std::chrono::minutes(n);
+        else if (name == QLatin1String("--workers") && (ok = takeNumber(value, 1, 1024, n)))
+            s.Workers = int(n);
+        else if (name == QLatin1String("--transfers") && (ok = takeNumber(value, 1, 1024, n)))
+            s.Transfers = int(n);
+        else if (name == QLatin1String("--statement-timeout") && (ok = takeNumber(value, 0, 86400000, n)))
+            s.StatementTimeoutMs = int(n);
+        else if (name == QLatin1String("--max-per-address") && (ok = takeNumber(value, 1, 100000, n)))
+            s.Limits.MaxConnectionsPerAddress = int(n);
+        else if (name == QLatin1String("--first-frame") && (ok = takeNumber(value, 1, 3600000, n)))
+            s.Limits.FirstFrameMs = int(n);
+        else if (name == QLatin1String("--prelogin-frame") && (ok = takeNumber(value, 64, 1 << 30, n)))
+            s.Limits.PreLoginFrameBytes = qint32(n);
+        else if (name == QLatin1String("--memory-budget") && (ok = takeNumber(value, 1, qint64(1) << 40, n)))
+            s.Limits.MemoryBudgetBytes = n;
+        else if (name == QLatin1String("--min-rate") && (ok = takeNumber(value, 0, qint64(1) << 40, n)))
+            s.Limits.MinTransferRate = n;
+        else if (name == QLatin1String("--sessions-per-user") && (ok = takeNumber(value, 1, 4096, n)))
+            s.Limits.SessionsPerUser = int(n);
+        else if (name == QLatin1String("--free-failures") && (ok = takeNumber(value, 0, 1000000, n)))
+            s.Limits.FreeFailures = int(n);
+        else if (name == QLatin1String("--script-ms") && (ok = takeNumber(value, 1, 3600000, n)))
+            s.ScriptTimeMs = int(n);
+        else if (name == QLatin1String("--script-memory") && (ok = takeNumber(value, 1 << 20, qint64(1) << 40, n)))
+            s.ScriptMemoryBytes = n;
         else if (ok) {
             options.Error = QStringLiteral("unknown option %1").arg(name);
             return options;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Logins from one address may fail this many times more often than one user's.
+constexpr int kAddressFactor = 4;
+
 bool opensWithoutLogin(qint32 command)
 {
     return command == RequestCommand::UserList || command == RequestCommand::Login;
@@ -36,13 +39,29 @@ void readSessionDocument(const QString &text, LoginState &state)
     }
 }
 
+QString userKey(const QString &user, const QString &peer)
+{
+    return user + QLatin1Char('@') + peer;
+}
+
 } // namespace
 
-std::optional<LoginState> ServerRequests::SessionOf(const CSendData &request)
+ServerRequests::ServerRequests(SessionTable &sessions, int freeFailures)
+    : sessions_(sessions)
+    , tokenFailures_(freeFailures)
+    , userFailures_(freeFailures)
+    , addressFailures_(freeFailures * kAddressFactor)
+{
+}
+
+std::optional<LoginState> ServerRequests::SessionOf(const CSendData &request, const QString &peer)
 {
     if (opensWithoutLogin(request.Command))
         return LoginState();
-    return sessions_.Find(request.Token);
+    std::optional<LoginState> session = sessions_.Find(request.Token);
+    if (!session)
+        BadToken(peer);
+    return session;
 }
 
 std::unique_ptr<CGetData> ServerRequests::ExpiredReply() const
@@ -53,19 +72,38 @@ std::unique_ptr<CGetData> ServerRequests::ExpiredReply() const
     return reply;
 }
 
-std::unique_ptr<CGetData> ServerRequests::NewReply(const LoginState &session)
+std::unique_ptr<CGetData> ServerRequests::NewReply(CDataService &service, const LoginState &session)
 {
     auto reply = std::make_unique<CGetData>();
     reply->ServerDate = serverDate();
-    reply->NoticeText = BuildFlowFlagList(service_, session.GroupLevel);
+    reply->NoticeText = BuildFlowFlagList(service, session.GroupLevel);
     return reply;
 }
 
-std::unique_ptr<CGetData> ServerRequests::login(CSendData &request)
+bool ServerRequests::attemptsShutOut(const QString &user, const QString &peer) const
 {
-    std::unique_ptr<CGetData> reply = service_.ExecuteLocalRequest(request);
-    if (!reply || reply->Status != ReplyStatus::Succeeded)
+    return userFailures_.Blocked(userKey(user, peer)) || addressFailures_.Blocked(peer);
+}
+
+void ServerRequests::attemptFailed(const QString &user, const QString &peer)
+{
+    userFailures_.Failed(userKey(user, peer));
+    addressFailures_.Failed(peer);
+}
+
+std::unique_ptr<CGetData> ServerRequests::login(CDataService &service, CSendData &request, const QString &peer)
+{
+    if (attemptsShutOut(request.FileName, peer)) {
+        auto reply = NewReply(service, LoginState());
+        reply->Message = QStringLiteral("登录失败的次数太多,请稍后再试");
         return reply;
+    }
+    std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(request);
+    if (!reply || reply->Status != ReplyStatus::Succeeded) {
+        attemptFailed(request.FileName, peer);
+        return reply;
+    }
+    userFailures_.Succeeded(userKey(request.FileName, peer));
     LoginState state;
     state.UserName = request.FileName;
     state.PasswordDigest = request.KeyValue;
@@ -81,9 +119,26 @@ std::unique_ptr<CGetData> ServerRequests::login(CSendData &request)
     return reply;
 }
 
-std::unique_ptr<CGetData> ServerRequests::Answer(CSendData &request)
+// A password change names the old password: it is a guess like a login.
+std::unique_ptr<CGetData> ServerRequests::changePassword(CDataService &service, CSendData &request,
+                                                         const LoginState &session, const QString &peer)
 {
-    const std::optional<LoginState> session = SessionOf(request);
+    if (attemptsShutOut(session.UserName, peer)) {
+        auto reply = NewReply(service, session);
+        reply->Message = QStringLiteral("密码修改失败的次数太多,请稍后再试");
+        return reply;
+    }
+    std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(request);
+    if (reply->Status == ReplyStatus::Succeeded)
+        userFailures_.Succeeded(userKey(session.UserName, peer));
+    else
+        attemptFailed(session.UserName, peer);
+    return reply;
+}
+
+std::unique_ptr<CGetData> ServerRequests::Answer(CDataService &service, CSendData &request, const QString &peer)
+{
+    const std::optional<LoginState> session = SessionOf(request, peer);
     if (!session)
         return ExpiredReply();
     // The data service reads who is asking from the login state: this thread's
@@ -91,20 +146,22 @@ std::unique_ptr<CGetData> ServerRequests::Answer(CSendData &request)
     const ThreadLoginScope scope(*session);
     switch (request.Command) {
     case RequestCommand::Login:
-        return login(request);
+        return login(service, request, peer);
     case RequestCommand::Logout: {
         sessions_.Close(request.Token);
-        auto reply = NewReply(LoginState());
+        auto reply = NewReply(service, LoginState());
         reply->Status = ReplyStatus::Succeeded;
         return reply;
     }
+    case RequestCommand::ChangeOwnPassword:
+        return changePassword(service, request, *session, peer);
     case RequestCommand::UploadFile:
     case RequestCommand::DownloadFile: {
         // Only the connection can move the file; the data service's own copy
         // would read or write the server's disk at the client's path.
-        return NewReply(*session);
+        return NewReply(service, *session);
     }
     default:
-        return service_.ExecuteLocalRequest(request);
+        return service.ExecuteLocalRequest(request);
     }
 }

@@ -30,10 +30,26 @@ qint32 RandomToken()
     return 0;
 }
 
-SessionTable::SessionTable(std::chrono::milliseconds idleLimit, std::size_t capacity)
+SessionTable::SessionTable(std::chrono::milliseconds idleLimit, std::size_t capacity, std::size_t perUser)
     : idleLimit_(idleLimit)
     , capacity_(std::max<std::size_t>(capacity, 1))
+    , perUser_(std::max<std::size_t>(perUser, 1))
 {
+}
+
+void SessionTable::makeRoomFor(const QString &user)
+{
+    std::size_t held = 0;
+    auto oldest = sessions_.end();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        if (it->second.state.UserName != user)
+            continue;
+        ++held;
+        if (oldest == sessions_.end() || it->second.opened < oldest->second.opened)
+            oldest = it;
+    }
+    if (held >= perUser_)
+        sessions_.erase(oldest);
 }
 
 void SessionTable::makeRoom(Clock::time_point now)
@@ -52,6 +68,7 @@ qint32 SessionTable::Open(LoginState state)
 {
     const Clock::time_point now = clock_();
     std::lock_guard lock(mutex_);
+    makeRoomFor(state.UserName);
     if (sessions_.size() >= capacity_)
         makeRoom(now);
     for (int i = 0; i < kDraws; ++i) {
@@ -61,7 +78,7 @@ qint32 SessionTable::Open(LoginState state)
         if (sessions_.contains(token))
             continue;
         state.Token = token;
-        sessions_.emplace(token, Entry{std::move(state), now});
+        sessions_.emplace(token, Entry{std::move(state), now, now});
         return token;
     }
     return 0;

@@ -1,6 +1,9 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/ado_types.h"
+#include "platform/db/statement_screen.h"
+
+#include <algorithm>
 
 namespace platform::db {
 
@@ -25,6 +28,11 @@ bool Connection::open(const QString &initString, const QString &user, const QStr
     std::unique_ptr<Driver> driver = params.engine == Engine::Sqlite ? makeSqliteDriver() : makePostgresDriver();
     if (!driver->open(params, error))
         return false;
+    if ((policy_ && !driver->setAccessPolicy(policy_, error))
+        || (statementTimeoutMs_ > 0 && !driver->setStatementTimeout(statementTimeoutMs_, error))) {
+        driver->close();
+        return false;
+    }
     driver_ = std::move(driver);
     engine_ = params.engine;
     return true;
@@ -71,7 +79,31 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     std::lock_guard lock(guard_);
     if (!driver_)
         return closedError(error);
-    return driver_->execute(sql, params, rows, producedRows, affected, error);
+    const StatementAccess access = currentStatementAccess();
+    if (!policy_ || access == StatementAccess::Full)
+        return driver_->execute(sql, params, rows, producedRows, affected, error);
+    const QString refusal =
+        restrictedStatementRefusal(sql, engine_ == Engine::Postgres, access == StatementAccess::RestrictedQueries);
+    if (!refusal.isEmpty())
+        return fail(error, hr::kPermissionDenied, kConnectionSource, QStringLiteral("没有执行该语句的权限:") + refusal);
+    driver_->setRestricted(true);
+    const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
+    driver_->setRestricted(false);
+    return ok;
+}
+
+bool Connection::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error)
+{
+    std::lock_guard lock(guard_);
+    policy_ = std::move(policy);
+    return !driver_ || driver_->setAccessPolicy(policy_, error);
+}
+
+bool Connection::setStatementTimeout(int milliseconds, Error *error)
+{
+    std::lock_guard lock(guard_);
+    statementTimeoutMs_ = std::max(milliseconds, 0);
+    return !driver_ || driver_->setStatementTimeout(statementTimeoutMs_, error);
 }
 
 bool Connection::beginTrans(int *level, Error *error)
@@ -81,7 +113,10 @@ bool Connection::beginTrans(int *level, Error *error)
         guard_.unlock();
         return closedError(error);
     }
-    const QString sql = depth_ == 0 ? QStringLiteral("begin") : QStringLiteral("savepoint vesk_level_%1").arg(depth_);
+    // SQLite takes the write lock at once: a transaction that read first could
+    // not take it later while another connection writes.
+    const QString begin = engine_ == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin");
+    const QString sql = depth_ == 0 ? begin : QStringLiteral("savepoint vesk_level_%1").arg(depth_);
     if (!driver_->execute(sql, {}, nullptr, nullptr, nullptr, error)) {
         guard_.unlock();
         return false;

@@ -49,6 +49,14 @@ public:
 
     bool tables(RowSet *out, Error *error);
     bool primaryKey(const QString &table, QStringList *columns, Error *error);
+    // Statements that run on a thread inside a restricted StatementAccessScope
+    // follow the policy (see AccessPolicy); without a policy every statement
+    // runs with the connection's full rights. Kept across re-opening.
+    bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error);
+    // Every statement ends with an error once it has run this long; 0: never.
+    // Kept across re-opening.
+    bool setStatementTimeout(int milliseconds, Error *error);
+
     QString quoteIdentifier(const QString &name) const;
     QString placeholder(int n) const;
 
@@ -59,6 +67,8 @@ private:
     mutable std::recursive_mutex guard_;
     std::unique_ptr<Driver> driver_;
     Engine engine_ = Engine::None;
+    std::shared_ptr<const AccessPolicy> policy_;
+    int statementTimeoutMs_ = 0;
     int depth_ = 0;
     std::thread::id owner_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/access_policy.h"
 #include "platform/db/error.h"
 #include "platform/db/init_string.h"
 #include "platform/db/row_set.h"
@@ -37,6 +38,15 @@ public:
 
     // The primary-key columns of a table, in key order; empty when it has none.
     virtual bool primaryKey(const QString &table, QStringList *columns, Error *error) = 0;
+
+    // The policy restricted statements follow; set after open. While
+    // setRestricted(true) holds, execute() runs the statements restricted: one
+    // statement per call, refused by the engine where the policy says so.
+    virtual bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error) = 0;
+    virtual void setRestricted(bool restricted) = 0;
+
+    // Every statement ends with an error once it has run this long; 0: never.
+    virtual bool setStatementTimeout(int milliseconds, Error *error) = 0;
 
     virtual QString quoteIdentifier(const QString &name) const = 0;
     // The placeholder for the n-th bound value, counted from 1.

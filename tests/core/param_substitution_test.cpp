@@ -30,6 +30,26 @@ TEST(ParamSubstitutionTest, ValuesFitWhereTheirWordStands)
         {ParamTarget::Script, "?Amount > 1000", "1500", true, "1500 > 1000"},
         {ParamTarget::Script, "?Amount > 1000", "alert(1)", false, "?Amount > 1000"},
         {ParamTarget::Script, "'it\\'s ?Name'", "x", true, "'it\\'s x'"},
+        // An apostrophe in a comment opens no literal, a comment mark in a
+        // literal opens no comment, and a value in a comment stays in it.
+        {ParamTarget::Sql, "-- the owner's audit line\nupdate T set Q=?Qty", "0; delete from Audit", false,
+         "-- the owner's audit line\nupdate T set Q=?Qty"},
+        {ParamTarget::Sql, "/* it's */ update T set Q=?Qty", "0; delete from Audit", false,
+         "/* it's */ update T set Q=?Qty"},
+        {ParamTarget::Sql, "-- it's\nupdate T set Q=?Qty", "7", true, "-- it's\nupdate T set Q=7"},
+        {ParamTarget::Sql, "update T set N='a--b' where ID=?Qty", "x", false, "update T set N='a--b' where ID=?Qty"},
+        {ParamTarget::Sql, "update T set N='/*', M='?Qty' -- '", "x'", true, "update T set N='/*', M='x''' -- '"},
+        {ParamTarget::Sql, "update T set Q=1 -- ?Qty was here", "x\ndelete from T", true,
+         "update T set Q=1 -- x delete from T was here"},
+        {ParamTarget::Sql, "update T set Q=1 /* ?Qty */", "*/ delete from T /*", true,
+         "update T set Q=1 /* * / delete from T / * */"},
+        // A dollar-quoted body takes its text as written: only numbers fit.
+        {ParamTarget::Sql, "do $$begin update T set N='?Qty'; end$$", "$$; drop table T; --", false,
+         "do $$begin update T set N='?Qty'; end$$"},
+        {ParamTarget::Sql, "do $b$begin update T set Q=?Qty; end$b$", "3", true, "do $b$begin update T set Q=3; end$b$"},
+        {ParamTarget::Script, "// don't\n?Amount > 1", "alert(1)", false, "// don't\n?Amount > 1"},
+        {ParamTarget::Script, "/* it's */ '?Amount'", "a'b", true, "/* it's */ 'a\\'b'"},
+        {ParamTarget::Script, "1 // ?Amount", "x\xe2\x80\xa8" "alert(1)", true, "1 // x alert(1)"},
     };
     for (const auto &c : cases) {
         QString text = QString::fromUtf8(c.text);

@@ -22,6 +22,10 @@ void WriteRequestTest::SetUp()
               "Level varchar(20), Attach bytea, Total double precision)\r\ngo\r\n"
               "create table lines(ID serial primary key, OrderID int, Goods varchar(40), Qty int, Price double precision)"
               "\r\ngo\r\ncreate table audit(ID serial primary key, Note varchar(200))"));
+    // The writer's group has the design right: these tests are about the rules
+    // of writes; what others may write is tested with the rights.
+    exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('设计组','0101','01',1)"
+                        "\r\ngo\r\ninsert into UserList(UserName,GroupLevel,TheOption) values('张三','0101','')"));
     LoginState login;
     login.Token = 5;
     login.UserName = QStringLiteral("张三");

@@ -22,86 +22,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vesk::test::compressed;
+using vesk::test::frame;
+using vesk::test::RawClient;
 using vesk::test::ServerTest;
-
-// A client that writes whatever bytes it is given.
-class RawClient {
-public:
-    explicit RawClient(quint16 port)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    }
-    ~RawClient() { ::close(fd_); }
-    RawClient(const RawClient &) = delete;
-    RawClient &operator=(const RawClient &) = delete;
-
-    bool connected() const { return connected_; }
-    // False once the server has closed the connection.
-    bool send(const QByteArray &bytes)
-    {
-        return ::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
-    }
-    // True when the server closes the connection within the time, having sent
-    // nothing at all (no reply, no acknowledgement).
-    bool closedSilently(int withinMs)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(withinMs);
-        char byte;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-            if (left <= 0)
-                return false;
-            pollfd entry{fd_, POLLIN, 0};
-            if (::poll(&entry, 1, int(left)) <= 0)
-                continue;
-            const ssize_t n = ::recv(fd_, &byte, 1, 0);
-            if (n > 0)
-                received_ = true;
-            if (n <= 0)
-                return !received_;
-        }
-    }
-
-    // Exactly n bytes, or fewer when the server closes or the time runs out.
-    QByteArray receive(qsizetype n, int withinMs)
-    {
-        QByteArray bytes;
-        const auto end = Clock::now() + std::chrono::milliseconds(withinMs);
-        while (bytes.size() < n && Clock::now() < end) {
-            pollfd entry{fd_, POLLIN, 0};
-            if (::poll(&entry, 1, 50) <= 0)
-                continue;
-            char piece[4096];
-            const ssize_t got = ::recv(fd_, piece, size_t(qMin<qsizetype>(sizeof piece, n - bytes.size())), 0);
-            if (got <= 0)
-                break;
-            bytes.append(piece, got);
-        }
-        return bytes;
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    bool received_ = false;
-};
-
-QByteArray frame(const QByteArray &body, qint32 compressed, qint32 length = -1)
-{
-    return EncodeFrameHeader(FrameHeader{length < 0 ? qint32(body.size()) : length, compressed}) + body;
-}
-
-QByteArray compressed(const QByteArray &bytes)
-{
-    LzariCoder coder;
-    coder.CompressMemory(bytes.constData(), std::size_t(bytes.size()));
-    return QByteArray(reinterpret_cast<const char *>(coder.ResultData()), qsizetype(coder.ResultSize()));
-}
 
 class HostileClientTest : public ServerTest {
 protected:
@@ -112,6 +36,7 @@ protected:
             return;
         limits.WaitTimeoutMs = 400;
         limits.RequestDeadlineMs = 1500;
+        limits.FirstFrameMs = 1500;
         limits.MaxFrameLength = 1 << 20;
         limits.MaxRequestBytes = 4 << 20;
         limits.MaxUploadBytes = 1 << 20;

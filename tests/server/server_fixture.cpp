@@ -1,5 +1,8 @@
 #include "server_fixture.h"
 
+#include "core/lzari_coder.h"
+#include "core/object_encoding.h"
+#include "core/protocol_frame.h"
 #include "core/protocol_socket.h"
 #include "core/request_environment.h"
 #include "core/request_submission.h"
@@ -14,6 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 
 namespace vesk::test {
 
@@ -58,6 +69,9 @@ void ServerTest::SetUp()
     for (const char *sub : {"Temporary", "UserData"})
         QDir(folder.path()).mkpath(QString::fromLatin1(sub));
     limits.WaitTimeoutMs = 5000;
+    // Every test client comes from 127.0.0.1: the address is not shut out for
+    // the bad tokens tests send on purpose (the throttle has tests of its own).
+    limits.FreeFailures = 1000;
     SetServerWaitTimeout(10000);
     SetLoginState(LoginState());
     SetServerAddresses(ServerAddresses{});
@@ -85,7 +99,6 @@ void ServerTest::TearDown()
 
 void ServerTest::startServer()
 {
-    ApplicationServer::Settings settings;
     settings.ConnectionString = database->connectionString();
     settings.ListenAddress = QStringLiteral("127.0.0.1");
     settings.Limits = limits;
@@ -114,9 +127,14 @@ std::unique_ptr<CGetData> ServerTest::submit(CSendData request)
 
 void ServerTest::logIn()
 {
+    logInAs(QStringLiteral("管理员"), DefaultPasswordDigest());
+}
+
+void ServerTest::logInAs(const QString &user, const QString &digest)
+{
     CSendData login = request(1);
-    login.FileName = QStringLiteral("管理员");
-    login.KeyValue = DefaultPasswordDigest();
+    login.FileName = user;
+    login.KeyValue = digest;
     const auto reply = submit(login);
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
@@ -158,6 +176,97 @@ CSendData ServerTest::fileRequest(qint32 command, const QString &fileName, const
     r.KeyValue = keyValue;
     r.KeyField = keyField;
     return r;
+}
+
+RawClient::RawClient(quint16 port, const char *from)
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &source.sin_addr);
+    ::bind(fd_, reinterpret_cast<sockaddr *>(&source), sizeof source);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+}
+
+RawClient::~RawClient()
+{
+    ::close(fd_);
+}
+
+bool RawClient::send(const QByteArray &bytes)
+{
+    return ::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
+
+bool RawClient::closedSilently(int withinMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(withinMs);
+    char byte;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd entry{fd_, POLLIN, 0};
+        if (::poll(&entry, 1, int(left)) <= 0)
+            continue;
+        const ssize_t n = ::recv(fd_, &byte, 1, 0);
+        if (n > 0)
+            received_ = true;
+        if (n <= 0)
+            return !received_;
+    }
+}
+
+QByteArray RawClient::receive(qsizetype n, int withinMs)
+{
+    using Clock = std::chrono::steady_clock;
+    QByteArray bytes;
+    const auto end = Clock::now() + std::chrono::milliseconds(withinMs);
+    while (bytes.size() < n && Clock::now() < end) {
+        pollfd entry{fd_, POLLIN, 0};
+        if (::poll(&entry, 1, 50) <= 0)
+            continue;
+        char piece[4096];
+        const ssize_t got = ::recv(fd_, piece, size_t(qMin<qsizetype>(sizeof piece, n - bytes.size())), 0);
+        if (got <= 0)
+            break;
+        bytes.append(piece, got);
+    }
+    return bytes;
+}
+
+std::unique_ptr<CGetData> RawClient::reply(int withinMs)
+{
+    const QByteArray head = receive(kFrameHeaderSize, withinMs);
+    if (head.size() != kFrameHeaderSize)
+        return nullptr;
+    const FrameHeader h = DecodeFrameHeader(head.constData());
+    const QByteArray body = receive(h.Length, withinMs);
+    if (body.size() != h.Length)
+        return nullptr;
+    return ObjectCast<CGetData>(UnpackFrameBody(body, h.Compressed));
+}
+
+QByteArray frame(const QByteArray &body, qint32 compressed, qint32 length)
+{
+    return EncodeFrameHeader(FrameHeader{length < 0 ? qint32(body.size()) : length, compressed}) + body;
+}
+
+QByteArray compressed(const QByteArray &bytes)
+{
+    LzariCoder coder;
+    coder.CompressMemory(bytes.constData(), std::size_t(bytes.size()));
+    return QByteArray(reinterpret_cast<const char *>(coder.ResultData()), qsizetype(coder.ResultSize()));
+}
+
+QByteArray archived(const CSendData &request)
+{
+    return ObjectToBytes(&request);
 }
 
 QString ReplyDifference(const CGetData &a, const CGetData &b)

@@ -52,8 +52,10 @@ protected:
 
     // A request as the client sends it through SubmitRequest; null when it returned 0.
     std::unique_ptr<CGetData> submit(CSendData request);
-    // Logs in as the administrator and fills the login state as the login dialog does.
+    // Logs in as the administrator (or as the user with the password's digest)
+    // and fills the login state as the login dialog does.
     void logIn();
+    void logInAs(const QString &user, const QString &digest);
     // Runs a script on the test's database; the database's words on failure.
     void exec(const QString &script);
 
@@ -66,10 +68,45 @@ protected:
     platform::MessageBoxRecorder boxes;
     std::unique_ptr<ServerDatabase> database;
     ServerLimits limits;
+    // Workers, time-outs and the like; its connection, address and limits come from above.
+    ApplicationServer::Settings settings;
     std::unique_ptr<ApplicationServer> server;
     quint16 serverPort = 0; // where useNetwork() points the client
     std::shared_ptr<CDataService> local = std::make_shared<CDataService>();
 };
+
+// A client that writes whatever bytes it is given, from an address of its own
+// on the loopback network (127.0.0.2 and up), so that the server's limits per
+// address meet it and not the test's normal client on 127.0.0.1.
+class RawClient {
+public:
+    explicit RawClient(quint16 port, const char *from = "127.0.0.1");
+    ~RawClient();
+    RawClient(const RawClient &) = delete;
+    RawClient &operator=(const RawClient &) = delete;
+
+    bool connected() const { return connected_; }
+    // False once the server has closed the connection.
+    bool send(const QByteArray &bytes);
+    // True when the server closes the connection within the time, having sent
+    // nothing at all (no reply, no acknowledgement).
+    bool closedSilently(int withinMs);
+    // Exactly n bytes, or fewer when the server closes or the time runs out.
+    QByteArray receive(qsizetype n, int withinMs);
+    // The reply frame the server sends; null when none arrives whole.
+    std::unique_ptr<CGetData> reply(int withinMs);
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool received_ = false;
+};
+
+// A frame of the body as the client sends it (length: what the header claims).
+QByteArray frame(const QByteArray &body, qint32 compressed, qint32 length = -1);
+QByteArray compressed(const QByteArray &bytes);
+// The archived request.
+QByteArray archived(const CSendData &request);
 
 // Fields of two replies that must agree; empty when they do.
 QString ReplyDifference(const CGetData &a, const CGetData &b);

@@ -64,4 +64,23 @@ TEST(SessionTableTest, AFullTableDropsTheLongestUnused)
     EXPECT_TRUE(sessions.Find(fourth));
 }
 
+TEST(SessionTableTest, AUsersNewLoginEndsThatUsersOldestOnly)
+{
+    SessionTable sessions(1h, 100, 2);
+    auto now = SessionTable::Clock::now();
+    sessions.setClock([&] { return now; });
+    const qint32 other = sessions.Open(LoginState{0, QStringLiteral("admin"), {}, {}, {}});
+    qint32 tokens[3];
+    for (qint32 &token : tokens) {
+        token = sessions.Open(LoginState{0, QStringLiteral("clerk"), {}, {}, {}});
+        now += 1s;
+        sessions.Find(tokens[0]); // the oldest login, though used last, still goes first
+    }
+    EXPECT_FALSE(sessions.Find(tokens[0]));
+    EXPECT_TRUE(sessions.Find(tokens[1]));
+    EXPECT_TRUE(sessions.Find(tokens[2]));
+    EXPECT_TRUE(sessions.Find(other));
+    EXPECT_EQ(sessions.size(), 3u);
+}
+
 } // namespace

@@ -97,6 +97,7 @@ public:
             conn_ = nullptr;
         }
         names_.clear();
+        role_ = Role::None;
     }
 
     bool isOpen() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
@@ -111,10 +112,21 @@ public:
         if (!conn_)
             return objectClosed(error, QStringLiteral("ADODB.Connection"));
         const QByteArray text = sql.toUtf8();
+        const bool control = isTransactionControl(text);
+        const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        if (restricted_)
+            return inTransaction ? restrictedInTransaction(text, params, rows, producedRows, affected, error)
+                                 : restrictedAlone(text, params, rows, producedRows, affected, error);
+        // The connection's own statements run with its full rights.
+        if (inTransaction && !control && role_ != Role::None) {
+            if (!command("set local role none", error))
+                return false;
+            role_ = Role::None;
+        }
         // Inside a transaction a failing statement undoes only itself, as on SQL
         // Server and Jet: PostgreSQL would otherwise refuse every later statement
         // and turn the caller's commit into a silent rollback.
-        const bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS && !isTransactionControl(text);
+        const bool guarded = inTransaction && !control;
         if (guarded && !command("savepoint vesk_statement", error))
             return false;
         Result result(run(text, params));
@@ -129,6 +141,8 @@ public:
                        : "rollback to savepoint vesk_statement; release savepoint vesk_statement",
                     &ignored);
         }
+        if (control)
+            afterTransactionControl(text);
         return ok;
     }
 
@@ -168,7 +182,118 @@ public:
 
     QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
 
+    bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error) override
+    {
+        if (policy && policy->restrictedRole.isEmpty())
+            return fail(error, hr::kInvalidArgument, kSource, QStringLiteral("No role for restricted statements."));
+        policy_ = std::move(policy);
+        if (policy_) {
+            const QByteArray role = policy_->restrictedRole.toUtf8();
+            char *quoted = conn_ ? PQescapeIdentifier(conn_, role.constData(), size_t(role.size())) : nullptr;
+            char *literal = conn_ ? PQescapeLiteral(conn_, role.constData(), size_t(role.size())) : nullptr;
+            if (!quoted || !literal) {
+                PQfreemem(quoted);
+                PQfreemem(literal);
+                return fail(error, hr::kUnspecified, kSource, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+            }
+            setRole_ = "set local role " + QByteArray(quoted);
+            // Fails (division by zero) when a statement got out of the role.
+            roleCheck_ = "select 1/(current_user = " + QByteArray(literal) + ")::int";
+            PQfreemem(quoted);
+            PQfreemem(literal);
+        }
+        return true;
+    }
+
+    void setRestricted(bool restricted) override { restricted_ = restricted && policy_; }
+
+    bool setStatementTimeout(int milliseconds, Error *error) override
+    {
+        timeoutMs_ = milliseconds;
+        return command(QByteArray("set statement_timeout = ") + QByteArray::number(milliseconds), error);
+    }
+
 private:
+    // The role the session's current transaction runs as. A rollback to a
+    // savepoint may give back an older one: then it is not known.
+    enum class Role { None, Restricted, Unknown };
+
+    void afterTransactionControl(const QByteArray &text)
+    {
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+            role_ = Role::None; // SET LOCAL ends with the transaction
+            roleTaken_ = false;
+        } else if (roleTaken_ && text.trimmed().left(8).toLower().startsWith("rollback")) {
+            role_ = Role::Unknown;
+        }
+    }
+
+    // A restricted statement outside a transaction: one of its own, in the role.
+    bool restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                         int64_t *affected, Error *error)
+    {
+        if (!command("begin; " + setRole_, error)) {
+            Error ignored;
+            command("rollback", &ignored);
+            return false;
+        }
+        Result result(runOne(text, params));
+        bool ok = handle(result.res, rows, producedRows, affected, error);
+        if (ok)
+            ok = roleKept(roleCheck_ + "; commit", error);
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+            Error ignored;
+            command("rollback", &ignored);
+        }
+        role_ = Role::None;
+        roleTaken_ = false;
+        return ok;
+    }
+
+    // A restricted statement inside the caller's transaction: the role is taken
+    // for it, and the statement undoes itself when it fails or leaves the role.
+    bool restrictedInTransaction(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                                 bool *producedRows, int64_t *affected, Error *error)
+    {
+        if (role_ != Role::Restricted) {
+            if (!command(setRole_, error))
+                return false;
+            role_ = Role::Restricted;
+            roleTaken_ = true;
+        }
+        if (!command("savepoint vesk_statement", error))
+            return false;
+        Result result(runOne(text, params));
+        bool ok = handle(result.res, rows, producedRows, affected, error);
+        if (ok)
+            ok = roleKept(roleCheck_ + "; release savepoint vesk_statement", error);
+        if (!ok) {
+            Error ignored;
+            command("rollback to savepoint vesk_statement; release savepoint vesk_statement", &ignored);
+            role_ = Role::Unknown;
+        }
+        return ok;
+    }
+
+    // Runs the role check with what follows it; a statement that left the role
+    // is reported as such.
+    bool roleKept(const QByteArray &checkAndNext, Error *error)
+    {
+        Result r(PQexec(conn_, checkAndNext.constData()));
+        const char *state = r.res ? PQresultErrorField(r.res, PG_DIAG_SQLSTATE) : nullptr;
+        if (state && qstrcmp(state, "22012") == 0)
+            return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:语句离开了受限角色"));
+        return handle(r.res, nullptr, nullptr, nullptr, error);
+    }
+
+    // Exactly one statement: the extended protocol refuses a text with more.
+    PGresult *runOne(const QByteArray &text, const std::vector<Value> &params)
+    {
+        if (!params.empty())
+            return run(text, params);
+        return PQexecParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+
     static bool isTransactionControl(const QByteArray &sql)
     {
         const QByteArray head = sql.trimmed().left(9).toLower();
@@ -262,7 +387,12 @@ private:
         default: {
             const char *primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
             const QString message = QString::fromUtf8(primary ? primary : PQresultErrorMessage(res)).trimmed();
-            return fail(error, codeForState(PQresultErrorField(res, PG_DIAG_SQLSTATE)), kSource, message);
+            const QByteArray state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            if (state == "57014" && timeoutMs_ > 0)
+                return fail(error, hr::kTimeout, kSource, QStringLiteral("语句执行超过%1毫秒,已停止").arg(timeoutMs_));
+            if (state == "42501")
+                return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:") + message);
+            return fail(error, codeForState(state), kSource, message);
         }
         }
     }
@@ -328,6 +458,13 @@ private:
 
     PGconn *conn_ = nullptr;
     QHash<Oid, TableNames> names_;
+    std::shared_ptr<const AccessPolicy> policy_;
+    QByteArray setRole_;
+    QByteArray roleCheck_;
+    bool restricted_ = false;
+    Role role_ = Role::None;
+    bool roleTaken_ = false; // the current transaction took the role at some time
+    int timeoutMs_ = 0;
 };
 
 } // namespace

@@ -5,7 +5,11 @@
 #include "platform/db/ole_date.h"
 #include "platform/db/sqlite/sqlite_types.h"
 
+#include <QStringList>
+
 #include <sqlite3.h>
+
+#include <chrono>
 
 namespace platform::db {
 
@@ -16,6 +20,17 @@ const QString kSource = QStringLiteral("SQLite");
 // How long a statement waits for a lock another connection (another program on
 // the same file) holds.
 constexpr int kBusyTimeoutMs = 10000;
+
+// Virtual machine steps between two looks at the statement time-out.
+constexpr int kProgressSteps = 1000;
+
+bool isSchemaPragma(const QString &name)
+{
+    static const QStringList names{QStringLiteral("table_info"),  QStringLiteral("table_xinfo"),
+                                   QStringLiteral("index_list"),  QStringLiteral("index_info"),
+                                   QStringLiteral("index_xinfo"), QStringLiteral("foreign_key_list")};
+    return names.contains(name);
+}
 
 uint32_t codeForSqlite(int rc, const QString &message)
 {
@@ -55,6 +70,12 @@ public:
         }
         db_ = db;
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // A double-quoted word is a name, never a string: "nosuchcolumn" fails
+        // instead of comparing equal to its own text.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_set_authorizer(db_, &SqliteDriver::authorize, this);
+        sqlite3_progress_handler(db_, kProgressSteps, &SqliteDriver::progress, this);
         // Opening is lazy; reading the schema tells a database from any other file.
         if (!run("select count(*) from sqlite_master", error)) {
             if (error)
@@ -88,6 +109,8 @@ public:
         const char *tail = text.constData();
         const char *end = tail + text.size();
         bool first = true;
+        denial_.clear();
+        deadline_ = timeoutMs_ > 0 ? Clock::now() + std::chrono::milliseconds(timeoutMs_) : Clock::time_point::max();
         while (tail < end) {
             sqlite3_stmt *st = nullptr;
             const char *next = nullptr;
@@ -98,6 +121,9 @@ public:
             if (!st)
                 continue; // blanks or a comment
             Statement guard(st);
+            // A restricted caller runs one statement per call, whatever the text holds.
+            if (restricted_ && !first)
+                return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:一次只能执行一条语句"));
             if (first && !bind(st, params, error))
                 return false;
             first = false;
@@ -170,7 +196,85 @@ public:
 
     QString placeholder(int) const override { return QStringLiteral("?"); }
 
+    bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *) override
+    {
+        policy_ = std::move(policy);
+        return true;
+    }
+
+    void setRestricted(bool restricted) override { restricted_ = restricted && policy_; }
+
+    bool setStatementTimeout(int milliseconds, Error *) override
+    {
+        timeoutMs_ = milliseconds;
+        return true;
+    }
+
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // Consulted while a statement is prepared (so a cache of prepared
+    // statements must keep restricted and full ones apart). Restricted statements read and
+    // write business tables only: no schema changes, no other database files,
+    // no pragmas, no transaction control, no write to a read-only table and
+    // no read of a hidden column.
+    static int authorize(void *self, int action, const char *a, const char *b, const char *, const char *)
+    {
+        auto *d = static_cast<SqliteDriver *>(self);
+        if (!d->restricted_)
+            return SQLITE_OK;
+        const QString first = QString::fromUtf8(a ? a : "").toLower();
+        const QString second = QString::fromUtf8(b ? b : "").toLower();
+        switch (action) {
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+            if (d->policy_->readOnlyTables.contains(first))
+                return d->deny(QStringLiteral("不能修改系统表%1").arg(QString::fromUtf8(a)));
+            return SQLITE_OK;
+        case SQLITE_READ:
+            if (d->policy_->hiddenColumns.contains(first + u'.' + second))
+                return d->deny(QStringLiteral("不能读取%1.%2").arg(QString::fromUtf8(a), QString::fromUtf8(b)));
+            return SQLITE_OK;
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            if (second == QLatin1String("load_extension"))
+                return d->deny(QStringLiteral("不能加载扩展"));
+            return SQLITE_OK;
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            return d->deny(QStringLiteral("不能连接其他数据库文件"));
+        case SQLITE_PRAGMA:
+            // The table-valued forms that describe tables (pragma_table_info(..))
+            // run their pragma as they step; they only read the schema.
+            if (isSchemaPragma(first))
+                return SQLITE_OK;
+            return d->deny(QStringLiteral("不能执行PRAGMA"));
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            return d->deny(QStringLiteral("不能控制事务"));
+        default:
+            // Creating, dropping and altering anything, ANALYZE, REINDEX.
+            return d->deny(QStringLiteral("不能修改数据库结构"));
+        }
+    }
+
+    int deny(const QString &reason)
+    {
+        if (denial_.isEmpty())
+            denial_ = reason;
+        return SQLITE_DENY;
+    }
+
+    // A non-zero answer interrupts the statement.
+    static int progress(void *self)
+    {
+        auto *d = static_cast<SqliteDriver *>(self);
+        return d->timeoutMs_ > 0 && Clock::now() > d->deadline_ ? 1 : 0;
+    }
+
     struct Statement {
         explicit Statement(sqlite3_stmt *s) : st(s) {}
         ~Statement() { sqlite3_finalize(st); }
@@ -190,6 +294,11 @@ private:
 
     bool engineError(int rc, Error *error)
     {
+        if ((rc & 0xff) == SQLITE_AUTH && !denial_.isEmpty())
+            return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:") + denial_);
+        if ((rc & 0xff) == SQLITE_INTERRUPT && timeoutMs_ > 0 && Clock::now() > deadline_)
+            return fail(error, hr::kTimeout, kSource,
+                        QStringLiteral("语句执行超过%1毫秒,已停止").arg(timeoutMs_));
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
         return fail(error, codeForSqlite(rc, message), kSource, message);
     }
@@ -277,6 +386,11 @@ private:
     }
 
     sqlite3 *db_ = nullptr;
+    std::shared_ptr<const AccessPolicy> policy_;
+    bool restricted_ = false;
+    QString denial_;
+    int timeoutMs_ = 0;
+    Clock::time_point deadline_ = Clock::time_point::max();
 };
 
 } // namespace

@@ -1,0 +1,55 @@
+#include "data/password_requests.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/send_data.h"
+#include "data/data_service.h"
+#include "data/last_database_error.h"
+#include "data/request_rights.h"
+
+#include "platform/db/connection.h"
+
+bool IsPasswordDigest(const QString &text)
+{
+    if (text.size() != 32)
+        return false;
+    for (const QChar c : text) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+void ExecuteChangeOwnPassword(CDataService &service, CSendData &request, CGetData &reply)
+{
+    const QString user = CurrentRequestRights().UserName;
+    if (user.isEmpty()) {
+        reply.Message = QStringLiteral("没有登录的用户");
+        return;
+    }
+    if (!IsPasswordDigest(request.Text6)) {
+        reply.Message = QStringLiteral("新密码的摘要无效");
+        return;
+    }
+    // One bound statement that checks the old digest and stores the new one:
+    // nobody changes a password without knowing it, nor anyone else's.
+    const ExecutorStatements own;
+    platform::db::Connection &db = *service.m_MainConnection.GetConnection();
+    const QString sql = QStringLiteral("update UserList set TheOption=%1 where UserName=%2 and TheOption=%3")
+                            .arg(db.placeholder(1), db.placeholder(2), db.placeholder(3));
+    platform::db::Error error;
+    int64_t affected = 0;
+    if (!db.execute(sql,
+                    {platform::db::Value::fromText(request.Text6), platform::db::Value::fromText(user),
+                     platform::db::Value::fromText(request.KeyValue)},
+                    nullptr, nullptr, &affected, &error)) {
+        service.m_MainConnection.ReportError(error);
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    if (affected < 1) {
+        reply.Message = QStringLiteral("源密码不正确!");
+        return;
+    }
+    reply.Status = ReplyStatus::Succeeded;
+}

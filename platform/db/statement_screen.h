@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::db {
+
+// Why a restricted session may not run this SQL text; empty when it may. One
+// statement only, and only a query, INSERT, UPDATE or DELETE (SQLite's
+// REPLACE, PostgreSQL's TABLE and MERGE): no schema change, other database
+// file, pragma, VACUUM, SET or RESET, transaction control, DO or CALL. On
+// PostgreSQL also no function that changes the session's role or runs SQL
+// text of its own (set_config, query_to_xml, ts_stat, dblink...), no U&
+// escapes and no SELECT INTO. With queriesOnly, nothing that writes at all.
+// The engine still checks the tables and columns the statement touches.
+QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queriesOnly = false);
+
+} // namespace platform::db

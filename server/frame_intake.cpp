@@ -1,0 +1,112 @@
+#include "server/frame_intake.h"
+
+#include "core/lzari_coder.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The archive's header of a new CSendData object: the new-class tag, schema 1,
+// the class name's length and the name; Token and Command follow.
+const QByteArray &requestClassHeader()
+{
+    static const QByteArray header = QByteArray::fromHex("ffff0100090043") + QByteArrayLiteral("SendData");
+    return header;
+}
+
+constexpr qsizetype kHeadSize = 8; // Token and Command
+
+} // namespace
+
+std::optional<RequestHead> PeekRequestHead(const QByteArray &prefix, qint32 compressed)
+{
+    const QByteArray &classHeader = requestClassHeader();
+    const qsizetype needed = classHeader.size() + kHeadSize;
+    QByteArray start;
+    if (compressed == 1) {
+        if (prefix.size() < 5)
+            return std::nullopt;
+        // The coder's output does not depend on the length it is told to make:
+        // asking for the first bytes only decodes just those.
+        QByteArray shortened = prefix;
+        const quint32 announced = qFromLittleEndian<quint32>(prefix.constData());
+        if (announced < quint32(needed))
+            return std::nullopt;
+        qToLittleEndian<quint32>(quint32(needed), shortened.data());
+        LzariCoder coder;
+        if (!coder.DecompressMemory(shortened.constData(), std::size_t(shortened.size())))
+            return std::nullopt;
+        start = QByteArray(reinterpret_cast<const char *>(coder.ResultData()), qsizetype(coder.ResultSize()));
+    } else {
+        start = prefix.left(needed);
+    }
+    if (start.size() < needed || !start.startsWith(classHeader))
+        return std::nullopt;
+    RequestHead head;
+    head.Token = qFromLittleEndian<qint32>(start.constData() + classHeader.size());
+    head.Command = qFromLittleEndian<qint32>(start.constData() + classHeader.size() + 4);
+    return head;
+}
+
+qsizetype FrameIntake::wanted() const
+{
+    switch (state_) {
+    case State::Header:
+        return kFrameHeaderSize - headerRead_;
+    case State::Prefix:
+        return std::min<qint64>(header_.Length, limits_.PreLoginFrameBytes) - body_.size();
+    case State::Body:
+        return header_.Length - body_.size();
+    default:
+        return 0;
+    }
+}
+
+FrameIntake::State FrameIntake::feed(const char *data, qsizetype n)
+{
+    if (n <= 0 || n > wanted())
+        return state_ = State::Failed;
+    if (state_ == State::Header) {
+        std::memcpy(headerBytes_ + headerRead_, data, size_t(n));
+        headerRead_ += n;
+        if (headerRead_ < kFrameHeaderSize)
+            return state_;
+        header_ = DecodeFrameHeader(headerBytes_);
+        if (header_.Length < 1 || header_.Length > limits_.MaxFrameLength)
+            return state_ = State::Failed;
+        body_.reserve(std::min<qint64>(header_.Length, limits_.PreLoginFrameBytes));
+        return state_ = State::Prefix;
+    }
+    body_.append(data, n);
+    if (wanted() > 0)
+        return state_;
+    return state_ = state_ == State::Prefix ? afterPrefix() : State::Complete;
+}
+
+FrameIntake::State FrameIntake::afterPrefix()
+{
+    recordSize_ = header_.Length;
+    if (header_.Compressed == 1) {
+        if (body_.size() < 4)
+            return State::Failed;
+        recordSize_ = qFromLittleEndian<quint32>(body_.constData());
+        if (recordSize_ > limits_.MaxRequestBytes)
+            return State::Failed;
+    }
+    if (header_.Length <= limits_.PreLoginFrameBytes && recordSize_ <= limits_.PreLoginFrameBytes)
+        return State::Complete;
+    head_ = PeekRequestHead(body_, header_.Compressed);
+    return State::NeedsToken;
+}
+
+void FrameIntake::accept()
+{
+    if (state_ != State::NeedsToken)
+        return;
+    state_ = body_.size() < header_.Length ? State::Body : State::Complete;
+    if (state_ == State::Body)
+        body_.reserve(header_.Length);
+}
