@@ -1,4 +1,5 @@
 #include "rights/login_registration.h"
+#include "runtime/panel_engine.h"
 #include "shell/vesk_app.h"
 
 int main(int argc, char **argv)
@@ -6,6 +7,8 @@ int main(int argc, char **argv)
     CVeskApp app(argc, argv);
     // The main view's first update runs this login.
     RegisterLogin();
+    // Nodes open in the panel engine's dialog and tab form.
+    RegisterPanelEngine();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());
