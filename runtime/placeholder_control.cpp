@@ -90,18 +90,33 @@ QString PlaceholderControl::Label() const
     return label;
 }
 
+void PlaceholderControl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A drop-down's window reaches down over its open list; closed, only its top
+    // quarter shows and takes the mouse, so the controls below stay reachable.
+    if (kind_ == CONTROL_DROPDOWN)
+        setMask(QRect(0, 0, width(), qMax(1, height() / 4)));
+}
+
 void PlaceholderControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect frame = rect().adjusted(0, 0, -1, -1);
-    painter.fillRect(rect(), QColor(0xF2, 0xF5, 0xF9));
+    if (kind_ == CONTROL_TABPAGE) {
+        // A page is the tab control's area; its caption is on the tab strip.
+        painter.fillRect(rect(), QColor(0xF2, 0xF5, 0xF9));
+        return;
+    }
+    const QRect shown = kind_ == CONTROL_DROPDOWN ? QRect(0, 0, width(), qMax(1, height() / 4)) : rect();
+    const QRect frame = shown.adjusted(0, 0, -1, -1);
+    painter.fillRect(shown, QColor(0xF2, 0xF5, 0xF9));
     painter.setPen(QPen(QColor(0x7F, 0x91, 0xA8), 1, Qt::DashLine));
     painter.drawRect(frame);
 
-    QRect text = rect().adjusted(4, 1, -4, -1);
+    QRect text = shown.adjusted(4, 1, -4, -1);
     if (!icon_.isNull()) {
-        const int side = qMin(32, qMax(0, height() - 4));
-        icon_.paint(&painter, QRect(4, (height() - side) / 2, side, side));
+        const int side = qMin(32, qMax(0, shown.height() - 4));
+        icon_.paint(&painter, QRect(4, (shown.height() - side) / 2, side, side));
         text.setLeft(8 + side);
     }
     painter.setPen(font_.Color());

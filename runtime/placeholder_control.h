@@ -52,6 +52,7 @@ public:
 protected:
     virtual LRESULT OnDataChange(int code, ControlCommandRecord *record);
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // The line that names the stand-in: name, kind, class, and the value when it has one.
     QString Label() const;
     const CLogFont &LogFont() const { return font_; }
