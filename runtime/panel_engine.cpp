@@ -6,19 +6,10 @@
 #include "shell/panel_dialog.h"
 #include "shell/view_class.h"
 
-#include <QPointer>
 
 void RunPanelDialogHost(QWidget *parent, const PanelDialogRequest &request)
 {
-    // The parent may go while the dialog runs, and takes the dialog with it.
-    QPointer<CMyLog> dialog = new CMyLog(parent);
-    dialog->SetNodeID(request.NodeID);
-    dialog->SetReadOnly(request.ReadOnly);
-    dialog->SetNoAdd(request.NoAdd);
-    dialog->SetNoDelete(request.NoDelete);
-    dialog->SetParameter(request.Parameter);
-    dialog->DoModal();
-    delete dialog.data();
+    RunPanelDialogOf<CMyLog>(parent, request);
 }
 
 void RegisterPanelEngine()

@@ -53,14 +53,13 @@ public:
     int removed = 0;
 };
 
-class CommandProtocolTest : public PanelEngineTest {
+class CommandProtocolTest : public LocalPanelTest {
 protected:
     void SetUp() override
     {
-        PanelEngineTest::SetUp();
+        LocalPanelTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        UseLocalExecutor();
         previousButton_ = FindControlKind(CONTROL_BUTTON);
         ASSERT_TRUE(RegisterControlKind(CONTROL_BUTTON, [](const CDlgFile &record, const ControlSite &site) {
             auto *button = new RecordingButton(record, site.Parent);

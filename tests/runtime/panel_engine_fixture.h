@@ -161,4 +161,15 @@ private:
     QuitHandler previousQuit_;
 };
 
+// Hosts on their own, with the local executor on the test's database.
+class LocalPanelTest : public PanelEngineTest {
+protected:
+    void SetUp() override
+    {
+        PanelEngineTest::SetUp();
+        if (!HasFatalFailure() && !IsSkipped())
+            UseLocalExecutor();
+    }
+};
+
 } // namespace vesk::test

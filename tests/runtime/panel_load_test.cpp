@@ -69,16 +69,7 @@ private:
     QTimer timer_;
 };
 
-class PanelLoadTest : public PanelEngineTest {
-protected:
-    void SetUp() override
-    {
-        PanelEngineTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        UseLocalExecutor();
-    }
-};
+class PanelLoadTest : public LocalPanelTest {};
 
 TEST_P(PanelLoadTest, DialogTakesThePanelsPropertiesAndPlacesEachControlAsDesigned)
 {

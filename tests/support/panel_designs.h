@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace vesk::test {
@@ -80,37 +81,35 @@ struct ModelNodeRow {
     int ShowType = 0;
 };
 
+// Writes the node row; `setDesign` fills ShowObject (or leaves it empty).
+inline void StoreModelRow(CADOConnection &db, const ModelNodeRow &node,
+                          const std::function<bool(CADORecordset &)> &setDesign)
+{
+    CADORecordset rs(db);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select * from model where 1=2"))) << qPrintable(rs.GetLastErrorText());
+    ASSERT_TRUE(rs.AddNew() && rs.SetFieldInt(QStringLiteral("ID"), node.ID)
+                && rs.SetFieldInt(QStringLiteral("ParentID"), node.ParentID)
+                && rs.SetFieldString(QStringLiteral("NodeName"), node.NodeName)
+                && rs.SetFieldInt(QStringLiteral("NodeType"), node.NodeType)
+                && rs.SetFieldInt(QStringLiteral("ShowType"), node.ShowType) && setDesign(rs) && rs.Update())
+        << qPrintable(rs.GetLastErrorText());
+}
+
 // Writes the node with its design archived into ShowObject; a null design leaves
 // ShowObject empty.
 inline void StorePanel(CADOConnection &db, const ModelNodeRow &node, const CDlgFile *design)
 {
-    CADORecordset rs(db);
-    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select * from model where 1=2"))) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.AddNew()) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ID"), node.ID)) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ParentID"), node.ParentID)) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.SetFieldString(QStringLiteral("NodeName"), node.NodeName)) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("NodeType"), node.NodeType)) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ShowType"), node.ShowType)) << qPrintable(rs.GetLastErrorText());
-    if (design)
-        ASSERT_TRUE(rs.SetFieldObject(design, QStringLiteral("ShowObject"))) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.Update()) << qPrintable(rs.GetLastErrorText());
+    StoreModelRow(db, node, [design](CADORecordset &rs) {
+        return !design || rs.SetFieldObject(design, QStringLiteral("ShowObject"));
+    });
 }
 
 // Writes the node with whatever bytes stand for its design (a damaged design).
 inline void StoreRawDesign(CADOConnection &db, const ModelNodeRow &node, const QByteArray &bytes)
 {
-    CADORecordset rs(db);
-    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select * from model where 1=2"))) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.AddNew()) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ID"), node.ID));
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ParentID"), node.ParentID));
-    ASSERT_TRUE(rs.SetFieldString(QStringLiteral("NodeName"), node.NodeName));
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("NodeType"), node.NodeType));
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ShowType"), node.ShowType));
-    ASSERT_TRUE(rs.SetFieldBytes(QStringLiteral("ShowObject"), bytes.constData(), bytes.size()))
-        << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.Update()) << qPrintable(rs.GetLastErrorText());
+    StoreModelRow(db, node, [&bytes](CADORecordset &rs) {
+        return rs.SetFieldBytes(QStringLiteral("ShowObject"), bytes.constData(), bytes.size());
+    });
 }
 
 // A group's rights for a node (a UserFuction row); the administrators' group "00"
@@ -133,20 +132,18 @@ inline void StoreNodeRights(CADOConnection &db, const NodeRightsRow &row)
 {
     CADORecordset rs(db);
     ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select * from UserFuction where 1=2"))) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.AddNew()) << qPrintable(rs.GetLastErrorText());
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ID"), row.ID));
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ParentID"), row.ParentID));
-    ASSERT_TRUE(rs.SetFieldString(QStringLiteral("NodeName"), row.NodeName));
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("NodeType"), row.NodeType));
-    ASSERT_TRUE(rs.SetFieldString(QStringLiteral("GroupName"), row.GroupName));
-    ASSERT_TRUE(rs.SetFieldString(QStringLiteral("GroupLevel"), row.GroupLevel));
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("NodeShow"), row.NodeShow));
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ReadOnly"), row.ReadOnly));
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("NoAdd"), row.NoAdd));
-    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("Nodelete"), row.NoDelete));
-    if (!row.CtrlSet.isEmpty())
-        ASSERT_TRUE(rs.SetFieldString(QStringLiteral("CtrlSet"), row.CtrlSet));
-    ASSERT_TRUE(rs.Update()) << qPrintable(rs.GetLastErrorText());
+    ASSERT_TRUE(rs.AddNew() && rs.SetFieldInt(QStringLiteral("ID"), row.ID)
+                && rs.SetFieldInt(QStringLiteral("ParentID"), row.ParentID)
+                && rs.SetFieldString(QStringLiteral("NodeName"), row.NodeName)
+                && rs.SetFieldInt(QStringLiteral("NodeType"), row.NodeType)
+                && rs.SetFieldString(QStringLiteral("GroupName"), row.GroupName)
+                && rs.SetFieldString(QStringLiteral("GroupLevel"), row.GroupLevel)
+                && rs.SetFieldInt(QStringLiteral("NodeShow"), row.NodeShow)
+                && rs.SetFieldInt(QStringLiteral("ReadOnly"), row.ReadOnly)
+                && rs.SetFieldInt(QStringLiteral("NoAdd"), row.NoAdd)
+                && rs.SetFieldInt(QStringLiteral("Nodelete"), row.NoDelete)
+                && (row.CtrlSet.isEmpty() || rs.SetFieldString(QStringLiteral("CtrlSet"), row.CtrlSet)) && rs.Update())
+        << qPrintable(rs.GetLastErrorText());
 }
 
 } // namespace vesk::test
