@@ -82,11 +82,18 @@ TEST(PanelGeometryTest, DesignsWithoutSizeOrWithHugeNumbersStayFinite)
     }
     // Rectangles beyond what a widget can take are cut to it instead of overflowing.
     const PanelScale big = FormScale(QSize(1, 26), QSize(4000, 4000), &scroll);
-    const QRect rect = ControlRect(*ControlDesign(3, {2000000000, -2000000000, 2000000000, 5}, "e"), big);
+    const auto raw = [](qint32 left, qint32 top, qint32 width, qint32 height) {
+        auto record = ControlDesign(3, {}, "e");
+        record->Left = left;
+        record->Top = top;
+        record->Width = width;
+        record->Height = height;
+        return record;
+    };
+    const QRect rect = ControlRect(*raw(2000000000, -2000000000, 2000000000, 5), big);
     EXPECT_LE(rect.right(), QWIDGETSIZE_MAX);
     EXPECT_GE(rect.top(), -QWIDGETSIZE_MAX);
-    EXPECT_EQ(ControlRect(*ControlDesign(3, {2147483647, 0, 2147483647, 1}, "e"), PanelScale{}).left(),
-              QWIDGETSIZE_MAX);
+    EXPECT_EQ(ControlRect(*raw(2147483647, 0, 2147483647, 1), PanelScale{}).left(), QWIDGETSIZE_MAX);
 }
 
 } // namespace

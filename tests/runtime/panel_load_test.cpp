@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QShortcut>
 #include <QTimer>
 
@@ -264,6 +265,40 @@ TEST_P(PanelLoadTest, ADesignThatCannotBeReadIsToldAndOpensNothing)
         EXPECT_EQ(form.Controls.GetSize(), 0);
         EXPECT_EQ(boxes.count(), 1);
     }
+}
+
+TEST_P(PanelLoadTest, ChangedBytesAnywhereInADesignNeverBreakTheHosts)
+{
+    // Each design has a few bytes changed at random places: it either reads (and
+    // whatever its numbers say, builds its controls) or is told as unreadable.
+    const QByteArray whole = ObjectToBytes(CustomerPanel().get());
+    QRandomGenerator random(21);
+    int opened = 0;
+    int told = 0;
+    for (int i = 0; i < 60; ++i) {
+        QByteArray bytes = whole;
+        for (int change = 0; change < 1 + i % 4; ++change)
+            bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+        const int id = 1000 + i;
+        ASSERT_NO_FATAL_FAILURE(StoreRawDesign(db, ModelNodeRow{id, 0, QStringLiteral("变"), 2, 0}, bytes));
+        boxes.clear();
+        ModalGuard guard;
+        QPointer<CMyLog> dialog = new CMyLog;
+        dialog->SetNodeID(id);
+        dialog->OnInitDialog();
+        (dialog->Controls.IsEmpty() ? told : opened) += 1;
+        EXPECT_EQ(boxes.count(), dialog->Controls.IsEmpty() ? 1 : 0);
+        delete dialog.data();
+        CSheetFormView form(nullptr);
+        form.resize(700, 500);
+        SheetTabItem sheet{id, QStringLiteral("× 变"), 0, 0, 0, {}};
+        platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
+        form.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(guard.shown, 0);
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(told, 0);
 }
 
 TEST_P(PanelLoadTest, TabFormStretchesTheDesignToItsClientArea)
