@@ -5,6 +5,7 @@
 
 #include "support/grab_png.h"
 
+#include "runtime/control_factory.h"
 #include "runtime/design_slots.h"
 #include "runtime/my_log.h"
 #include "runtime/placeholder_grid.h"
@@ -265,6 +266,29 @@ TEST_P(PanelLoadTest, ADesignThatCannotBeReadIsToldAndOpensNothing)
         EXPECT_EQ(form.Controls.GetSize(), 0);
         EXPECT_EQ(boxes.count(), 1);
     }
+}
+
+TEST_P(PanelLoadTest, KindsThatAreNeverCreatedAtRunTimeAreSkipped)
+{
+    // The panel and tab page kinds, the designer's tools, the embedded form (23) and
+    // kinds nobody knows make nothing and are not registered.
+    auto root = PanelDesign(QSize(400, 300), QStringLiteral("跳过"));
+    for (int kind : {0, 14, 16, 17, 18, 19, 23, 27, 99, -1})
+        AddControl(*root, kind, {10, 10, 50, 20}, QStringLiteral("K%1").arg(kind));
+    AddControl(*root, 3, {10, 40, 100, 22}, QStringLiteral("编号"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{503, 0, QStringLiteral("跳过"), 2, 0}, root.get()));
+    CMyLog dialog;
+    dialog.SetNodeID(503);
+    ASSERT_TRUE(dialog.LoadPanel());
+    ASSERT_EQ(dialog.Controls.GetSize(), 1);
+    EXPECT_EQ(dialog.Controls[0].Name, QStringLiteral("编号"));
+    EXPECT_EQ(dialog.findChildren<PlaceholderControl *>().size(), 1);
+    // Nor can a class register itself for them.
+    const auto anything = [](const CDlgFile &, const ControlSite &site) { return new QWidget(site.Parent); };
+    for (int kind : {0, 14, 16, 23, 99})
+        EXPECT_FALSE(RegisterControlKind(kind, anything)) << kind;
+    EXPECT_FALSE(RegisterControlKind(CONTROL_EDIT, ControlBuilder()));
+    EXPECT_TRUE(FindControlKind(CONTROL_FORM) == nullptr);
 }
 
 TEST_P(PanelLoadTest, ChangedBytesAnywhereInADesignNeverBreakTheHosts)
