@@ -20,11 +20,6 @@ constexpr std::uint32_t Q3 = 3 * Q1;
 constexpr std::uint32_t Q4 = 4 * Q1;
 constexpr std::uint32_t MaxCum = Q1 - 1;
 
-// Bits a complete stream may still need after its last byte (the decoder looks
-// 17 bits ahead and the encoder drops a partial last byte: at most 16). Reading
-// far beyond that means the stream was cut off.
-constexpr std::uint64_t OverrunBits = 32;
-
 // The fixed position model: weight 10000 / (i + 200) for position i - 1.
 constexpr std::array<std::uint32_t, N + 1> makePositionCum()
 {
@@ -289,17 +284,14 @@ class BitReader {
 public:
     BitReader(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
 
-    // Past the end every bit is 0.
+    // Past the end every bit is 0: the encoder drops a partial last byte and the
+    // decoder looks 17 bits ahead, so a complete stream is read past its end too.
     std::uint32_t get()
     {
         if (mask_ == 0) {
-            if (pos_ < size_) {
-                buffer_ = data_[pos_];
-            } else {
-                buffer_ = 0;
-                overrun_ += 8;
-            }
-            ++pos_;
+            buffer_ = pos_ < size_ ? data_[pos_] : 0;
+            if (pos_ < size_)
+                ++pos_;
             mask_ = 128;
         }
         const std::uint32_t bit = (buffer_ & mask_) != 0;
@@ -307,13 +299,10 @@ public:
         return bit;
     }
 
-    bool exhausted() const { return overrun_ > OverrunBits; }
-
 private:
     const std::uint8_t *data_;
     std::size_t size_;
     std::size_t pos_ = 0;
-    std::uint64_t overrun_ = 0;
     std::uint8_t buffer_ = 0;
     std::uint8_t mask_ = 0;
 };
@@ -379,8 +368,9 @@ private:
     std::uint64_t shifts_ = 0;
 };
 
-// Corrupted input only ever picks wrong symbols: the interval arithmetic is
-// unsigned and every search is bounded, so nothing can index out of range.
+// Corrupted or cut input only ever picks wrong symbols: the interval arithmetic
+// is unsigned and every search is bounded, so nothing can index out of range, and
+// the work is bounded by the announced length, which the caller has checked.
 class Decoder {
 public:
     Decoder(const std::uint8_t *data, std::size_t size) : bits_(data, size)
@@ -406,8 +396,6 @@ public:
         narrow(range, PositionCum[position], PositionCum[position + 1], PositionCum[0]);
         return position;
     }
-
-    bool exhausted() const { return bits_.exhausted(); }
 
 private:
     void narrow(std::uint32_t range, std::uint32_t upper, std::uint32_t lower, std::uint32_t total)
@@ -586,8 +574,6 @@ bool LzariCoder::DecompressMemory(const void *data, std::size_t length)
                 r = (r + 1) & (N - 1);
             }
         }
-        if (decoder.exhausted())
-            return fail("Read Error");
     }
 
     work_.reset();

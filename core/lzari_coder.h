@@ -34,9 +34,11 @@ public:
     bool CompressMemory(const void *data, std::size_t length);
 
     // Result: the bytes the header announces; one zero byte follows them in the
-    // buffer (not counted). Fails with "Read Error" for an input shorter than the
-    // header, an implausible length, or a stream that runs out well before the
-    // announced length; a corrupted stream otherwise gives wrong bytes, never more.
+    // buffer (not counted). Bits read past the end of the input count as 0, so a
+    // stream whose trailing zero bytes were dropped decodes as the whole one did.
+    // Fails with "Read Error" for an input shorter than the header or an
+    // implausible length; a corrupted or cut stream otherwise gives wrong bytes,
+    // never more than announced.
     bool DecompressMemory(const void *data, std::size_t length);
 
     void Reset();

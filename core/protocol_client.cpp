@@ -3,6 +3,7 @@
 #include "core/file_transfer.h"
 #include "core/get_data.h"
 #include "core/object_encoding.h"
+#include "core/reply_status.h"
 #include "core/request_command.h"
 #include "core/request_workers.h"
 #include "core/send_data.h"
@@ -31,7 +32,23 @@ ProtocolSocket::Progress progressBar()
     return [](qint64 total) { SetProgressPos(int(total)); };
 }
 
+thread_local int lastFailure = 0;
+
+// Ends an exchange that went wrong: the status line says how, so that no text of
+// an earlier success stays there, and the thread remembers it for its caller.
+std::unique_ptr<CGetData> failed(int status)
+{
+    lastFailure = status;
+    SetStatusText(0, ReplyStatusText(status));
+    return nullptr;
+}
+
 } // namespace
+
+int LastExchangeFailure()
+{
+    return lastFailure;
+}
 
 QString ResolveHostAddress(const QString &name)
 {
@@ -91,26 +108,28 @@ int ConnectToServer(ProtocolSocket &socket)
 
 std::unique_ptr<CGetData> SendServerRequest(CSendData &request)
 {
+    lastFailure = 0;
     const QByteArray archived = ObjectToBytes(&request);
     if (archived.isEmpty())
-        return nullptr;
+        return failed(ReplyStatus::Failed);
 
     ProtocolSocket socket;
     socket.setStopCheck(RequestWorkersStopping);
-    if (ConnectToServer(socket) != ConnectResult::Connected)
-        return nullptr;
+    const int connected = ConnectToServer(socket);
+    if (connected != ConnectResult::Connected)
+        return failed(connected);
     SetStatusText(0, QStringLiteral("正在等待服务器响应"));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!socket.WaitWritable())
-        return nullptr;
+        return failed(ReplyStatus::WaitTimedOut);
 
     const FrameBody body = PackFrameBody(archived, request.Compress);
     request.Compress = body.Compressed;
     if (!socket.SendAll(EncodeFrameHeader(FrameHeader{qint32(body.Bytes.size()), body.Compressed})))
-        return nullptr;
+        return failed(ReplyStatus::SendFailed);
     SetStatusText(int(body.Bytes.size()), QStringLiteral("正在请求数据"));
     if (!socket.SendAll(body.Bytes, progressBar()))
-        return nullptr;
+        return failed(ReplyStatus::SendFailed);
     SetStatusText(0, QStringLiteral("发送请求数据成功"));
 
     if (request.Command == RequestCommand::UploadFile)
@@ -120,16 +139,18 @@ std::unique_ptr<CGetData> SendServerRequest(CSendData &request)
 
     SetStatusText(0, QStringLiteral("正在等待返回数据"));
     if (!socket.WaitReadable())
-        return nullptr;
+        return failed(ReplyStatus::ReceiveTimedOut);
     FrameHeader header;
     if (!RecvFrameHeader(socket, header))
-        return nullptr;
+        return failed(ReplyStatus::ReceiveFailed);
     SetStatusText(header.Length, QStringLiteral("正在下载数据"));
     QByteArray reply(header.Length, Qt::Uninitialized);
     if (!socket.RecvAll(reply.data(), reply.size(), progressBar()))
-        return nullptr;
+        return failed(ReplyStatus::ReceiveFailed);
 
     auto result = ObjectCast<CGetData>(UnpackFrameBody(reply, header.Compressed));
+    if (!result)
+        return failed(ReplyStatus::ReceiveFailed);
     SetStatusText(0, QStringLiteral("下载数据完成"));
     return result;
 }

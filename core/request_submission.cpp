@@ -127,8 +127,11 @@ void RequestThreadProc(std::unique_ptr<AsyncRequestContext> context)
     // At shutdown the windows are going away: deliver nothing more.
     if (RequestWorkersStopping())
         return;
+    // A failed exchange leaves its failure in the status line.
+    const bool answered = reply != nullptr;
     ReplyToWindow(window, std::move(reply), kind);
-    SetStatusText(0, QStringLiteral("完成"));
+    if (answered)
+        SetStatusText(0, QStringLiteral("完成"));
 }
 
 int SubmitRequest(CGetData &reply, CSendData &request)

@@ -51,5 +51,6 @@ struct AsyncRequestContext {
     int Kind = 0;
 };
 
-// The worker's body: exchange, deliver, report "完成".
+// The worker's body: exchange, deliver, report "完成"; a failed exchange leaves its
+// failure text in the status line instead.
 void RequestThreadProc(std::unique_ptr<AsyncRequestContext> context);

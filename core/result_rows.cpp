@@ -32,6 +32,21 @@ bool ReadResultRows(const QString &xml, QList<ResultRow> *rows)
     return true;
 }
 
+bool ReadResultColumns(const QString &xml, QStringList *columns)
+{
+    columns->clear();
+    CXmlDoc doc;
+    if (!Open(doc, xml))
+        return false;
+    if (doc.FindChildElement(QStringLiteral("FIELD"))) {
+        doc.EnterElement();
+        while (doc.FindChildElement(QStringLiteral("COL")))
+            columns->append(doc.GetChildText());
+        doc.LeaveElement();
+    }
+    return true;
+}
+
 bool ReadKeyedItems(const QString &xml, const QString &attribute, QList<QPair<QString, QString>> *items)
 {
     items->clear();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One "ROW" of a result document: the texts of its children by element name (the
 // column name in upper case). A column the row does not hold reads as empty.
@@ -11,6 +12,11 @@ using ResultRow = QHash<QString, QString>;
 // The "ROW" children of the document's root, in document order. False, with no
 // rows, when the text is not a well-formed document.
 bool ReadResultRows(const QString &xml, QList<ResultRow> *rows);
+
+// The texts of the "COL" children of the root's "FIELD" element (the column
+// names of a result document), in order; false when the text is not a
+// well-formed document.
+bool ReadResultColumns(const QString &xml, QStringList *columns);
 
 // The "ITEM" children of the root as (attribute value, element text) pairs, in
 // document order; false when the text is not a well-formed document.

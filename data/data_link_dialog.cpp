@@ -121,12 +121,3 @@ void CDataLink::OnOK()
     platform::messageBox(this, QStringLiteral("测试连接失败,你可以与岚川软件联系获得技术支持"), ApplicationTitle(),
                          platform::MB_OK);
 }
-
-QString PromptDataLink(QWidget *parent)
-{
-    CDataLink link(parent);
-    link.LoginKind = PasswordLogin;
-    if (link.exec() != QDialog::Accepted)
-        return QString();
-    return LoginConnectionString(link.LoginKind, link.UserName, link.Password, link.DatabaseName, link.ServerName);
-}

@@ -53,6 +53,3 @@ private:
     QRadioButton *windowsLogin_;
     QRadioButton *sqlLogin_;
 };
-
-// Asks for a new connection and returns its string; empty when the user cancels.
-QString PromptDataLink(QWidget *parent = nullptr);

@@ -43,9 +43,12 @@ void ExecuteUserList(CDataService &service, CSendData &request, CGetData &reply)
 
 void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
 {
+    // A user name with a quote is refused as one that does not exist, as the login
+    // window refuses it, whoever sends it. Name and digest stay values whatever
+    // they hold: their quotes are doubled below.
+    if (request.FileName.contains(u'\''))
+        return;
     CADORecordset rs(service.m_MainConnection);
-    // Name and digest stay values whatever they hold: a quote in a user name
-    // finds no user instead of changing the statement.
     if (!OpenWithRows(rs, QStringLiteral("select * from UserList where UserName='%1'and TheOption='%2'")
                               .arg(SqlEscaped(request.FileName), SqlEscaped(request.KeyValue))))
         return;

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <cstdio>
+
 bool CreateSystemTables(CADOConnection &connection)
 {
     if (!connection.BeginTrans())
@@ -27,28 +29,39 @@ QString FileConnectionString(const QString &path)
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + platform::db::quoteInitStringValue(path);
 }
 
-bool CreateSystemDatabaseFile(const QString &path, QString *errorText)
+bool CreateSystemDatabaseFile(const QString &path, QString *errorText, NewDatabaseFailure *failure)
 {
-    if (QFile::exists(path) && !QFile::remove(path)) {
+    const auto failed = [&](NewDatabaseFailure stage, const QString &why) {
         if (errorText)
-            *errorText = QStringLiteral("Could not replace '%1'.").arg(path);
+            *errorText = why;
+        if (failure)
+            *failure = stage;
         return false;
-    }
+    };
+    if (failure)
+        *failure = NewDatabaseFailure::None;
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
     platform::db::Error error;
-    if (!platform::db::createSqliteDatabase(path, &error)) {
-        if (errorText)
-            *errorText = error.description;
-        return false;
-    }
+    if (!platform::db::createSqliteDatabase(partial, &error))
+        return failed(NewDatabaseFailure::CreateFile, error.description);
+    QString scriptError;
     bool ok = false;
     {
         CADOConnection connection;
-        ok = connection.Open(FileConnectionString(path)) && CreateSystemTables(connection);
-        if (!ok && errorText)
-            *errorText = connection.GetLastErrorText();
+        ok = connection.Open(FileConnectionString(partial)) && CreateSystemTables(connection);
+        if (!ok)
+            scriptError = connection.GetLastErrorText();
         connection.Close();
     }
-    if (!ok)
-        QFile::remove(path);
-    return ok;
+    if (!ok) {
+        QFile::remove(partial);
+        return failed(NewDatabaseFailure::Script, scriptError);
+    }
+    // One rename: the name holds the old file or the whole new database.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(partial);
+        return failed(NewDatabaseFailure::CreateFile, QStringLiteral("Could not replace '%1'.").arg(path));
+    }
+    return true;
 }

@@ -8,10 +8,15 @@ class CADOConnection;
 // empty database, in one transaction: all of it or nothing.
 bool CreateSystemTables(CADOConnection &connection);
 
-// Creates a new system database: an SQLite file at `path` (an existing file is
-// replaced) holding the design tables. On failure no file is left behind and
-// *errorText says why.
-bool CreateSystemDatabaseFile(const QString &path, QString *errorText);
+// Where a new system database failed: the empty file could not be made, or the
+// design tables and their rows could not be written into it.
+enum class NewDatabaseFailure { None, CreateFile, Script };
+
+// Creates a new system database: an SQLite file at `path` holding the design
+// tables. It is built beside `path` and takes its place (replacing an existing
+// file) only once complete: on failure no new file is left behind, an existing
+// file is as it was, and *errorText (and *failure) say why.
+bool CreateSystemDatabaseFile(const QString &path, QString *errorText, NewDatabaseFailure *failure = nullptr);
 
 // The connection string of an SQLite system database file, as "Data.dlk" holds it.
 QString FileConnectionString(const QString &path);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -32,6 +33,12 @@ std::mutex &quitGuard()
 {
     static std::mutex guard;
     return guard;
+}
+
+std::atomic<int> &postedQuits()
+{
+    static std::atomic<int> count{0};
+    return count;
 }
 
 QuitHandler &quitHandler()
@@ -74,8 +81,14 @@ QuitHandler SetQuitHandler(QuitHandler handler)
     return previous;
 }
 
+int PostedQuitCount()
+{
+    return postedQuits().load();
+}
+
 void PostQuitMessage(int exitCode)
 {
+    ++postedQuits();
     QuitHandler handler;
     {
         std::lock_guard lock(quitGuard());

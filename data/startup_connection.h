@@ -34,3 +34,6 @@ void PromptEngineDownload(QWidget *parent);
 using QuitHandler = std::function<void(int exitCode)>;
 QuitHandler SetQuitHandler(QuitHandler handler);
 void PostQuitMessage(int exitCode);
+// How many quit messages were posted so far: a step that posts one ends the program,
+// and whoever runs it can tell so before showing anything.
+int PostedQuitCount();

@@ -1,6 +1,8 @@
 #include "rights/connection_test.h"
 
 #include "core/get_data.h"
+#include "core/protocol_client.h"
+#include "core/reply_status.h"
 #include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/request_submission.h"
@@ -28,15 +30,27 @@ void Status(HWND dialog, const QString &text, bool resize = true)
     platform::SendMessage(dialog, WM_LOGINSTATUSTEXT, resize ? 1 : 0, LPARAM(&text));
 }
 
-// The user list, or nothing when no reply came back.
-bool RequestUserList(CGetData &reply)
+// The user list's status: the reply's, or for a network client whose exchange
+// failed the status of that failure; -1 when there is nothing to tell.
+int RequestUserList(CGetData &reply)
 {
     CSendData request;
     request.Command = RequestCommand::UserList;
-    return SubmitRequest(reply, request) != 0;
+    if (SubmitRequest(reply, request) != 0)
+        return reply.Status;
+    const int failure = NoServerReplyStatus();
+    return failure != 0 ? failure : -1;
 }
 
 } // namespace
+
+int NoServerReplyStatus()
+{
+    if (NetworkMode() != 1)
+        return 0;
+    const int failure = LastExchangeFailure();
+    return failure >= ReplyStatus::SocketFailed ? failure : 0;
+}
 
 QString ConnectionStatusText(int status)
 {
@@ -62,19 +76,26 @@ void ConnectionTestThread(std::unique_ptr<ConnectionTestJob> job)
     const HWND dialog = job->Dialog;
     Status(dialog, QStringLiteral("正在连接服务器"));
 
+    // A server that cannot be reached gives no reply; its failure is told and
+    // treated as the transport statuses are, so the user can correct the server.
     CGetData reply;
-    if (!RequestUserList(reply))
+    const int status = RequestUserList(reply);
+    if (status < 0)
         return;
-    Status(dialog, ConnectionStatusText(reply.Status));
+    Status(dialog, ConnectionStatusText(status));
     QString users;
-    if (reply.Status == 1) {
+    if (status == 1) {
         users = reply.ResultXml;
-    } else if (reply.Status >= 3 && NetworkMode() == 1) {
+    } else if (status >= 3 && NetworkMode() == 1) {
         if (platform::SendMessage(dialog, WM_LOGINSERVERSET) != platform::IDOK)
             return;
         CGetData again;
-        if (!RequestUserList(again) || again.Status != 1)
+        const int second = RequestUserList(again);
+        if (second != 1) {
+            if (second >= 0)
+                Status(dialog, ConnectionStatusText(second));
             return;
+        }
         users = again.ResultXml;
         Status(dialog, QStringLiteral("连接服务器成功"), false);
     } else {

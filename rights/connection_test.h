@@ -12,9 +12,10 @@ struct ConnectionTestJob {
     HWND Dialog = 0;
 };
 
-// The worker: request command 0, its status in the dialog's status line, the server
-// settings offered to a network client after a transport failure and one more try,
-// then the user names into the dialog's list. Runs on a thread of its own, never
+// The worker: request command 0, its status in the dialog's status line (for a
+// network client whose server gave no reply, the failure of the exchange), the
+// server settings offered to a network client after a transport failure and one
+// more try, then the user names into the dialog's list. Runs on a thread of its own, never
 // joined.
 void ConnectionTestThread(std::unique_ptr<ConnectionTestJob> job);
 
@@ -35,3 +36,7 @@ extern const UINT WM_LOGINSERVERSET;
 
 // The status line's text for a reply status of the connection test.
 QString ConnectionStatusText(int status);
+
+// After a request of this thread gave no reply: for a network client whose exchange
+// with the server failed, the reply status of that failure (3 to 9); else 0.
+int NoServerReplyStatus();

@@ -289,8 +289,10 @@ void CLogin::OnLogin()
     request.FileName = m_UserName;
     request.KeyValue = digest;
     CGetData reply;
-    if (!SubmitRequest(reply, request))
+    if (!SubmitRequest(reply, request)) {
+        OnNoServerReply();
         return;
+    }
     if (reply.Status == 0) {
         platform::messageBox(this, refused, ApplicationTitle(), platform::MB_OK);
         return;
@@ -328,6 +330,22 @@ void CLogin::FillFrame()
         *frame_.GroupAutoSet = session_.AutoSet;
     if (frame_.GroupNavigateName)
         *frame_.GroupNavigateName = session_.NavigateName;
+}
+
+void CLogin::OnNoServerReply()
+{
+    const int failure = NoServerReplyStatus();
+    if (failure == 0)
+        return;
+    ShowStatusText(ConnectionStatusText(failure));
+    // With a system list the server comes from the chosen system, not from the settings.
+    if (!systemList_.isEmpty() || OnServerSet() != platform::IDOK)
+        return;
+    if (user_->count() == 0) {
+        auto job = std::make_unique<ConnectionTestJob>();
+        job->Dialog = hwnd();
+        StartConnectionTest(std::move(job));
+    }
 }
 
 void CLogin::OnExit()

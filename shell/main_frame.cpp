@@ -128,16 +128,18 @@ int CMainFrame::OnCreate()
     return 0;
 }
 
-void CMainFrame::InitialUpdateFrame()
+bool CMainFrame::InitialUpdateFrame()
 {
     if (auto *view = dynamic_cast<InitialUpdateTarget *>(GetActiveView())) {
+        const int quits = PostedQuitCount();
         view->OnInitialUpdate();
-        return;
+        return PostedQuitCount() == quits;
     }
     // The stand-in main view has no login: the frame comes up with its toolbar and
     // owns the program's boxes.
     LoadToolbar();
     SetMessageOwner(this);
+    return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)

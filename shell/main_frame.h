@@ -37,8 +37,9 @@ public:
 
     // Creates the frame (OnCreate); false when it cannot exist.
     bool LoadFrame();
-    // The first update of the first view.
-    void InitialUpdateFrame();
+    // The first update of the first view; false when it ended the program (the
+    // login was cancelled), so that the frame is never shown.
+    bool InitialUpdateFrame();
 
     // Buttons, pictures and tooltips of the toolbar; then the status panes.
     void LoadToolbar();
@@ -95,15 +96,30 @@ public:
 
 protected:
     int OnCreate();
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void CreateClientArea();
     void BackUpDatabase();
+    // The frame's own commands of the toolbar and the help menu.
+    bool OnFrameCommand(int id);
     void OnExitSystem();
     void OnDebugWindow();
     void OnTransactionList();
+    void OnServerSet();
+    void OnCompactDatabase();
+    void OnBackupRestore();
+    void OnRights();
+    void OnBackgroundPicture();
+    void OnSqlWindow();
+    void OnSystemSettings();
+    void OnHelp();
+    void OnWebSite();
+    void OnSendMail();
+    void OnNewSystemDatabase();
+    void OnConvertDesigns();
     LRESULT OnTransactionTip(WPARAM wParam, LPARAM lParam);
     LRESULT OnAnimate(WPARAM wParam);
     LRESULT OnSetDebugMessage(LPARAM lParam);

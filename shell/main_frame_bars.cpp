@@ -16,6 +16,7 @@
 #include "platform/window_message.h"
 
 #include <QAction>
+#include <QStatusTipEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -74,6 +75,17 @@ void CMainFrame::LoadToolbar()
         connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
     }
     UpdateStatusPanes();
+}
+
+bool CMainFrame::event(QEvent *event)
+{
+    // Fly-by help of the toolbar and menus: the welcome pane shows it in place of its
+    // greeting and gets the greeting back, instead of the bar drawing it over the panes.
+    if (event->type() == QEvent::StatusTip && welcomePane_) {
+        welcomePane_->SetHelpText(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent *event)

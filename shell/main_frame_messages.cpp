@@ -22,7 +22,6 @@
 #include "platform/registered_message.h"
 #include "platform/window_message.h"
 
-#include <QMetaObject>
 
 namespace {
 
@@ -171,43 +170,10 @@ bool CMainFrame::OnCommand(int id)
     OpenNodeRequest request{this, id};
     if (platform::SendMessage(hwnd(), WM_BTNPRESSED, 0, LPARAM(&request)) == 1)
         return true;
-    switch (id) {
-    case ID_EXIT_SYSTEM:
-        OnExitSystem();
+    if (OnFrameCommand(id))
         return true;
-    case ID_DEBUG_WINDOW:
-        OnDebugWindow();
-        return true;
-    case ID_TRANSACTION_LIST:
-        OnTransactionList();
-        return true;
-    default:
-        // Then the view's commands.
-        if (auto *view = dynamic_cast<CVeskView *>(GetActiveView()))
-            return view->OnCommand(id);
-        return false;
-    }
-}
-
-void CMainFrame::OnExitSystem()
-{
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-void CMainFrame::OnDebugWindow()
-{
-    if (!debugDlg_)
-        return;
-    debugDlg_->show();
-    debugDlg_->raise();
-    SetDebugFlag(1);
-}
-
-void CMainFrame::OnTransactionList()
-{
-    if (!transactionTip_)
-        return;
-    transactionTip_->ResetRowColours();
-    transactionTip_->show();
-    transactionTip_->raise();
+    // Then the view's commands.
+    if (auto *view = dynamic_cast<CVeskView *>(GetActiveView()))
+        return view->OnCommand(id);
+    return false;
 }

@@ -73,3 +73,10 @@ QMenu *LoadHelpPopup(QWidget *parent, const MenuCommandSink &sink)
     AddCommand(popup, QStringLiteral("关于我们"), ID_APP_ABOUT, sink);
     return popup;
 }
+
+QMenuBar *CreateResourceMenuBar(const MenuCommandSink &sink)
+{
+    auto *bar = new QMenuBar;
+    bar->addMenu(LoadHelpPopup(bar, sink));
+    return bar;
+}

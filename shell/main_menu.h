@@ -27,3 +27,7 @@ QMenuBar *CreateNodeMenuBar(const QList<MenuNodeItem> &nodes, const MenuCommandS
 
 // The last popup of the main menu resource, "帮助", owned by `parent`.
 QMenu *LoadHelpPopup(QWidget *parent, const MenuCommandSink &sink);
+
+// The frame's menu of the main menu resource, which it keeps while the user's
+// nodes give no menu: the "帮助" popup. The bar has no parent.
+QMenuBar *CreateResourceMenuBar(const MenuCommandSink &sink);

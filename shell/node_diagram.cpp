@@ -114,7 +114,7 @@ void CVeskView::ShowMainMode()
     root->Level = 0;
     root->Create(ApplicationCaption(), QRect(0, 0, kRootWidth, kRootHeight), canvas_, 0);
     root->hide();
-    const QPixmap icon(platform::programPath(QStringLiteral("\\Res\\MainIcon.ico")));
+    const QPixmap icon(platform::programPath(QStringLiteral("Res\\MainIcon.ico")));
     if (!icon.isNull())
         root->NormalIcon = QIcon(icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     nodeButtons_.append(root);
@@ -212,7 +212,8 @@ void CVeskView::MakeConnectors(CStaticBtn *node)
     QList<QLine> segments;
     for (qsizetype i = 1; i < nodeButtons_.size(); ++i) {
         const CStaticBtn *child = nodeButtons_[i];
-        if (!child || child->ParentNodeID != node->NodeID || child->NodeID == 0)
+        // A hidden row gets no line; the rows shown are those of the pressed path.
+        if (!child || child->ParentNodeID != node->NodeID || child->NodeID == 0 || child->isHidden())
             continue;
         const QRect k = child->geometry();
         const int cx = k.left() + k.width() / 2;
@@ -237,6 +238,21 @@ void CVeskView::DestroyConnectors(int keep)
 {
     while (connectors_.size() > keep)
         delete connectors_.takeLast().data();
+}
+
+void CVeskView::RedrawConnectors()
+{
+    // After an insert or a delete the rows have moved: every row shown gets its
+    // line again, the root's first, not only the root's.
+    DestroyConnectors(0);
+    CStaticBtn *root = nodeButtons_.value(0);
+    if (root)
+        MakeConnectors(root);
+    for (qsizetype i = 1; i < nodeButtons_.size(); ++i) {
+        CStaticBtn *b = nodeButtons_[i];
+        if (b && b->NodeID != 0 && !b->isHidden())
+            MakeConnectors(b);
+    }
 }
 
 void CVeskView::ShowPathAndChildren(CStaticBtn *node)
@@ -307,11 +323,7 @@ LRESULT CVeskView::OnInsertNode(CStaticBtn *button, int parentId)
     node->show();
     nodeButtons_.append(node);
     LayoutChildren(button);
-    DestroyConnectors(0);
-    DrawConnectors(nodeButtons_.value(0));
-    // The new node's own line, so it does not stand there unconnected.
-    if (button != nodeButtons_.value(0))
-        DrawConnectors(button);
+    RedrawConnectors();
     canvas_->update();
     return 0;
 }
@@ -366,10 +378,8 @@ LRESULT CVeskView::OnDeleteNode(CStaticBtn *button, int id)
         if (nodeButtons_[i] && nodeButtons_[i]->NodeType == -2)
             delete nodeButtons_.takeAt(i).data();
     }
-    DestroyConnectors(1);
     LayoutChildren(nodeButtons_.value(0));
-    DestroyConnectors(0);
-    DrawConnectors(nodeButtons_.value(0));
+    RedrawConnectors();
     canvas_->update();
     return 0;
 }

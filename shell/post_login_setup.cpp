@@ -29,12 +29,22 @@ void CMainFrame::PostLoginSetup(const std::function<void()> &showMainMode)
 
 void CMainFrame::BuildMainMenu()
 {
-    if (NodeList.isEmpty())
-        return;
     const MenuCommandSink sink{this, [this](int id) { OnCommand(id); }};
-    std::unique_ptr<QMenuBar> bar(CreateNodeMenuBar(NodeList, sink));
-    if (bar->actions().isEmpty())
+    // Without node entries the frame keeps its menu, which is at least the resource
+    // menu with "帮助".
+    const auto keepMenu = [this, &sink] {
+        if (!menuWidget())
+            setMenuBar(CreateResourceMenuBar(sink));
+    };
+    if (NodeList.isEmpty()) {
+        keepMenu();
         return;
+    }
+    std::unique_ptr<QMenuBar> bar(CreateNodeMenuBar(NodeList, sink));
+    if (bar->actions().isEmpty()) {
+        keepMenu();
+        return;
+    }
     bar->addMenu(LoadHelpPopup(bar.get(), sink));
     // The frame takes the bar and destroys the one it had.
     setMenuBar(bar.release());

@@ -16,9 +16,16 @@ public:
     void SetIcon(int resourceId);
     bool HasIcon() const { return !icon_.isNull(); }
 
+    // A fly-by help text drawn in place of the pane's text; an empty one gives the
+    // pane its own text back. The text itself is never changed.
+    void SetHelpText(const QString &help);
+    const QString &HelpText() const { return help_; }
+    QString ShownText() const { return help_.isEmpty() ? text() : help_; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QIcon icon_;
+    QString help_;
 };

@@ -10,8 +10,11 @@
 
 #include "core/show_message.h"
 #include "platform/font_faces.h"
+#include "platform/program_folder.h"
 #include "platform/remote_message.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 #include <csignal>
@@ -29,6 +32,7 @@ CVeskApp::~CVeskApp()
 bool CVeskApp::InitInstance()
 {
     LoadSettings();
+    InstallProgramIcon();
 
     // Sockets: a peer that closes must fail our send, not end the program.
     if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
@@ -50,16 +54,29 @@ bool CVeskApp::InitInstance()
                                                               QStringList{QStringLiteral("WM_DEVELOPSIGN")});
     if (!remote_->listen())
         qWarning("vesk: no WM_DEVELOPSIGN from other programs: %s", qPrintable(remote_->errorString()));
-    frame_->InitialUpdateFrame();
+    return ShowMainFrame(*frame_);
+}
+
+void InstallProgramIcon()
+{
+    const QPixmap icon(platform::programPath(QStringLiteral("Res\\MainIcon.ico")));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(icon));
+}
+
+bool ShowMainFrame(CMainFrame &frame)
+{
+    // Maximising is the window manager's job; without one the window still fills
+    // the screen. Done first: the login centres over the frame.
+    frame.setGeometry(frame.screen()->availableGeometry());
+    if (!frame.InitialUpdateFrame())
+        return false;
 
     if (!ApplicationCaption().isEmpty())
-        frame_->setWindowTitle(ApplicationCaption());
+        frame.setWindowTitle(ApplicationCaption());
     else
-        frame_->setWindowTitle(QStringLiteral("vesk"));
-    // Maximising is the window manager's job; without one the window still fills the screen.
-    frame_->setGeometry(frame_->screen()->availableGeometry());
-    frame_->showMaximized();
-
+        frame.setWindowTitle(QStringLiteral("vesk"));
+    frame.showMaximized();
     return true;
 }
 

@@ -11,6 +11,16 @@ namespace platform {
 class RemoteMessageServer;
 }
 
+// The frame's first update, then its caption and its showing, maximised. The frame
+// takes the screen's working area before the first update, so that the login
+// centres on the screen; when the first update ends the program (a cancelled
+// login) the frame is never shown and the result is false.
+bool ShowMainFrame(CMainFrame &frame);
+
+// The program's icon, "Res\MainIcon.ico" of the program folder, becomes the icon of
+// every window that sets none of its own (dialogs, message boxes).
+void InstallProgramIcon();
+
 // The application: reads the start-up settings, prepares sockets, fonts and the
 // script engine, creates document, main frame and main view, and shows the frame
 // maximised. The program ends when the frame closes.

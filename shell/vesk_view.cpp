@@ -105,8 +105,16 @@ void CVeskView::OnInitialUpdate()
 
 void CVeskView::LoadBackground()
 {
-    background_ = QImage(platform::programPath(QStringLiteral("\\Res\\background.jpg")));
+    background_ = QImage(platform::programPath(QStringLiteral("Res\\background.jpg")));
     hasBackground_ = !background_.isNull();
+}
+
+bool CVeskView::SetBackgroundPicture(const QString &file)
+{
+    background_ = QImage(file);
+    hasBackground_ = !background_.isNull();
+    canvas_->update();
+    return hasBackground_;
 }
 
 void CVeskView::SetScrollSizes(const QSize &size)

@@ -59,6 +59,8 @@ public:
     QSize ScrollSize() const { return scrollSize_; }
     QRect BackgroundRect() const { return backgroundRect_; }
     bool HasBackground() const { return hasBackground_; }
+    // Shows the picture in the file as the background; false when it does not load.
+    bool SetBackgroundPicture(const QString &file);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -80,6 +82,7 @@ private:
     void DrawAncestorConnectors(CStaticBtn *node);
     void MakeConnectors(CStaticBtn *node);
     void DestroyConnectors(int keep);
+    void RedrawConnectors();
     bool IsNodeButton(const CStaticBtn *button) const;
     CStaticBtn *ParentButton(const CStaticBtn *node) const;
     CStaticBtn *NewNodeButton(const QString &text, int id, int parentId, int type);

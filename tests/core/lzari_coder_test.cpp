@@ -167,6 +167,38 @@ TEST(LzariCoderTest, RefusesShortInputAndImplausibleLengths)
     EXPECT_EQ(coder.ResultSize(), 0u);
 }
 
+// Bits read past the end of the stream are 0 bits: a stream whose last bytes the
+// decoder does not need, or trailing zero bytes, restores exactly without them.
+TEST(LzariCoderTest, BitsPastTheEndCountAsZero)
+{
+    // Streams whose last one or two bytes only fill the decoder's look-ahead.
+    const struct {
+        QByteArray plain;
+        qsizetype cut;
+    } cuts[] = {
+        {readTestData(QStringLiteral("a1025.bin")), 2},
+        {QByteArray("bbaacabaabbbcbcccacbbbb"), 1},
+        {QByteArray("cabcbccbbcaabcabccccccaabab"), 2},
+    };
+    for (const auto &c : cuts) {
+        SCOPED_TRACE(c.plain.left(30).constData());
+        LzariCoder coder;
+        ASSERT_TRUE(compress(coder, c.plain));
+        const QByteArray packed = resultOf(coder);
+        ASSERT_TRUE(decompress(coder, packed.chopped(c.cut))) << qPrintable(coder.LastError());
+        EXPECT_TRUE(resultOf(coder) == c.plain);
+    }
+
+    for (const char *name : goldenNames) {
+        SCOPED_TRACE(name);
+        const QByteArray plain = readTestData(QString::fromLatin1(name) + QStringLiteral(".bin"));
+        const QByteArray padded = readTestData(QString::fromLatin1(name) + QStringLiteral(".lzari")) + QByteArray(8, '\0');
+        LzariCoder coder;
+        ASSERT_TRUE(decompress(coder, padded)) << qPrintable(coder.LastError());
+        EXPECT_TRUE(resultOf(coder) == plain);
+    }
+}
+
 // Cut or damaged streams end in "Read Error" or in exactly the announced number
 // of (wrong) bytes; the sanitizer build and the fuzz target check the memory side.
 TEST(LzariCoderTest, DamagedStreamsStayBounded)
@@ -174,12 +206,20 @@ TEST(LzariCoderTest, DamagedStreamsStayBounded)
     const QByteArray packed = readTestData(QStringLiteral("mixed70k.lzari"));
     const std::size_t announced = 70000;
 
-    // Losing a large part of the stream is noticed.
-    for (qsizetype keep : {qsizetype(5), qsizetype(100), packed.size() / 2, packed.size() - 64}) {
+    // A stream too short for the length it announces is refused before decoding;
+    // one cut less far decodes to exactly the announced length.
+    for (qsizetype keep : {qsizetype(5), qsizetype(100)}) {
         SCOPED_TRACE(keep);
         LzariCoder coder;
         EXPECT_FALSE(decompress(coder, packed.left(keep)));
         EXPECT_EQ(coder.LastError(), QStringLiteral("Read Error"));
+    }
+    for (qsizetype keep : {packed.size() / 2, packed.size() - 64}) {
+        SCOPED_TRACE(keep);
+        LzariCoder coder;
+        ASSERT_TRUE(decompress(coder, packed.left(keep))) << qPrintable(coder.LastError());
+        EXPECT_EQ(coder.ResultSize(), announced);
+        EXPECT_EQ(coder.ResultData()[coder.ResultSize()], 0) << "terminating zero";
     }
 
     // A flipped byte anywhere: an error or exactly the announced length.

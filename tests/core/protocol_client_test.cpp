@@ -3,6 +3,7 @@
 
 #include "core/lzari_coder.h"
 #include "core/protocol_client.h"
+#include "core/reply_status.h"
 #include "core/settings_file.h"
 
 #include "support/test_env.h"
@@ -134,9 +135,9 @@ TEST_F(ProtocolClientTest, BrokenRepliesGiveNoReply)
         ProtocolTestServer::Reply reply;
         QString lastStatus;
     } cases[] = {
-        {ProtocolTestServer::Reply::ZeroLength, "正在等待返回数据"},
-        {ProtocolTestServer::Reply::Garbage, "下载数据完成"},
-        {ProtocolTestServer::Reply::WrongRecord, "下载数据完成"},
+        {ProtocolTestServer::Reply::ZeroLength, "接收数据失败"},
+        {ProtocolTestServer::Reply::Garbage, "接收数据失败"},
+        {ProtocolTestServer::Reply::WrongRecord, "接收数据失败"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lastStatus.toStdString());
@@ -145,6 +146,7 @@ TEST_F(ProtocolClientTest, BrokenRepliesGiveNoReply)
         CSendData request = requestOfSize(500);
         EXPECT_EQ(SendServerRequest(request), nullptr);
         EXPECT_EQ(sink->texts().last(), c.lastStatus);
+        EXPECT_EQ(LastExchangeFailure(), ReplyStatus::ReceiveFailed);
     }
 }
 
@@ -162,10 +164,13 @@ TEST_F(ProtocolClientTest, SecondServerTakesOverAndBecomesTheCurrentAddress)
     ASSERT_NE(SendServerRequest(request), nullptr);
     EXPECT_EQ(server.connections(), 2);
 
+    EXPECT_EQ(LastExchangeFailure(), 0);
+
     // Without a second server a failing primary ends the exchange.
     SetCurrentServerAddress(QString());
     EXPECT_EQ(SendServerRequest(request), nullptr);
     EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(LastExchangeFailure(), ReplyStatus::ConnectFailed);
 }
 
 TEST_F(ProtocolClientTest, NoServerConfiguredEndsAtOnce)
@@ -175,7 +180,8 @@ TEST_F(ProtocolClientTest, NoServerConfiguredEndsAtOnce)
     EXPECT_EQ(ConnectToServer(socket), ConnectResult::NotConfigured);
     CSendData request = requestOfSize(500);
     EXPECT_EQ(SendServerRequest(request), nullptr);
-    EXPECT_TRUE(sink->texts().isEmpty());
+    EXPECT_EQ(sink->texts(), QStringList{QStringLiteral("地址未设定")});
+    EXPECT_EQ(LastExchangeFailure(), ReplyStatus::AddressNotSet);
     EXPECT_EQ(ResolveHostAddress(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(ResolveHostAddress(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
 }
@@ -263,6 +269,8 @@ TEST_F(ProtocolClientTest, StalledServerEndsTheExchangeAfterTheWaitTimeOut)
         EXPECT_EQ(SendServerRequest(request), nullptr);
         EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_GE(clock.elapsed(), 250);
+        const QString last = sink->texts().last();
+        EXPECT_TRUE(last == QStringLiteral("接收数据超时") || last == QStringLiteral("接收数据失败")) << qPrintable(last);
     }
 }
 

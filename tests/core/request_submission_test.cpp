@@ -1,6 +1,9 @@
 #include "protocol_test_server.h"
 #include "request_test_support.h"
 
+#include "core/protocol_client.h"
+#include "core/reply_status.h"
+
 #include "core/request_submission.h"
 
 #include "support/event_wait.h"
@@ -218,19 +221,34 @@ TEST_F(RequestLayerTest, NetworkModeRoutesByRoute)
     EXPECT_EQ(executor->requests.size(), 1u);
 }
 
-TEST_F(RequestLayerTest, UnreachableServerReturnsZeroAndRearmsKeepAlive)
+// The server goes away after a successful request: the failed requests say so in
+// the status line and never leave the success text of the one before.
+TEST_F(RequestLayerTest, UnreachableServerReturnsZeroSaysSoAndRearmsKeepAlive)
 {
+    {
+        ProtocolTestServer server;
+        server.setHandler([](const CSendData &) { return replyWith(1, QString(), QStringLiteral("<Contents/>")); });
+        useServer(server.port());
+        CSendData request = requestFor(QStringLiteral("q"));
+        CGetData reply;
+        ASSERT_EQ(SubmitRequest(reply, request), 1);
+        EXPECT_EQ(sink->texts().last(), QStringLiteral("请求数据成功"));
+    }
     useServer(closedPort());
+    SetCurrentServerAddress(QString());
+    sink->clear();
     CSendData request = requestFor(QStringLiteral("q"));
     CGetData reply;
     reply.Message = QStringLiteral("before");
-    EXPECT_FALSE(mainWindow->hasTimer(kKeepAliveTimerId));
+    mainWindow->KillTimer(kKeepAliveTimerId);
     EXPECT_EQ(SubmitRequest(reply, request), 0);
     EXPECT_EQ(reply.Message, QStringLiteral("before"));
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(sink->texts().isEmpty());
+    EXPECT_EQ(sink->texts(), QStringList{QStringLiteral("连接服务器失败")});
+    EXPECT_EQ(LastExchangeFailure(), ReplyStatus::ConnectFailed);
     EXPECT_TRUE(mainWindow->hasTimer(kKeepAliveTimerId));
 
+    sink->clear();
     mainWindow->KillTimer(kKeepAliveTimerId);
     RequestTestWindow panel;
     EXPECT_EQ(SubmitRequestEx(1, panel.hwnd(), request), 1);
@@ -238,7 +256,7 @@ TEST_F(RequestLayerTest, UnreachableServerReturnsZeroAndRearmsKeepAlive)
     ASSERT_TRUE(WaitForRequestWorkers(5000));
     vesk::test::runEventsFor(20);
     EXPECT_TRUE(panel.replies.empty());
-    EXPECT_EQ(sink->texts(), QStringList{QStringLiteral("完成")});
+    EXPECT_EQ(sink->texts(), QStringList{QStringLiteral("连接服务器失败")});
 }
 
 TEST_F(RequestLayerTest, NetworkReplyIsHandedOverOnTheWindowsThread)

@@ -120,8 +120,12 @@ TEST_P(LoginRequestTest, RefusedLoginsLeaveTheReplyEmpty)
         EXPECT_TRUE(reply->Text2.isEmpty());
         EXPECT_TRUE(reply->ResultXml.isEmpty());
     }
-    // A quote in a real user's name is only a character of the name.
-    EXPECT_EQ(send(login(QStringLiteral("o'brien"), QStringLiteral("d")))->Status, 1);
+    // A user whose name holds a quote is refused even with the right digest, as the
+    // login window refuses the name; the quote never reaches the statement.
+    const auto quoted = send(login(QStringLiteral("o'brien"), QStringLiteral("d")));
+    EXPECT_EQ(quoted->Status, 0);
+    EXPECT_TRUE(quoted->Text2.isEmpty());
+    EXPECT_TRUE(quoted->ResultXml.isEmpty());
 }
 
 TEST_P(LoginRequestTest, FailingRightsQueryReportsTheDatabaseError)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -179,6 +180,15 @@ TEST(SystemDatabaseFile, IsCreatedReplacedAndNeverLeftHalfMade)
     EXPECT_FALSE(CreateSystemDatabaseFile(nowhere, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(nowhere));
+
+    // What cannot be replaced stays as it was, and no part of the new one is left.
+    const QString taken = folder.filePath(QStringLiteral("taken.dvi"));
+    ASSERT_TRUE(QDir().mkpath(taken + QStringLiteral("/inside")));
+    NewDatabaseFailure failure = NewDatabaseFailure::None;
+    EXPECT_FALSE(CreateSystemDatabaseFile(taken, &error, &failure));
+    EXPECT_EQ(failure, NewDatabaseFailure::CreateFile);
+    EXPECT_TRUE(QFileInfo(taken + QStringLiteral("/inside")).isDir());
+    EXPECT_FALSE(QFile::exists(taken + QStringLiteral(".part")));
 
     // Paths with the separator of connection strings still work.
     const QString odd = folder.filePath(QStringLiteral("a;b.dvi"));

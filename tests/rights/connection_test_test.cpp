@@ -17,20 +17,25 @@ using namespace vesk::test;
 
 class ConnectionTest : public NetworkLoginEnvironment {
 protected:
-    // Answers the server settings dialog when it comes up: the texts, then OK or Cancel.
+    // Answers the server settings dialog each time it comes up: the texts, then OK or
+    // Cancel. Answers given in turn are used in turn; the last one stays.
     void AnswerServerSettings(const QString &server, const QString &port, const QString &second, bool ok)
     {
+        answers_.append({server, port, second, ok});
+        if (answerer_.isActive())
+            return;
         answerer_.setInterval(5);
-        QObject::connect(&answerer_, &QTimer::timeout, [=, this] {
+        QObject::connect(&answerer_, &QTimer::timeout, [this] {
             auto *dialog = qobject_cast<CServerSet *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            const Answer answer = answers_.size() > 1 ? answers_.takeFirst() : answers_.first();
             ++settingsShown;
-            platform::controlById<QLineEdit>(dialog, CServerSet::IDC_SERVER)->setText(server);
-            platform::controlById<QLineEdit>(dialog, CServerSet::IDC_PORT)->setText(port);
-            platform::controlById<QLineEdit>(dialog, CServerSet::IDC_SECOND_SERVER)->setText(second);
+            platform::controlById<QLineEdit>(dialog, CServerSet::IDC_SERVER)->setText(answer.server);
+            platform::controlById<QLineEdit>(dialog, CServerSet::IDC_PORT)->setText(answer.port);
+            platform::controlById<QLineEdit>(dialog, CServerSet::IDC_SECOND_SERVER)->setText(answer.second);
             grabToPng(dialog, QStringLiteral("server_set"));
-            platform::controlById<QPushButton>(dialog, ok ? platform::IDOK : platform::IDCANCEL)->click();
+            platform::controlById<QPushButton>(dialog, answer.ok ? platform::IDOK : platform::IDCANCEL)->click();
         });
         answerer_.start();
     }
@@ -45,36 +50,61 @@ protected:
         });
     }
 
+    // A port on 127.0.0.1 where nothing listens: the server has gone.
+    static quint16 ClosedPort()
+    {
+        quint16 port = 0;
+        {
+            ProtocolTestServer gone;
+            port = gone.port();
+        }
+        return port;
+    }
+
+    QLabel *StatusLine(CLogin &login) { return platform::controlById<QLabel>(&login, CLogin::IDC_STATUS); }
+
     int settingsShown = 0;
 
 private:
+    struct Answer {
+        QString server, port, second;
+        bool ok = false;
+    };
+    QList<Answer> answers_;
     QTimer answerer_;
 };
 
-TEST_F(ConnectionTest, TransportStatusOffersTheServerSettingsAndTriesAgain)
+// A transport failure, whether the server answers it (status 4) or no server can be
+// reached at all: the server settings open, and pointed at the running server the
+// test tries again and fills the user list.
+TEST_F(ConnectionTest, TransportFailureOffersTheServerSettingsAndTriesAgain)
 {
     ProtocolTestServer failing;
     AnswerEverythingWith(failing, 4);
-    PointAt(failing);
     const QString port = QString::number(server.port());
     AnswerServerSettings(QStringLiteral("127.0.0.1"), port, QStringLiteral("备用主机"), true);
-
-    CLogin login;
-    login.show();
-    auto *user = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
-    ASSERT_TRUE(waitUntil([&] { return user->count() > 0; }));
-    WaitForConnectionTests();
-    EXPECT_EQ(settingsShown, 1);
-    EXPECT_EQ(user->currentText(), QStringLiteral("管理员"));
-    auto *status = platform::controlById<QLabel>(&login, CLogin::IDC_STATUS);
-    EXPECT_EQ(status->text(), QStringLiteral("连接服务器成功"));
-    EXPECT_EQ(status->width(), 12 * 7); // as "连接服务器失败" left it
-    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Server")), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), port);
-    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("SecondServer")), QStringLiteral("备用主机"));
-    EXPECT_EQ(CurrentServerAddresses().Port, server.port());
-    EXPECT_EQ(CurrentServerAddresses().SecondServer, QStringLiteral("备用主机"));
-    EXPECT_EQ(Requests(RequestCommand::UserList), 1);
+    int tests = 0;
+    for (const quint16 failingPort : {failing.port(), ClosedPort()}) {
+        SCOPED_TRACE(failingPort);
+        SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), failingPort});
+        SetCurrentServerAddress(QString());
+        settingsShown = 0;
+        CLogin login;
+        login.show();
+        auto *user = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
+        ASSERT_TRUE(waitUntil([&] { return user->count() > 0; }));
+        WaitForConnectionTests();
+        EXPECT_EQ(settingsShown, 1);
+        EXPECT_EQ(user->currentText(), QStringLiteral("管理员"));
+        EXPECT_EQ(StatusLine(login)->text(), QStringLiteral("连接服务器成功"));
+        EXPECT_EQ(StatusLine(login)->width(), 12 * 7); // as "连接服务器失败" left it
+        EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Server")), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), port);
+        EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("SecondServer")), QStringLiteral("备用主机"));
+        EXPECT_EQ(CurrentServerAddresses().Port, server.port());
+        EXPECT_EQ(CurrentServerAddresses().SecondServer, QStringLiteral("备用主机"));
+        EXPECT_EQ(Requests(RequestCommand::UserList), ++tests);
+    }
 }
 
 TEST_F(ConnectionTest, CancelledSettingsEndTheTestWithoutUsers)
@@ -94,16 +124,52 @@ TEST_F(ConnectionTest, CancelledSettingsEndTheTestWithoutUsers)
     EXPECT_EQ(CurrentServerAddresses().Port, failing.port());
 }
 
-TEST_F(ConnectionTest, NoReplyKeepsTheConnectingText)
+// A server that answers nothing readable: the status line says so instead of staying
+// at "正在连接服务器", and the server settings are offered.
+TEST_F(ConnectionTest, NoReplySaysWhyAndOffersTheServerSettings)
 {
     ProtocolTestServer silent;
     silent.setReply(ProtocolTestServer::Reply::ZeroLength);
     PointAt(silent);
+    AnswerServerSettings(QStringLiteral("127.0.0.1"), QString::number(silent.port()), QString(), false);
     CLogin login;
     login.show();
+    ASSERT_TRUE(waitUntil([&] { return settingsShown > 0; }));
     WaitForConnectionTests();
-    EXPECT_EQ(platform::controlById<QLabel>(&login, CLogin::IDC_STATUS)->text(), QStringLiteral("正在连接服务器"));
+    EXPECT_EQ(StatusLine(login)->text(), QStringLiteral("接收数据失败"));
     EXPECT_EQ(platform::controlById<QComboBox>(&login, CLogin::IDC_USER)->count(), 0);
+}
+
+// The login button without a server: the status line says why and the server
+// settings open; once they name the running server the user list comes and the
+// administrator logs in.
+TEST_F(ConnectionTest, LoginWithoutServerSaysSoAndOffersTheServerSettings)
+{
+    const quint16 gone = ClosedPort();
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), gone});
+    AnswerServerSettings(QStringLiteral("127.0.0.1"), QString::number(gone), QString(), false);
+    AnswerServerSettings(QStringLiteral("127.0.0.1"), QString::number(server.port()), QString(), true);
+    CLogin login;
+    login.show();
+    ASSERT_TRUE(waitUntil([&] { return settingsShown == 1; }));
+    WaitForConnectionTests();
+    EXPECT_EQ(StatusLine(login)->text(), QStringLiteral("连接服务器失败"));
+    grabToPng(&login, QStringLiteral("login_without_server"));
+
+    auto *user = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
+    user->setEditText(QStringLiteral("管理员"));
+    platform::controlById<QPushButton>(&login, CLogin::IDC_LOGIN)->click();
+    EXPECT_EQ(settingsShown, 2);
+    EXPECT_EQ(StatusLine(login)->text(), QStringLiteral("连接服务器失败"));
+    EXPECT_EQ(login.result(), 0) << "no login without a server";
+    ASSERT_TRUE(waitUntil([&] { return user->count() > 0; }));
+    WaitForConnectionTests();
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), QString::number(server.port()));
+
+    platform::controlById<QPushButton>(&login, CLogin::IDC_LOGIN)->click();
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentLogin().UserName, QStringLiteral("管理员"));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
 }
 
 TEST_F(ConnectionTest, TestThatOutlivesTheDialogTouchesNothing)

@@ -13,6 +13,10 @@
 #include "shell/app_settings.h"
 #include "shell/main_frame.h"
 #include "shell/login_runner.h"
+#include "shell/placeholder_view.h"
+#include "shell/vesk_app.h"
+#include "shell/vesk_view.h"
+#include "shell/view_class.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,12 +27,34 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
 
 using namespace vesk::test;
+
+// Counts the events of one type that reach the objects it filters.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int *count)
+        : type_(type)
+        , count_(count)
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            ++*count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int *count_;
+};
 
 // The members of a main frame that the login fills.
 struct FrameMembers {
@@ -422,6 +448,63 @@ TEST_F(RegisteredLoginTest, ProgramsLoginFillsTheMainFrameOfTheView)
     }
     // The frame's shutdown stopped the request workers; the next test needs them.
     ResumeRequestWorkers();
+}
+
+// The program's start with the real main view: the frame takes the screen before the
+// login, so the login stands in the middle of the screen; leaving the login ends the
+// program before the frame has ever been shown.
+TEST_F(RegisteredLoginTest, LoginCentresOnTheScreenAndExitNeverShowsTheFrame)
+{
+    WriteSplash(folder, QSize(480, 320));
+    ASSERT_TRUE(WriteDataLinkString(DataLinkFilePath(), connectionString));
+    QList<int> quits;
+    const QuitHandler before = SetQuitHandler([&](int code) { quits << code; });
+    RegisterVeskView();
+    RegisterLogin();
+    {
+        CMainFrame frame;
+        ASSERT_TRUE(frame.LoadFrame());
+        int shows = 0;
+        EventCounter counter(QEvent::Show, &shows);
+        frame.installEventFilter(&counter);
+
+        QRect loginRect;
+        QImage loginPicture;
+        QTimer exiter;
+        exiter.setInterval(5);
+        QObject::connect(&exiter, &QTimer::timeout, [&] {
+            auto *login = qobject_cast<CLogin *>(QApplication::activeModalWidget());
+            if (!login)
+                return;
+            exiter.stop();
+            loginRect = login->frameGeometry();
+            loginPicture = login->grab().toImage();
+            platform::controlById<QPushButton>(login, CLogin::IDC_EXIT)->click();
+        });
+        exiter.start();
+        EXPECT_FALSE(ShowMainFrame(frame));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame.isVisible());
+        EXPECT_EQ(shows, 0) << "the frame showed after the login was left";
+        // The exit button and the view both end the program, with code 0.
+        EXPECT_EQ(quits, QList<int>({0, 0}));
+
+        const QRect screen = frame.screen()->availableGeometry();
+        ASSERT_FALSE(loginRect.isEmpty());
+        EXPECT_LE((loginRect.center() - screen.center()).manhattanLength(), 2)
+            << "login at " << loginRect.x() << "," << loginRect.y() << " on a screen of " << screen.width() << "x"
+            << screen.height();
+        // Where the login stood on the screen, for a look.
+        QImage shot(screen.size(), QImage::Format_RGB32);
+        shot.fill(Qt::darkGray);
+        QPainter(&shot).drawImage(loginRect.topLeft() - screen.topLeft(), loginPicture);
+        shot.save(QDir::temp().filePath(QStringLiteral("vesk-dialogs/login_on_screen.png")));
+    }
+    ResumeRequestWorkers();
+    RegisterViewClass(ViewClass{QStringLiteral("CVeskView"), [](QWidget *parent, const ViewCreateContext &c) -> QWidget * {
+                                    return new PlaceholderView(PlaceholderView::Role::Navigation, c.CurrentFrame, parent);
+                                }});
+    SetQuitHandler(before);
 }
 
 TEST_F(RegisteredLoginTest, ExitEndsTheModalRunWithCancel)

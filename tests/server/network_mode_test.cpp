@@ -64,6 +64,18 @@ TEST_P(NetworkModeTest, LoginIssuesAServerTokenAndWrongPasswordsGetNone)
     EXPECT_EQ(refused->Number1, -1);
     EXPECT_EQ(server->sessions().size(), 0u);
 
+    // A user whose name holds a quote gets no session, whatever the digest.
+    exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('O''Brien','00','%1')")
+             .arg(DefaultPasswordDigest()));
+    CSendData quoted = request(RequestCommand::Login);
+    quoted.FileName = QStringLiteral("O'Brien");
+    quoted.KeyValue = DefaultPasswordDigest();
+    const auto quotedReply = submit(quoted);
+    ASSERT_TRUE(quotedReply);
+    EXPECT_EQ(quotedReply->Status, 0);
+    EXPECT_TRUE(quotedReply->Text2.isEmpty());
+    EXPECT_EQ(server->sessions().size(), 0u);
+
     logIn();
     const qint32 first = CurrentLogin().Token;
     EXPECT_GT(first, 0);

@@ -1,4 +1,5 @@
 #include "frame_fixture.h"
+#include "support/grab_png.h"
 
 #include "shell/resource_ids.h"
 #include "shell/status_resources.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QDate>
 #include <QDir>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
@@ -128,6 +130,43 @@ TEST_F(FrameTest, CreatesToolbarStatusPanesAndHiddenWindows)
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
 }
 
+// The mouse over a toolbar button: its help shows in the welcome pane instead of the
+// greeting, not drawn by the bar over the panes, and the greeting comes back after.
+TEST_F(FrameTest, ToolbarHelpTakesTheWelcomePaneAndGivesItBack)
+{
+    CMainFrame &f = createFrame();
+    ASSERT_NE(f.WelcomePane(), nullptr);
+    QAction *compact = nullptr;
+    for (QAction *action : f.ToolBar()->actions())
+        if (action->data().toInt() == ID_COMPACT_DATABASE)
+            compact = action;
+    ASSERT_NE(compact, nullptr);
+    QWidget *button = f.ToolBar()->widgetForAction(compact);
+    ASSERT_NE(button, nullptr);
+    const QString greeting = QStringLiteral("张三,欢迎您");
+    const QImage before = f.StatusBar()->grab().toImage();
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(button, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.StatusBar()->currentMessage(), QString()) << "drawn by the bar over the panes";
+    EXPECT_EQ(f.WelcomePane()->ShownText(), QStringLiteral("压缩数据库"));
+    EXPECT_EQ(f.WelcomePane()->text(), greeting);
+    const QImage hovered = f.StatusBar()->grab().toImage();
+    vesk::test::grabToPng(f.StatusBar(), QStringLiteral("status_bar_toolbar_help"));
+    EXPECT_NE(hovered, before);
+    // Only the welcome pane changes.
+    const QRect pane = f.WelcomePane()->geometry();
+    const QRect rest(pane.right() + 1, 0, hovered.width() - pane.right() - 1, hovered.height());
+    EXPECT_EQ(hovered.copy(rest), before.copy(rest));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.WelcomePane()->ShownText(), greeting);
+    EXPECT_EQ(f.StatusBar()->grab().toImage(), before);
+}
+
 TEST_F(FrameTest, WithoutDatabaseTheFrameStandsWithoutItsWindowsAndIgnoresTheirMessages)
 {
     QFile::remove(folder.file("Data.dlk"));
@@ -226,6 +265,7 @@ TEST_F(FrameTest, ExitCommandAsksTheQuestionToo)
 TEST_F(FrameTest, DebugMessagesAreCollectedOnlyWhileTheDebugWindowIsShown)
 {
     CMainFrame &f = createFrame();
+    f.AdminFlag = 1; // the debug window is the administrators'
     CDebugDlg *debug = f.DebugWindow();
     const auto send = [&](const QString &text) {
         return platform::SendMessage(f.hwnd(), WM_SETDEBUGMESSAGE, 0, LPARAM(&text));

@@ -121,6 +121,24 @@ TEST_F(PostLoginSetupTest, NodesThatGiveNoEntryKeepTheMenu)
     EXPECT_EQ(Describe(f.menuWidget()), QStringLiteral("面板=5,") + HelpPopup);
 }
 
+// A new database gives the administrator no nodes: the frame still has the resource
+// menu with "帮助", and so has a user whose nodes give no menu entry.
+TEST_F(PostLoginSetupTest, WithoutNodeEntriesTheResourceMenuWithHelpStands)
+{
+    for (const QList<MenuNodeItem> &nodes : {QList<MenuNodeItem>(), QList<MenuNodeItem>{Node(1, 0, 4, "报表")}}) {
+        SCOPED_TRACE(nodes.size());
+        CMainFrame &f = createFrame();
+        f.NodeList = nodes;
+        f.PostLoginSetup({});
+        QCoreApplication::processEvents();
+        ASSERT_NE(f.menuWidget(), nullptr) << "no menu bar at all";
+        EXPECT_EQ(Describe(f.menuWidget()), HelpPopup);
+        EXPECT_TRUE(f.menuWidget()->isVisible());
+        grabToPng(&f, QStringLiteral("resource_menu_without_nodes"));
+        frame.reset();
+    }
+}
+
 TEST(AutoTransactionConditionTest, GroupListNamesTransactionsBesideTypeOne)
 {
     const struct {

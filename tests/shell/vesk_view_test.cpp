@@ -4,6 +4,7 @@
 #include "support/grab_png.h"
 #include "../data/database_fixture.h"
 #include "platform/control_id.h"
+#include "platform/file_dialog.h"
 
 #include "core/dlg_file.h"
 #include "core/icon_file.h"
@@ -16,16 +17,21 @@
 #include "shell/icon_button.h"
 #include "shell/login_runner.h"
 #include "shell/modify_par.h"
+#include "shell/resource_ids.h"
 #include "shell/open_node_request.h"
 #include "shell/panel_dialog.h"
 #include "shell/static_btn.h"
 #include "shell/static_ch.h"
 #include "shell/trans_static.h"
 #include "shell/transparent_static.h"
+#include "shell/vesk_app.h"
 #include "shell/vesk_view.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -535,6 +541,76 @@ TEST_F(VeskViewTest, AdministratorInsertsRenamesAndDeletesNodes)
     EXPECT_EQ(ids("select ID from model order by ID"), (QList<int>{1, 4}));
 }
 
+// Every button shown below the root hangs on a line: after an insert or a delete
+// beside an opened path, the rows of that path keep their connectors.
+TEST_F(VeskViewTest, InsertAndDeleteRedrawEveryConnector)
+{
+    node(1, 0, 0, QStringLiteral("销售"));
+    node(2, 1, 1, QStringLiteral("客户"));
+    node(3, 2, 2, QStringLiteral("明细"));
+    node(5, 0, 0, QStringLiteral("库存"));
+    node(6, 0, 0, QStringLiteral("财务"));
+    createRecordingFrame();
+    CVeskView *v = view();
+    const auto unconnected = [v] {
+        QStringList missing;
+        for (const auto &b : v->NodeButtons()) {
+            if (!b || b == v->NodeButtons().value(0) || b->isHidden())
+                continue;
+            const QPoint stub(b->geometry().center().x(), b->y() - 5);
+            bool hangs = false;
+            for (const auto &c : v->Connectors())
+                hangs = hangs || (c && c->geometry().contains(stub));
+            if (!hangs)
+                missing << b->text();
+        }
+        return missing.join(u',');
+    };
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    ASSERT_TRUE(button(3)->isVisible());
+    EXPECT_EQ(unconnected(), QString());
+
+    platform::SendMessage(v, WM_INSERTNODE, WPARAM(button(5)), 5);
+    ASSERT_NE(button(7), nullptr);
+    EXPECT_TRUE(button(3)->isVisible());
+    EXPECT_EQ(unconnected(), QString()) << "after inserting beside the opened path";
+    EXPECT_EQ(v->Connectors().size(), 4); // the root's, node 1's, node 2's, node 5's
+
+    boxes.answerWith(platform::IDYES);
+    platform::SendMessage(v, WM_DELETENODE, WPARAM(button(6)), 6);
+    ASSERT_EQ(button(6), nullptr);
+    EXPECT_EQ(unconnected(), QString()) << "after deleting beside the opened path";
+    vesk::test::grabToPng(frame.get(), QStringLiteral("vesk-view-deleted-sibling"));
+}
+
+// The pictures the program loads from "Res" are shipped: the root button shows the
+// program icon, the view its background, and every window the program icon.
+TEST_F(VeskViewTest, ShippedPicturesGiveRootIconBackgroundAndWindowIcons)
+{
+    const QDir shipped(QStringLiteral(VESK_SOURCE_DIR "/resources/Res"));
+    QDir(folder.path()).mkpath(QStringLiteral("Res"));
+    for (const char *name : {"Splash.jpg", "MainIcon.ico", "background.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString file = shipped.filePath(QString::fromLatin1(name));
+        EXPECT_FALSE(QImage(file).isNull()) << "not shipped: " << qPrintable(file);
+        QFile::copy(file, folder.file(QStringLiteral("Res/") + QString::fromLatin1(name)));
+    }
+    node(1, 0, 0, QStringLiteral("销售"));
+    node(2, 0, 2, QStringLiteral("库存"));
+    InstallProgramIcon();
+    createRecordingFrame();
+    CVeskView *v = view();
+    ASSERT_FALSE(v->NodeButtons().isEmpty());
+    EXPECT_FALSE(v->NodeButtons()[0]->NormalIcon.isNull()) << "root button without icon";
+    EXPECT_TRUE(v->HasBackground());
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    QDialog dialog;
+    EXPECT_FALSE(dialog.windowIcon().isNull()) << "dialogs without icon";
+    vesk::test::grabToPng(frame.get(), QStringLiteral("vesk-view-shipped-pictures"));
+    QApplication::setWindowIcon(QIcon());
+}
+
 TEST_F(VeskViewTest, NonAdministratorsAreRefusedEveryTreeAction)
 {
     admin = 0;
@@ -595,6 +671,30 @@ TEST_F(VeskViewTest, TwentyCtrlReleasesAskForTheDesignConversion)
     v->OnMouseMove({40, 25});
     v->OnLButtonUp({40, 25});
     EXPECT_EQ(v->NodeButtons()[0]->pos(), before + QPoint(30, 15));
+}
+
+TEST_F(VeskViewTest, BackgroundPictureCommandShowsTheChosenPicture)
+{
+    createRecordingFrame();
+    EXPECT_FALSE(view()->HasBackground());
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x80, 0x40));
+    const QString chosen = folder.file(QStringLiteral("绿色.jpg"));
+    ASSERT_TRUE(picture.save(chosen, "JPG"));
+    const auto previous = platform::setFileDialogHandler([&](const platform::FileDialogRequest &) { return chosen; });
+    QAction *command = nullptr;
+    for (QAction *action : frame->ToolBar()->actions())
+        if (action->data().toInt() == ID_BACKGROUND_PICTURE)
+            command = action;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    platform::setFileDialogHandler(previous);
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Res/background.jpg"))));
+    ASSERT_TRUE(view()->HasBackground());
+    const QImage shown = view()->Canvas()->grab().toImage();
+    const QColor middle = shown.pixelColor(view()->BackgroundRect().center());
+    EXPECT_NEAR(middle.green(), 0x80, 12);
+    EXPECT_NEAR(middle.red(), 0x20, 12);
 }
 
 } // namespace

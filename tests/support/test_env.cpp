@@ -31,7 +31,7 @@ QString testDataPath(const QString &relative)
 #ifdef VESK_TESTDATA_DIR
     return QDir(QStringLiteral(VESK_TESTDATA_DIR)).filePath(relative);
 #else
-    return QDir(QStringLiteral("../shared/testdata")).filePath(relative);
+    return QDir(QStringLiteral("tests/data")).filePath(relative);
 #endif
 }
 

@@ -38,7 +38,8 @@ private:
     QString previous_;
 };
 
-// Reference data made outside the project (../shared/testdata).
+// Reference data kept with the tests (tests/data), such as the LZARI vectors that
+// the published 1989 coder made.
 QString testDataPath(const QString &relative);
 
 } // namespace vesk::test

@@ -1,0 +1,32 @@
+#include "data/database_compaction.h"
+
+#include "data/backup_restore.h"
+#include "data/db_holder.h"
+#include "platform/db/init_string.h"
+
+bool CompactMainDatabase(CDbHolder &holder, QString *errorText, const platform::db::CompactObserver &observer)
+{
+    CADOConnection &connection = holder.Connection();
+    const QString connectionString = connection.GetConnectionString();
+    if (connection.GetConnection() && connection.GetConnection()->engine() == platform::db::Engine::Postgres) {
+        // The server rewrites its tables itself; the connection stays open.
+        if (connection.Execute(QStringLiteral("VACUUM")))
+            return true;
+        *errorText = connection.GetLastErrorText();
+        return false;
+    }
+    const QString file = CurrentDatabaseFile(holder);
+    if (file.isEmpty()) {
+        *errorText = QStringLiteral("The connection names no database file.");
+        return false;
+    }
+    connection.Close();
+    platform::db::Error error;
+    const bool compacted = platform::db::compactSqliteDatabase(file, &error, observer);
+    const bool reopened = connection.Open(connectionString);
+    if (!compacted)
+        *errorText = error.description;
+    else if (!reopened)
+        *errorText = connection.GetLastErrorText();
+    return compacted && reopened;
+}

@@ -1,0 +1,212 @@
+#include "platform/db/database_compact.h"
+
+#include "platform/db/ado_types.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::db {
+
+namespace {
+
+const QString kSource = QStringLiteral("SQLite compaction");
+constexpr int kBusyTimeoutMs = 10000;
+
+class Handle {
+public:
+    Handle() = default;
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() { close(); }
+
+    bool open(const QString &path, int flags, QString *failure)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+            *failure = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            return false;
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        return true;
+    }
+    void close()
+    {
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    QString message() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+    sqlite3 *db = nullptr;
+};
+
+bool exec(Handle &handle, const char *sql, QString *failure)
+{
+    if (sqlite3_exec(handle.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    *failure = handle.message();
+    return false;
+}
+
+// The first column of every row, as text; `text` is bound to the first
+// placeholder when the statement has one.
+bool column(Handle &handle, const QString &sql, QStringList *values, QString *failure, const QString &text = {})
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle.db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        *failure = handle.message();
+        return false;
+    }
+    if (sqlite3_bind_parameter_count(statement) > 0) {
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_bind_text(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (values)
+            values->append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+    }
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_DONE)
+        return true;
+    *failure = handle.message();
+    return false;
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// What must be the same in the database and its copy: every schema entry, and
+// the row count of every table.
+bool readSnapshot(Handle &handle, QStringList *snapshot, QString *failure)
+{
+    QStringList tables;
+    if (!column(handle,
+                QStringLiteral("select type||char(31)||name||char(31)||tbl_name||char(31)||coalesce(sql,'') "
+                               "from sqlite_master order by type,name"),
+                snapshot, failure)
+        || !column(handle, QStringLiteral("select name from sqlite_master where type='table' order by name"), &tables,
+                   failure))
+        return false;
+    for (const QString &table : tables) {
+        QStringList count;
+        if (!column(handle, QStringLiteral("select count(*) from ") + quoted(table), &count, failure))
+            return false;
+        snapshot->append(table + QLatin1Char('=') + count.value(0));
+    }
+    return true;
+}
+
+bool syncPath(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+int reportCopying(void *observer)
+{
+    (*static_cast<const CompactObserver *>(observer))(CompactStep::Copying);
+    return 0;
+}
+
+void notify(const CompactObserver &observer, CompactStep step)
+{
+    if (observer)
+        observer(step);
+}
+
+bool failed(Error *error, const QString &path, const QString &why)
+{
+    return fail(error, hr::kUnspecified, kSource, QStringLiteral("Could not compact '%1': %2").arg(path, why));
+}
+
+} // namespace
+
+QString compactCopyName(const QString &path)
+{
+    return path + QStringLiteral(".compact");
+}
+
+bool compactSqliteDatabase(const QString &path, Error *error, const CompactObserver &observer)
+{
+    if (!QFileInfo(path).isFile())
+        return failed(error, path, QStringLiteral("the file does not exist."));
+    const QString copy = compactCopyName(path);
+    // What an earlier compaction that never ended left behind.
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-journal"));
+    QString failure;
+
+    // The guard's write transaction keeps every other writer out; it writes
+    // nothing itself, so it never leaves a journal behind.
+    Handle guard;
+    if (!guard.open(path, SQLITE_OPEN_READWRITE, &failure) || !exec(guard, "begin immediate", &failure))
+        return failed(error, path, failure);
+
+    Handle source;
+    QStringList before;
+    QStringList mode;
+    if (!source.open(path, SQLITE_OPEN_READONLY, &failure) || !column(source, QStringLiteral("pragma journal_mode"), &mode, &failure)
+        || !readSnapshot(source, &before, &failure))
+        return failed(error, path, failure);
+    if (observer)
+        sqlite3_progress_handler(source.db, 1000, reportCopying, const_cast<CompactObserver *>(&observer));
+    const bool copied = column(source, QStringLiteral("vacuum into ?"), nullptr, &failure, copy);
+    sqlite3_progress_handler(source.db, 0, nullptr, nullptr);
+    if (!copied) {
+        QFile::remove(copy);
+        return failed(error, path, failure);
+    }
+    notify(observer, CompactStep::Copied);
+
+    // The copy must hold what the database holds before it may replace it.
+    {
+        Handle check;
+        QStringList integrity;
+        QStringList after;
+        if (!check.open(copy, SQLITE_OPEN_READONLY, &failure)
+            || !column(check, QStringLiteral("pragma integrity_check"), &integrity, &failure)
+            || !readSnapshot(check, &after, &failure))
+            failure = failure.isEmpty() ? QStringLiteral("the copy cannot be read.") : failure;
+        else if (integrity != QStringList{QStringLiteral("ok")})
+            failure = QStringLiteral("the copy fails its integrity check: ") + integrity.join(QLatin1Char(' '));
+        else if (after != before)
+            failure = QStringLiteral("the copy does not hold the same tables and rows.");
+    }
+    // A copy comes out with a rollback journal; it keeps the database's own mode.
+    if (failure.isEmpty() && mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        Handle wal;
+        if (wal.open(copy, SQLITE_OPEN_READWRITE, &failure))
+            exec(wal, "pragma journal_mode=wal", &failure);
+    }
+    if (failure.isEmpty() && !syncPath(copy, 0))
+        failure = QStringLiteral("the copy cannot be written to disk.");
+    if (!failure.isEmpty()) {
+        QFile::remove(copy);
+        return failed(error, path, failure);
+    }
+    notify(observer, CompactStep::Verified);
+
+    // One rename: the name holds the old database or the new one, never a part.
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(copy);
+        return failed(error, path, QStringLiteral("the copy cannot take the database's place."));
+    }
+    syncPath(QFileInfo(path).absolutePath(), O_DIRECTORY);
+    notify(observer, CompactStep::Swapped);
+    return true;
+}
+
+} // namespace platform::db

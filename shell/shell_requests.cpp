@@ -1,0 +1,49 @@
+#include "shell/shell_requests.h"
+
+#include "core/get_data.h"
+#include "core/number_text.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/send_data.h"
+#include "core/xml_doc.h"
+
+bool QueryRows(const QString &sql, QList<ResultRow> *rows, bool wantLongBinary, QStringList *columns)
+{
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    request.WantLongBinary = wantLongBinary ? 1 : 0;
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != 1)
+        return false;
+    return (!rows || ReadResultRows(reply.ResultXml, rows)) && (!columns || ReadResultColumns(reply.ResultXml, columns));
+}
+
+bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key)
+{
+    const QString text = row.value(column).trimmed();
+    std::int64_t value = 0;
+    if (!LeadingInteger(text, &value) || QString::number(value) != text)
+        return false;
+    *key = value;
+    return true;
+}
+
+bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
+                    const QList<QPair<QString, QString>> &columns)
+{
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("Contents"));
+    for (const auto &[column, value] : columns) {
+        doc.AddChildElement(QStringLiteral("ITEM"), value);
+        doc.SetChildAttribute(QStringLiteral("KEY"), column);
+    }
+    CSendData request;
+    request.Command = RequestCommand::UpdateRow;
+    request.TableName = table;
+    request.KeyField = keyField;
+    request.KeyValue = QString::number(keyValue);
+    request.XmlData = doc.GetDocText();
+    CGetData reply;
+    return SubmitRequest(reply, request) && reply.Status == 1;
+}

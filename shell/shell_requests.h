@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/result_rows.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The frame's synchronous requests on its database (local or the application
+// server's, as the mode decides).
+
+// Runs a query (command 2); true with its rows, and its column names when
+// asked, when the reply has status 1. Either list may be null (a statement
+// that gives no rows).
+bool QueryRows(const QString &sql, QList<ResultRow> *rows, bool wantLongBinary = false,
+               QStringList *columns = nullptr);
+
+// The integer key a row holds in `column`; false for any other text, so a key
+// read back from a reply is put into SQL only as a number.
+bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key);
+
+// Writes columns of the one row of `table` whose `keyField` is the integer
+// `keyValue` (command 4). The values travel in the row document and are bound
+// by the executing side, never put into SQL text. True when the write
+// committed.
+bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
+                    const QList<QPair<QString, QString>> &columns);

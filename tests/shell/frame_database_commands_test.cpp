@@ -1,0 +1,332 @@
+#include "frame_commands_fixture.h"
+
+#include "shell/design_html.h"
+#include "shell/server_set.h"
+
+#include "core/dlg_file.h"
+#include "core/get_data.h"
+#include "core/object_encoding.h"
+#include "core/protocol_test_server.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "core/server_addresses.h"
+#include "data/connection_strings.h"
+#include "data/data_link_dialog.h"
+#include "data/data_link_file.h"
+#include "data/data_service.h"
+#include "data/system_schema.h"
+#include "platform/db/database_compact.h"
+#include "platform/db/value.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace vesk::test;
+
+namespace {
+
+// A query through the request layer, as the program itself asks it.
+QString Ask(const QString &sql)
+{
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    CGetData reply;
+    QList<ResultRow> rows;
+    if (!SubmitRequest(reply, request) || reply.Status != 1 || !ReadResultRows(reply.ResultXml, &rows) || rows.isEmpty())
+        return QStringLiteral("failed: ") + reply.Message;
+    return rows.first().begin().value();
+}
+
+class FrameDatabaseTest : public FrameEngineTest {};
+
+TEST_P(FrameDatabaseTest, CompactionKeepsEveryRowAndTheConnection)
+{
+    Exec(QStringLiteral("create table Big(ID integer primary key, Body varchar(300))"));
+    const bool sqlite = GetParam() == platform::db::Engine::Sqlite;
+    Exec(QString::fromUtf8(sqlite ? "with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+              "insert into Big select i, hex(randomblob(120)) from n"
+                                : "insert into Big select i, md5(i::text) || repeat('x', 200) from generate_series(1, 3000) i"));
+    Exec(QStringLiteral("delete from Big where ID % 2 = 0"));
+    const qint64 before = QFileInfo(databasePath).size();
+
+    ASSERT_TRUE(Trigger(ID_COMPACT_DATABASE));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据库压缩修复完毕！请重新登陆")});
+    EXPECT_TRUE(frame->DbHolder().Connection().IsOpen());
+    EXPECT_EQ(Ask(QStringLiteral("select count(*) as N from Big")), QStringLiteral("1500"));
+    if (GetParam() == platform::db::Engine::Sqlite) {
+        EXPECT_LT(QFileInfo(databasePath).size(), before * 2 / 3);
+        EXPECT_FALSE(QFile::exists(platform::db::compactCopyName(databasePath)));
+    } else {
+        EXPECT_TRUE(waitUntil([&] {
+            return !Scalar(QStringLiteral("select last_vacuum from pg_stat_user_tables where relname='big'")).isEmpty();
+        }));
+    }
+}
+
+// Designs as the designer stores them, rendered by a stand-in for the panel
+// engine's export: a panel named "空" renders to nothing.
+class DesignConversionTest : public FrameEngineTest {
+protected:
+    void SetUp() override
+    {
+        FrameEngineTest::SetUp();
+        RegisterPanelHtmlExporter([](CDlgFile &root, QString *initCtrl) {
+            if (root.Name == QStringLiteral("空"))
+                return QString();
+            *initCtrl = root.Name;
+            return QStringLiteral("<div ID='%1'>%2 '<&></div>").arg(root.Name).arg(root.Children.GetSize());
+        });
+    }
+    void TearDown() override
+    {
+        RegisterPanelHtmlExporter({});
+        FrameEngineTest::TearDown();
+    }
+
+    void Node(int autoId, int type, const QByteArray &design)
+    {
+        const auto &connection = frame->DbHolder().Connection().GetConnection();
+        platform::db::Error error;
+        const QString sql = QStringLiteral("insert into model(AutoID,ID,ParentID,NodeName,NodeType,ShowObject) "
+                                           "values(%1,%1,0,'n%1',%2,%3)")
+                                .arg(autoId)
+                                .arg(type)
+                                .arg(connection->placeholder(1));
+        ASSERT_TRUE(connection->execute(sql, {platform::db::Value::fromBytes(design)}, nullptr, nullptr, nullptr, &error))
+            << qPrintable(error.description);
+    }
+
+    static QByteArray Design(const QString &name, int children)
+    {
+        CDlgFile root;
+        root.ControlKind = 0;
+        root.Name = name;
+        for (int i = 0; i < children; ++i)
+            root.AddChild(std::make_unique<CDlgFile>());
+        return ObjectToBytes(&root);
+    }
+};
+
+TEST_P(DesignConversionTest, EveryPanelDesignGetsItsHtmlBesideIt)
+{
+    Node(11, 2, Design(QStringLiteral("客户"), 2));
+    Node(12, 3, Design(QStringLiteral("嵌入"), 0));
+    Node(13, 4, Design(QStringLiteral("报表"), 1));   // reports are not panels
+    Node(14, 1, Design(QStringLiteral("目录"), 1));   // nor are folders
+    Node(15, 2, Design(QStringLiteral("空"), 1));     // renders to nothing
+    Node(16, 2, QByteArray("not a design"));
+
+    boxes.answerWith(platform::IDNO);
+    ASSERT_TRUE(frame->OnCommand(ID_CONVERT_DESIGNS));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("即将进行转换,确认?")});
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from model where ShowObjectStr is null")), QString())
+        << "no column is added on no";
+
+    // Twice: the second run finds the columns there.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        boxes.clear();
+        boxes.answerWith(platform::IDYES);
+        ASSERT_TRUE(frame->OnCommand(ID_CONVERT_DESIGNS));
+        EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("即将进行转换,确认?"), QStringLiteral("转换完成")}));
+        EXPECT_EQ(Scalar(QStringLiteral("select ShowObjectStr from model where AutoID=11")),
+                  QStringLiteral("<div ID='客户'>2 '<&></div>"));
+        EXPECT_EQ(Scalar(QStringLiteral("select InitCtrl from model where AutoID=11")), QStringLiteral("客户"));
+        EXPECT_EQ(Scalar(QStringLiteral("select ShowObjectStr from model where AutoID=12")),
+                  QStringLiteral("<div ID='嵌入'>0 '<&></div>"));
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from model where ShowObjectStr is not null")),
+                  QStringLiteral("2"));
+    }
+}
+
+TEST_P(DesignConversionTest, WithoutThePanelEngineItIsNotAvailable)
+{
+    RegisterPanelHtmlExporter({});
+    ASSERT_TRUE(frame->OnCommand(ID_CONVERT_DESIGNS));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("“设计转换”在此版本中尚不可用。")});
+}
+
+class NewDatabaseTest : public FrameCommandTest {};
+
+TEST_F(NewDatabaseTest, NewSystemDatabaseTakesTheAdministratorsLogin)
+{
+    const QString path = folder.file(QStringLiteral("新系统.dvi"));
+    FileChoice files(path);
+    ASSERT_TRUE(Trigger(ID_NEW_SYSTEM_DATABASE));
+    ASSERT_EQ(files.requests.size(), 1);
+    const platform::FileDialogRequest &asked = files.requests[0];
+    EXPECT_TRUE(asked.save && asked.overwritePrompt);
+    EXPECT_EQ(asked.defaultSuffix, QStringLiteral("dvi"));
+    EXPECT_EQ(asked.initialName, QStringLiteral("*.dvi"));
+    EXPECT_EQ(asked.filter, QStringLiteral("Access(*.dvi)"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("新数据库成功创建"));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+
+    CDataService service;
+    ASSERT_TRUE(service.m_MainConnection.Open(FileConnectionString(path)));
+    CSendData login;
+    login.Command = RequestCommand::Login;
+    login.FileName = QStringLiteral("管理员");
+    login.KeyValue = DefaultPasswordDigest();
+    const std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(login);
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    CADORecordset caption(service.m_MainConnection);
+    ASSERT_TRUE(caption.OpenQuery(QStringLiteral("select MainWndCaption from System")));
+    EXPECT_EQ(caption.GetFieldTextAt(0, 6, 1), QStringLiteral("新管理系统"));
+}
+
+TEST_F(NewDatabaseTest, AnExistingFileIsReplacedOnlyByAWholeDatabase)
+{
+    const QString path = folder.file(QStringLiteral("old.dvi"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an old file");
+    old.close();
+    {
+        FileChoice files(path);
+        ASSERT_TRUE(Trigger(ID_NEW_SYSTEM_DATABASE));
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("新数据库成功创建")});
+    CADOConnection made;
+    EXPECT_TRUE(made.Open(FileConnectionString(path)) && made.Execute(QStringLiteral("select * from UserList")));
+    made.Close();
+
+    // A folder that does not exist: nothing is made.
+    boxes.clear();
+    const QString nowhere = folder.file(QStringLiteral("no/such/folder/x.dvi"));
+    {
+        FileChoice files(nowhere);
+        ASSERT_TRUE(Trigger(ID_NEW_SYSTEM_DATABASE));
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("创建失败\n"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
+    EXPECT_FALSE(QFile::exists(nowhere));
+
+    // The database the program works on is never replaced under it.
+    boxes.clear();
+    Exec(QStringLiteral("create table Kept(ID integer)"));
+    {
+        FileChoice files(databasePath);
+        ASSERT_TRUE(Trigger(ID_NEW_SYSTEM_DATABASE));
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("创建失败"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(Ask(QStringLiteral("select count(*) as N from Kept")), QStringLiteral("0"));
+}
+
+TEST_F(FrameCommandTest, ConnectionSettingsOfTheOwnDatabaseWriteTheConnectionFile)
+{
+    const QString path = DataLinkFilePath();
+    QString before;
+    ASSERT_TRUE(ReadDataLinkFile(path, &before));
+
+    {
+        ModalWatch cancel;
+        ASSERT_TRUE(Trigger(ID_SERVER_SET));
+        EXPECT_EQ(cancel.shown, QStringList{QStringLiteral("CDataLink")});
+    }
+    QString after;
+    ASSERT_TRUE(ReadDataLinkFile(path, &after));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    VESK_REQUIRE_POSTGRES();
+    const auto pairs = platform::db::splitInitString(postgresConnectionString(QStringLiteral("postgres")));
+    const QString server = platform::db::initStringValue(pairs, QStringLiteral("Data Source"));
+    const QString user = platform::db::initStringValue(pairs, QStringLiteral("User ID"));
+    ModalWatch fill([&](QWidget *window) {
+        auto *link = dynamic_cast<CDataLink *>(window);
+        ASSERT_NE(link, nullptr);
+        platform::controlById<QLineEdit>(link, CDataLink::IDC_SERVER)->setText(server);
+        platform::controlById<QLineEdit>(link, CDataLink::IDC_USER)->setText(user);
+        platform::controlById<QLineEdit>(link, CDataLink::IDC_DATABASE)->setText(QStringLiteral("业务库"));
+        platform::controlById<QPushButton>(link, IDC_OK)->click();
+    });
+    ASSERT_TRUE(Trigger(ID_SERVER_SET));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("设置连接成功,请重新启动程序!")});
+    ASSERT_TRUE(ReadDataLinkFile(path, &after));
+    EXPECT_EQ(after, LoginConnectionString(PasswordLogin, user, QString(), QStringLiteral("业务库"), server));
+    EXPECT_EQ(frame->DbHolder().Connection().GetConnectionString(), before) << "the running program keeps its connection";
+}
+
+// A network client whose server settings are tried before they are kept.
+class NetworkServerSetTest : public FrameCommandTest {
+protected:
+    void SetUp() override
+    {
+        FrameCommandTest::SetUp();
+        server.setHandler([](const CSendData &) {
+            CGetData reply;
+            reply.Status = 1;
+            return reply;
+        });
+        SetNetworkMode(1);
+        setting("Server", QStringLiteral("old.example"));
+        setting("Port", QStringLiteral("4000"));
+        SetServerAddresses(ServerAddresses{QStringLiteral("old.example"), QString(), 4000});
+    }
+    void TearDown() override
+    {
+        FrameCommandTest::TearDown();
+        SetServerAddresses(ServerAddresses{});
+        SetCurrentServerAddress(QString());
+    }
+
+    // Answers the server settings dialog with these texts and OK.
+    static std::function<void(QWidget *)> Answer(const QString &host, const QString &second, const QString &port)
+    {
+        return [=](QWidget *window) {
+            auto *dialog = dynamic_cast<CServerSet *>(window);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(platform::controlById<QLineEdit>(dialog, CServerSet::IDC_SERVER)->text(),
+                      CurrentServerAddresses().Server);
+            platform::controlById<QLineEdit>(dialog, CServerSet::IDC_SERVER)->setText(host);
+            platform::controlById<QLineEdit>(dialog, CServerSet::IDC_SECOND_SERVER)->setText(second);
+            platform::controlById<QLineEdit>(dialog, CServerSet::IDC_PORT)->setText(port);
+            platform::controlById<QPushButton>(dialog, platform::IDOK)->click();
+        };
+    }
+
+    ProtocolTestServer server;
+};
+
+TEST_F(NetworkServerSetTest, AddressesAreKeptOnlyWhenTheServerAnswers)
+{
+    {
+        ModalWatch watch(Answer(QStringLiteral("127.0.0.1"), QString(), QStringLiteral("1")));
+        ASSERT_TRUE(Trigger(ID_SERVER_SET));
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("测试连接失败"));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
+    EXPECT_EQ(CurrentServerAddresses().Server, QStringLiteral("old.example"));
+    EXPECT_EQ(CurrentServerAddresses().Port, 4000);
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Server")), QStringLiteral("old.example"));
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), QStringLiteral("4000"));
+
+    boxes.clear();
+    const QString port = QString::number(server.port());
+    {
+        ModalWatch watch(Answer(QStringLiteral("127.0.0.1"), QStringLiteral("备用.example"), port));
+        ASSERT_TRUE(Trigger(ID_SERVER_SET));
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    ASSERT_FALSE(server.exchanges().empty());
+    EXPECT_EQ(server.exchanges().back().request->Command, RequestCommand::UserList);
+    EXPECT_EQ(CurrentServerAddresses().Server, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(CurrentServerAddresses().SecondServer, QStringLiteral("备用.example"));
+    EXPECT_EQ(CurrentServerAddresses().Port, server.port());
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Server")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("SecondServer")), QStringLiteral("备用.example"));
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), port);
+}
+
+VESK_FRAME_ENGINE_SUITE(FrameDatabaseTest);
+VESK_FRAME_ENGINE_SUITE(DesignConversionTest);
+
+} // namespace
