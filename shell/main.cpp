@@ -1,5 +1,6 @@
 #include "reports/fill/report_fill_registration.h"
 #include "rights/login_registration.h"
+#include "runtime/panel_engine.h"
 #include "shell/vesk_app.h"
 
 int main(int argc, char **argv)
@@ -9,6 +10,8 @@ int main(int argc, char **argv)
     RegisterLogin();
     // Report requests run in the local executor on the own database.
     RegisterReportFill();
+    // Nodes open in the panel engine's dialog and tab form.
+    RegisterPanelEngine();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());

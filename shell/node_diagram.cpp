@@ -15,7 +15,7 @@
 #include "shell/app_settings.h"
 #include "shell/main_frame.h"
 #include "shell/node_icons.h"
-#include "shell/open_node_request.h"
+#include "shell/panel_dialog.h"
 #include "shell/static_btn.h"
 #include "shell/trans_static.h"
 
@@ -283,11 +283,27 @@ LRESULT CVeskView::OnIsPressed(CStaticBtn *button)
 
 void OpenNodeAsDialog(CVeskView *view, CStaticBtn *button)
 {
-    // The frame opens it with the user's rights for the node, or not at all.
-    if (button->NodeType != 2 && button->NodeType != 3 && button->NodeType != 5)
+    // Always a dialog, whatever the node's show type, and without the visibility
+    // test of the menus: the diagram shows every node. A panel opens with the user's
+    // rights for it, read-only without adding or deleting when the user's list does
+    // not name it; a node of type 5 opens with no restriction.
+    PanelDialogRequest request{button->NodeID, 0, 0, 0, QString()};
+    if (button->NodeType == 2 || button->NodeType == 3) {
+        request.ReadOnly = request.NoAdd = request.NoDelete = 1;
+        const CMainFrame *frame = MainFrame();
+        const QList<MenuNodeItem> nodes = frame ? frame->NodeList : QList<MenuNodeItem>();
+        for (const MenuNodeItem &item : nodes) {
+            if (item.ID == button->NodeID && item.NodeType == 2) {
+                request.ReadOnly = item.ReadOnly;
+                request.NoAdd = item.NoAdd;
+                request.NoDelete = item.NoDelete;
+                break;
+            }
+        }
+    } else if (button->NodeType != 5) {
         return;
-    OpenNodeRequest request{view, button->NodeID};
-    platform::SendMessage(MainWindow(), WM_BTNPRESSED, 0, LPARAM(&request));
+    }
+    RunPanelDialog(view, request);
 }
 
 LRESULT CVeskView::OnInsertNode(CStaticBtn *button, int parentId)

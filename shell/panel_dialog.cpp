@@ -3,7 +3,6 @@
 #include "shell/app_settings.h"
 #include "platform/control_id.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,15 +29,7 @@ void RunPanelDialog(QWidget *parent, const PanelDialogRequest &request)
         runner(parent, request);
         return;
     }
-    // The parent may go while the dialog runs, and takes the dialog with it.
-    QPointer<PlaceholderPanelDialog> dialog = new PlaceholderPanelDialog(parent);
-    dialog->SetNodeID(request.NodeID);
-    dialog->SetReadOnly(request.ReadOnly);
-    dialog->SetNoAdd(request.NoAdd);
-    dialog->SetNoDelete(request.NoDelete);
-    dialog->SetParameter(request.Parameter);
-    dialog->DoModal();
-    delete dialog.data();
+    RunPanelDialogOf<PlaceholderPanelDialog>(parent, request);
 }
 
 PlaceholderPanelDialog::PlaceholderPanelDialog(QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -24,6 +25,22 @@ void RegisterPanelDialogRunner(PanelDialogRunner runner);
 
 // Runs the registered panel dialog, or the empty panel when none is registered.
 void RunPanelDialog(QWidget *parent, const PanelDialogRequest &request);
+
+// Runs a panel dialog class modally over `parent` with the request's fields, through
+// its setters, and destroys it afterwards.
+template <class Dialog>
+void RunPanelDialogOf(QWidget *parent, const PanelDialogRequest &request)
+{
+    // The parent may go while the dialog runs, and takes the dialog with it.
+    QPointer<Dialog> dialog = new Dialog(parent);
+    dialog->SetNodeID(request.NodeID);
+    dialog->SetReadOnly(request.ReadOnly);
+    dialog->SetNoAdd(request.NoAdd);
+    dialog->SetNoDelete(request.NoDelete);
+    dialog->SetParameter(request.Parameter);
+    dialog->DoModal();
+    delete dialog.data();
+}
 
 // The dialog a node opens in while no panel engine is registered: an empty panel
 // that takes the node's fields as the engine's dialog does and closes on its button.

@@ -1,4 +1,5 @@
 #include "frame_fixture.h"
+#include "node_list_fixture.h"
 
 #include "support/grab_png.h"
 #include "../data/database_fixture.h"
@@ -18,6 +19,7 @@
 #include "shell/modify_par.h"
 #include "shell/resource_ids.h"
 #include "shell/open_node_request.h"
+#include "shell/panel_dialog.h"
 #include "shell/static_btn.h"
 #include "shell/static_ch.h"
 #include "shell/trans_static.h"
@@ -96,6 +98,9 @@ protected:
             return loginAnswer;
         });
         VESK_DB_ASSERT(db, Open(FileConnectionString(databasePath)));
+        RegisterPanelDialogRunner([this](QWidget *parent, const PanelDialogRequest &request) {
+            dialogs.append({parent, request});
+        });
     }
 
     void TearDown() override
@@ -103,6 +108,7 @@ protected:
         frame.reset();
         db.Close();
         RegisterLoginRunner(nullptr);
+        RegisterPanelDialogRunner(nullptr);
         RegisterViewClass(ViewClass{QStringLiteral("CVeskView"), [](QWidget *parent, const ViewCreateContext &c) -> QWidget * {
                                         return new PlaceholderView(PlaceholderView::Role::Navigation, c.CurrentFrame, parent);
                                     }});
@@ -196,6 +202,8 @@ protected:
     }
 
     CADOConnection db;
+    // The panel dialogs run, with the window they run over.
+    QList<QPair<QWidget *, PanelDialogRequest>> dialogs;
     int admin = 1;
     int loginAnswer = platform::IDOK;
     int logins = 0;
@@ -286,31 +294,50 @@ TEST_F(VeskViewTest, RowsAndHeightsFollowTheLayoutNumbers)
     EXPECT_EQ(layer->Segments[0], QLine(b1->x() + 30 - (minX - 1), 10, b1->x() + 30 - (minX - 1), 20));
 }
 
-TEST_F(VeskViewTest, PressingANodeShowsItsChildrenAndAsksTheFrameToOpenIt)
+TEST_F(VeskViewTest, PressingANodeShowsItsChildrenAndOpensItsPanelAsADialog)
 {
     node(1, 0, 0, QStringLiteral("销售"));
     node(2, 0, 2, QStringLiteral("库存"));
     node(11, 1, 2, QStringLiteral("客户"));
     node(12, 1, 1, QStringLiteral("合同"));
     node(21, 12, 5, QStringLiteral("审批"));
+    node(22, 12, 3, QStringLiteral("明细"));
     createRecordingFrame();
     CVeskView *v = view();
+    // The user's list names node 11 (a tab node, shown) and node 22 hidden; node 2 not.
+    frame->NodeList = {vesk::test::Node(11, 1, 2, QStringLiteral("客户"), 0, 1, 0, 1, 0),
+                       vesk::test::Node(22, 12, 2, QStringLiteral("明细"), 0, 0, 1, 0, 1)};
 
     QTest::mouseClick(button(1), Qt::LeftButton);
     EXPECT_TRUE(button(11)->isVisible());
     EXPECT_TRUE(button(12)->isVisible());
     EXPECT_FALSE(button(21)->isVisible());
     EXPECT_EQ(v->Connectors().size(), 2);
-    EXPECT_TRUE(recording().opened.isEmpty()); // a folder opens nothing
+    EXPECT_TRUE(dialogs.isEmpty()); // a folder opens nothing
 
     QTest::mouseClick(button(12), Qt::LeftButton);
     EXPECT_TRUE(button(21)->isVisible());
     EXPECT_EQ(v->Connectors().size(), 3); // the root's, node 1's and node 12's
     vesk::test::grabToPng(frame.get(), QStringLiteral("vesk-view-diagram"));
 
-    QTest::mouseClick(button(21), Qt::LeftButton);
-    QTest::mouseClick(button(2), Qt::LeftButton);
-    EXPECT_EQ(recording().opened, (QList<QPair<QWidget *, int>>{{v, 21}, {v, 2}}));
+    // Always a dialog over the view, never through the frame's visibility test: a
+    // tab node with its rights from the list, a hidden node as well, a node of type 5
+    // without restrictions, a node the list does not name read-only without adding
+    // or deleting.
+    for (int id : {21, 22, 11, 2})
+        QTest::mouseClick(button(id), Qt::LeftButton);
+    EXPECT_TRUE(recording().opened.isEmpty());
+    ASSERT_EQ(dialogs.size(), 4);
+    const struct {
+        int node, readOnly, noAdd, noDelete;
+    } expected[] = {{21, 0, 0, 0}, {22, 1, 0, 1}, {11, 0, 1, 0}, {2, 1, 1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(dialogs[i].first, v);
+        const PanelDialogRequest &r = dialogs[i].second;
+        EXPECT_EQ((QList<int>{r.NodeID, r.ReadOnly, r.NoAdd, r.NoDelete}),
+                  (QList<int>{expected[i].node, expected[i].readOnly, expected[i].noAdd, expected[i].noDelete}));
+        EXPECT_TRUE(r.Parameter.isEmpty());
+    }
     // Pressing a top node hides the deeper rows again.
     EXPECT_FALSE(button(11)->isVisible());
     EXPECT_FALSE(button(21)->isVisible());

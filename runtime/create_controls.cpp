@@ -1,0 +1,36 @@
+#include "runtime/panel_host.h"
+
+#include "runtime/control_factory.h"
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+
+#include "core/dlg_file.h"
+
+#include <QWidget>
+
+void PanelHost::CreateControls(const CObArray &children, QWidget *parent, KeyValueArray &list, const PanelScale &scale)
+{
+    for (qsizetype i = 0; i < children.GetSize(); ++i) {
+        const auto *record = dynamic_cast<const CDlgFile *>(children.GetAt(i));
+        if (!record)
+            continue;
+        const int kind = record->ControlKind;
+        const ControlBuilder build = FindControlKind(kind);
+        if (!build)
+            continue; // kinds that are never created here, and unknown kinds
+
+        QRect rect = ControlRect(*record, scale);
+        if (kind == CONTROL_DROPDOWN)
+            rect = DropDownRect(rect);
+        QWidget *control = build(*record, ControlSite{*this, parent, rect, scale});
+        if (!control)
+            continue;
+        // The button's key, I7, is both the hot key and the key it stands for; -1 is none.
+        if (kind == CONTROL_BUTTON && DesignI(*record, 7) >= 0)
+            RegisterHotKey(control, DesignI(*record, 7));
+
+        const KeyValueItem item{DesignS(*record, 0), control, QString()};
+        Controls.Add(item);
+        list.Add(item);
+    }
+}

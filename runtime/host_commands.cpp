@@ -1,0 +1,27 @@
+#include "runtime/panel_host.h"
+
+#include "runtime/control_command.h"
+
+// The commands addressed to the panel as a whole. The record commands (add, delete,
+// save, print, open, formulas and the rest) answer 0 until they exist.
+LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *)
+{
+    switch (code) {
+    case CMD_OK:
+        return OnOkCommand();
+    case CMD_CANCEL:
+        return OnCancelCommand();
+    case CMD_CLOSE:
+        return OnCloseCommand();
+    case CMD_SET_READ_ONLY:
+    case CMD_SET_NO_ADD:
+    case CMD_SET_NO_DELETE:
+        // A tab form keeps the rights it was opened with.
+        if (!IsDialog())
+            return 0;
+        (code == CMD_SET_READ_ONLY ? ROnly : code == CMD_SET_NO_ADD ? NoAdd : NoDelete) = 1;
+        return 1;
+    default:
+        return 0;
+    }
+}

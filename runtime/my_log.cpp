@@ -1,0 +1,150 @@
+#include "runtime/my_log.h"
+
+#include "runtime/control_command.h"
+#include "runtime/design_slots.h"
+
+#include "core/dlg_file.h"
+#include "core/registered_messages.h"
+#include "platform/dialog_units.h"
+#include "platform/font_faces.h"
+#include "platform/message_box.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// The dialog template: "数据窗口", 203 x 170 dialog units in "MS Shell Dlg" 8 pt.
+constexpr int kTemplateWidth = 203;
+constexpr int kTemplateHeight = 170;
+
+QRect ScreenArea(const QWidget *widget)
+{
+    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+CMyLog::CMyLog(QWidget *parent)
+    : QDialog(parent)
+    , platform::MessageTarget(this)
+    , PanelHost(HostKind::Dialog, this)
+{
+    setObjectName(QStringLiteral("CMyLog"));
+    setWindowTitle(QStringLiteral("数据窗口"));
+    platform::LogicalFontRequest font;
+    font.face = QStringLiteral("MS Shell Dlg");
+    font.height = -11;
+    setFont(platform::fontForLogicalFont(font));
+    resize(platform::mapDialogSize(QSize(kTemplateWidth, kTemplateHeight), this->font()));
+}
+
+CMyLog::~CMyLog() = default;
+
+int CMyLog::DoModal()
+{
+    OnInitDialog();
+    if (endedBeforeRun_)
+        return resultBeforeRun_;
+    running_ = true;
+    const int result = exec();
+    running_ = false;
+    return result;
+}
+
+bool CMyLog::OnInitDialog()
+{
+    Name = QStringLiteral("Dlg0");
+    LoadPanel();
+    return true;
+}
+
+void CMyLog::OnCancel()
+{
+    EndDialog(platform::IDCANCEL);
+}
+
+void CMyLog::EndDialog(int result)
+{
+    if (!running_ && !isVisible()) {
+        endedBeforeRun_ = true;
+        resultBeforeRun_ = result;
+        return;
+    }
+    done(result);
+}
+
+LRESULT CMyLog::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_DATACHANGE)
+        return OnDataChange(int(wParam), CommandRecordOf(lParam));
+    if (msg == WM_SENDTOWND)
+        return OnSendToWnd(int(wParam), CommandRecordOf(lParam));
+    return 0;
+}
+
+PanelScale CMyLog::SizeToDesign(const CDlgFile &root)
+{
+    // The window takes the design's size; the window manager draws its frame around
+    // it. A design larger than the screen is cut to the screen, as a window that big
+    // could not be shown.
+    QSize size(qMax(0, DesignI(root, 2)), qMax(0, DesignI(root, 3)));
+    if (const QRect area = ScreenArea(this); !area.isEmpty())
+        size = size.boundedTo(area.size());
+    move(0, 0);
+    resize(size);
+    return PanelScale{};
+}
+
+bool CMyLog::AcceptsNodeType(int nodeType) const
+{
+    return nodeType == 2 || nodeType == 3 || nodeType == 5;
+}
+
+void CMyLog::ShowCaption()
+{
+    setWindowTitle(Caption);
+}
+
+void CMyLog::CenterHost()
+{
+    // Over the window it belongs to, else over the screen; kept on the screen.
+    const QRect screen = ScreenArea(this);
+    const QRect over = parentWidget() ? parentWidget()->window()->frameGeometry() : screen;
+    if (over.isEmpty())
+        return;
+    QRect placed(QPoint(0, 0), frameGeometry().size());
+    placed.moveCenter(over.center());
+    if (!screen.isEmpty()) {
+        placed.moveRight(qMin(placed.right(), screen.right()));
+        placed.moveBottom(qMin(placed.bottom(), screen.bottom()));
+        placed.moveLeft(qMax(placed.left(), screen.left()));
+        placed.moveTop(qMax(placed.top(), screen.top()));
+    }
+    move(placed.topLeft());
+}
+
+void CMyLog::OnUnreadableDesign()
+{
+    // Ends before it is shown.
+    EndDialog(platform::IDCANCEL);
+}
+
+LRESULT CMyLog::OnOkCommand()
+{
+    // The dialog's OK stores its values for the opener; it comes with the record commands.
+    return 0;
+}
+
+LRESULT CMyLog::OnCancelCommand()
+{
+    OnCancel();
+    return 1;
+}
+
+LRESULT CMyLog::OnCloseCommand()
+{
+    EndDialog(0);
+    return 1;
+}

@@ -1,0 +1,269 @@
+// Commands between the controls of a panel and their host: delivery by name, the
+// host's own codes in both windows, and button hot keys as shortcuts of the panel's
+// window. A kind registered by a test stands for a control class of its own, as the
+// control classes register themselves in the table.
+#include "panel_engine_fixture.h"
+
+#include "runtime/control_command.h"
+#include "runtime/control_factory.h"
+#include "runtime/design_slots.h"
+#include "runtime/my_log.h"
+#include "runtime/sheet_form_view.h"
+
+#include "core/registered_messages.h"
+#include "platform/window_message.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace vesk::test {
+namespace {
+
+// A button of its own class that notes each command it gets.
+class RecordingButton : public QWidget, public platform::MessageTarget, public RuntimeClass {
+public:
+    RecordingButton(const CDlgFile &record, QWidget *parent)
+        : QWidget(parent)
+        , platform::MessageTarget(this)
+        , name(DesignS(record, 0))
+    {
+    }
+    QString GetRuntimeClassName() const override { return QStringLiteral("CWBButton"); }
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM) override
+    {
+        if (msg != WM_DATACHANGE)
+            return 0;
+        codes.append(int(wParam));
+        return wParam == CMD_PRESS ? 1 : 0;
+    }
+    QString name;
+    QList<int> codes;
+};
+
+// Notes WM_REMOVESHEET as the main frame gets it.
+class RecordingMainWindow : public QWidget, public platform::MessageTarget {
+public:
+    RecordingMainWindow() : platform::MessageTarget(this) {}
+    LRESULT OnMessage(UINT msg, WPARAM, LPARAM) override
+    {
+        if (msg == WM_REMOVESHEET)
+            ++removed;
+        return msg == WM_REMOVESHEET ? 1 : 0;
+    }
+    int removed = 0;
+};
+
+class CommandProtocolTest : public LocalPanelTest {
+protected:
+    void SetUp() override
+    {
+        LocalPanelTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        previousButton_ = FindControlKind(CONTROL_BUTTON);
+        ASSERT_TRUE(RegisterControlKind(CONTROL_BUTTON, [](const CDlgFile &record, const ControlSite &site) {
+            auto *button = new RecordingButton(record, site.Parent);
+            button->setGeometry(site.Rect);
+            return button;
+        }));
+        // The panel keeps the default name "Dlg0", and so does one of its controls.
+        auto root = PanelDesign(QSize(400, 300), QStringLiteral("命令"));
+        AddControl(*root, 3, {10, 10, 100, 22}, QStringLiteral("Edit1"));
+        AddControl(*root, 3, {10, 40, 100, 22}, QStringLiteral("Edit1"));
+        AddControl(*root, 1, {10, 70, 100, 22}, QStringLiteral("Dlg0"), QStringLiteral("同名"));
+        AddControl(*root, 12, {10, 100, 80, 30}, QStringLiteral("Btn"), QStringLiteral("按钮")).Int8 = 0x72;
+        AddControl(*root, 12, {100, 100, 80, 30}, QStringLiteral("Btn2"), QStringLiteral("按钮2")).Int8 = 0x72;
+        ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{601, 0, QStringLiteral("命令"), 2, 0}, root.get()));
+    }
+
+    void TearDown() override
+    {
+        RegisterControlKind(CONTROL_BUTTON, previousButton_);
+        SetMainWindow(0);
+        PanelEngineTest::TearDown();
+    }
+
+    std::unique_ptr<CMyLog> LoadedDialog()
+    {
+        auto dialog = std::make_unique<CMyLog>();
+        dialog->SetNodeID(601);
+        EXPECT_TRUE(dialog->LoadPanel());
+        return dialog;
+    }
+
+    static PlaceholderControl *Edit(const PanelHost &host, int index)
+    {
+        return dynamic_cast<PlaceholderControl *>(host.Controls[index].Value.data());
+    }
+    static RecordingButton *Button(const PanelHost &host, int index)
+    {
+        return dynamic_cast<RecordingButton *>(host.Controls[index].Value.data());
+    }
+
+private:
+    ControlBuilder previousButton_;
+};
+
+TEST_P(CommandProtocolTest, ACommandReachesTheFirstControlOfItsNameOnly)
+{
+    auto dialog = LoadedDialog();
+    ASSERT_EQ(dialog->Controls.GetSize(), 5);
+    ASSERT_NE(Button(*dialog, 3), nullptr); // the registered class, not the stand-in
+
+    ControlCommandRecord set;
+    set.target = QStringLiteral("Edit1");
+    set.value = QStringLiteral("甲");
+    EXPECT_EQ(SendToWnd(dialog.get(), CMD_SET_VALUE, &set), 1);
+    EXPECT_EQ(set.delivered, 1);
+    EXPECT_EQ(Edit(*dialog, 0)->Value(), QStringLiteral("甲"));
+    EXPECT_TRUE(Edit(*dialog, 1)->Value().isEmpty());
+
+    ControlCommandRecord get;
+    get.target = QStringLiteral("Edit1");
+    EXPECT_EQ(SendToWnd(dialog.get(), CMD_GET_VALUE, &get), 1);
+    EXPECT_EQ(get.value, QStringLiteral("甲"));
+
+    // A code the control does not answer: delivered, answered 0, nothing changed.
+    ControlCommandRecord other;
+    other.target = QStringLiteral("Edit1");
+    other.value = QStringLiteral("乙");
+    EXPECT_EQ(SendToWnd(dialog.get(), CMD_APPEND_TEXT, &other), 0);
+    EXPECT_EQ(other.delivered, 1);
+    EXPECT_EQ(Edit(*dialog, 0)->Value(), QStringLiteral("甲"));
+}
+
+TEST_P(CommandProtocolTest, TargetsSplitAtTheFirstColonAfterTheName)
+{
+    auto dialog = LoadedDialog();
+    const struct {
+        const char *target;
+        LRESULT result;
+        const char *target_after, *part_after;
+    } cases[] = {
+        {"Edit1:部分:二", 1, "Edit1", "部分:二"},
+        {":Edit1", 0, ":Edit1", "原来"}, // a leading colon splits nothing: no such name
+        {"Nobody", 0, "Nobody", "原来"},
+        {"Nobody:x", 0, "Nobody", "x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        ControlCommandRecord record;
+        record.target = QString::fromUtf8(c.target);
+        record.part = QStringLiteral("原来");
+        record.value = QStringLiteral("值");
+        record.delivered = 7; // whatever the sender left is kept when nothing is found
+        EXPECT_EQ(SendToWnd(dialog.get(), CMD_SET_VALUE, &record), c.result);
+        EXPECT_EQ(record.target, QString::fromUtf8(c.target_after));
+        EXPECT_EQ(record.part, QString::fromUtf8(c.part_after));
+        EXPECT_EQ(record.delivered, c.result ? 1 : 7);
+        EXPECT_EQ(record.value, QStringLiteral("值"));
+    }
+    EXPECT_EQ(Edit(*dialog, 0)->Part(), QStringLiteral("部分:二"));
+    // No record, no delivery.
+    EXPECT_EQ(platform::SendMessage(dialog.get(), WM_SENDTOWND, CMD_SET_VALUE, 0), 0);
+}
+
+TEST_P(CommandProtocolTest, AControlNamedLikeThePanelGetsTheCommandAfterTheHost)
+{
+    auto dialog = LoadedDialog();
+    ASSERT_EQ(dialog->Name, QStringLiteral("Dlg0"));
+    ControlCommandRecord record;
+    record.target = QStringLiteral("Dlg0");
+    // The host sets its read-only flag (1); then the control of that name, which does
+    // not know the code, answers last (0).
+    EXPECT_EQ(SendToWnd(dialog.get(), CMD_SET_READ_ONLY, &record), 0);
+    EXPECT_EQ(dialog->ROnly, 1);
+    EXPECT_EQ(record.delivered, 1);
+    ControlCommandRecord value;
+    value.target = QStringLiteral("Dlg0");
+    value.value = QStringLiteral("同名值");
+    EXPECT_EQ(SendToWnd(dialog.get(), CMD_SET_VALUE, &value), 1);
+    EXPECT_EQ(Edit(*dialog, 2)->Value(), QStringLiteral("同名值"));
+}
+
+TEST_P(CommandProtocolTest, AControlThatIsGoneStopsTheSearchWithoutAnAnswer)
+{
+    auto dialog = LoadedDialog();
+    delete Edit(*dialog, 0);
+    ControlCommandRecord record;
+    record.target = QStringLiteral("Edit1");
+    record.value = QStringLiteral("丙");
+    EXPECT_EQ(SendToWnd(dialog.get(), CMD_SET_VALUE, &record), 0);
+    EXPECT_EQ(record.delivered, 0);
+    EXPECT_TRUE(Edit(*dialog, 1)->Value().isEmpty()); // its namesake is never reached
+}
+
+TEST_P(CommandProtocolTest, DialogHostCodes)
+{
+    auto dialog = LoadedDialog();
+    ControlCommandRecord record;
+    EXPECT_EQ(SendDataChange(dialog.get(), CMD_SET_NO_ADD, &record), 1);
+    EXPECT_EQ(SendDataChange(dialog.get(), CMD_SET_NO_DELETE, &record), 1);
+    EXPECT_EQ(dialog->NoAdd, 1);
+    EXPECT_EQ(dialog->NoDelete, 1);
+    EXPECT_EQ(dialog->ROnly, 0);
+    for (int unknown : {-1, 33, 99})
+        EXPECT_EQ(SendDataChange(dialog.get(), unknown, &record), 0) << unknown;
+
+    // The posted close, without a record, ends the dialog with 0.
+    QTimer::singleShot(0, dialog.get(), [&] { platform::PostMessage(dialog.get(), WM_DATACHANGE, CMD_CLOSE, 0); });
+    EXPECT_EQ(dialog->DoModal(), 0);
+    // Cancel ends it as cancelled.
+    auto second = LoadedDialog();
+    QTimer::singleShot(0, second.get(), [&] { EXPECT_EQ(SendDataChange(second.get(), CMD_CANCEL, &record), 1); });
+    EXPECT_EQ(second->DoModal(), platform::IDCANCEL);
+}
+
+TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
+{
+    RecordingMainWindow main;
+    SetMainWindow(main.hwnd());
+    CSheetFormView form(nullptr);
+    form.resize(500, 400);
+    SheetTabItem sheet{601, QStringLiteral("× 命令"), 0, 0, 0, {}};
+    platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
+    ASSERT_EQ(form.Controls.GetSize(), 5);
+    ControlCommandRecord record;
+    for (int code : {CMD_SET_READ_ONLY, CMD_SET_NO_ADD, CMD_SET_NO_DELETE})
+        EXPECT_EQ(SendDataChange(&form, code, &record), 0) << code;
+    EXPECT_EQ(form.ROnly + form.NoAdd + form.NoDelete, 0);
+    for (int code : {CMD_OK, CMD_CANCEL})
+        EXPECT_EQ(SendDataChange(&form, code, &record), 1) << code;
+    EXPECT_EQ(platform::SendMessage(&form, WM_DATACHANGE, CMD_CLOSE, 0), 1);
+    EXPECT_EQ(main.removed, 3);
+}
+
+TEST_P(CommandProtocolTest, AHotKeyPressesTheFirstButtonListedInThePanelsOwnWindowOnly)
+{
+    auto first = LoadedDialog();
+    auto second = LoadedDialog();
+    ASSERT_EQ(first->HotKeys.size(), 2);
+    for (CMyLog *dialog : {first.get(), second.get()}) {
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(dialog, Qt::Key_F3);
+    }
+    // Each dialog's F3 pressed its own first button, once; never the second one.
+    EXPECT_EQ(Button(*first, 3)->codes, QList<int>{CMD_PRESS});
+    EXPECT_EQ(Button(*second, 3)->codes, QList<int>{CMD_PRESS});
+    EXPECT_TRUE(Button(*first, 4)->codes.isEmpty());
+    EXPECT_TRUE(Button(*second, 4)->codes.isEmpty());
+
+    // A dialog that is gone frees its keys; the next one of the same panel has them.
+    first.reset();
+    second.reset();
+    auto third = LoadedDialog();
+    third->show();
+    third->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(third.get()));
+    QTest::keyClick(third.get(), Qt::Key_F3);
+    EXPECT_EQ(Button(*third, 3)->codes, QList<int>{CMD_PRESS});
+    EXPECT_EQ(third->OnHotKey(0x41), 1); // a key nobody has: nothing pressed, still 1
+    EXPECT_EQ(Button(*third, 3)->codes.size(), 1);
+}
+
+VESK_DATABASE_TEST_SUITE(CommandProtocolTest);
+
+} // namespace
+} // namespace vesk::test

@@ -1,0 +1,175 @@
+#pragma once
+
+// A system database on each engine (an SQLite file, a PostgreSQL database), a program
+// folder whose connection file names it, the panel engine registered with the shell,
+// and either the local executor alone (hosts on their own) or a whole main frame.
+#include "../data/database_fixture.h"
+#include "support/event_wait.h"
+#include "support/panel_designs.h"
+#include "support/test_env.h"
+
+#include "runtime/control_type_code.h"
+#include "runtime/panel_engine.h"
+#include "runtime/placeholder_control.h"
+
+#include "core/login_state.h"
+#include "core/registered_messages.h"
+#include "core/request_environment.h"
+#include "core/request_workers.h"
+#include "core/settings_file.h"
+#include "data/data_service.h"
+#include "data/new_database.h"
+#include "data/startup_connection.h"
+#include "platform/codepage.h"
+#include "platform/message_box_recorder.h"
+#include "platform/window_message.h"
+#include "shell/app_settings.h"
+#include "shell/main_frame.h"
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace vesk::test {
+
+// Node ids of the stored panels.
+enum : int { kCustomerNode = 101, kUnlistedNode = 102, kOrderNode = 103 };
+
+// The customer panel: 640 x 425 (400 below the caption bar), 12 controls of 6 kinds:
+// three static texts, three edits, two drop-downs, a date, a grid and two buttons,
+// the first with an icon and the hot key F2.
+inline std::unique_ptr<CDlgFile> CustomerPanel()
+{
+    auto root = PanelDesign(QSize(640, 425), QStringLiteral("客户资料"), QStringLiteral("客户面板"), 2);
+    root->Str3 = QStringLiteral("select * from 客户 where ID=?客户编号");
+    root->Str4 = QStringLiteral("客户");
+    root->Str5 = QStringLiteral("ID");
+    root->Str14 = QStringLiteral("<Contents/>"); // S13: the initial calculations
+    root->Ext2 = 1; // no adding by design
+    const auto label = [&](const QRect &rect, const QString &name, const QString &caption) {
+        CDlgFile &added = AddControl(*root, 1, rect, name, caption);
+        added.Font.SetHeight(-14);
+    };
+    label({20, 20, 80, 22}, QStringLiteral("lblName"), QStringLiteral("客户名称"));
+    AddControl(*root, 3, {110, 20, 200, 22}, QStringLiteral("客户名称"));
+    label({20, 52, 80, 22}, QStringLiteral("lblPhone"), QStringLiteral("电话"));
+    AddControl(*root, 3, {110, 52, 200, 22}, QStringLiteral("电话"));
+    label({330, 20, 80, 22}, QStringLiteral("lblKind"), QStringLiteral("客户类别"));
+    AddControl(*root, 6, {420, 20, 180, 22}, QStringLiteral("客户类别"));
+    AddControl(*root, 6, {420, 52, 180, 22}, QStringLiteral("地区"));
+    AddControl(*root, 7, {110, 84, 200, 22}, QStringLiteral("建档日期"));
+    AddControl(*root, 3, {110, 116, 490, 22}, QStringLiteral("备注"));
+    AddControl(*root, 8, {20, 150, 600, 180}, QStringLiteral("联系人"));
+    CDlgFile &save = AddControl(*root, 12, {420, 350, 90, 30}, QStringLiteral("保存"), QStringLiteral("保存"));
+    save.Int8 = 0x71; // I7: F2
+    save.Data1 = IconBytes(QColor(0x2E, 0x7D, 0x32));
+    CDlgFile &close = AddControl(*root, 12, {520, 350, 90, 30}, QStringLiteral("关闭"), QStringLiteral("关闭"));
+    close.Int8 = -1;
+    return root;
+}
+
+// The kinds of the customer panel's controls, in design order.
+inline QList<int> CustomerPanelKinds()
+{
+    return {1, 3, 1, 3, 1, 6, 6, 7, 3, 8, 12, 12};
+}
+
+class PanelEngineTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(CreateSystemTables(db)) << qPrintable(db.GetLastErrorText());
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        RegisterPanelEngine();
+        SetNetworkMode(0);
+        SetLoginState(LoginState{7, QStringLiteral("管理员"), QStringLiteral("00"), QStringLiteral("0"), {}});
+        previousQuit_ = SetQuitHandler([this](int code) { quitCodes.append(code); });
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        ResumeRequestWorkers();
+        SetLocalExecutor(nullptr);
+        service.reset();
+        SetNetworkMode(0);
+        SetLoginState(LoginState{});
+        SetQuitHandler(previousQuit_);
+        DatabaseTest::TearDown();
+    }
+
+    // Requests run on the test's database in this process, without a main frame.
+    void UseLocalExecutor()
+    {
+        service = std::make_shared<CDataService>();
+        ASSERT_TRUE(service->m_MainConnection.Open(connectionString()))
+            << qPrintable(service->m_MainConnection.GetLastErrorText());
+        SetLocalExecutor(service);
+    }
+
+    void StoreCustomerPanel(int nodeId = kCustomerNode, int nodeType = 2, int showType = 0)
+    {
+        const auto design = CustomerPanel();
+        StorePanel(db, ModelNodeRow{nodeId, 0, QStringLiteral("客户资料"), nodeType, showType}, design.get());
+    }
+
+    // The program folder as the client starts from it, on this test's database.
+    void WriteProgramFolder()
+    {
+        ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("NetSign"), QStringLiteral("0")));
+        ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("GetNews"), QStringLiteral("0")));
+        QFile file(folder.file(QStringLiteral("Data.dlk")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(platform::toCodePage936(
+            QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + connectionString()));
+    }
+
+    // The main frame on this test's database, created, first-updated and shown.
+    CMainFrame &CreateFrame()
+    {
+        WriteProgramFolder();
+        frame = std::make_unique<CMainFrame>();
+        EXPECT_TRUE(frame->LoadFrame());
+        frame->InitialUpdateFrame();
+        frame->resize(1100, 640);
+        frame->show();
+        QCoreApplication::processEvents();
+        return *frame;
+    }
+
+    // The controls a host registered, as stand-ins, in registry order.
+    template <class Host>
+    static QList<PlaceholderControl *> Placeholders(const Host &host)
+    {
+        QList<PlaceholderControl *> controls;
+        for (const KeyValueItem &item : host.Controls)
+            controls.append(dynamic_cast<PlaceholderControl *>(item.Value.data()));
+        return controls;
+    }
+
+    ProgramFolderScope folder;
+    platform::MessageBoxRecorder boxes;
+    std::shared_ptr<CDataService> service;
+    std::unique_ptr<CMainFrame> frame;
+    QList<int> quitCodes;
+
+private:
+    QuitHandler previousQuit_;
+};
+
+// Hosts on their own, with the local executor on the test's database.
+class LocalPanelTest : public PanelEngineTest {
+protected:
+    void SetUp() override
+    {
+        PanelEngineTest::SetUp();
+        if (!HasFatalFailure() && !IsSkipped())
+            UseLocalExecutor();
+    }
+};
+
+} // namespace vesk::test
