@@ -38,11 +38,12 @@ enum : int { kCustomerNode = 101, kUnlistedNode = 102, kOrderNode = 103 };
 
 // The customer panel: 640 x 425 (400 below the caption bar), 12 controls of 6 kinds:
 // three static texts, three edits, two drop-downs, a date, a grid and two buttons,
-// the first with an icon and the hot key F2.
-inline std::unique_ptr<CDlgFile> CustomerPanel()
+// the first with an icon and the hot key F2. Its query (S2) shows customer 1 of the
+// customer table unless another is given.
+inline std::unique_ptr<CDlgFile> CustomerPanel(const QString &sql = QStringLiteral("select * from 客户 where ID=1"))
 {
     auto root = PanelDesign(QSize(640, 425), QStringLiteral("客户资料"), QStringLiteral("客户面板"), 2);
-    root->Str3 = QStringLiteral("select * from 客户 where ID=?客户编号");
+    root->Str3 = sql;
     root->Str4 = QStringLiteral("客户");
     root->Str5 = QStringLiteral("ID");
     root->Str14 = QStringLiteral("<Contents/>"); // S13: the initial calculations
@@ -83,6 +84,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         ASSERT_TRUE(CreateSystemTables(db)) << qPrintable(db.GetLastErrorText());
+        ASSERT_NO_FATAL_FAILURE(CreateCustomerTable());
         QGuiApplication::setQuitOnLastWindowClosed(false);
         RegisterPanelEngine();
         SetNetworkMode(0);
@@ -102,6 +104,19 @@ protected:
         DatabaseTest::TearDown();
     }
 
+    // The customers the customer panel shows; customer 2's name holds a quote.
+    void CreateCustomerTable()
+    {
+        exec(pick("create table 客户(ID integer primary key,客户名称 varchar(50),电话 varchar(30),"
+                  "客户类别 varchar(20),地区 varchar(20),建档日期 datetime,备注 varchar(200),余额 numeric(12,4))",
+                  "create table 客户(ID integer primary key,客户名称 varchar(50),电话 varchar(30),"
+                  "客户类别 varchar(20),地区 varchar(20),建档日期 timestamp,备注 varchar(200),余额 numeric(12,4))"));
+        exec(QStringLiteral("insert into 客户 values(1,'华北贸易','010-65432100','批发','北京','2023-05-06 08:30:00',"
+                            "'老客户',1234.5678)"));
+        exec(QStringLiteral("insert into 客户 values(2,'O''Brien 商行','021-5550101','零售','上海','2024-01-02 00:00:00',"
+                            "'引号',NULL)"));
+    }
+
     // Requests run on the test's database in this process, without a main frame.
     void UseLocalExecutor()
     {
@@ -111,9 +126,10 @@ protected:
         SetLocalExecutor(service);
     }
 
-    void StoreCustomerPanel(int nodeId = kCustomerNode, int nodeType = 2, int showType = 0)
+    void StoreCustomerPanel(int nodeId = kCustomerNode, int nodeType = 2, int showType = 0,
+                            const QString &sql = QStringLiteral("select * from 客户 where ID=1"))
     {
-        const auto design = CustomerPanel();
+        const auto design = CustomerPanel(sql);
         StorePanel(db, ModelNodeRow{nodeId, 0, QStringLiteral("客户资料"), nodeType, showType}, design.get());
     }
 

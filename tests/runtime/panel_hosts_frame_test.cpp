@@ -202,7 +202,9 @@ TEST_P(PanelHostsFrameTest, PanelOpensFromTheMenuAsATabWithEachControlAtItsScale
     EXPECT_EQ(form->NodeID, kCustomerNode);
     EXPECT_EQ(form->Name, QStringLiteral("客户面板"));
     EXPECT_EQ(form->NoDelete, 1); // the group may not delete
-    EXPECT_EQ(f.ProgressStatus()->StaticText()->text(), QStringLiteral("生成对话框成功"));
+    // Built, then its record asked for and shown.
+    EXPECT_EQ(f.ProgressStatus()->StaticText()->text(), QStringLiteral("对话框请求数据完成"));
+    EXPECT_EQ(form->GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
 
     const auto design = CustomerPanel();
     const QSize client = form->size();
