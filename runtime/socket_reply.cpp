@@ -26,11 +26,10 @@ bool IsNumericColumn(int type)
     return type == 4 || type == 5 || type == 6 || type == 131;
 }
 
-// A numeric value with the program's decimals. An empty value (a null) stays
-// empty, so that saving the record back does not turn it into a zero.
+// A numeric value with the program's decimals.
 QString ShownNumber(const QString &text)
 {
-    return text.isEmpty() ? text : FormatNumber(DefaultPrecision(), LeadingReal(text));
+    return FormatNumber(DefaultPrecision(), LeadingReal(text));
 }
 
 void Tell(QWidget *owner, const QString &text)

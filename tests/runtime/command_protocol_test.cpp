@@ -40,19 +40,6 @@ public:
     QList<int> codes;
 };
 
-// Notes WM_REMOVESHEET as the main frame gets it.
-class RecordingMainWindow : public QWidget, public platform::MessageTarget {
-public:
-    RecordingMainWindow() : platform::MessageTarget(this) {}
-    LRESULT OnMessage(UINT msg, WPARAM, LPARAM) override
-    {
-        if (msg == WM_REMOVESHEET)
-            ++removed;
-        return msg == WM_REMOVESHEET ? 1 : 0;
-    }
-    int removed = 0;
-};
-
 class CommandProtocolTest : public LocalPanelTest {
 protected:
     void SetUp() override

@@ -9,13 +9,16 @@
 #include "support/test_env.h"
 
 #include "runtime/control_type_code.h"
+#include "runtime/my_log.h"
 #include "runtime/panel_engine.h"
 #include "runtime/placeholder_control.h"
 
+#include "core/get_data.h"
 #include "core/login_state.h"
 #include "core/registered_messages.h"
 #include "core/request_environment.h"
 #include "core/request_workers.h"
+#include "core/send_data.h"
 #include "core/settings_file.h"
 #include "data/data_service.h"
 #include "data/new_database.h"
@@ -26,12 +29,84 @@
 #include "shell/app_settings.h"
 #include "shell/main_frame.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QStringList>
 #include <QGuiApplication>
 
+#include <functional>
 #include <memory>
 
 namespace vesk::test {
+
+// The local executor, noting what it was asked.
+class RecordingExecutor : public LocalRequestExecutor {
+public:
+    explicit RecordingExecutor(std::shared_ptr<LocalRequestExecutor> inner) : inner_(std::move(inner)) {}
+
+    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
+    {
+        auto copy = std::make_shared<CSendData>();
+        copy->CopyFrom(request);
+        requests.append(copy);
+        return inner_->ExecuteLocalRequest(request);
+    }
+
+    // The SQL texts of the requests with this command, in order.
+    QStringList SqlOf(int command) const
+    {
+        QStringList texts;
+        for (const auto &request : requests)
+            if (request->Command == command)
+                texts << request->SqlText;
+        return texts;
+    }
+
+    QList<std::shared_ptr<CSendData>> requests;
+
+private:
+    std::shared_ptr<LocalRequestExecutor> inner_;
+};
+
+// Notes WM_REMOVESHEET as the main frame gets it.
+class RecordingMainWindow : public QWidget, public platform::MessageTarget {
+public:
+    RecordingMainWindow() : platform::MessageTarget(this) {}
+    LRESULT OnMessage(UINT msg, WPARAM, LPARAM) override
+    {
+        if (msg == WM_REMOVESHEET)
+            ++removed;
+        return msg == WM_REMOVESHEET ? 1 : 0;
+    }
+    int removed = 0;
+};
+
+// Acts on each panel dialog that runs modally while it lives, once per dialog: the
+// user's part in a test (filling a parameter panel, pressing OK or cancel).
+class ModalPanels {
+public:
+    using Answer = std::function<void(CMyLog &)>;
+    explicit ModalPanels(Answer answer) : answer_(std::move(answer))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = dynamic_cast<CMyLog *>(QApplication::activeModalWidget());
+            if (!dialog || seen_.contains(dialog))
+                return;
+            seen_.append(dialog);
+            nodes.append(dialog->NodeID);
+            answer_(*dialog);
+        });
+        timer_.start(5);
+    }
+    QList<int> nodes; // the node of each dialog met, in order
+
+private:
+    Answer answer_;
+    QList<QPointer<CMyLog>> seen_;
+    QTimer timer_;
+};
 
 // Node ids of the stored panels.
 enum : int { kCustomerNode = 101, kUnlistedNode = 102, kOrderNode = 103 };
@@ -68,6 +143,20 @@ inline std::unique_ptr<CDlgFile> CustomerPanel(const QString &sql = QStringLiter
     CDlgFile &close = AddControl(*root, 12, {520, 350, 90, 30}, QStringLiteral("关闭"), QStringLiteral("关闭"));
     close.Int8 = -1;
     return root;
+}
+
+// Design slots by the engine's names: In, Sn and En counted from 0.
+inline void SetDesignI(CDlgFile &record, int n, qint32 value)
+{
+    record.Integer(n + 1) = value;
+}
+inline void SetDesignS(CDlgFile &record, int n, const QString &text)
+{
+    record.String(n + 1) = text;
+}
+inline void SetDesignE(CDlgFile &record, int n, qint32 value)
+{
+    record.Trailing(n + 1) = value;
 }
 
 // The kinds of the customer panel's controls, in design order.

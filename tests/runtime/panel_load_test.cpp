@@ -27,25 +27,6 @@
 namespace vesk::test {
 namespace {
 
-// The local executor, noting what it was asked.
-class RecordingExecutor : public LocalRequestExecutor {
-public:
-    explicit RecordingExecutor(std::shared_ptr<CDataService> inner) : inner_(std::move(inner)) {}
-
-    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
-    {
-        auto copy = std::make_shared<CSendData>();
-        copy->CopyFrom(request);
-        requests.append(copy);
-        return inner_->ExecuteLocalRequest(request);
-    }
-
-    QList<std::shared_ptr<CSendData>> requests;
-
-private:
-    std::shared_ptr<CDataService> inner_;
-};
-
 QRect DesignRect(const CDlgFile &record)
 {
     return QRect(record.Left, record.Top, record.Width, record.Height);
