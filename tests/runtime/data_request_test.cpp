@@ -17,7 +17,6 @@
 #include "data/debug_message_sink.h"
 #include "shell/sheet_tab_item.h"
 
-#include <QScopeGuard>
 
 namespace vesk::test {
 namespace {
@@ -100,13 +99,7 @@ const QList<QPair<QString, QString>> kCustomerOne = {
 TEST_P(DataRequestTest, BothHostsRequestRecordOneWithItsParametersAndFillEveryControl)
 {
     ASSERT_NO_FATAL_FAILURE(StorePanel(kCustomerNode, kByNumber));
-    // Two decimals for numbers shown.
-    ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QStringLiteral("2")));
-    LoadSettings();
-    const auto restore = qScopeGuard([] {
-        WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QStringLiteral("0"));
-        LoadSettings();
-    });
+    ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(2));
 
     CMyLog dialog;
     dialog.SetNodeID(kCustomerNode);

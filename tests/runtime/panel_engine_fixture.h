@@ -183,6 +183,10 @@ protected:
 
     void TearDown() override
     {
+        if (precisionChanged_) {
+            WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QStringLiteral("0"));
+            LoadSettings();
+        }
         frame.reset();
         ResumeRequestWorkers();
         SetLocalExecutor(nullptr);
@@ -191,6 +195,15 @@ protected:
         SetLoginState(LoginState{});
         SetQuitHandler(previousQuit_);
         DatabaseTest::TearDown();
+    }
+
+    // The decimals numbers are shown with ("SoftPrecision"), as the program reads them
+    // at start; back to none after the test.
+    void UseSoftPrecision(int digits)
+    {
+        ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QString::number(digits)));
+        LoadSettings();
+        precisionChanged_ = true;
     }
 
     // The customers the customer panel shows; customer 2's name holds a quote.
@@ -264,6 +277,7 @@ protected:
 
 private:
     QuitHandler previousQuit_;
+    bool precisionChanged_ = false;
 };
 
 // Hosts on their own, with the local executor on the test's database.
