@@ -221,7 +221,8 @@ void PlaceholderControl::paintEvent(QPaintEvent *)
         icon_.paint(&painter, QRect(4, (shown.height() - side) / 2, side, side));
         text.setLeft(8 + side);
     }
-    painter.setPen(font_.Color());
+    // A disabled control shows greyed, as a locked one would.
+    painter.setPen(isEnabled() ? font_.Color() : palette().color(QPalette::Disabled, QPalette::WindowText));
     painter.setFont(font());
     const QString line = painter.fontMetrics().elidedText(Label(), Qt::ElideRight, text.width());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);

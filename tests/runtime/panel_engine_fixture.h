@@ -15,6 +15,9 @@
 
 #include "core/get_data.h"
 #include "core/login_state.h"
+#include "core/md5_digest.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
 #include "core/registered_messages.h"
 #include "core/request_environment.h"
 #include "core/request_workers.h"
@@ -25,7 +28,9 @@
 #include "data/startup_connection.h"
 #include "platform/codepage.h"
 #include "platform/message_box_recorder.h"
+#include "platform/message_box.h"
 #include "platform/window_message.h"
+#include "rights/session_info.h"
 #include "shell/app_settings.h"
 #include "shell/main_frame.h"
 
@@ -107,6 +112,31 @@ private:
     QList<QPointer<CMyLog>> seen_;
     QTimer timer_;
 };
+
+// A login as the login window sends it, filling the session and the frame as the
+// login window does; IDOK when the server let the user in.
+inline int LogIn(QWidget *view, const QString &user, const QString &password)
+{
+    CSendData request;
+    request.Command = RequestCommand::Login;
+    request.FileName = user;
+    request.KeyValue = Md5HexOfString(password);
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != 1)
+        return platform::IDCANCEL;
+    SessionInfo session;
+    session.Token = reply.Number1;
+    session.UserName = request.FileName;
+    session.PasswordDigest = request.KeyValue;
+    ReadLoginDocument(reply.Text2, &session);
+    ReadRightsRows(reply.ResultXml, &session.NodeList);
+    SetCurrentSession(session);
+    if (auto *frame = dynamic_cast<CMainFrame *>(view->window())) {
+        frame->NodeList = session.NodeList;
+        frame->AdminFlag = session.MayDesign;
+    }
+    return platform::IDOK;
+}
 
 // Node ids of the stored panels.
 enum : int { kCustomerNode = 101, kUnlistedNode = 102, kOrderNode = 103 };
