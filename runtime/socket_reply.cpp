@@ -7,13 +7,13 @@
 #include "core/get_data.h"
 #include "core/number_text.h"
 #include "core/reply_status.h"
+#include "core/result_rows.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "shell/app_settings.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -88,14 +88,7 @@ void PanelHost::ApplyRecordRows(const CGetData &reply)
             result.ResetChildPos();
             if (result.FindChildElement(QStringLiteral("ROW"))) {
                 // The values of the first row by column name, whatever their order.
-                QHash<QString, QString> row;
-                result.EnterElement();
-                while (result.FindChildElement()) {
-                    const QString name = result.GetTagNameAt(result.ChildPos());
-                    if (!row.contains(name))
-                        row.insert(name, result.GetChildText());
-                }
-                result.LeaveElement();
+                const ResultRow row = ReadRowValues(result);
                 // A copy: a control that takes its value may start a reload.
                 const QList<ColumnEntry> columns = Columns;
                 for (const ColumnEntry &column : columns) {

@@ -148,6 +148,17 @@ protected:
         return find(bar);
     }
 
+    // Opens the node from the main menu as a tab; the tab's form.
+    CSheetFormView *OpenFromMenu(int nodeId) const
+    {
+        QAction *open = MenuCommand(nodeId);
+        if (!open)
+            return nullptr;
+        open->trigger();
+        QCoreApplication::sendPostedEvents();
+        return Form();
+    }
+
     CStaticBtn *DiagramButton(int nodeId) const
     {
         for (const auto &button : MainView()->NodeButtons())
@@ -170,12 +181,7 @@ TEST_P(PanelHostsFrameTest, PanelOpensFromTheMenuAsATabWithEachControlAtItsScale
     CMainFrame &f = CreateFrame();
     ASSERT_NE(MainView(), nullptr);
     ASSERT_EQ(MainView()->GetMode(), CVeskView::MainMode);
-    QAction *open = MenuCommand(kCustomerNode);
-    ASSERT_NE(open, nullptr);
-    open->trigger();
-    QCoreApplication::sendPostedEvents();
-
-    CSheetFormView *form = Form();
+    CSheetFormView *form = OpenFromMenu(kCustomerNode);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(f.Splitter()->GetTabCount(), 2);
     EXPECT_EQ(form->NodeID, kCustomerNode);
@@ -363,11 +369,7 @@ TEST_P(ControlRightsTest, AGroupsControlRightsHideAndLockItsControlsInBothHosts)
                                       "<CTRL Name=\"客户面板\" NoDelete=\"1\"/><CTRL Name=\"无此控件\" Hide=\"1\"/></Data>")));
     CMainFrame &f = CreateFrame();
     ASSERT_EQ(CurrentLogin().UserName, QStringLiteral("张三"));
-    QAction *open = MenuCommand(kCustomerNode);
-    ASSERT_NE(open, nullptr);
-    open->trigger();
-    QCoreApplication::sendPostedEvents();
-    CSheetFormView *form = Form();
+    CSheetFormView *form = OpenFromMenu(kCustomerNode);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->Controls.GetSize(), 12);
 

@@ -120,6 +120,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     }
 
+    // The panel of `node` in a dialog in front, with the focus in control B.
+    static void OpenInFront(CMyLog &dialog, int node)
+    {
+        dialog.SetNodeID(node);
+        ASSERT_TRUE(dialog.LoadPanel());
+        ASSERT_NO_FATAL_FAILURE(Activate(dialog));
+        Control(dialog, "B")->setFocus();
+        ASSERT_EQ(Focused(dialog), QStringLiteral("B"));
+    }
+
 private:
     ControlBuilder previous_;
 };
@@ -128,11 +138,7 @@ TEST_P(PanelKeysTest, TabAndEnterWalkTheControlsByTabIndexInADialogThatEntersRec
 {
     ASSERT_NO_FATAL_FAILURE(StoreKeysPanel(2));
     CMyLog dialog;
-    dialog.SetNodeID(kKeysPanel);
-    ASSERT_TRUE(dialog.LoadPanel());
-    ASSERT_NO_FATAL_FAILURE(Activate(dialog));
-    Control(dialog, "B")->setFocus();
-    ASSERT_EQ(Focused(dialog), QStringLiteral("B"));
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dialog, kKeysPanel));
 
     // Tab through the whole order and round again to index 0, then Enter the same
     // way; the focus in the drop-down sits in its inner edit.
@@ -160,10 +166,7 @@ TEST_P(PanelKeysTest, DialogsOfOtherPanelTypesAndEnterOkLeaveTheWalkAlone)
     ASSERT_NO_FATAL_FAILURE(StoreKeysPanel(0));
     {
         CMyLog dialog;
-        dialog.SetNodeID(kKeysPanel);
-        ASSERT_TRUE(dialog.LoadPanel());
-        ASSERT_NO_FATAL_FAILURE(Activate(dialog));
-        Control(dialog, "B")->setFocus();
+        ASSERT_NO_FATAL_FAILURE(OpenInFront(dialog, kKeysPanel));
         EXPECT_EQ(Press(dialog, Qt::Key_Tab), QStringLiteral("A"));
         EXPECT_EQ(Press(dialog, Qt::Key_Return), QStringLiteral("A"));
         EXPECT_TRUE(dialog.isVisible());
@@ -171,11 +174,8 @@ TEST_P(PanelKeysTest, DialogsOfOtherPanelTypesAndEnterOkLeaveTheWalkAlone)
     // EnterOk: Enter is the panel's OK, not a step to the next control.
     ASSERT_NO_FATAL_FAILURE(StoreKeysPanel(2, 1, kKeysPanel + 1));
     CMyLog dialog;
-    dialog.SetNodeID(kKeysPanel + 1);
-    ASSERT_TRUE(dialog.LoadPanel());
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dialog, kKeysPanel + 1));
     ASSERT_EQ(dialog.EnterOk, 1);
-    ASSERT_NO_FATAL_FAILURE(Activate(dialog));
-    Control(dialog, "B")->setFocus();
     EXPECT_EQ(Press(dialog, Qt::Key_Return), QStringLiteral("B"));
     EXPECT_EQ(Press(dialog, Qt::Key_Tab), QStringLiteral("C")); // Tab still walks
 }
