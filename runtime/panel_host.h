@@ -5,11 +5,10 @@
 
 #include "platform/window_types.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
-
-#include <QHash>
 #include <QVarLengthArray>
 
 #include <map>
@@ -17,8 +16,8 @@
 
 class CDlgFile;
 class CGetData;
-class PanelKeyFilter;
 class CObArray;
+class PanelKeyFilter;
 class QKeyEvent;
 class QShortcut;
 class QWidget;
@@ -228,7 +227,8 @@ private:
     bool ResolveParameters();
     // The query resolved and sent with reply kind 1.
     void SubmitDataRequest();
-    // Steps 4 to 7 of the data request: grids, initial calculations, initial messages.
+    // What follows the query: the grids load, the initial calculations run and the
+    // initial messages are sent.
     void FinishDataRequest();
     // The key filter that lets the hosts see Tab and Enter before the controls.
     friend class PanelKeyFilter;

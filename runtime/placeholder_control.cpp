@@ -3,7 +3,6 @@
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
-
 #include "runtime/route_by_name.h"
 
 #include "core/registered_messages.h"
@@ -119,7 +118,7 @@ LRESULT PlaceholderControl::OnDataChange(int code, ControlCommandRecord *record)
         if (value_ != record->value || part_ != record->part) {
             value_ = record->value;
             part_ = record->part;
-            labelChanged();
+            LabelChanged();
         }
         return 1;
     case CMD_GET_VALUE:
@@ -168,7 +167,7 @@ LRESULT PlaceholderControl::EnterOrTab(ControlCommandRecord &record)
     return kind_ == CONTROL_DATETIME ? 0 : 1;
 }
 
-void PlaceholderControl::labelChanged()
+void PlaceholderControl::LabelChanged()
 {
     // The tooltip is the label; it is made when it is asked for.
     tooltipStale_ = true;

@@ -87,5 +87,5 @@ private:
     QStringList items_;
     bool tooltipStale_ = false;
 
-    void labelChanged();
+    void LabelChanged();
 };

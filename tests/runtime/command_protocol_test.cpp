@@ -11,6 +11,7 @@
 #include "runtime/sheet_form_view.h"
 
 #include "core/registered_messages.h"
+#include "core/result_rows.h"
 #include "platform/window_message.h"
 
 #include <QTest>
@@ -199,6 +200,17 @@ TEST_P(CommandProtocolTest, DialogHostCodes)
     auto second = LoadedDialog();
     QTimer::singleShot(0, second.get(), [&] { EXPECT_EQ(SendDataChange(second.get(), CMD_CANCEL, &record), 1); });
     EXPECT_EQ(second->DoModal(), platform::IDCANCEL);
+}
+
+TEST_P(CommandProtocolTest, DetailDeleteDataHasOneItemPerDetailListThatAnswers)
+{
+    auto dialog = LoadedDialog();
+    EXPECT_TRUE(dialog->CollectDetailData().isEmpty()); // no detail lists
+    // Lists the host cannot describe add nothing.
+    dialog->ChildTable = QStringLiteral("明细;;Edit1");
+    QList<QPair<QString, QString>> items;
+    ASSERT_TRUE(ReadKeyedItems(dialog->CollectDetailData(), QStringLiteral("KEY"), &items));
+    EXPECT_TRUE(items.isEmpty());
 }
 
 TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
