@@ -1,0 +1,75 @@
+#include "controls/edit_ch.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "data/eval_java_script.h"
+#include "platform/message_box.h"
+
+namespace {
+
+// The conditions on the rule's result under which the value passes.
+enum : int { PassOnZero = 0, PassOnNonZero = 1, PassOnNoRow = 2, PassOnRow = 3 };
+
+} // namespace
+
+bool CEditCh::Verify()
+{
+    if (VerifyRegulation.isEmpty())
+        return true;
+    bool passes = true;
+    if (ExeEngine == EngineJScript) {
+        const QString result = EvalJavaScript(VerifyRegulation);
+        if (TipCondition == PassOnZero)
+            passes = result == QLatin1String("0");
+        else if (TipCondition == PassOnNonZero)
+            passes = result != QLatin1String("0");
+    } else if (ExeEngine == EngineSql) {
+        // A rule that cannot be run refuses the value; it never lets it pass unchecked.
+        QString failure;
+        CGetData reply;
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = VerifyRegulation;
+        request.Number3 = 1; // one row is all the rule reads
+        if (!SubmitRequest(reply, request))
+            failure = ReplyStatusText(ReplyStatus::Failed);
+        else if (reply.Status != ReplyStatus::Succeeded)
+            failure = reply.Message.isEmpty() ? ReplyStatusText(reply.Status) : reply.Message;
+        if (!failure.isEmpty()) {
+            platform::messageBox(this, failure, QStringLiteral("警告"));
+            return false;
+        }
+        passes = SqlRulePasses(reply.ResultXml);
+    }
+    if (passes)
+        return true;
+    platform::messageBox(this, TipContents, QStringLiteral("提示"));
+    return AfterTip != 0;
+}
+
+bool CEditCh::SqlRulePasses(const QString &resultXml) const
+{
+    // The first column names the value; the first row gives it.
+    QStringList columns;
+    QList<ResultRow> rows;
+    ReadResultColumns(resultXml, &columns);
+    ReadResultRows(resultXml, &rows);
+    const bool found = !rows.isEmpty();
+    const QString value = found && !columns.isEmpty() ? rows.first().value(columns.first()) : QString();
+    switch (TipCondition) {
+    case PassOnZero:
+        return value == QLatin1String("0");
+    case PassOnNonZero:
+        return value != QLatin1String("0");
+    case PassOnNoRow:
+        return !found;
+    case PassOnRow:
+        return found;
+    default:
+        return true;
+    }
+}

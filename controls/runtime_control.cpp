@@ -1,0 +1,121 @@
+#include "controls/runtime_control.h"
+
+#include "controls/message_queue.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+
+#include "core/log_font.h"
+#include "core/registered_messages.h"
+#include "platform/control_id.h"
+#include "platform/window_registry.h"
+
+#include <QPalette>
+#include <QWidget>
+
+RuntimeControl::RuntimeControl(QWidget *self, int kind)
+    : platform::MessageTarget(self)
+    , self_(self)
+    , kind_(kind)
+{
+}
+
+RuntimeControl::~RuntimeControl() = default;
+
+QString RuntimeControl::GetRuntimeClassName() const
+{
+    return ControlClassName(kind_);
+}
+
+bool RuntimeControl::CreateRuntimeWindow(const QRect &rect, QWidget *parent, int id)
+{
+    if (!parent)
+        return false;
+    if (self_->parentWidget() != parent)
+        self_->setParent(parent);
+    platform::setControlId(self_, id);
+    self_->setGeometry(rect);
+    self_->show();
+    OnCreated();
+    return true;
+}
+
+LRESULT RuntimeControl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_DATACHANGE && msg != WM_SENDTOWND)
+        return platform::MessageTarget::OnMessage(msg, wParam, lParam);
+    const int code = int(wParam);
+    ControlCommandRecord *record = CommandRecordOf(lParam);
+    if (msg == WM_SENDTOWND)
+        return record ? OnSendToWnd(code, *record) : 0;
+    switch (code) {
+    case CMD_SHOW:
+        self_->show();
+        return 1;
+    case CMD_HIDE:
+        self_->hide();
+        return 1;
+    case CMD_ENABLE:
+        self_->setEnabled(true);
+        return 1;
+    case CMD_DISABLE:
+        self_->setEnabled(false);
+        return 1;
+    default:
+        return record ? OnDataChange(code, *record) : 0;
+    }
+}
+
+LRESULT RuntimeControl::OnDataChange(int code, ControlCommandRecord &record)
+{
+    switch (code) {
+    case CMD_SET_VALUE:
+        SetValue(record.value);
+        return 1;
+    case CMD_GET_VALUE:
+        record.value = Value();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+LRESULT RuntimeControl::OnSendToWnd(int, ControlCommandRecord &)
+{
+    return 0;
+}
+
+QWidget *RuntimeControl::MessageParent() const
+{
+    QWidget *parent = self_->parentWidget();
+    while (parent && !platform::hwndOf(parent))
+        parent = parent->parentWidget();
+    return parent;
+}
+
+LRESULT RuntimeControl::SendParentCommand(int code, ControlCommandRecord &record) const
+{
+    QWidget *parent = MessageParent();
+    return parent ? SendDataChange(parent, code, &record) : 0;
+}
+
+LRESULT RuntimeControl::SendParentToWnd(int code, ControlCommandRecord &record) const
+{
+    QWidget *parent = MessageParent();
+    return parent ? SendToWnd(parent, code, &record) : 0;
+}
+
+void RuntimeControl::RunMessages(const QString &messageQueue)
+{
+    RunMessageQueue(messageQueue, self_);
+}
+
+void RuntimeControl::ApplyFont(const CLogFont &font)
+{
+    self_->setFont(font.ToQFont());
+    QPalette palette = self_->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, font.Color());
+        palette.setColor(QPalette::Inactive, role, font.Color());
+    }
+    self_->setPalette(palette);
+}
