@@ -28,19 +28,21 @@ bool CEditCh::Verify()
         else if (TipCondition == PassOnNonZero)
             passes = result != QLatin1String("0");
     } else if (ExeEngine == EngineSql) {
-        // A rule that cannot be run refuses the value; it never lets it pass unchecked.
-        QString failure;
+        // A rule that cannot be run refuses the value; it never lets it pass
+        // unchecked. The request layer has shown a failure that came with the
+        // database's words; any other failure is told here.
         CGetData reply;
         CSendData request;
         request.Command = RequestCommand::Query;
         request.SqlText = VerifyRegulation;
         request.Number3 = 1; // one row is all the rule reads
-        if (!SubmitRequest(reply, request))
-            failure = ReplyStatusText(ReplyStatus::Failed);
-        else if (reply.Status != ReplyStatus::Succeeded)
-            failure = reply.Message.isEmpty() ? ReplyStatusText(reply.Status) : reply.Message;
-        if (!failure.isEmpty()) {
-            platform::messageBox(this, failure, QStringLiteral("警告"));
+        const bool answered = SubmitRequest(reply, request) != 0;
+        if (!answered || reply.Status != ReplyStatus::Succeeded) {
+            if (!answered)
+                platform::messageBox(this, ReplyStatusText(ReplyStatus::Failed), QStringLiteral("警告"));
+            else if (reply.Status != ReplyStatus::Failed || reply.Message.isEmpty())
+                platform::messageBox(this, reply.Message.isEmpty() ? ReplyStatusText(reply.Status) : reply.Message,
+                                     QStringLiteral("警告"));
             return false;
         }
         passes = SqlRulePasses(reply.ResultXml);

@@ -33,14 +33,20 @@ QValidator::State NumericInputFilter::validate(QString &input, int &pos) const
     while (tail < shorter - head && input[input.size() - 1 - tail] == accepted_[accepted_.size() - 1 - tail])
         ++tail;
 
+    const qsizetype end = input.size() - tail;
+    if (end <= head)
+        return Acceptable; // nothing put in: a deletion
     QString kept = input.left(head);
     int cursor = pos;
-    for (qsizetype i = head; i < input.size() - tail; ++i) {
+    for (qsizetype i = head; i < end; ++i) {
         if (IsAccepted(input[i]))
             kept += input[i];
         else if (i < pos)
             --cursor;
     }
+    // Nothing of it may stay: the change is dropped, and the text is as it was.
+    if (kept.size() == head)
+        return Invalid;
     kept += input.right(tail);
     input = kept;
     pos = qBound(0, cursor, int(input.size()));

@@ -7,8 +7,9 @@ class QLineEdit;
 
 // Keeps what the user puts into a numbers-only edit to the digits, "." and "-":
 // typed, pasted, dropped or composed, any other character is dropped without
-// effect. Only what is being put in is filtered; text the program set stays
-// as it was (the edit shows a value it is given unchanged).
+// effect, and an input of nothing else leaves the text as it was (also the
+// selection it would have replaced). Only what is being put in is filtered;
+// text the program set stays as it was (the edit shows a value unchanged).
 class NumericInputFilter : public QValidator {
 public:
     explicit NumericInputFilter(QLineEdit *edit);

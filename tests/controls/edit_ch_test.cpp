@@ -84,6 +84,12 @@ TEST_F(EditFieldTest, TypedAndPastedTextKeepsOnlyNumbersInANumbersOnlyField)
     QTest::keyClicks(edit, QStringLiteral("1a2.b5-x "));
     EXPECT_EQ(edit->text(), QStringLiteral("12.5-"));
     EXPECT_TRUE(edit->IsModified());
+    // A refused character does not even replace the selection.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12.5-"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_TRUE(edit->text().isEmpty());
 
     QApplication::clipboard()->setText(QStringLiteral("x8字9"));
     Command(edit, CMD_SET_VALUE, QStringLiteral("7"));
