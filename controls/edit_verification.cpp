@@ -4,7 +4,6 @@
 #include "core/reply_status.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
-#include "core/result_rows.h"
 #include "core/send_data.h"
 #include "data/eval_java_script.h"
 #include "platform/message_box.h"
@@ -56,12 +55,9 @@ bool CEditCh::Verify()
 bool CEditCh::SqlRulePasses(const QString &resultXml) const
 {
     // The first column names the value; the first row gives it.
-    QStringList columns;
-    QList<ResultRow> rows;
-    ReadResultColumns(resultXml, &columns);
-    ReadResultRows(resultXml, &rows);
-    const bool found = !rows.isEmpty();
-    const QString value = found && !columns.isEmpty() ? rows.first().value(columns.first()) : QString();
+    const QStringList values = FirstColumnValues(resultXml);
+    const bool found = !values.isEmpty();
+    const QString value = found ? values.first() : QString();
     switch (TipCondition) {
     case PassOnZero:
         return value == QLatin1String("0");

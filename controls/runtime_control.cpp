@@ -4,8 +4,15 @@
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 
+#include "core/get_data.h"
 #include "core/log_font.h"
 #include "core/registered_messages.h"
+#include "core/reply_status.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "platform/message_box.h"
 #include "platform/control_id.h"
 #include "platform/window_registry.h"
 
@@ -41,6 +48,16 @@ bool RuntimeControl::CreateRuntimeWindow(const QRect &rect, QWidget *parent, int
 
 LRESULT RuntimeControl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_SOCKETRET) {
+        const auto *reply = reinterpret_cast<const CGetData *>(lParam);
+        if (!reply)
+            return 0;
+        if (reply->Status == ReplyStatus::TokenExpired)
+            platform::messageBox(self_, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"));
+        else
+            OnOwnReply(int(wParam), *reply);
+        return 0;
+    }
     if (msg != WM_DATACHANGE && msg != WM_SENDTOWND)
         return platform::MessageTarget::OnMessage(msg, wParam, lParam);
     const int code = int(wParam);
@@ -107,6 +124,28 @@ LRESULT RuntimeControl::SendParentToWnd(int code, ControlCommandRecord &record) 
 void RuntimeControl::RunMessages(const QString &messageQueue)
 {
     RunMessageQueue(messageQueue, self_);
+}
+
+void RuntimeControl::SubmitOwnQuery(int kind, const QString &sql)
+{
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    SubmitRequestEx(kind, hwnd(), request);
+}
+
+void RuntimeControl::OnOwnReply(int, const CGetData &) {}
+
+QStringList RuntimeControl::FirstColumnValues(const QString &resultXml)
+{
+    QStringList columns;
+    QList<ResultRow> rows;
+    QStringList values;
+    if (!ReadResultColumns(resultXml, &columns) || columns.isEmpty() || !ReadResultRows(resultXml, &rows))
+        return values;
+    for (const ResultRow &row : rows)
+        values << row.value(columns.first());
+    return values;
 }
 
 void RuntimeControl::ApplyFont(const CLogFont &font)

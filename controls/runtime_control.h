@@ -6,8 +6,10 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class CDlgFile;
+class CGetData;
 class CLogFont;
 class QWidget;
 struct ControlCommandRecord;
@@ -76,6 +78,17 @@ protected:
     LRESULT SendParentToWnd(int code, ControlCommandRecord &record) const;
     // Runs the control's configured messages with the control as their sender.
     void RunMessages(const QString &messageQueue);
+
+    // A query the control runs itself (request command 2), answered later as
+    // WM_SOCKETRET with `kind`, which the control chooses to tell its requests
+    // apart. On the own database the answer arrives before this returns.
+    void SubmitOwnQuery(int kind, const QString &sql);
+    // The reply to one of the control's own requests, valid during the call; a
+    // reply whose login expired has been told to the user and does not come here.
+    // Each class takes rows only from a reply of status 1 and of a kind it asked for.
+    virtual void OnOwnReply(int kind, const CGetData &reply);
+    // The values of the first column of a result document, one per row.
+    static QStringList FirstColumnValues(const QString &resultXml);
     // The font record's face, height and weight, and its text colour.
     void ApplyFont(const CLogFont &font);
 

@@ -413,6 +413,44 @@ TEST_P(ControlsPanelTest, AnSqlRulePassesByItsConditionAndRefusesWhenItCannotRun
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("无此表"))) << qPrintable(boxes.last().text);
 }
 
+// A control that runs a query of its own, as the check list and the map do.
+class QueryingControl : public QWidget, public RuntimeControl {
+public:
+    explicit QueryingControl(QWidget *parent) : QWidget(parent), RuntimeControl(this, CONTROL_CHECKLIST) {}
+    void ReadDesign(const CDlgFile &) override {}
+    QString Value() const override { return values.join(u';'); }
+    void SetValue(const QString &) override {}
+    using RuntimeControl::SubmitOwnQuery;
+    void OnOwnReply(int kind, const CGetData &reply) override
+    {
+        kinds << kind;
+        if (kind == 5 && reply.Status == 1)
+            values = FirstColumnValues(reply.ResultXml);
+    }
+    QList<int> kinds;
+    QStringList values;
+};
+
+TEST_P(ControlsPanelTest, AControlsOwnQueryComesBackToItByItsKind)
+{
+    exec(QStringLiteral("create table 颜色(名称 varchar(10), 序号 int)"));
+    exec(QStringLiteral("insert into 颜色 values('红', 1)"));
+    exec(QStringLiteral("insert into 颜色 values('绿', 2)"));
+    RecordingParent parent;
+    QueryingControl control(&parent);
+    control.SubmitOwnQuery(5, QStringLiteral("select 名称,序号 from 颜色 order by 序号"));
+    EXPECT_EQ(control.kinds, QList<int>{5});
+    EXPECT_EQ(control.values, (QStringList{QStringLiteral("红"), QStringLiteral("绿")}));
+
+    // An expired login is told, and the control does not see the reply; no reply, nothing.
+    CGetData expired;
+    expired.Status = 2;
+    platform::SendMessage(&control, WM_SOCKETRET, 5, LPARAM(&expired));
+    EXPECT_EQ(platform::SendMessage(&control, WM_SOCKETRET, 5, 0), 0);
+    EXPECT_EQ(control.kinds, QList<int>{5});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("登陆身份过期,请重新登陆!")});
+}
+
 VESK_DATABASE_TEST_SUITE(ControlsPanelTest);
 
 } // namespace
