@@ -12,8 +12,8 @@
 #include "core/request_submission.h"
 #include "core/result_rows.h"
 #include "core/send_data.h"
-#include "platform/message_box.h"
 #include "platform/control_id.h"
+#include "platform/message_box.h"
 #include "platform/window_registry.h"
 
 #include <QPalette>
