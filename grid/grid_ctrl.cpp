@@ -35,6 +35,19 @@ LOGFONTW MessageFont()
 // Shared by every grid: a size change that comes back while one is handled is left alone.
 bool s_inSizeHandler = false;
 
+// The heading font: weight 600, drawn bold. A face without a bold cut of its own
+// (the CJK faces here) is emboldened only when bold is asked for, while a face
+// with one gives the same bold cut for 600 and for bold.
+QFont HeadingFont(const LOGFONTW &description)
+{
+    LOGFONTW bold = description;
+    bold.lfWeight = 600;
+    QFont font = FontFromLogFont(bold);
+    if (font.weight() < QFont::Bold)
+        font.setWeight(QFont::Bold);
+    return font;
+}
+
 } // namespace
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget *parent)
@@ -128,9 +141,7 @@ void CGridCtrl::PreSubclassWindow()
 void CGridCtrl::RebuildFonts()
 {
     m_Font = FontFromLogFont(m_Logfont);
-    LOGFONTW bold = m_Logfont;
-    bold.lfWeight = 600;
-    m_BoldFont = FontFromLogFont(bold);
+    m_BoldFont = HeadingFont(m_Logfont);
 }
 
 const QFont &CGridCtrl::CellFont(const CGridCellItem &cell, bool bold) const
@@ -138,10 +149,7 @@ const QFont &CGridCtrl::CellFont(const CGridCellItem &cell, bool bold) const
     const LOGFONTW *own = cell.Font();
     if (!own)
         return bold ? m_BoldFont : m_Font;
-    LOGFONTW description = *own;
-    if (bold)
-        description.lfWeight = 600;
-    m_CellFont = FontFromLogFont(description);
+    m_CellFont = bold ? HeadingFont(*own) : FontFromLogFont(*own);
     return m_CellFont;
 }
 
@@ -212,7 +220,8 @@ void CGridCtrl::OnSysColorChange()
 void CGridCtrl::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // The desktop's colours reach a widget as a change of its palette.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         OnSysColorChange();
 }
 

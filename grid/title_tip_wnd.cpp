@@ -23,6 +23,8 @@ TitleTipWnd::TitleTipWnd()
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    // Holding the mouse, the tip sees every move, also without a button down.
+    setMouseTracking(true);
 }
 
 TitleTipWnd::~TitleTipWnd()

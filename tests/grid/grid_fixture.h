@@ -18,14 +18,16 @@ namespace vesk::test {
 
 // A grid at (0, 0) of a shown window. Without scroll bars by default, so that its
 // client area is the grid's rectangle less the one-pixel frame.
-class GridWindow {
+template <class Grid>
+class GridWindowOf {
 public:
-    explicit GridWindow(const QSize &gridSize = QSize(402, 302), bool scrollBars = false,
-                        const std::function<void(CGridCtrl &)> &design = {})
+    explicit GridWindowOf(const QSize &gridSize = QSize(402, 302), bool scrollBars = false,
+                          const std::function<void(Grid &)> &design = {})
     {
         platform::installFaceSubstitutions();
         window.resize(gridSize + QSize(20, 20));
-        grid = new CGridCtrl(0, 0, 0, 0, &window);
+        grid = new Grid;
+        grid->setParent(&window);
         if (design)
             design(*grid);
         if (!scrollBars) {
@@ -56,8 +58,10 @@ public:
     }
 
     QWidget window;
-    CGridCtrl *grid = nullptr;
+    Grid *grid = nullptr;
 };
+
+using GridWindow = GridWindowOf<CGridCtrl>;
 
 // Rows and columns with the given fixed counts, every cell's text made by `text`.
 inline void Fill(CGridCtrl &grid, int rows, int cols, int fixedRows, int fixedCols,
