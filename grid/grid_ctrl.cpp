@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
 
@@ -190,6 +191,18 @@ bool CGridCtrl::focusNextPrevChild(bool next)
     if (OnGetDlgCode() & 0x02)
         return false;
     return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void CGridCtrl::keyPressEvent(QKeyEvent *event)
+{
+    // Tab that the grid wants stays with it; other keys get the default handling,
+    // which scrolls by the arrows and the page keys.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (OnGetDlgCode() & 0x02)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void CGridCtrl::RememberSystemColors()
