@@ -195,10 +195,7 @@ bool CGridCtrl::SetRowCount(int rows)
             cells[size_t(col)] = CreateCell(row, col);
         m_RowData[size_t(row)] = std::move(cells);
     }
-    if (windowCreated_ && AllowDraw) {
-        ResetScrollBars();
-        viewport()->update();
-    }
+    Relayout();
     return true;
 }
 
@@ -224,10 +221,7 @@ bool CGridCtrl::SetColumnCount(int cols)
         for (int col = old; col < cols; ++col)
             m_RowData[size_t(row)][size_t(col)] = CreateCell(row, col);
     }
-    if (windowCreated_ && AllowDraw) {
-        ResetScrollBars();
-        viewport()->update();
-    }
+    Relayout();
     return true;
 }
 
@@ -238,10 +232,7 @@ bool CGridCtrl::SetFixedRowCount(int fixedRows)
     if (fixedRows > m_nRows && !SetRowCount(fixedRows))
         return false;
     m_nFixedRows = fixedRows;
-    if (windowCreated_ && AllowDraw) {
-        ResetScrollBars();
-        viewport()->update();
-    }
+    Relayout();
     return true;
 }
 
@@ -252,10 +243,7 @@ bool CGridCtrl::SetFixedColumnCount(int fixedCols)
     if (fixedCols > m_nCols && !SetColumnCount(fixedCols))
         return false;
     m_nFixedCols = fixedCols;
-    if (windowCreated_ && AllowDraw) {
-        ResetScrollBars();
-        viewport()->update();
-    }
+    Relayout();
     return true;
 }
 
@@ -279,9 +267,7 @@ int CGridCtrl::InsertRow(const QString &heading, int row)
     SetItemText(at, 0, heading);
     if (m_idCurrentCell.row >= at)
         ++m_idCurrentCell.row;
-    ResetScrollBars();
-    if (windowCreated_ && AllowDraw)
-        viewport()->update();
+    Relayout();
     return at;
 }
 
@@ -305,9 +291,7 @@ int CGridCtrl::InsertColumn(const QString &heading, quint32 format, int col)
     m_arColWidths.Set(at, GetTextExtent(heading, true).width());
     if (m_idCurrentCell.col >= at)
         ++m_idCurrentCell.col;
-    ResetScrollBars();
-    if (windowCreated_ && AllowDraw)
-        viewport()->update();
+    Relayout();
     return at;
 }
 
@@ -328,9 +312,7 @@ bool CGridCtrl::DeleteRow(int row)
         m_idCurrentCell = GridCellID{};
     else if (m_idCurrentCell.row > row)
         --m_idCurrentCell.row;
-    ResetScrollBars();
-    if (windowCreated_ && AllowDraw)
-        viewport()->update();
+    Relayout();
     return true;
 }
 
@@ -364,9 +346,7 @@ bool CGridCtrl::DeleteAllItems()
     m_SelectedCellMap.clear();
     m_idCurrentCell = GridCellID{};
     m_nRows = m_nCols = m_nFixedRows = m_nFixedCols = 0;
-    ResetScrollBars();
-    if (windowCreated_ && AllowDraw)
-        viewport()->update();
+    Relayout();
     return true;
 }
 
@@ -385,9 +365,7 @@ bool CGridCtrl::SetRowHeight(int row, int height)
     if (row < 0 || row >= m_arRowHeights.Count() || height < 0)
         return false;
     m_arRowHeights.Set(row, height);
-    ResetScrollBars();
-    if (windowCreated_ && AllowDraw)
-        viewport()->update();
+    Relayout();
     return true;
 }
 
@@ -396,9 +374,7 @@ bool CGridCtrl::SetColumnWidth(int col, int width)
     if (col < 0 || col >= m_arColWidths.Count() || width < 0)
         return false;
     m_arColWidths.Set(col, width);
-    ResetScrollBars();
-    if (windowCreated_ && AllowDraw)
-        viewport()->update();
+    Relayout();
     return true;
 }
 

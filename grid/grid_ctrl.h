@@ -317,6 +317,10 @@ private:
     void RebuildFonts();
     const QFont &CellFont(const CGridCellItem &cell, bool bold) const;
     void OnScrollBarAction(Qt::Orientation orientation, int action);
+    void OnScroll(Qt::Orientation orientation, int code, int thumbPos);
+    // Sets the scroll bars again and repaints, when the window exists and may draw.
+    void Relayout();
+    GridCellRange VisibleRange(bool wholly, QRect *covered) const;
     void ScrollTo(Qt::Orientation orientation, int position);
     void ScrollNonFixed(Qt::Orientation orientation, qint64 oldOffset);
     QRect NonFixedArea(Qt::Orientation orientation) const;

@@ -400,9 +400,7 @@ bool CGridCtrl::AutoSizeColumn(int col)
     for (int row = 0; row < m_nRows; ++row)
         width = std::max(width, std::min(widest, GetCellExtent(row, col).width()));
     m_arColWidths.Set(col, width);
-    ResetScrollBars();
-    if (windowCreated_ && AllowDraw)
-        viewport()->update();
+    Relayout();
     return true;
 }
 
@@ -414,8 +412,6 @@ bool CGridCtrl::AutoSizeRow(int row)
     for (int col = 0; col < m_nCols; ++col)
         height = std::max(height, GetCellExtent(row, col).height());
     m_arRowHeights.Set(row, height);
-    ResetScrollBars();
-    if (windowCreated_ && AllowDraw)
-        viewport()->update();
+    Relayout();
     return true;
 }

@@ -71,26 +71,27 @@ GridCellID CGridCtrl::GetTopLeftNonFixedCell() const
                       FirstScrolledIn(m_arColWidths, m_nFixedCols, m_nCols, GetScrollPos(Qt::Horizontal))};
 }
 
-GridCellRange CGridCtrl::GetVisibleNonFixedCellRange(QRect *covered) const
+GridCellRange CGridCtrl::VisibleRange(bool wholly, QRect *covered) const
 {
     const QRect client = viewport()->rect();
     const GridCellID topLeft = GetTopLeftNonFixedCell();
     const auto [maxRow, bottom] =
-        LastShown(m_arRowHeights, topLeft.row, m_nRows, GetFixedRowHeight(), client.height(), false);
+        LastShown(m_arRowHeights, topLeft.row, m_nRows, GetFixedRowHeight(), client.height(), wholly);
     const auto [maxCol, right] =
-        LastShown(m_arColWidths, topLeft.col, m_nCols, GetFixedColumnWidth(), client.width(), false);
+        LastShown(m_arColWidths, topLeft.col, m_nCols, GetFixedColumnWidth(), client.width(), wholly);
     if (covered)
         *covered = QRect(0, 0, right, bottom);
     return GridCellRange{topLeft.row, topLeft.col, maxRow, maxCol};
 }
 
+GridCellRange CGridCtrl::GetVisibleNonFixedCellRange(QRect *covered) const
+{
+    return VisibleRange(false, covered);
+}
+
 GridCellRange CGridCtrl::GetFullyVisibleCellRange() const
 {
-    const QRect client = viewport()->rect();
-    const GridCellID topLeft = GetTopLeftNonFixedCell();
-    const int maxRow = LastShown(m_arRowHeights, topLeft.row, m_nRows, GetFixedRowHeight(), client.height(), true).first;
-    const int maxCol = LastShown(m_arColWidths, topLeft.col, m_nCols, GetFixedColumnWidth(), client.width(), true).first;
-    return GridCellRange{topLeft.row, topLeft.col, maxRow, maxCol};
+    return VisibleRange(true, nullptr);
 }
 
 bool CGridCtrl::GetCellOrigin(int row, int col, QPoint *origin) const

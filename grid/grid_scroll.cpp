@@ -56,6 +56,13 @@ void CGridCtrl::ApplyScrollBars()
     horizontal->setRange(0, m_nHScrollMax > 0 ? m_nHScrollMax - pageWidth + 1 : 0);
 }
 
+void CGridCtrl::Relayout()
+{
+    ResetScrollBars();
+    if (windowCreated_ && AllowDraw)
+        viewport()->update();
+}
+
 QRect CGridCtrl::NonFixedArea(Qt::Orientation orientation) const
 {
     const QRect client = viewport()->rect();
@@ -94,6 +101,16 @@ void CGridCtrl::ScrollNonFixed(Qt::Orientation orientation, qint64 oldOffset)
 
 void CGridCtrl::OnVScroll(int code, int thumbPos)
 {
+    OnScroll(Qt::Vertical, code, thumbPos);
+}
+
+void CGridCtrl::OnHScroll(int code, int thumbPos)
+{
+    OnScroll(Qt::Horizontal, code, thumbPos);
+}
+
+void CGridCtrl::OnScroll(Qt::Orientation orientation, int code, int thumbPos)
+{
     if (!hasFocus())
         setFocus();
     if (m_pTitleTip)
@@ -101,106 +118,54 @@ void CGridCtrl::OnVScroll(int code, int thumbPos)
     if (code < 0 || code > SB_BOTTOM)
         return;
     ApplyScrollBars();
-    const QScrollBar *bar = verticalScrollBar();
+    const bool vertical = orientation == Qt::Vertical;
+    const QScrollBar *bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    const ExtentList &sizes = vertical ? m_arRowHeights : m_arColWidths;
+    const int fixedCount = vertical ? m_nFixedRows : m_nFixedCols;
     const int position = bar->value();
     const int maximum = bar->maximum();
-    const int page = NonFixedArea(Qt::Vertical).height();
+    const QRect area = NonFixedArea(orientation);
+    const int page = vertical ? area.height() : area.width();
     const GridCellID topLeft = GetTopLeftNonFixedCell();
-    const qint64 oldOffset = m_arRowHeights.Before(topLeft.row);
+    const int first = vertical ? topLeft.row : topLeft.col;
+    const qint64 oldOffset = sizes.Before(first);
     switch (code) {
-    case SB_LINEUP:
-        if (position > 0 && topLeft.row > m_nFixedRows) {
-            ScrollTo(Qt::Vertical, std::max(0, position - GetRowHeight(topLeft.row - 1)));
-            ScrollNonFixed(Qt::Vertical, oldOffset);
+    case SB_LINEUP: // and left
+        if (position > 0 && first > fixedCount) {
+            ScrollTo(orientation, std::max(0, position - sizes.At(first - 1)));
+            ScrollNonFixed(orientation, oldOffset);
         }
         break;
-    case SB_LINEDOWN:
+    case SB_LINEDOWN: // and right
         if (position < maximum) {
-            ScrollTo(Qt::Vertical, std::min(maximum, position + GetRowHeight(topLeft.row)));
-            ScrollNonFixed(Qt::Vertical, oldOffset);
+            ScrollTo(orientation, std::min(maximum, position + (first < sizes.Count() ? sizes.At(first) : 0)));
+            ScrollNonFixed(orientation, oldOffset);
         }
         break;
     case SB_PAGEUP:
         if (position > 0) {
-            ScrollTo(Qt::Vertical, std::max(0, position - page));
-            viewport()->update(NonFixedArea(Qt::Vertical));
+            ScrollTo(orientation, std::max(0, position - page));
+            viewport()->update(area);
         }
         break;
     case SB_PAGEDOWN:
         if (position < maximum) {
-            ScrollTo(Qt::Vertical, std::min(maximum, position + page));
-            viewport()->update(NonFixedArea(Qt::Vertical));
+            ScrollTo(orientation, std::min(maximum, position + page));
+            viewport()->update(area);
         }
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-        ScrollTo(Qt::Vertical, thumbPos);
+        ScrollTo(orientation, thumbPos);
         if (GetTopLeftNonFixedCell() != topLeft)
-            viewport()->update(NonFixedArea(Qt::Vertical));
+            viewport()->update(area);
         break;
-    case SB_TOP:
-        ScrollTo(Qt::Vertical, 0);
+    case SB_TOP: // and left end
+        ScrollTo(orientation, 0);
         viewport()->update();
         break;
-    case SB_BOTTOM:
-        ScrollTo(Qt::Vertical, maximum);
-        viewport()->update();
-        break;
-    }
-}
-
-void CGridCtrl::OnHScroll(int code, int thumbPos)
-{
-    if (!hasFocus())
-        setFocus();
-    if (m_pTitleTip)
-        m_pTitleTip->Hide();
-    if (code < 0 || code > SB_RIGHT)
-        return;
-    ApplyScrollBars();
-    const QScrollBar *bar = horizontalScrollBar();
-    const int position = bar->value();
-    const int maximum = bar->maximum();
-    const int page = NonFixedArea(Qt::Horizontal).width();
-    const GridCellID topLeft = GetTopLeftNonFixedCell();
-    const qint64 oldOffset = m_arColWidths.Before(topLeft.col);
-    switch (code) {
-    case SB_LINELEFT:
-        if (position > 0 && topLeft.col > m_nFixedCols) {
-            ScrollTo(Qt::Horizontal, std::max(0, position - GetColumnWidth(topLeft.col - 1)));
-            ScrollNonFixed(Qt::Horizontal, oldOffset);
-        }
-        break;
-    case SB_LINERIGHT:
-        if (position < maximum) {
-            ScrollTo(Qt::Horizontal, std::min(maximum, position + GetColumnWidth(topLeft.col)));
-            ScrollNonFixed(Qt::Horizontal, oldOffset);
-        }
-        break;
-    case SB_PAGELEFT:
-        if (position > 0) {
-            ScrollTo(Qt::Horizontal, std::max(0, position - page));
-            viewport()->update(NonFixedArea(Qt::Horizontal));
-        }
-        break;
-    case SB_PAGERIGHT:
-        if (position < maximum) {
-            ScrollTo(Qt::Horizontal, std::min(maximum, position + page));
-            viewport()->update(NonFixedArea(Qt::Horizontal));
-        }
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        ScrollTo(Qt::Horizontal, thumbPos);
-        if (GetTopLeftNonFixedCell() != topLeft)
-            viewport()->update(NonFixedArea(Qt::Horizontal));
-        break;
-    case SB_LEFT:
-        ScrollTo(Qt::Horizontal, 0);
-        viewport()->update();
-        break;
-    case SB_RIGHT:
-        ScrollTo(Qt::Horizontal, maximum);
+    case SB_BOTTOM: // and right end
+        ScrollTo(orientation, maximum);
         viewport()->update();
         break;
     }
