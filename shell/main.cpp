@@ -1,4 +1,5 @@
 #include "controls/register_controls.h"
+#include "grid/grid_design.h"
 #include "reports/fill/report_fill_registration.h"
 #include "rights/login_registration.h"
 #include "runtime/panel_engine.h"
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
     RegisterPanelEngine();
     // Panels show the controls of their designs in place of stand-ins.
     RegisterControls();
+    // Panels show their grids in the grid control.
+    RegisterGridControl();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());
