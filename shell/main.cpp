@@ -1,3 +1,4 @@
+#include "automation/automation_registration.h"
 #include "reports/fill/report_fill_registration.h"
 #include "rights/login_registration.h"
 #include "shell/vesk_app.h"
@@ -9,6 +10,8 @@ int main(int argc, char **argv)
     RegisterLogin();
     // Report requests run in the local executor on the own database.
     RegisterReportFill();
+    // The frame's automatic transactions run on this runner.
+    RegisterAutomation();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());

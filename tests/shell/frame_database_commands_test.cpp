@@ -15,6 +15,7 @@
 #include "data/connection_strings.h"
 #include "data/data_link_dialog.h"
 #include "data/data_link_file.h"
+#include "data/data_link_prompt.h"
 #include "data/data_service.h"
 #include "data/system_schema.h"
 #include "platform/db/database_compact.h"
@@ -228,7 +229,7 @@ TEST_F(FrameCommandTest, ConnectionSettingsOfTheOwnDatabaseWriteTheConnectionFil
     {
         ModalWatch cancel;
         ASSERT_TRUE(Trigger(ID_SERVER_SET));
-        EXPECT_EQ(cancel.shown, QStringList{QStringLiteral("CDataLink")});
+        EXPECT_EQ(cancel.shown, QStringList{QStringLiteral("CDataLinkPrompt")});
     }
     QString after;
     ASSERT_TRUE(ReadDataLinkFile(path, &after));
@@ -240,11 +241,12 @@ TEST_F(FrameCommandTest, ConnectionSettingsOfTheOwnDatabaseWriteTheConnectionFil
     const QString server = platform::db::initStringValue(pairs, QStringLiteral("Data Source"));
     const QString user = platform::db::initStringValue(pairs, QStringLiteral("User ID"));
     ModalWatch fill([&](QWidget *window) {
-        auto *link = dynamic_cast<CDataLink *>(window);
+        auto *link = dynamic_cast<CDataLinkPrompt *>(window);
         ASSERT_NE(link, nullptr);
-        platform::controlById<QLineEdit>(link, CDataLink::IDC_SERVER)->setText(server);
-        platform::controlById<QLineEdit>(link, CDataLink::IDC_USER)->setText(user);
-        platform::controlById<QLineEdit>(link, CDataLink::IDC_DATABASE)->setText(QStringLiteral("业务库"));
+        platform::controlById<QRadioButton>(link, CDataLinkPrompt::IDC_POSTGRES)->click();
+        platform::controlById<QLineEdit>(link, CDataLinkPrompt::IDC_SERVER)->setText(server);
+        platform::controlById<QLineEdit>(link, CDataLinkPrompt::IDC_USER)->setText(user);
+        platform::controlById<QLineEdit>(link, CDataLinkPrompt::IDC_DATABASE)->setText(QStringLiteral("业务库"));
         platform::controlById<QPushButton>(link, IDC_OK)->click();
     });
     ASSERT_TRUE(Trigger(ID_SERVER_SET));
