@@ -134,7 +134,8 @@ int CTransactionTip::appendRow(int autoId, const QString &name, const QString &s
     list_->insertRow(row);
     list_->setItem(row, 0, new QTableWidgetItem(QString::number(autoId)));
     list_->setItem(row, 1, new QTableWidgetItem(name));
-    list_->setItem(row, 2, new QTableWidgetItem(status));
+    list_->setItem(row, 2, new QTableWidgetItem);
+    setRowStatus(row, status);
     paintRow(row, Running);
     return row;
 }
@@ -151,8 +152,12 @@ void CTransactionTip::paintRow(int row, int state)
 
 void CTransactionTip::setRowStatus(int row, const QString &text)
 {
-    if (QTableWidgetItem *item = list_->item(row, 2))
-        item->setText(text);
+    // A database's words run over several lines: one line in the cell, all of it as
+    // the cell's tip.
+    if (QTableWidgetItem *item = list_->item(row, 2)) {
+        item->setText(text.simplified());
+        item->setToolTip(text);
+    }
 }
 
 QString CTransactionTip::statusText(int autoId) const
@@ -166,7 +171,8 @@ void CTransactionTip::markRowsDue(int autoId)
         if (!list_->item(row, 0) || list_->item(row, 0)->text().toInt() != autoId || RowState(row) == Suspended)
             continue;
         paintRow(row, Due);
-        list_->setCurrentCell(row, 0);
+        // The selection mark only: the row is not highlighted, so its red shows.
+        list_->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
     }
 }
 
