@@ -70,6 +70,9 @@ void CTransactionTip::AddTransaction(const TransactionEntry &source)
     TransactionEntry entry = source;
     entry.CycleSeconds = qint64(entry.RunCircle) * 60;
     entry.ArmedMs = 0;
+    // Without a cycle a transaction would run again at once, for ever.
+    if (entry.CycleSeconds <= 0)
+        return;
     const QDateTime now = CurrentTime();
     if (!entry.StartTime.isValid())
         entry.StartTime = now;

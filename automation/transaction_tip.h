@@ -44,7 +44,8 @@ public:
 
     // Fills the parameter values into the statement and registers the transaction:
     // run at once when due, else its timer armed for the start. A statement that
-    // keeps a "?" is not registered; its status row says why.
+    // keeps a "?" is not registered; its status row says why. A transaction without
+    // a cycle is not registered either.
     void AddTransaction(const TransactionEntry &entry) override;
     // One row per reminding transaction, in registration order, then one per
     // transaction that has something to say (a failure, a statement not run).

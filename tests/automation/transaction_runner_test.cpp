@@ -203,6 +203,13 @@ TEST_P(TransactionRunnerTest, TimersAreArmedInRoundedSecondsAndForTheRestWhenEar
     EXPECT_EQ(tip().GetEntry(0).StartTime, start.addSecs(600));
     EXPECT_EQ(tip().GetEntry(0).ArmedMs, 300000);
     EXPECT_EQ(tip().timerInterval(1), 300000);
+
+    // Without a cycle nothing is registered, due or not.
+    TransactionEntry noCycle = entry(4, start.addSecs(-60));
+    noCycle.RunCircle = 0;
+    tip().AddTransaction(noCycle);
+    EXPECT_EQ(tip().GetEntryCount(), 3);
+    EXPECT_FALSE(tip().hasTimer(4));
 }
 
 TEST_P(TransactionRunnerTest, ALongCycleIsArmedInSteps)
