@@ -92,8 +92,9 @@ TEST(TransactionParametersTest, ValuesFillTheirWordsAsTheyStand)
                   c.fill)
             << c.sql;
         EXPECT_EQ(sql, QString::fromUtf8(c.filled)) << c.sql;
-        if (c.fill == ParameterFill::Unfit)
+        if (c.fill == ParameterFill::Unfit) {
             EXPECT_EQ(refused, QStringLiteral("?T"));
+        }
     }
 }
 
@@ -128,8 +129,9 @@ TEST(TransactionRunCodeTest, TheRunCodeNamesTheNodeAndTheParametersItOpensWith)
         const RunCodeTarget target = ResolveRunCode(QString::fromUtf8(c.runCode), c.parameter);
         EXPECT_EQ(target.NodeID, c.node) << c.runCode;
         EXPECT_EQ(Items(target.Parameter), c.items) << c.runCode << " " << qPrintable(target.Parameter);
-        if (c.parameter.isEmpty())
+        if (c.parameter.isEmpty()) {
             EXPECT_TRUE(target.Parameter.isEmpty()) << c.runCode;
+        }
     }
     EXPECT_TRUE(ResolveRunCode(QStringLiteral("12"), QStringLiteral("<Contents><no>")).Parameter.isEmpty())
         << "a document that does not parse gives no parameters";
