@@ -1,3 +1,4 @@
+#include "automation/automation_registration.h"
 #include "controls/register_controls.h"
 #include "grid/grid_design.h"
 #include "reports/fill/report_fill_registration.h"
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     RegisterControls();
     // Panels show their grids in the grid control.
     RegisterGridControl();
+    // The frame's automatic transactions run on this runner.
+    RegisterAutomation();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());
