@@ -114,7 +114,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StoreRawDesign(db, ModelNodeRow{kDamagedNode, 0, QStringLiteral("损坏"), 2, 0}, damaged));
         for (int id : {int(kCustomerNode), int(kOrderNode), kDamagedNode})
             ASSERT_NO_FATAL_FAILURE(StoreNodeRights(db, NodeRightsRow{id, 0, QStringLiteral("节点%1").arg(id), 2, 1,
-                                                                      id == kOrderNode ? 1 : 0, 0, 1}));
+                                                                      id == kOrderNode ? 1 : 0, 0, 1, {}}));
     }
 
     void TearDown() override

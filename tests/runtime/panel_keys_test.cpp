@@ -145,8 +145,9 @@ TEST_P(PanelKeysTest, TabAndEnterWalkTheControlsByTabIndexInADialogThatEntersRec
     QStringList walked;
     for (int i = 0; i < 5; ++i) {
         walked << Press(dialog, Qt::Key_Tab);
-        if (walked.last() == QLatin1String("F"))
+        if (walked.last() == QLatin1String("F")) {
             EXPECT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
+        }
     }
     EXPECT_EQ(walked, (QStringList{"C", "A", "E", "F", "B"}));
     walked.clear();
@@ -157,6 +158,24 @@ TEST_P(PanelKeysTest, TabAndEnterWalkTheControlsByTabIndexInADialogThatEntersRec
     // A control without a place in the order lets the window system move on.
     Control(dialog, "D")->setFocus();
     EXPECT_EQ(Press(dialog, Qt::Key_Tab), QStringLiteral("E"));
+
+    // Controls that rights hid or locked are passed over, index 0 as well when the
+    // walk rounds.
+    const auto send = [&](const char *name, int code) {
+        ControlCommandRecord record;
+        record.target = QString::fromUtf8(name);
+        EXPECT_EQ(SendToWnd(&dialog, code, &record), 1) << name;
+    };
+    send("A", CMD_HIDE);
+    send("E", CMD_DISABLE);
+    Control(dialog, "B")->setFocus();
+    walked.clear();
+    for (int i = 0; i < 3; ++i)
+        walked << Press(dialog, Qt::Key_Tab);
+    EXPECT_EQ(walked, (QStringList{"C", "F", "B"}));
+    send("B", CMD_HIDE);
+    Control(dialog, "F")->setFocus();
+    EXPECT_EQ(Press(dialog, Qt::Key_Return), QStringLiteral("C"));
     EXPECT_EQ(boxes.count(), 0);
 }
 
