@@ -1,22 +1,21 @@
-// A panel of 300 edits filled from a 300-column reply (the reply's document parsed,
-// each value handed to the controls of its column by name through the host's name
-// index, as WM_DATACHANGE set-value commands), beside setting the same 300 values
-// on 300 plain line edits directly. The edits of both sides are the same Qt line
-// edit, so the ratio shows what the engine adds. Goal: at most 3 times the plain
-// widgets, and under 10 ms. Iterations alternate two records, so every value changes.
+// A panel of 300 run-time edit fields filled from a 300-column reply (the reply's
+// document parsed, each value handed to the controls of its column by name through
+// the host's name index, as WM_DATACHANGE set-value commands), beside setting the
+// same 300 values on 300 plain line edits directly. The run-time edit is a Qt line
+// edit, so the ratio shows what the engine and the control's conventions add.
+// Goal: at most 3 times the plain widgets, and under 10 ms. Iterations alternate two
+// records, so every value changes.
 #include "panel_bench.h"
 #include "peer_ratios.h"
+
+#include "controls/register_controls.h"
+#include "runtime/my_log.h"
 
 #include "core/get_data.h"
 #include "core/registered_messages.h"
 #include "core/request_submission.h"
 #include "core/send_data.h"
-#include "platform/message_target.h"
 #include "platform/window_message.h"
-#include "runtime/control_command.h"
-#include "runtime/control_factory.h"
-#include "runtime/my_log.h"
-#include "runtime/runtime_class.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -33,28 +32,6 @@ namespace {
 
 constexpr int kNodeId = 1;
 constexpr int kColumns = 300;
-
-// An edit that takes and gives its value as the run-time controls do.
-class LineEditControl : public QLineEdit, public platform::MessageTarget, public RuntimeClass {
-public:
-    explicit LineEditControl(QWidget *parent) : QLineEdit(parent), platform::MessageTarget(this) {}
-    QString GetRuntimeClassName() const override { return QStringLiteral("CEditCh"); }
-    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
-        ControlCommandRecord *record = CommandRecordOf(lParam);
-        if (msg != WM_DATACHANGE || !record)
-            return 0;
-        if (wParam == CMD_SET_VALUE) {
-            setText(record->value);
-            return 1;
-        }
-        if (wParam == CMD_GET_VALUE) {
-            record->value = text();
-            return 1;
-        }
-        return 0;
-    }
-};
 
 QRect RectOf(int index)
 {
@@ -160,11 +137,7 @@ int main(int argc, char **argv)
     if (!vesk::bench::OpenPanelDatabase("bench_panel_fill", folder.filePath(QStringLiteral("vesk.db")), kNodeId,
                                         *design, CreateWideTable))
         return 1;
-    RegisterControlKind(3, [](const CDlgFile &, const ControlSite &site) -> QWidget * {
-        auto *edit = new LineEditControl(site.Parent);
-        edit->setGeometry(site.Rect);
-        return edit;
-    });
+    RegisterControls();
     for (int r = 1; r <= 2; ++r) {
         CSendData request;
         request.Command = 2;
