@@ -11,24 +11,29 @@ bool Open(CXmlDoc &doc, const QString &xml)
 
 } // namespace
 
+ResultRow ReadRowValues(CXmlDoc &doc)
+{
+    ResultRow row;
+    if (!doc.EnterElement())
+        return row;
+    // A search by name finds the first child of that name, so the first one counts.
+    while (doc.FindChildElement()) {
+        const QString name = doc.GetTagNameAt(doc.ChildPos());
+        if (!row.contains(name))
+            row.insert(name, doc.GetChildText());
+    }
+    doc.LeaveElement();
+    return row;
+}
+
 bool ReadResultRows(const QString &xml, QList<ResultRow> *rows)
 {
     rows->clear();
     CXmlDoc doc;
     if (!Open(doc, xml))
         return false;
-    while (doc.FindChildElement(QStringLiteral("ROW"))) {
-        ResultRow row;
-        doc.EnterElement();
-        // A search by name finds the first child of that name, so the first one counts.
-        while (doc.FindChildElement()) {
-            const QString name = doc.GetTagNameAt(doc.ChildPos());
-            if (!row.contains(name))
-                row.insert(name, doc.GetChildText());
-        }
-        doc.LeaveElement();
-        rows->append(row);
-    }
+    while (doc.FindChildElement(QStringLiteral("ROW")))
+        rows->append(ReadRowValues(doc));
     return true;
 }
 

@@ -9,6 +9,12 @@
 // column name in upper case). A column the row does not hold reads as empty.
 using ResultRow = QHash<QString, QString>;
 
+class CXmlDoc;
+
+// The values of the document's current child element (a "ROW") by element name;
+// the first child of a name counts. The document's positions are as before.
+ResultRow ReadRowValues(CXmlDoc &doc);
+
 // The "ROW" children of the document's root, in document order. False, with no
 // rows, when the text is not a well-formed document.
 bool ReadResultRows(const QString &xml, QList<ResultRow> *rows);

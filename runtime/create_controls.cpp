@@ -6,6 +6,7 @@
 
 #include "core/dlg_file.h"
 
+#include <QVariant>
 #include <QWidget>
 
 void PanelHost::CreateControls(const CObArray &children, QWidget *parent, KeyValueArray &list, const PanelScale &scale)
@@ -28,9 +29,16 @@ void PanelHost::CreateControls(const CObArray &children, QWidget *parent, KeyVal
         // The button's key, I7, is both the hot key and the key it stands for; -1 is none.
         if (kind == CONTROL_BUTTON && DesignI(*record, 7) >= 0)
             RegisterHotKey(control, DesignI(*record, 7));
+        // What the engine itself reads of a control: the place of a value control in
+        // the Enter and Tab order, the item list of a drop-down or check list.
+        if (kind == CONTROL_EDIT || kind == CONTROL_RICHEDIT || kind == CONTROL_DROPDOWN || kind == CONTROL_DATETIME)
+            control->setProperty(TabIndexProperty, DesignI(*record, 4));
+        if (kind == CONTROL_DROPDOWN || kind == CONTROL_CHECKLIST)
+            control->setProperty(ItemListProperty, DesignS(*record, 1));
 
         const KeyValueItem item{DesignS(*record, 0), control, QString()};
         Controls.Add(item);
         list.Add(item);
+        indexedControls_ = -1;
     }
 }

@@ -4,7 +4,7 @@
 
 // The commands addressed to the panel as a whole. The record commands (add, delete,
 // save, print, open, formulas and the rest) answer 0 until they exist.
-LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *)
+LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
 {
     switch (code) {
     case CMD_OK:
@@ -13,6 +13,18 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *)
         return OnCancelCommand();
     case CMD_CLOSE:
         return OnCloseCommand();
+    case CMD_RELOAD:
+        RequestData(false);
+        return 1;
+    case CMD_SET_VALUE:
+        return record ? SetValuesFromDocument(record->value) : 0;
+    case CMD_GET_VALUE:
+        if (!record)
+            return 0;
+        record->value = GetControlValue(record->target);
+        return 1;
+    case CMD_ENTER_OR_TAB:
+        return record ? FocusNextByTabIndex(record->value) : 0;
     case CMD_SET_READ_ONLY:
     case CMD_SET_NO_ADD:
     case CMD_SET_NO_DELETE:

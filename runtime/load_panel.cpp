@@ -74,7 +74,7 @@ bool PanelHost::LoadPanel()
         CenterHost();
         return false;
     }
-    const std::unique_ptr<CDlgFile> root = DecodeDesign(stored.showObject);
+    std::unique_ptr<CDlgFile> root = DecodeDesign(stored.showObject);
     if (!root) {
         // A design that cannot be read (cut short, of a class nobody knows, not a
         // window design) opens nothing; the user is told instead of left with an
@@ -86,6 +86,7 @@ bool PanelHost::LoadPanel()
     }
 
     Controls.RemoveAll();
+    indexedControls_ = -1;
     const PanelScale scale = SizeToDesign(*root);
 
     PanelType = DesignI(*root, 4);
@@ -112,7 +113,10 @@ bool PanelHost::LoadPanel()
     InitCalText = DesignS(*root, 13);
 
     CreateControls(root->Children, ControlParent(), TopControls, scale);
+    root.reset(); // the host keeps no design tree
 
+    ApplyControlRights();
+    SendInitialData();
     SetStatusText(0, QStringLiteral("生成对话框成功"));
     RedrawAfterLoad();
     CenterHost();

@@ -2,14 +2,16 @@
 
 #include "runtime/control_command.h"
 #include "runtime/design_slots.h"
+#include "runtime/panel_key_filter.h"
 
 #include "core/dlg_file.h"
 #include "core/registered_messages.h"
 #include "platform/dialog_units.h"
 #include "platform/font_faces.h"
 #include "platform/message_box.h"
+#include "platform/window_message.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 
 namespace {
@@ -56,7 +58,8 @@ int CMyLog::DoModal()
 bool CMyLog::OnInitDialog()
 {
     Name = QStringLiteral("Dlg0");
-    LoadPanel();
+    if (LoadPanel())
+        RequestData(true);
     return true;
 }
 
@@ -67,6 +70,7 @@ void CMyLog::OnCancel()
 
 void CMyLog::EndDialog(int result)
 {
+    ended_ = true;
     if (!running_ && !isVisible()) {
         endedBeforeRun_ = true;
         resultBeforeRun_ = result;
@@ -81,7 +85,36 @@ LRESULT CMyLog::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return OnDataChange(int(wParam), CommandRecordOf(lParam));
     if (msg == WM_SENDTOWND)
         return OnSendToWnd(int(wParam), CommandRecordOf(lParam));
+    if (msg == WM_SOCKETRET)
+        return OnSocketReturn(int(wParam), reinterpret_cast<const CGetData *>(lParam));
+    if (msg == WM_DYNSENDMESSAGE)
+        return OnDynSendMessage(wParam);
     return 0;
+}
+
+bool CMyLog::PreTranslateKeyDown(const QKeyEvent &event, QWidget *focus)
+{
+    if (PanelType != 1 && PanelType != 2 && PanelType != 3 && PanelType != 5)
+        return false;
+    if (IsVirtualKey(event, VK_TAB_KEY))
+        return SendEnterOrTab(focus);
+    // Enter is acted on after the key is through; the dialog's own Enter does nothing.
+    if (IsVirtualKey(event, VK_ENTER_KEY))
+        platform::PostMessage(this, WM_DYNSENDMESSAGE, 1, 0);
+    return false;
+}
+
+LRESULT CMyLog::OnDynSendMessage(WPARAM event)
+{
+    if (event != 1)
+        return 0;
+    if (EnterOk) {
+        ControlCommandRecord record;
+        record.target = Name;
+        SendDataChange(this, CMD_OK, &record);
+        return 0;
+    }
+    return SendEnterOrTab(QApplication::focusWidget()) ? 1 : 0;
 }
 
 PanelScale CMyLog::SizeToDesign(const CDlgFile &root)

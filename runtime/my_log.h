@@ -24,12 +24,16 @@ public:
     // Starts the dialog and runs it modally; the result it ended with. A dialog that
     // ended while it started is never shown.
     int DoModal();
-    // Names the host "Dlg0" and loads the panel; TRUE.
+    // Names the host "Dlg0", loads the panel and, when it loaded, requests its data; TRUE.
     bool OnInitDialog();
     // Ends the dialog as cancelled.
     void OnCancel();
     // Ends the dialog with `result`, also before it runs.
     void EndDialog(int result);
+
+    // The Enter posted to itself (event 1): OK of the whole panel when the design
+    // says so (EnterOk), else Enter to the focused control; 1 when it took the key.
+    LRESULT OnDynSendMessage(WPARAM event);
 
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     QString GetRuntimeClassName() const override { return QStringLiteral("CMyLog"); }
@@ -47,9 +51,13 @@ protected:
     LRESULT OnOkCommand() override;
     LRESULT OnCancelCommand() override;
     LRESULT OnCloseCommand() override;
+    bool HasEnded() const override { return ended_; }
+    // Tab and Enter, for the panel types that enter records (1, 2, 3 and 5).
+    bool PreTranslateKeyDown(const QKeyEvent &event, QWidget *focus) override;
 
 private:
     bool running_ = false;
+    bool ended_ = false;
     bool endedBeforeRun_ = false;
     int resultBeforeRun_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "runtime/panel_host.h"
 
 #include "runtime/control_command.h"
+#include "runtime/panel_key_filter.h"
 
 #include "core/registered_messages.h"
 #include "platform/window_message.h"
@@ -11,6 +12,7 @@
 PanelHost::PanelHost(HostKind kind, QWidget *window)
     : kind_(kind)
     , window_(window)
+    , keyFilter_(std::make_unique<PanelKeyFilter>(*this))
 {
 }
 
@@ -21,12 +23,16 @@ PanelHost::~PanelHost()
 
 void PanelHost::DestroyPanel()
 {
+    // No key reaches a host that is going away.
+    keyFilter_.reset();
     // Controls inside group boxes and tab pages go with their container; a control
     // that is already gone is skipped.
     for (const KeyValueItem &item : TopControls)
         delete item.Value.data();
     Controls.RemoveAll();
     TopControls.RemoveAll();
+    namePositions_.clear();
+    indexedControls_ = -1;
     delete InputAssistWindow.data();
     for (auto &[key, shortcut] : shortcuts_)
         delete shortcut.data();
@@ -35,6 +41,11 @@ void PanelHost::DestroyPanel()
 }
 
 void PanelHost::OnUnreadableDesign()
+{
+    PostClose();
+}
+
+void PanelHost::PostClose()
 {
     platform::PostMessage(window_, WM_DATACHANGE, CMD_CLOSE, 0);
 }

@@ -5,14 +5,20 @@
 
 #include "platform/window_types.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <map>
+#include <memory>
 
 class CDlgFile;
+class CGetData;
 class CObArray;
+class PanelKeyFilter;
+class QKeyEvent;
 class QShortcut;
 class QWidget;
 struct ControlCommandRecord;
@@ -29,10 +35,20 @@ struct ColumnEntry {
     int Type = 0;
 };
 
+// What a reply kind (wParam of WM_SOCKETRET) stands for at a panel.
+enum SocketReplyKind : int {
+    REPLY_RECORD_ROWS = 1, // the panel's data request
+    REPLY_DELETE = 2,
+    REPLY_SAVE = 3,
+    REPLY_SHORT_MESSAGE = 4,
+    REPLY_WORD_FILES = 5,
+};
+
 // The panel engine that both host windows run: the dialog CMyLog and the tab form
 // CSheetFormView. It holds the state of one panel; the steps of the engine (loading,
-// control creation, routing, commands, hot keys) are its functions, each in a file
-// of its own. A host window derives from its Qt class first and from this second.
+// control creation, the data request, value exchange, routing, keys, replies,
+// rights, initial lists, commands, hot keys) are its functions, each in a file of
+// its own. A host window derives from its Qt class first and from this second.
 class PanelHost {
 public:
     enum class HostKind { Dialog, Form };
@@ -57,11 +73,52 @@ public:
     // `parent`, registered in the registry and in `list`.
     void CreateControls(const CObArray &children, QWidget *parent, KeyValueArray &list, const PanelScale &scale);
 
+    // Control rights (control_rights.cpp): the restrictions that the user's group
+    // has on the panel's controls, sent to them as commands.
+    void ApplyControlRights();
+    // Initial lists (initial_lists.cpp): the item lists of drop-downs and check
+    // lists, asked for in one request and handed to each as WM_INITDATA.
+    void SendInitialData();
+
+    // The data request (request_data.cpp): resolves the query's parameters (from the
+    // parameter text or a parameter panel), sends it, loads the grids and starts the
+    // panel's initial calculations and messages. `ask` is false for a reload, which
+    // sends the query resolved before.
+    void RequestData(bool ask);
+
+    // Value exchange (control_values.cpp). A get target is a name, or a name, ":" and
+    // a part; a set target a name, or a name, "-" and a part.
+    // The value of the first registered control of the name; empty when none answers.
+    QString GetControlValue(const QString &target) const;
+    // The same over the controls placed on the host itself.
+    QString GetTopLevelControlValue(const QString &target) const;
+    // Sets every registered control of the name.
+    void SetControlValue(const QString &target, const QString &value);
+    // Empties the controls bound to the record's columns and forgets the key value.
+    void ClearRecordControls();
+    // Code 22 to the host: sets the control named by each "ITEM" "KEY" of the
+    // document to the item's text; 1 when the document parses.
+    LRESULT SetValuesFromDocument(const QString &document);
+
     // WM_SENDTOWND (route_command.cpp): delivers the command to the host itself and to
     // the first control of the target's name; the last answer, 0 when none.
     LRESULT OnSendToWnd(int code, ControlCommandRecord *record);
     // WM_DATACHANGE to the host (host_commands.cpp).
     LRESULT OnDataChange(int code, ControlCommandRecord *record);
+    // WM_SOCKETRET (socket_reply.cpp): applies a reply to a request of the panel.
+    // The reply is valid only during the call and is not kept. Always 0.
+    LRESULT OnSocketReturn(int kind, const CGetData *reply);
+
+    // Keys (panel_keys.cpp). Enter or Tab in a control: the focused control, or its
+    // parent when the focus sits inside one, gets code 41 when it is an edit, a rich
+    // edit, a drop-down or a date field; true when it took the key (answered "1").
+    bool SendEnterOrTab(QWidget *focus);
+    // Code 41 to the host: moves the focus to the top-level control whose tab index
+    // follows `value`; 0 when one took it, 1 when the focus wrapped or stayed.
+    LRESULT FocusNextByTabIndex(const QString &value);
+    // The delete data of the detail lists named in ChildTable (detail_data.cpp):
+    // a "Contents" document of their answers to code 29; empty without detail lists.
+    QString CollectDetailData();
 
     // Hot keys (hot_keys.cpp): lists the button under the key and makes the key a
     // shortcut of the host's window; a key pressed presses the first button listed.
@@ -105,6 +162,13 @@ public:
     QString ParameterText;
     QString RequestExtraText;
 
+    // Design facts of a control that the engine itself reads, kept as dynamic
+    // properties of the control object when it is created: its tab index (I4 of an
+    // edit, rich edit, drop-down or date field) and the item list of a drop-down or
+    // check list (S1).
+    static constexpr const char *TabIndexProperty = "tabindex";
+    static constexpr const char *ItemListProperty = "DataCommand";
+
 protected:
     // What the two windows do differently.
     // Makes the host as large as the design; the scale its controls are placed by.
@@ -124,6 +188,22 @@ protected:
     virtual LRESULT OnOkCommand() = 0;
     virtual LRESULT OnCancelCommand() = 0;
     virtual LRESULT OnCloseCommand() = 0;
+    // Whether the host has ended (a dialog whose modal run is over): replies that
+    // arrive afterwards are dropped.
+    virtual bool HasEnded() const { return false; }
+    // A key pressed in the host's window, before the focused widget sees it (the
+    // hosts' pre-translation); true when the host consumed it.
+    virtual bool PreTranslateKeyDown(const QKeyEvent &, QWidget *) { return false; }
+
+    // Steps of other parts of the engine that the data request and the replies run
+    // (steps_to_come.cpp until they exist).
+    // The panel's initial calculations (InitCalText), after its grids are loaded.
+    void RunInitialCalculations();
+    // The default-value and formula markers of FieldCalText, whenever the panel has
+    // filled a record.
+    void ApplyLoadFormulas();
+    // Closes the panel after the current handler: code 45 posted to the host.
+    void PostClose();
 
     // The destruction steps: the owned controls, the lists, the input-assist window
     // and the hot keys. Hosts call it from their own destructor, while the window is
@@ -131,7 +211,32 @@ protected:
     void DestroyPanel();
 
 private:
+    // Registry positions of each control name, kept beside the registry so that a
+    // value reaches its controls without a walk per value; checked at each use and
+    // rebuilt when the registry changed under it.
+    const QVarLengthArray<qsizetype, 2> &RegistryPositions(const QString &name) const;
+    // Reply kinds (socket_reply.cpp).
+    void ApplyRecordRows(const CGetData &reply);
+    void ApplyDeleteResult(const CGetData &reply);
+    void ApplySaveResult(const CGetData &reply);
+    void ApplyWordFiles(const CGetData &reply);
+    // Each "ITEM" of a "Contents" document set by its "KEY"; the key field's item
+    // also becomes the current key value when `takeKey` is set.
+    void PushKeyedItems(const QString &document, bool takeKey);
+    // The data request's parameters (request_data.cpp): false when the request stops.
+    bool ResolveParameters();
+    // The query resolved and sent with reply kind 1.
+    void SubmitDataRequest();
+    // What follows the query: the grids load, the initial calculations run and the
+    // initial messages are sent.
+    void FinishDataRequest();
+    // The key filter that lets the hosts see Tab and Enter before the controls.
+    friend class PanelKeyFilter;
+
     HostKind kind_;
     QWidget *window_;
+    std::unique_ptr<PanelKeyFilter> keyFilter_;
     std::map<int, QPointer<QShortcut>> shortcuts_;
+    mutable QHash<QString, QVarLengthArray<qsizetype, 2>> namePositions_;
+    mutable qsizetype indexedControls_ = -1;
 };

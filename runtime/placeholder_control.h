@@ -7,6 +7,7 @@
 #include "platform/message_target.h"
 
 #include <QIcon>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -16,10 +17,15 @@ struct ControlCommandRecord;
 
 // Stands in for a control of a kind whose own class is not there yet: a plain box
 // that shows its kind and name, keeps its design record exactly as it was loaded
-// (so saving the design writes it back unchanged), and takes and gives its value by
-// set value (22) and get value (31). It reports the class it stands for, so the
-// engine treats it as a control of that kind. A container stand-in (group box, tab
-// page) also holds the list of its own controls.
+// (so saving the design writes it back unchanged), and answers the commands that
+// every control of its kind answers: set value (22) and get value (31); show, hide,
+// enable and disable (10 to 13); Enter or Tab (41) in the value kinds, which hands
+// the focus on by tab index (I4); the read-only, no-add and no-delete rights (46 to
+// 48) of grids, trees and editable lists; the initial list (WM_INITDATA) of
+// drop-downs and check lists. It reports the class it stands for, so the engine
+// treats it as a control of that kind. A container stand-in (group box, tab page)
+// also holds the list of its own controls and routes commands by name among them,
+// passing others on to its parent, as the tab control does.
 class PlaceholderControl : public QWidget, public platform::MessageTarget, public RuntimeClass {
 public:
     // A copy of the record is kept; `kind` defaults to the record's own.
@@ -46,11 +52,24 @@ public:
     // The value and part last set.
     const QString &Value() const { return value_; }
     const QString &Part() const { return part_; }
+    // The items of the last initial list.
+    const QStringList &Items() const { return items_; }
+
+    // The rights commands 46 to 48 set.
+    int ReadOnly = 0;
+    int NoAdd = 0;
+    int NoDelete = 0;
 
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     virtual LRESULT OnDataChange(int code, ControlCommandRecord *record);
+    // A command for a named window from one of its controls: delivered among the
+    // container's own controls, else passed on to the parent window.
+    LRESULT OnSendToWnd(int code, ControlCommandRecord *record);
+    // Enter or Tab (41) in a value kind.
+    LRESULT EnterOrTab(ControlCommandRecord &record);
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // The line that names the stand-in: name, kind, class, and the value when it has one.
@@ -65,4 +84,8 @@ private:
     KeyValueArray childControls_;
     QString value_;
     QString part_;
+    QStringList items_;
+    bool tooltipStale_ = false;
+
+    void LabelChanged();
 };

@@ -1,12 +1,24 @@
 #include "runtime/placeholder_grid.h"
 
 #include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
 
 #include <QPainter>
 
 PlaceholderGrid::PlaceholderGrid(const CDlgFile &record, QWidget *parent)
     : PlaceholderControl(record, parent, CONTROL_GRID)
 {
+}
+
+bool PlaceholderGrid::LoadsWithPanel() const
+{
+    return DesignI(DesignRecord(), 7) == 0;
+}
+
+void PlaceholderGrid::LoadFromSql()
+{
+    ++Loads;
+    LoadPending = 0;
 }
 
 void PlaceholderGrid::paintEvent(QPaintEvent *event)

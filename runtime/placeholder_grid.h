@@ -1,18 +1,25 @@
 #pragma once
 
+#include "runtime/panel_grid.h"
 #include "runtime/placeholder_control.h"
 
 // Stands in for the grid: the rights and the panel's node and parameter text that
-// a grid is given, as the grid keeps them.
-class PlaceholderGrid : public PlaceholderControl {
+// a grid is given, as the grid keeps them, and the loads its panel asks for. It
+// has no rows of its own.
+class PlaceholderGrid : public PlaceholderControl, public PanelGrid {
 public:
     PlaceholderGrid(const CDlgFile &record, QWidget *parent);
 
-    int ReadOnly = 0;
-    int NoAdd = 0;
-    int NoDelete = 0;
+    bool LoadsWithPanel() const override;
+    void SetOpenParams(const QString &parameterText) override { ParameterText = parameterText; }
+    void SetLoadPending(int pending) override { LoadPending = pending; }
+    void LoadFromSql() override;
+
     int NodeID = 0;
     QString ParameterText;
+    int LoadPending = 1;
+    // The loads done: each clears the reload flag, as a grid does once it has asked.
+    int Loads = 0;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

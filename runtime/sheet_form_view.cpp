@@ -2,6 +2,7 @@
 
 #include "runtime/control_command.h"
 #include "runtime/design_slots.h"
+#include "runtime/panel_key_filter.h"
 
 #include "core/dlg_file.h"
 #include "core/registered_messages.h"
@@ -10,6 +11,29 @@
 #include "platform/window_message.h"
 #include "shell/sheet_frame.h"
 #include "shell/sheet_tab_item.h"
+
+namespace {
+
+// The canvas stands for the form towards its controls: a message a control sends its
+// parent window is the form's.
+class SheetFormCanvas : public QWidget, public platform::MessageTarget {
+public:
+    explicit SheetFormCanvas(CSheetFormView *form)
+        : QWidget(form)
+        , platform::MessageTarget(this)
+        , form_(form)
+    {
+    }
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        return form_->OnMessage(msg, wParam, lParam);
+    }
+
+private:
+    CSheetFormView *form_;
+};
+
+} // namespace
 
 CSheetFormView::CSheetFormView(QWidget *frame, QWidget *parent)
     : QScrollArea(parent)
@@ -21,7 +45,7 @@ CSheetFormView::CSheetFormView(QWidget *frame, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     platform::setControlId(this, 0);
     Name = QStringLiteral("Dlg0");
-    canvas_ = new QWidget(this);
+    canvas_ = new SheetFormCanvas(this);
     canvas_->setObjectName(QStringLiteral("SheetFormCanvas"));
     setWidget(canvas_);
     setWidgetResizable(false);
@@ -38,7 +62,23 @@ LRESULT CSheetFormView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return OnDataChange(int(wParam), CommandRecordOf(lParam));
     if (msg == WM_SENDTOWND)
         return OnSendToWnd(int(wParam), CommandRecordOf(lParam));
+    if (msg == WM_SOCKETRET)
+        return OnSocketReturn(int(wParam), reinterpret_cast<const CGetData *>(lParam));
     return 0;
+}
+
+bool CSheetFormView::PreTranslateKeyDown(const QKeyEvent &event, QWidget *focus)
+{
+    for (const HotKeyEntry &entry : HotKeys) {
+        if (!IsVirtualKey(event, entry.Key))
+            continue;
+        ControlCommandRecord record;
+        SendDataChange(entry.Button.data(), CMD_PRESS, &record);
+        return true;
+    }
+    if (IsVirtualKey(event, VK_TAB_KEY) || IsVirtualKey(event, VK_ENTER_KEY))
+        return SendEnterOrTab(focus);
+    return false;
 }
 
 LRESULT CSheetFormView::OnRefreshView(LPARAM lParam)
@@ -54,7 +94,8 @@ LRESULT CSheetFormView::OnRefreshView(LPARAM lParam)
     OpenerNoDelete = sheet.NoDelete;
     // The frame's parameter wins whenever it has one.
     ParameterText = current.Parameter.isEmpty() ? sheet.Parameter : current.Parameter;
-    LoadPanel();
+    if (LoadPanel())
+        RequestData(true);
     update();
     viewport()->update();
     return 0;

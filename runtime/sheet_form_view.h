@@ -10,7 +10,8 @@
 
 // The panel in a tab of the main frame. The tabbed splitter makes one each time the
 // tab is shown and sends it WM_REFRESHVIEW, upon which it loads the node's design,
-// stretched to its client area. Its controls live on a canvas inside the scroll area.
+// stretched to its client area, and requests its record. Its controls live on a
+// canvas inside the scroll area; what they send their parent window reaches the form.
 class CSheetFormView : public QScrollArea, public platform::MessageTarget, public PanelHost, public RuntimeClass {
 public:
     // `frame` is the window that holds the tabs (its current tab is read when the
@@ -39,6 +40,8 @@ protected:
     LRESULT OnOkCommand() override { return CloseSheet(); }
     LRESULT OnCancelCommand() override { return CloseSheet(); }
     LRESULT OnCloseCommand() override { return CloseSheet(); }
+    // Hot keys first, then Enter and Tab to the focused control, for every panel.
+    bool PreTranslateKeyDown(const QKeyEvent &event, QWidget *focus) override;
 
     void resizeEvent(QResizeEvent *event) override;
 

@@ -17,10 +17,11 @@ TEST_P(TransactionRunnerTest, ATipDueInTwoSecondsRunsTurnsItsRowRedRemindsTheFra
 {
     Exec(QStringLiteral("insert into Debt values(1, 150)"));
     const QDateTime start(QDate(2030, 5, 1), QTime(9, 0));
-    clock.set(start.addSecs(-2), true);
     AddAuto(7, 0, QStringLiteral("select * from Debt where Amount>?min"), 10, Text(start),
             QStringLiteral("<Contents><min>100</min></Contents>"));
     AddAuto(8, 0, QStringLiteral("select * from Debt"), 10, Text(start.addSecs(300)));
+    // Set only now, so that the inserts of a loaded machine do not eat into the two seconds.
+    clock.set(start.addSecs(-2), true);
     Load({7, 8});
 
     ASSERT_EQ(tip().GetEntryCount(), 2);

@@ -11,6 +11,7 @@
 #include "runtime/sheet_form_view.h"
 
 #include "core/registered_messages.h"
+#include "core/result_rows.h"
 #include "platform/window_message.h"
 
 #include <QTest>
@@ -38,19 +39,6 @@ public:
     }
     QString name;
     QList<int> codes;
-};
-
-// Notes WM_REMOVESHEET as the main frame gets it.
-class RecordingMainWindow : public QWidget, public platform::MessageTarget {
-public:
-    RecordingMainWindow() : platform::MessageTarget(this) {}
-    LRESULT OnMessage(UINT msg, WPARAM, LPARAM) override
-    {
-        if (msg == WM_REMOVESHEET)
-            ++removed;
-        return msg == WM_REMOVESHEET ? 1 : 0;
-    }
-    int removed = 0;
 };
 
 class CommandProtocolTest : public LocalPanelTest {
@@ -214,6 +202,17 @@ TEST_P(CommandProtocolTest, DialogHostCodes)
     EXPECT_EQ(second->DoModal(), platform::IDCANCEL);
 }
 
+TEST_P(CommandProtocolTest, DetailDeleteDataHasOneItemPerDetailListThatAnswers)
+{
+    auto dialog = LoadedDialog();
+    EXPECT_TRUE(dialog->CollectDetailData().isEmpty()); // no detail lists
+    // Lists the host cannot describe add nothing.
+    dialog->ChildTable = QStringLiteral("明细;;Edit1");
+    QList<QPair<QString, QString>> items;
+    ASSERT_TRUE(ReadKeyedItems(dialog->CollectDetailData(), QStringLiteral("KEY"), &items));
+    EXPECT_TRUE(items.isEmpty());
+}
+
 TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
 {
     RecordingMainWindow main;
@@ -261,6 +260,68 @@ TEST_P(CommandProtocolTest, AHotKeyPressesTheFirstButtonListedInThePanelsOwnWind
     EXPECT_EQ(Button(*third, 3)->codes, QList<int>{CMD_PRESS});
     EXPECT_EQ(third->OnHotKey(0x41), 1); // a key nobody has: nothing pressed, still 1
     EXPECT_EQ(Button(*third, 3)->codes.size(), 1);
+}
+
+TEST_P(CommandProtocolTest, CommandsFromInsideContainersReachTheirTargetThroughEachParent)
+{
+    // A tab page holding a group box with two edits, and an edit on the panel.
+    auto root = PanelDesign(QSize(500, 400), QStringLiteral("容器"), QStringLiteral("容器面板"));
+    CDlgFile &tabs = AddControl(*root, 13, {10, 10, 400, 300}, QStringLiteral("选项卡"));
+    CDlgFile &page = AddControl(tabs, 14, {0, 0, 0, 0}, QStringLiteral("Page1"), QStringLiteral("基本"));
+    CDlgFile &box = AddControl(page, 2, {5, 5, 300, 150}, QStringLiteral("分组"), QStringLiteral("分组"));
+    AddControl(box, 3, {10, 20, 120, 22}, QStringLiteral("内一"));
+    AddControl(box, 3, {10, 50, 120, 22}, QStringLiteral("内二"));
+    AddControl(*root, 3, {10, 320, 100, 22}, QStringLiteral("外"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{602, 0, QStringLiteral("容器"), 2, 0}, root.get()));
+
+    const auto check = [](PanelHost &host) {
+        QWidget *inner = nullptr;
+        QWidget *outer = nullptr;
+        for (const KeyValueItem &item : host.Controls) {
+            if (item.Name == QStringLiteral("内一"))
+                inner = item.Value.data();
+            if (item.Name == QStringLiteral("外"))
+                outer = item.Value.data();
+        }
+        ASSERT_TRUE(inner && outer);
+        // Each control asks its own parent window: the group box delivers among its
+        // own controls, passes other names up through the page and the tab control
+        // to the host, which also answers to its own name.
+        const struct {
+            QWidget *from;
+            const char *target;
+            int code;
+            LRESULT result;
+        } sends[] = {
+            {inner, "内二", CMD_SET_VALUE, 1},
+            {inner, "外", CMD_SET_VALUE, 1},
+            {outer, "内一", CMD_SET_VALUE, 1},
+            {inner, "容器面板", CMD_GET_VALUE, 1},
+            {inner, "无人", CMD_SET_VALUE, 0},
+        };
+        for (const auto &send : sends) {
+            SCOPED_TRACE(send.target);
+            ControlCommandRecord record;
+            record.target = QString::fromUtf8(send.target);
+            record.value = QStringLiteral("值");
+            EXPECT_EQ(SendToWnd(send.from->parentWidget(), send.code, &record), send.result);
+            EXPECT_EQ(record.delivered, send.result);
+        }
+        EXPECT_EQ(host.GetControlValue(QStringLiteral("内二")), QStringLiteral("值"));
+        EXPECT_EQ(host.GetControlValue(QStringLiteral("外")), QStringLiteral("值"));
+        EXPECT_EQ(host.GetControlValue(QStringLiteral("内一")), QStringLiteral("值"));
+    };
+    auto dialog = std::make_unique<CMyLog>();
+    dialog->SetNodeID(602);
+    ASSERT_TRUE(dialog->LoadPanel());
+    check(*dialog);
+    // In the tab form the controls' parent is its canvas, which stands for the form.
+    CSheetFormView form(nullptr);
+    form.resize(600, 500);
+    SheetTabItem sheet{602, QStringLiteral("× 容器"), 0, 0, 0, {}};
+    platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
+    ASSERT_EQ(form.Controls.GetSize(), 5); // 内一, 内二, 分组, 选项卡, 外
+    check(form);
 }
 
 VESK_DATABASE_TEST_SUITE(CommandProtocolTest);

@@ -42,8 +42,9 @@ TEST(ControlVocabularyTest, EachClassNameGivesItsKind)
     for (const auto &c : cases) {
         Named object{QString::fromUtf8(c.name)};
         EXPECT_EQ(GetControlTypeCode(&object), c.kind) << c.name;
-        if (c.kind >= 0)
+        if (c.kind >= 0) {
             EXPECT_EQ(ControlClassName(c.kind), QString::fromUtf8(c.name));
+        }
     }
     for (int designerTool = 16; designerTool <= 19; ++designerTool)
         EXPECT_TRUE(ControlClassName(designerTool).isEmpty());

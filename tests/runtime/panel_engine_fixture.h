@@ -9,40 +9,146 @@
 #include "support/test_env.h"
 
 #include "runtime/control_type_code.h"
+#include "runtime/my_log.h"
 #include "runtime/panel_engine.h"
 #include "runtime/placeholder_control.h"
 
+#include "core/get_data.h"
 #include "core/login_state.h"
+#include "core/md5_digest.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
 #include "core/registered_messages.h"
 #include "core/request_environment.h"
 #include "core/request_workers.h"
+#include "core/send_data.h"
 #include "core/settings_file.h"
 #include "data/data_service.h"
 #include "data/new_database.h"
 #include "data/startup_connection.h"
 #include "platform/codepage.h"
 #include "platform/message_box_recorder.h"
+#include "platform/message_box.h"
 #include "platform/window_message.h"
+#include "rights/session_info.h"
 #include "shell/app_settings.h"
 #include "shell/main_frame.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QStringList>
 #include <QGuiApplication>
 
+#include <functional>
 #include <memory>
 
 namespace vesk::test {
+
+// The local executor, noting what it was asked.
+class RecordingExecutor : public LocalRequestExecutor {
+public:
+    explicit RecordingExecutor(std::shared_ptr<LocalRequestExecutor> inner) : inner_(std::move(inner)) {}
+
+    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
+    {
+        auto copy = std::make_shared<CSendData>();
+        copy->CopyFrom(request);
+        requests.append(copy);
+        return inner_->ExecuteLocalRequest(request);
+    }
+
+    // The SQL texts of the requests with this command, in order.
+    QStringList SqlOf(int command) const
+    {
+        QStringList texts;
+        for (const auto &request : requests)
+            if (request->Command == command)
+                texts << request->SqlText;
+        return texts;
+    }
+
+    QList<std::shared_ptr<CSendData>> requests;
+
+private:
+    std::shared_ptr<LocalRequestExecutor> inner_;
+};
+
+// Notes WM_REMOVESHEET as the main frame gets it.
+class RecordingMainWindow : public QWidget, public platform::MessageTarget {
+public:
+    RecordingMainWindow() : platform::MessageTarget(this) {}
+    LRESULT OnMessage(UINT msg, WPARAM, LPARAM) override
+    {
+        if (msg == WM_REMOVESHEET)
+            ++removed;
+        return msg == WM_REMOVESHEET ? 1 : 0;
+    }
+    int removed = 0;
+};
+
+// Acts on each panel dialog that runs modally while it lives, once per dialog: the
+// user's part in a test (filling a parameter panel, pressing OK or cancel).
+class ModalPanels {
+public:
+    using Answer = std::function<void(CMyLog &)>;
+    explicit ModalPanels(Answer answer) : answer_(std::move(answer))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = dynamic_cast<CMyLog *>(QApplication::activeModalWidget());
+            if (!dialog || seen_.contains(dialog))
+                return;
+            seen_.append(dialog);
+            nodes.append(dialog->NodeID);
+            answer_(*dialog);
+        });
+        timer_.start(5);
+    }
+    QList<int> nodes; // the node of each dialog met, in order
+
+private:
+    Answer answer_;
+    QList<QPointer<CMyLog>> seen_;
+    QTimer timer_;
+};
+
+// A login as the login window sends it, filling the session and the frame as the
+// login window does; IDOK when the server let the user in.
+inline int LogIn(QWidget *view, const QString &user, const QString &password)
+{
+    CSendData request;
+    request.Command = RequestCommand::Login;
+    request.FileName = user;
+    request.KeyValue = Md5HexOfString(password);
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != 1)
+        return platform::IDCANCEL;
+    SessionInfo session;
+    session.Token = reply.Number1;
+    session.UserName = request.FileName;
+    session.PasswordDigest = request.KeyValue;
+    ReadLoginDocument(reply.Text2, &session);
+    ReadRightsRows(reply.ResultXml, &session.NodeList);
+    SetCurrentSession(session);
+    if (auto *frame = dynamic_cast<CMainFrame *>(view->window())) {
+        frame->NodeList = session.NodeList;
+        frame->AdminFlag = session.MayDesign;
+    }
+    return platform::IDOK;
+}
 
 // Node ids of the stored panels.
 enum : int { kCustomerNode = 101, kUnlistedNode = 102, kOrderNode = 103 };
 
 // The customer panel: 640 x 425 (400 below the caption bar), 12 controls of 6 kinds:
 // three static texts, three edits, two drop-downs, a date, a grid and two buttons,
-// the first with an icon and the hot key F2.
-inline std::unique_ptr<CDlgFile> CustomerPanel()
+// the first with an icon and the hot key F2. Its query (S2) shows customer 1 of the
+// customer table unless another is given.
+inline std::unique_ptr<CDlgFile> CustomerPanel(const QString &sql = QStringLiteral("select * from 客户 where ID=1"))
 {
     auto root = PanelDesign(QSize(640, 425), QStringLiteral("客户资料"), QStringLiteral("客户面板"), 2);
-    root->Str3 = QStringLiteral("select * from 客户 where ID=?客户编号");
+    root->Str3 = sql;
     root->Str4 = QStringLiteral("客户");
     root->Str5 = QStringLiteral("ID");
     root->Str14 = QStringLiteral("<Contents/>"); // S13: the initial calculations
@@ -69,6 +175,20 @@ inline std::unique_ptr<CDlgFile> CustomerPanel()
     return root;
 }
 
+// Design slots by the engine's names: In, Sn and En counted from 0.
+inline void SetDesignI(CDlgFile &record, int n, qint32 value)
+{
+    record.Integer(n + 1) = value;
+}
+inline void SetDesignS(CDlgFile &record, int n, const QString &text)
+{
+    record.String(n + 1) = text;
+}
+inline void SetDesignE(CDlgFile &record, int n, qint32 value)
+{
+    record.Trailing(n + 1) = value;
+}
+
 // The kinds of the customer panel's controls, in design order.
 inline QList<int> CustomerPanelKinds()
 {
@@ -83,6 +203,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         ASSERT_TRUE(CreateSystemTables(db)) << qPrintable(db.GetLastErrorText());
+        ASSERT_NO_FATAL_FAILURE(CreateCustomerTable());
         QGuiApplication::setQuitOnLastWindowClosed(false);
         RegisterPanelEngine();
         SetNetworkMode(0);
@@ -92,6 +213,10 @@ protected:
 
     void TearDown() override
     {
+        if (precisionChanged_) {
+            WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QStringLiteral("0"));
+            LoadSettings();
+        }
         frame.reset();
         ResumeRequestWorkers();
         SetLocalExecutor(nullptr);
@@ -100,6 +225,28 @@ protected:
         SetLoginState(LoginState{});
         SetQuitHandler(previousQuit_);
         DatabaseTest::TearDown();
+    }
+
+    // The decimals numbers are shown with ("SoftPrecision"), as the program reads them
+    // at start; back to none after the test.
+    void UseSoftPrecision(int digits)
+    {
+        ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QString::number(digits)));
+        LoadSettings();
+        precisionChanged_ = true;
+    }
+
+    // The customers the customer panel shows; customer 2's name holds a quote.
+    void CreateCustomerTable()
+    {
+        exec(pick("create table 客户(ID integer primary key,客户名称 varchar(50),电话 varchar(30),"
+                  "客户类别 varchar(20),地区 varchar(20),建档日期 datetime,备注 varchar(200),余额 numeric(12,4))",
+                  "create table 客户(ID integer primary key,客户名称 varchar(50),电话 varchar(30),"
+                  "客户类别 varchar(20),地区 varchar(20),建档日期 timestamp,备注 varchar(200),余额 numeric(12,4))"));
+        exec(QStringLiteral("insert into 客户 values(1,'华北贸易','010-65432100','批发','北京','2023-05-06 08:30:00',"
+                            "'老客户',1234.5678)"));
+        exec(QStringLiteral("insert into 客户 values(2,'O''Brien 商行','021-5550101','零售','上海','2024-01-02 00:00:00',"
+                            "'引号',NULL)"));
     }
 
     // Requests run on the test's database in this process, without a main frame.
@@ -111,9 +258,10 @@ protected:
         SetLocalExecutor(service);
     }
 
-    void StoreCustomerPanel(int nodeId = kCustomerNode, int nodeType = 2, int showType = 0)
+    void StoreCustomerPanel(int nodeId = kCustomerNode, int nodeType = 2, int showType = 0,
+                            const QString &sql = QStringLiteral("select * from 客户 where ID=1"))
     {
-        const auto design = CustomerPanel();
+        const auto design = CustomerPanel(sql);
         StorePanel(db, ModelNodeRow{nodeId, 0, QStringLiteral("客户资料"), nodeType, showType}, design.get());
     }
 
@@ -159,6 +307,7 @@ protected:
 
 private:
     QuitHandler previousQuit_;
+    bool precisionChanged_ = false;
 };
 
 // Hosts on their own, with the local executor on the test's database.

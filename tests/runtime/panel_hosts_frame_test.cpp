@@ -1,7 +1,8 @@
 // The panel hosts in the running shell, on both engines: the administrator logs in
 // with the real login request, a panel opens from the main menu as a tab and from
 // the node diagram as a dialog, each control at its rectangle; a design that cannot
-// be read is told and opens nothing.
+// be read is told and opens nothing. A clerk's group has per-control rights that
+// hide and lock controls in both hosts.
 #include "panel_engine_fixture.h"
 
 #include "support/grab_png.h"
@@ -22,7 +23,10 @@
 #include "shell/static_btn.h"
 #include "shell/vesk_view.h"
 
+#include "data/debug_message_sink.h"
+
 #include <QAction>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -34,31 +38,6 @@ namespace vesk::test {
 namespace {
 
 constexpr int kDamagedNode = 104;
-
-// The administrator's login as the login window sends it, filling the frame as the
-// login window does.
-int LogInAsAdministrator(QWidget *view)
-{
-    CSendData request;
-    request.Command = RequestCommand::Login;
-    request.FileName = QStringLiteral("管理员");
-    request.KeyValue = Md5HexOfString(DefaultPassword());
-    CGetData reply;
-    if (!SubmitRequest(reply, request) || reply.Status != 1)
-        return platform::IDCANCEL;
-    SessionInfo session;
-    session.Token = reply.Number1;
-    session.UserName = request.FileName;
-    session.PasswordDigest = request.KeyValue;
-    ReadLoginDocument(reply.Text2, &session);
-    ReadRightsRows(reply.ResultXml, &session.NodeList);
-    SetCurrentSession(session);
-    if (auto *frame = dynamic_cast<CMainFrame *>(view->window())) {
-        frame->NodeList = session.NodeList;
-        frame->AdminFlag = session.MayDesign;
-    }
-    return platform::IDOK;
-}
 
 // What a panel dialog showed while it ran modally; closes it afterwards.
 struct DialogSeen {
@@ -125,7 +104,7 @@ protected:
             return;
         previousKind_ = DatabaseKind();
         RegisterVeskView();
-        RegisterLoginRunner(LogInAsAdministrator);
+        RegisterLoginRunner([](QWidget *view) { return LogIn(view, QStringLiteral("管理员"), DefaultPassword()); });
         // The customer panel as a tab node in the group's list, the same design under a
         // node the list leaves out, a dialog node, and a node whose design is damaged.
         ASSERT_NO_FATAL_FAILURE(StoreCustomerPanel(kCustomerNode, 2, 0));
@@ -135,7 +114,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StoreRawDesign(db, ModelNodeRow{kDamagedNode, 0, QStringLiteral("损坏"), 2, 0}, damaged));
         for (int id : {int(kCustomerNode), int(kOrderNode), kDamagedNode})
             ASSERT_NO_FATAL_FAILURE(StoreNodeRights(db, NodeRightsRow{id, 0, QStringLiteral("节点%1").arg(id), 2, 1,
-                                                                      id == kOrderNode ? 1 : 0, 0, 1}));
+                                                                      id == kOrderNode ? 1 : 0, 0, 1, {}}));
     }
 
     void TearDown() override
@@ -169,6 +148,17 @@ protected:
         return find(bar);
     }
 
+    // Opens the node from the main menu as a tab; the tab's form.
+    CSheetFormView *OpenFromMenu(int nodeId) const
+    {
+        QAction *open = MenuCommand(nodeId);
+        if (!open)
+            return nullptr;
+        open->trigger();
+        QCoreApplication::sendPostedEvents();
+        return Form();
+    }
+
     CStaticBtn *DiagramButton(int nodeId) const
     {
         for (const auto &button : MainView()->NodeButtons())
@@ -191,18 +181,15 @@ TEST_P(PanelHostsFrameTest, PanelOpensFromTheMenuAsATabWithEachControlAtItsScale
     CMainFrame &f = CreateFrame();
     ASSERT_NE(MainView(), nullptr);
     ASSERT_EQ(MainView()->GetMode(), CVeskView::MainMode);
-    QAction *open = MenuCommand(kCustomerNode);
-    ASSERT_NE(open, nullptr);
-    open->trigger();
-    QCoreApplication::sendPostedEvents();
-
-    CSheetFormView *form = Form();
+    CSheetFormView *form = OpenFromMenu(kCustomerNode);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(f.Splitter()->GetTabCount(), 2);
     EXPECT_EQ(form->NodeID, kCustomerNode);
     EXPECT_EQ(form->Name, QStringLiteral("客户面板"));
     EXPECT_EQ(form->NoDelete, 1); // the group may not delete
-    EXPECT_EQ(f.ProgressStatus()->StaticText()->text(), QStringLiteral("生成对话框成功"));
+    // Built, then its record asked for and shown.
+    EXPECT_EQ(f.ProgressStatus()->StaticText()->text(), QStringLiteral("对话框请求数据完成"));
+    EXPECT_EQ(form->GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
 
     const auto design = CustomerPanel();
     const QSize client = form->size();
@@ -327,7 +314,121 @@ TEST_P(PanelHostsFrameTest, ADamagedDesignIsToldAndOpensNeitherTabNorDialog)
     EXPECT_TRUE(quitCodes.isEmpty());
 }
 
+// A clerk of the group "业务组" (code 01), whose rights on the customer panel hide,
+// disable and lock some of its controls and forbid the panel's deletes.
+class ControlRightsTest : public PanelHostsFrameTest {
+protected:
+    void SetUp() override
+    {
+        PanelHostsFrameTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('业务组','01','00',0)"));
+        exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('张三','01','%1')")
+                 .arg(Md5HexOfString(QStringLiteral("123"))));
+        RegisterLoginRunner([](QWidget *view) { return LogIn(view, QStringLiteral("张三"), QStringLiteral("123")); });
+    }
+
+    void GrantClerk(int node, const QString &ctrlSet)
+    {
+        NodeRightsRow row{node, 0, QStringLiteral("客户%1").arg(node), 2, 1, 0, 0, 0, ctrlSet};
+        row.GroupName = QStringLiteral("业务组");
+        row.GroupLevel = QStringLiteral("01");
+        ASSERT_NO_FATAL_FAILURE(StoreNodeRights(db, row));
+    }
+
+    // What the clerk may do with a control of the host.
+    struct Seen {
+        bool hidden = false;
+        bool enabled = true;
+        int rights[3] = {0, 0, 0};
+    };
+    static Seen SeenOf(const PanelHost &host, const QString &name)
+    {
+        for (const KeyValueItem &item : host.Controls) {
+            if (item.Name != name || !item.Value)
+                continue;
+            auto *control = dynamic_cast<PlaceholderControl *>(item.Value.data());
+            Seen seen{item.Value->isHidden(), item.Value->isEnabled()};
+            if (control) {
+                seen.rights[0] = control->ReadOnly;
+                seen.rights[1] = control->NoAdd;
+                seen.rights[2] = control->NoDelete;
+            }
+            return seen;
+        }
+        return Seen{};
+    }
+};
+
+TEST_P(ControlRightsTest, AGroupsControlRightsHideAndLockItsControlsInBothHosts)
+{
+    ASSERT_NO_FATAL_FAILURE(GrantClerk(
+        kCustomerNode, QStringLiteral("<Data><CTRL Name=\"电话\" Hide=\"1\"/><CTRL Name=\"备注\" Disabled=\"1\" ReadOnly=\"0\"/>"
+                                      "<CTRL Name=\"联系人\" ReadOnly=\"1\" NoDelete=\"1\"/>"
+                                      "<CTRL Name=\"客户面板\" NoDelete=\"1\"/><CTRL Name=\"无此控件\" Hide=\"1\"/></Data>")));
+    CMainFrame &f = CreateFrame();
+    ASSERT_EQ(CurrentLogin().UserName, QStringLiteral("张三"));
+    CSheetFormView *form = OpenFromMenu(kCustomerNode);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Controls.GetSize(), 12);
+
+    const auto expectRights = [](const PanelHost &host) {
+        EXPECT_TRUE(SeenOf(host, QStringLiteral("电话")).hidden);
+        EXPECT_FALSE(SeenOf(host, QStringLiteral("备注")).enabled);
+        const Seen grid = SeenOf(host, QStringLiteral("联系人"));
+        EXPECT_EQ((QList<int>{grid.rights[0], grid.rights[1], grid.rights[2]}), (QList<int>{1, 0, 1}));
+        const Seen name = SeenOf(host, QStringLiteral("客户名称"));
+        EXPECT_FALSE(name.hidden);
+        EXPECT_TRUE(name.enabled);
+        // The record is there all the same, hidden controls included.
+        EXPECT_EQ(host.GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
+        EXPECT_EQ(host.GetControlValue(QStringLiteral("电话")), QStringLiteral("010-65432100"));
+    };
+    expectRights(*form);
+    EXPECT_EQ(form->NoDelete, 0); // a tab form keeps the rights it was opened with
+    QCoreApplication::processEvents();
+    grabToPng(&f, Png("runtime-tab-clerk"));
+
+    // The same panel from the node diagram, as a dialog.
+    f.Splitter()->SelectTab(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CStaticBtn *button = DiagramButton(kCustomerNode);
+    ASSERT_NE(button, nullptr);
+    int dialogNoDelete = -1;
+    ModalPanels user([&](CMyLog &dialog) {
+        expectRights(dialog);
+        dialogNoDelete = dialog.NoDelete;
+        dialog.OnCancel();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(user.nodes, QList<int>{kCustomerNode});
+    EXPECT_EQ(dialogNoDelete, 1);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_P(ControlRightsTest, RightsThatCannotBeReadOpenThePanelReadOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(GrantClerk(kCustomerNode, QStringLiteral("<Data><CTRL Name=\"电话\" Hide=")));
+    CreateFrame();
+    QStringList debugLines;
+    SetDebugMessageSink([&](const QString &text) { debugLines << text; });
+    const auto restore = qScopeGuard([] { SetDebugMessageSink({}); });
+    SheetTabItem sheet{kCustomerNode, QStringLiteral("× 客户"), 0, 0, 0, {}};
+    CSheetFormView form(frame.get());
+    platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
+    ASSERT_EQ(form.Controls.GetSize(), 12);
+    EXPECT_EQ((QList<int>{form.ROnly, form.NoAdd, form.NoDelete}), (QList<int>{1, 1, 1}));
+    const Seen grid = SeenOf(form, QStringLiteral("联系人"));
+    EXPECT_EQ((QList<int>{grid.rights[0], grid.rights[1], grid.rights[2]}), (QList<int>{1, 1, 1}));
+    EXPECT_FALSE(SeenOf(form, QStringLiteral("电话")).hidden);
+    EXPECT_EQ(debugLines, QStringList{QStringLiteral("控件权限设置无法读取,窗口以只读方式打开:节点101")});
+    // The record still shows.
+    EXPECT_EQ(form.GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
+}
+
 VESK_DATABASE_TEST_SUITE(PanelHostsFrameTest);
+VESK_DATABASE_TEST_SUITE(ControlRightsTest);
 
 } // namespace
 } // namespace vesk::test

@@ -27,25 +27,6 @@
 namespace vesk::test {
 namespace {
 
-// The local executor, noting what it was asked.
-class RecordingExecutor : public LocalRequestExecutor {
-public:
-    explicit RecordingExecutor(std::shared_ptr<CDataService> inner) : inner_(std::move(inner)) {}
-
-    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
-    {
-        auto copy = std::make_shared<CSendData>();
-        copy->CopyFrom(request);
-        requests.append(copy);
-        return inner_->ExecuteLocalRequest(request);
-    }
-
-    QList<std::shared_ptr<CSendData>> requests;
-
-private:
-    std::shared_ptr<CDataService> inner_;
-};
-
 QRect DesignRect(const CDlgFile &record)
 {
     return QRect(record.Left, record.Top, record.Width, record.Height);
@@ -86,7 +67,7 @@ TEST_P(PanelLoadTest, DialogTakesThePanelsPropertiesAndPlacesEachControlAsDesign
     EXPECT_EQ(dialog.Caption, QStringLiteral("客户资料"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("客户资料"));
     EXPECT_EQ(dialog.PanelType, 2);
-    EXPECT_EQ(dialog.SQLText, QStringLiteral("select * from 客户 where ID=?客户编号"));
+    EXPECT_EQ(dialog.SQLText, QStringLiteral("select * from 客户 where ID=1"));
     EXPECT_EQ(dialog.DataList, QStringLiteral("客户"));
     EXPECT_EQ(dialog.DataKeyField, QStringLiteral("ID"));
     EXPECT_EQ(dialog.InitCalText, QStringLiteral("<Contents/>"));
@@ -148,12 +129,15 @@ TEST_P(PanelLoadTest, DesignIsAskedForWithItsTypeAsOneRowWithLongBinaryColumns)
     EXPECT_TRUE(recording->requests.isEmpty());
     dialog.SetNodeID(kCustomerNode);
     ASSERT_TRUE(dialog.LoadPanel());
-    ASSERT_EQ(recording->requests.size(), 1);
+    // The design, then the one request of the initial lists (none of its drop-downs
+    // has a query).
+    ASSERT_EQ(recording->requests.size(), 2);
     const CSendData &request = *recording->requests[0];
     EXPECT_EQ(request.Command, 2);
     EXPECT_EQ(request.Route, 0);
     EXPECT_EQ(request.WantLongBinary, 1);
     EXPECT_EQ(request.SqlText, QStringLiteral("select NodeType,ShowObject from  model where id=101"));
+    EXPECT_EQ(recording->requests[1]->Command, 13);
 }
 
 TEST_P(PanelLoadTest, OpenerRightsWinOverTheDesignsButNeverLoosenThem)

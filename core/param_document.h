@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The parameter document of a request: for every "?name" of the SQL text whose
+// value the values document holds (a root with one child element per value,
+// named by control or field name), an "ITEM" with the value as text and the
+// name as attribute "KEY", under the root "Contents". Each such parameter is
+// replaced in the SQL text in place, through the one substitution of values
+// into SQL: a value fills a literal, and stands bare only as a number. A name
+// without a value, and a value that cannot stand where its word is, leave the
+// "?name" in the text for the caller to find. A values document that does not
+// parse gives the empty text and leaves the SQL text as it was.
+QString BuildParamDocument(QString &sql, const QString &valuesDocument);

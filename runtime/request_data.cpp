@@ -1,0 +1,197 @@
+#include "runtime/panel_host.h"
+
+#include "runtime/control_type_code.h"
+#include "runtime/my_log.h"
+#include "runtime/panel_grid.h"
+#include "runtime/panel_steps.h"
+
+#include "core/decimal_text.h"
+#include "core/param_document.h"
+#include "core/param_substitution.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "core/status_text.h"
+#include "core/xml_doc.h"
+#include "data/data_dialog.h"
+#include "data/debug_message_sink.h"
+#include "platform/message_box.h"
+#include "platform/window_registry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// The values of a parameter text ("ITEM"s with "KEY") as a values document: one
+// child of "Contents" per item, named by its key. False when the text does not parse.
+bool ValuesOfParameterText(const QString &parameterText, QString *values)
+{
+    QList<QPair<QString, QString>> items;
+    if (!ReadKeyedItems(parameterText, QStringLiteral("KEY"), &items))
+        return false;
+    CXmlDoc document;
+    document.AddSiblingElement(QStringLiteral("Contents"));
+    for (const auto &[key, text] : items) {
+        if (!key.isEmpty())
+            document.AddChildElement(key, text);
+    }
+    *values = document.GetDocText();
+    return true;
+}
+
+// The node of the parameter panel: the number after the first "-" of ParWndID
+// ("客户参数-16"), or of the whole text when it has none.
+int ParameterPanelNode(const QString &parWndId)
+{
+    const qsizetype dash = parWndId.indexOf(u'-');
+    return DecimalTextValue(dash >= 0 ? parWndId.mid(dash + 1) : parWndId);
+}
+
+} // namespace
+
+void PanelHost::RequestData(bool ask)
+{
+    SetStatusText(0, QStringLiteral("对话框正在请求数据..."));
+    switch (PanelType) {
+    case 1:
+    case 3: {
+        // Static values: the values document names the record and its values.
+        CXmlDoc values;
+        if (values.SetDocText(ValuesDocument) && values.FindElement()) {
+            const struct {
+                const char *element;
+                QString PanelHost::*field;
+            } named[] = {{"LIST", &PanelHost::DataList},
+                         {"KEY", &PanelHost::DataKeyField},
+                         {"VALUE", &PanelHost::CurrentKeyValue}};
+            for (const auto &[element, field] : named) {
+                values.ResetChildPos();
+                if (values.FindChildElement(QString::fromLatin1(element)))
+                    this->*field = values.GetChildText();
+            }
+            SetControlValue(DataKeyField, CurrentKeyValue);
+            PushKeyedItems(ValuesDocument, false);
+        }
+        if (!ParameterText.isEmpty())
+            PushKeyedItems(ParameterText, false);
+        ApplyLoadFormulas();
+        break;
+    }
+    case 0:
+    case 2:
+    case 5:
+        if (SQLText.isEmpty()) {
+            if (!ParameterText.isEmpty())
+                PushKeyedItems(ParameterText, false);
+            ApplyLoadFormulas();
+            break;
+        }
+        if (ask) {
+            const QPointer<QWidget> alive(window_);
+            const bool resolved = ResolveParameters();
+            // A parameter panel runs a modal loop: the host may be gone after it.
+            if (!alive)
+                return;
+            if (!resolved) {
+                PostClose();
+                return;
+            }
+            if (SQLText.contains(u'?')) {
+                SendDebugMessage(QStringLiteral("参数不全:") + SQLText);
+                platform::messageBox(window_, QStringLiteral("参数不全,不能访问数据源.请检查参数设置"),
+                                     ApplicationTitle(), platform::MB_OK);
+                PostClose();
+                return;
+            }
+        }
+        SubmitDataRequest();
+        break;
+    default:
+        break;
+    }
+    FinishDataRequest();
+}
+
+bool PanelHost::ResolveParameters()
+{
+    ParamDocument.clear();
+    if (!SQLText.contains(u'?'))
+        return CheckTipConditions(0, SqlVerify, QString(), window_);
+
+    if (!ParameterText.isEmpty()) {
+        QString values;
+        const bool parsed = ValuesOfParameterText(ParameterText, &values);
+        ParameterText.clear();
+        // A text that does not parse fills nothing: the "?" left stops the request.
+        if (!parsed)
+            return true;
+        if (!CheckTipConditions(0, SqlVerify, values, window_))
+            return false;
+        ParamDocument = BuildParamDocument(SQLText, values);
+        return true;
+    }
+
+    // A design that names no parameter panel has nobody to ask: the "?" left over
+    // stops the request with its message, instead of an empty dialog to close.
+    const int node = ParameterPanelNode(ParWndID);
+    if (node <= 0)
+        return true;
+    CMyLog panel(nullptr);
+    panel.SetNodeID(node);
+    if (panel.DoModal() != platform::IDOK)
+        return false;
+    if (!CheckTipConditions(0, SqlVerify, panel.ValuesDocument, window_))
+        return false;
+    ParamDocument = BuildParamDocument(SQLText, panel.ValuesDocument);
+    return true;
+}
+
+void PanelHost::SubmitDataRequest()
+{
+    // The names of the login go in as quoted literals; the resolved text is kept, so
+    // that a reload sends the same query again.
+    ReplaceIdentityWords(SQLText);
+    if (IsDialog())
+        SQLText.replace(QStringLiteral("Filter()"), QStringLiteral("(1=1)"));
+
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.Number1 = NodeID;
+    request.FileName = Name;
+    request.SqlText = SQLText;
+    request.Number3 = 1; // one row
+    request.Number4 = 0;
+    request.WantLongBinary = 0;
+    request.Text16 = RequestExtraText;
+    // The request names the window by its handle only: a reply that comes after the
+    // panel is gone finds no window and is dropped.
+    SubmitRequestEx(REPLY_RECORD_ROWS, platform::hwndOf(window_), request);
+}
+
+void PanelHost::FinishDataRequest()
+{
+    QWidget *firstTopLevel = nullptr;
+    for (qsizetype i = 0; i < Controls.GetSize(); ++i) {
+        QWidget *control = Controls[i].Value.data();
+        if (!control)
+            continue;
+        if (!firstTopLevel && control->parentWidget() == ControlParent())
+            firstTopLevel = control;
+        if (GetControlTypeCode(control) != CONTROL_GRID)
+            continue;
+        auto *grid = dynamic_cast<PanelGrid *>(control);
+        if (!grid || !grid->LoadsWithPanel())
+            continue;
+        if (IsDialog())
+            grid->SetOpenParams(ParameterText);
+        else
+            grid->SetLoadPending(1);
+        grid->LoadFromSql();
+    }
+    RunInitialCalculations();
+    if (firstTopLevel)
+        SendControlMessages(InitMsgQueue, firstTopLevel);
+    SetStatusText(0, QStringLiteral("对话框请求数据完成"));
+}

@@ -1,0 +1,164 @@
+#include "runtime/panel_host.h"
+
+#include "runtime/control_command.h"
+#include "runtime/panel_steps.h"
+
+#include "core/decimal_text.h"
+#include "core/get_data.h"
+#include "core/number_text.h"
+#include "core/reply_status.h"
+#include "core/result_rows.h"
+#include "core/xml_doc.h"
+#include "data/data_dialog.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+#include "shell/app_settings.h"
+
+#include <QStringList>
+#include <QWidget>
+
+namespace {
+
+// Column types whose values show with the program's number of decimals: single,
+// double, currency and numeric.
+bool IsNumericColumn(int type)
+{
+    return type == 4 || type == 5 || type == 6 || type == 131;
+}
+
+// A numeric value with the program's decimals.
+QString ShownNumber(const QString &text)
+{
+    return FormatNumber(DefaultPrecision(), LeadingReal(text));
+}
+
+void Tell(QWidget *owner, const QString &text)
+{
+    platform::messageBox(owner, text, ApplicationTitle(), platform::MB_OK);
+}
+
+} // namespace
+
+LRESULT PanelHost::OnSocketReturn(int kind, const CGetData *reply)
+{
+    // A dialog that has ended takes no more replies; a window that is gone gets none.
+    if (!reply || HasEnded())
+        return 0;
+    if (reply->Status == ReplyStatus::TokenExpired) {
+        platform::messageBox(window_, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"),
+                             platform::MB_OK);
+        return 0;
+    }
+    switch (kind) {
+    case REPLY_RECORD_ROWS:
+        ApplyRecordRows(*reply);
+        break;
+    case REPLY_DELETE:
+        ApplyDeleteResult(*reply);
+        break;
+    case REPLY_SAVE:
+        ApplySaveResult(*reply);
+        break;
+    case REPLY_SHORT_MESSAGE:
+        if (reply->Status == ReplyStatus::Succeeded)
+            Tell(window_, QStringLiteral("短信已经推送到发送平台"));
+        break;
+    case REPLY_WORD_FILES:
+        ApplyWordFiles(*reply);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void PanelHost::ApplyRecordRows(const CGetData &reply)
+{
+    if (reply.Status == ReplyStatus::Succeeded) {
+        CXmlDoc result;
+        if (result.SetDocText(reply.ResultXml) && result.IsWellFormed()) {
+            if (result.FindChildElement(QStringLiteral("FIELD"))) {
+                Columns.clear();
+                result.EnterElement();
+                while (result.FindChildElement(QStringLiteral("COL")))
+                    Columns.append(
+                        ColumnEntry{result.GetChildText(), DecimalTextValue(result.GetChildAttribute(QStringLiteral("TYPE")))});
+                result.LeaveElement();
+            }
+            result.ResetChildPos();
+            if (result.FindChildElement(QStringLiteral("ROW"))) {
+                // The values of the first row by column name, whatever their order.
+                const ResultRow row = ReadRowValues(result);
+                // A copy: a control that takes its value may start a reload.
+                const QList<ColumnEntry> columns = Columns;
+                for (const ColumnEntry &column : columns) {
+                    const auto value = row.constFind(column.Name);
+                    if (value == row.cend())
+                        continue; // the row does not hold it: its controls keep theirs
+                    if (column.Name == DataKeyField) {
+                        CurrentKeyValue = *value;
+                        if (IsDialog())
+                            SetControlValue(column.Name, *value);
+                        continue;
+                    }
+                    SetControlValue(column.Name, IsNumericColumn(column.Type) ? ShownNumber(*value) : *value);
+                }
+            }
+            // The detail lists show the rows of this master record.
+            for (const QString &name : ChildTable.split(u';', Qt::SkipEmptyParts)) {
+                ControlCommandRecord record;
+                record.target = name;
+                record.value = reply.ResultXml;
+                record.param = window_;
+                SendToWnd(window_, CMD_RELOAD, &record);
+            }
+        }
+        if (!reply.Text2.isEmpty()) {
+            ControlCommandRecord record;
+            record.value = reply.Text2;
+            SendDataChange(window_, CMD_SET_VALUE, &record);
+        }
+    }
+    // Whatever the status: the values the panel was opened with, then the markers.
+    if (!ParamDocument.isEmpty())
+        PushKeyedItems(ParamDocument, false);
+    ApplyLoadFormulas();
+}
+
+void PanelHost::ApplyDeleteResult(const CGetData &reply)
+{
+    if (reply.Status != ReplyStatus::Succeeded) {
+        Tell(window_, QStringLiteral("删除失败"));
+        return;
+    }
+    ClearRecordControls();
+    PushKeyedItems(reply.Text2, false);
+    Tell(window_, QStringLiteral("删除成功"));
+}
+
+void PanelHost::ApplySaveResult(const CGetData &reply)
+{
+    if (reply.Status != ReplyStatus::Succeeded) {
+        Tell(window_, QStringLiteral("数据保存失败"));
+        return;
+    }
+    // A new record takes the key the database gave it, so its next save updates it.
+    PushKeyedItems(reply.Text2, true);
+    Tell(window_, QStringLiteral("保存成功"));
+}
+
+void PanelHost::ApplyWordFiles(const CGetData &reply)
+{
+    if (reply.Status != ReplyStatus::Succeeded)
+        return;
+    CXmlDoc files;
+    if (!files.SetDocText(reply.Text2))
+        return;
+    while (files.FindChildElement(QStringLiteral("GRID"))) {
+        const QString dot = files.GetChildAttribute(QStringLiteral("DOT"));
+        if (dot.isEmpty())
+            continue;
+        ExportToWord(files.GetChildAttribute(QStringLiteral("FIELD")),
+                     platform::programFolder() + u'/' + platform::toDiskPath(dot));
+    }
+}

@@ -1,0 +1,110 @@
+// A panel of a network client: its record comes from the application server on
+// 127.0.0.1 as a reply that arrives later, on the user-interface thread. A reply
+// that arrives after its panel has closed (the dialog ended, or its window gone) is
+// dropped: the request names the window by its handle only. Run under the address
+// sanitizer as well.
+#include "panel_engine_fixture.h"
+#include "server/server_fixture.h"
+
+#include "runtime/my_log.h"
+#include "runtime/sheet_form_view.h"
+
+#include "core/request_workers.h"
+#include "data/ado_connection.h"
+#include "shell/sheet_tab_item.h"
+
+namespace vesk::test {
+namespace {
+
+const QString kFirstCustomer = QStringLiteral("<Contents><ITEM KEY=\"客户编号\">1</ITEM></Contents>");
+
+class NetworkPanelTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const bool postgres = GetParam() == platform::db::Engine::Postgres;
+        exec(QStringLiteral("create table 客户(ID integer primary key,客户名称 varchar(50),电话 varchar(30),"
+                            "客户类别 varchar(20),地区 varchar(20),建档日期 %1,备注 varchar(200),余额 numeric(12,4))")
+                 .arg(postgres ? "timestamp" : "datetime"));
+        exec(QStringLiteral("insert into 客户 values(1,'华北贸易','010-65432100','批发','北京','2023-05-06 08:30:00',"
+                            "'老客户',1234.5678)"));
+        CADOConnection db;
+        ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
+        const auto design = CustomerPanel(QStringLiteral("select * from 客户 where ID=?客户编号"));
+        ASSERT_NO_FATAL_FAILURE(
+            StorePanel(db, ModelNodeRow{kCustomerNode, 0, QStringLiteral("客户资料"), 2, 0}, design.get()));
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        ASSERT_NO_FATAL_FAILURE(logIn());
+    }
+
+    void TearDown() override
+    {
+        SetMainWindow(0);
+        ServerTest::TearDown();
+    }
+};
+
+TEST_P(NetworkPanelTest, TheRecordComesAsALaterReplyAndFillsThePanel)
+{
+    CMyLog dialog;
+    dialog.SetNodeID(kCustomerNode);
+    dialog.SetParameter(kFirstCustomer);
+    dialog.OnInitDialog();
+    ASSERT_EQ(dialog.Controls.GetSize(), 12);
+    // Sent, not yet answered: the reply is handled when the user-interface thread
+    // next handles its queued work.
+    EXPECT_TRUE(dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }, 10000));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("备注")), QStringLiteral("老客户"));
+    EXPECT_EQ(dialog.CurrentKeyValue, QStringLiteral("1"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
+{
+    // A dialog that ended before its reply came: it takes nothing more.
+    {
+        CMyLog dialog;
+        dialog.SetNodeID(kCustomerNode);
+        dialog.SetParameter(kFirstCustomer);
+        dialog.OnInitDialog();
+        dialog.EndDialog(0);
+        ASSERT_TRUE(WaitForRequestWorkers(10000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty());
+        EXPECT_TRUE(dialog.CurrentKeyValue.isEmpty());
+    }
+    // Hosts destroyed while their request is on the way: the reply finds no window.
+    for (int round = 0; round < 3; ++round) {
+        auto dialog = std::make_unique<CMyLog>();
+        dialog->SetNodeID(kCustomerNode);
+        dialog->SetParameter(kFirstCustomer);
+        dialog->OnInitDialog();
+        auto form = std::make_unique<CSheetFormView>(nullptr);
+        SheetTabItem sheet{kCustomerNode, QStringLiteral("× 客户"), 0, 0, 0, kFirstCustomer};
+        platform::SendMessage(form.get(), WM_REFRESHVIEW, 0, LPARAM(&sheet));
+        ASSERT_GE(RequestWorkerCount(), 1);
+        dialog.reset();
+        form.reset();
+        ASSERT_TRUE(WaitForRequestWorkers(10000));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(boxes.count(), 0);
+
+    // The program goes on: the next panel gets its record.
+    CMyLog next;
+    next.SetNodeID(kCustomerNode);
+    next.SetParameter(kFirstCustomer);
+    next.OnInitDialog();
+    ASSERT_TRUE(waitUntil([&] { return !next.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }, 10000));
+}
+
+VESK_SERVER_TEST_SUITE(NetworkPanelTest);
+
+} // namespace
+} // namespace vesk::test
