@@ -1,3 +1,4 @@
+#include "designer/panel_designer.h"
 #include "reports/fill/report_fill_registration.h"
 #include "rights/login_registration.h"
 #include "runtime/panel_engine.h"
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     RegisterReportFill();
     // Nodes open in the panel engine's dialog and tab form.
     RegisterPanelEngine();
+    // The node diagram's "窗口设计" opens the panel designer.
+    RegisterPanelDesigner();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());
