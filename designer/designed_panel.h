@@ -15,6 +15,8 @@ public:
     QString DesignS11;
 
 protected:
+    // A dialog's face with its edge, so the panel stands out on the canvas.
+    void paintEvent(QPaintEvent *event) override;
     void reject() override {}
     LRESULT OnOkCommand() override { return 0; }
     LRESULT OnCancelCommand() override { return 0; }

@@ -88,13 +88,21 @@ void CDlgView::OnInitialUpdate()
 
 void CDlgView::SetScrollSizes(const QSize &size)
 {
+    scrollSize_ = size;
+    FitCanvas();
+}
+
+void CDlgView::FitCanvas()
+{
+    const QSize size = scrollSize_.expandedTo(viewport()->size());
     canvas_->resize(size);
     overlay_->setGeometry(QRect(QPoint(0, 0), size));
 }
 
-QSize CDlgView::ScrollSize() const
+void CDlgView::resizeEvent(QResizeEvent *event)
 {
-    return canvas_->size();
+    QScrollArea::resizeEvent(event);
+    FitCanvas();
 }
 
 QRect CDlgView::CanvasRect(const QWidget *control) const

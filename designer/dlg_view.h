@@ -64,8 +64,10 @@ public:
     bool OnSaveDesign();
     void BuildDesignRecord(CObArray &records, QWidget *container);
 
+    // The area the canvas scrolls over; the canvas itself fills at least the
+    // window, so what is drawn beyond that area still shows.
     void SetScrollSizes(const QSize &size);
-    QSize ScrollSize() const;
+    QSize ScrollSize() const { return scrollSize_; }
     // The scrolled area holding the panel; the widget the canvas coordinates are of.
     QWidget *Canvas() const { return canvas_; }
     // The window on top of the panel that draws the trackers and takes the mouse.
@@ -91,7 +93,11 @@ public:
     // What the canvas made each control from.
     DesignedControls Designs;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void FitCanvas();
     void DestroyPanel();
     void CreatePanel();
     // Tracking, which the press starts and the release ends.
@@ -100,6 +106,7 @@ private:
 
     QWidget *canvas_;
     QWidget *overlay_;
+    QSize scrollSize_;
     bool tracking_ = false;
     int trackHit_ = CRectTracker::hitNothing;
     QPoint trackFrom_;
