@@ -5,28 +5,21 @@
 // writing the same records without windows (the same requests, the design decoded
 // and encoded again). Goal: under 1 s. The controls are the stand-ins of kinds not
 // built yet.
+#include "panel_bench.h"
 #include "peer_ratios.h"
 
 #include "designer/dlg_frame.h"
 #include "designer/dlg_view.h"
 
 #include "core/dlg_file.h"
-#include "core/login_state.h"
 #include "core/object_encoding.h"
-#include "core/request_environment.h"
-#include "data/ado_connection.h"
-#include "data/ado_recordset.h"
-#include "data/data_service.h"
-#include "data/new_database.h"
 #include "platform/message_box_recorder.h"
 #include "shell/shell_requests.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -126,34 +119,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("vesk.db"));
-    QString error;
-    if (!CreateSystemDatabaseFile(file, &error)) {
-        std::fprintf(stderr, "bench_designer: %s\n", qUtf8Printable(error));
+    vesk::bench::PanelDatabase database;
+    if (!database.Open("bench_designer", kNodeId, *PanelOf500()))
         return 1;
-    }
-    {
-        CADOConnection db;
-        CADORecordset rs(db);
-        const std::unique_ptr<CDlgFile> design = PanelOf500();
-        if (!db.Open(FileConnectionString(file)) || !rs.OpenQuery(QStringLiteral("select * from model where 1=2"))
-            || !rs.AddNew() || !rs.SetFieldInt(QStringLiteral("ID"), kNodeId)
-            || !rs.SetFieldInt(QStringLiteral("NodeType"), 2) || !rs.SetFieldString(QStringLiteral("NodeName"), "面板")
-            || !rs.SetFieldObject(design.get(), QStringLiteral("ShowObject")) || !rs.Update()) {
-            std::fprintf(stderr, "bench_designer: %s %s\n", qUtf8Printable(db.GetLastErrorText()),
-                         qUtf8Printable(rs.GetLastErrorText()));
-            return 1;
-        }
-    }
-    auto service = std::make_shared<CDataService>();
-    if (!service->m_MainConnection.Open(FileConnectionString(file)))
-        return 1;
-    SetLocalExecutor(service);
-    SetLoginState(LoginState{1, QStringLiteral("管理员"), QStringLiteral("00"), QStringLiteral("0"), {}});
 
-    const int result = vesk::bench::runWithRatios(
+    return vesk::bench::runWithRatios(
         argc, argv, {{"designer open+save / records without windows", "BM_DesignerOpenAndSave", "BM_RecordsWithoutWindows"}});
-    SetLocalExecutor(nullptr);
-    return result;
 }

@@ -3,15 +3,10 @@
 // placed, the host destroyed again) beside building the same 60 plain Qt widgets
 // at the same rectangles in one window. Goal: at most 3 times the plain widgets,
 // and under 100 ms. The controls are the stand-ins of kinds not built yet.
+#include "panel_bench.h"
 #include "peer_ratios.h"
 
 #include "core/dlg_file.h"
-#include "core/login_state.h"
-#include "core/request_environment.h"
-#include "data/ado_connection.h"
-#include "data/ado_recordset.h"
-#include "data/data_service.h"
-#include "data/new_database.h"
 #include "runtime/my_log.h"
 
 #include <QApplication>
@@ -23,11 +18,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -128,34 +121,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("vesk.db"));
-    QString error;
-    if (!CreateSystemDatabaseFile(file, &error)) {
-        std::fprintf(stderr, "bench_panel_open: %s\n", qUtf8Printable(error));
+    vesk::bench::PanelDatabase database;
+    if (!database.Open("bench_panel_open", kNodeId, *PanelOf60()))
         return 1;
-    }
-    {
-        CADOConnection db;
-        CADORecordset rs(db);
-        const std::unique_ptr<CDlgFile> design = PanelOf60();
-        if (!db.Open(FileConnectionString(file)) || !rs.OpenQuery(QStringLiteral("select * from model where 1=2"))
-            || !rs.AddNew() || !rs.SetFieldInt(QStringLiteral("ID"), kNodeId)
-            || !rs.SetFieldInt(QStringLiteral("NodeType"), 2) || !rs.SetFieldString(QStringLiteral("NodeName"), "面板")
-            || !rs.SetFieldObject(design.get(), QStringLiteral("ShowObject")) || !rs.Update()) {
-            std::fprintf(stderr, "bench_panel_open: %s %s\n", qUtf8Printable(db.GetLastErrorText()),
-                         qUtf8Printable(rs.GetLastErrorText()));
-            return 1;
-        }
-    }
-    auto service = std::make_shared<CDataService>();
-    if (!service->m_MainConnection.Open(FileConnectionString(file)))
-        return 1;
-    SetLocalExecutor(service);
-    SetLoginState(LoginState{1, QStringLiteral("管理员"), QStringLiteral("00"), QStringLiteral("0"), {}});
 
-    const int result = vesk::bench::runWithRatios(
+    return vesk::bench::runWithRatios(
         argc, argv, {{"60-control panel / 60 plain widgets", "BM_OpenPanel", "BM_PlainWidgets"}});
-    SetLocalExecutor(nullptr);
-    return result;
 }

@@ -4,6 +4,8 @@
 // Both engines.
 #include "designer_fixture.h"
 
+#include "support/recording_executor.h"
+
 #include "runtime/control_factory.h"
 #include "runtime/runtime_class.h"
 
@@ -17,31 +19,6 @@
 
 namespace vesk::test {
 namespace {
-
-// The local executor, noting every request and failing those a test picks.
-class ScriptedExecutor : public LocalRequestExecutor {
-public:
-    explicit ScriptedExecutor(std::shared_ptr<CDataService> inner) : inner_(std::move(inner)) {}
-
-    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
-    {
-        auto copy = std::make_shared<CSendData>();
-        copy->CopyFrom(request);
-        requests.append(copy);
-        if (failWhen && failWhen(request)) {
-            auto reply = std::make_unique<CGetData>();
-            reply->Status = 0;
-            return reply;
-        }
-        return inner_->ExecuteLocalRequest(request);
-    }
-
-    QList<std::shared_ptr<CSendData>> requests;
-    std::function<bool(const CSendData &)> failWhen;
-
-private:
-    std::shared_ptr<CDataService> inner_;
-};
 
 bool IsModelWrite(const CSendData &request)
 {
@@ -68,7 +45,7 @@ protected:
         DesignerTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        executor = std::make_shared<ScriptedExecutor>(service);
+        executor = std::make_shared<RecordingExecutor>(service);
         SetLocalExecutor(executor);
     }
 
@@ -81,7 +58,7 @@ protected:
         return boxes.texts();
     }
 
-    std::shared_ptr<ScriptedExecutor> executor;
+    std::shared_ptr<RecordingExecutor> executor;
 };
 
 // Every slot a record holds filled, font and both pictures too.

@@ -4,6 +4,7 @@
 #include "panel_engine_fixture.h"
 
 #include "support/grab_png.h"
+#include "support/recording_executor.h"
 
 #include "runtime/control_factory.h"
 #include "runtime/design_slots.h"
@@ -26,25 +27,6 @@
 
 namespace vesk::test {
 namespace {
-
-// The local executor, noting what it was asked.
-class RecordingExecutor : public LocalRequestExecutor {
-public:
-    explicit RecordingExecutor(std::shared_ptr<CDataService> inner) : inner_(std::move(inner)) {}
-
-    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
-    {
-        auto copy = std::make_shared<CSendData>();
-        copy->CopyFrom(request);
-        requests.append(copy);
-        return inner_->ExecuteLocalRequest(request);
-    }
-
-    QList<std::shared_ptr<CSendData>> requests;
-
-private:
-    std::shared_ptr<CDataService> inner_;
-};
 
 QRect DesignRect(const CDlgFile &record)
 {
