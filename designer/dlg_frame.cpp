@@ -17,6 +17,7 @@ CDlgFrame::CDlgFrame(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(view_);
     OnCreate();
+    view_->setFocus();
 }
 
 QToolBar *CDlgFrame::AddCommandBar(const QString &name, int resourceId, const QSize &buttonSize)

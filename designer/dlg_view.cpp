@@ -70,6 +70,8 @@ CDlgView::CDlgView(QWidget *parent)
     canvas_->setBackgroundRole(QPalette::Base);
     canvas_->setAutoFillBackground(true);
     overlay_ = new CanvasOverlay(this, canvas_);
+    // The canvas's keys (Ctrl for picking several controls) reach it from the start.
+    setFocusProxy(overlay_);
     setWidget(canvas_);
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

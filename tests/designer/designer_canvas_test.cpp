@@ -210,7 +210,7 @@ TEST_P(DesignerCanvasTest, CtrlPicksAreKeptUntilThePressOnTheBarePanel)
     Store(kAllKindsNode, *AllKindsPanel());
     CDlgView &view = *Open(kAllKindsNode)->GetActiveView();
     ASSERT_NE(view.Panel, nullptr);
-    view.OnKeyDown(Qt::Key_Control);
+    QTest::keyPress(view.Overlay(), Qt::Key_Control);
     EXPECT_EQ(view.CtrlDown, 1);
     const QList<QString> picked = {QStringLiteral("标签"), QStringLiteral("备注"), QStringLiteral("照片")};
     for (const QString &name : picked)
@@ -227,7 +227,7 @@ TEST_P(DesignerCanvasTest, CtrlPicksAreKeptUntilThePressOnTheBarePanel)
     EXPECT_EQ(view.MultiTrackers.size(), 3u);
     EXPECT_EQ(view.Selected, Control(view, picked[1]));
     grabToPng(view.window(), Png("designer-ctrl-picks"));
-    view.OnKeyUp(Qt::Key_Control);
+    QTest::keyRelease(view.Overlay(), Qt::Key_Control);
     EXPECT_EQ(view.CtrlDown, 0);
     // Without Ctrl a press on a control keeps the picks; the bare panel lets them go.
     Click(view, view.CanvasRect(Control(view, QStringLiteral("附件"))).center());
