@@ -3,13 +3,15 @@
 // every control built live on the canvas, the record tree built back from the
 // controls, encoded and written with the rights rows' type), beside reading and
 // writing the same records without windows (the same requests, the design decoded
-// and encoded again). Goal: under 1 s. The controls are the stand-ins of kinds not
-// built yet.
+// and encoded again). Goal: under 1 s. The controls of built kinds (edit, check
+// box, group box, date, grid) are the real ones; the others are stand-ins.
 #include "panel_bench.h"
 #include "peer_ratios.h"
 
+#include "controls/register_controls.h"
 #include "designer/dlg_frame.h"
 #include "designer/dlg_view.h"
+#include "grid/grid_design.h"
 
 #include "core/dlg_file.h"
 #include "core/object_encoding.h"
@@ -45,7 +47,7 @@ std::unique_ptr<CDlgFile> Record(int kind, const QRect &rect, const QString &nam
 // controls of two pages with ten controls a page: 500 controls.
 std::unique_ptr<CDlgFile> PanelOf500()
 {
-    static const int kinds[] = {1, 3, 1, 3, 6, 7, 5, 11, 12, 4, 9, 10, 20, 21, 15};
+    static const int kinds[] = {1, 3, 1, 3, 6, 7, 5, 11, 12, 4, 9, 10, 20, 21, 8};
     auto root = Record(-1, QRect(0, 0, 1600, 2400), QStringLiteral("Dlg0"));
     root->Page = 2;
     int made = 0;
@@ -119,6 +121,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    RegisterControls();
+    RegisterGridControl();
     vesk::bench::PanelDatabase database;
     if (!database.Open("bench_designer", kNodeId, *PanelOf500()))
         return 1;

@@ -2,6 +2,7 @@
 
 #include "designer/designed_panel.h"
 
+#include "controls/group_box.h"
 #include "runtime/control_type_code.h"
 #include "runtime/panel_geometry.h"
 #include "runtime/placeholder_control.h"
@@ -31,6 +32,8 @@ KeyValueArray &DesignedControls::ListOf(QWidget *container)
 {
     if (container && container == panel_.data())
         return panel_->TopControls;
+    if (auto *box = dynamic_cast<CGroupBox *>(container))
+        return box->ChildControls();
     if (auto *placeholder = dynamic_cast<PlaceholderControl *>(container))
         return placeholder->ChildControls();
     return lists_[container];

@@ -6,6 +6,7 @@
 
 #include "support/grab_png.h"
 
+#include "controls/group_box.h"
 #include "designer/designer_commands.h"
 
 #include "runtime/placeholder_tab_ctrl.h"
@@ -85,7 +86,7 @@ TEST_P(DesignerCanvasTest, ContainersHoldTheirControlsInTheirOwnListsAfterThemIn
     EXPECT_EQ(names, QStringList({"标签", "分组", "姓名", "已婚", "男", "备注", "类别", "日期", "明细", "照片", "附件", "保存",
                                   "选项卡", "多选", "树", "内框", "采集", "图表", "地图", "图标", "网页"}));
     EXPECT_EQ(view.Panel->TopControls.GetSize(), 14);
-    auto *box = dynamic_cast<PlaceholderControl *>(Control(view, QStringLiteral("分组")));
+    auto *box = dynamic_cast<CGroupBox *>(Control(view, QStringLiteral("分组")));
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->ChildControls().GetSize(), 3);
     EXPECT_EQ(box->ChildControls()[2].Name, QStringLiteral("男"));
@@ -125,7 +126,11 @@ TEST_P(DesignerCanvasTest, TheModelRowsTypeDecidesThePanelAndItsTypeOnSaving)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.node);
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{c.node, 0, QStringLiteral("新"), c.rowType, 0}, c.design));
-        ASSERT_NO_FATAL_FAILURE(StoreNodeRights(db, NodeRightsRow{c.node, 0, QStringLiteral("新"), c.rowType}));
+        NodeRightsRow row;
+        row.ID = c.node;
+        row.NodeName = QStringLiteral("新");
+        row.NodeType = c.rowType;
+        ASSERT_NO_FATAL_FAILURE(StoreNodeRights(db, row));
         CDlgView &view = *Open(c.node, c.rowType, 9, c.newNodeKind)->GetActiveView();
         ASSERT_NE(view.Panel, nullptr);
         EXPECT_EQ(view.OpenerValue, 9);

@@ -10,8 +10,12 @@
 #include "designer/dlg_view.h"
 #include "designer/panel_designer.h"
 
+#include "controls/register_controls.h"
+#include "grid/grid_design.h"
+
 #include "core/object_encoding.h"
 #include "data/ado_recordset.h"
+#include "platform/font_faces.h"
 #include "shell/panel_designer_entry.h"
 
 #include <QApplication>
@@ -23,16 +27,31 @@ namespace vesk::test {
 
 class DesignerTest : public LocalPanelTest {
 protected:
+    // The canvas shows the controls of every built kind, as the program has them.
+    void SetUp() override
+    {
+        LocalPanelTest::SetUp();
+        platform::installFaceSubstitutions();
+        RegisterControls();
+        RegisterGridControl();
+    }
+
     void TearDown() override
     {
         // Designers left open (also those a node button opened) go without their
         // question.
+        // Deleting one takes its controls' own top-level windows (title tips) with it,
+        // so the designers are picked out first.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (auto *designer = dynamic_cast<CDlgFrame *>(window)) {
-                designer->GetActiveView()->Modified = 0;
-                delete designer;
-            }
+        QList<QPointer<CDlgFrame>> designers;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *designer = dynamic_cast<CDlgFrame *>(window))
+                designers.append(designer);
+        for (const QPointer<CDlgFrame> &designer : designers) {
+            if (!designer)
+                continue;
+            designer->GetActiveView()->Modified = 0;
+            delete designer.data();
         }
         RegisterPanelDesignerOpener(nullptr);
         LocalPanelTest::TearDown();

@@ -39,7 +39,12 @@ protected:
         // A folder holding a node that has no design yet.
         StorePanel(db, ModelNodeRow{kFolderNode, 0, QStringLiteral("目录"), 1, 0}, nullptr);
         StorePanel(db, ModelNodeRow{kNewNode, kFolderNode, QStringLiteral("新窗口"), 0, 0}, nullptr);
-        ASSERT_NO_FATAL_FAILURE(StoreNodeRights(db, NodeRightsRow{kNewNode, kFolderNode, QStringLiteral("新窗口"), 0}));
+        NodeRightsRow rights;
+        rights.ID = kNewNode;
+        rights.ParentID = kFolderNode;
+        rights.NodeName = QStringLiteral("新窗口");
+        rights.NodeType = 0;
+        ASSERT_NO_FATAL_FAILURE(StoreNodeRights(db, rights));
     }
 
     void TearDown() override

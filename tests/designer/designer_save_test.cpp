@@ -4,6 +4,9 @@
 // Both engines.
 #include "designer_fixture.h"
 
+#include "../controls/order_panel.h"
+#include "../grid/grid_panel_design.h"
+
 #include "support/recording_executor.h"
 
 #include "runtime/control_factory.h"
@@ -84,7 +87,7 @@ TEST_P(DesignerSaveTest, EveryFixtureDesignOpenedAndSavedUnchangedKeepsItsBytes)
         std::unique_ptr<CDlgFile> design;
     } fixtures[] = {
         {601, CustomerPanel()}, {602, AllKindsPanel()}, {603, std::move(inner)},
-        {604, std::move(unchecked)}, {605, std::move(empty)},
+        {604, std::move(unchecked)}, {605, std::move(empty)}, {606, OrderPanel()}, {607, GridPanel()},
     };
     for (const auto &fixture : fixtures) {
         SCOPED_TRACE(fixture.node);
