@@ -132,10 +132,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir folder;
-    const std::unique_ptr<CDlgFile> design = PanelOf300();
-    if (!vesk::bench::OpenPanelDatabase("bench_panel_fill", folder.filePath(QStringLiteral("vesk.db")), kNodeId,
-                                        *design, CreateWideTable))
+    vesk::bench::PanelDatabase database;
+    if (!database.Open("bench_panel_fill", kNodeId, *PanelOf300(), CreateWideTable))
         return 1;
     RegisterControls();
     for (int r = 1; r <= 2; ++r) {
@@ -154,6 +152,5 @@ int main(int argc, char **argv)
     const int result = vesk::bench::runWithRatios(
         argc, argv, {{"300 controls filled / 300 plain setText", "BM_FillPanel", "BM_PlainWidgets"}});
     g_replies.clear();
-    SetLocalExecutor(nullptr);
     return result;
 }

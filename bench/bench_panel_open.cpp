@@ -6,6 +6,7 @@
 #include "panel_bench.h"
 #include "peer_ratios.h"
 
+#include "core/dlg_file.h"
 #include "runtime/my_log.h"
 
 #include <QApplication>
@@ -17,11 +18,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -122,13 +121,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir folder;
-    const std::unique_ptr<CDlgFile> design = PanelOf60();
-    if (!vesk::bench::OpenPanelDatabase("bench_panel_open", folder.filePath(QStringLiteral("vesk.db")), kNodeId, *design))
+    vesk::bench::PanelDatabase database;
+    if (!database.Open("bench_panel_open", kNodeId, *PanelOf60()))
         return 1;
 
-    const int result = vesk::bench::runWithRatios(
+    return vesk::bench::runWithRatios(
         argc, argv, {{"60-control panel / 60 plain widgets", "BM_OpenPanel", "BM_PlainWidgets"}});
-    SetLocalExecutor(nullptr);
-    return result;
 }

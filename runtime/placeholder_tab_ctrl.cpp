@@ -97,7 +97,7 @@ void PlaceholderTabCtrl::paintEvent(QPaintEvent *)
         if (i == active_)
             painter.fillRect(caption, QColor(0xF2, 0xF5, 0xF9));
         painter.drawRect(caption.adjusted(0, 0, 0, -1));
-        const QString text = pages_[i] ? DesignS(pages_[i]->DesignRecord(), 1) : QString();
+        const QString text = pages_[i] ? DesignS(pages_[i]->DesignRecord(), 0) : QString(); // S0 the caption, S1 the tag
         painter.drawText(caption.adjusted(3, 0, -3, 0), Qt::AlignCenter | Qt::TextSingleLine,
                          painter.fontMetrics().elidedText(text, Qt::ElideRight, caption.width() - 6));
     }

@@ -2,20 +2,9 @@
 
 #include <QMainWindow>
 
-// The panel designer's and report designer's windows, as a node button opens
-// them: a top-level frame with its view, told which node to edit. Their editing
-// lives with the designers; here they are the frames the node buttons open.
-class CDlgView : public QWidget {
-public:
-    using QWidget::QWidget;
-    void LoadDesign(int parentNodeId, int parentNodeType, int nodeId, int nodeType);
-
-    int ParentNodeID = 0;
-    int ParentNodeType = 0;
-    int NodeID = 0;
-    int NodeType = 0;
-};
-
+// The report designer's window as a node button opens it: a top-level frame with
+// its view, told which node to edit. Its editing lives with the report designer;
+// here it is the frame the node buttons open.
 class CReportView : public QWidget {
 public:
     using QWidget::QWidget;
@@ -25,23 +14,21 @@ public:
     int NodeID = 0;
 };
 
-// A designer frame with its view in the client area (template resource 204).
-template <typename View>
-class DesignerFrame : public QMainWindow {
+// The report designer's frame with its view in the client area (template resource
+// 204); it deletes itself when it is closed.
+class CReportFrm : public QMainWindow {
 public:
     static constexpr int IDR_DESIGNER = 204;
 
-    explicit DesignerFrame(const QString &title)
-        : view_(new View(this))
+    explicit CReportFrm(const QString &title)
+        : view_(new CReportView(this))
     {
+        setAttribute(Qt::WA_DeleteOnClose);
         setWindowTitle(title);
         setCentralWidget(view_);
     }
-    View *GetView() const { return view_; }
+    CReportView *GetView() const { return view_; }
 
 private:
-    View *view_;
+    CReportView *view_;
 };
-
-using CDlgFrame = DesignerFrame<CDlgView>;
-using CReportFrm = DesignerFrame<CReportView>;

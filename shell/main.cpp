@@ -1,5 +1,6 @@
 #include "automation/automation_registration.h"
 #include "controls/register_controls.h"
+#include "designer/panel_designer.h"
 #include "grid/grid_design.h"
 #include "reports/fill/report_fill_registration.h"
 #include "rights/login_registration.h"
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
     RegisterGridControl();
     // The frame's automatic transactions run on this runner.
     RegisterAutomation();
+    // The node diagram's "窗口设计" opens the panel designer.
+    RegisterPanelDesigner();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());

@@ -15,6 +15,7 @@
 #include "shell/message_parent.h"
 #include "shell/modify_par.h"
 #include "shell/node_cursors.h"
+#include "shell/panel_designer_entry.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -155,26 +156,30 @@ void CStaticBtn::OnDeleteItem()
     platform::PostMessage(MessageParent(this), WM_DELETENODE, WPARAM(this), LPARAM(NodeID));
 }
 
+void CStaticBtn::ReleaseDesigner()
+{
+    if (designer_)
+        designer_->close();
+    designer_ = nullptr;
+}
+
 void CStaticBtn::OnDesignPanel()
 {
     if (!RequireAdministrator())
         return;
-    designer_.reset();
-    auto frame = std::make_unique<CDlgFrame>(QStringLiteral("数据窗口设计"));
-    frame->showMaximized();
-    frame->GetView()->LoadDesign(ParentNodeID, AskParentNodeType(), NodeID, NodeType);
-    designer_ = std::move(frame);
+    ReleaseDesigner();
+    designer_ = OpenPanelDesigner(PanelDesignerRequest{NodeID, NodeType, ParentNodeID, AskParentNodeType()});
 }
 
 void CStaticBtn::OnDesignReport()
 {
     if (!RequireAdministrator())
         return;
-    designer_.reset();
-    auto frame = std::make_unique<CReportFrm>(QStringLiteral("报表设计"));
+    ReleaseDesigner();
+    auto *frame = new CReportFrm(QStringLiteral("报表设计"));
     frame->showMaximized();
     frame->GetView()->LoadDesign(ParentNodeID, NodeID);
-    designer_ = std::move(frame);
+    designer_ = frame;
 }
 
 void CStaticBtn::OnRename()

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QPointer>
 #include <QSet>
 
 #include <memory>
@@ -42,7 +43,7 @@ public:
     void OnRename();
 
     // The designer window this button opened last; null when none or closed.
-    QWidget *Designer() const { return designer_.get(); }
+    QWidget *Designer() const { return designer_.data(); }
 
     int NodeID = 0;
     int ParentNodeID = 0;
@@ -59,7 +60,11 @@ protected:
 
 private:
     int AskParentNodeType();
+    // Closes the designer this button opened before; it asks to save its changes.
+    void ReleaseDesigner();
 
     bool parentTypeAsked_ = false;
-    std::unique_ptr<QWidget> designer_;
+    // The designer deletes itself when it is closed, and outlives the button: the
+    // diagram rebuilds its buttons while a design may still be unsaved.
+    QPointer<QWidget> designer_;
 };

@@ -5,6 +5,7 @@
 // wheel and keys down to its last row, and shows the title tip on a cut text.
 #include "../runtime/panel_engine_fixture.h"
 #include "grid_fixture.h"
+#include "grid_panel_design.h"
 
 #include "grid/grid_design.h"
 
@@ -22,28 +23,6 @@ namespace {
 constexpr int kGridNode = 120;
 constexpr int kDataRows = 100000;
 constexpr int kColumns = 20;
-
-const QString kOperations = QStringLiteral(
-    "<Contents>"
-    "<ITEM><IMAGENUM>0</IMAGENUM><IMAGETIP>查看</IMAGETIP><SQL></SQL><SUCCESSTIP></SUCCESSTIP>"
-    "<FAILEDTIP></FAILEDTIP><VERIFY></VERIFY><MESSAGE></MESSAGE></ITEM>"
-    "<ITEM><IMAGENUM>1</IMAGENUM><IMAGETIP>修改</IMAGETIP></ITEM>"
-    "<ITEM><IMAGENUM>2</IMAGENUM><IMAGETIP>删除</IMAGETIP><SQL>delete from 明细 where ID=?ID</SQL></ITEM>"
-    "</Contents>");
-
-// An order-lines panel: one grid over the whole panel.
-std::unique_ptr<CDlgFile> GridPanel()
-{
-    auto root = PanelDesign(QSize(780, 545), QStringLiteral("订单明细"), QStringLiteral("明细面板"), 2);
-    CDlgFile &grid = AddControl(*root, 8, {10, 10, 760, 500}, QStringLiteral("明细"));
-    grid.Caption = QStringLiteral("select * from 明细 where 订单=?订单号"); // S1: SQLText
-    grid.Str3 = QStringLiteral("明细");
-    grid.Str4 = QStringLiteral("ID");
-    grid.Str32 = kOperations;
-    grid.Page = 50; // I4: PageRecordCount
-    grid.Ext2 = 1;  // E1: NoAdd
-    return root;
-}
 
 class GridPanelTest : public LocalPanelTest {
 protected:

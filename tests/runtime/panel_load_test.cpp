@@ -4,6 +4,7 @@
 #include "panel_engine_fixture.h"
 
 #include "support/grab_png.h"
+#include "support/recording_executor.h"
 
 #include "runtime/control_factory.h"
 #include "runtime/design_slots.h"

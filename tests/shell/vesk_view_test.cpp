@@ -19,6 +19,7 @@
 #include "shell/modify_par.h"
 #include "shell/resource_ids.h"
 #include "shell/open_node_request.h"
+#include "shell/panel_designer_entry.h"
 #include "shell/panel_dialog.h"
 #include "shell/static_btn.h"
 #include "shell/static_ch.h"
@@ -633,15 +634,37 @@ TEST_F(VeskViewTest, NonAdministratorsAreRefusedEveryTreeAction)
 
     frame->AdminFlag = 1;
     button(1)->OnDesignReport();
-    auto *report = dynamic_cast<CReportFrm *>(button(1)->Designer());
-    ASSERT_NE(report, nullptr);
+    QPointer<QWidget> report = button(1)->Designer();
+    ASSERT_NE(dynamic_cast<CReportFrm *>(report.data()), nullptr);
     EXPECT_EQ(report->windowTitle(), QStringLiteral("报表设计"));
-    EXPECT_EQ(report->GetView()->NodeID, 1);
+    EXPECT_EQ(dynamic_cast<CReportFrm *>(report.data())->GetView()->NodeID, 1);
+
+    // Without a panel designer the command says it is not available, and the report
+    // designer the button opened before is closed first.
+    boxes.clear();
     button(1)->OnDesignPanel();
-    auto *panel = dynamic_cast<CDlgFrame *>(button(1)->Designer());
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->windowTitle(), QStringLiteral("数据窗口设计"));
-    EXPECT_EQ(panel->GetView()->ParentNodeType, -1);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("“窗口设计”在此版本中尚不可用。")});
+    EXPECT_EQ(button(1)->Designer(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(report.isNull());
+
+    // The registered designer gets the node, its type, its parent and the parent's type.
+    QList<PanelDesignerRequest> requests;
+    auto *opened = new QWidget;
+    opened->setAttribute(Qt::WA_DeleteOnClose);
+    RegisterPanelDesignerOpener([&](const PanelDesignerRequest &request) -> QWidget * {
+        requests.append(request);
+        return opened;
+    });
+    button(1)->OnDesignPanel();
+    RegisterPanelDesignerOpener(nullptr);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].NodeID, 1);
+    EXPECT_EQ(requests[0].NodeType, 0);
+    EXPECT_EQ(requests[0].ParentNodeID, 0);
+    EXPECT_EQ(requests[0].ParentNodeType, -1);
+    EXPECT_EQ(button(1)->Designer(), opened);
+    opened->close();
 }
 
 TEST_F(VeskViewTest, TwentyCtrlReleasesAskForTheDesignConversion)

@@ -41,12 +41,13 @@ inline std::unique_ptr<CDlgFile> ControlDesign(int kind, const QRect &rect, cons
     return record;
 }
 
-// The root record of a panel: kind 0, its window size (the height counts the caption
-// bar), its name (S0, "Dlg0" unless named) and its caption (S1); panel type I4.
+// The root record of a panel as the designer writes it: kind -1, its window size (the
+// height counts the caption bar), its name (S0, "Dlg0" unless named), its caption
+// (S1) and its node type I4 (the model row's type: 2 unless given).
 inline std::unique_ptr<CDlgFile> PanelDesign(const QSize &size, const QString &caption,
-                                             const QString &name = QStringLiteral("Dlg0"), int panelType = 0)
+                                             const QString &name = QStringLiteral("Dlg0"), int panelType = 2)
 {
-    auto root = ControlDesign(0, QRect(QPoint(0, 0), size), name, caption);
+    auto root = ControlDesign(-1, QRect(QPoint(0, 0), size), name, caption);
     root->Page = panelType;
     return root;
 }
@@ -69,6 +70,104 @@ inline QByteArray IconBytes(const QColor &colour)
     image.fill(colour);
     QPainter(&image).fillRect(8, 8, 16, 16, Qt::white);
     return IconToIcoBytes(QIcon(QPixmap::fromImage(image)));
+}
+
+// Gives a record a value of its own in each of the slots: integers 5 to 18,
+// strings 1 to 35 and trailing integers 1 to 6 in the lists (the rest stay as they
+// are), so that a slot lost or moved on the way shows. `tag` tells records apart.
+inline void FillSlots(CDlgFile &record, int tag, const QList<int> &integers, const QList<int> &strings,
+                      const QList<int> &trailing)
+{
+    for (int n : integers)
+        record.Integer(n) = tag * 100 + n;
+    for (int n : strings)
+        record.String(n) = QStringLiteral("%1:S%2 '引号' <&>").arg(record.Name).arg(n);
+    for (int n : trailing)
+        record.Trailing(n) = -(tag * 10 + n);
+}
+
+inline QList<int> SlotRange(int first, int last)
+{
+    QList<int> numbers;
+    for (int n = first; n <= last; ++n)
+        numbers.append(n);
+    return numbers;
+}
+
+// A font of its own: face, height, weight and colour, the parts a design carries.
+inline void SetDesignFont(CDlgFile &record, const QString &face, int height, int weight, quint32 colour)
+{
+    record.Font.SetFaceNameStr(face);
+    record.Font.SetHeight(height);
+    record.Font.SetWeight(weight);
+    record.Font.TextColor = colour;
+}
+
+// A panel with a control of every kind the designer places, each with every slot its
+// kind keeps filled (names, captions and the kind-specific integers, strings and
+// trailing integers, the fonts of the kinds that keep one, a button's icon), and the
+// containers nested: a group box with three controls, a tab control of two pages
+// (the second holding a group box of its own). The root has every panel slot filled.
+inline std::unique_ptr<CDlgFile> AllKindsPanel()
+{
+    auto root = PanelDesign(QSize(900, 700), QStringLiteral("全部控件"), QStringLiteral("全部"), 2);
+    FillSlots(*root, 1, {6, 7}, SlotRange(3, 14), SlotRange(1, 5));
+    const auto add = [](CDlgFile &parent, int kind, const QRect &rect, const QString &name) -> CDlgFile & {
+        CDlgFile &record = AddControl(parent, kind, rect, name, name + QStringLiteral("标题"));
+        switch (kind) {
+        case 1: FillSlots(record, kind, SlotRange(5, 8), SlotRange(2, 5), SlotRange(1, 4)); break;
+        case 2: FillSlots(record, kind, {5}, {2}, {}); break;
+        case 3: FillSlots(record, kind, SlotRange(5, 10), SlotRange(2, 9), {1, 2}); break;
+        case 4: FillSlots(record, kind, {5}, {}, {1}); break;
+        case 5: FillSlots(record, kind, SlotRange(5, 7), SlotRange(2, 5), {}); break;
+        case 6: FillSlots(record, kind, {5, 6}, SlotRange(2, 4), {1, 2}); break;
+        case 7: FillSlots(record, kind, {5, 6}, {2}, {1}); break;
+        case 8: FillSlots(record, kind, SlotRange(5, 10), SlotRange(2, 33), SlotRange(1, 6)); break;
+        case 9: FillSlots(record, kind, {}, {}, {2}); break;
+        case 11: FillSlots(record, kind, {5}, {2, 3}, {}); break;
+        case 12: FillSlots(record, kind, SlotRange(5, 7), SlotRange(2, 9), {}); break;
+        case 15: FillSlots(record, kind, SlotRange(5, 11), SlotRange(2, 8), {}); break;
+        case 20: FillSlots(record, kind, {5}, {2}, {}); break;
+        case 21: FillSlots(record, kind, {}, SlotRange(2, 13), {}); break;
+        case 22: FillSlots(record, kind, {}, {2, 3}, {1, 2, 3}); break;
+        case 24: FillSlots(record, kind, {}, SlotRange(2, 4), {}); break;
+        case 25: FillSlots(record, kind, SlotRange(5, 9), SlotRange(2, 14), {1}); break;
+        case 26: FillSlots(record, kind, {}, {2, 3}, {1}); break;
+        default: break;
+        }
+        // Captions only where the kind keeps string 2.
+        if (kind == 4 || kind == 9 || kind == 10 || kind == 13)
+            record.Caption.clear();
+        if (kind == 1 || kind == 2 || kind == 5 || kind == 6 || kind == 11 || kind == 12)
+            SetDesignFont(record, QStringLiteral("黑体"), -10 - kind, 400 + 100 * (kind % 4), 0x00102030u * kind);
+        return record;
+    };
+    add(*root, 1, {10, 10, 80, 22}, QStringLiteral("标签"));
+    CDlgFile &box = add(*root, 2, {10, 40, 300, 160}, QStringLiteral("分组"));
+    add(box, 3, {10, 20, 120, 22}, QStringLiteral("姓名"));
+    add(box, 5, {10, 50, 120, 22}, QStringLiteral("已婚"));
+    add(box, 11, {10, 80, 120, 22}, QStringLiteral("男"));
+    add(*root, 4, {320, 40, 200, 60}, QStringLiteral("备注"));
+    add(*root, 6, {320, 110, 160, 22}, QStringLiteral("类别"));
+    add(*root, 7, {320, 140, 160, 22}, QStringLiteral("日期"));
+    add(*root, 8, {10, 210, 510, 120}, QStringLiteral("明细"));
+    add(*root, 9, {540, 10, 120, 90}, QStringLiteral("照片"));
+    add(*root, 10, {540, 110, 120, 22}, QStringLiteral("附件"));
+    CDlgFile &button = add(*root, 12, {540, 140, 90, 30}, QStringLiteral("保存"));
+    button.Int8 = 0x71; // the hot key F2
+    button.Data1 = IconBytes(QColor(0x2E, 0x7D, 0x32));
+    CDlgFile &tabs = add(*root, 13, {10, 340, 510, 200}, QStringLiteral("选项卡"));
+    CDlgFile &first = AddControl(tabs, 14, {}, QStringLiteral("基本"), QStringLiteral("TAG1"));
+    add(first, 20, {10, 10, 150, 80}, QStringLiteral("多选"));
+    add(first, 21, {170, 10, 150, 120}, QStringLiteral("树"));
+    CDlgFile &second = AddControl(tabs, 14, {}, QStringLiteral("其他"), QStringLiteral("TAG2"));
+    CDlgFile &inner = add(second, 2, {5, 5, 300, 120}, QStringLiteral("内框"));
+    add(inner, 22, {10, 20, 200, 80}, QStringLiteral("采集"));
+    add(*root, 15, {540, 190, 300, 150}, QStringLiteral("图表"));
+    add(*root, 24, {540, 350, 300, 150}, QStringLiteral("地图"));
+    add(*root, 25, {10, 550, 300, 120}, QStringLiteral("图标"));
+    add(*root, 26, {320, 550, 300, 120}, QStringLiteral("网页"));
+    return root;
 }
 
 // A model node row: ID, parent, name, type (2 panel, 3 inner panel, 5 panel without

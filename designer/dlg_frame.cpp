@@ -1,0 +1,93 @@
+#include "designer/dlg_frame.h"
+
+#include "designer/designer_commands.h"
+#include "designer/designer_icons.h"
+#include "designer/dlg_view.h"
+
+#include "platform/message_box.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QToolBar>
+
+CDlgFrame::CDlgFrame(QWidget *parent)
+    : QMainWindow(parent)
+    , view_(new CDlgView(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(view_);
+    OnCreate();
+    view_->setFocus();
+}
+
+QToolBar *CDlgFrame::AddCommandBar(const QString &name, int resourceId, const QSize &buttonSize)
+{
+    auto *bar = new QToolBar(name, this);
+    bar->setObjectName(QStringLiteral("Toolbar%1").arg(resourceId));
+    bar->setIconSize(buttonSize);
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+int CDlgFrame::OnCreate()
+{
+    const auto fill = [this](QToolBar *bar, const QList<DesignerCommand> &commands, int resourceId) {
+        for (const DesignerCommand &command : commands) {
+            if (command.Id == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction *action = bar->addAction(LoadDesignerIcon(resourceId, command.Id), command.Tooltip);
+            action->setData(command.Id);
+            action->setToolTip(command.Tooltip);
+            const int id = command.Id;
+            connect(action, &QAction::triggered, this, [this, id] { view_->OnCommand(id); });
+        }
+    };
+    controlBar_ = AddCommandBar(QStringLiteral("控件"), IDR_CONTROL_TOOLBAR, QSize(32, 31));
+    fill(controlBar_, ControlToolbarCommands(), IDR_CONTROL_TOOLBAR);
+    // The layout toolbar stands in a row of its own under the control toolbar.
+    addToolBarBreak(Qt::TopToolBarArea);
+    layoutBar_ = AddCommandBar(QStringLiteral("布局"), IDR_LAYOUT_TOOLBAR, QSize(32, 32));
+    fill(layoutBar_, LayoutToolbarCommands(), IDR_LAYOUT_TOOLBAR);
+
+    // The editable list's command has no button.
+    const DesignerCommand *selfList = FindDesignerCommand(ID_TOOL_SELFLIST);
+    auto *action = new QAction(selfList->Tooltip, this);
+    action->setData(selfList->Id);
+    connect(action, &QAction::triggered, this, [this] { view_->OnCommand(ID_TOOL_SELFLIST); });
+    addAction(action);
+    return 0;
+}
+
+void CDlgFrame::InitialUpdateFrame()
+{
+    view_->OnInitialUpdate();
+}
+
+QAction *CDlgFrame::CommandAction(int id) const
+{
+    QList<QAction *> actions = controlBar_->actions() + layoutBar_->actions() + this->actions();
+    for (QAction *action : actions)
+        if (!action->isSeparator() && action->data().toInt() == id)
+            return action;
+    return nullptr;
+}
+
+bool CDlgFrame::OnClose()
+{
+    if (!view_->Modified)
+        return true;
+    if (platform::messageBox(this, QStringLiteral("数据已更改,需要保存吗"), QStringLiteral("警告"), platform::MB_YESNO)
+        != platform::IDYES)
+        return true;
+    return view_->OnSaveDesign();
+}
+
+void CDlgFrame::closeEvent(QCloseEvent *event)
+{
+    if (OnClose())
+        event->accept();
+    else
+        event->ignore();
+}

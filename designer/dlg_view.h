@@ -1,0 +1,115 @@
+#pragma once
+
+#include "designer/designed_controls.h"
+#include "designer/designed_panel.h"
+#include "designer/rect_tracker.h"
+
+#include "rights/key_value_item.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <vector>
+
+class CObArray;
+class QPainter;
+
+// A control picked while Ctrl is held, with its own tracker.
+struct MultiTracker {
+    QPointer<QWidget> Control;
+    CRectTracker Tracker;
+};
+
+// The design canvas: the panel being designed, live, with live controls of the
+// run-time classes inside it, at their designed rectangles; trackers to select,
+// move and resize them and the panel; the tools to place new ones; saving the
+// design back into its model node. Canvas coordinates are those of the scrolled
+// area (Canvas()), where the panel stands at (0, 0).
+class CDlgView : public QScrollArea {
+public:
+    explicit CDlgView(QWidget *parent = nullptr);
+    ~CDlgView() override;
+
+    // The first update: a scrolled area of 750 x 750, the tracker's style.
+    void OnInitialUpdate();
+
+    // Opening (load_design.cpp): reads the node's design and builds the canvas from
+    // it. `furtherValue` is the opener's parent node, `newNodeKind` its parent's type
+    // (what a node without a design becomes).
+    void LoadDesign(int nodeId, int nodeType, int furtherValue, int newNodeKind);
+    // Live controls for the records inside `container` (the panel, a group box or a
+    // tab page), recursively.
+    void CreateDesignControls(CObArray &records, QWidget *container);
+
+    // Drawing and the mouse (canvas_draw.cpp, canvas_mouse.cpp); points in canvas
+    // coordinates.
+    void OnDraw(QPainter &painter);
+    void OnLButtonDown(const QPoint &point);
+    void OnMouseMove(const QPoint &point);
+    void OnLButtonUp(const QPoint &point);
+    void OnKeyDown(int key);
+    void OnKeyUp(int key);
+
+    // Placing a control of the armed tool at a screen point.
+    void PlaceNewControl(const QPoint &screenPoint, int tool);
+    // Picking the control under a screen point (select_control.cpp); 1 when handled.
+    int SelectControlAt(const QPoint &screenPoint);
+
+    // A command of the toolbars: a tool is armed, the design saved, or the user told
+    // that the command is not available in this version.
+    void OnCommand(int id);
+
+    // Saving (save_design.cpp): the panel written back into its model node. True
+    // when the design was stored.
+    bool OnSaveDesign();
+    void BuildDesignRecord(CObArray &records, QWidget *container);
+
+    // The area the canvas scrolls over; the canvas itself fills at least the
+    // window, so what is drawn beyond that area still shows.
+    void SetScrollSizes(const QSize &size);
+    QSize ScrollSize() const { return scrollSize_; }
+    // The scrolled area holding the panel; the widget the canvas coordinates are of.
+    QWidget *Canvas() const { return canvas_; }
+    // The window on top of the panel that draws the trackers and takes the mouse.
+    QWidget *Overlay() const { return overlay_; }
+    // A control's rectangle (its designed rectangle) in canvas coordinates.
+    QRect CanvasRect(const QWidget *control) const;
+
+    // 1. to 14. The canvas's state.
+    int NodeId = -1;
+    int OpenerNodeType = 0;
+    int OpenerValue = 0;
+    int NewNodeKind = 0;
+    QPointer<DesignedPanel> Panel; // owned
+    QPointer<QWidget> Selected;
+    KeyValueArray Controls;
+    CRectTracker Tracker{QRect(10, 10, 90, 90), 0};
+    bool TrackPending = false;
+    QPoint PressPoint;
+    int Tool = -1;
+    int CtrlDown = 0;
+    std::vector<MultiTracker> MultiTrackers;
+    int Modified = 0;
+    // What the canvas made each control from.
+    DesignedControls Designs;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FitCanvas();
+    void DestroyPanel();
+    void CreatePanel();
+    // Tracking, which the press starts and the release ends.
+    void BeginTracking(int hit);
+    void EndTracking(const QRect &tracked);
+
+    QWidget *canvas_;
+    QWidget *overlay_;
+    QSize scrollSize_;
+    bool tracking_ = false;
+    int trackHit_ = CRectTracker::hitNothing;
+    QPoint trackFrom_;
+    QRect trackStart_;
+    QRect trackRect_;
+};

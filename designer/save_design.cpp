@@ -1,0 +1,173 @@
+#include "designer/dlg_view.h"
+
+#include "designer/design_slot_table.h"
+#include "designer/designed_panel.h"
+
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+#include "runtime/placeholder_tab_ctrl.h"
+
+#include "core/date_text.h"
+#include "core/dlg_file.h"
+#include "core/object_encoding.h"
+#include "platform/message_box.h"
+#include "shell/admin_right.h"
+#include "shell/main_frame.h"
+#include "shell/node_icons.h"
+#include "shell/shell_requests.h"
+#include "shell/static_btn.h"
+#include "shell/vesk_view.h"
+
+#include <QDateTime>
+
+namespace {
+
+void Tell(QWidget *owner, const QString &text)
+{
+    platform::messageBox(owner, text, QStringLiteral("提示"), platform::MB_OK);
+}
+
+// The panel's own properties as the root record of its design; its kind stays -1.
+std::unique_ptr<CDlgFile> RootRecord(const DesignedPanel &panel)
+{
+    auto root = std::make_unique<CDlgFile>();
+    root->Width = panel.width();
+    root->Height = panel.height();
+    root->Page = panel.NodeType;
+    root->Int6 = panel.DesignI5;
+    root->Int7 = panel.ShowType;
+    root->Ext1 = panel.ROnly;
+    root->Ext2 = panel.NoAdd;
+    root->Ext3 = panel.NoDelete;
+    root->Ext4 = panel.IsLevel;
+    root->Ext5 = panel.EnterOk;
+    root->Name = panel.Name;
+    root->Caption = panel.Caption;
+    root->Str3 = panel.SQLText;
+    root->Str4 = panel.DataList;
+    root->Str5 = panel.DataKeyField;
+    root->Str6 = panel.ParWndID;
+    root->Str7 = panel.AutoField;
+    root->Str8 = panel.AutoFieldRegulation;
+    root->Str9 = panel.ChildTable;
+    root->Str10 = panel.SqlVerify;
+    root->Str11 = panel.FieldCalText;
+    root->Str12 = panel.DesignS11;
+    root->Str13 = panel.InitMsgQueue;
+    root->Str14 = panel.InitCalText;
+    return root;
+}
+
+// The record of a control or tab page without its children: the slots its kind
+// keeps, taken from the record it was made from. One whose own class is not built
+// yet (a stand-in) keeps that whole record unchanged, as does a container written
+// back with its children.
+std::unique_ptr<CDlgFile> DesignValues(const QWidget *control, const DesignedControl *design, int kind)
+{
+    const CDlgFile empty;
+    const CDlgFile &values = design && design->Design ? *design->Design : empty;
+    std::unique_ptr<CDlgFile> record;
+    if (dynamic_cast<const PlaceholderControl *>(control) || (design && design->KeepsChildren))
+        record = CopyDesignRecord(values);
+    if (!record) {
+        record = std::make_unique<CDlgFile>();
+        CopyDesignSlots(kind, values, *record);
+    }
+    record->ControlKind = kind;
+    return record;
+}
+
+// A control's record, at its rectangle in its container.
+std::unique_ptr<CDlgFile> ControlRecord(const QWidget *control, const DesignedControl *design)
+{
+    int kind = GetControlTypeCode(control);
+    if (kind < 0 && design && design->Design)
+        kind = design->Design->ControlKind;
+    std::unique_ptr<CDlgFile> record = DesignValues(control, design, kind);
+    const QRect rect = DesignedRect(control);
+    record->Left = rect.left();
+    record->Top = rect.top();
+    record->Width = rect.width();
+    record->Height = rect.height();
+    return record;
+}
+
+// Gives the main view's button of the node its new type and the icons of that type.
+void RefreshNodeButton(int nodeId, int nodeType)
+{
+    CMainFrame *frame = MainFrame();
+    auto *view = frame ? dynamic_cast<CVeskView *>(frame->GetActiveView()) : nullptr;
+    if (!view)
+        return;
+    for (const auto &button : view->NodeButtons()) {
+        if (!button || button->NodeID != nodeId)
+            continue;
+        button->NodeType = nodeType;
+        const NodeIcons icons = NodeIconsOfType(nodeType);
+        if (icons.Normal) {
+            button->NormalIcon = LoadNodeIcon(icons.Normal);
+            button->CheckedIcon = icons.Open ? LoadNodeIcon(icons.Open) : QIcon();
+        }
+        button->repaint();
+        return;
+    }
+}
+
+} // namespace
+
+bool CDlgView::OnSaveDesign()
+{
+    if (!Panel || NodeId < 0) {
+        Tell(this, QStringLiteral("当前对话框不是一个对象"));
+        return false;
+    }
+    const int nodeType = Panel->NodeType;
+    std::unique_ptr<CDlgFile> root = RootRecord(*Panel);
+    BuildDesignRecord(root->Children, Panel);
+    const QString encoded = ObjectToBase64(root.get());
+    root.reset();
+
+    const bool stored = !encoded.isEmpty()
+                        && UpdateRowByKey(QStringLiteral("MODEL"), QStringLiteral("ID"), NodeId,
+                                          {{QStringLiteral("NodeType"), QString::number(nodeType)},
+                                           {QStringLiteral("ShowType"), QString::number(Panel->ShowType)},
+                                           {QStringLiteral("ModifyTime"), FormatDateTime(QDateTime::currentDateTime())},
+                                           {QStringLiteral("SHOWOBJECT"), encoded}});
+    if (!stored) {
+        Tell(this, QStringLiteral("保存新数据失败"));
+        return false;
+    }
+    // The groups' rights rows carry the node's type too. The design is stored
+    // either way; a failure here is told, not passed over.
+    const bool rightsTyped =
+        QueryRows(QString::asprintf("update UserFuction set NodeType=%d where ID=%d", nodeType, NodeId), nullptr);
+    RefreshNodeButton(NodeId, nodeType);
+    Modified = 0;
+    Tell(this, rightsTyped ? QStringLiteral("保存成功!") : QStringLiteral("窗口已保存,但用户权限中的节点类型未能更新!"));
+    return true;
+}
+
+void CDlgView::BuildDesignRecord(CObArray &records, QWidget *container)
+{
+    const KeyValueArray &list = Designs.ListOf(container);
+    for (const KeyValueItem &item : list) {
+        QWidget *control = item.Value;
+        if (!control || control->parentWidget() != container)
+            continue;
+        const DesignedControl *design = Designs.Find(control);
+        std::unique_ptr<CDlgFile> record = ControlRecord(control, design);
+        if (!design || !design->KeepsChildren) {
+            if (record->ControlKind == CONTROL_GROUPBOX) {
+                BuildDesignRecord(record->Children, control);
+            } else if (auto *tabs = dynamic_cast<PlaceholderTabCtrl *>(control)) {
+                for (PlaceholderControl *page : tabs->Pages()) {
+                    // A page is its caption and tag; it has no rectangle of its own.
+                    std::unique_ptr<CDlgFile> pageRecord = DesignValues(page, Designs.Find(page), CONTROL_TABPAGE);
+                    BuildDesignRecord(pageRecord->Children, page);
+                    record->Children.Add(std::move(pageRecord));
+                }
+            }
+        }
+        records.Add(std::move(record));
+    }
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+// The panel designer on a system database of each engine: designs stored through
+// the program's own records, opened in the designer's frame on the local executor
+// (or from the main frame's node diagram), and read back from the model table.
+#include "../runtime/panel_engine_fixture.h"
+
+#include "designer/designer_commands.h"
+#include "designer/dlg_frame.h"
+#include "designer/dlg_view.h"
+#include "designer/panel_designer.h"
+
+#include "controls/register_controls.h"
+#include "grid/grid_design.h"
+
+#include "core/object_encoding.h"
+#include "data/ado_recordset.h"
+#include "platform/font_faces.h"
+#include "shell/panel_designer_entry.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPointer>
+#include <QTest>
+
+namespace vesk::test {
+
+class DesignerTest : public LocalPanelTest {
+protected:
+    // The canvas shows the controls of every built kind, as the program has them.
+    void SetUp() override
+    {
+        LocalPanelTest::SetUp();
+        platform::installFaceSubstitutions();
+        RegisterControls();
+        RegisterGridControl();
+    }
+
+    void TearDown() override
+    {
+        // Designers left open (also those a node button opened) go without their
+        // question.
+        // Deleting one takes its controls' own top-level windows (title tips) with it,
+        // so the designers are picked out first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QPointer<CDlgFrame>> designers;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *designer = dynamic_cast<CDlgFrame *>(window))
+                designers.append(designer);
+        for (const QPointer<CDlgFrame> &designer : designers) {
+            if (!designer)
+                continue;
+            designer->GetActiveView()->Modified = 0;
+            delete designer.data();
+        }
+        RegisterPanelDesignerOpener(nullptr);
+        LocalPanelTest::TearDown();
+    }
+
+    // The designer on a node as the node diagram opens it.
+    CDlgFrame *Open(int nodeId, int nodeType = 2, int parentNodeId = 0, int parentNodeType = 0)
+    {
+        CDlgFrame *frame = OpenDlgFrame(PanelDesignerRequest{nodeId, nodeType, parentNodeId, parentNodeType});
+        QCoreApplication::processEvents();
+        return frame;
+    }
+
+    // Stores a design under a node of the design's own type (I4 of its root).
+    void Store(int nodeId, const CDlgFile &design, int showType = 0)
+    {
+        StorePanel(db, ModelNodeRow{nodeId, 0, QStringLiteral("节点%1").arg(nodeId), design.Page, showType}, &design);
+    }
+
+    // The bytes stored in the node's ShowObject.
+    QByteArray StoredBytes(int nodeId)
+    {
+        CADORecordset rs(db);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select ShowObject from model where ID=%1").arg(nodeId)))
+            << qPrintable(rs.GetLastErrorText());
+        EXPECT_TRUE(rs.ReadFieldToFile(QStringLiteral("ShowObject"), buffer)) << qPrintable(rs.GetLastErrorText());
+        return bytes;
+    }
+
+    std::unique_ptr<CDlgFile> StoredDesign(int nodeId)
+    {
+        return ObjectCast<CDlgFile>(BytesToObject(StoredBytes(nodeId)));
+    }
+
+    // A column of the node's model row as text.
+    QString ModelText(int nodeId, const QString &column)
+    {
+        CADORecordset rs(db);
+        QString value;
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select %1 from model where ID=%2").arg(column).arg(nodeId)));
+        EXPECT_TRUE(rs.GetFieldString(column, value));
+        return value;
+    }
+
+    // The registered control named so on the canvas.
+    static QWidget *Control(const CDlgView &view, const QString &name)
+    {
+        for (const KeyValueItem &item : view.Controls)
+            if (item.Name == name)
+                return item.Value;
+        return nullptr;
+    }
+
+    // A press and release of the left button on the canvas at a canvas point,
+    // dragged to another on the way.
+    static void Drag(CDlgView &view, const QPoint &from, const QPoint &to)
+    {
+        view.ensureVisible(from.x(), from.y());
+        QWidget *overlay = view.Overlay();
+        QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(overlay, (from + to) / 2);
+        QTest::mouseMove(overlay, to);
+        QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, to);
+    }
+    static void Click(CDlgView &view, const QPoint &at) { Drag(view, at, at); }
+};
+
+} // namespace vesk::test
