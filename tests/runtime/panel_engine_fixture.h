@@ -6,6 +6,7 @@
 #include "../data/database_fixture.h"
 #include "support/event_wait.h"
 #include "support/panel_designs.h"
+#include "support/recording_executor.h"
 #include "support/test_env.h"
 
 #include "runtime/control_type_code.h"
@@ -45,35 +46,6 @@
 #include <memory>
 
 namespace vesk::test {
-
-// The local executor, noting what it was asked.
-class RecordingExecutor : public LocalRequestExecutor {
-public:
-    explicit RecordingExecutor(std::shared_ptr<LocalRequestExecutor> inner) : inner_(std::move(inner)) {}
-
-    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
-    {
-        auto copy = std::make_shared<CSendData>();
-        copy->CopyFrom(request);
-        requests.append(copy);
-        return inner_->ExecuteLocalRequest(request);
-    }
-
-    // The SQL texts of the requests with this command, in order.
-    QStringList SqlOf(int command) const
-    {
-        QStringList texts;
-        for (const auto &request : requests)
-            if (request->Command == command)
-                texts << request->SqlText;
-        return texts;
-    }
-
-    QList<std::shared_ptr<CSendData>> requests;
-
-private:
-    std::shared_ptr<LocalRequestExecutor> inner_;
-};
 
 // Notes WM_REMOVESHEET as the main frame gets it.
 class RecordingMainWindow : public QWidget, public platform::MessageTarget {

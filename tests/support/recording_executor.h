@@ -8,6 +8,7 @@
 #include "core/send_data.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,16 @@ public:
             return reply;
         }
         return inner_->ExecuteLocalRequest(request);
+    }
+
+    // The SQL texts of the requests with this command, in order.
+    QStringList SqlOf(int command) const
+    {
+        QStringList texts;
+        for (const auto &request : requests)
+            if (request->Command == command)
+                texts << request->SqlText;
+        return texts;
     }
 
     QList<std::shared_ptr<CSendData>> requests;
