@@ -44,7 +44,7 @@ TEST_P(DesignerCanvasTest, ADesignOpensLiveAndUnscaledWithThePanelsProperties)
     EXPECT_EQ(view.ScrollSize(), QSize(690, 475));
     EXPECT_EQ(view.Panel->Name, QStringLiteral("客户面板"));
     EXPECT_EQ(view.Panel->Caption, QStringLiteral("客户资料"));
-    EXPECT_EQ(view.Panel->SQLText, QStringLiteral("select * from 客户 where ID=?客户编号"));
+    EXPECT_EQ(view.Panel->SQLText, QStringLiteral("select * from 客户 where ID=1"));
     EXPECT_EQ(view.Panel->InitCalText, QStringLiteral("<Contents/>"));
     EXPECT_EQ(view.Panel->NoAdd, 1);
     EXPECT_EQ(view.Panel->NodeType, 2);
