@@ -178,10 +178,9 @@ Qt::DropAction CGridCtrl::OnDragEnter(const QPoint &point, const QMimeData *data
         return Qt::IgnoreAction;
     const GridCellID cell = CellFromPoint(point, false);
     if (!IsValid(cell.row, cell.col) || !IsCellEditable(cell.row, cell.col)) {
-        m_idDropCell = cell;
+        SetDropCell(GridCellID{});
         return Qt::IgnoreAction;
     }
-    m_idDropCell = GridCellID{};
     SetDropCell(cell);
     return copy ? Qt::CopyAction : Qt::MoveAction;
 }
