@@ -114,6 +114,7 @@ bool CGridCtrl::CreateFromDefinition(QWidget *parent, const QRect &rect)
         setParent(parent);
     setGeometry(rect);
     windowCreated_ = true;
+    setAcceptDrops(true); // the drop target; it answers only with drag and drop on
     PreSubclassWindow();
     show();
 
@@ -191,18 +192,6 @@ bool CGridCtrl::focusNextPrevChild(bool next)
     if (OnGetDlgCode() & 0x02)
         return false;
     return QAbstractScrollArea::focusNextPrevChild(next);
-}
-
-void CGridCtrl::keyPressEvent(QKeyEvent *event)
-{
-    // Tab that the grid wants stays with it; other keys get the default handling,
-    // which scrolls by the arrows and the page keys.
-    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-    if (tab && (OnGetDlgCode() & 0x02)) {
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void CGridCtrl::RememberSystemColors()

@@ -21,6 +21,8 @@
 #include <vector>
 
 class BusyPicture;
+class QMimeData;
+class QPixmap;
 struct ControlCommandRecord;
 
 // Scroll codes of the grid's scroll handlers, horizontal names first.
@@ -196,6 +198,63 @@ public:
     // The wheel's lines per notch (-1 scrolls by pages).
     static int GetMouseScrollLines();
 
+    // --- focus, selection, keys and mouse ----------------------------------------
+    // Moves the focus to a cell (the row change reaches the data part first, then
+    // the selection follows) and returns the cell that had it.
+    GridCellID SetFocusCell(int row, int col);
+    // Selects the rows from the selection start to `row`, every non-fixed column.
+    void SelectCells(int row, int col);
+    // The bounding range of the selected cells; with none selected the minima are
+    // the counts and the maxima -1.
+    GridCellRange GetSelectedCellRange() const;
+    GridCellID GetSelectionStart() const { return m_idSelectionStart; }
+    bool MouseOverRowResizeArea(const QPoint &point) const;
+    bool MouseOverColumnResizeArea(const QPoint &point) const;
+    bool IsCellEditable(int row, int col) const;
+    virtual void OnFixedRowClick(const GridCellID &cell);
+    virtual void OnFixedColumnClick(const GridCellID &cell);
+    bool SortByColumn(int col, bool ascending);
+    // Sorts the rows low to high (-1: the last) by the text of the column.
+    bool SortTextItems(int col, bool ascending, int low, int high = -1);
+    // The key handling; false when the key is left to the default handling.
+    bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void OnLButtonDown(const QPoint &point, Qt::KeyboardModifiers modifiers);
+    void OnMouseMove(const QPoint &point, Qt::MouseButtons buttons);
+    void OnLButtonUp(const QPoint &point);
+    void OnLButtonDblClk(const QPoint &point);
+    void OnTimer(int id) override;
+    // The data binding's reload of the rows (with CurrentSortText); the grid alone
+    // holds no query.
+    virtual void LoadFromSql() {}
+
+    // --- clipboard and drag and drop --------------------------------------------
+    // The selected cells as text: a row's cells joined by tabs (an empty selected
+    // cell as one space), rows joined by line feeds; null without a selection.
+    virtual std::unique_ptr<QMimeData> CopyTextFromGrid() const;
+    static QString CopiedText(const QMimeData &data);
+    // Empties every selected cell that may be edited; the rows stay.
+    virtual void CutSelectedText();
+    // Where pasted or dropped text would go into cells. This grid takes none and
+    // says so: false, so that no paste or move counts as done.
+    virtual bool PasteTextToGrid(int row, int col, const QMimeData *data);
+    virtual void OnEditCopy();
+    virtual void OnEditCut();
+    virtual bool OnEditPaste();
+    virtual void OnEditSelectAll();
+    // Whether an edit command (ID_EDIT_SELECT_ALL, _COPY, _CUT, _PASTE) is offered.
+    bool IsEditCommandEnabled(int commandId) const;
+    void OnBeginDrag();
+    // The end of a drag of the selection: only a move the target completed empties
+    // the dragged cells.
+    void FinishDrag(Qt::DropAction done);
+    // A picture of the focus cell; null without one on the screen.
+    virtual QPixmap CreateDragImage() const;
+    Qt::DropAction OnDragEnter(const QPoint &point, const QMimeData *data, bool copy);
+    Qt::DropAction OnDragOver(const QPoint &point, const QMimeData *data, bool copy);
+    void OnDragLeave();
+    bool OnDrop(const QPoint &point, const QMimeData *data);
+    GridCellID GetDropCell() const { return m_idDropCell; }
+
     // --- window ---------------------------------------------------------------
     // The dialog code: the grid wants arrows, characters and, unless Ctrl is held
     // or Tab handling is off, Tab.
@@ -235,6 +294,7 @@ public:
     int MouseMode = 0;
     int Busy = 0; // the next paint shows the busy picture
     int HoverOperation = -1;
+    int ReloadFlag = 1; // the data binding reloads when set
 
     // --- design properties ------------------------------------------------------
     int NodeID = -1;         // the hosting panel's model node
@@ -303,6 +363,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -326,6 +393,15 @@ private:
     QRect NonFixedArea(Qt::Orientation orientation) const;
     void RememberSystemColors();
     void ShowTitleTip(const QPoint &point);
+    void SetMouseMode(int mode);
+    // The row or column whose border lies under the point.
+    int BorderIndex(const QPoint &point, Qt::Orientation orientation) const;
+    int SizedEdge() const;
+    // Over a border of the fixed cells the sizing modes, elsewhere mode 0.
+    void HoverBorders(const QPoint &point);
+    void SetTrackingLine(int position);
+    void DrawTrackingLine(QPainter &painter);
+    void SetDropCell(const GridCellID &cell);
 
     // Cells and sizes.
     int m_nRows = 0;
@@ -366,4 +442,14 @@ private:
     QList<QImage> m_ImageList;
     std::unique_ptr<BusyPicture> m_pBusyPicture;
     QPointer<TitleTipWnd> m_pTitleTip;
+
+    // The mouse.
+    QPoint m_LeftClickDownPoint;
+    QPoint m_LastMousePoint;
+    GridCellID m_LeftClickDownCell;
+    GridCellID m_idSelectionStart;
+    int m_ResizeIndex = -1;     // the row or column being sized
+    int m_TrackingLine = -1;    // where the sizing line is drawn; -1 none
+    bool m_TrackingVertical = true;
+    GridCellID m_idDropCell;
 };

@@ -121,6 +121,7 @@ void CGridCtrl::paintEvent(QPaintEvent *event)
         return;
     }
     OnDraw(painter, event->rect());
+    DrawTrackingLine(painter);
 }
 
 void CGridCtrl::OnDraw(QPainter &painter, const QRect &clip)

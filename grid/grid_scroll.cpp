@@ -229,13 +229,6 @@ void CGridCtrl::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void CGridCtrl::mouseMoveEvent(QMouseEvent *event)
-{
-    if (MouseMode == 0 && TitleTips)
-        ShowTitleTip(event->position().toPoint());
-    QAbstractScrollArea::mouseMoveEvent(event);
-}
-
 void CGridCtrl::ShowTitleTip(const QPoint &point)
 {
     if (!m_pTitleTip)
