@@ -12,9 +12,14 @@
 #include "runtime/panel_engine.h"
 #include "runtime/placeholder_control.h"
 
+#include "core/get_data.h"
 #include "core/login_state.h"
 #include "core/registered_messages.h"
+#include "core/request_command.h"
 #include "core/request_environment.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
 #include "core/request_workers.h"
 #include "core/settings_file.h"
 #include "data/data_service.h"
@@ -73,6 +78,22 @@ inline std::unique_ptr<CDlgFile> CustomerPanel()
 inline QList<int> CustomerPanelKinds()
 {
     return {1, 3, 1, 3, 1, 6, 6, 7, 3, 8, 12, 12};
+}
+
+// The one row a query finds, as the panel's data request brings it: the column
+// names in order, and the row's values by column.
+inline void QueryOneRow(const QString &sql, QStringList *columns, ResultRow *row)
+{
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    CGetData reply;
+    ASSERT_EQ(SubmitRequest(reply, request), 1);
+    ASSERT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+    QList<ResultRow> rows;
+    ASSERT_TRUE(ReadResultColumns(reply.ResultXml, columns) && ReadResultRows(reply.ResultXml, &rows));
+    ASSERT_EQ(rows.size(), 1);
+    *row = rows[0];
 }
 
 class PanelEngineTest : public DatabaseTest {
