@@ -26,6 +26,7 @@ public:
     // field that may be empty and leaves any other field's date as it was. The
     // messages run after every set.
     void SetValue(const QString &value) override;
+    int TabIndex() const override { return tabindex; }
 
     // Whether a field that may be empty holds a date.
     bool HasDate() const { return !noDate_; }

@@ -33,6 +33,7 @@ public:
     // An empty value shows the default text; a decimal number in a numbers-only
     // field is shown with the system's decimals. The messages run after every set.
     void SetValue(const QString &value) override;
+    int TabIndex() const override { return tabindex; }
 
     // Whether the value passes: the required check, then the verification rule. A
     // failure has told the user.

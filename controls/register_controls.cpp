@@ -2,6 +2,7 @@
 
 #include "controls/check_button.h"
 #include "controls/control_builder.h"
+#include "controls/cool_tab_ctrl.h"
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
@@ -28,4 +29,5 @@ void RegisterControls()
     RegisterControlKind(CONTROL_EDIT, BuildControl<CEditCh>);
     RegisterControlKind(CONTROL_CHECKBOX, BuildControl<CCheckButton>);
     RegisterControlKind(CONTROL_DATETIME, BuildControl<CDateTimeCtrlCh>);
+    RegisterControlKind(CONTROL_TABCTRL, BuildCoolTabCtrl);
 }

@@ -55,6 +55,10 @@ public:
     virtual QString Value() const = 0;
     virtual void SetValue(const QString &value) = 0;
 
+    // The control's place in the Enter/Tab order of its page or panel; -1 for
+    // controls that take no part.
+    virtual int TabIndex() const { return -1; }
+
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:

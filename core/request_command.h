@@ -31,5 +31,9 @@ enum : qint32 {
     DeleteModelNode = 61,
     // A user's own password: KeyValue the old digest, Text6 the new one.
     ChangeOwnPassword = 62,
+    // The designer's save of a panel from which grids were removed: the
+    // grid's triggers and SQL calculations, Number1 = the panel's node id,
+    // KeyValue = the grid's name.
+    DeleteGridRules = 63,
 };
 } // namespace RequestCommand

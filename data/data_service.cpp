@@ -33,10 +33,12 @@ bool opensSession(qint32 command)
     return command == RequestCommand::UserList || command == RequestCommand::Login;
 }
 
-// The node diagram's tree edits are design work.
+// The node diagram's tree edits and the designer's removal of grid rules are
+// design work.
 bool administratorsOnly(qint32 command)
 {
-    return command == RequestCommand::InsertModelNode || command == RequestCommand::DeleteModelNode;
+    return command == RequestCommand::InsertModelNode || command == RequestCommand::DeleteModelNode
+           || command == RequestCommand::DeleteGridRules;
 }
 
 // Commands that only read: a restricted session's statements there may only

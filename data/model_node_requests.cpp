@@ -50,13 +50,17 @@ platform::db::Connection &connectionOf(CDataService &service)
     return *service.m_MainConnection.GetConnection();
 }
 
-bool run(CDataService &service, const QString &sql, const std::vector<Value> &params, RowSet *rows = nullptr)
+bool run(CDataService &service, const QString &sql, const std::vector<Value> &params, RowSet *rows = nullptr,
+         int64_t *affectedRows = nullptr)
 {
     Error error;
     bool produced = false;
     int64_t affected = 0;
-    if (connectionOf(service).execute(sql, params, rows, &produced, &affected, &error))
+    if (connectionOf(service).execute(sql, params, rows, &produced, &affected, &error)) {
+        if (affectedRows)
+            *affectedRows = affected;
         return true;
+    }
     service.m_MainConnection.ReportError(error);
     return false;
 }
@@ -163,6 +167,37 @@ void ExecuteDeleteModelNode(CDataService &service, CSendData &request, CGetData 
         }
         if (deleted < 0)
             deleted = int(service.m_MainConnection.GetRecordsAffected());
+    }
+    if (!transaction.commit()) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    reply.Number4 = deleted;
+    reply.Status = ReplyStatus::Succeeded;
+}
+
+void ExecuteDeleteGridRules(CDataService &service, CSendData &request, CGetData &reply)
+{
+    if (request.KeyValue.isEmpty()) {
+        reply.Message = QStringLiteral("没有控件名");
+        return;
+    }
+    NodeTransaction transaction(service);
+    if (!transaction.begun()) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    int deleted = 0;
+    for (const char *table : {"TheTrigger", "SQLCal"}) {
+        const QString sql = QStringLiteral("delete from %1 where ID=%2 and CtrlName=%3")
+                                .arg(QLatin1String(table), placeholder(service, 1), placeholder(service, 2));
+        int64_t affected = 0;
+        if (!run(service, sql, {Value::fromI4(request.Number1), Value::fromText(request.KeyValue)}, nullptr,
+                 &affected)) {
+            reply.Message = LastDatabaseError();
+            return;
+        }
+        deleted += int(affected);
     }
     if (!transaction.commit()) {
         reply.Message = LastDatabaseError();

@@ -49,6 +49,7 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::WordOutputData, ExecuteWordData},
     {RequestCommand::InsertModelNode, ExecuteInsertModelNode},
     {RequestCommand::DeleteModelNode, ExecuteDeleteModelNode},
+    {RequestCommand::DeleteGridRules, ExecuteDeleteGridRules},
     {RequestCommand::ChangeOwnPassword, ExecuteChangeOwnPassword},
 };
 

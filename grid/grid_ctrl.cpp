@@ -2,8 +2,9 @@
 
 #include "grid/busy_picture.h"
 #include "grid/grid_resources.h"
-#include "grid/system_colors.h"
-#include "grid/title_tip_wnd.h"
+
+#include "controls/title_tip_wnd.h"
+#include "platform/system_colors.h"
 
 #include "runtime/control_command.h"
 

@@ -3,7 +3,7 @@
 #include "grid/extent_list.h"
 #include "grid/grid_cell_item.h"
 #include "grid/grid_operation.h"
-#include "grid/title_tip_wnd.h"
+#include "controls/title_tip_wnd.h"
 
 #include "runtime/runtime_class.h"
 

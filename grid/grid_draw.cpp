@@ -5,7 +5,7 @@
 
 #include "grid/busy_picture.h"
 #include "grid/draw_text_format.h"
-#include "grid/system_colors.h"
+#include "platform/system_colors.h"
 
 #include "core/number_text.h"
 #include "platform/color_ref.h"

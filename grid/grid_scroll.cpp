@@ -2,7 +2,7 @@
 // and the wheel, and the title tip that the pointer brings up on a cut text.
 #include "grid/grid_ctrl.h"
 
-#include "grid/title_tip_wnd.h"
+#include "controls/title_tip_wnd.h"
 
 #include <QMetaObject>
 #include <QMouseEvent>

@@ -104,22 +104,15 @@ protected:
     // control of its column's name.
     void LoadRecord(QWidget *window, int id)
     {
-        CSendData request;
-        request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select * from 订单 where ID=%1").arg(id);
-        CGetData reply;
-        ASSERT_EQ(SubmitRequest(reply, request), 1);
-        ASSERT_EQ(reply.Status, 1) << qPrintable(reply.Message);
         QStringList columns;
-        QList<ResultRow> rows;
-        ASSERT_TRUE(ReadResultColumns(reply.ResultXml, &columns) && ReadResultRows(reply.ResultXml, &rows));
-        ASSERT_EQ(rows.size(), 1);
+        ResultRow row;
+        ASSERT_NO_FATAL_FAILURE(QueryOneRow(QStringLiteral("select * from 订单 where ID=%1").arg(id), &columns, &row));
         for (const QString &column : columns)
             for (const KeyValueItem &item : Host(window).Controls)
                 if (item.Name == column) {
                     ControlCommandRecord set;
                     set.target = column;
-                    set.value = rows[0].value(column);
+                    set.value = row.value(column);
                     set.delivered = 1;
                     SendDataChange(item.Value.data(), CMD_SET_VALUE, &set);
                 }

@@ -1,4 +1,5 @@
 #include "core/request_command.h"
+#include "core/sql_literal.h"
 #include "data/ado_recordset.h"
 #include "data_service_fixture.h"
 
@@ -131,6 +132,42 @@ TEST_P(ModelNodeRequestsTest, FailedDeleteRemovesNothing)
     EXPECT_EQ(column("select ID from TheTrigger"), QList<int>{1});
     // The connection is usable again after the rollback.
     EXPECT_EQ(insertNode(service, 1, "x")->Status, 1);
+}
+
+// The designer's removal of a grid's rules: only that grid's rows of that panel
+// go, its name bound as a value, so that a quote in it is just a character.
+TEST_P(ModelNodeRequestsTest, DeleteGridRulesTakesOnlyThatGridsRowsOfThatPanel)
+{
+    const QString quoted = QStringLiteral("明细' or ''='");
+    const QString quotedLiteral = SqlQuoted(quoted);
+    for (const char *table : {"TheTrigger", "SQLCal"}) {
+        const QString t = QLatin1String(table);
+        exec(QStringLiteral("insert into %1(ID,CtrlName) values(5,%2)").arg(t, quotedLiteral));
+        exec(QStringLiteral("insert into %1(ID,CtrlName) values(5,'明细')").arg(t));
+        exec(QStringLiteral("insert into %1(ID,CtrlName) values(6,%2)").arg(t, quotedLiteral));
+    }
+    CSendData r = request(RequestCommand::DeleteGridRules);
+    r.Number1 = 5;
+    r.KeyValue = quoted;
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number4, 2);
+    for (const char *table : {"TheTrigger", "SQLCal"}) {
+        SCOPED_TRACE(table);
+        CADORecordset rs(db);
+        ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select ID,CtrlName from %1 order by ID").arg(QLatin1String(table))));
+        ASSERT_EQ(rs.GetRecordCount(), 2);
+        rs.MoveFirst();
+        EXPECT_EQ(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("5"));
+        EXPECT_EQ(rs.GetFieldTextAt(1, 0, 0), QStringLiteral("明细"));
+        rs.MoveNext();
+        EXPECT_EQ(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("6"));
+        EXPECT_EQ(rs.GetFieldTextAt(1, 0, 0), quoted);
+    }
+    // Nothing left to delete is no failure; no name is.
+    EXPECT_EQ(send(r)->Status, 1);
+    r.KeyValue.clear();
+    EXPECT_EQ(send(r)->Status, 0);
 }
 
 VESK_DATABASE_TEST_SUITE(ModelNodeRequestsTest);

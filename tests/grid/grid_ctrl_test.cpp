@@ -13,7 +13,7 @@
 #include "core/dlg_file.h"
 #include "core/object_encoding.h"
 #include "core/registered_messages.h"
-#include "grid/system_colors.h"
+#include "platform/system_colors.h"
 #include "platform/control_id.h"
 #include "platform/message_target.h"
 

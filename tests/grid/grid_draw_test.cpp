@@ -9,7 +9,7 @@
 #include "grid/busy_picture.h"
 #include "grid/draw_text_format.h"
 #include "grid/grid_resources.h"
-#include "grid/system_colors.h"
+#include "platform/system_colors.h"
 
 #include "platform/color_ref.h"
 

@@ -4,7 +4,7 @@
 // updates gathered while rows are added one by one.
 #include "grid_fixture.h"
 
-#include "grid/title_tip_wnd.h"
+#include "controls/title_tip_wnd.h"
 
 #include <QScreen>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 // hides on a key. Driven through the grid's pointer handling with real events.
 #include "grid_fixture.h"
 
-#include "grid/title_tip_wnd.h"
+#include "controls/title_tip_wnd.h"
 
 #include "support/event_wait.h"
 #include "support/grab_png.h"

@@ -20,7 +20,11 @@
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/registered_messages.h"
+#include "core/request_command.h"
 #include "core/request_environment.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
 #include "core/request_workers.h"
 #include "core/send_data.h"
 #include "core/settings_file.h"
@@ -165,6 +169,22 @@ inline void SetDesignE(CDlgFile &record, int n, qint32 value)
 inline QList<int> CustomerPanelKinds()
 {
     return {1, 3, 1, 3, 1, 6, 6, 7, 3, 8, 12, 12};
+}
+
+// The one row a query finds, as the panel's data request brings it: the column
+// names in order, and the row's values by column.
+inline void QueryOneRow(const QString &sql, QStringList *columns, ResultRow *row)
+{
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    CGetData reply;
+    ASSERT_EQ(SubmitRequest(reply, request), 1);
+    ASSERT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+    QList<ResultRow> rows;
+    ASSERT_TRUE(ReadResultColumns(reply.ResultXml, columns) && ReadResultRows(reply.ResultXml, &rows));
+    ASSERT_EQ(rows.size(), 1);
+    *row = rows[0];
 }
 
 class PanelEngineTest : public DatabaseTest {

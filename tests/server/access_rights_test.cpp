@@ -164,6 +164,9 @@ TEST_P(AccessRightsTest, DigestsRightsAndDesignsAreOutOfReach)
     insertNode.KeyValue = QStringLiteral("新节点");
     CSendData removeNode = request(RequestCommand::DeleteModelNode);
     removeNode.Number1 = 7;
+    CSendData removeGridRules = request(RequestCommand::DeleteGridRules);
+    removeGridRules.Number1 = 7;
+    removeGridRules.KeyValue = QStringLiteral("明细");
     CSendData smsUpdate = request(RequestCommand::QueueMessagePerRow, QStringLiteral("update model set FlowFlag='x'"));
     smsUpdate.KeyField = QStringLiteral("Phone@hello");
 
@@ -183,6 +186,7 @@ TEST_P(AccessRightsTest, DigestsRightsAndDesignsAreOutOfReach)
         {"a model node deleted", deleteNode, "系统表"},
         {"a model node inserted", insertNode, "管理员"},
         {"a model subtree deleted", removeNode, "管理员"},
+        {"a grid's rules deleted", removeGridRules, "管理员"},
         {"messages per row of an update", smsUpdate, ""},
         {"a table dropped", query(RequestCommand::Query, "drop table orders"), "权限"},
     };

@@ -1,8 +1,7 @@
-#include "grid/title_tip_wnd.h"
-
-#include "grid/system_colors.h"
+#include "controls/title_tip_wnd.h"
 
 #include "platform/color_ref.h"
+#include "platform/system_colors.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -9,9 +9,9 @@
 
 #include <optional>
 
-// A small borderless window that shows the whole text of a cell whose text does
-// not fit, laid over the cell while the pointer rests there. While it shows it
-// holds the mouse, so that it never gets in the way: leaving the covered
+// A small borderless window that shows the whole text of a grid cell or a tab
+// whose text does not fit, laid over it while the pointer rests there. While it
+// shows it holds the mouse, so that it never gets in the way: leaving the covered
 // rectangle hides it and passes the move on to the window under the pointer (which
 // may show the next tip at once), clicks reach the window under them at the right
 // place, and a key hides it and goes on to the window with the focus.

@@ -2,8 +2,9 @@
 
 #include <QtGlobal>
 
-// The desktop colours the grid and its title tip are drawn with, by the indexes
-// the drawing rules name them; read from the application's palette.
+// The desktop colours that owner-drawn windows (the grid, the tab control, the
+// title tip) are drawn with, by the indexes the drawing rules name them; read
+// from the application's palette.
 enum SystemColorIndex : int {
     COLOR_WINDOW = 5,
     COLOR_WINDOWTEXT = 8,

@@ -1,0 +1,299 @@
+#include "controls/tab_ctrl_template.h"
+
+#include "controls/balloon_tip_wnd.h"
+#include "controls/runtime_control.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+
+#include "core/get_data.h"
+#include "core/number_text.h"
+#include "core/registered_messages.h"
+#include "core/reply_status.h"
+#include "core/request_environment.h"
+#include "core/split_head.h"
+#include "core/xml_doc.h"
+#include "platform/dialog_units.h"
+#include "platform/message_box.h"
+#include "platform/pre_translate.h"
+#include "platform/window_message.h"
+#include "platform/window_text.h"
+#include "shell/open_node_request.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+// The kinds that walk by tab index on Enter and Tab.
+bool TakesEnterAndTab(int kind)
+{
+    return kind == CONTROL_EDIT || kind == CONTROL_RICHEDIT || kind == CONTROL_DROPDOWN || kind == CONTROL_DATETIME;
+}
+
+// "name" + separator + "part" split at the first separator after the first
+// character; false (and nothing split) otherwise.
+bool SplitAfterFirst(const QString &text, QChar separator, QString *head, QString *tail)
+{
+    const qsizetype at = text.indexOf(separator);
+    if (at <= 0)
+        return false;
+    *head = text.left(at);
+    *tail = text.mid(at + 1);
+    return true;
+}
+
+} // namespace
+
+int ControlTabIndex(const QWidget *control)
+{
+    const auto *runtime = dynamic_cast<const RuntimeControl *>(control);
+    if (!runtime || !TakesEnterAndTab(runtime->Kind()))
+        return -1;
+    return runtime->TabIndex();
+}
+
+CTabCtrlTemplate::CTabCtrlTemplate(QWidget *parent) : QWidget(parent), platform::MessageTarget(this)
+{
+    // A child dialog: the dialog's own background under the page's controls.
+    setAutoFillBackground(true);
+    resize(platform::mapDialogSize(QSize(DialogWidth, DialogHeight), font()));
+    OnInitDialog();
+}
+
+CTabCtrlTemplate::~CTabCtrlTemplate()
+{
+    // The page owns its controls; those still listed go with it.
+    for (const KeyValueItem &item : PageControls)
+        delete item.Value.data();
+    PageControls.RemoveAll();
+    delete balloon_.data();
+}
+
+QString CTabCtrlTemplate::GetRuntimeClassName() const
+{
+    return ControlClassName(CONTROL_TABPAGE);
+}
+
+void CTabCtrlTemplate::OnInitDialog()
+{
+    auto *balloon = new BalloonTipWnd;
+    if (balloon->Create(this)) {
+        balloon_ = balloon;
+        balloon_->TrackMouse = 1;
+    } else {
+        delete balloon;
+    }
+    new platform::PreTranslateHook(this, [this](QWidget *receiver, QEvent *event) {
+        return PreTranslateMessage(receiver, event);
+    });
+}
+
+bool CTabCtrlTemplate::PreTranslateMessage(QWidget *receiver, QEvent *event)
+{
+    if (balloon_)
+        balloon_->RelayEvent(receiver, event);
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QWidget *focus = QApplication::focusWidget();
+    if ((!tab && !enter) || !focus)
+        return false;
+    // The inner edit of a drop-down or date field is no control: its parent is.
+    QWidget *control = focus;
+    if (GetControlTypeCode(control) == CONTROL_NONE)
+        control = control->parentWidget();
+    if (!control || !TakesEnterAndTab(GetControlTypeCode(control)))
+        return false;
+    ControlCommandRecord record;
+    SendDataChange(control, CMD_ENTER_OR_TAB, &record);
+    return record.value == QLatin1String("1");
+}
+
+LRESULT CTabCtrlTemplate::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_DATACHANGE) {
+        ControlCommandRecord *record = CommandRecordOf(lParam);
+        return record ? OnDataChange(int(wParam), *record) : 0;
+    }
+    if (msg == WM_SENDTOWND)
+        return OnSendToWnd(int(wParam), CommandRecordOf(lParam));
+    if (msg == WM_SOCKETRET) {
+        const auto *reply = reinterpret_cast<const CGetData *>(lParam);
+        if (reply && reply->Status == ReplyStatus::TokenExpired)
+            platform::messageBox(this, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"));
+        return 0;
+    }
+    return platform::MessageTarget::OnMessage(msg, wParam, lParam);
+}
+
+LRESULT CTabCtrlTemplate::OnDataChange(int code, ControlCommandRecord &record)
+{
+    switch (code) {
+    case CMD_OPEN_WINDOW:
+        return OpenNodeFromPage(record.value);
+    case CMD_SET_VALUE: {
+        CXmlDoc document;
+        if (!document.SetDocText(record.value))
+            return 0;
+        while (document.FindChildElement(QStringLiteral("ITEM")))
+            SetPageControlValue(document.GetChildAttribute(QStringLiteral("KEY")), document.GetChildText());
+        return 1;
+    }
+    case CMD_GET_VALUE:
+        record.value = GetPageControlText(record.value);
+        return 1;
+    case CMD_INPUT_ASSIST:
+        return parentWidget() ? SendDataChange(parentWidget(), CMD_INPUT_ASSIST, &record) : 0;
+    case CMD_CLEAR_NAMESAKES:
+        ClearNamedControls(record);
+        return 1;
+    case CMD_ENTER_OR_TAB:
+        return FocusNextByTabIndex(record.value);
+    case CMD_CLOSE:
+        if (parentWidget())
+            platform::PostMessage(parentWidget(), WM_DATACHANGE, CMD_CLOSE, 0);
+        return 1;
+    case CMD_IS_ACTIVE_PAGE: {
+        // The tab control answers for the page that asks: this one.
+        ControlCommandRecord ask;
+        ask.value = QStringLiteral("0");
+        ask.param = this;
+        if (parentWidget())
+            SendDataChange(parentWidget(), CMD_IS_ACTIVE_PAGE, &ask);
+        record.value = ask.value;
+        return 1;
+    }
+    case CMD_PAGE_SELECTED:
+        for (const KeyValueItem &item : PageControls) {
+            QWidget *control = item.Value.data();
+            if (GetControlTypeCode(control) != CONTROL_GRID)
+                continue;
+            ControlCommandRecord load;
+            SendDataChange(control, CMD_GRID_51, &load);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CTabCtrlTemplate::OnSendToWnd(int code, ControlCommandRecord *record)
+{
+    if (record) {
+        // The split stays in the record for whoever receives it next.
+        QString target, part;
+        if (SplitAfterFirst(record->target, u':', &target, &part)) {
+            record->target = target;
+            record->part = part;
+        }
+        for (const KeyValueItem &item : PageControls) {
+            if (item.Name != record->target)
+                continue;
+            QWidget *control = item.Value.data();
+            if (!control)
+                return 0;
+            record->delivered = 1;
+            return SendDataChange(control, code, record);
+        }
+    }
+    return parentWidget() ? platform::SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(code), LPARAM(record)) : 0;
+}
+
+LRESULT CTabCtrlTemplate::FocusNextByTabIndex(const QString &current)
+{
+    if (PageControls.GetSize() == 0)
+        return 0;
+    std::int64_t number = 0;
+    LeadingInteger(current, &number);
+    const std::int64_t next = number + 1;
+    for (const KeyValueItem &item : PageControls) {
+        QWidget *control = item.Value.data();
+        if (!control)
+            continue;
+        const int index = ControlTabIndex(control);
+        // The first of the order takes the focus as the walk passes it, so that the
+        // last control of the order wraps round to it.
+        if (index == 0)
+            control->setFocus(Qt::TabFocusReason);
+        if (index == next) {
+            control->setFocus(Qt::TabFocusReason);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+QString CTabCtrlTemplate::GetPageControlText(const QString &name) const
+{
+    for (const KeyValueItem &item : PageControls) {
+        if (item.Name == name)
+            return platform::GetWindowText(item.Value.data());
+    }
+    return QString();
+}
+
+void CTabCtrlTemplate::SetPageControlValue(const QString &key, const QString &text)
+{
+    QString target, part;
+    SplitAfterFirst(key, u'-', &target, &part);
+    for (const KeyValueItem &item : PageControls) {
+        QWidget *control = item.Value.data();
+        if (item.Name != key || !control)
+            continue;
+        ControlCommandRecord set;
+        set.target = target;
+        set.part = part;
+        set.value = text;
+        set.param = this;
+        SendDataChange(control, CMD_SET_VALUE, &set);
+    }
+}
+
+void CTabCtrlTemplate::ClearNamedControls(const ControlCommandRecord &record)
+{
+    for (const KeyValueItem &item : PageControls) {
+        QWidget *control = item.Value.data();
+        if (item.Name != record.target || !control || control == record.param.data())
+            continue;
+        ControlCommandRecord clear;
+        SendDataChange(control, CMD_SET_VALUE, &clear);
+    }
+}
+
+LRESULT CTabCtrlTemplate::OpenNodeFromPage(const QString &value)
+{
+    QString node = value;
+    QString parameterText;
+    QString list;
+    if (SplitAfterFirst(value, u'@', &node, &list)) {
+        CXmlDoc document;
+        document.AddElement(QStringLiteral("Contents"), QString(), 0);
+        while (!list.isEmpty()) {
+            QString pair = SplitHead(list, QStringLiteral(";"));
+            const QString key = SplitHead(pair, QStringLiteral("="));
+            // What is left of the pair names the control; empty without "=".
+            document.AddChildElement(QStringLiteral("ITEM"), GetPageControlText(pair));
+            document.SetChildAttribute(QStringLiteral("KEY"), key);
+        }
+        parameterText = document.GetDocText();
+    }
+    std::int64_t nodeId = 0;
+    LeadingInteger(node, &nodeId);
+    OpenNodeRequest request{this, int(nodeId)};
+    return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
+}
+
+void CTabCtrlTemplate::DeletePageControlCalcs(QList<GridRulesKey> &removedGrids)
+{
+    for (const KeyValueItem &item : PageControls) {
+        QWidget *control = item.Value.data();
+        if (!control)
+            continue;
+        if (GetControlTypeCode(control) == CONTROL_GRID)
+            removedGrids.append(GridRulesKey{PanelNodeID, item.Name});
+        delete control;
+    }
+    PageControls.RemoveAll();
+}
