@@ -142,7 +142,7 @@ TEST_F(TabPageTest, ClearingNamesakesSparesTheSender)
 
 TEST_F(TabPageTest, OpenWindowSendsTheNodeWithADocumentOfControlTexts)
 {
-    RecordingMainWindow main;
+    NodeOpeningMainWindow main;
     Add(QStringLiteral("Edit1"))->setText(QStringLiteral("张三"));
     Add(QStringLiteral("Edit2"))->setText(QStringLiteral("<甲&乙>"));
     const struct {

@@ -42,10 +42,10 @@ protected:
 
 // The program's main window as an opener of model nodes: notes each WM_BTNPRESSED
 // (node id, sender and parameter text) and answers 1.
-class RecordingMainWindow : public QWidget, public platform::MessageTarget {
+class NodeOpeningMainWindow : public QWidget, public platform::MessageTarget {
 public:
-    RecordingMainWindow() : platform::MessageTarget(this) { SetMainWindow(hwnd()); }
-    ~RecordingMainWindow() override { SetMainWindow(0); }
+    NodeOpeningMainWindow() : platform::MessageTarget(this) { SetMainWindow(hwnd()); }
+    ~NodeOpeningMainWindow() override { SetMainWindow(0); }
 
     struct Opened {
         int node = -1;

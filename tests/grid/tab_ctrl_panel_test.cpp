@@ -161,7 +161,7 @@ TEST_P(TabCtrlPanelTest, ThreePagesSwitchWalkOpenNodesAndLoadTheirGridWhenShown)
 {
     for (bool dialog : {true, false}) {
         SCOPED_TRACE(dialog ? "dialog" : "tab form");
-        RecordingMainWindow main;
+        NodeOpeningMainWindow main;
         const auto host = OpenPanel(dialog);
         auto *tabs = Find<CCoolTabCtrl>(host.get(), QStringLiteral("资料页"));
         ASSERT_NE(tabs, nullptr) << "kind 13 is built by the tab control";
