@@ -6,6 +6,7 @@
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
 #include "controls/list_box_ch.h"
+#include "controls/static_ch.h"
 #include "runtime/control_type_code.h"
 
 namespace {
@@ -30,4 +31,5 @@ void RegisterControls()
     RegisterControlKind(CONTROL_CHECKBOX, BuildControl<CCheckButton>);
     RegisterControlKind(CONTROL_DATETIME, BuildControl<CDateTimeCtrlCh>);
     RegisterControlKind(CONTROL_DROPDOWN, BuildControl<CListBoxCh>);
+    RegisterControlKind(CONTROL_STATIC, BuildControl<CStaticCh>);
 }

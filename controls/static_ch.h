@@ -1,0 +1,71 @@
+#pragma once
+
+#include "controls/runtime_control.h"
+
+#include "core/log_font.h"
+
+#include <QLabel>
+
+// The static text of a running panel (control kind 1): a label on a transparent
+// background in its design font and colour. It shows its caption until a value
+// is set, a value of the panel's record, or the first value of its own query;
+// every text set runs its configured messages.
+class CStaticCh : public QLabel, public RuntimeControl {
+public:
+    // Alignment values.
+    enum : int { AlignLeftText = 0, AlignCenterText = 1, AlignRightText = 2 };
+
+    explicit CStaticCh(QWidget *parent = nullptr);
+
+    // I4 to I7; E0 to E3; S0 (name), S1 (caption), S2, S3, S4; the design's font.
+    void ReadDesign(const CDlgFile &record) override;
+
+    // The text shown.
+    QString Value() const override;
+    // SetFormattedText.
+    void SetValue(const QString &value) override;
+
+    // A decimal number with the system's decimals; an empty text shows the
+    // caption. Runs the messages afterwards.
+    void SetFormattedText(const QString &text);
+    // The font record's description (or the given one) and a colour (0x00BBGGRR)
+    // as the text's.
+    void SetFontAndColor(const CLogFont &font, quint32 colour);
+    void SetLogFontAndColor(const LOGFONTW &logFont, quint32 colour);
+    // Runs the value query: its parameters filled from the panel (an empty one
+    // abandons it), the first value of its first row shown. False when nothing
+    // was asked of the database.
+    bool RunValueQuery();
+
+    const QString &CurrentText() const { return currentText_; }
+
+    QString Caption = QStringLiteral("静态框");
+    QString DataSQL;
+    QString Str4; // kept for the design
+    QString MessageQueue;
+    int Int4 = 0; // kept for the design
+    int Sunken = 0;
+    int DataRefresh = 0;
+    int Alignment = AlignCenterText;
+    int Ext0 = 0; // kept for the design
+    int EndEllipsis = 1;
+    int MultiLine = 0;
+    int Hidden = 0;
+    // Set by the design canvas: always shown.
+    int DesignMode = 0;
+    CLogFont LogFont;
+
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void OnCreated() override;
+    LRESULT OnDataChange(int code, ControlCommandRecord &record) override;
+    void OnOwnReply(int kind, const CGetData &reply) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The first value of a reply's rows, and the values it carries for the panel.
+    void ShowReply(const CGetData &reply);
+
+    QString currentText_;
+};
