@@ -6,6 +6,8 @@
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
 #include "controls/list_box_ch.h"
+#include "controls/radio_btn.h"
+#include "controls/rich_edit_ch.h"
 #include "controls/static_ch.h"
 #include "runtime/control_type_code.h"
 
@@ -32,4 +34,6 @@ void RegisterControls()
     RegisterControlKind(CONTROL_DATETIME, BuildControl<CDateTimeCtrlCh>);
     RegisterControlKind(CONTROL_DROPDOWN, BuildControl<CListBoxCh>);
     RegisterControlKind(CONTROL_STATIC, BuildControl<CStaticCh>);
+    RegisterControlKind(CONTROL_RADIO, BuildControl<CRadioBtn>);
+    RegisterControlKind(CONTROL_RICHEDIT, BuildControl<CRichEditCh>);
 }
