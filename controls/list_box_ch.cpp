@@ -170,13 +170,9 @@ void CListBoxCh::SelectDefault()
 bool CListBoxCh::ReplaceOptions(const QString &document)
 {
     clear();
-    QList<QPair<QString, QString>> items;
-    if (document.isEmpty() || !ReadKeyedItems(document, QStringLiteral("KEY"), &items))
-        return false;
     QStringList texts;
-    texts.reserve(items.size());
-    for (const auto &item : items)
-        texts.append(item.second);
+    if (document.isEmpty() || !ReadItemTexts(document, &texts))
+        return false;
     AppendOptions(texts);
     SelectDefault();
     return true;
@@ -185,11 +181,8 @@ bool CListBoxCh::ReplaceOptions(const QString &document)
 void CListBoxCh::OnInitData(const QString &document)
 {
     clear();
-    QList<QPair<QString, QString>> items;
-    ReadKeyedItems(document, QStringLiteral("KEY"), &items);
     QStringList texts;
-    for (const auto &item : items)
-        texts.append(item.second);
+    ReadItemTexts(document, &texts);
     AddNewOptions(texts);
 }
 

@@ -1,5 +1,7 @@
 #include "controls/option_texts.h"
 
+#include "core/result_rows.h"
+
 #include <QSet>
 
 QStringList NewOptionTexts(const QStringList &present, const QStringList &candidates)
@@ -15,4 +17,16 @@ QStringList NewOptionTexts(const QStringList &present, const QStringList &candid
         added.append(text);
     }
     return added;
+}
+
+bool ReadItemTexts(const QString &document, QStringList *texts)
+{
+    texts->clear();
+    QList<QPair<QString, QString>> items;
+    if (!ReadKeyedItems(document, QStringLiteral("KEY"), &items))
+        return false;
+    texts->reserve(items.size());
+    for (const auto &item : items)
+        texts->append(item.second);
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "controls/register_controls.h"
 
 #include "controls/check_button.h"
+#include "controls/check_list_box_ch.h"
 #include "controls/control_builder.h"
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/edit_ch.h"
@@ -36,4 +37,5 @@ void RegisterControls()
     RegisterControlKind(CONTROL_STATIC, BuildControl<CStaticCh>);
     RegisterControlKind(CONTROL_RADIO, BuildControl<CRadioBtn>);
     RegisterControlKind(CONTROL_RICHEDIT, BuildControl<CRichEditCh>);
+    RegisterControlKind(CONTROL_CHECKLIST, BuildControl<CCheckListBoxCh>);
 }

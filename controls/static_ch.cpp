@@ -1,6 +1,7 @@
 #include "controls/static_ch.h"
 
 #include "controls/number_display.h"
+#include "controls/option_texts.h"
 #include "controls/query_params.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
@@ -150,10 +151,10 @@ void CStaticCh::OnOwnReply(int kind, const CGetData &reply)
 LRESULT CStaticCh::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_INITDATA) {
-        QList<QPair<QString, QString>> items;
+        QStringList texts;
         const auto *document = reinterpret_cast<const QString *>(lParam);
-        if (document && ReadKeyedItems(*document, QStringLiteral("KEY"), &items) && !items.isEmpty())
-            SetFormattedText(items.first().second);
+        if (document && ReadItemTexts(*document, &texts) && !texts.isEmpty())
+            SetFormattedText(texts.first());
         return 0;
     }
     return RuntimeControl::OnMessage(msg, wParam, lParam);
