@@ -24,11 +24,7 @@ constexpr int kValueReply = 1;
 
 } // namespace
 
-CStaticCh::CStaticCh(QWidget *parent) : QLabel(parent), RuntimeControl(this, CONTROL_STATIC)
-{
-    // The panel shows through: no background of its own.
-    setAutoFillBackground(false);
-}
+CStaticCh::CStaticCh(QWidget *parent) : shell::CStaticCh(parent), RuntimeControl(this, CONTROL_STATIC) {}
 
 void CStaticCh::ReadDesign(const CDlgFile &record)
 {
@@ -45,7 +41,7 @@ void CStaticCh::ReadDesign(const CDlgFile &record)
     DataSQL = DesignS(record, 2);
     Str4 = DesignS(record, 3);
     MessageQueue = DesignS(record, 4);
-    CopyFontAndColor(record.Font, LogFont);
+    CopyFontAndColor(record.Font, Font);
 }
 
 void CStaticCh::OnCreated()
@@ -62,7 +58,7 @@ void CStaticCh::OnCreated()
     setWordWrap(MultiLine != 0);
     currentText_ = Caption;
     setText(Caption);
-    ApplyFont(LogFont);
+    RuntimeControl::ApplyFont(Font);
     if (!DataSQL.isEmpty() && !DataSQL.contains(u'?'))
         RunValueQuery();
 }
@@ -83,19 +79,6 @@ void CStaticCh::SetFormattedText(const QString &text)
     setText(currentText_);
     update();
     RunMessages(MessageQueue);
-}
-
-void CStaticCh::SetFontAndColor(const CLogFont &font, quint32 colour)
-{
-    SetLogFontAndColor(font.LogFont, colour);
-}
-
-void CStaticCh::SetLogFontAndColor(const LOGFONTW &logFont, quint32 colour)
-{
-    LogFont.SetLogFont(logFont);
-    LogFont.TextColor = colour;
-    ApplyFont(LogFont);
-    update();
 }
 
 bool CStaticCh::RunValueQuery()

@@ -2,20 +2,21 @@
 
 #include "controls/runtime_control.h"
 
-#include "core/log_font.h"
+#include "shell/static_ch.h"
 
-#include <QLabel>
-
-// The static text of a running panel (control kind 1): a label on a transparent
-// background in its design font and colour. It shows its caption until a value
-// is set, a value of the panel's record, or the first value of its own query;
-// every text set runs its configured messages.
-class CStaticCh : public QLabel, public RuntimeControl {
+// The static text of a running panel (control kind 1): the label of navigation
+// pages (its font-and-colour operations and page) on a transparent background in
+// its design font and colour. It shows its caption until a value is set, a value
+// of the panel's record, or the first value of its own query; every text set runs
+// its configured messages.
+class CStaticCh : public shell::CStaticCh, public RuntimeControl {
 public:
     // Alignment values.
     enum : int { AlignLeftText = 0, AlignCenterText = 1, AlignRightText = 2 };
 
     explicit CStaticCh(QWidget *parent = nullptr);
+
+    using RuntimeControl::CreateRuntimeWindow;
 
     // I4 to I7; E0 to E3; S0 (name), S1 (caption), S2, S3, S4; the design's font.
     void ReadDesign(const CDlgFile &record) override;
@@ -28,10 +29,6 @@ public:
     // A decimal number with the system's decimals; an empty text shows the
     // caption. Runs the messages afterwards.
     void SetFormattedText(const QString &text);
-    // The font record's description (or the given one) and a colour (0x00BBGGRR)
-    // as the text's.
-    void SetFontAndColor(const CLogFont &font, quint32 colour);
-    void SetLogFontAndColor(const LOGFONTW &logFont, quint32 colour);
     // Runs the value query: its parameters filled from the panel (an empty one
     // abandons it), the first value of its first row shown. False when nothing
     // was asked of the database.
@@ -53,7 +50,6 @@ public:
     int Hidden = 0;
     // Set by the design canvas: always shown.
     int DesignMode = 0;
-    CLogFont LogFont;
 
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 

@@ -16,6 +16,8 @@
 #include "platform/message_target.h"
 #include "shell/app_settings.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <functional>
@@ -138,6 +140,18 @@ inline LRESULT Command(QWidget *control, int code, const QString &value = QStrin
     if (answer)
         *answer = record.value;
     return result;
+}
+
+// Types the text into the widget one character at a time, as a keyboard would
+// (QTest types ASCII only).
+inline void TypeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
 }
 
 } // namespace vesk::test
