@@ -76,8 +76,7 @@ void CCheckListBoxCh::CheckAll(bool check)
 
 bool CCheckListBoxCh::HasQuery() const
 {
-    const QString lower = DataCommand.toLower();
-    return lower.contains(QLatin1String("select")) || lower.contains(QLatin1String("exec"));
+    return IsQueryText(DataCommand);
 }
 
 void CCheckListBoxCh::AppendItems(const QStringList &texts)
@@ -106,14 +105,7 @@ void CCheckListBoxCh::FillItems(bool wait)
         return;
     }
     QString sql = DataCommand;
-    const bool filled = FillQueryParams(sql, [this](const QString &name, QString *value) {
-        ControlCommandRecord ask;
-        ask.target = name;
-        SendParentToWnd(CMD_GET_VALUE, ask);
-        *value = ask.value;
-        return ask.delivered != 0;
-    });
-    if (!filled)
+    if (!FillParamsFromPanel(sql))
         return;
     if (!wait) {
         SubmitOwnQuery(ReplyItems, sql);

@@ -89,8 +89,7 @@ void CListBoxCh::SetValue(const QString &value)
 
 bool CListBoxCh::HasQuery() const
 {
-    const QString lower = DataCommand.toLower();
-    return lower.contains(QLatin1String("select")) || lower.contains(QLatin1String("exec"));
+    return IsQueryText(DataCommand);
 }
 
 void CListBoxCh::FillFixedOptions()
@@ -112,15 +111,8 @@ void CListBoxCh::ReloadOptions()
         return;
     }
     QString sql = DataCommand;
-    const bool filled = FillQueryParams(sql, [this](const QString &name, QString *value) {
-        ControlCommandRecord ask;
-        ask.target = name;
-        SendParentToWnd(CMD_GET_VALUE, ask);
-        *value = ask.value;
-        return ask.delivered != 0;
-    });
     // A parameter that cannot be filled leaves the list empty, quietly.
-    if (filled)
+    if (FillParamsFromPanel(sql))
         SubmitOwnQuery(ReplyOptions, sql);
 }
 

@@ -1,9 +1,30 @@
 #include "controls/query_params.h"
 
+#include "controls/runtime_control.h"
+#include "runtime/control_command.h"
+
 #include "core/param_substitution.h"
 #include "core/word_substitution.h"
 
 #include <QStringList>
+
+bool IsQueryText(const QString &dataCommand)
+{
+    const QString lower = dataCommand.toLower();
+    return lower.contains(QLatin1String("select")) || lower.contains(QLatin1String("exec"));
+}
+
+bool RuntimeControl::FillParamsFromPanel(QString &sql, bool emptyAbandons) const
+{
+    const auto ask = [this](const QString &name, QString *value) {
+        ControlCommandRecord get;
+        get.target = name;
+        SendParentToWnd(CMD_GET_VALUE, get);
+        *value = get.value;
+        return get.delivered != 0;
+    };
+    return FillQueryParams(sql, ask, emptyAbandons ? EmptyParam::Abandons : EmptyParam::Fills);
+}
 
 bool FillQueryParams(QString &sql, const AskParamValue &ask, EmptyParam empty)
 {

@@ -17,6 +17,10 @@ enum class EmptyParam {
     Abandons // an empty value abandons the query
 };
 
+// Whether a control's DataCommand is a query (it holds "select" or "exec" in any
+// case) rather than a fixed list separated by ";".
+bool IsQueryText(const QString &dataCommand);
+
 // True when every parameter was filled; false (the query is not to be run) when
 // one was not delivered, was empty where that abandons the query, or cannot
 // stand where its word is.

@@ -2,7 +2,6 @@
 
 #include "controls/number_display.h"
 #include "controls/option_texts.h"
-#include "controls/query_params.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -92,17 +91,8 @@ bool CStaticCh::RunValueQuery()
     request.Number2 = 0;
     request.Number3 = 1; // one row
     request.Number4 = 0;
-    const bool filled = FillQueryParams(
-        request.SqlText,
-        [this](const QString &name, QString *value) {
-            ControlCommandRecord ask;
-            ask.target = name;
-            SendParentToWnd(CMD_GET_VALUE, ask);
-            *value = ask.value;
-            return true;
-        },
-        EmptyParam::Abandons);
-    if (!filled)
+    // An empty value (or none) abandons the query.
+    if (!FillParamsFromPanel(request.SqlText, true))
         return false;
     CGetData reply;
     if (SubmitRequest(reply, request) == 1)
@@ -152,11 +142,8 @@ LRESULT CStaticCh::OnDataChange(int code, ControlCommandRecord &record)
         RunValueQuery();
         return 1;
     case CMD_SET_VALUE:
-        SetFormattedText(record.value);
-        return 1;
     case CMD_GET_VALUE:
-        record.value = Value();
-        return 1;
+        return RuntimeControl::OnDataChange(code, record);
     default:
         return 0;
     }

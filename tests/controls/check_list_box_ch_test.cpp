@@ -99,17 +99,11 @@ protected:
         int n = 0;
         for (const char *name : {"abc", "ab", "", "abc", "读书"})
             exec(QStringLiteral("insert into 爱好表 values(%1, '%2', %3)").arg(++n).arg(QString::fromUtf8(name)).arg(n % 2));
-        parent.answer = [this](int code, ControlCommandRecord &record) -> LRESULT {
-            if (code != CMD_GET_VALUE || !values.contains(record.target))
-                return 0;
-            record.value = values.value(record.target);
-            record.delivered = 1;
-            return 1;
-        };
+        parent.AnswerValues();
     }
 
     RecordingParent parent;
-    QHash<QString, QString> values;
+    QHash<QString, QString> &values = parent.values;
 };
 
 TEST_P(CheckListBoxChQueryTest, ItemsComeFromTheQueryAtCreationAndOnReload)

@@ -56,8 +56,21 @@ public:
         return answer && record ? answer(int(wParam), *record) : 0;
     }
 
+    // Answers get value (31) for the names in `values` as their controls would.
+    void AnswerValues()
+    {
+        answer = [this](int code, ControlCommandRecord &record) -> LRESULT {
+            if (code != CMD_GET_VALUE || !values.contains(record.target))
+                return 0;
+            record.value = values.value(record.target);
+            record.delivered = 1;
+            return 1;
+        };
+    }
+
     QList<SentCommand> commands;
     std::function<LRESULT(int code, ControlCommandRecord &record)> answer;
+    QHash<QString, QString> values;
 };
 
 // Notes the configured messages the controls run, by sender name, while it lives.

@@ -266,17 +266,11 @@ protected:
                      .arg(++n)
                      .arg(parts[0], QString(parts[1]).replace(u'\'', QStringLiteral("''"))));
         }
-        parent.answer = [this](int code, ControlCommandRecord &record) -> LRESULT {
-            if (code != CMD_GET_VALUE || !values.contains(record.target))
-                return 0;
-            record.value = values.value(record.target);
-            record.delivered = 1;
-            return 1;
-        };
+        parent.AnswerValues();
     }
 
     RecordingParent parent;
-    QHash<QString, QString> values;
+    QHash<QString, QString> &values = parent.values;
 };
 
 TEST_P(ListBoxChQueryTest, OptionsComeFromTheQueryWithItsParametersFilled)

@@ -143,13 +143,7 @@ protected:
         exec(QStringLiteral("insert into 客户 values(1, 2, '甲公司')"));
         exec(QStringLiteral("insert into 客户 values(2, 2, 'O''Neil')"));
         exec(QStringLiteral("insert into 客户 values(3, 1, '丙公司')"));
-        parent.answer = [this](int code, ControlCommandRecord &record) -> LRESULT {
-            if (code != CMD_GET_VALUE || !values.contains(record.target))
-                return 0;
-            record.value = values.value(record.target);
-            record.delivered = 1;
-            return 1;
-        };
+        parent.AnswerValues();
     }
 
     CStaticCh *Make(const QString &sql, int dataRefresh = 0)
@@ -160,7 +154,7 @@ protected:
     }
 
     RecordingParent parent;
-    QHash<QString, QString> values;
+    QHash<QString, QString> &values = parent.values;
 };
 
 TEST_P(StaticChQueryTest, AQueryWithoutParametersRunsAtCreation)
