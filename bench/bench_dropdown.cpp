@@ -2,7 +2,8 @@
 // query brings it: a rows document of one text column, read, tested against the
 // options already there and added) beside QComboBox::addItems of the same texts
 // into an empty QComboBox. Both lists are emptied before each fill. Goal: at most
-// 2 times addItems. Warm heap: each measures after a first untimed fill.
+// 2 times addItems. Warm heap: each measures after a first untimed fill, and freed
+// memory is not handed back to the system.
 #include "peer_ratios.h"
 
 #include "controls/list_box_ch.h"
@@ -18,6 +19,8 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -93,6 +96,10 @@ BENCHMARK(BM_QComboBoxAddItems)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A warm heap: memory freed stays with the process instead of going back to
+    // the system between iterations (large blocks included).
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     QApplication app(argc, argv);
     g_window = std::make_unique<QWidget>();
     g_window->resize(400, 300);

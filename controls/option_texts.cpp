@@ -6,8 +6,11 @@
 
 QStringList NewOptionTexts(const QStringList &present, const QStringList &candidates)
 {
-    QSet<QString> seen(present.begin(), present.end());
+    // Views of texts that outlive the call: no copies, no reference counting.
+    QSet<QStringView> seen;
     seen.reserve(present.size() + candidates.size());
+    for (const QString &text : present)
+        seen.insert(text);
     QStringList added;
     added.reserve(candidates.size());
     for (const QString &text : candidates) {

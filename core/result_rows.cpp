@@ -63,6 +63,7 @@ bool ReadFirstColumnValues(const QString &xml, QStringList *values)
     if (column.isEmpty())
         return true;
     doc.ResetChildPos();
+    values->reserve(doc.ElementCount() / 2);
     while (doc.FindChildElement(QStringLiteral("ROW"))) {
         doc.EnterElement();
         values->append(doc.FindChildElement(column) ? doc.GetChildText() : QString());
