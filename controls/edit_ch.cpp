@@ -1,29 +1,14 @@
 #include "controls/edit_ch.h"
 
+#include "controls/empty_value_warning.h"
+#include "controls/number_display.h"
 #include "controls/numeric_input_filter.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
 
-#include "core/number_text.h"
-#include "platform/message_box.h"
-#include "shell/app_settings.h"
 
 #include <QTimer>
-
-namespace {
-
-// A text that a numbers-only field shows with the system's decimals: digits,
-// "." and "-" only, exactly one ".", and no more "-" than ".".
-bool IsDecimalText(const QString &text)
-{
-    for (QChar c : text)
-        if (!NumericInputFilter::IsAccepted(c))
-            return false;
-    return text.count(u'.') == 1 && text.count(u'-') <= 1;
-}
-
-} // namespace
 
 CEditCh::CEditCh(QWidget *parent) : QLineEdit(parent), RuntimeControl(this, CONTROL_EDIT)
 {
@@ -79,8 +64,8 @@ void CEditCh::SetValue(const QString &value)
     QString shown = value;
     if (shown.isEmpty())
         shown = DefaultText;
-    else if (AcceptDataType == 1 && IsDecimalText(shown))
-        shown = FormatNumber(DefaultPrecision(), LeadingReal(shown));
+    else if (AcceptDataType == 1)
+        shown = WithSystemDecimals(shown);
     ShowText(shown);
     // Also when nothing changed: the messages follow every set.
     RunMessages(MessageQueue);
@@ -129,8 +114,7 @@ LRESULT CEditCh::OnDataChange(int code, ControlCommandRecord &record)
 bool CEditCh::Validate()
 {
     if (AllowNull == 0 && text().isEmpty()) {
-        platform::messageBox(this, QString::asprintf("%ls不能为空", qUtf16Printable(ControlName())),
-                             QStringLiteral("警告"));
+        WarnEmptyValue(this, ControlName());
         return false;
     }
     return Verify();

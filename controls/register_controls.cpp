@@ -1,11 +1,16 @@
 #include "controls/register_controls.h"
 
 #include "controls/check_button.h"
+#include "controls/check_list_box_ch.h"
 #include "controls/control_builder.h"
 #include "controls/cool_tab_ctrl.h"
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
+#include "controls/list_box_ch.h"
+#include "controls/radio_btn.h"
+#include "controls/rich_edit_ch.h"
+#include "controls/static_ch.h"
 #include "runtime/control_type_code.h"
 
 namespace {
@@ -30,4 +35,9 @@ void RegisterControls()
     RegisterControlKind(CONTROL_CHECKBOX, BuildControl<CCheckButton>);
     RegisterControlKind(CONTROL_DATETIME, BuildControl<CDateTimeCtrlCh>);
     RegisterControlKind(CONTROL_TABCTRL, BuildCoolTabCtrl);
+    RegisterControlKind(CONTROL_DROPDOWN, BuildControl<CListBoxCh>);
+    RegisterControlKind(CONTROL_STATIC, BuildControl<CStaticCh>);
+    RegisterControlKind(CONTROL_RADIO, BuildControl<CRadioBtn>);
+    RegisterControlKind(CONTROL_RICHEDIT, BuildControl<CRichEditCh>);
+    RegisterControlKind(CONTROL_CHECKLIST, BuildControl<CCheckListBoxCh>);
 }

@@ -138,13 +138,8 @@ void RuntimeControl::OnOwnReply(int, const CGetData &) {}
 
 QStringList RuntimeControl::FirstColumnValues(const QString &resultXml)
 {
-    QStringList columns;
-    QList<ResultRow> rows;
     QStringList values;
-    if (!ReadResultColumns(resultXml, &columns) || columns.isEmpty() || !ReadResultRows(resultXml, &rows))
-        return values;
-    for (const ResultRow &row : rows)
-        values << row.value(columns.first());
+    ReadFirstColumnValues(resultXml, &values);
     return values;
 }
 

@@ -80,6 +80,10 @@ protected:
     // to deliver by name (WM_SENDTOWND); 0 when there is no parent to ask.
     LRESULT SendParentCommand(int code, ControlCommandRecord &record) const;
     LRESULT SendParentToWnd(int code, ControlCommandRecord &record) const;
+    // Fills the "?" parameters of a query of the control's own with the values of
+    // the panel's controls, asked for through the parent (FillQueryParams); false
+    // when the query is not to be run.
+    bool FillParamsFromPanel(QString &sql, bool emptyAbandons = false) const;
     // Runs the control's configured messages with the control as their sender.
     void RunMessages(const QString &messageQueue);
 

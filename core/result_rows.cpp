@@ -52,6 +52,31 @@ bool ReadResultColumns(const QString &xml, QStringList *columns)
     return true;
 }
 
+bool ReadFirstColumnValues(const QString &xml, QStringList *values)
+{
+    values->clear();
+    CXmlDoc doc;
+    if (!Open(doc, xml))
+        return false;
+    QString column;
+    if (doc.FindChildElement(QStringLiteral("FIELD"))) {
+        doc.EnterElement();
+        if (doc.FindChildElement(QStringLiteral("COL")))
+            column = doc.GetChildText();
+        doc.LeaveElement();
+    }
+    if (column.isEmpty())
+        return true;
+    doc.ResetChildPos();
+    values->reserve(doc.ElementCount() / 2);
+    while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        doc.EnterElement();
+        values->append(doc.FindChildElement(column) ? doc.GetChildText() : QString());
+        doc.LeaveElement();
+    }
+    return true;
+}
+
 bool ReadKeyedItems(const QString &xml, const QString &attribute, QList<QPair<QString, QString>> *items)
 {
     items->clear();

@@ -24,6 +24,11 @@ bool ReadResultRows(const QString &xml, QList<ResultRow> *rows);
 // well-formed document.
 bool ReadResultColumns(const QString &xml, QStringList *columns);
 
+// The values of the first column (the first "COL" under "FIELD") of each "ROW",
+// in document order, read without keeping whole rows; false when the text is not
+// a well-formed document. No column: no values.
+bool ReadFirstColumnValues(const QString &xml, QStringList *values);
+
 // The "ITEM" children of the root as (attribute value, element text) pairs, in
 // document order; false when the text is not a well-formed document.
 bool ReadKeyedItems(const QString &xml, const QString &attribute, QList<QPair<QString, QString>> *items);

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace shell {
+
 CStaticCh::CStaticCh(QWidget *parent)
     : QLabel(QStringLiteral("静态框"), parent)
 {
@@ -25,7 +27,12 @@ bool CStaticCh::CreateRuntimeWindow(const QRect &rect, QWidget *parent)
 
 void CStaticCh::SetFontAndColor(const CLogFont &font, quint32 color)
 {
-    CopyFontAndColor(font, Font);
+    SetLogFontAndColor(font.LogFont, color);
+}
+
+void CStaticCh::SetLogFontAndColor(const LOGFONTW &logFont, quint32 color)
+{
+    Font.SetLogFont(logFont);
     Font.TextColor = color;
     ApplyFont();
 }
@@ -38,3 +45,5 @@ void CStaticCh::ApplyFont()
     setPalette(palette);
     update();
 }
+
+} // namespace shell

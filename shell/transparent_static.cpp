@@ -161,7 +161,7 @@ void CTransparentStatic::paintEvent(QPaintEvent *)
 
 int GetNavigateControlTypeCode(const QWidget *widget)
 {
-    if (dynamic_cast<const CStaticCh *>(widget))
+    if (dynamic_cast<const shell::CStaticCh *>(widget))
         return 1;
     if (dynamic_cast<const CTransparentStatic *>(widget))
         return 9;
@@ -175,7 +175,7 @@ void ShowPageChild(QWidget *widget, int page)
     const int kind = GetNavigateControlTypeCode(widget);
     int own;
     if (kind == 1)
-        own = static_cast<CStaticCh *>(widget)->Page;
+        own = static_cast<shell::CStaticCh *>(widget)->Page;
     else if (kind == 9)
         own = static_cast<CTransparentStatic *>(widget)->Page;
     else

@@ -207,7 +207,7 @@ void CVeskView::ShowPageWidgets()
         const int kind = GetNavigateControlTypeCode(widget);
         int page;
         if (kind == 1)
-            page = static_cast<CStaticCh *>(widget.data())->Page;
+            page = static_cast<shell::CStaticCh *>(widget.data())->Page;
         else if (kind == 9)
             page = static_cast<CTransparentStatic *>(widget.data())->Page;
         else
@@ -263,7 +263,7 @@ void CVeskView::ShowNavigationMode()
         const QRect rect(child->Left + x, child->Top + y, child->Width, child->Height);
         QWidget *widget = nullptr;
         if (child->ControlKind == 1) {
-            auto *label = new CStaticCh;
+            auto *label = new shell::CStaticCh;
             if (label->CreateRuntimeWindow(rect, canvas_)) {
                 label->setText(child->Name);
                 label->show();

@@ -16,6 +16,8 @@
 #include "platform/message_target.h"
 #include "shell/app_settings.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <functional>
@@ -54,8 +56,21 @@ public:
         return answer && record ? answer(int(wParam), *record) : 0;
     }
 
+    // Answers get value (31) for the names in `values` as their controls would.
+    void AnswerValues()
+    {
+        answer = [this](int code, ControlCommandRecord &record) -> LRESULT {
+            if (code != CMD_GET_VALUE || !values.contains(record.target))
+                return 0;
+            record.value = values.value(record.target);
+            record.delivered = 1;
+            return 1;
+        };
+    }
+
     QList<SentCommand> commands;
     std::function<LRESULT(int code, ControlCommandRecord &record)> answer;
+    QHash<QString, QString> values;
 };
 
 // Notes the configured messages the controls run, by sender name, while it lives.
@@ -138,6 +153,18 @@ inline LRESULT Command(QWidget *control, int code, const QString &value = QStrin
     if (answer)
         *answer = record.value;
     return result;
+}
+
+// Types the text into the widget one character at a time, as a keyboard would
+// (QTest types ASCII only).
+inline void TypeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
 }
 
 } // namespace vesk::test

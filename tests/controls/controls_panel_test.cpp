@@ -1,16 +1,11 @@
 // The controls in real panels on both engines: a stored order panel with a
 // numbers-only required amount, a check box, a single-choice group and date
 // fields in three formats, one of them empty, opened in both hosts, given record
-// 1, checked, saved and opened again. The edit field's SQL rule runs on the
-// engine's own database.
-//
-// The panel's data request and its record commands belong to the engine; until
-// they are there, the test does their part through the command protocol as they
-// will: row values go to the controls named by the columns with set value (22),
-// every edit validates (40) before a save, and the save collects the column
-// values with get value (31) into an update by key (request command 4).
+// 1, checked, saved and opened again (the engine's part by the record driver).
+// The edit field's SQL rule runs on the engine's own database.
 #include "control_test_support.h"
 #include "order_panel.h"
+#include "panel_record_driver.h"
 
 #include "../runtime/panel_engine_fixture.h"
 #include "support/grab_png.h"
@@ -89,77 +84,19 @@ protected:
         return host;
     }
 
-    static PanelHost &Host(QWidget *window) { return *dynamic_cast<PanelHost *>(window); }
+    static PanelHost &Host(QWidget *window) { return PanelRecordDriver::Host(window); }
 
     template <class Control>
     static Control *Find(QWidget *window, const QString &name)
     {
-        for (const KeyValueItem &item : Host(window).Controls)
-            if (item.Name == name)
-                return dynamic_cast<Control *>(item.Value.data());
-        return nullptr;
+        return PanelRecordDriver::Find<Control>(window, name);
     }
 
-    // The record's row as the data request's reply brings it: each value to every
-    // control of its column's name.
-    void LoadRecord(QWidget *window, int id)
-    {
-        QStringList columns;
-        ResultRow row;
-        ASSERT_NO_FATAL_FAILURE(QueryOneRow(QStringLiteral("select * from 订单 where ID=%1").arg(id), &columns, &row));
-        for (const QString &column : columns)
-            for (const KeyValueItem &item : Host(window).Controls)
-                if (item.Name == column) {
-                    ControlCommandRecord set;
-                    set.target = column;
-                    set.value = row.value(column);
-                    set.delivered = 1;
-                    SendDataChange(item.Value.data(), CMD_SET_VALUE, &set);
-                }
-    }
+    void LoadRecord(QWidget *window, int id) { driver.LoadRecord(window, id); }
+    std::map<QString, QString> ShownValues(QWidget *window) { return driver.ShownValues(window); }
+    bool SaveRecord(QWidget *window, int id) { return driver.SaveRecord(window, id); }
 
-    // The values the panel shows, column by column, as get value answers them.
-    std::map<QString, QString> ShownValues(QWidget *window)
-    {
-        std::map<QString, QString> values;
-        for (const QString &column : kColumns) {
-            ControlCommandRecord get;
-            get.target = column;
-            EXPECT_EQ(SendToWnd(window, CMD_GET_VALUE, &get), 1) << qPrintable(column);
-            values[column] = get.value;
-        }
-        return values;
-    }
-
-    // The save: every edit validates, then the columns' values update the row by key.
-    // False when a control refused.
-    bool SaveRecord(QWidget *window, int id)
-    {
-        for (const KeyValueItem &item : Host(window).Controls) {
-            if (GetControlTypeCode(item.Value.data()) != CONTROL_EDIT)
-                continue;
-            ControlCommandRecord validate;
-            validate.target = item.Name;
-            SendToWnd(window, CMD_VALIDATE, &validate);
-            if (validate.value == QLatin1String("0"))
-                return false;
-        }
-        XmlStreamWriter document(QStringLiteral("Contents"));
-        for (const auto &[column, value] : ShownValues(window))
-            document.AddElement(u"ITEM", value, u"KEY", column);
-        CSendData request;
-        request.Command = RequestCommand::UpdateRow;
-        request.Number1 = kOrderPanelNode;
-        request.FileName = Host(window).Name;
-        request.TableName = QStringLiteral("订单");
-        request.KeyField = QStringLiteral("ID");
-        request.KeyValue = QString::number(id);
-        request.XmlData = document.Finish();
-        CGetData reply;
-        EXPECT_EQ(SubmitRequest(reply, request), 1);
-        EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
-        return reply.Status == 1;
-    }
+    const PanelRecordDriver driver{QStringLiteral("订单"), kColumns, kOrderPanelNode};
 
     QString Stored(const QString &column)
     {
@@ -187,7 +124,8 @@ TEST_P(ControlsPanelTest, TheControlsReplaceTheirStandInsWithIdsFromTheDesign)
         for (qsizetype i = 0; i < controls.GetSize(); ++i)
             if (dynamic_cast<RuntimeControl *>(controls[i].Value.data()))
                 controlIds << ids[i];
-        EXPECT_EQ(controlIds, (QList<int>{1000, 1001, 1003, 1004, 1002, 1005, 1006, 1007, 1008}));
+        EXPECT_EQ(controlIds,
+                  (QList<int>{1000, 1001, 1002, 1004, 1005, 1003, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}));
         auto *group = Find<CGroupBox>(window.get(), QStringLiteral("付款方式"));
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->ChildControls().GetSize(), 2);

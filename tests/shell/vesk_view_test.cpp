@@ -361,7 +361,7 @@ TEST_F(VeskViewTest, NavigationPanelShowsItsPageAndAPictureOpensItsNode)
     EXPECT_EQ(frame->NavigatePage, 1);
     EXPECT_EQ(v->GetPage(), 1);
 
-    const auto labels = widgetsOf<CStaticCh>();
+    const auto labels = widgetsOf<shell::CStaticCh>();
     const auto pictures = widgetsOf<CTransparentStatic>();
     const auto buttons = widgetsOf<CIconButton>();
     ASSERT_EQ(labels.size(), 2);
@@ -413,7 +413,7 @@ TEST_F(VeskViewTest, WideNavigationPanelStartsAtTheLeftAndScrolls)
     storeNavigate(design);
     createRecordingFrame();
     view()->ShowNavigationMode();
-    const auto labels = widgetsOf<CStaticCh>();
+    const auto labels = widgetsOf<shell::CStaticCh>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0]->x(), 2800);
     EXPECT_EQ(view()->ScrollSize(), QSize(2950 + 30, qMax(100, (view()->viewport()->height() - 200) / 2 + 50) + 30));
@@ -430,7 +430,7 @@ TEST_F(VeskViewTest, PictureTargetsAndPageRules)
         EXPECT_EQ(CTransparentStatic::NodeIdOfTarget(QString::fromUtf8(c.target)), c.node) << c.target;
 
     QWidget surface;
-    auto *everyPage = new CStaticCh(&surface);
+    auto *everyPage = new shell::CStaticCh(&surface);
     everyPage->Page = -1;
     auto *pageFive = new CTransparentStatic(&surface);
     pageFive->Page = 5;

@@ -1,0 +1,168 @@
+#include "controls/check_list_box_ch.h"
+
+#include "controls/option_texts.h"
+#include "controls/query_params.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+
+#include "core/get_data.h"
+#include "core/registered_messages.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+
+CCheckListBoxCh::CCheckListBoxCh(QWidget *parent) : QListWidget(parent), RuntimeControl(this, CONTROL_CHECKLIST)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setUniformItemSizes(true);
+}
+
+void CCheckListBoxCh::ReadDesign(const CDlgFile &record)
+{
+    SetControlName(DesignS(record, 0));
+    DataCommand = DesignS(record, 1);
+}
+
+void CCheckListBoxCh::OnCreated()
+{
+    ApplyFont(LogFont);
+    FillItems(true);
+}
+
+QStringList CCheckListBoxCh::ItemTexts() const
+{
+    QStringList texts;
+    texts.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        texts.append(item(i)->text());
+    return texts;
+}
+
+QString CCheckListBoxCh::Value() const
+{
+    QStringList checked;
+    for (int i = 0; i < count(); ++i) {
+        const QListWidgetItem *entry = item(i);
+        if (entry->checkState() == Qt::Checked && !entry->text().isEmpty())
+            checked.append(entry->text());
+    }
+    return checked.join(u';');
+}
+
+void CCheckListBoxCh::SetValue(const QString &value)
+{
+    if (value.isEmpty()) {
+        CheckAll(false);
+        return;
+    }
+    for (const QString &part : value.split(u';')) {
+        for (int i = 0; i < count(); ++i) {
+            if (item(i)->text() == part) {
+                item(i)->setCheckState(Qt::Checked);
+                break;
+            }
+        }
+    }
+}
+
+void CCheckListBoxCh::CheckAll(bool check)
+{
+    for (int i = 0; i < count(); ++i)
+        item(i)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+}
+
+bool CCheckListBoxCh::HasQuery() const
+{
+    return IsQueryText(DataCommand);
+}
+
+void CCheckListBoxCh::AppendItems(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        auto *entry = new QListWidgetItem(text);
+        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        entry->setCheckState(Qt::Unchecked);
+        addItem(entry);
+    }
+}
+
+void CCheckListBoxCh::AddNewItems(const QStringList &texts)
+{
+    AppendItems(NewOptionTexts(ItemTexts(), texts));
+}
+
+void CCheckListBoxCh::FillItems(bool wait)
+{
+    clear();
+    if (DataCommand.isEmpty())
+        return;
+    if (!HasQuery()) {
+        // The fixed list as written, repeats included.
+        AppendItems(DataCommand.split(u';', Qt::SkipEmptyParts));
+        return;
+    }
+    QString sql = DataCommand;
+    if (!FillParamsFromPanel(sql))
+        return;
+    if (!wait) {
+        SubmitOwnQuery(ReplyItems, sql);
+        return;
+    }
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    CGetData reply;
+    if (SubmitRequest(reply, request) == 1 && reply.Status == 1)
+        AddNewItems(FirstColumnValues(reply.ResultXml));
+}
+
+void CCheckListBoxCh::OnOwnReply(int kind, const CGetData &reply)
+{
+    if (kind == ReplyItems && reply.Status == 1)
+        AddNewItems(FirstColumnValues(reply.ResultXml));
+}
+
+LRESULT CCheckListBoxCh::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_INITDATA) {
+        clear();
+        QStringList texts;
+        const auto *document = reinterpret_cast<const QString *>(lParam);
+        if (document && ReadItemTexts(*document, &texts))
+            AddNewItems(texts);
+        return 0;
+    }
+    return RuntimeControl::OnMessage(msg, wParam, lParam);
+}
+
+LRESULT CCheckListBoxCh::OnDataChange(int code, ControlCommandRecord &record)
+{
+    switch (code) {
+    case CMD_RELOAD:
+    case CMD_REFRESH_OPTIONS:
+        FillItems(false);
+        return 1;
+    case CMD_REPLACE_ITEMS: {
+        clear();
+        QStringList texts;
+        if (record.value.isEmpty() || !ReadItemTexts(record.value, &texts))
+            return 0;
+        AppendItems(texts);
+        return 1;
+    }
+    case CMD_CHECK_ALL:
+        CheckAll(true);
+        return 0;
+    case CMD_CHECK_NONE:
+        CheckAll(false);
+        return 0;
+    case CMD_SET_VALUE:
+    case CMD_GET_VALUE:
+        return RuntimeControl::OnDataChange(code, record);
+    default:
+        return 0;
+    }
+}
