@@ -5,6 +5,7 @@
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
+#include "controls/wb_button.h"
 #include "runtime/control_type_code.h"
 
 namespace {
@@ -28,4 +29,5 @@ void RegisterControls()
     RegisterControlKind(CONTROL_EDIT, BuildControl<CEditCh>);
     RegisterControlKind(CONTROL_CHECKBOX, BuildControl<CCheckButton>);
     RegisterControlKind(CONTROL_DATETIME, BuildControl<CDateTimeCtrlCh>);
+    RegisterControlKind(CONTROL_BUTTON, BuildWBButton);
 }

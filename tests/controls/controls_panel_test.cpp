@@ -249,7 +249,7 @@ TEST_P(ControlsPanelTest, TheControlsReplaceTheirStandInsWithIdsFromTheDesign)
         for (qsizetype i = 0; i < controls.GetSize(); ++i)
             if (dynamic_cast<RuntimeControl *>(controls[i].Value.data()))
                 controlIds << ids[i];
-        EXPECT_EQ(controlIds, (QList<int>{1000, 1001, 1003, 1004, 1002, 1005, 1006, 1007, 1008}));
+        EXPECT_EQ(controlIds, (QList<int>{1000, 1001, 1003, 1004, 1002, 1005, 1006, 1007, 1008, 1009}));
         auto *group = Find<CGroupBox>(window.get(), QStringLiteral("付款方式"));
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->ChildControls().GetSize(), 2);
