@@ -96,10 +96,9 @@ void CIconButton::SetFontAndColor(const CLogFont &font, quint32 color)
     update();
 }
 
-void CIconButton::SetMenu(QMenu *menu, QObject *target)
+void CIconButton::SetMenu(QMenu *menu)
 {
     menu_ = menu;
-    menuTarget_ = target;
 }
 
 void CIconButton::SetURL(const QString &url)
@@ -172,14 +171,9 @@ void CIconButton::OnClicked()
     if (menu_) {
         MenuShown = 1;
         repaint();
-        QAction *chosen = menu_->exec(mapToGlobal(rect().bottomLeft()));
+        menu_->exec(mapToGlobal(rect().bottomLeft()));
         MenuShown = 0;
         update();
-        if (chosen && menuTarget_)
-            QMetaObject::invokeMethod(menuTarget_, [chosen = QPointer<QAction>(chosen)] {
-                if (chosen)
-                    chosen->trigger();
-            }, Qt::QueuedConnection);
         return;
     }
     if (URL.isEmpty())

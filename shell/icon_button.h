@@ -38,8 +38,9 @@ public:
                     const QBitmap &outMask = QBitmap());
     void SetTooltipText(const QString &text, bool activate = true);
     void SetFontAndColor(const CLogFont &font, quint32 color);
-    // A menu tracked below the button on a click; its chosen action goes to `target`.
-    void SetMenu(QMenu *menu, QObject *target);
+    // A menu tracked below the button on a click. The chosen action is triggered
+    // once, by the menu: its receivers are the command's target.
+    void SetMenu(QMenu *menu);
     // A web or mail address opened on a click (at most 260 characters are kept).
     void SetURL(const QString &url);
     void SetSound(const QString &name, bool on);
@@ -118,5 +119,4 @@ private:
     QPixmap background_;
     bool capturing_ = false;
     QPointer<QMenu> menu_;
-    QPointer<QObject> menuTarget_;
 };
