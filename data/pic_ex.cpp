@@ -300,46 +300,30 @@ bool CPicEx::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
+namespace {
+
+// Where the image lies along one axis: its start and its extent.
+std::pair<int, int> AxisPlace(int alignment, int client, int image)
+{
+    switch (alignment) {
+    case CPicEx::AlignCentre:
+        return {(client - image) / 2, image};
+    case CPicEx::AlignStart:
+        return {0, image};
+    case CPicEx::AlignEnd:
+        return {client - image, image};
+    default:
+        return {0, client}; // stretched
+    }
+}
+
+} // namespace
+
 QRect CPicEx::Destination(const QSize &client, const QSize &image) const
 {
-    QRect rect;
-    switch (HorzAlign) {
-    case AlignCentre:
-        rect.setLeft((client.width() - image.width()) / 2);
-        rect.setWidth(image.width());
-        break;
-    case AlignStart:
-        rect.setLeft(0);
-        rect.setWidth(image.width());
-        break;
-    case AlignEnd:
-        rect.setLeft(client.width() - image.width());
-        rect.setWidth(image.width());
-        break;
-    default:
-        rect.setLeft(0);
-        rect.setWidth(client.width());
-        break;
-    }
-    switch (VertAlign) {
-    case AlignCentre:
-        rect.setTop((client.height() - image.height()) / 2);
-        rect.setHeight(image.height());
-        break;
-    case AlignStart:
-        rect.setTop(0);
-        rect.setHeight(image.height());
-        break;
-    case AlignEnd:
-        rect.setTop(client.height() - image.height());
-        rect.setHeight(image.height());
-        break;
-    default:
-        rect.setTop(0);
-        rect.setHeight(client.height());
-        break;
-    }
-    return rect;
+    const auto [left, width] = AxisPlace(HorzAlign, client.width(), image.width());
+    const auto [top, height] = AxisPlace(VertAlign, client.height(), image.height());
+    return QRect(left, top, width, height);
 }
 
 void CPicEx::Paint()
