@@ -102,10 +102,10 @@ void CWBButton::OnLButtonDown()
     }
     QString parameters;
     RunButtonAction(parameters);
-    if (!CheckBeforeRun(parameters))
-        return;
-    const int result = DataSQL.isEmpty() ? 0 : RunCommand(parameters);
-    SendResultMessages(result);
+    if (CheckBeforeRun(parameters)) {
+        const int result = DataSQL.isEmpty() ? 0 : RunCommand(parameters);
+        SendResultMessages(result);
+    }
     // A box shown during the action took the mouse's release: the button is up again.
     if (!(QApplication::mouseButtons() & Qt::LeftButton) && isDown())
         setDown(false);

@@ -284,14 +284,18 @@ TEST_F(PicExTest, AnAnimatedGifPlaysItsFramesWithTheirDelaysOnlyWhileShown)
     EXPECT_TRUE(picture.IsAnimating());
     EXPECT_EQ(QColor(Shot().pixel(20, 15)), QColor(Qt::red));
 
-    const auto seen = Frames(picture, 3);
-    ASSERT_EQ(seen.size(), 4);
-    EXPECT_EQ(seen[1].first, 1);
-    EXPECT_EQ(seen[2].first, 2);
-    EXPECT_EQ(seen[3].first, 0);
-    EXPECT_GE(seen[1].second, 95);                  // frame 0 stays 100 ms
-    EXPECT_GE(seen[3].second - seen[2].second, 195); // frame 2 stays 200 ms
-    EXPECT_LT(seen[2].second - seen[1].second, seen[3].second - seen[2].second); // frame 1 at once
+    // Each frame lasts from the change to it until the next change (noticed within
+    // a millisecond or so of when it happened, hence the margins).
+    const auto seen = Frames(picture, 4);
+    ASSERT_EQ(seen.size(), 5);
+    QList<int> order;
+    for (const auto &frame : seen)
+        order << frame.first;
+    EXPECT_EQ(order, (QList<int>{0, 1, 2, 0, 1}));
+    const auto lasted = [&](int i) { return seen[i + 1].second - seen[i].second; };
+    EXPECT_GE(lasted(2), 190); // frame 2: 200 ms
+    EXPECT_GE(lasted(3), 90);  // frame 0: 100 ms
+    EXPECT_LT(lasted(1), lasted(2)); // frame 1 goes at once
 
     // A hidden window keeps its frame; shown again, it goes on.
     window->hide();
