@@ -228,6 +228,11 @@ bool CPicEx::StartPicEx()
     return true;
 }
 
+QWidget *CPicEx::Window() const
+{
+    return window_;
+}
+
 bool CPicEx::IsAnimating() const
 {
     return timer_->isActive();

@@ -60,7 +60,7 @@ public:
     QList<int> FrameDelays() const { return delays_; }
     QSize ImageSize() const { return frames_.isEmpty() ? QSize() : frames_.first().size(); }
     QRect ClientRect() const { return clientRect_; }
-    QWidget *Window() const { return window_; }
+    QWidget *Window() const;
 
     int HorzAlign = AlignCentre;
     int VertAlign = AlignCentre;
