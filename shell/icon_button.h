@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/log_font.h"
+#include "data/pic_ex.h"
 
 #include <QAbstractButton>
 #include <QBitmap>
@@ -83,6 +84,8 @@ public:
     QString Tooltip;
     QColor HoverBackColor, HoverTextColor, NormalBackColor, NormalTextColor, FocusBackColor, FocusTextColor;
     CLogFont Font;
+    // The animated picture derived buttons may show; released with the button.
+    CPicEx AnimatedPicture;
 
     QSize sizeHint() const override { return QSize(80, 30); }
 
