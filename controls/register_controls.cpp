@@ -11,6 +11,7 @@
 #include "controls/radio_btn.h"
 #include "controls/rich_edit_ch.h"
 #include "controls/static_ch.h"
+#include "controls/wb_button.h"
 #include "runtime/control_type_code.h"
 
 namespace {
@@ -40,4 +41,5 @@ void RegisterControls()
     RegisterControlKind(CONTROL_RADIO, BuildControl<CRadioBtn>);
     RegisterControlKind(CONTROL_RICHEDIT, BuildControl<CRichEditCh>);
     RegisterControlKind(CONTROL_CHECKLIST, BuildControl<CCheckListBoxCh>);
+    RegisterControlKind(CONTROL_BUTTON, BuildWBButton);
 }

@@ -290,10 +290,10 @@ void CVeskView::ShowNavigationMode()
             button->Create(child->Name, rect, canvas_, kPageButtonId);
             button->SetFontAndColor(child->Font, child->Font.TextColor);
             button->SetTooltipText(child->Caption);
-            button->PageIndex = child->Page;
+            button->RefreshParam = child->Page;
             if (child->Int6 < 3 && child->Int7 < 3) {
                 button->Flat = child->Int6;
-                button->IconAlign = child->Int7;
+                button->Align = child->Int7;
             }
             if (const auto cursor = LoadCursorResource(IDC_HAND_LINK))
                 button->setCursor(*cursor);

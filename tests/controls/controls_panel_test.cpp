@@ -125,7 +125,7 @@ TEST_P(ControlsPanelTest, TheControlsReplaceTheirStandInsWithIdsFromTheDesign)
             if (dynamic_cast<RuntimeControl *>(controls[i].Value.data()))
                 controlIds << ids[i];
         EXPECT_EQ(controlIds,
-                  (QList<int>{1000, 1001, 1002, 1004, 1005, 1003, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}));
+                  (QList<int>{1000, 1001, 1002, 1004, 1005, 1003, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014}));
         auto *group = Find<CGroupBox>(window.get(), QStringLiteral("付款方式"));
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->ChildControls().GetSize(), 2);

@@ -96,7 +96,7 @@ TEST(DownloadDialogTest, PictureClickOpensTheInstallerAddress)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("提示"));
     EXPECT_TRUE(dialog.Picture().IsLoaded());
     auto *picture = control<QLabel>(&dialog, CDownLoadSQL::IDC_DOWNLOAD);
-    EXPECT_NE(picture->movie(), nullptr);
+    EXPECT_EQ(dialog.Picture().Window(), picture);
     vesk::test::grabToPng(&dialog, QStringLiteral("download_sql"));
     const QPointF at(picture->width() / 2.0, picture->height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

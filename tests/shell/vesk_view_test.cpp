@@ -373,7 +373,7 @@ TEST_F(VeskViewTest, NavigationPanelShowsItsPageAndAPictureOpensItsNode)
     EXPECT_EQ(labels[0]->text(), QStringLiteral("欢迎使用"));
     EXPECT_EQ(pictures[0]->TargetNodeText, QStringLiteral("客户资料-12"));
     EXPECT_EQ(pictures[0]->toolTip(), QStringLiteral("打开客户资料"));
-    EXPECT_EQ(buttons[0]->PageIndex, 1);
+    EXPECT_EQ(buttons[0]->RefreshParam, 1);
     EXPECT_EQ(buttons[0]->Flat, 0);
     EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("第一页"));
     EXPECT_EQ(platform::controlId(buttons[0]), 12);

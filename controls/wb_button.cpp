@@ -1,0 +1,237 @@
+#include "controls/wb_button.h"
+
+#include "controls/control_builder.h"
+#include "runtime/check_tip_conditions.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+#include "runtime/my_log.h"
+
+#include "core/get_data.h"
+#include "core/icon_file.h"
+#include "core/param_substitution.h"
+#include "core/reply_status.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/send_data.h"
+#include "core/word_substitution.h"
+#include "core/xml_doc.h"
+#include "platform/message_box.h"
+#include "shell/node_cursors.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace {
+
+enum : int { SendAlways = 0, SendOnSuccess = 1, SendOnFailure = 2 };
+
+QStringList ParamNames(const QString &text)
+{
+    return CollectParamNames(text).split(u';', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+CWBButton::CWBButton(QWidget *parent) : CIconButton(parent), RuntimeControl(this, CONTROL_BUTTON)
+{
+    LogFont.SetFaceNameStr(QStringLiteral("宋体"));
+}
+
+void CWBButton::ReadDesign(const CDlgFile &record)
+{
+    Page = DesignI(record, 4);
+    IconPosition = DesignI(record, 5);
+    ButtonType = DesignI(record, 6);
+    HotKey = DesignI(record, 7);
+    SetControlName(DesignS(record, 0));
+    Caption = DesignS(record, 1);
+    DataSQL = DesignS(record, 2);
+    ParWndID = DesignS(record, 3);
+    BeforeVerify = DesignS(record, 4);
+    AfterSuccessTip = DesignS(record, 5);
+    AfterLoseTip = DesignS(record, 6);
+    MessageQueue = DesignS(record, 7);
+    ToolTip = DesignS(record, 8);
+    // The design's font is the designer's to keep; the running button shows its default.
+}
+
+void CWBButton::OnCreated()
+{
+    setText(Caption);
+    setFont(LogFont.ToQFont());
+    if (const auto cursor = LoadCursorResource(IDC_HAND_LINK))
+        setCursor(*cursor);
+    update();
+}
+
+void CWBButton::ApplyDesign()
+{
+    setText(Caption);
+    Flat = ButtonType;
+    if (IconPosition >= IconLeft && IconPosition <= IconRight)
+        Align = IconPosition;
+    SetTooltipText(ToolTip, true);
+}
+
+LRESULT CWBButton::OnDataChange(int code, ControlCommandRecord &)
+{
+    if (code != CMD_PRESS)
+        return 0;
+    // As a mouse press at (1, 1) and its release: the whole click action, then the click.
+    const QPointF at(1, 1);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(this, new QMouseEvent(type, at, mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier));
+    }
+    return 1;
+}
+
+void CWBButton::mousePressEvent(QMouseEvent *event)
+{
+    CIconButton::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown();
+}
+
+void CWBButton::OnLButtonDown()
+{
+    if (Flat && MouseOnButton) {
+        MouseOnButton = 0;
+        update();
+    }
+    QString parameters;
+    RunButtonAction(parameters);
+    if (CheckBeforeRun(parameters)) {
+        const int result = DataSQL.isEmpty() ? 0 : RunCommand(parameters);
+        SendResultMessages(result);
+    }
+    // A box shown during the action took the mouse's release: the button is up again.
+    if (!(QApplication::mouseButtons() & Qt::LeftButton) && isDown())
+        setDown(false);
+}
+
+bool CWBButton::AskParameter(const QString &name, QString *value) const
+{
+    ControlCommandRecord record;
+    record.target = name;
+    SendParentToWnd(CMD_GET_VALUE, record);
+    if (!record.delivered)
+        return false;
+    *value = record.value;
+    return true;
+}
+
+int CWBButton::ParameterPanelNode(const QString &parWndId)
+{
+    const qsizetype dash = parWndId.indexOf(u'-');
+    return (dash < 0 ? parWndId : parWndId.mid(dash + 1)).trimmed().toInt();
+}
+
+QString CWBButton::AskParameterPanel() const
+{
+    CMyLog panel;
+    panel.SetNodeID(ParameterPanelNode(ParWndID));
+    return panel.DoModal() == platform::IDOK ? panel.ValuesDocument : QString();
+}
+
+bool CWBButton::RunButtonAction(QString &parameterDocument)
+{
+    const QStringList names = ParamNames(DataSQL);
+    if (!names.isEmpty() && !ParWndID.isEmpty()) {
+        parameterDocument = AskParameterPanel();
+        return true;
+    }
+    CXmlDoc doc;
+    doc.AddElement(QStringLiteral("Contents"), QString(), 0);
+    const auto addAsked = [&](const QStringList &asked) {
+        for (const QString &name : asked) {
+            QString value;
+            if (AskParameter(name, &value))
+                doc.AddChildElement(name, value);
+        }
+    };
+    addAsked(names);
+    CXmlDoc tips;
+    if (!BeforeVerify.isEmpty() && tips.SetDocText(BeforeVerify) && tips.FindElement())
+        while (tips.FindChildElement(QStringLiteral("ITEM")))
+            addAsked(ParamNames(tips.GetChildText()));
+    parameterDocument = doc.GetDocText();
+    return true;
+}
+
+bool CWBButton::CheckBeforeRun(const QString &parameterDocument)
+{
+    if (BeforeVerify.isEmpty())
+        return true;
+    return CheckTipConditions(TIP_AFTER_BUTTON_CLICK, BeforeVerify, parameterDocument, this);
+}
+
+int CWBButton::RunCommand(const QString &parameterDocument)
+{
+    QString sql = DataSQL;
+    const QStringList names = ParamNames(sql);
+    CXmlDoc doc;
+    if (!names.isEmpty() && doc.SetDocText(parameterDocument) && doc.FindElement()) {
+        // Names are found in document order: each search goes on from the last found.
+        for (const QString &name : names)
+            if (doc.FindChildElement(name))
+                ReplaceParamWord(sql, u'?' + name, doc.GetChildText(), ParamTarget::Sql);
+    }
+    // A value that could not stand where its word is leaves the "?" as a missing one does.
+    if (sql.contains(u'?')) {
+        platform::messageBox(this, QStringLiteral("参数替换不全,命令执行退出"), QStringLiteral("警告"));
+        return 0;
+    }
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    request.Number3 = 1; // one page of one row
+    CGetData reply;
+    if (SubmitRequest(reply, request) && reply.Status == ReplyStatus::Succeeded) {
+        if (!AfterSuccessTip.isEmpty())
+            platform::messageBox(this, AfterSuccessTip, QStringLiteral("提示"));
+        return 1;
+    }
+    if (!AfterLoseTip.isEmpty())
+        platform::messageBox(this, AfterLoseTip, QStringLiteral("提示"));
+    return 0;
+}
+
+void CWBButton::SendResultMessages(int commandResult)
+{
+    CXmlDoc list;
+    if (MessageQueue.isEmpty() || !list.SetDocText(MessageQueue) || !list.FindElement())
+        return;
+    while (list.FindChildElement(QStringLiteral("ITEM"))) {
+        ControlCommandRecord record;
+        record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
+        const int condition = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
+        const int type = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
+        QString value = list.GetChildText();
+        for (const QString &name : ParamNames(value)) {
+            QString known;
+            if (AskParameter(name, &known))
+                ReplaceWord(value, u'?' + name, known);
+        }
+        const bool send = condition == SendAlways || (condition == SendOnSuccess && commandResult != 0)
+                          || (condition == SendOnFailure && commandResult == 0);
+        if (!send)
+            return; // the first item not to be sent ends the list
+        record.value = value;
+        if (!SendParentToWnd(type, record))
+            return;
+    }
+}
+
+QWidget *BuildWBButton(const CDlgFile &record, const ControlSite &site)
+{
+    auto *button = new CWBButton(site.Parent);
+    button->ReadDesign(record);
+    if (button->CreateRuntimeWindow(site.Rect, site.Parent, NextControlId(site))) {
+        if (record.Data1Length() > 0)
+            button->SetIcon(LoadIconFile(record.Data1));
+        button->ApplyDesign();
+    }
+    return button;
+}
