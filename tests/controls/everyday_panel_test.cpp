@@ -129,6 +129,8 @@ protected:
         RegisterControls();
         RegisterVeskView();
         RegisterLoginRunner(LogInWithCustomerNode);
+        // This test keeps customers of its own in place of the engine fixture's.
+        exec(QStringLiteral("drop table 客户"));
         exec(QStringLiteral("create table 客户(ID int primary key, 名称 varchar(40), 类别 varchar(10), 地区 varchar(20), "
                             "性别 varchar(4), 备注 varchar(400), 爱好 varchar(100))"));
         exec(QStringLiteral("insert into 客户 values(1, '甲公司', '批发', '华东', '男', '老客户', '读书;运动')"));

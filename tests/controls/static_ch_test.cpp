@@ -139,6 +139,8 @@ protected:
         LocalPanelTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        // This test keeps customers of its own in place of the engine fixture's.
+        exec(QStringLiteral("drop table 客户"));
         exec(QStringLiteral("create table 客户(ID int, IDX int, 名称 varchar(20))"));
         exec(QStringLiteral("insert into 客户 values(1, 2, '甲公司')"));
         exec(QStringLiteral("insert into 客户 values(2, 2, 'O''Neil')"));

@@ -217,6 +217,8 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         RegisterControls();
+        // This test keeps customers of its own in place of the engine fixture's.
+        exec(QStringLiteral("drop table 客户"));
         exec(QStringLiteral("create table 客户(ID int primary key, 名称 varchar(40))"));
         exec(QStringLiteral("insert into 客户 values(1, '张三')"));
         exec(QStringLiteral("insert into 客户 values(2, '李四')"));

@@ -96,6 +96,8 @@ protected:
         platform::installFaceSubstitutions();
         RegisterControls();
         RegisterControlKind(CONTROL_GRID, BuildLoadNotingGrid);
+        // This test keeps customers of its own in place of the engine fixture's.
+        exec(QStringLiteral("drop table 客户"));
         exec(QStringLiteral("create table 客户(编号 int primary key, 名称 varchar(40), 电话 varchar(20))"));
         exec(QStringLiteral("insert into 客户 values(7, '江南<五金>&机电', '0571-8888')"));
         const auto design = TabPanel();
