@@ -3,12 +3,13 @@
 // to the record and one showing its own query, radio buttons in a single-choice
 // group, a rich edit, a check list and a command button. It opens from the main
 // menu as a tab, loads record 1, the user changes it, it is saved, and opened
-// again from the menu it shows what was saved (the engine's part by the record
-// driver).
+// again from the menu it shows what was saved. The engine loads the record and the
+// queried options itself; the save goes through the record driver.
 #include "control_test_support.h"
 #include "panel_record_driver.h"
 
 #include "../runtime/panel_engine_fixture.h"
+#include "support/event_wait.h"
 #include "support/grab_png.h"
 
 #include "controls/check_list_box_ch.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 namespace vesk::test {
@@ -37,14 +39,15 @@ namespace {
 
 constexpr int kCustomerNode = 401;
 
-const QStringList kColumns = {QStringLiteral("ID"),   QStringLiteral("名称"), QStringLiteral("类别"),
-                              QStringLiteral("地区"), QStringLiteral("性别"), QStringLiteral("备注"),
-                              QStringLiteral("爱好")};
+// The columns the user edits; the key stays with the panel (a tab form keeps the
+// key column's control as designed and holds the key itself).
+const QStringList kColumns = {QStringLiteral("名称"), QStringLiteral("类别"), QStringLiteral("地区"),
+                              QStringLiteral("性别"), QStringLiteral("备注"), QStringLiteral("爱好")};
 
 std::unique_ptr<CDlgFile> CustomerPanel()
 {
     auto root = PanelDesign(QSize(560, 385), QStringLiteral("客户"), QStringLiteral("客户面板"), 2);
-    root->Str3 = QStringLiteral("select * from 客户 where ID=?ID");
+    root->Str3 = QStringLiteral("select * from 客户 where ID=1");
     root->Str4 = QStringLiteral("客户");
     root->Str5 = QStringLiteral("ID");
     const auto label = [&](int left, int top, const QString &caption) {
@@ -166,8 +169,8 @@ protected:
         return bar ? find(bar) : nullptr;
     }
 
-    // The panel opened from the menu as a tab, its queried options reloaded as the
-    // engine will on opening, and record 1 loaded.
+    // The panel opened from the menu as a tab, once the engine's data request has
+    // brought record 1 into it.
     CSheetFormView *OpenFromMenu()
     {
         QAction *open = MenuCommand();
@@ -176,15 +179,16 @@ protected:
             return nullptr;
         open->trigger();
         QCoreApplication::sendPostedEvents();
-        auto *form = dynamic_cast<CSheetFormView *>(frame->Splitter()->GetView());
+        const QPointer<CSheetFormView> form = dynamic_cast<CSheetFormView *>(frame->Splitter()->GetView());
         EXPECT_NE(form, nullptr);
         if (!form)
             return nullptr;
-        ControlCommandRecord reload;
-        reload.target = QStringLiteral("地区");
-        EXPECT_EQ(SendToWnd(form, CMD_RELOAD, &reload), 1);
-        driver.LoadRecord(form, 1);
+        const auto loaded = [&] {
+            return form && PanelRecordDriver::Host(form).CurrentKeyValue == QStringLiteral("1");
+        };
+        EXPECT_TRUE(waitUntil(loaded)) << qPrintable(boxes.texts().join(u'|'));
         QCoreApplication::processEvents();
+        EXPECT_FALSE(form.isNull());
         return form;
     }
 
@@ -216,7 +220,7 @@ TEST_P(EverydayPanelTest, OpensFromTheMenuLoadsRecordOneSavesAChangeAndShowsItAg
     ASSERT_NE(form, nullptr);
     ASSERT_FALSE(HasFailure());
     const std::map<QString, QString> loaded{
-        {QStringLiteral("ID"), QStringLiteral("1")},        {QStringLiteral("名称"), QStringLiteral("甲公司")},
+        {QStringLiteral("名称"), QStringLiteral("甲公司")},
         {QStringLiteral("类别"), QStringLiteral("批发")},   {QStringLiteral("地区"), QStringLiteral("华东")},
         {QStringLiteral("性别"), QStringLiteral("男")},     {QStringLiteral("备注"), QStringLiteral("老客户")},
         {QStringLiteral("爱好"), QStringLiteral("读书;运动")},
@@ -257,7 +261,7 @@ TEST_P(EverydayPanelTest, OpensFromTheMenuLoadsRecordOneSavesAChangeAndShowsItAg
     QTest::mouseClick(hobbies->viewport(), Qt::LeftButton, {}, QPoint(music.left() + 8, music.center().y()));
 
     const std::map<QString, QString> changed{
-        {QStringLiteral("ID"), QStringLiteral("1")},        {QStringLiteral("名称"), QStringLiteral("甲贸易公司")},
+        {QStringLiteral("名称"), QStringLiteral("甲贸易公司")},
         {QStringLiteral("类别"), QStringLiteral("代理")},   {QStringLiteral("地区"), QStringLiteral("西北")},
         {QStringLiteral("性别"), QStringLiteral("女")},     {QStringLiteral("备注"), QStringLiteral("老客户,常订货\n月结")},
         {QStringLiteral("爱好"), QStringLiteral("读书;音乐;运动")},
