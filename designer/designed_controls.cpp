@@ -3,6 +3,7 @@
 #include "designer/designed_panel.h"
 
 #include "controls/group_box.h"
+#include "controls/tab_ctrl_template.h"
 #include "runtime/control_type_code.h"
 #include "runtime/panel_geometry.h"
 #include "runtime/placeholder_control.h"
@@ -36,6 +37,8 @@ KeyValueArray &DesignedControls::ListOf(QWidget *container)
         return box->ChildControls();
     if (auto *placeholder = dynamic_cast<PlaceholderControl *>(container))
         return placeholder->ChildControls();
+    if (auto *page = dynamic_cast<CTabCtrlTemplate *>(container))
+        return page->PageControls;
     return lists_[container];
 }
 
@@ -45,10 +48,22 @@ void DesignedControls::Clear()
     lists_.clear();
 }
 
+namespace {
+
+// A drop-down stand-in's window reaches over its list (four times its designed
+// height); the real drop-down is made that high too but closes itself to its
+// designed height at once.
+bool ReachesOverItsList(const QWidget *control)
+{
+    return GetControlTypeCode(control) == CONTROL_DROPDOWN && dynamic_cast<const PlaceholderControl *>(control);
+}
+
+} // namespace
+
 QRect DesignedRect(const QWidget *control)
 {
     QRect rect = control->geometry();
-    if (GetControlTypeCode(control) == CONTROL_DROPDOWN)
+    if (ReachesOverItsList(control))
         rect.setHeight(rect.height() / 4);
     return rect;
 }
@@ -60,5 +75,5 @@ QRect WindowRectOf(int kind, const QRect &rect)
 
 void PlaceDesigned(QWidget *control, const QRect &rect)
 {
-    control->setGeometry(WindowRectOf(GetControlTypeCode(control), rect));
+    control->setGeometry(ReachesOverItsList(control) ? DropDownRect(rect) : rect);
 }

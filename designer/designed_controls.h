@@ -47,11 +47,12 @@ private:
     std::map<const QWidget *, KeyValueArray> lists_;
 };
 
-// A control's rectangle in its parent as the design has it. A drop-down's window
-// reaches down over its open list, four times as tall as the part it shows; its
-// rectangle is the part it shows.
+// A control's rectangle in its parent as the design has it. A drop-down stand-in's
+// window reaches down over its open list, four times as tall as the part it shows;
+// its rectangle is the part it shows. The real drop-down is as high as designed.
 QRect DesignedRect(const QWidget *control);
 // Puts the control at a rectangle of that kind.
 void PlaceDesigned(QWidget *control, const QRect &rect);
-// The window rectangle of a design rectangle for a control of `kind`.
+// The rectangle a control of `kind` is made at for a design rectangle (a drop-down
+// is made over its list, as at run time).
 QRect WindowRectOf(int kind, const QRect &rect);

@@ -2,6 +2,8 @@
 
 #include "designer/designed_panel.h"
 
+#include "controls/cool_tab_ctrl.h"
+#include "controls/tab_ctrl_template.h"
 #include "runtime/control_factory.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -138,7 +140,8 @@ void CDlgView::CreateDesignControls(CObArray &records, QWidget *container)
                                PanelScale{}};
         QWidget *control = build(*record, site);
         bool keepsChildren = false;
-        if (control && kind == CONTROL_TABCTRL && !dynamic_cast<PlaceholderTabCtrl *>(control)) {
+        if (control && kind == CONTROL_TABCTRL && !dynamic_cast<PlaceholderTabCtrl *>(control)
+            && !dynamic_cast<CCoolTabCtrl *>(control)) {
             // A tab control whose pages the canvas cannot add: made with its pages as
             // the run time makes it, and written back with them.
             delete control;
@@ -161,6 +164,24 @@ void CDlgView::CreateDesignControls(CObArray &records, QWidget *container)
 
         if (kind == CONTROL_GROUPBOX) {
             CreateDesignControls(children, control);
+        } else if (auto *cool = dynamic_cast<CCoolTabCtrl *>(control)) {
+            // The tab control was made without its pages (their records were taken
+            // out above): the canvas adds them and makes their controls itself.
+            for (qsizetype p = 0; p < children.GetSize(); ++p) {
+                auto *pageRecord = dynamic_cast<CDlgFile *>(children.GetAt(p));
+                if (!pageRecord)
+                    continue;
+                CObArray pageChildren = std::move(pageRecord->Children);
+                pageRecord->Children.RemoveAll();
+                CTabCtrlTemplate *page = cool->AddPage(DesignS(*pageRecord, 0), DesignS(*pageRecord, 1));
+                if (!page)
+                    continue;
+                page->PanelNodeID = NodeId;
+                Designs.Add(page, CopyDesignRecord(*pageRecord));
+                CreateDesignControls(pageChildren, page);
+            }
+            cool->RecalcLayout();
+            cool->SetActivePage(qMax(0, cool->GetActivePage()));
         } else if (kind == CONTROL_TABCTRL) {
             auto *tabs = static_cast<PlaceholderTabCtrl *>(control);
             for (qsizetype p = 0; p < children.GetSize(); ++p) {

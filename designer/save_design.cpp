@@ -3,6 +3,7 @@
 #include "designer/design_slot_table.h"
 #include "designer/designed_panel.h"
 
+#include "controls/cool_tab_ctrl.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
 #include "runtime/placeholder_tab_ctrl.h"
@@ -159,6 +160,15 @@ void CDlgView::BuildDesignRecord(CObArray &records, QWidget *container)
         if (!design || !design->KeepsChildren) {
             if (record->ControlKind == CONTROL_GROUPBOX) {
                 BuildDesignRecord(record->Children, control);
+            } else if (auto *cool = dynamic_cast<CCoolTabCtrl *>(control)) {
+                for (int p = 0; p < cool->GetPageCount(); ++p) {
+                    QWidget *page = cool->GetPageWindow(p);
+                    if (!page)
+                        continue;
+                    std::unique_ptr<CDlgFile> pageRecord = DesignValues(page, Designs.Find(page), CONTROL_TABPAGE);
+                    BuildDesignRecord(pageRecord->Children, page);
+                    record->Children.Add(std::move(pageRecord));
+                }
             } else if (auto *tabs = dynamic_cast<PlaceholderTabCtrl *>(control)) {
                 for (PlaceholderControl *page : tabs->Pages()) {
                     // A page is its caption and tag; it has no rectangle of its own.

@@ -9,7 +9,9 @@
 #include "controls/group_box.h"
 #include "designer/designer_commands.h"
 
-#include "runtime/placeholder_tab_ctrl.h"
+#include "controls/cool_tab_ctrl.h"
+#include "controls/tab_ctrl_template.h"
+#include "controls/wb_button.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -52,7 +54,7 @@ TEST_P(DesignerCanvasTest, ADesignOpensLiveAndUnscaledWithThePanelsProperties)
     EXPECT_EQ(view.Modified, 0);
 
     // Every control is live, of its kind, at its designed rectangle in the canvas (a
-    // drop-down's window reaches over its list as at run time).
+    // drop-down closed, as high as designed, as at run time).
     const auto design = CustomerPanel();
     ASSERT_EQ(view.Controls.GetSize(), 12);
     ASSERT_EQ(view.Panel->TopControls.GetSize(), 12);
@@ -64,11 +66,10 @@ TEST_P(DesignerCanvasTest, ADesignOpensLiveAndUnscaledWithThePanelsProperties)
         EXPECT_EQ(GetControlTypeCode(control), CustomerPanelKinds()[i]);
         EXPECT_EQ(control->parentWidget(), view.Panel.data());
         EXPECT_EQ(view.CanvasRect(control), RectOf(record)) << qPrintable(record.Name);
-        EXPECT_EQ(control->height(), record.Height * (record.ControlKind == 6 ? 4 : 1));
+        EXPECT_EQ(control->height(), record.Height);
     }
-    auto *button = dynamic_cast<PlaceholderControl *>(Control(view, QStringLiteral("保存")));
+    auto *button = dynamic_cast<CWBButton *>(Control(view, QStringLiteral("保存")));
     ASSERT_NE(button, nullptr);
-    EXPECT_FALSE(button->Icon().isNull());
     // A button's hot key presses nothing while it is designed.
     EXPECT_TRUE(view.Panel->HotKeys.isEmpty());
     EXPECT_EQ(boxes.count(), 0);
@@ -94,13 +95,14 @@ TEST_P(DesignerCanvasTest, ContainersHoldTheirControlsInTheirOwnListsAfterThemIn
     EXPECT_EQ(Control(view, QStringLiteral("姓名"))->geometry(), QRect(10, 20, 120, 22));
     EXPECT_EQ(view.CanvasRect(Control(view, QStringLiteral("姓名"))), QRect(20, 60, 120, 22));
 
-    auto *tabs = dynamic_cast<PlaceholderTabCtrl *>(Control(view, QStringLiteral("选项卡")));
+    auto *tabs = dynamic_cast<CCoolTabCtrl *>(Control(view, QStringLiteral("选项卡")));
     ASSERT_NE(tabs, nullptr);
-    const QList<PlaceholderControl *> pages = tabs->Pages();
-    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(tabs->GetPageCount(), 2);
     EXPECT_EQ(tabs->GetActivePage(), 0);
-    EXPECT_EQ(pages[0]->ChildControls().GetSize(), 2);
-    EXPECT_EQ(Control(view, QStringLiteral("内框"))->parentWidget(), pages[1]);
+    auto *firstPage = dynamic_cast<CTabCtrlTemplate *>(tabs->GetPageWindow(0));
+    ASSERT_NE(firstPage, nullptr);
+    EXPECT_EQ(firstPage->PageControls.GetSize(), 2);
+    EXPECT_EQ(Control(view, QStringLiteral("内框"))->parentWidget(), tabs->GetPageWindow(1));
     EXPECT_FALSE(Control(view, QStringLiteral("采集"))->isVisible());
     EXPECT_TRUE(Control(view, QStringLiteral("多选"))->isVisible());
     grabToPng(view.window(), Png("designer-all-kinds"));
@@ -180,7 +182,8 @@ TEST_P(DesignerCanvasTest, APressPicksTheControlUnderItAndContainersOnlyByTheirF
     CDlgView &view = *Open(kAllKindsNode)->GetActiveView();
     ASSERT_NE(view.Panel, nullptr);
     QWidget *box = Control(view, QStringLiteral("分组")); // (10, 40, 300, 160)
-    auto *tabs = dynamic_cast<PlaceholderTabCtrl *>(Control(view, QStringLiteral("选项卡"))); // (10, 340, 510, 200)
+    auto *tabs = dynamic_cast<CCoolTabCtrl *>(Control(view, QStringLiteral("选项卡"))); // (10, 340, 510, 200)
+    ASSERT_NE(tabs, nullptr);
     const struct {
         QPoint at;
         QWidget *selected;
@@ -264,7 +267,7 @@ TEST_P(DesignerCanvasTest, DraggingMovesAndResizesControlsAndOnlyTheFarHandlesRe
     EXPECT_EQ(view.Selected, kind);
     Drag(view, QPoint(420 + 90, 20 - 4), QPoint(420 + 90, 10 - 4));
     EXPECT_EQ(view.CanvasRect(kind), QRect(420, 10, 180, 32));
-    EXPECT_EQ(kind->height(), 128);
+    EXPECT_EQ(kind->height(), 32);
     // Dragged past its opposite edge a rectangle comes back the right way round.
     Drag(view, QPoint(420 - 4, 25), QPoint(620, 25));
     EXPECT_EQ(view.CanvasRect(kind), QRect(600, 10, 24, 32));
