@@ -1,11 +1,10 @@
 #pragma once
 
-// The panel's data request and its record commands belong to the engine; until
-// they are there, the panel tests do their part through the command protocol as
-// they will: row values go to the controls named by the columns with set value
-// (22), the controls that validate do so (40) before a save, and the save
+// The record's part for panels a test hosts on its own, and the save, which is not
+// yet the engine's: row values go to the controls named by the columns with set
+// value (22), the controls that validate do so (40) before a save, and the save
 // collects the column values with get value (31) into an update by key (request
-// command 4).
+// command 4). A panel opened through the engine loads its record itself.
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/panel_host.h"
