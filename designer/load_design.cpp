@@ -3,6 +3,7 @@
 #include "designer/designed_panel.h"
 
 #include "controls/cool_tab_ctrl.h"
+#include "controls/static_ch.h"
 #include "controls/tab_ctrl_template.h"
 #include "runtime/control_factory.h"
 #include "runtime/control_type_code.h"
@@ -151,6 +152,11 @@ void CDlgView::CreateDesignControls(CObArray &records, QWidget *container)
         }
         if (!control)
             continue;
+        if (auto *text = dynamic_cast<::CStaticCh *>(control)) {
+            // A static text designed hidden stays reachable on the canvas.
+            text->DesignMode = 1;
+            text->show();
+        }
         std::unique_ptr<CDlgFile> design = CopyDesignRecord(*record);
         if (!design)
             design = std::make_unique<CDlgFile>();

@@ -206,7 +206,9 @@ TEST_P(DesignerCanvasTest, APressPicksTheControlUnderItAndContainersOnlyByTheirF
     EXPECT_EQ(view.Modified, 0);
 
     // A press on the tab strip switches the page.
-    Click(view, QPoint(10 + 90 + 45, 350));
+    ASSERT_NE(tabs->Tab(1), nullptr);
+    const QPoint secondTab = tabs->Tab(1)->Rect.center();
+    Click(view, view.CanvasRect(tabs).topLeft() + secondTab);
     QCoreApplication::processEvents();
     EXPECT_EQ(tabs->GetActivePage(), 1);
     EXPECT_TRUE(Control(view, QStringLiteral("采集"))->isVisible());
