@@ -170,40 +170,38 @@ void CDlgView::CreateDesignControls(CObArray &records, QWidget *container)
 
         if (kind == CONTROL_GROUPBOX) {
             CreateDesignControls(children, control);
-        } else if (auto *cool = dynamic_cast<CCoolTabCtrl *>(control)) {
+        } else if (kind == CONTROL_TABCTRL) {
             // The tab control was made without its pages (their records were taken
             // out above): the canvas adds them and makes their controls itself.
+            auto *cool = dynamic_cast<CCoolTabCtrl *>(control);
+            auto *tabs = dynamic_cast<PlaceholderTabCtrl *>(control);
             for (qsizetype p = 0; p < children.GetSize(); ++p) {
                 auto *pageRecord = dynamic_cast<CDlgFile *>(children.GetAt(p));
                 if (!pageRecord)
                     continue;
                 CObArray pageChildren = std::move(pageRecord->Children);
                 pageRecord->Children.RemoveAll();
-                CTabCtrlTemplate *page = cool->AddPage(DesignS(*pageRecord, 0), DesignS(*pageRecord, 1));
-                if (!page)
-                    continue;
-                page->PanelNodeID = NodeId;
-                Designs.Add(page, CopyDesignRecord(*pageRecord));
-                CreateDesignControls(pageChildren, page);
-            }
-            cool->RecalcLayout();
-            cool->SetActivePage(qMax(0, cool->GetActivePage()));
-        } else if (kind == CONTROL_TABCTRL) {
-            auto *tabs = static_cast<PlaceholderTabCtrl *>(control);
-            for (qsizetype p = 0; p < children.GetSize(); ++p) {
-                auto *pageRecord = dynamic_cast<CDlgFile *>(children.GetAt(p));
-                if (!pageRecord)
-                    continue;
-                CObArray pageChildren = std::move(pageRecord->Children);
-                pageRecord->Children.RemoveAll();
-                PlaceholderControl *page = tabs->AddPage(*pageRecord);
+                QWidget *page = nullptr;
+                if (cool) {
+                    CTabCtrlTemplate *tabPage = cool->AddPage(DesignS(*pageRecord, 0), DesignS(*pageRecord, 1));
+                    if (tabPage)
+                        tabPage->PanelNodeID = NodeId;
+                    page = tabPage;
+                } else if (tabs) {
+                    page = tabs->AddPage(*pageRecord);
+                }
                 if (!page)
                     continue;
                 Designs.Add(page, CopyDesignRecord(*pageRecord));
                 CreateDesignControls(pageChildren, page);
             }
-            tabs->RecalcLayout();
-            tabs->SetActivePage(tabs->GetActivePage());
+            if (cool) {
+                cool->RecalcLayout();
+                cool->SetActivePage(qMax(0, cool->GetActivePage()));
+            } else if (tabs) {
+                tabs->RecalcLayout();
+                tabs->SetActivePage(tabs->GetActivePage());
+            }
         }
     }
 }
