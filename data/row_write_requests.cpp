@@ -105,7 +105,7 @@ void storeNextStart(CDataService &service, const CSendData &request, CGetData &r
     bool assigned = false;
     for (int64_t r = 0; r < rows.rowCount() && !assigned; ++r) {
         CXmlDoc set;
-        if (!set.SetDocText(rows.at(r, 0).text()) || !set.FindElement())
+        if (!set.SetDocText(rows.value(r, 0).text()) || !set.FindElement())
             continue;
         while (!assigned && set.FindChildElement(QStringLiteral("ITEM")))
             assigned = set.GetChildAttribute(QStringLiteral("AUTOID")).trimmed() == QString::number(id);
