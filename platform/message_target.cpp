@@ -43,4 +43,9 @@ bool MessageTarget::hasTimer(int id) const
     return timers_->active(id);
 }
 
+int MessageTarget::timerInterval(int id) const
+{
+    return timers_->interval(id);
+}
+
 } // namespace platform

@@ -46,6 +46,8 @@ public:
     void SetTimer(int id, int milliseconds);
     bool KillTimer(int id);
     bool hasTimer(int id) const;
+    // The period of a running timer in milliseconds; 0 when it does not run.
+    int timerInterval(int id) const;
 
 private:
     QObject *self_;

@@ -63,6 +63,11 @@ bool WindowTimers::active(int id) const
     return it != timers_.end() && it->second->isActive();
 }
 
+int WindowTimers::interval(int id) const
+{
+    return active(id) ? timers_.at(id)->interval() : 0;
+}
+
 void WindowTimers::fire(int id, QTimer *timer)
 {
     const std::shared_ptr<bool> alive = alive_;

@@ -27,6 +27,8 @@ public:
     // Stops the timer; false when no timer with this id was running.
     bool kill(int id);
     bool active(int id) const;
+    // The period of a running timer in milliseconds; 0 when it does not run.
+    int interval(int id) const;
 
 private:
     void fire(int id, QTimer *timer);

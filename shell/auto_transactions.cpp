@@ -20,7 +20,6 @@ QString AutoTransactionCondition(const QString &groupAutoSet)
                 terms << QStringLiteral("AutoID=%1").arg(autoId);
         }
     }
-    terms << QStringLiteral("TransactionType=1");
     return terms.join(QStringLiteral(" or "));
 }
 

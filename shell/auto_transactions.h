@@ -7,9 +7,10 @@
 #include <QDateTime>
 #include <QString>
 
-// The condition on table "Auto" that picks a group's automatic transactions: every
-// transaction of type 1, and those whose AutoID the group's list (a document of
-// "ITEM" elements with attribute "AUTOID") names.
+// The condition on table "Auto" that picks a group's automatic transactions: those
+// whose AutoID the group's list (a document of "ITEM" elements with attribute
+// "AUTOID") names, background ones included, since a background statement runs with
+// the rights of whoever is logged in. Empty when the list names none.
 QString AutoTransactionCondition(const QString &groupAutoSet);
 
 // One row of table "Auto" as the runner takes it; an empty start means `now`.

@@ -1,3 +1,6 @@
+#include "automation/automation_registration.h"
+#include "controls/register_controls.h"
+#include "grid/grid_design.h"
 #include "reports/fill/report_fill_registration.h"
 #include "rights/login_registration.h"
 #include "runtime/panel_engine.h"
@@ -12,6 +15,12 @@ int main(int argc, char **argv)
     RegisterReportFill();
     // Nodes open in the panel engine's dialog and tab form.
     RegisterPanelEngine();
+    // Panels show the controls of their designs in place of stand-ins.
+    RegisterControls();
+    // Panels show their grids in the grid control.
+    RegisterGridControl();
+    // The frame's automatic transactions run on this runner.
+    RegisterAutomation();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());

@@ -10,7 +10,7 @@
 #include "shell/static_child_ctrl.h"
 #include "shell/status_ctrl.h"
 #include "shell/statusbar_animate.h"
-#include "shell/transaction_tip.h"
+#include "shell/transaction_runner.h"
 #include "shell/view_class.h"
 
 #include "core/login_state.h"
@@ -111,7 +111,7 @@ int CMainFrame::OnCreate()
     statusBar_->setFixedHeight(24);
     setStatusBar(statusBar_);
 
-    transactionTip_ = new CTransactionTip;
+    transactionTip_ = CreateTransactionRunner();
     transactionTip_->Create(this);
     balloon_ = new CBallonWnd;
     balloon_->Create(this);

@@ -9,7 +9,7 @@
 #include "shell/static_child_ctrl.h"
 #include "shell/status_ctrl.h"
 #include "shell/statusbar_animate.h"
-#include "shell/transaction_tip.h"
+#include "shell/transaction_runner.h"
 
 #include "data/db_holder.h"
 #include "platform/message_target.h"
@@ -66,7 +66,7 @@ public:
     // The menu bar from the user's nodes, with the help popup last; an empty node
     // list keeps the menu the frame has.
     void BuildMainMenu();
-    // Registers the transactions of type 1 and those the group names with the runner.
+    // Hands the transactions the group is assigned to the runner and starts them.
     void LoadAutoTransactions();
 
     // Non-zero when the node `id` and every ancestor up to a top node are in the
@@ -84,7 +84,7 @@ public:
     QToolBar *ToolBar() const { return toolBar_; }
     QStatusBar *StatusBar() const { return statusBar_; }
     CSplitterTabWnd *Splitter() const { return splitter_; }
-    CTransactionTip *TransactionTip() const { return transactionTip_; }
+    TransactionRunner *TransactionTip() const { return transactionTip_; }
     CBallonWnd *Balloon() const { return balloon_; }
     CDebugDlg *DebugWindow() const { return debugDlg_; }
     CStatusCtrl *WelcomePane() const { return welcomePane_; }
@@ -134,7 +134,7 @@ private:
 
     // Declared first, so destroyed last: the connection outlives everything that uses it.
     CDbHolder dbHolder_;
-    QPointer<CTransactionTip> transactionTip_;
+    QPointer<TransactionRunner> transactionTip_;
     QPointer<CBallonWnd> balloon_;
     QPointer<CStatusCtrl> welcomePane_;
     QPointer<CStatusCtrl> companyPane_;

@@ -8,7 +8,7 @@
 #include "shell/statusbar_animate.h"
 #include "shell/string_table.h"
 #include "shell/toolbar_icons.h"
-#include "shell/transaction_tip.h"
+#include "shell/transaction_runner.h"
 
 #include "core/login_state.h"
 #include "core/registered_messages.h"

@@ -8,7 +8,7 @@
 #include "shell/resource_ids.h"
 #include "shell/status_resources.h"
 #include "shell/statusbar_animate.h"
-#include "shell/transaction_tip.h"
+#include "shell/transaction_runner.h"
 
 #include "core/get_data.h"
 #include "core/registered_messages.h"

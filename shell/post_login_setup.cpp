@@ -2,7 +2,7 @@
 
 #include "shell/auto_transactions.h"
 #include "shell/main_menu.h"
-#include "shell/transaction_tip.h"
+#include "shell/transaction_runner.h"
 
 #include "core/get_data.h"
 #include "core/registered_messages.h"
@@ -52,18 +52,19 @@ void CMainFrame::BuildMainMenu()
 
 void CMainFrame::LoadAutoTransactions()
 {
-    if (!transactionTip_)
+    const QString condition = AutoTransactionCondition(GroupAutoSet);
+    if (!transactionTip_ || condition.isEmpty())
         return;
     CSendData request;
     request.Command = RequestCommand::Query;
     request.Route = 1;
-    request.SqlText = QStringLiteral("select * from Auto where %1").arg(AutoTransactionCondition(GroupAutoSet));
+    request.SqlText = QStringLiteral("select * from Auto where %1").arg(condition);
     CGetData reply;
     QList<ResultRow> rows;
     if (!SubmitRequest(reply, request) || reply.Status != 1 || reply.Number4 <= 0
         || !ReadResultRows(reply.ResultXml, &rows))
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = transactionTip_->CurrentTime();
     for (const ResultRow &row : rows) {
         const TransactionEntry entry = TransactionEntryFromRow(row, now);
         // A transaction without a cycle never runs.

@@ -7,6 +7,21 @@
 #include "core/send_data.h"
 #include "core/xml_doc.h"
 
+bool SubmitChecked(CSendData &request, CGetData &reply, QString *error)
+{
+    if (!SubmitRequest(reply, request)) {
+        if (error)
+            *error = QStringLiteral("没有得到答复");
+        return false;
+    }
+    if (reply.Status != 1) {
+        if (error)
+            *error = reply.Message.isEmpty() ? QStringLiteral("答复状态%1").arg(reply.Status) : reply.Message;
+        return false;
+    }
+    return true;
+}
+
 bool QueryRows(const QString &sql, QList<ResultRow> *rows, bool wantLongBinary, QStringList *columns)
 {
     CSendData request;
@@ -30,7 +45,7 @@ bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key)
 }
 
 bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
-                    const QList<QPair<QString, QString>> &columns)
+                    const QList<QPair<QString, QString>> &columns, QString *error)
 {
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("Contents"));
@@ -45,5 +60,5 @@ bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyVal
     request.KeyValue = QString::number(keyValue);
     request.XmlData = doc.GetDocText();
     CGetData reply;
-    return SubmitRequest(reply, request) && reply.Status == 1;
+    return SubmitChecked(request, reply, error);
 }

@@ -6,8 +6,15 @@
 #include <QPair>
 #include <QString>
 
+class CGetData;
+class CSendData;
+
 // The frame's synchronous requests on its database (local or the application
 // server's, as the mode decides).
+
+// Submits the request synchronously; true when its reply has status 1. Otherwise
+// *error (when given) says why: the reply's message, or that no reply came.
+bool SubmitChecked(CSendData &request, CGetData &reply, QString *error = nullptr);
 
 // Runs a query (command 2); true with its rows, and its column names when
 // asked, when the reply has status 1. Either list may be null (a statement
@@ -22,6 +29,6 @@ bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key);
 // Writes columns of the one row of `table` whose `keyField` is the integer
 // `keyValue` (command 4). The values travel in the row document and are bound
 // by the executing side, never put into SQL text. True when the write
-// committed.
+// committed; otherwise *error (when given) says why.
 bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
-                    const QList<QPair<QString, QString>> &columns);
+                    const QList<QPair<QString, QString>> &columns, QString *error = nullptr);

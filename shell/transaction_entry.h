@@ -16,7 +16,8 @@ struct TransactionEntry {
     QString RunCode;
     QDateTime StartTime; // the current time when the stored text is empty
 
-    // Kept by the runner: the cycle in seconds and the period its timer was armed with.
-    int CycleSeconds = 0;
-    int ArmedSeconds = 0;
+    // Kept by the runner: the cycle in seconds, and the period in milliseconds its
+    // timer was last armed with (0 when it ran at once).
+    qint64 CycleSeconds = 0;
+    qint64 ArmedMs = 0;
 };

@@ -37,7 +37,14 @@ TEST(WindowTimerTest, SettingAnIdAgainRestartsItWithTheNewInterval)
 {
     RecordingWindow window;
     window.SetTimer(1, 60000);
+    EXPECT_EQ(window.timerInterval(1), 60000);
     window.SetTimer(1, 20);
+    EXPECT_EQ(window.timerInterval(1), 20);
+    window.SetTimer(3, 2147483647); // the longest period there is: about 24.8 days
+    EXPECT_EQ(window.timerInterval(3), 2147483647);
+    window.KillTimer(3);
+    EXPECT_EQ(window.timerInterval(3), 0) << "a stopped timer has no period";
+    EXPECT_EQ(window.timerInterval(4), 0) << "never set";
     ASSERT_TRUE(waitUntil([&] { return window.timerCount(1) >= 1; }, 3000)) << "kept the old interval";
 
     // Re-set well within its interval over and over: it never comes due meanwhile.

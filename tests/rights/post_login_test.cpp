@@ -132,8 +132,11 @@ protected:
                           .arg(n.nodeShow)
                           .arg(n.readOnly);
         }
+        // The administrators' group is assigned the background transaction, and so runs it.
         script += QStringLiteral("insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) "
-                                 "values(1,'夜间汇总',1,'select 1',60)");
+                                 "values(1,'夜间汇总',1,'select 1',60)\r\ngo\r\n"
+                                 "update UserOption set AutoSet='<CONTENTS><ITEM AUTOID=\"1\">夜间汇总</ITEM></CONTENTS>' "
+                                 "where GroupLevel='00'");
         ASSERT_TRUE(db.Execute(script)) << qPrintable(db.GetLastErrorText());
     }
 

@@ -22,6 +22,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTableWidget>
 
@@ -364,19 +365,12 @@ TEST_F(FrameTest, ShutdownReleasesTheDatabaseLastAndLeavesNothingBehind)
     const HWND hwnd = f.hwnd();
     const auto connection = f.DbHolder().Connection().GetConnection();
     ASSERT_TRUE(connection->isOpen());
-    TransactionEntry entry;
-    entry.AutoID = 41;
-    entry.SQLText = QStringLiteral("select 1");
-    entry.RunCircle = 5;
-    entry.StartTime = QDateTime::currentDateTime().addSecs(3600);
-    f.TransactionTip()->AddTransaction(entry);
-    ASSERT_TRUE(f.TransactionTip()->hasTimer(41));
-    const HWND tip = f.TransactionTip()->hwnd();
+    const QPointer<QWidget> tip = f.TransactionTip();
 
     frame.reset();
     EXPECT_FALSE(connection->isOpen());
     EXPECT_FALSE(platform::IsWindow(hwnd));
-    EXPECT_FALSE(platform::IsWindow(tip));
+    EXPECT_TRUE(tip.isNull());
     EXPECT_EQ(MainWindow(), 0u);
     EXPECT_TRUE(RequestWorkersStopping());
     // Nothing reaches into the frame that is gone.

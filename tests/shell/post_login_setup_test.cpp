@@ -3,7 +3,7 @@
 #include "shell/auto_transactions.h"
 #include "shell/resource_ids.h"
 #include "shell/statusbar_animate.h"
-#include "shell/transaction_tip.h"
+#include "shell/transaction_runner.h"
 
 #include "data/ado_connection.h"
 #include "data/startup_connection.h"
@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(db.Execute(script)) << qPrintable(db.GetLastErrorText()) << "\n" << qPrintable(script);
     }
 
-    static QList<int> EntryIds(const CTransactionTip &tip)
+    static QList<int> EntryIds(const TransactionRunner &tip)
     {
         QList<int> ids;
         for (int i = 0; i < tip.GetEntryCount(); ++i)
@@ -139,20 +139,20 @@ TEST_F(PostLoginSetupTest, WithoutNodeEntriesTheResourceMenuWithHelpStands)
     }
 }
 
-TEST(AutoTransactionConditionTest, GroupListNamesTransactionsBesideTypeOne)
+TEST(AutoTransactionConditionTest, OnlyTheTransactionsTheGroupListNames)
 {
     const struct {
         const char *autoSet;
         const char *condition;
     } cases[] = {
-        {"", "TransactionType=1"},
-        {"<Contents/>", "TransactionType=1"},
-        {"<Contents><OTHER AUTOID=\"4\"/></Contents>", "TransactionType=1"},
+        {"", ""},
+        {"<Contents/>", ""},
+        {"<Contents><OTHER AUTOID=\"4\"/></Contents>", ""},
         {"<Contents><ITEM AUTOID=\"7\"/><ITEM AUTOID=\"\"/><ITEM AUTOID=\" 12 \">x</ITEM></Contents>",
-         "AutoID=7 or AutoID=12 or TransactionType=1"},
+         "AutoID=7 or AutoID=12"},
         // Stored text becomes SQL only as a number.
-        {"<Contents><ITEM AUTOID=\"1 or 1=1\"/><ITEM AUTOID=\"3\"/></Contents>", "AutoID=3 or TransactionType=1"},
-        {"<Contents><ITEM AUTOID=\"7\">", "TransactionType=1"},
+        {"<Contents><ITEM AUTOID=\"1 or 1=1\"/><ITEM AUTOID=\"3\"/></Contents>", "AutoID=3"},
+        {"<Contents><ITEM AUTOID=\"7\">", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AutoTransactionCondition(QString::fromUtf8(c.autoSet)), QString::fromUtf8(c.condition))
@@ -180,7 +180,9 @@ TEST(AutoTransactionConditionTest, RowsBecomeEntriesWithNowForAnEmptyStart)
     EXPECT_EQ(TransactionEntryFromRow(noStart, now).StartTime, now);
 }
 
-TEST_F(PostLoginSetupTest, TypeOneAndTheGroupsTransactionsWithACycleGoToTheRunner)
+// Background transactions too run only for the groups they are assigned to: their
+// statements run with the rights of whoever is logged in.
+TEST_F(PostLoginSetupTest, TheGroupsTransactionsWithACycleGoToTheRunner)
 {
     Exec(QStringLiteral(
         "insert into Auto(AutoID,TransactionName,TransactionType,TransactionTip,SQLText,RunCircle,StartTime) "
@@ -189,22 +191,25 @@ TEST_F(PostLoginSetupTest, TypeOneAndTheGroupsTransactionsWithACycleGoToTheRunne
         "insert into Auto(AutoID,TransactionName,TransactionType,TransactionTip,SQLText,RunCircle) "
         "values(3,'催款提醒',0,'有欠款','select 1',10)\r\ngo\r\n"
         "insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) values(4,'别组的',0,'select 1',10)\r\ngo\r\n"
-        "insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) values(5,'无周期',0,'select 1',0)"));
+        "insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) values(5,'无周期',0,'select 1',0)\r\ngo\r\n"
+        "insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) values(6,'别组的后台',1,'select 1',10)"));
     CMainFrame &f = createFrame();
     ASSERT_FALSE(f.Animate()->IsPlaying());
-    f.GroupAutoSet = QStringLiteral("<Contents><ITEM AUTOID=\"3\"/><ITEM AUTOID=\"5\"/></Contents>");
+    f.GroupAutoSet = QStringLiteral(
+        "<Contents><ITEM AUTOID=\"3\"/><ITEM AUTOID=\"5\"/><ITEM AUTOID=\"1\"/><ITEM AUTOID=\"2\"/></Contents>");
+    const QDateTime before = QDateTime::currentDateTime();
     f.LoadAutoTransactions();
 
-    CTransactionTip &tip = *f.TransactionTip();
+    TransactionRunner &tip = *f.TransactionTip();
     EXPECT_EQ(EntryIds(tip), (QList<int>{1, 3}));
     EXPECT_EQ(tip.GetEntry(0).StartTime, QDateTime(QDate(2099, 1, 1), QTime(8, 0)));
     EXPECT_EQ(tip.GetEntry(0).RunCircle, 5);
-    EXPECT_TRUE(tip.hasTimer(1)); // starts later
+    EXPECT_EQ(tip.GetEntry(0).SQLText, QStringLiteral("update System set IsLevel=1"));
     EXPECT_EQ(tip.GetEntry(1).TransactionTip, QStringLiteral("有欠款"));
-    // The status list shows the reminding one.
-    ASSERT_EQ(tip.StatusList()->rowCount(), 1);
-    EXPECT_EQ(tip.StatusList()->item(0, 1)->text(), QStringLiteral("催款提醒"));
-    EXPECT_EQ(tip.StatusList()->item(0, 2)->text(), CTransactionTip::RunningText);
+    EXPECT_EQ(tip.GetEntry(1).TransactionName, QStringLiteral("催款提醒"));
+    // An empty start is the runner's present.
+    EXPECT_GE(tip.GetEntry(1).StartTime, before.addSecs(-1));
+    EXPECT_LE(tip.GetEntry(1).StartTime, QDateTime::currentDateTime());
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(f.Animate()->IsPlaying());
 }
@@ -212,14 +217,17 @@ TEST_F(PostLoginSetupTest, TypeOneAndTheGroupsTransactionsWithACycleGoToTheRunne
 TEST_F(PostLoginSetupTest, NoTransactionsRegisterNothingAndStartNoAnimation)
 {
     Exec(QStringLiteral("insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) "
-                        "values(4,'别组的',0,'select 1',10)"));
+                        "values(4,'别组的',0,'select 1',10)\r\ngo\r\n"
+                        "insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) "
+                        "values(5,'后台',1,'select 1',10)"));
     CMainFrame &f = createFrame();
-    f.GroupAutoSet = QStringLiteral("<Contents><ITEM AUTOID=\"9\"/></Contents>");
-    f.LoadAutoTransactions();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(f.TransactionTip()->GetEntryCount(), 0);
-    EXPECT_EQ(f.TransactionTip()->StatusList()->rowCount(), 0);
-    EXPECT_FALSE(f.Animate()->IsPlaying());
+    for (const char *autoSet : {"<Contents><ITEM AUTOID=\"9\"/></Contents>", ""}) {
+        f.GroupAutoSet = QString::fromUtf8(autoSet);
+        f.LoadAutoTransactions();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(f.TransactionTip()->GetEntryCount(), 0) << autoSet;
+        EXPECT_FALSE(f.Animate()->IsPlaying()) << autoSet;
+    }
 }
 
 TEST_F(PostLoginSetupTest, SetupShowsTheMainModeFirstThenBarsMenuTransactionsAndPanes)
@@ -231,6 +239,7 @@ TEST_F(PostLoginSetupTest, SetupShowsTheMainModeFirstThenBarsMenuTransactionsAnd
     ASSERT_TRUE(frame->LoadFrame());
     CMainFrame &f = *frame;
     f.NodeList = {Node(1, 0, 2, "客户资料")};
+    f.GroupAutoSet = QStringLiteral("<CONTENTS><ITEM AUTOID=\"1\">汇总</ITEM></CONTENTS>");
     int mainModeShown = 0;
     f.PostLoginSetup([&] {
         ++mainModeShown;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// How the values of a transaction's parameter document went into its statement.
+enum class ParameterFill {
+    Filled,  // no "?" is left
+    Missing, // a "?" is left: a parameter without a value, or a "?" of another kind
+    Unfit,   // a value cannot stand where its parameter stands (text outside quotes)
+};
+
+// Replaces every whole-word "?name" of the statement by the text of the parameter
+// document's child element "name", quoted as it stands. An unfit value's word is
+// named in *refused.
+ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused = nullptr);

@@ -1,0 +1,65 @@
+#include "automation/transaction_run_code.h"
+
+#include "core/number_text.h"
+#include "core/xml_doc.h"
+
+#include <QStringList>
+
+#include <cstdint>
+
+namespace {
+
+int nodeIdOf(const QString &text)
+{
+    std::int64_t value = 0;
+    LeadingInteger(text, &value);
+    return int(value);
+}
+
+// The text of the root's child element of that name; false when there is none.
+bool childText(CXmlDoc &doc, const QString &name, QString *text)
+{
+    doc.ResetChildPos();
+    if (name.isEmpty() || !doc.FindChildElement(name))
+        return false;
+    *text = doc.GetChildText();
+    return true;
+}
+
+void addItem(CXmlDoc &out, const QString &key, const QString &text)
+{
+    out.AddChildElement(QStringLiteral("ITEM"), text);
+    out.SetChildAttribute(QStringLiteral("KEY"), key);
+}
+
+} // namespace
+
+RunCodeTarget ResolveRunCode(const QString &runCode, const QString &parameter)
+{
+    RunCodeTarget target;
+    const qsizetype at = runCode.indexOf(QLatin1Char('@'));
+    target.NodeID = nodeIdOf(at > 0 ? runCode.left(at) : runCode);
+    if (parameter.isEmpty())
+        return target;
+
+    CXmlDoc values;
+    const bool wellFormed = values.SetDocText(parameter);
+    CXmlDoc out;
+    out.AddElement(QStringLiteral("Contents"), QString(), 0);
+    if (at > 0) {
+        for (const QString &item : runCode.mid(at + 1).split(QLatin1Char(';'))) {
+            const qsizetype eq = item.indexOf(QLatin1Char('='));
+            QString text;
+            if (eq >= 0 && childText(values, item.mid(eq + 1), &text))
+                addItem(out, item.left(eq), text);
+        }
+    } else {
+        if (!wellFormed)
+            return target;
+        values.ResetChildPos();
+        while (values.FindChildElement())
+            addItem(out, values.GetTagNameAt(values.ChildPos()), values.GetChildText());
+    }
+    target.Parameter = out.GetDocText();
+    return target;
+}

@@ -1,0 +1,225 @@
+#include "automation/transaction_tip.h"
+
+#include "automation/transaction_clock.h"
+#include "automation/transaction_parameters.h"
+#include "automation/transaction_schedule.h"
+
+#include "shell/shell_requests.h"
+
+#include "core/date_text.h"
+#include "core/get_data.h"
+#include "core/registered_messages.h"
+#include "core/request_command.h"
+#include "core/request_environment.h"
+#include "core/send_data.h"
+#include "platform/window_message.h"
+
+#include <QTableWidget>
+
+#include <algorithm>
+
+CTransactionTip::CTransactionTip(QWidget *parent)
+    : TransactionRunner(parent)
+    , platform::MessageTarget(this)
+{
+}
+
+CTransactionTip::~CTransactionTip()
+{
+    ClearTransactions();
+}
+
+QDateTime CTransactionTip::CurrentTime() const
+{
+    return TransactionNow();
+}
+
+int CTransactionTip::indexOf(int autoId) const
+{
+    for (int i = 0; i < entries_.size(); ++i)
+        if (entries_.at(i).AutoID == autoId)
+            return i;
+    return -1;
+}
+
+QDateTime CTransactionTip::dueAt(const TransactionEntry &entry) const
+{
+    return retries_.value(entry.AutoID, entry.StartTime);
+}
+
+void CTransactionTip::armFor(TransactionEntry &entry, const QDateTime &target, const QDateTime &now, bool exact)
+{
+    const qint64 ms = exact ? WallMsecsBetween(now, target) : RoundedSecondsUntil(target, now) * 1000;
+    entry.ArmedMs = std::clamp<qint64>(ms, 0, MaxTimerPeriodMs);
+    SetTimer(entry.AutoID, int(entry.ArmedMs));
+}
+
+void CTransactionTip::armOrRun(int index, const QDateTime &now)
+{
+    TransactionEntry &entry = entries_[index];
+    if (IsDue(dueAt(entry), now)) {
+        entry.ArmedMs = 0;
+        RunDueTransaction(entry.AutoID);
+    } else {
+        armFor(entry, dueAt(entry), now);
+    }
+}
+
+void CTransactionTip::AddTransaction(const TransactionEntry &source)
+{
+    TransactionEntry entry = source;
+    entry.CycleSeconds = qint64(entry.RunCircle) * 60;
+    entry.ArmedMs = 0;
+    // Without a cycle a transaction would run again at once, for ever.
+    if (entry.CycleSeconds <= 0)
+        return;
+    const QDateTime now = CurrentTime();
+    if (!entry.StartTime.isValid())
+        entry.StartTime = now;
+    QString refused;
+    switch (FillTransactionParameters(entry.SQLText, entry.Parameter, &refused)) {
+    case ParameterFill::Filled:
+        break;
+    case ParameterFill::Missing:
+        skipped_.append(entry);
+        report(entry, QStringLiteral("参数没有值,未运行"),
+               QStringLiteral("语句中有没有值的参数,事务不运行:%1").arg(entry.SQLText));
+        return;
+    case ParameterFill::Unfit:
+        skipped_.append(entry);
+        report(entry, QStringLiteral("参数值不合适,未运行"),
+               QStringLiteral("参数%1的值不能用在这个位置(只能是数字或放在引号内),事务不运行:%2")
+                   .arg(refused, entry.SQLText));
+        return;
+    }
+    entries_.append(entry);
+    if (IsDue(entry.StartTime, now))
+        RunDueTransaction(entry.AutoID);
+    else
+        armFor(entries_.last(), entry.StartTime, now);
+    ++running_;
+}
+
+void CTransactionTip::StartTimers()
+{
+    if (NetworkMode())
+        return;
+    const QDateTime now = CurrentTime();
+    for (int i = 0; i < entries_.size(); ++i)
+        armOrRun(i, now);
+}
+
+void CTransactionTip::OnTimer(int id)
+{
+    RunDueTransaction(id);
+}
+
+void CTransactionTip::RunDueTransaction(int autoId)
+{
+    if (NetworkMode())
+        return;
+    int index = indexOf(autoId);
+    if (index < 0)
+        return;
+    TransactionEntry entry = entries_.at(index);
+    const QDateTime now = CurrentTime();
+    if (!IsDue(dueAt(entry), now)) {
+        // Whole seconds, a step of a long wait or the timer itself may come short of
+        // the start: the rest is armed, rather than a whole period more.
+        armFor(entry, dueAt(entry), now, true);
+        entries_[index] = entry;
+        return;
+    }
+
+    int rowCount = 0;
+    QString error;
+    const bool ran = runStatement(entry, &rowCount, &error);
+    if (ran && entry.TransactionType == 0) {
+        if (rowCount > 0) {
+            markRowsDue(autoId);
+            const QString tip = entry.TransactionTip;
+            platform::SendMessage(MainWindow(), WM_TRANSACTIONTIP, WPARAM(autoId), LPARAM(&tip));
+        } else {
+            markRowIdle(autoId);
+        }
+    }
+    // The frame's handling may have cleared the transactions.
+    index = indexOf(autoId);
+    if (index < 0)
+        return;
+
+    // A failed run keeps its start (in memory and in the table) and is tried again
+    // at the next start of its cycle.
+    const QDateTime next = NextStartAfter(entry.StartTime, entry.CycleSeconds, now);
+    if (ran) {
+        entry.StartTime = next;
+        retries_.remove(autoId);
+    } else {
+        retries_.insert(autoId, next);
+    }
+    if (entry.ArmedMs != entry.CycleSeconds * 1000) {
+        KillTimer(autoId);
+        armFor(entry, next, now);
+    }
+    entries_[index] = entry;
+
+    if (!ran) {
+        report(entry, QStringLiteral("运行失败:") + error,
+               QStringLiteral("运行失败,开始时间%1不变,%2再试:%3\r\n%4")
+                   .arg(FormatDateTime(entry.StartTime), FormatDateTime(next), error, entry.SQLText));
+        return;
+    }
+    if (!storeStart(entry, &error)) {
+        report(entry, QStringLiteral("开始时间未能保存:") + error,
+               QStringLiteral("下次开始时间%1未能保存:%2").arg(FormatDateTime(entry.StartTime), error));
+        return;
+    }
+    clearReport(autoId);
+}
+
+bool CTransactionTip::runStatement(const TransactionEntry &entry, int *rowCount, QString *error)
+{
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = entry.SQLText;
+    CGetData reply;
+    if (!SubmitChecked(request, reply, error))
+        return false;
+    *rowCount = reply.Number4;
+    return true;
+}
+
+bool CTransactionTip::storeStart(const TransactionEntry &entry, QString *error)
+{
+    return UpdateRowByKey(QStringLiteral("AUTO"), QStringLiteral("AutoID"), entry.AutoID,
+                          {{QStringLiteral("StartTime"), FormatDateTime(entry.StartTime)}}, error);
+}
+
+void CTransactionTip::ClearTransactions()
+{
+    if (entries_.isEmpty() && skipped_.isEmpty())
+        return;
+    if (!NetworkMode()) {
+        for (const TransactionEntry &entry : entries_)
+            KillTimer(entry.AutoID);
+    }
+    entries_.clear();
+    skipped_.clear();
+    reports_.clear();
+    retries_.clear();
+    if (list_)
+        list_->setRowCount(0);
+    listFilled_ = false;
+}
+
+QString CTransactionTip::GetRunCode(int autoId) const
+{
+    const int index = indexOf(autoId);
+    return index < 0 ? QString() : entries_.at(index).RunCode;
+}
+
+QString CTransactionTip::GetParameter(int autoId) const
+{
+    const int index = indexOf(autoId);
+    return index < 0 ? QString() : entries_.at(index).Parameter;
+}

@@ -1,0 +1,31 @@
+#include "controls/register_controls.h"
+
+#include "controls/check_button.h"
+#include "controls/control_builder.h"
+#include "controls/date_time_ctrl_ch.h"
+#include "controls/edit_ch.h"
+#include "controls/group_box.h"
+#include "runtime/control_type_code.h"
+
+namespace {
+
+// A group box holds the controls of its child records, created inside it once its
+// own window exists.
+QWidget *BuildGroupBox(const CDlgFile &record, const ControlSite &site)
+{
+    auto *box = new CGroupBox(site.Parent);
+    box->ReadDesign(record);
+    if (box->CreateRuntimeWindow(site.Rect, site.Parent, NextControlId(site)))
+        site.CreateChildren(record.Children, box, box->ChildControls());
+    return box;
+}
+
+} // namespace
+
+void RegisterControls()
+{
+    RegisterControlKind(CONTROL_GROUPBOX, BuildGroupBox);
+    RegisterControlKind(CONTROL_EDIT, BuildControl<CEditCh>);
+    RegisterControlKind(CONTROL_CHECKBOX, BuildControl<CCheckButton>);
+    RegisterControlKind(CONTROL_DATETIME, BuildControl<CDateTimeCtrlCh>);
+}

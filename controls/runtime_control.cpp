@@ -1,0 +1,160 @@
+#include "controls/runtime_control.h"
+
+#include "controls/message_queue.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+
+#include "core/get_data.h"
+#include "core/log_font.h"
+#include "core/registered_messages.h"
+#include "core/reply_status.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "platform/control_id.h"
+#include "platform/message_box.h"
+#include "platform/window_registry.h"
+
+#include <QPalette>
+#include <QWidget>
+
+RuntimeControl::RuntimeControl(QWidget *self, int kind)
+    : platform::MessageTarget(self)
+    , self_(self)
+    , kind_(kind)
+{
+}
+
+RuntimeControl::~RuntimeControl() = default;
+
+QString RuntimeControl::GetRuntimeClassName() const
+{
+    return ControlClassName(kind_);
+}
+
+bool RuntimeControl::CreateRuntimeWindow(const QRect &rect, QWidget *parent, int id)
+{
+    if (!parent)
+        return false;
+    if (self_->parentWidget() != parent)
+        self_->setParent(parent);
+    platform::setControlId(self_, id);
+    self_->setGeometry(rect);
+    self_->show();
+    OnCreated();
+    return true;
+}
+
+LRESULT RuntimeControl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SOCKETRET) {
+        const auto *reply = reinterpret_cast<const CGetData *>(lParam);
+        if (!reply)
+            return 0;
+        if (reply->Status == ReplyStatus::TokenExpired)
+            platform::messageBox(self_, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"));
+        else
+            OnOwnReply(int(wParam), *reply);
+        return 0;
+    }
+    if (msg != WM_DATACHANGE && msg != WM_SENDTOWND)
+        return platform::MessageTarget::OnMessage(msg, wParam, lParam);
+    const int code = int(wParam);
+    ControlCommandRecord *record = CommandRecordOf(lParam);
+    if (msg == WM_SENDTOWND)
+        return record ? OnSendToWnd(code, *record) : 0;
+    switch (code) {
+    case CMD_SHOW:
+        self_->show();
+        return 1;
+    case CMD_HIDE:
+        self_->hide();
+        return 1;
+    case CMD_ENABLE:
+        self_->setEnabled(true);
+        return 1;
+    case CMD_DISABLE:
+        self_->setEnabled(false);
+        return 1;
+    default:
+        return record ? OnDataChange(code, *record) : 0;
+    }
+}
+
+LRESULT RuntimeControl::OnDataChange(int code, ControlCommandRecord &record)
+{
+    switch (code) {
+    case CMD_SET_VALUE:
+        SetValue(record.value);
+        return 1;
+    case CMD_GET_VALUE:
+        record.value = Value();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+LRESULT RuntimeControl::OnSendToWnd(int, ControlCommandRecord &)
+{
+    return 0;
+}
+
+QWidget *RuntimeControl::MessageParent() const
+{
+    QWidget *parent = self_->parentWidget();
+    while (parent && !platform::hwndOf(parent))
+        parent = parent->parentWidget();
+    return parent;
+}
+
+LRESULT RuntimeControl::SendParentCommand(int code, ControlCommandRecord &record) const
+{
+    QWidget *parent = MessageParent();
+    return parent ? SendDataChange(parent, code, &record) : 0;
+}
+
+LRESULT RuntimeControl::SendParentToWnd(int code, ControlCommandRecord &record) const
+{
+    QWidget *parent = MessageParent();
+    return parent ? SendToWnd(parent, code, &record) : 0;
+}
+
+void RuntimeControl::RunMessages(const QString &messageQueue)
+{
+    RunMessageQueue(messageQueue, self_);
+}
+
+void RuntimeControl::SubmitOwnQuery(int kind, const QString &sql)
+{
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    SubmitRequestEx(kind, hwnd(), request);
+}
+
+void RuntimeControl::OnOwnReply(int, const CGetData &) {}
+
+QStringList RuntimeControl::FirstColumnValues(const QString &resultXml)
+{
+    QStringList columns;
+    QList<ResultRow> rows;
+    QStringList values;
+    if (!ReadResultColumns(resultXml, &columns) || columns.isEmpty() || !ReadResultRows(resultXml, &rows))
+        return values;
+    for (const ResultRow &row : rows)
+        values << row.value(columns.first());
+    return values;
+}
+
+void RuntimeControl::ApplyFont(const CLogFont &font)
+{
+    self_->setFont(font.ToQFont());
+    QPalette palette = self_->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, font.Color());
+        palette.setColor(QPalette::Inactive, role, font.Color());
+    }
+    self_->setPalette(palette);
+}

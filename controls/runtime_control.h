@@ -1,0 +1,99 @@
+#pragma once
+
+#include "runtime/runtime_class.h"
+
+#include "platform/message_target.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class CDlgFile;
+class CGetData;
+class CLogFont;
+class QWidget;
+struct ControlCommandRecord;
+
+// What every control of a running panel shares, whatever Qt widget it is made
+// from. A control class derives from its Qt widget first and from this second,
+// and passes itself:
+//
+//     class CEditCh : public QLineEdit, public RuntimeControl {
+//     public:
+//         explicit CEditCh(QWidget *parent) : QLineEdit(parent), RuntimeControl(this, CONTROL_EDIT) {}
+//     };
+//
+// The factory constructs the control, lets it read its design slots (ReadDesign),
+// then creates its window (CreateRuntimeWindow). From then on the panel reaches
+// it only through WM_DATACHANGE, and it reaches the panel only through its
+// parent window (WM_DATACHANGE and WM_SENDTOWND), never another control directly.
+//
+// Its value is text: Value and SetValue are the one value interface that set value
+// (22) and get value (31) use; each class says what the text means.
+class RuntimeControl : public platform::MessageTarget, public RuntimeClass {
+public:
+    RuntimeControl(QWidget *self, int kind);
+    ~RuntimeControl() override;
+
+    QWidget *Window() const { return self_; }
+    int Kind() const { return kind_; }
+    QString GetRuntimeClassName() const override;
+
+    // The control's name (design slot S0): the key the host registers it under
+    // and the target that commands address.
+    const QString &ControlName() const { return name_; }
+    void SetControlName(const QString &name) { name_ = name; }
+
+    // Copies the design slots the factory hands this kind into the members.
+    virtual void ReadDesign(const CDlgFile &record) = 0;
+
+    // Gives the window its id, puts it into `parent` at `rect` (already placed and
+    // scaled) and shows it; then the class's own steps. False, with nothing else
+    // done, when there is no parent to create it in.
+    bool CreateRuntimeWindow(const QRect &rect, QWidget *parent, int id);
+
+    virtual QString Value() const = 0;
+    virtual void SetValue(const QString &value) = 0;
+
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    // The class's steps after its window exists.
+    virtual void OnCreated() {}
+    // WM_DATACHANGE codes beyond show, hide, enable and disable (10 to 13, which
+    // every control answers 1). The default answers set value (22) and get value
+    // (31) through the value interface; every other code 0.
+    virtual LRESULT OnDataChange(int code, ControlCommandRecord &record);
+    // WM_SENDTOWND: a container delivers the command to one of its controls; the
+    // other controls answer 0.
+    virtual LRESULT OnSendToWnd(int code, ControlCommandRecord &record);
+
+    // The window the control's messages go to: its parent, or, when the parent
+    // is a plain canvas (the tab form's), the nearest window above it that takes
+    // messages. Null when there is none.
+    QWidget *MessageParent() const;
+    // A command to the parent itself (WM_DATACHANGE), and a command the parent is
+    // to deliver by name (WM_SENDTOWND); 0 when there is no parent to ask.
+    LRESULT SendParentCommand(int code, ControlCommandRecord &record) const;
+    LRESULT SendParentToWnd(int code, ControlCommandRecord &record) const;
+    // Runs the control's configured messages with the control as their sender.
+    void RunMessages(const QString &messageQueue);
+
+    // A query the control runs itself (request command 2), answered later as
+    // WM_SOCKETRET with `kind`, which the control chooses to tell its requests
+    // apart. On the own database the answer arrives before this returns.
+    void SubmitOwnQuery(int kind, const QString &sql);
+    // The reply to one of the control's own requests, valid during the call; a
+    // reply whose login expired has been told to the user and does not come here.
+    // Each class takes rows only from a reply of status 1 and of a kind it asked for.
+    virtual void OnOwnReply(int kind, const CGetData &reply);
+    // The values of the first column of a result document, one per row.
+    static QStringList FirstColumnValues(const QString &resultXml);
+    // The font record's face, height and weight, and its text colour.
+    void ApplyFont(const CLogFont &font);
+
+private:
+    QWidget *self_;
+    int kind_;
+    QString name_;
+};

@@ -1,0 +1,457 @@
+// The controls in real panels on both engines: a stored order panel with a
+// numbers-only required amount, a check box, a single-choice group and date
+// fields in three formats, one of them empty, opened in both hosts, given record
+// 1, checked, saved and opened again. The edit field's SQL rule runs on the
+// engine's own database.
+//
+// The panel's data request and its record commands belong to the engine; until
+// they are there, the test does their part through the command protocol as they
+// will: row values go to the controls named by the columns with set value (22),
+// every edit validates (40) before a save, and the save collects the column
+// values with get value (31) into an update by key (request command 4).
+#include "control_test_support.h"
+
+#include "../runtime/panel_engine_fixture.h"
+#include "support/grab_png.h"
+
+#include "controls/check_button.h"
+#include "controls/date_time_ctrl_ch.h"
+#include "controls/edit_ch.h"
+#include "controls/group_box.h"
+#include "controls/register_controls.h"
+#include "runtime/my_log.h"
+#include "runtime/sheet_form_view.h"
+
+#include "core/get_data.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "core/xml_stream_writer.h"
+#include "platform/control_id.h"
+
+#include <QTest>
+
+#include <map>
+
+namespace vesk::test {
+namespace {
+
+constexpr int kOrderPanelNode = 301;
+
+// The columns of the order table, in the order of its rows.
+const QStringList kColumns = {QStringLiteral("金额"),     QStringLiteral("已审核"),   QStringLiteral("付款方式"),
+                              QStringLiteral("下单日期"), QStringLiteral("下单时间"), QStringLiteral("提醒时刻"),
+                              QStringLiteral("交货日期")};
+
+std::unique_ptr<CDlgFile> OrderPanel()
+{
+    auto root = PanelDesign(QSize(520, 330), QStringLiteral("订单"), QStringLiteral("订单面板"), 2);
+    root->Str3 = QStringLiteral("select * from 订单 where ID=?ID");
+    root->Str4 = QStringLiteral("订单");
+    root->Str5 = QStringLiteral("ID");
+    const auto label = [&](int top, const QString &caption) {
+        AddControl(*root, 1, {20, top, 80, 22}, QStringLiteral("lbl") + caption, caption);
+    };
+    label(20, QStringLiteral("金额"));
+    CDlgFile &amount = AddControl(*root, 3, {110, 20, 150, 22}, QStringLiteral("金额"));
+    SlotI(amount, 4) = 1;  // tab index
+    SlotI(amount, 5) = 1;  // numbers only
+    SlotI(amount, 7) = 1;  // SQL rule
+    SlotE(amount, 0) = -1; // no input assist
+    SlotE(amount, 1) = 0;  // required
+    SlotS(amount, 2) = QStringLiteral("当前用户已停用,不能修改订单");
+    SlotS(amount, 3) = QStringLiteral("select count(*) from 停用用户 where 用户名='CurUser()'");
+
+    CDlgFile &approved = AddControl(*root, 5, {290, 20, 120, 22}, QStringLiteral("已审核"), QStringLiteral("已审核"));
+    SlotI(approved, 4) = -1;
+    SlotI(approved, 6) = 1; // saved with the record
+    SlotS(approved, 2) = QStringLiteral("是");
+    SlotS(approved, 3) = QStringLiteral("否");
+    approved.Font.SetWeight(700);
+    approved.Font.TextColor = 0x993300; // RGB(0, 0x33, 0x99)
+
+    CDlgFile &payment = AddControl(*root, 2, {20, 56, 240, 70}, QStringLiteral("付款方式"), QStringLiteral("付款方式"));
+    SlotI(payment, 4) = CGroupBox::SingleChoice;
+    payment.Font.SetHeight(-14);
+    for (const auto &[left, value] : {std::pair{14, "现金"}, {124, "转账"}}) {
+        const QString text = QString::fromUtf8(value);
+        CDlgFile &choice = AddControl(payment, 5, {left, 30, 100, 22}, text + QStringLiteral("项"), text);
+        SlotI(choice, 4) = -1;
+        SlotS(choice, 2) = text;
+        SlotS(choice, 3) = QString();
+    }
+
+    const struct {
+        int top;
+        const char *name;
+        int format, startNull;
+    } dates[] = {
+        {140, "下单日期", 0, 0}, {172, "下单时间", 1, 0}, {204, "提醒时刻", 2, 0}, {236, "交货日期", 0, 1}};
+    for (const auto &d : dates) {
+        const QString name = QString::fromUtf8(d.name);
+        label(d.top, name);
+        CDlgFile &date = AddControl(*root, 7, {110, d.top, 180, 22}, name);
+        SlotI(date, 4) = -1;
+        SlotI(date, 5) = d.format;
+        SlotE(date, 0) = d.startNull;
+    }
+    AddControl(*root, 12, {400, 260, 90, 30}, QStringLiteral("保存"), QStringLiteral("保存")).Int8 = -1;
+    return root;
+}
+
+class ControlsPanelTest : public LocalPanelTest {
+protected:
+    void SetUp() override
+    {
+        LocalPanelTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        RegisterControls();
+        ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QStringLiteral("2")));
+        LoadSettings();
+        exec(pick("create table 订单(ID int primary key, 金额 numeric(12,2), 已审核 varchar(4), 付款方式 varchar(10), "
+                  "下单日期 datetime, 下单时间 datetime, 提醒时刻 datetime, 交货日期 datetime)",
+                  "create table 订单(ID int primary key, 金额 numeric(12,2), 已审核 varchar(4), 付款方式 varchar(10), "
+                  "下单日期 timestamp, 下单时间 timestamp, 提醒时刻 timestamp, 交货日期 timestamp)"));
+        exec(QStringLiteral("insert into 订单 values(1, 12.5, '否', '现金', '2024-03-05 00:00:00', "
+                            "'2024-03-05 14:30:15', '2024-03-05 09:15:00', null)"));
+        exec(QStringLiteral("create table 停用用户(用户名 varchar(20))"));
+        const auto design = OrderPanel();
+        ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, design.get()));
+    }
+
+    void TearDown() override
+    {
+        WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QStringLiteral("0"));
+        LoadSettings();
+        LocalPanelTest::TearDown();
+    }
+
+    // The panel in the host of the given kind, loaded; the tab form as large as a tab.
+    std::unique_ptr<QWidget> OpenPanel(bool dialog)
+    {
+        if (dialog) {
+            auto host = std::make_unique<CMyLog>();
+            host->SetNodeID(kOrderPanelNode);
+            EXPECT_TRUE(host->LoadPanel());
+            return host;
+        }
+        auto host = std::make_unique<CSheetFormView>(nullptr);
+        host->resize(520, 305);
+        host->NodeID = kOrderPanelNode;
+        EXPECT_TRUE(host->LoadPanel());
+        return host;
+    }
+
+    static PanelHost &Host(QWidget *window) { return *dynamic_cast<PanelHost *>(window); }
+
+    template <class Control>
+    static Control *Find(QWidget *window, const QString &name)
+    {
+        for (const KeyValueItem &item : Host(window).Controls)
+            if (item.Name == name)
+                return dynamic_cast<Control *>(item.Value.data());
+        return nullptr;
+    }
+
+    // The record's row as the data request's reply brings it: each value to every
+    // control of its column's name.
+    void LoadRecord(QWidget *window, int id)
+    {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = QStringLiteral("select * from 订单 where ID=%1").arg(id);
+        CGetData reply;
+        ASSERT_EQ(SubmitRequest(reply, request), 1);
+        ASSERT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+        QStringList columns;
+        QList<ResultRow> rows;
+        ASSERT_TRUE(ReadResultColumns(reply.ResultXml, &columns) && ReadResultRows(reply.ResultXml, &rows));
+        ASSERT_EQ(rows.size(), 1);
+        for (const QString &column : columns)
+            for (const KeyValueItem &item : Host(window).Controls)
+                if (item.Name == column) {
+                    ControlCommandRecord set;
+                    set.target = column;
+                    set.value = rows[0].value(column);
+                    set.delivered = 1;
+                    SendDataChange(item.Value.data(), CMD_SET_VALUE, &set);
+                }
+    }
+
+    // The values the panel shows, column by column, as get value answers them.
+    std::map<QString, QString> ShownValues(QWidget *window)
+    {
+        std::map<QString, QString> values;
+        for (const QString &column : kColumns) {
+            ControlCommandRecord get;
+            get.target = column;
+            EXPECT_EQ(SendToWnd(window, CMD_GET_VALUE, &get), 1) << qPrintable(column);
+            values[column] = get.value;
+        }
+        return values;
+    }
+
+    // The save: every edit validates, then the columns' values update the row by key.
+    // False when a control refused.
+    bool SaveRecord(QWidget *window, int id)
+    {
+        for (const KeyValueItem &item : Host(window).Controls) {
+            if (GetControlTypeCode(item.Value.data()) != CONTROL_EDIT)
+                continue;
+            ControlCommandRecord validate;
+            validate.target = item.Name;
+            SendToWnd(window, CMD_VALIDATE, &validate);
+            if (validate.value == QLatin1String("0"))
+                return false;
+        }
+        XmlStreamWriter document(QStringLiteral("Contents"));
+        for (const auto &[column, value] : ShownValues(window))
+            document.AddElement(u"ITEM", value, u"KEY", column);
+        CSendData request;
+        request.Command = RequestCommand::UpdateRow;
+        request.Number1 = kOrderPanelNode;
+        request.FileName = Host(window).Name;
+        request.TableName = QStringLiteral("订单");
+        request.KeyField = QStringLiteral("ID");
+        request.KeyValue = QString::number(id);
+        request.XmlData = document.Finish();
+        CGetData reply;
+        EXPECT_EQ(SubmitRequest(reply, request), 1);
+        EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+        return reply.Status == 1;
+    }
+
+    QString Stored(const QString &column)
+    {
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select * from 订单 where ID=1"))) << qPrintable(rs.GetLastErrorText());
+        return rs.IsFieldNull(column) ? QStringLiteral("<null>") : rs.GetFieldText(column, 2, 1);
+    }
+};
+
+TEST_P(ControlsPanelTest, TheControlsReplaceTheirStandInsWithIdsFromTheDesign)
+{
+    for (bool dialog : {true, false}) {
+        SCOPED_TRACE(dialog ? "dialog" : "form");
+        std::unique_ptr<QWidget> window = OpenPanel(dialog);
+        const KeyValueArray &controls = Host(window.get()).Controls;
+        QList<int> kinds, ids;
+        for (const KeyValueItem &item : controls) {
+            kinds << GetControlTypeCode(item.Value.data());
+            ids << platform::controlId(item.Value.data());
+        }
+        // The group's boxes are registered before the group, which is made first and
+        // registered once the controls inside it exist; ids follow the making.
+        EXPECT_EQ(kinds, (QList<int>{1, 3, 5, 5, 5, 2, 1, 7, 1, 7, 1, 7, 1, 7, 12}));
+        QList<int> controlIds;
+        for (qsizetype i = 0; i < controls.GetSize(); ++i)
+            if (dynamic_cast<RuntimeControl *>(controls[i].Value.data()))
+                controlIds << ids[i];
+        EXPECT_EQ(controlIds, (QList<int>{1000, 1001, 1003, 1004, 1002, 1005, 1006, 1007, 1008}));
+        auto *group = Find<CGroupBox>(window.get(), QStringLiteral("付款方式"));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->ChildControls().GetSize(), 2);
+        EXPECT_EQ(Find<QWidget>(window.get(), QStringLiteral("现金项"))->parentWidget(), group);
+        EXPECT_EQ(Find<QWidget>(window.get(), QStringLiteral("金额"))->parentWidget(), Host(window.get()).ControlParent());
+    }
+}
+
+TEST_P(ControlsPanelTest, RecordOneLoadsIsCheckedSavesAndComesBack)
+{
+    for (bool dialog : {true, false}) {
+        SCOPED_TRACE(dialog ? "dialog" : "form");
+        exec(QStringLiteral("update 订单 set 金额=12.5, 已审核='否', 付款方式='现金', 下单日期='2024-03-05 00:00:00', "
+                            "下单时间='2024-03-05 14:30:15', 提醒时刻='2024-03-05 09:15:00', 交货日期=null where ID=1"));
+        std::unique_ptr<QWidget> window = OpenPanel(dialog);
+        ASSERT_NO_FATAL_FAILURE(LoadRecord(window.get(), 1));
+        const std::map<QString, QString> loaded{
+            {QStringLiteral("金额"), QStringLiteral("12.50")},
+            {QStringLiteral("已审核"), QStringLiteral("否")},
+            {QStringLiteral("付款方式"), QStringLiteral("现金")},
+            {QStringLiteral("下单日期"), QStringLiteral("2024-03-05")},
+            {QStringLiteral("下单时间"), QStringLiteral("2024-03-05 14:30:15")},
+            {QStringLiteral("提醒时刻"), QStringLiteral("09:15:00")},
+            {QStringLiteral("交货日期"), QString()},
+        };
+        EXPECT_EQ(ShownValues(window.get()), loaded);
+        window->show();
+        if (dialog)
+            grabToPng(window.get(), QStringLiteral("controls-order-panel"));
+
+        // Letters typed into the amount are refused; so is an empty amount.
+        auto *amount = Find<CEditCh>(window.get(), QStringLiteral("金额"));
+        ASSERT_NE(amount, nullptr);
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("abc"));
+        EXPECT_EQ(amount->text(), QStringLiteral("12.50"));
+        ControlCommandRecord empty;
+        empty.target = QStringLiteral("金额");
+        SendToWnd(window.get(), CMD_SET_VALUE, &empty);
+        boxes.clear();
+        EXPECT_FALSE(SaveRecord(window.get(), 1));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("金额不能为空")});
+        EXPECT_EQ(Stored(QStringLiteral("金额")), QStringLiteral("12.50"));
+
+        // A typed number is shown with the system's two decimals.
+        ControlCommandRecord pi;
+        pi.target = QStringLiteral("金额");
+        pi.value = QStringLiteral("3.14159");
+        SendToWnd(window.get(), CMD_SET_VALUE, &pi);
+        EXPECT_EQ(amount->text(), QStringLiteral("3.14"));
+
+        // The amount's SQL rule refuses while the user is listed as stopped.
+        exec(QStringLiteral("insert into 停用用户 values('管理员')"));
+        boxes.clear();
+        EXPECT_FALSE(SaveRecord(window.get(), 1));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当前用户已停用,不能修改订单")});
+        EXPECT_EQ(Stored(QStringLiteral("金额")), QStringLiteral("12.50"));
+        exec(QStringLiteral("delete from 停用用户"));
+
+        // The user ticks the box; the group and the dates get new values.
+        auto *approved = Find<CCheckButton>(window.get(), QStringLiteral("已审核"));
+        QTest::mouseClick(approved, Qt::LeftButton, {}, QPoint(8, approved->height() / 2));
+        for (const auto &[name, value] : {std::pair{"付款方式", "转账"}, {"下单日期", "2024-04-01"},
+                                          {"下单时间", "2024-04-01 08:00:00"}, {"提醒时刻", "10:20:30"}}) {
+            ControlCommandRecord set;
+            set.target = QString::fromUtf8(name);
+            set.value = QString::fromUtf8(value);
+            EXPECT_EQ(SendToWnd(window.get(), CMD_SET_VALUE, &set), 1) << name;
+        }
+        const std::map<QString, QString> saved = ShownValues(window.get());
+        const std::map<QString, QString> expected{
+            {QStringLiteral("金额"), QStringLiteral("3.14")},
+            {QStringLiteral("已审核"), QStringLiteral("是")},
+            {QStringLiteral("付款方式"), QStringLiteral("转账")},
+            {QStringLiteral("下单日期"), QStringLiteral("2024-04-01")},
+            {QStringLiteral("下单时间"), QStringLiteral("2024-04-01 08:00:00")},
+            {QStringLiteral("提醒时刻"), QStringLiteral("10:20:30")},
+            {QStringLiteral("交货日期"), QString()},
+        };
+        EXPECT_EQ(saved, expected);
+        boxes.clear();
+        ASSERT_TRUE(SaveRecord(window.get(), 1));
+        EXPECT_EQ(boxes.count(), 0);
+        if (dialog)
+            grabToPng(window.get(), QStringLiteral("controls-order-panel-saved"));
+        window.reset();
+
+        EXPECT_EQ(Stored(QStringLiteral("金额")), QStringLiteral("3.14"));
+        EXPECT_EQ(Stored(QStringLiteral("已审核")), QStringLiteral("是"));
+        EXPECT_EQ(Stored(QStringLiteral("付款方式")), QStringLiteral("转账"));
+        EXPECT_EQ(Stored(QStringLiteral("交货日期")), QStringLiteral("<null>"));
+
+        // Opened again, the panel shows what was saved.
+        std::unique_ptr<QWidget> again = OpenPanel(dialog);
+        ASSERT_NO_FATAL_FAILURE(LoadRecord(again.get(), 1));
+        EXPECT_EQ(ShownValues(again.get()), saved);
+        EXPECT_TRUE(Find<CCheckButton>(again.get(), QStringLiteral("转账项"))->isChecked());
+        EXPECT_FALSE(Find<CCheckButton>(again.get(), QStringLiteral("现金项"))->isChecked());
+        EXPECT_FALSE(Find<CDateTimeCtrlCh>(again.get(), QStringLiteral("交货日期"))->HasDate());
+    }
+}
+
+// The edit field's SQL rule by its condition, on the engine's own data.
+TEST_P(ControlsPanelTest, AnSqlRulePassesByItsConditionAndRefusesWhenItCannotRun)
+{
+    exec(QStringLiteral("create table 规则表(名称 varchar(20), 标志 int)"));
+    exec(QStringLiteral("insert into 规则表 values('甲', 0)"));
+    exec(QStringLiteral("insert into 规则表 values('乙', 2)"));
+    RecordingParent parent;
+    const struct {
+        const char *rule;
+        int condition, afterTip;
+        const char *answer;
+        const char *box;
+    } cases[] = {
+        {"select 标志 from 规则表 where 名称='甲'", 0, 0, "1", nullptr},
+        {"select 标志 from 规则表 where 名称='乙'", 0, 0, "0", "规则提示"},
+        {"select 标志 from 规则表 where 名称='乙'", 1, 0, "1", nullptr},
+        {"select 标志 from 规则表 where 名称='甲'", 1, 0, "0", "规则提示"},
+        {"select 标志 from 规则表 where 名称='甲'", 1, 1, "1", "规则提示"}, // shown, then passes
+        {"select 名称 from 规则表 where 标志>5", 2, 0, "1", nullptr},      // no row
+        {"select 名称 from 规则表 where 标志>1", 2, 0, "0", "规则提示"},
+        {"select 名称 from 规则表 where 标志>1", 3, 0, "1", nullptr},      // a row
+        {"select 名称 from 规则表 where 标志>5", 3, 0, "0", "规则提示"},
+        {"select 名称 from 规则表 where 标志>5", 9, 0, "1", nullptr},      // no such condition
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rule << " / " << c.condition);
+        auto record = ControlDesign(3, {10, 10, 100, 22}, QStringLiteral("值"), QStringLiteral("有值"));
+        SlotI(*record, 4) = -1;
+        SlotI(*record, 7) = CEditCh::EngineSql;
+        SlotI(*record, 8) = c.condition;
+        SlotI(*record, 9) = c.afterTip;
+        SlotE(*record, 1) = 1;
+        SlotS(*record, 2) = QStringLiteral("规则提示");
+        SlotS(*record, 3) = QString::fromUtf8(c.rule);
+        auto *edit = CreateFromDesign<CEditCh>(*record, &parent);
+        boxes.clear();
+        QString answer;
+        EXPECT_EQ(Command(edit, CMD_VALIDATE, QString(), &answer), 1);
+        EXPECT_EQ(answer, QString::fromUtf8(c.answer));
+        EXPECT_EQ(boxes.texts(), c.box ? QStringList{QString::fromUtf8(c.box)} : QStringList());
+        delete edit;
+    }
+
+    // A rule that cannot be run refuses, after-tip or not; the user reads the
+    // database's words once, in the request's own failure box.
+    auto broken = ControlDesign(3, {10, 10, 100, 22}, QStringLiteral("值"), QStringLiteral("有值"));
+    SlotI(*broken, 7) = CEditCh::EngineSql;
+    SlotI(*broken, 9) = 1;
+    SlotE(*broken, 1) = 1;
+    SlotS(*broken, 2) = QStringLiteral("规则提示");
+    SlotS(*broken, 3) = QStringLiteral("select 标志 from 无此表");
+    auto *edit = CreateFromDesign<CEditCh>(*broken, &parent);
+    boxes.clear();
+    QString answer;
+    EXPECT_EQ(Command(edit, CMD_VALIDATE, QString(), &answer), 1);
+    EXPECT_EQ(answer, QStringLiteral("0"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("无此表"))) << qPrintable(boxes.last().text);
+}
+
+// A control that runs a query of its own, as the check list and the map do.
+class QueryingControl : public QWidget, public RuntimeControl {
+public:
+    explicit QueryingControl(QWidget *parent) : QWidget(parent), RuntimeControl(this, CONTROL_CHECKLIST) {}
+    void ReadDesign(const CDlgFile &) override {}
+    QString Value() const override { return values.join(u';'); }
+    void SetValue(const QString &) override {}
+    using RuntimeControl::SubmitOwnQuery;
+    void OnOwnReply(int kind, const CGetData &reply) override
+    {
+        kinds << kind;
+        if (kind == 5 && reply.Status == 1)
+            values = FirstColumnValues(reply.ResultXml);
+    }
+    QList<int> kinds;
+    QStringList values;
+};
+
+TEST_P(ControlsPanelTest, AControlsOwnQueryComesBackToItByItsKind)
+{
+    exec(QStringLiteral("create table 颜色(名称 varchar(10), 序号 int)"));
+    exec(QStringLiteral("insert into 颜色 values('红', 1)"));
+    exec(QStringLiteral("insert into 颜色 values('绿', 2)"));
+    RecordingParent parent;
+    QueryingControl control(&parent);
+    control.SubmitOwnQuery(5, QStringLiteral("select 名称,序号 from 颜色 order by 序号"));
+    EXPECT_EQ(control.kinds, QList<int>{5});
+    EXPECT_EQ(control.values, (QStringList{QStringLiteral("红"), QStringLiteral("绿")}));
+
+    // An expired login is told, and the control does not see the reply; no reply, nothing.
+    CGetData expired;
+    expired.Status = 2;
+    platform::SendMessage(&control, WM_SOCKETRET, 5, LPARAM(&expired));
+    EXPECT_EQ(platform::SendMessage(&control, WM_SOCKETRET, 5, 0), 0);
+    EXPECT_EQ(control.kinds, QList<int>{5});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("登陆身份过期,请重新登陆!")});
+}
+
+VESK_DATABASE_TEST_SUITE(ControlsPanelTest);
+
+} // namespace
+} // namespace vesk::test

@@ -1,0 +1,285 @@
+// The grid control itself: what a new grid holds, what creating its window does,
+// its design properties read from and written to a design record slot by slot,
+// the keys it wants, the focus-row change with its reload commands, and its
+// notifications.
+#include "grid_fixture.h"
+
+#include "grid/grid_design.h"
+
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+
+#include "core/dlg_file.h"
+#include "core/object_encoding.h"
+#include "core/registered_messages.h"
+#include "grid/system_colors.h"
+#include "platform/control_id.h"
+#include "platform/message_target.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk::test {
+namespace {
+
+// A parent window that notes the commands and notifications its controls send.
+class RecordingParent : public QWidget, public platform::MessageTarget {
+public:
+    RecordingParent() : platform::MessageTarget(this) {}
+
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_SENDTOWND) {
+            const ControlCommandRecord *record = CommandRecordOf(lParam);
+            commands.append({int(wParam), record->target, record->part, record->value});
+            return 1;
+        }
+        if (msg == WM_NOTIFY) {
+            notifications.append(*reinterpret_cast<const GridNotifyRecord *>(lParam));
+            return 5;
+        }
+        return 0;
+    }
+
+    struct Command {
+        int code;
+        QString target, part, value;
+        bool operator==(const Command &) const = default;
+    };
+    QList<Command> commands;
+    QList<GridNotifyRecord> notifications;
+};
+
+TEST(GridCtrlTest, ANewGridHasTheConstructionDefaults)
+{
+    CGridCtrl grid;
+    EXPECT_EQ(grid.GetRowCount(), 0);
+    EXPECT_EQ(grid.GetColumnCount(), 0);
+    EXPECT_EQ(grid.GetFixedRowCount(), 0);
+    EXPECT_EQ(grid.GetFixedColumnCount(), 0);
+    EXPECT_EQ(grid.GetFocusCell(), (GridCellID{-1, -1}));
+    EXPECT_FALSE(grid.HasWindow());
+    EXPECT_EQ(GetControlTypeCode(&grid), CONTROL_GRID);
+
+    EXPECT_EQ(grid.TextColor, GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(grid.TextBkColor, GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(grid.BkColor, 0x00FFFF80u);
+    EXPECT_EQ(grid.FixedTextColor, GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(grid.FixedBkColor, GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(grid.GridLineColor, 0x00C0C0C0u);
+
+    const std::pair<int, int> flags[] = {
+        {grid.GridLines, 3},       {grid.Editable, 1},          {grid.GetModified(), 0},    {grid.DragAndDrop, 0},
+        {grid.ListMode, 0},        {grid.SingleRowSelection, 0}, {grid.AllowDraw, 1},       {grid.EnableSelection, 1},
+        {grid.SortOnClick, 1},     {grid.HandleTabKey, 1},       {grid.TitleTips, 1},       {grid.AllowRowResize, 1},
+        {grid.AllowColumnResize, 1}, {grid.ResizeCaptureRange, 3}, {grid.AutoScrollInterval, 25},
+        {grid.MouseWheelLines, QApplication::wheelScrollLines()}, {grid.SortColumn, -1}, {grid.SortAscending, 1},
+        {grid.MouseMode, 0},       {grid.Busy, 0},               {grid.HoverOperation, -1},
+    };
+    for (size_t i = 0; i < std::size(flags); ++i)
+        EXPECT_EQ(flags[i].first, flags[i].second) << "setting " << i;
+
+    const std::pair<int, int> design[] = {
+        {grid.NodeID, -1}, {grid.PageRecordCount, 30}, {grid.GridType, 0}, {grid.ROnly, 0},
+        {grid.NoAdd, 0},   {grid.NoDelete, 0},         {grid.LevelRelationDealWith, 1}, {grid.IsLevel, 0},
+        {grid.IsUniteSave, 0}, {grid.LinkMode, 0},     {grid.AllowDeleteKey, 0},
+    };
+    for (size_t i = 0; i < std::size(design); ++i)
+        EXPECT_EQ(design[i].first, design[i].second) << "property " << i;
+    EXPECT_EQ(grid.BeforeDelTip, QStringLiteral("您真的要删除当前记录吗?"));
+    EXPECT_EQ(grid.AfterDelSuccessTip, QStringLiteral("删除成功"));
+    EXPECT_EQ(grid.AfterDelLossTip, QStringLiteral("删除失败"));
+    EXPECT_EQ(grid.AfterAddSuccessTip, QStringLiteral("新增成功"));
+    EXPECT_EQ(grid.AfterAddLostTip, QStringLiteral("新增失败"));
+    EXPECT_EQ(grid.AfterEditSuccessTip, QStringLiteral("更新成功"));
+    EXPECT_EQ(grid.AfterEditLostTip, QStringLiteral("更新失败"));
+    EXPECT_TRUE(grid.SQLText.isEmpty());
+    EXPECT_TRUE(grid.FixColOprateString.isEmpty());
+}
+
+TEST(GridCtrlTest, CreatingTheWindowSizesRowsAndColumnsByTheFontAndReadsTheOperations)
+{
+    QWidget parent;
+    CGridCtrl grid(3, 2);
+    grid.FixColOprateString =
+        QStringLiteral("<Contents><ITEM><IMAGENUM>1</IMAGENUM><IMAGETIP>修改</IMAGETIP></ITEM></Contents>");
+    EXPECT_FALSE(grid.CreateFromDefinition(nullptr, QRect(0, 0, 100, 100)));
+    EXPECT_FALSE(grid.HasWindow());
+    grid.SetRowHeight(1, 77);
+    ASSERT_TRUE(grid.CreateFromDefinition(&parent, QRect(10, 20, 300, 200)));
+    EXPECT_TRUE(grid.HasWindow());
+    EXPECT_EQ(grid.parentWidget(), &parent);
+    EXPECT_EQ(grid.geometry(), QRect(10, 20, 300, 200));
+    EXPECT_GT(grid.GetMargin(), 0);
+    EXPECT_EQ(grid.GetRowHeight(1), grid.GetDefaultRowHeight());
+    EXPECT_EQ(grid.GetColumnWidth(1), grid.GetDefaultColumnWidth());
+    ASSERT_EQ(grid.Operations.size(), 1);
+    EXPECT_EQ(grid.Operations[0].IMAGETIP, QStringLiteral("修改"));
+    ASSERT_NE(grid.TitleTip(), nullptr);
+    EXPECT_EQ(grid.TitleTip()->ParentWindow(), grid.viewport());
+
+    CGridCtrl without;
+    without.TitleTips = 0;
+    without.FixColOprateString = QStringLiteral("<not xml");
+    ASSERT_TRUE(without.CreateFromDefinition(&parent, QRect(0, 0, 100, 100)));
+    EXPECT_EQ(without.TitleTip(), nullptr);
+    EXPECT_TRUE(without.Operations.isEmpty());
+}
+
+// A grid record with a distinct value in every slot the kind carries.
+std::unique_ptr<CDlgFile> FullGridRecord()
+{
+    auto record = std::make_unique<CDlgFile>();
+    record->ControlKind = CONTROL_GRID;
+    record->Left = 5;
+    record->Top = 6;
+    record->Width = 300;
+    record->Height = 200;
+    for (int n = 1; n <= 33; ++n)
+        record->String(n) = QStringLiteral("S%1").arg(n);
+    for (int n = 5; n <= 10; ++n)
+        record->Integer(n) = 100 + n;
+    for (int n = 1; n <= 6; ++n)
+        record->Trailing(n) = 200 + n;
+    return record;
+}
+
+TEST(GridCtrlTest, TheDesignRecordsSlotsLandInTheirPropertiesAndWriteBackUnchanged)
+{
+    const auto record = FullGridRecord();
+    CGridCtrl grid;
+    ReadGridDesign(*record, grid);
+    EXPECT_EQ(grid.ControlName, QStringLiteral("S1"));
+    EXPECT_EQ(grid.SQLText, QStringLiteral("S2"));
+    EXPECT_EQ(grid.DataList, QStringLiteral("S3"));
+    EXPECT_EQ(grid.RelationRegulation, QStringLiteral("S9"));
+    EXPECT_EQ(grid.DataShowDlgName, QStringLiteral("S10"));
+    EXPECT_EQ(grid.SqlVerify, QStringLiteral("S19"));
+    EXPECT_EQ(grid.BeforeDelTip, QStringLiteral("S20"));
+    EXPECT_EQ(grid.AfterEditLostTip, QStringLiteral("S26"));
+    EXPECT_EQ(grid.ShowFormat, QStringLiteral("S27"));
+    EXPECT_EQ(grid.AddDlgName, QStringLiteral("S28"));
+    EXPECT_EQ(grid.DataLookDlgName, QStringLiteral("S31"));
+    EXPECT_EQ(grid.FixColOprateString, QStringLiteral("S32"));
+    EXPECT_EQ(grid.MessageQueue, QStringLiteral("S33"));
+    EXPECT_EQ(grid.PageRecordCount, 105);
+    EXPECT_EQ(grid.LinkMode, 107);
+    EXPECT_EQ(grid.GridType, 108);
+    EXPECT_EQ(grid.AllowDeleteKey, 110);
+    EXPECT_EQ(grid.ROnly, 201);
+    EXPECT_EQ(grid.NoAdd, 202);
+    EXPECT_EQ(grid.NoDelete, 203);
+    EXPECT_EQ(grid.LevelRelationDealWith, 204);
+    EXPECT_EQ(grid.IsLevel, 205);
+    EXPECT_EQ(grid.IsUniteSave, 206);
+
+    CDlgFile written;
+    written.ControlKind = CONTROL_GRID;
+    written.Left = 5;
+    written.Top = 6;
+    written.Width = 300;
+    written.Height = 200;
+    WriteGridDesign(grid, written);
+    EXPECT_EQ(ObjectToBytes(&written), ObjectToBytes(record.get()));
+
+    // Empty message texts in the design replace the defaults.
+    CDlgFile empty;
+    CGridCtrl defaults;
+    ReadGridDesign(empty, defaults);
+    EXPECT_TRUE(defaults.BeforeDelTip.isEmpty());
+    EXPECT_TRUE(defaults.AfterAddSuccessTip.isEmpty());
+}
+
+TEST(GridCtrlTest, TheGridWantsTabAndArrowsUnlessTabHandlingIsOff)
+{
+    GridWindow view;
+    QWidget *other = new QWidget(&view.window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(410, 0, 10, 10);
+    other->show();
+    EXPECT_EQ(view.grid->OnGetDlgCode(), 0x83);
+    view.grid->setFocus();
+    QTest::keyClick(view.grid, Qt::Key_Tab);
+    EXPECT_TRUE(view.grid->hasFocus());
+    view.grid->HandleTabKey = 0;
+    EXPECT_EQ(view.grid->OnGetDlgCode(), 0x81);
+    QTest::keyClick(view.grid, Qt::Key_Tab);
+    EXPECT_TRUE(other->hasFocus());
+}
+
+TEST(GridCtrlTest, AResizeTakesTheFocusAndSetsTheBarsAgain)
+{
+    GridWindow view(QSize(402, 302), true);
+    Fill(*view.grid, 40, 3, 1, 1, [](int, int) { return QString(); });
+    view.Settle();
+    QWidget *other = new QWidget(&view.window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->show();
+    other->setFocus();
+    const int before = view.grid->GetVScrollMax();
+    view.grid->resize(402, 202);
+    view.Settle();
+    EXPECT_TRUE(view.grid->hasFocus());
+    EXPECT_EQ(view.grid->GetVScrollMax(), before); // the same cells, a smaller page
+    EXPECT_EQ(view.grid->verticalScrollBar()->pageStep(), view.grid->viewport()->height() - view.grid->GetFixedRowHeight());
+}
+
+TEST(GridCtrlTest, AFocusRowChangeTakesTheRowsKeyAndReloadsTheRelatedControls)
+{
+    RecordingParent parent;
+    auto *grid = new CGridCtrl(4, 3, 1, 1, &parent);
+    ASSERT_TRUE(grid->CreateFromDefinition(&parent, QRect(0, 0, 200, 100)));
+    parent.show();
+    grid->GetCell(2, 0)->SetKeyValue(QStringLiteral("K2"));
+    grid->RelationRegulation = QStringLiteral("明细;;图表");
+    QWidget *elsewhere = new QWidget(&parent);
+    elsewhere->setFocusPolicy(Qt::StrongFocus);
+    elsewhere->show();
+    parent.activateWindow();
+    (void)QTest::qWaitForWindowActive(&parent);
+    elsewhere->setFocus();
+
+    grid->OnFocusRowChange(2);
+    EXPECT_EQ(grid->CurrentKeyValue, QStringLiteral("K2"));
+    const QList<RecordingParent::Command> reloads{{CMD_RELOAD, QStringLiteral("明细"), QString(), QStringLiteral("0")},
+                                                  {CMD_RELOAD, QStringLiteral("图表"), QString(), QStringLiteral("0")}};
+    EXPECT_EQ(parent.commands, reloads);
+    EXPECT_TRUE(grid->hasFocus());
+
+    // Row 0 copies no key but still reloads.
+    parent.commands.clear();
+    grid->OnFocusRowChange(0);
+    EXPECT_EQ(grid->CurrentKeyValue, QStringLiteral("K2"));
+    EXPECT_EQ(parent.commands, reloads);
+
+    // A display grid reloads nothing; a row beyond the grid only empties the key.
+    parent.commands.clear();
+    grid->GridType = 1;
+    grid->OnFocusRowChange(3);
+    EXPECT_TRUE(grid->CurrentKeyValue.isEmpty());
+    EXPECT_TRUE(parent.commands.isEmpty());
+    grid->GridType = 0;
+    grid->CurrentKeyValue = QStringLiteral("x");
+    grid->OnFocusRowChange(4);
+    EXPECT_TRUE(grid->CurrentKeyValue.isEmpty());
+    EXPECT_TRUE(parent.commands.isEmpty());
+}
+
+TEST(GridCtrlTest, NotificationsGoToTheParentWithTheCell)
+{
+    RecordingParent parent;
+    auto *grid = new CGridCtrl(2, 2, 0, 0, &parent);
+    EXPECT_EQ(grid->SendNotify(1, 1, GRID_FOCUS_CHANGED), 0); // no window yet
+    ASSERT_TRUE(grid->CreateFromDefinition(&parent, QRect(0, 0, 100, 100)));
+    EXPECT_EQ(grid->SendNotify(1, 0, GRID_FOCUS_CHANGING), 5);
+    ASSERT_EQ(parent.notifications.size(), 1);
+    const GridNotifyRecord &notify = parent.notifications[0];
+    EXPECT_EQ(notify.hwndFrom, grid->hwnd());
+    EXPECT_EQ(notify.idFrom, platform::controlId(grid));
+    EXPECT_EQ(notify.code, -100);
+    EXPECT_EQ(notify.row, 1);
+    EXPECT_EQ(notify.col, 0);
+}
+
+} // namespace
+} // namespace vesk::test
