@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <thread>
 
 namespace platform::db {
 
@@ -71,7 +72,7 @@ public:
                         QStringLiteral("Could not open '%1': %2").arg(params.sqlitePath, message));
         }
         db_ = db;
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, &SqliteDriver::busy, this);
         // A double-quoted word is a name, never a string: "nosuchcolumn" fails
         // instead of comparing equal to its own text.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -224,6 +225,21 @@ private:
     // write business tables only: no schema changes, no other database files,
     // no pragmas, no transaction control, no write to a read-only table and
     // no read of a hidden column.
+    // Waits for another connection's lock: in short steps, since connections
+    // of one pool take turns quickly (SQLite's own handler sleeps up to 100 ms
+    // a step and leaves the file idle meanwhile), up to kBusyTimeoutMs.
+    static int busy(void *self, int attempt)
+    {
+        auto *d = static_cast<SqliteDriver *>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (attempt == 0)
+            d->busySince_ = now;
+        if (now - d->busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(attempt < 10 ? 100 : attempt < 100 ? 500 : 2000));
+        return 1;
+    }
+
     static int authorize(void *self, int action, const char *a, const char *b, const char *, const char *)
     {
         auto *d = static_cast<SqliteDriver *>(self);
@@ -452,6 +468,7 @@ private:
     }
 
     sqlite3 *db_ = nullptr;
+    std::chrono::steady_clock::time_point busySince_;
     TableFacts facts_;
     std::shared_ptr<const AccessPolicy> policy_;
     bool restricted_ = false;
