@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace platform::db {
 
 namespace {
@@ -19,7 +21,7 @@ enum Kind : unsigned char {
 };
 
 constexpr size_t kFirstChunk = 512;
-constexpr size_t kLargestChunk = 256 * 1024;
+constexpr size_t kLargestChunk = 2 * 1024 * 1024;
 
 size_t slotBytes(int columns)
 {
@@ -50,19 +52,29 @@ const unsigned char *dataOf(const unsigned char *payload, uint32_t *size)
 
 } // namespace
 
-// Memory for cells and texts, taken in chunks that never move.
+// Memory for cells and texts, taken in chunks that never move. The largest
+// chunks are huge pages where the system gives them: touching fresh small
+// pages costs a fault each, more than reading the rows into them.
 class RowSet::Block {
 public:
+    Block() = default;
+    Block(const Block &) = delete;
+    Block &operator=(const Block &) = delete;
+    ~Block()
+    {
+        for (const Chunk &c : chunks_)
+            c.mapped ? void(munmap(c.data, c.size)) : delete[] c.data;
+    }
+
     unsigned char *allocate(size_t bytes, size_t align)
     {
         size_t pad = (align - (reinterpret_cast<uintptr_t>(at_) & (align - 1))) & (align - 1);
         if (!at_ || pad + bytes > left_) {
             const size_t size = std::max(next_, bytes + align);
-            chunks_.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[size]));
-            at_ = chunks_.back().get();
+            at_ = newChunk(size);
             left_ = size;
             pad = 0;
-            next_ = std::min(next_ * 2, kLargestChunk);
+            next_ = std::min(next_ * 4, kLargestChunk);
         }
         unsigned char *p = at_ + pad;
         at_ = p + bytes;
@@ -71,7 +83,35 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    struct Chunk {
+        unsigned char *data;
+        size_t size;
+        bool mapped;
+    };
+
+    unsigned char *newChunk(size_t size)
+    {
+        if (size == kLargestChunk) {
+            // Mapped twice the size, so that a whole aligned huge page fits.
+            void *p = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+                const uintptr_t aligned = (start + size - 1) & ~uintptr_t(size - 1);
+                if (aligned > start)
+                    munmap(p, aligned - start);
+                if (aligned + size < start + 2 * size)
+                    munmap(reinterpret_cast<void *>(aligned + size), start + 2 * size - aligned - size);
+                auto *data = reinterpret_cast<unsigned char *>(aligned);
+                madvise(data, size, MADV_HUGEPAGE);
+                chunks_.push_back({data, size, true});
+                return data;
+            }
+        }
+        chunks_.push_back({new unsigned char[size], size, false});
+        return chunks_.back().data;
+    }
+
+    std::vector<Chunk> chunks_;
     unsigned char *at_ = nullptr;
     size_t left_ = 0;
     size_t next_ = kFirstChunk;
