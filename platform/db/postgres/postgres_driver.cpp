@@ -42,6 +42,7 @@ using postgres::ResultPtr;
 
 const QByteArray kSavepoint = "savepoint vesk_statement";
 const QByteArray kRelease = "release savepoint vesk_statement";
+const QByteArray kLeaveRole = "set local role none";
 const QByteArray kUndo = "rollback to savepoint vesk_statement; release savepoint vesk_statement";
 
 bool isOwnBegin(const QByteArray &sql)
@@ -171,10 +172,14 @@ public:
             QByteArray opening = beginPending_ ? "begin; " : "";
             beginPending_ = false;
             // The connection's own statements run with its full rights.
-            if (role_ != Role::None)
-                opening += "set local role none; ";
-            if (!command((opening + kSavepoint).constData(), error))
+            const bool leavesRole = role_ != Role::None;
+            if (leavesRole)
+                opening += kLeaveRole + "; ";
+            if (!command((opening + kSavepoint).constData(), error)) {
+                if (leavesRole)
+                    role_ = Role::Unknown;
                 return false;
+            }
             role_ = Role::None;
         }
         ResultPtr result(run(text, params));
@@ -359,6 +364,33 @@ private:
         return command("begin", error);
     }
 
+    // The steps that open a guarded statement: a BEGIN that waits, the role
+    // statement when one is given, the savepoint. Gives how many.
+    size_t openGuard(std::vector<PipelineStep> *steps, const QByteArray *roleStatement)
+    {
+        if (beginPending_)
+            steps->push_back({"begin"});
+        beginPending_ = false;
+        if (roleStatement)
+            steps->push_back({*roleStatement});
+        steps->push_back({kSavepoint});
+        return steps->size();
+    }
+
+    // Whether the opening steps all ran; when one failed after a role
+    // statement was sent, the role in force is not known.
+    bool opened(std::vector<ResultPtr> &results, size_t count, bool changedRole, Error *error)
+    {
+        for (size_t k = 0; k < count; ++k) {
+            if (!handle(results[k], nullptr, nullptr, nullptr, error)) {
+                if (changedRole)
+                    role_ = Role::Unknown;
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The statement between a savepoint and its release, all three (and a
     // BEGIN that waits) in one round trip; a failure is undone to the
     // savepoint in a second one.
@@ -366,24 +398,15 @@ private:
                            bool *producedRows, int64_t *affected, Error *error)
     {
         std::vector<PipelineStep> steps;
-        const bool begins = beginPending_;
-        beginPending_ = false;
-        if (begins)
-            steps.push_back({"begin"});
         // The connection's own statements run with its full rights.
         const bool leavesRole = role_ != Role::None;
-        if (leavesRole)
-            steps.push_back({"set local role none"});
-        steps.push_back({kSavepoint});
+        const size_t k = openGuard(&steps, leavesRole ? &kLeaveRole : nullptr);
         steps.push_back({text, &params});
         steps.push_back({kRelease});
         std::vector<ResultPtr> results;
         postgres::runPipeline(conn_, steps, &results);
-        size_t k = 0;
-        for (size_t n = 0; n < size_t(begins) + size_t(leavesRole) + 1; ++n, ++k) {
-            if (!handle(results[k], nullptr, nullptr, nullptr, error))
-                return false;
-        }
+        if (!opened(results, k, leavesRole, error))
+            return false;
         if (leavesRole)
             role_ = Role::None;
         ResultPtr &statement = results[k];
@@ -448,30 +471,18 @@ private:
                                  bool *producedRows, int64_t *affected, Error *error)
     {
         std::vector<PipelineStep> steps;
-        const bool begins = beginPending_;
-        beginPending_ = false;
-        if (begins)
-            steps.push_back({"begin"});
         const bool takesRole = role_ != Role::Restricted;
-        if (takesRole)
-            steps.push_back({setRole_});
-        steps.push_back({kSavepoint});
+        const size_t k = openGuard(&steps, takesRole ? &setRole_ : nullptr);
         steps.push_back({text, &params});
         steps.push_back({roleCheck_});
         steps.push_back({kRelease});
         std::vector<ResultPtr> results;
         postgres::runPipeline(conn_, steps, &results);
-        size_t k = 0;
-        for (const bool opens : {begins, takesRole, true}) {
-            if (!opens)
-                continue;
-            if (!handle(results[k], nullptr, nullptr, nullptr, error))
-                return false;
-            if (steps[k].text == setRole_) {
-                role_ = Role::Restricted;
-                roleTaken_ = true;
-            }
-            ++k;
+        if (!opened(results, k, takesRole, error))
+            return false;
+        if (takesRole) {
+            role_ = Role::Restricted;
+            roleTaken_ = true;
         }
         bool ok = handle(results[k], rows, producedRows, affected, error);
         if (ok)
