@@ -81,6 +81,14 @@ Bytes lzariCompress(const Bytes &in)
     return Bytes(coder.ResultData(), coder.ResultData() + coder.ResultSize());
 }
 
+// The quick encoder of the protocol's frames: the same format from other matches.
+Bytes lzariQuickCompress(const Bytes &in)
+{
+    LzariCoder coder;
+    coder.CompressQuickly(in.data(), in.size());
+    return Bytes(coder.ResultData(), coder.ResultData() + coder.ResultSize());
+}
+
 Bytes zlibCompress(const Bytes &in)
 {
     uLongf size = compressBound(uLong(in.size()));
@@ -110,6 +118,7 @@ void BM_Compress(benchmark::State &state)
 }
 
 void BM_LzariCompress(benchmark::State &state) { BM_Compress<lzariCompress>(state); }
+void BM_LzariQuickCompress(benchmark::State &state) { BM_Compress<lzariQuickCompress>(state); }
 void BM_ZlibCompress(benchmark::State &state) { BM_Compress<zlibCompress>(state); }
 
 void BM_LzariDecompress(benchmark::State &state)
@@ -155,6 +164,7 @@ void BM_LzariCompressScaling(benchmark::State &state)
 }
 
 BENCHMARK(BM_LzariCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzariQuickCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzariDecompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDecompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -173,15 +183,18 @@ int main(int argc, char **argv)
     for (int which : {0, 1}) {
         const Bytes &in = input(which);
         const double lzari = double(lzariCompress(in).size()) / double(in.size());
+        const double quick = double(lzariQuickCompress(in).size()) / double(in.size());
         const double zlib = double(zlibCompress(in).size()) / double(in.size());
-        std::printf("  %-9s lzari %.4f  zlib-6 %.4f  lzari/zlib %.3f\n", which == 0 ? "mixed70k" : "text1M",
-                    lzari, zlib, lzari / zlib);
+        std::printf("  %-9s lzari %.4f  lzari quick %.4f  zlib-6 %.4f  lzari/zlib %.3f\n",
+                    which == 0 ? "mixed70k" : "text1M", lzari, quick, zlib, lzari / zlib);
     }
     std::printf("\n");
     return vesk::bench::runWithRatios(
         argc, argv,
         {{"compress mixed70k (lzari / zlib-6)", "BM_LzariCompress/0", "BM_ZlibCompress/0"},
          {"compress text1M (lzari / zlib-6)", "BM_LzariCompress/1", "BM_ZlibCompress/1"},
+         {"compress mixed70k (lzari quick / zlib-6)", "BM_LzariQuickCompress/0", "BM_ZlibCompress/0"},
+         {"compress text1M (lzari quick / zlib-6)", "BM_LzariQuickCompress/1", "BM_ZlibCompress/1"},
          {"decompress mixed70k (lzari / zlib)", "BM_LzariDecompress/0", "BM_ZlibDecompress/0"},
          {"decompress text1M (lzari / zlib)", "BM_LzariDecompress/1", "BM_ZlibDecompress/1"}});
 }

@@ -168,6 +168,11 @@ int main(int argc, char **argv)
     ratio("PostgreSQL, warm heap", "BM_Recordset_Postgres/fresh:0", "BM_PlainLoop_Postgres/fresh:0");
     ratio("SQLite, fresh memory", "BM_Recordset_Sqlite/fresh:1", "BM_PlainLoop_Sqlite/fresh:1");
     ratio("PostgreSQL, fresh memory", "BM_Recordset_Postgres/fresh:1", "BM_PlainLoop_Postgres/fresh:1");
+    const auto ours = g_heldBytes.find("postgres recordset"), plain = g_heldBytes.find("postgres plain");
+    if (ours != g_heldBytes.end() && plain != g_heldBytes.end() && plain->second > 0)
+        std::printf("PostgreSQL, memory: CADORecordset %.1f MB, libpq's result %.1f MB, ratio %.2f\n",
+                    double(ours->second) / 1048576.0, double(plain->second) / 1048576.0,
+                    double(ours->second) / double(plain->second));
     for (const auto &[label, bytes] : g_heldBytes)
         std::printf("heap held by %s while reading: %.1f MB\n", label.c_str(), double(bytes) / 1048576.0);
     struct rusage usage {};

@@ -251,6 +251,76 @@ struct MatchTree {
     }
 };
 
+// The window's positions chained by their first three bytes, newest first: a
+// quicker matcher than the trees for the same window, which finds the longest
+// match among the nearest few candidates. Positions are counted from the
+// start of the window (not wrapped), so distances are plain differences.
+struct MatchChains {
+    static constexpr int HashBits = 14;
+    static constexpr int Depth = 48;
+    static constexpr std::int64_t None = std::numeric_limits<std::int64_t>::min() / 2;
+    // The same window as MatchTree::text, with its mirror.
+    std::array<std::uint8_t, N + F - 1 + 8> text{};
+    std::array<std::int64_t, 1 << HashBits> head{};
+    std::array<std::int64_t, N> prev{};
+
+    void init() { head.fill(None); }
+
+    static int ring(std::int64_t position) { return int(position & (N - 1)); }
+
+    int hashAt(int r) const
+    {
+        const std::uint32_t v = std::uint32_t(text[std::size_t(r)]) | std::uint32_t(text[std::size_t(r) + 1]) << 8
+                                | std::uint32_t(text[std::size_t(r) + 2]) << 16;
+        return int((v * 2654435761u) >> (32 - HashBits));
+    }
+
+    void add(std::int64_t position)
+    {
+        const int r = ring(position);
+        const int h = hashAt(r);
+        prev[std::size_t(r)] = head[std::size_t(h)];
+        head[std::size_t(h)] = position;
+    }
+
+    int matchLength(int a, int b, int limit) const
+    {
+        int i = 0;
+        for (; i + 8 <= limit; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, &text[std::size_t(a + i)], 8);
+            std::memcpy(&y, &text[std::size_t(b + i)], 8);
+            if (x != y)
+                return i + std::countr_zero(x ^ y) / 8;
+        }
+        while (i < limit && text[std::size_t(a + i)] == text[std::size_t(b + i)])
+            ++i;
+        return i;
+    }
+
+    // The longest match for the string at `position`, at most `limit` long and
+    // at most N - F behind it (the part of the window a decoder holds too).
+    void find(std::int64_t position, int limit, int &length, int &distance) const
+    {
+        length = 0;
+        distance = 0;
+        if (limit <= Threshold)
+            return;
+        const int r = ring(position);
+        std::int64_t candidate = head[std::size_t(hashAt(r))];
+        for (int depth = 0; depth < Depth && position - candidate <= N - F; ++depth) {
+            const int l = matchLength(ring(candidate), r, limit);
+            if (l > length) {
+                length = l;
+                distance = int(position - candidate);
+                if (l >= limit)
+                    return;
+            }
+            candidate = prev[std::size_t(ring(candidate))];
+        }
+    }
+};
+
 class BitWriter {
 public:
     explicit BitWriter(std::vector<std::uint8_t> &out) : out_(out) {}
@@ -436,6 +506,7 @@ void putLength(std::vector<std::uint8_t> &out, std::uint32_t length)
 
 struct LzariCoder::Workspace {
     MatchTree tree;
+    MatchChains chains;
     CharModel model;
 };
 
@@ -519,6 +590,69 @@ bool LzariCoder::CompressMemory(const void *data, std::size_t length)
             r = (r + 1) & (N - 1);
             if (--len)
                 tree.insert(r);
+        }
+    } while (len > 0);
+    encoder.finish();
+
+    work_.reset();
+    resultSize_ = buffer_.size();
+    return true;
+}
+
+bool LzariCoder::CompressQuickly(const void *data, std::size_t length)
+{
+    Reset();
+    if (length > std::numeric_limits<std::uint32_t>::max())
+        return fail("Write Error");
+    const auto *in = static_cast<const std::uint8_t *>(data);
+
+    buffer_.reserve(4 + length / 8 + 16);
+    putLength(buffer_, std::uint32_t(length));
+    if (length == 0) {
+        resultSize_ = buffer_.size();
+        return true;
+    }
+
+    work_ = std::make_unique<Workspace>();
+    MatchChains &chains = work_->chains;
+    CharModel &model = work_->model;
+    model.start();
+    chains.init();
+    Encoder encoder(buffer_);
+
+    std::size_t next = 0;
+    int s = 0;
+    std::int64_t position = N - F; // the window position r, not wrapped
+    std::memset(chains.text.data(), ' ', std::size_t(N - F));
+    int len = 0;
+    while (len < F && next < length)
+        chains.text[std::size_t(N - F + len++)] = in[next++];
+    for (int i = F; i >= 1; --i)
+        chains.add(position - i);
+
+    do {
+        int matchLength = 0, distance = 0;
+        chains.find(position, std::min(len, F), matchLength, distance);
+        const int r = MatchChains::ring(position);
+        if (matchLength <= Threshold) {
+            matchLength = 1;
+            encoder.encodeChar(model, chains.text[std::size_t(r)]);
+        } else {
+            encoder.encodeChar(model, 255 - Threshold + matchLength);
+            encoder.encodePosition(distance - 1);
+        }
+        for (int i = 0; i < matchLength; ++i) {
+            chains.add(position);
+            if (next < length) {
+                const std::uint8_t c = in[next++];
+                chains.text[std::size_t(s)] = c;
+                if (s < F - 1)
+                    chains.text[std::size_t(s + N)] = c;
+            } else {
+                --len;
+            }
+            s = (s + 1) & (N - 1);
+            ++position;
         }
     } while (len > 0);
     encoder.finish();

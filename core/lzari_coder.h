@@ -10,7 +10,10 @@
 
 // Okumura's LZARI (1989): LZSS matching over a 4096-byte window with adaptive
 // arithmetic coding. Bodies exchanged with the application server use it, so the
-// bit stream is a wire format: every constant and tie-break in the .cpp is fixed.
+// bit stream is a wire format: every constant of the models and the coder is
+// fixed, and CompressMemory makes the published coder's streams bit for bit
+// (its match trees and their tie-breaks included). CompressQuickly writes the
+// same format from other matches.
 //
 // Stream: 4-byte little-endian uncompressed length, then the coded bits, most
 // significant bit of each byte first. One coder per body; the result stays in the
@@ -32,6 +35,11 @@ public:
     // Result: the header and the coded bits. Inputs of 4 GiB or more cannot be
     // described by the header and fail.
     bool CompressMemory(const void *data, std::size_t length);
+    // The same stream format, any LZARI decoder reads it; the matches are
+    // searched among the nearest candidates rather than in the published
+    // coder's trees, so the bits differ from CompressMemory's, usually by a
+    // few bytes, and it takes a fraction of the time.
+    bool CompressQuickly(const void *data, std::size_t length);
 
     // Result: the bytes the header announces; one zero byte follows them in the
     // buffer (not counted). Bits read past the end of the input count as 0, so a

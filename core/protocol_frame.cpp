@@ -23,7 +23,7 @@ FrameBody PackFrameBody(const QByteArray &archived, qint32 compress)
 {
     if (compress == 1 && archived.size() >= kCompressThreshold) {
         LzariCoder coder;
-        if (coder.CompressMemory(archived.constData(), std::size_t(archived.size())))
+        if (coder.CompressQuickly(archived.constData(), std::size_t(archived.size())))
             return FrameBody{QByteArray(reinterpret_cast<const char *>(coder.ResultData()),
                                         qsizetype(coder.ResultSize())),
                              1};

@@ -35,6 +35,8 @@ struct FrameBody {
 
 // Compresses the archived bytes when compress is 1 and they are at least
 // kCompressThreshold long; otherwise (or should the coder fail) sends them plain.
+// The quick encoder serves: a reply of a thousand rows costs it milliseconds
+// where the published coder's trees take tens of them, for the same format.
 FrameBody PackFrameBody(const QByteArray &archived, qint32 compress);
 
 // The record a received body holds, decompressed first when the flag is 1; null when

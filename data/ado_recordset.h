@@ -168,15 +168,16 @@ public:
     int EditMode = EditNone;
 
 private:
-    // The field's value in the current record, or null (the failure reported).
-    const platform::db::Value *ReadValue(const QString &name);
-    const platform::db::Value *ReadValue(int index);
+    // The field's value in the current record; false (the failure reported)
+    // without one.
+    bool ReadValue(const QString &name, platform::db::Value *value);
+    bool ReadValue(int index, platform::db::Value *value);
     // Reads the field and converts its value into `out` (false: left as it was).
     template <typename Key, typename Out, typename Convert>
     bool Read(const Key &key, Out &out, Convert convert)
     {
-        const platform::db::Value *v = ReadValue(key);
-        return v && convert(*v, out);
+        platform::db::Value v;
+        return ReadValue(key, &v) && convert(v, out);
     }
     // The failure of a closed recordset's end test; answers "at the end".
     bool ClosedAtEnd();

@@ -28,25 +28,24 @@ int CADORecordset::NumberPrecision()
     return numberPrecision;
 }
 
-const Value *CADORecordset::ReadValue(const QString &name)
+bool CADORecordset::ReadValue(const QString &name, Value *value)
 {
     if (GetRecordCount() <= 0)
-        return nullptr;
+        return false;
     const int index = Rows.fieldIndex(name);
-    return index < 0 ? nullptr : ReadValue(index);
+    return index >= 0 && ReadValue(index, value);
 }
 
-const Value *CADORecordset::ReadValue(int index)
+bool CADORecordset::ReadValue(int index, Value *value)
 {
     if (GetRecordCount() <= 0)
-        return nullptr;
-    if (const Value *v = Rows.current(index))
-        return v;
-    Value ignored;
+        return false;
+    if (Rows.current(index, value))
+        return true;
     Error error;
-    Rows.value(index, &ignored, &error);
+    Rows.value(index, value, &error);
     ReportError(error);
-    return nullptr;
+    return false;
 }
 
 bool CADORecordset::GetFieldInt(const QString &name, int &value)
@@ -113,14 +112,14 @@ bool CADORecordset::StringOf(const Value &v, const QString &dateFormat, bool byI
 
 bool CADORecordset::GetFieldString(const QString &name, QString &value, const QString &dateFormat)
 {
-    const Value *v = ReadValue(name);
-    return v && StringOf(*v, dateFormat, false, value);
+    Value v;
+    return ReadValue(name, &v) && StringOf(v, dateFormat, false, value);
 }
 
 bool CADORecordset::GetFieldString(int index, QString &value, const QString &dateFormat)
 {
-    const Value *v = ReadValue(index);
-    return v && StringOf(*v, dateFormat, true, value);
+    Value v;
+    return ReadValue(index, &v) && StringOf(v, dateFormat, true, value);
 }
 
 bool CADORecordset::GetFieldDateTime(const QString &name, QDateTime &value)

@@ -146,12 +146,12 @@ bool CADORecordset::SetFieldFromText(const QString &value, const QString &name)
 
 bool CADORecordset::ReadBytes(int index, QByteArray *bytes)
 {
-    const Value *v = ReadValue(index);
-    if (!v)
+    Value v;
+    if (!ReadValue(index, &v))
         return false;
-    if (v->type() == platform::db::VarType::Bytes)
-        *bytes = v->bytes();
-    else if (v->isNull() || v->isEmpty())
+    if (v.type() == platform::db::VarType::Bytes)
+        *bytes = v.bytes();
+    else if (v.isNull() || v.isEmpty())
         bytes->clear();
     else
         return Reported(false, {platform::db::hr::kCantConvert, QStringLiteral("ADODB.Field"),

@@ -82,9 +82,9 @@ QString CADORecordset::TextAt(int index, int precision, int mode, TextForm form,
     if (kind == TypeClass::Other)
         return QString();
     // Without a current record the getters give nothing and numbers read as zero.
-    static const Value none;
-    const Value *read = ReadValue(index);
-    const Value &v = read ? *read : none;
+    Value v;
+    if (!ReadValue(index, &v))
+        v = Value();
     switch (kind) {
     case TypeClass::SmallInteger:
     case TypeClass::Boolean: {
@@ -163,9 +163,10 @@ bool CADORecordset::TotalOf(const QString &name, FieldTotal *total)
     total->Records = GetRecordCount();
     if (summable) {
         for (; !IsEof(); MoveNext()) {
-            const Value *v = Rows.current(index);
-            if (!v || v->isEmpty() || v->isNull())
+            Value value;
+            if (!Rows.current(index, &value) || value.isEmpty() || value.isNull())
                 continue;
+            const Value *v = &value;
             switch (kind) {
             case TypeClass::SmallInteger: {
                 int n = 0;

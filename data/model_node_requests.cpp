@@ -107,7 +107,7 @@ void ExecuteInsertModelNode(CDataService &service, CSendData &request, CGetData 
         reply.Message = LastDatabaseError();
         return;
     }
-    const int64_t highest = rows.rowCount() > 0 && !rows.at(0, 0).isNull() ? rows.at(0, 0).integer() : 0;
+    const int64_t highest = rows.rowCount() > 0 && !rows.value(0, 0).isNull() ? rows.value(0, 0).integer() : 0;
     if (highest >= INT32_MAX) {
         reply.Message = QStringLiteral("节点编号已用尽");
         return;
@@ -146,8 +146,8 @@ void ExecuteDeleteModelNode(CDataService &service, CSendData &request, CGetData 
     while (!pending.isEmpty()) {
         const int64_t parent = pending.takeFirst();
         for (int64_t r = 0; r < rows.rowCount(); ++r) {
-            const int64_t id = rows.at(r, 0).integer();
-            if (!rows.at(r, 1).isNull() && rows.at(r, 1).integer() == parent && !subtree.contains(id)) {
+            const int64_t id = rows.value(r, 0).integer();
+            if (!rows.value(r, 1).isNull() && rows.value(r, 1).integer() == parent && !subtree.contains(id)) {
                 subtree.insert(id);
                 pending.append(id);
             }

@@ -59,9 +59,9 @@ RequestRights ReadRequestRights(CDataService &service, const LoginState &login, 
         rights.Restricted = enforce;
         return rights;
     }
-    rights.GroupLevel = rows.at(0, 0).text();
+    rights.GroupLevel = rows.value(0, 0).text();
     for (int64_t r = 0; r < rows.rowCount(); ++r) {
-        if (isSet(rows.at(r, 1)))
+        if (isSet(rows.value(r, 1)))
             rights.Restricted = false;
     }
     return rights;
@@ -100,11 +100,11 @@ QString NodeWriteRefusal(CDataService &service, qint64 nodeId, NodeWrite write)
         // Not the group's node (or a type-5 node, which everyone sees read-only).
         return readOnly;
     }
-    if (isSet(rows.at(0, 1)))
+    if (isSet(rows.value(0, 1)))
         return readOnly;
-    if (write == NodeWrite::Add && isSet(rows.at(0, 2)))
+    if (write == NodeWrite::Add && isSet(rows.value(0, 2)))
         return QStringLiteral("您的权限不允许增加");
-    if (write == NodeWrite::Delete && isSet(rows.at(0, 3)))
+    if (write == NodeWrite::Delete && isSet(rows.value(0, 3)))
         return QStringLiteral("您的权限不允许删除");
     return QString();
 }

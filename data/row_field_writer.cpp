@@ -11,11 +11,11 @@
 #include "data/attachment_journal.h"
 #include "data/attachment_names.h"
 #include "data/data_service.h"
-#include "data/generated_columns.h"
 #include "data/last_database_error.h"
 #include "data/rule_params.h"
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
+#include "platform/db/connection.h"
 #include "platform/program_folder.h"
 
 #include <QStringList>
@@ -140,9 +140,16 @@ bool writeDefaults(CADORecordset &rs, const QStringList &columns)
 {
     if (columns.isEmpty())
         return true;
+    // The columns the database numbers itself; none when that cannot be asked.
     QStringList generated;
-    if (rs.GetFieldCount() > 0 && rs.GetConnection())
-        generated = GeneratedColumns(*rs.GetConnection(), rs.GetBaseTable(0));
+    if (rs.GetFieldCount() > 0 && rs.GetConnection()) {
+        QStringList seen;
+        for (int i = 0; i < rs.GetFieldCount(); ++i)
+            seen << rs.GetFieldName(i).toLower();
+        platform::db::Error ignored;
+        if (!rs.GetConnection()->generatedColumns(rs.GetBaseTable(0), seen, &generated, &ignored))
+            generated.clear();
+    }
     for (int i = 0; i < rs.GetFieldCount(); ++i) {
         const QString name = rs.GetFieldName(i);
         if (!columns.contains(name.toLower()) || generated.contains(name.toLower()))

@@ -15,6 +15,7 @@
 #include "data/result_documents.h"
 #include "data/row_field_writer.h"
 #include "data/rule_params.h"
+#include "data/rule_rows.h"
 #include "data/sql_calculations.h"
 #include "data/sql_names.h"
 #include "data/system_schema.h"
@@ -22,6 +23,7 @@
 #include "data/workflow_rules.h"
 #include "data/write_transaction.h"
 #include "platform/db/column_traits.h"
+#include "platform/db/schema_generation.h"
 
 #include <QDateTime>
 
@@ -105,7 +107,7 @@ void storeNextStart(CDataService &service, const CSendData &request, CGetData &r
     bool assigned = false;
     for (int64_t r = 0; r < rows.rowCount() && !assigned; ++r) {
         CXmlDoc set;
-        if (!set.SetDocText(rows.at(r, 0).text()) || !set.FindElement())
+        if (!set.SetDocText(rows.value(r, 0).text()) || !set.FindElement())
             continue;
         while (!assigned && set.FindChildElement(QStringLiteral("ITEM")))
             assigned = set.GetChildAttribute(QStringLiteral("AUTOID")).trimmed() == QString::number(id);
@@ -197,9 +199,10 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     }
     const bool system = IsSystemTableName(request.TableName);
+    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterInsert, 5, !system, system);
     TriggerStatementSet triggers;
     if (!system)
-        CollectTriggerSql(service, request, &rs, triggers);
+        CollectTriggerSql(service, request, &rs, triggers, &rules);
 
     WriteTransaction tx(service);
     if (!tx.Begun()) {
@@ -224,16 +227,16 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
                                                                    request.KeyValue));
             }
         }
-        if (!RunSqlCalculations(CalcMoment::AfterInsert, service, request, reply.Text4, rs))
+        if (!RunSqlCalculations(CalcMoment::AfterInsert, service, request, reply.Text4, rs, &rules))
             return false;
         CADORecordset refreshed(connection);
         if (!OpenRequestQuery(service, refreshed, request))
             return false;
         FillQueryNumbers(request, refreshed, reply);
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, request.XmlData, QString(),
-                         request.TableName);
+                         request.TableName, &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 5, request.XmlData, QString(), request.TableName,
-                    tx.Messages());
+                    tx.Messages(), &rules);
         return true;
     }();
     finishWrite(tx, written, reply);
@@ -259,9 +262,10 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
     if (!keyIsColumn(rs, request, reply) || !rs.IsOpen() || rs.GetRecordCount() != 1)
         return;
     const bool system = IsSystemTableName(request.TableName);
+    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterUpdate, 6, !system, system);
     TriggerStatementSet triggers;
     if (!system)
-        CollectTriggerSql(service, request, &rs, triggers);
+        CollectTriggerSql(service, request, &rs, triggers, &rules);
     const QString oldRow = BuildOldRowDocument(rs);
 
     WriteTransaction tx(service);
@@ -280,16 +284,16 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             return false;
         reply.NewKey = request.KeyValue;
         reply.ResultXml = QueryRowsToXml(service, rowQuery(request.TableName, request.KeyField, request.KeyValue));
-        if (!RunSqlCalculations(CalcMoment::AfterUpdate, service, request, reply.Text4, rs))
+        if (!RunSqlCalculations(CalcMoment::AfterUpdate, service, request, reply.Text4, rs, &rules))
             return false;
         // A refresh that fails only leaves the totals out.
         CADORecordset refreshed(connection);
         if (OpenRequestQuery(service, refreshed, request) && refreshed.IsOpen())
             reply.Text2 = BuildTotalsXml(request, &refreshed);
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 6, request.XmlData, oldRow,
-                         request.TableName);
+                         request.TableName, &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 6, request.XmlData, oldRow, request.TableName,
-                    tx.Messages());
+                    tx.Messages(), &rules);
         // Designs changed: clients compare this time to reload them.
         if (request.TableName == QLatin1String("MODEL") || request.TableName == QLatin1String("NAVIGATE")) {
             const ExecutorStatements own;
@@ -300,6 +304,8 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
                 system.SetFieldDate(QStringLiteral("LastTime"), QDateTime::currentDateTime());
                 system.Update();
             }
+            // What connections keep about tables is read again after a design save.
+            platform::db::noteSchemaChange();
         }
         return true;
     }();
@@ -321,8 +327,10 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
     }
     if (!keyIsColumn(rs, request, reply))
         return;
+    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterDelete, 7, true,
+                                  IsSystemTableName(request.TableName));
     TriggerStatementSet triggers;
-    CollectTriggerSql(service, request, &rs, triggers);
+    CollectTriggerSql(service, request, &rs, triggers, &rules);
     const QString oldRow = rs.IsOpen() && rs.GetRecordCount() > 0 ? BuildOldRowDocument(rs) : QString();
     // With Number2 0 the filter document is the detail lists instead; the
     // refreshed query then runs without a filter document.
@@ -344,14 +352,15 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
             return false;
         if (details && !DeleteDetailLists(service, detailLists))
             return false;
-        if (!RunSqlCalculations(CalcMoment::AfterDelete, service, request, reply.Text4, rs))
+        if (!RunSqlCalculations(CalcMoment::AfterDelete, service, request, reply.Text4, rs, &rules))
             return false;
         CADORecordset refreshed(connection);
         if (OpenRequestQuery(service, refreshed, request))
             FillQueryNumbers(request, refreshed, reply);
-        RunWorkflowRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName);
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName,
+                         &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName,
-                    tx.Messages());
+                    tx.Messages(), &rules);
         return true;
     }();
     if (finishWrite(tx, written, reply))

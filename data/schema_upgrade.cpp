@@ -8,6 +8,7 @@
 #include "data/request_rights.h"
 #include "data/session_access.h"
 #include "data/system_schema.h"
+#include "platform/db/schema_generation.h"
 
 #include <QStringList>
 
@@ -96,6 +97,8 @@ void UpgradeDesignSchema(CDataService &service, CSendData &, CGetData &reply)
             run(CreateStatement(engine, QStringLiteral("Msg")));
     }
     run(QStringLiteral("Update System set DatabaseVersion=7.0"));
+    // Connections read what they keep about tables again.
+    platform::db::noteSchemaChange();
     QString grantFailure;
     if (!tablesComplete && service.SessionRightsEnabled() && !RefreshSessionGrants(connection, &grantFailure))
         failures << grantFailure;

@@ -9,24 +9,32 @@
 #include "data/last_database_error.h"
 #include "data/request_rights.h"
 #include "data/rule_params.h"
+#include "data/rule_rows.h"
 
 #include <QStringList>
 
-bool RunSqlCalculations(int moment, CDataService &service, const CSendData &request, QString &result,
-                        CADORecordset &writtenRow)
+QString CalculationRulesQuery(int moment, const CSendData &request)
 {
     if (request.Number1 < 0 || request.FileName.isEmpty())
-        return true;
-    const QString control = SqlEscaped(request.FileName);
+        return QString();
     const QString sql = moment == CalcMoment::AfterInsert || moment == CalcMoment::AfterUpdate
                             ? QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and (STime=%3 or STime=5)")
                             : QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and STime=%3");
+    return sql.arg(request.Number1).arg(SqlEscaped(request.FileName)).arg(moment);
+}
+
+bool RunSqlCalculations(int moment, CDataService &service, const CSendData &request, QString &result,
+                        CADORecordset &writtenRow, RuleRows *rules)
+{
+    const QString sql = CalculationRulesQuery(moment, request);
+    if (sql.isEmpty())
+        return true;
     // The calculations and their queries are the executor's own; the row that
     // receives a result is the one the request names, written with its rights.
     CADORecordset calculations(service.m_MainConnection);
     {
         const ExecutorStatements own;
-        if (!calculations.OpenQuery(sql.arg(request.Number1).arg(control).arg(moment)) || !calculations.IsOpen()
+        if (!OpenRuleRows(calculations, rules ? &rules->Calculations : nullptr, sql) || !calculations.IsOpen()
             || calculations.GetRecordCount() <= 0)
             return true;
     }

@@ -5,6 +5,7 @@
 class CADORecordset;
 class CDataService;
 class CSendData;
+struct RuleRows;
 
 // CalcMoment, the STime code of an SQLCal row.
 namespace CalcMoment {
@@ -24,5 +25,10 @@ enum : int {
 // written row's current record. The result document ("DATA") is set only when
 // some calculation ran. False on any failure; the caller rolls back and
 // replies with LastDatabaseError.
+// With `rules`, the calculations read before are used.
 bool RunSqlCalculations(int moment, CDataService &service, const CSendData &request, QString &result,
-                        CADORecordset &writtenRow);
+                        CADORecordset &writtenRow, RuleRows *rules = nullptr);
+
+// The query of the calculations of the request's control for the moment;
+// empty when it names none.
+QString CalculationRulesQuery(int moment, const CSendData &request);

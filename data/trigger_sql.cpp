@@ -10,6 +10,7 @@
 #include "data/request_query.h"
 #include "data/request_rights.h"
 #include "data/rule_params.h"
+#include "data/rule_rows.h"
 
 #include <QList>
 #include <QPair>
@@ -61,17 +62,25 @@ void FillRowWords(QString &text, CADORecordset *row, QString *refused)
         *refused = word;
 }
 
-void CollectTriggerSql(CDataService &service, const CSendData &request, CADORecordset *row,
-                       TriggerStatementSet &set)
+QString TriggerRulesQuery(const CSendData &request)
 {
     if (request.Number1 < 0 || request.FileName.isEmpty())
+        return QString();
+    return QStringLiteral("select STime,SQLText FROM TheTrigger where ID=%1 and CtrlName='%2'")
+        .arg(request.Number1)
+        .arg(SqlEscaped(request.FileName));
+}
+
+void CollectTriggerSql(CDataService &service, const CSendData &request, CADORecordset *row,
+                       TriggerStatementSet &set, RuleRows *rules)
+{
+    const QString sql = TriggerRulesQuery(request);
+    if (sql.isEmpty())
         return;
     const ExecutorStatements own;
     CADORecordset triggers(service.m_MainConnection);
-    if (!triggers.OpenQuery(QStringLiteral("select STime,SQLText FROM TheTrigger where ID=%1 and CtrlName='%2'")
-                                .arg(request.Number1)
-                                .arg(SqlEscaped(request.FileName)))
-        || !triggers.IsOpen() || triggers.GetRecordCount() <= 0)
+    if (!OpenRuleRows(triggers, rules ? &rules->Triggers : nullptr, sql) || !triggers.IsOpen()
+        || triggers.GetRecordCount() <= 0)
         return;
     QString *refused = &set.Refused;
     const auto gather = [&](int moment, bool rowWords) {
@@ -100,6 +109,8 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
     default:
         break;
     }
+    if (rules)
+        ForgetRuleRowsTouchedBy(rules, {set.BeforeSave, set.AfterSave, set.BeforeOperation, set.AfterOperation});
 }
 
 bool CollectListDeleteTriggers(CDataService &service, const QString &nodeId, const QString &controlName,

@@ -5,6 +5,7 @@
 class CADORecordset;
 class CDataService;
 class CSendData;
+struct RuleRows;
 
 // TriggerMoment, the STime code of a TheTrigger row.
 namespace TriggerMoment {
@@ -36,8 +37,12 @@ struct TriggerStatementSet {
 // Fills the set for the request's Command (3, 4 or 5) from the triggers of its
 // control (Number1 node, FileName control); "?" words from XmlData, "~" words
 // from the current record of `row` (the stored row; empty on insert).
+// With `rules`, the triggers read before are used.
 void CollectTriggerSql(CDataService &service, const CSendData &request, CADORecordset *row,
-                       TriggerStatementSet &set);
+                       TriggerStatementSet &set, RuleRows *rules = nullptr);
+
+// The query of the triggers of the request's control; empty when it names none.
+QString TriggerRulesQuery(const CSendData &request);
 
 // The statements of one moment joined by "\r\ngo\r\n", "?" words filled from
 // the request's row document and the identity words from the login.

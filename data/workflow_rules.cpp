@@ -7,23 +7,30 @@
 #include "data/eval_java_script.h"
 #include "data/request_rights.h"
 #include "data/rule_params.h"
+#include "data/rule_rows.h"
 #include "data/system_schema.h"
 
 #include <QStringList>
 
 namespace {
 
-// The rule rows of one kind for the control and moment; false when there are none.
-bool openRules(CADORecordset &rules, const char *columns, const char *table,
-               const QString &nodeId, const QString &controlName, int moment)
+QString ruleQuery(const char *columns, const char *table, const QString &nodeId, const QString &controlName,
+                  int moment)
 {
     if (!IsPlainNumber(nodeId.trimmed()))
+        return QString();
+    return QStringLiteral("select %1 from %2 where ID=%3 and CtrlName='%4' and STime=%5")
+        .arg(QLatin1String(columns), QLatin1String(table), nodeId.trimmed(), SqlEscaped(controlName))
+        .arg(moment);
+}
+
+// The rule rows of one kind for the control and moment (those read before
+// when given); false when there are none.
+bool openRules(CADORecordset &rules, const QString &sql, std::optional<platform::db::RowSet> *read)
+{
+    if (sql.isEmpty())
         return false;
-    return rules.OpenQuery(QStringLiteral("select %1 from %2 where ID=%3 and CtrlName='%4' and STime=%5")
-                               .arg(QLatin1String(columns), QLatin1String(table), nodeId.trimmed(),
-                                    SqlEscaped(controlName))
-                               .arg(moment))
-           && rules.IsOpen() && rules.GetRecordCount() > 0;
+    return OpenRuleRows(rules, read, sql) && rules.IsOpen() && rules.GetRecordCount() > 0;
 }
 
 // The rows' values filled into a condition or message; false when a value
@@ -63,15 +70,25 @@ QString conditionResult(CDataService &service, int engine, const QString &condit
 
 } // namespace
 
+QString WorkflowRulesQuery(const QString &nodeId, const QString &controlName, int moment)
+{
+    return ruleQuery("Engine,TouchCon,Flow", "WorkFlow", nodeId, controlName, moment);
+}
+
+QString SmsRulesQuery(const QString &nodeId, const QString &controlName, int moment)
+{
+    return ruleQuery("PhoneField,Content", "Msg", nodeId, controlName, moment);
+}
+
 void RunWorkflowRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
-                      const QString &writtenRow, const QString &oldRow, const QString &tableName)
+                      const QString &writtenRow, const QString &oldRow, const QString &tableName, RuleRows *read)
 {
     if (IsSystemTableName(tableName))
         return;
     // Rules and flags are the executor's own statements, whoever saved the row.
     const ExecutorStatements executor;
     CADORecordset rules(service.m_MainConnection);
-    if (openRules(rules, "Engine,TouchCon,Flow", "WorkFlow", nodeId, controlName, moment)) {
+    if (openRules(rules, WorkflowRulesQuery(nodeId, controlName, moment), read ? &read->Workflow : nullptr)) {
         const QHash<QString, QString> written = RowDocumentValues(writtenRow);
         const QHash<QString, QString> old = RowDocumentValues(oldRow);
         for (rules.MoveFirst(); !rules.IsEof(); rules.MoveNext()) {
@@ -112,13 +129,13 @@ void RunWorkflowRules(CDataService &service, const QString &nodeId, const QStrin
 
 void RunSmsRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
                  const QString &writtenRow, const QString &oldRow, const QString &tableName,
-                 std::vector<PendingSms> &pending)
+                 std::vector<PendingSms> &pending, RuleRows *read)
 {
     if (IsSystemTableName(tableName))
         return;
     const ExecutorStatements own;
     CADORecordset rules(service.m_MainConnection);
-    if (!openRules(rules, "PhoneField,Content", "Msg", nodeId, controlName, moment))
+    if (!openRules(rules, SmsRulesQuery(nodeId, controlName, moment), read ? &read->Messages : nullptr))
         return;
     const QHash<QString, QString> written = RowDocumentValues(writtenRow);
     const QHash<QString, QString> old = RowDocumentValues(oldRow);

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CDataService;
+struct RuleRows;
 
 // Rules run after a write of a business table, inside its transaction, for
 // moment 5 (after insert), 6 (after update) or 7 (after delete). Row documents
@@ -18,11 +19,18 @@ class CDataService;
 // query), flags the nodes of every branch whose "ConVal" equals the result,
 // then clears the writing node's own flag.
 void RunWorkflowRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
-                      const QString &writtenRow, const QString &oldRow, const QString &tableName);
+                      const QString &writtenRow, const QString &oldRow, const QString &tableName,
+                      RuleRows *rules = nullptr);
 
 // Composes the messages of the control's Msg rules and adds them to `pending`,
 // for the caller to queue once the write has committed. The numbers come from
 // the stored row, or on insert from the written one.
 void RunSmsRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
                  const QString &writtenRow, const QString &oldRow, const QString &tableName,
-                 std::vector<PendingSms> &pending);
+                 std::vector<PendingSms> &pending, RuleRows *rules = nullptr);
+
+// The queries of the control's workflow and message rules for the moment;
+// empty when the node is not a number. With `rules` the runners above use the
+// rows read before.
+QString WorkflowRulesQuery(const QString &nodeId, const QString &controlName, int moment);
+QString SmsRulesQuery(const QString &nodeId, const QString &controlName, int moment);

@@ -140,18 +140,23 @@ void ApplicationServer::answer(ConnectionLoop::Job job)
         loop_->Close(id);
         return;
     }
-    CDataServicePool::Lease service = pool_.Acquire();
-    if (request->Command == RequestCommand::UploadFile || request->Command == RequestCommand::DownloadFile) {
-        const QString peer = job.Peer;
-        Transfer t{std::move(job), PrepareFileExchange(requests_, *service, std::move(request), peer)};
-        {
-            std::lock_guard lock(mutex_);
-            transfers_.push_back(std::move(t));
+    std::unique_ptr<CGetData> reply;
+    {
+        CDataServicePool::Lease service = pool_.Acquire();
+        if (request->Command == RequestCommand::UploadFile || request->Command == RequestCommand::DownloadFile) {
+            const QString peer = job.Peer;
+            Transfer t{std::move(job), PrepareFileExchange(requests_, *service, std::move(request), peer)};
+            {
+                std::lock_guard lock(mutex_);
+                transfers_.push_back(std::move(t));
+            }
+            wake_.notify_all();
+            return;
         }
-        wake_.notify_all();
-        return;
+        reply = requests_.Answer(*service, *request, job.Peer);
     }
-    const std::unique_ptr<CGetData> reply = requests_.Answer(*service, *request, job.Peer);
+    // The executor and its connection serve the next request while this
+    // thread archives and compresses the reply.
     request.reset();
     job.Reservation.release();
     if (reply)

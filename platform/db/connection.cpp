@@ -92,6 +92,17 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     return ok;
 }
 
+void Connection::executeBatch(std::vector<BatchQuery> &queries)
+{
+    std::lock_guard lock(guard_);
+    if (driver_ && (!policy_ || currentStatementAccess() == StatementAccess::Full)) {
+        driver_->executeBatch(queries);
+        return;
+    }
+    for (BatchQuery &q : queries)
+        q.ok = execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
+}
+
 bool Connection::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error)
 {
     std::lock_guard lock(guard_);
@@ -184,6 +195,14 @@ bool Connection::primaryKey(const QString &table, QStringList *columns, Error *e
     if (!driver_)
         return closedError(error);
     return driver_->primaryKey(table, columns, error);
+}
+
+bool Connection::generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
+{
+    std::lock_guard lock(guard_);
+    if (!driver_)
+        return closedError(error);
+    return driver_->generatedColumns(table, seen, columns, error);
 }
 
 QString Connection::quoteIdentifier(const QString &name) const

@@ -47,8 +47,15 @@ public:
     bool rollbackTrans(Error *error);
     int transactionLevel() const;
 
+    // Queries that do not depend on each other, each run on its own as
+    // execute() would (a failure leaves the others alone); on PostgreSQL,
+    // outside a transaction, they travel together.
+    void executeBatch(std::vector<BatchQuery> &queries);
+
     bool tables(RowSet *out, Error *error);
     bool primaryKey(const QString &table, QStringList *columns, Error *error);
+    // See Driver::generatedColumns.
+    bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error);
     // Statements that run on a thread inside a restricted StatementAccessScope
     // follow the policy (see AccessPolicy); without a policy every statement
     // runs with the connection's full rights. Kept across re-opening.

@@ -14,6 +14,17 @@
 
 namespace platform::db {
 
+// One query of a batch (Driver::executeBatch): it runs on its own, so its
+// failure leaves the others alone, and keeps its rows and its error.
+struct BatchQuery {
+    QString sql;
+    std::vector<Value> params;
+    RowSet rows;
+    bool produced = false;
+    bool ok = false;
+    Error error;
+};
+
 // One engine connection. Every engine difference lives behind this interface;
 // a driver is used by one thread at a time (Connection guards it).
 class Driver {
@@ -36,8 +47,25 @@ public:
     // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW", "SYSTEM TABLE").
     virtual bool tables(RowSet *out, Error *error) = 0;
 
+    // Queries that do not depend on each other, as execute() would run them one
+    // after the other outside a transaction; an engine with round trips sends
+    // them together.
+    virtual void executeBatch(std::vector<BatchQuery> &queries)
+    {
+        for (BatchQuery &q : queries)
+            q.ok = execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
+    }
+
     // The primary-key columns of a table, in key order; empty when it has none.
+    // Asked once per table and kept until the schema changes (schemaGeneration).
     virtual bool primaryKey(const QString &table, QStringList *columns, Error *error) = 0;
+
+    // The columns of a table that the engine numbers itself (an SQLite INTEGER
+    // PRIMARY KEY, a PostgreSQL identity or serial column), in lower case. Kept
+    // like the keys; asked again when `seen` (lower-case column names of the
+    // table, from a result) names a column the table did not have then.
+    virtual bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns,
+                                  Error *error) = 0;
 
     // The policy restricted statements follow; set after open. While
     // setRestricted(true) holds, execute() runs the statements restricted: one

@@ -163,9 +163,8 @@ bool Recordset::value(int index, Value *out, Error *error) const
         return closedError(error);
     if (index < 0 || index >= rows_.columnCount())
         return itemNotFound(error, kRecordsetSource);
-    if (isBof() || isEof() || deleted_)
+    if (!current(index, out))
         return noCurrentRecord(error);
-    *out = rows_.at(rowAt(position_), index);
     return true;
 }
 
@@ -272,9 +271,8 @@ bool Recordset::addNew(Error *error)
         return notUpdatable(error);
     if (!update(error))
         return false;
-    Value *row = rows_.appendRow();
-    for (int i = 0; i < rows_.columnCount(); ++i)
-        row[i] = Value::null();
+    const std::vector<Value> nulls(size_t(rows_.columnCount()), Value::null());
+    rows_.appendRow(nulls.data());
     editRow_ = rows_.rowCount() - 1;
     if (ordered_)
         view_.push_back(editRow_);
@@ -282,7 +280,8 @@ bool Recordset::addNew(Error *error)
     position_ = recordCount() - 1;
     deleted_ = false;
     edit_ = Edit::Adding;
-    original_.assign(size_t(rows_.columnCount()), Value::null());
+    edited_ = nulls;
+    original_ = nulls;
     changed_.assign(size_t(rows_.columnCount()), 0);
     chunked_.assign(size_t(rows_.columnCount()), 0);
     return true;
@@ -305,8 +304,8 @@ bool Recordset::beginEdit(int index, Error *error)
     if (isBof() || isEof() || deleted_)
         return noCurrentRecord(error);
     editRow_ = rowAt(position_);
-    const Value *row = &rows_.at(editRow_, 0);
-    original_.assign(row, row + rows_.columnCount());
+    original_ = rows_.rowValues(editRow_);
+    edited_ = original_;
     changed_.assign(size_t(rows_.columnCount()), 0);
     chunked_.assign(size_t(rows_.columnCount()), 0);
     edit_ = Edit::Editing;
@@ -317,6 +316,7 @@ void Recordset::endEdit()
 {
     edit_ = Edit::None;
     editRow_ = -1;
+    edited_.clear();
     original_.clear();
     changed_.clear();
     chunked_.clear();
@@ -329,7 +329,7 @@ bool Recordset::setValue(int index, const Value &value, Error *error)
     Value stored;
     if (!valueForColumn(value, rows_.columns[size_t(index)], &stored, error))
         return false;
-    rows_.at(editRow_, index) = std::move(stored);
+    edited_[size_t(index)] = std::move(stored);
     changed_[size_t(index)] = 1;
     chunked_[size_t(index)] = 0;
     return true;
@@ -343,7 +343,7 @@ bool Recordset::appendChunk(int index, const QByteArray &bytes, Error *error)
     if (c.type != ado::adLongVarBinary && c.type != ado::adVarBinary && c.type != ado::adBinary)
         return fail(error, hr::kNotSupported, QStringLiteral("ADODB.Field"),
                     QStringLiteral("Field '%1' holds no long binary data.").arg(c.name));
-    Value &cell = rows_.at(editRow_, index);
+    Value &cell = edited_[size_t(index)];
     const QByteArray whole = chunked_[size_t(index)] ? cell.bytes() + bytes : bytes;
     Value stored;
     if (!valueForColumn(Value::fromBytes(whole), c, &stored, error))
@@ -364,14 +364,17 @@ bool Recordset::update(Error *error)
     for (uint8_t c : changed_)
         any = any || c;
     RowWriter writer(*connection_, rows_.columns);
-    Value *row = &rows_.at(editRow_, 0);
     bool ok = true;
     if (edit_ == Edit::Adding)
-        ok = writer.insert(row, changed_, error);
+        ok = writer.insert(edited_.data(), changed_, error);
     else if (any)
-        ok = writer.update(row, original_, changed_, error);
-    if (ok)
+        ok = writer.update(edited_.data(), original_, changed_, error);
+    if (ok) {
+        // The row takes what was written and what the table gave back.
+        if (edit_ == Edit::Adding || any)
+            rows_.setRow(editRow_, edited_.data());
         endEdit();
+    }
     return ok;
 }
 
@@ -380,9 +383,6 @@ void Recordset::cancelUpdate()
     if (edit_ == Edit::Adding) {
         forgetRow(editRow_);
         position_ = std::min(positionBeforeAdd_, recordCount());
-    } else if (edit_ == Edit::Editing) {
-        for (int i = 0; i < rows_.columnCount(); ++i)
-            rows_.at(editRow_, i) = original_[size_t(i)];
     }
     endEdit();
 }
@@ -417,7 +417,8 @@ bool Recordset::deleteCurrent(Error *error)
         return noCurrentRecord(error);
     const int64_t row = rowAt(position_);
     RowWriter writer(*connection_, rows_.columns);
-    if (!writer.remove(&rows_.at(row, 0), error))
+    const std::vector<Value> values = rows_.rowValues(row);
+    if (!writer.remove(values.data(), error))
         return false;
     forgetRow(row);
     deleted_ = true;

@@ -55,15 +55,18 @@ public:
     const Column &column(int index) const { return rows_.columns[size_t(index)]; }
     // The first field of that name, letter case ignored; -1 when there is none.
     int fieldIndex(const QString &name) const;
-    // The value of a field in the current record; fails without a current record.
+    // The value of a field in the current record (a pending edit's value
+    // while one is pending); fails without a current record.
     bool value(int index, Value *out, Error *error) const;
-    // The same without a copy: null when value() would fail.
-    const Value *current(int index) const
+    // The same without an error: false when value() would fail.
+    bool current(int index, Value *out) const
     {
         if (!open_ || deleted_ || index < 0 || index >= rows_.columnCount() || position_ < 0
             || position_ >= recordCount())
-            return nullptr;
-        return &rows_.at(rowAt(position_), index);
+            return false;
+        const int64_t row = rowAt(position_);
+        *out = edit_ != Edit::None && row == editRow_ ? edited_[size_t(index)] : rows_.value(row, index);
+        return true;
     }
     // ADO's ActualSize: the length of the value in bytes (text counted in UTF-16).
     bool actualSize(int index, int64_t *out, Error *error) const;
@@ -122,6 +125,8 @@ private:
     Edit edit_ = Edit::None;
     int64_t editRow_ = -1;
     int64_t positionBeforeAdd_ = 0;
+    // The pending record's values; the rows take them once they are written.
+    std::vector<Value> edited_;
     std::vector<Value> original_;
     std::vector<uint8_t> changed_;
     std::vector<uint8_t> chunked_;

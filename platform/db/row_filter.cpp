@@ -143,7 +143,7 @@ struct RowFilter::Node {
         case Test:
             break;
         }
-        const Value &v = rows.at(row, column);
+        const Value v = rows.value(row, column);
         const bool missing = v.isNull() || v.isEmpty();
         if (op == Op::IsNull)
             return missing;

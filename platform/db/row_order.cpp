@@ -78,14 +78,28 @@ void RowOrder::sort(const RowSet &rows, std::vector<int64_t> *order) const
         compareKindOf(rows.columns[size_t(k.column)].type, &kind);
         kinds.push_back(kind);
     }
-    std::stable_sort(order->begin(), order->end(), [&](int64_t a, int64_t b) {
+    // The key values are made once, not at every comparison.
+    const size_t count = order->size();
+    std::vector<std::vector<Value>> values(keys_.size());
+    std::vector<int64_t> rowsInOrder = *order;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        values[i].reserve(count);
+        for (int64_t row : rowsInOrder)
+            values[i].push_back(rows.value(row, keys_[i].column));
+    }
+    std::vector<size_t> byRank(count);
+    for (size_t k = 0; k < count; ++k)
+        byRank[k] = k;
+    std::stable_sort(byRank.begin(), byRank.end(), [&](size_t a, size_t b) {
         for (size_t i = 0; i < keys_.size(); ++i) {
-            const int c = compareValues(rows.at(a, keys_[i].column), rows.at(b, keys_[i].column), kinds[i]);
+            const int c = compareValues(values[i][a], values[i][b], kinds[i]);
             if (c != 0)
                 return keys_[i].descending ? c > 0 : c < 0;
         }
         return false;
     });
+    for (size_t k = 0; k < count; ++k)
+        (*order)[k] = rowsInOrder[byRank[k]];
 }
 
 } // namespace platform::db

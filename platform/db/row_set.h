@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform::db {
@@ -22,35 +23,78 @@ struct Column {
     QString baseColumn;
 };
 
+// Rows of an engine's result kept as the engine gave them; a value is made
+// when it is asked for.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int64_t rowCount() const = 0;
+    virtual Value value(int64_t row, int column) const = 0;
+};
+
 // A whole result held in memory, row after row: the client-side cursor's rows.
-// Rows live in chunks of a fixed number of rows, so reading a large result
-// never moves the rows already read.
+// Rows are kept compactly rather than as Value objects: each row is one record
+// of fixed slots (a one-byte kind and eight bytes: the number, or where its
+// text or bytes lie) in large blocks, texts as the engine gave them (UTF-8)
+// until read. A result whose engine keeps its rows anyway (PostgreSQL) is held
+// as that engine's result, without a copy; rows changed, added or taken out
+// afterwards live in the blocks. Values are made when they are read.
 class RowSet {
 public:
     std::vector<Column> columns;
 
-    int columnCount() const { return int(columns.size()); }
-    int64_t rowCount() const { return rows_; }
-    const Value &at(int64_t row, int column) const { return cell(row, column); }
-    Value &at(int64_t row, int column) { return const_cast<Value &>(cell(row, column)); }
+    RowSet();
+    ~RowSet();
+    RowSet(RowSet &&other) noexcept;
+    RowSet &operator=(RowSet &&other) noexcept;
+    RowSet(const RowSet &) = delete;
+    RowSet &operator=(const RowSet &) = delete;
 
-    // A new last row of empty values, columnCount() of them, to be filled in.
-    Value *appendRow();
+    int columnCount() const { return int(columns.size()); }
+    int64_t rowCount() const;
+    Value value(int64_t row, int column) const;
+    // The row's values, columnCount() of them.
+    std::vector<Value> rowValues(int64_t row) const;
+
+    // A new last row of columnCount() values.
+    void appendRow(const Value *values);
+    // The same cell by cell, in column order, for engines that read rows:
+    // beginRow(), one put per column, endRow().
+    void beginRow();
+    void put(const Value &value);
+    // A text (or decimal) cell from the engine's UTF-8 bytes, kept as they are.
+    void putUtf8(const char *data, int size, VarType type = VarType::BStr);
+    void endRow();
+
+    void setValue(int64_t row, int column, const Value &value);
+    void setRow(int64_t row, const Value *values);
     // Takes one row out; the rows after it move up by one.
     void removeRow(int64_t row);
+    // Holds the rows of `source` (after the columns are set); rows held before go.
+    void holdSource(std::shared_ptr<const RowSource> source);
     void clear();
 
 private:
-    static constexpr int kChunkShift = 10;
-    static constexpr int64_t kChunkRows = int64_t(1) << kChunkShift;
+    class Block;
+    // Where each row lies: the address of its cells in the blocks, or (odd
+    // numbers) twice its number in the source plus one.
+    using Place = uintptr_t;
 
-    const Value &cell(int64_t row, int column) const
-    {
-        return chunks_[size_t(row >> kChunkShift)][size_t(row & (kChunkRows - 1)) * columns.size() + size_t(column)];
-    }
+    bool listed() const { return !source_ || listed_; }
+    // Lists the places of the source's rows, before the first change.
+    void listPlaces();
+    const unsigned char *cellsOf(int64_t row, int64_t *sourceRow) const;
+    unsigned char *newCells();
+    unsigned char *writableCells(int64_t row);
+    void store(unsigned char *cells, int column, const Value &value);
+    Value load(const unsigned char *cells, int column) const;
 
-    std::vector<std::vector<Value>> chunks_;
-    int64_t rows_ = 0;
+    std::unique_ptr<Block> block_;
+    std::shared_ptr<const RowSource> source_;
+    std::vector<Place> places_;
+    bool listed_ = false;               // places_ holds every row of the source too
+    unsigned char *building_ = nullptr; // the row between beginRow() and endRow()
+    int next_ = 0;                      // its next column
 };
 
 } // namespace platform::db

@@ -139,7 +139,7 @@ bool RowWriter::writeOne(const QString &sql, const std::vector<Value> &params, b
     }
     if (ok && row) {
         for (size_t k = 0; k < returned.size(); ++k)
-            row[returned[k]] = stored.at(0, int(k));
+            row[returned[k]] = stored.value(0, int(k));
     }
     return ok;
 }

@@ -262,4 +262,39 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
     return QString();
 }
 
+StatementShape statementShape(const QString &sql, bool postgres)
+{
+    StatementShape shape;
+    // Without a semicolon there is one statement at most, and most texts open
+    // with their first word.
+    if (!sql.contains(u';')) {
+        qsizetype i = 0;
+        while (i < sql.size() && sql.at(i).isSpace())
+            ++i;
+        qsizetype end = i;
+        while (end < sql.size() && sql.at(end).isLetter() && sql.at(end).unicode() < 128)
+            ++end;
+        if (end > i && (end == sql.size() || !sql.at(end).isLetterOrNumber())) {
+            shape.statements = 1;
+            shape.firstWord = sql.mid(i, end - i).toLower();
+            return shape;
+        }
+    }
+    Lexer lexer(sql, postgres);
+    Token token;
+    bool opened = false;
+    while (lexer.next(token)) {
+        if (token.kind == Token::Symbol && token.text == QLatin1String(";")) {
+            opened = false;
+            continue;
+        }
+        if (!opened) {
+            opened = true;
+            if (++shape.statements == 1 && token.kind == Token::Word)
+                shape.firstWord = token.text;
+        }
+    }
+    return shape;
+}
+
 } // namespace platform::db

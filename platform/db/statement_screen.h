@@ -14,4 +14,12 @@ namespace platform::db {
 // The engine still checks the tables and columns the statement touches.
 QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queriesOnly = false);
 
+// How the engine splits SQL text: the number of statements and the first word
+// of the first one, in lower case (empty when it opens with anything else).
+struct StatementShape {
+    int statements = 0;
+    QString firstWord;
+};
+StatementShape statementShape(const QString &sql, bool postgres);
+
 } // namespace platform::db

@@ -6,8 +6,13 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QPair>
+#include <QString>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -48,6 +53,10 @@ QByteArray noise(qsizetype size, std::uint32_t seed)
     }
     return out;
 }
+
+using Compress = bool (LzariCoder::*)(const void *, std::size_t);
+const std::pair<const char *, Compress> encoders[] = {{"published", &LzariCoder::CompressMemory},
+                                                      {"quick", &LzariCoder::CompressQuickly}};
 
 const char *const goldenNames[] = {"empty",  "one",      "a1025",    "spaces200",
                                    "short35", "text_xml", "random4k", "mixed70k"};
@@ -111,12 +120,51 @@ TEST(LzariCoderTest, RoundTripsAtWindowAndLookaheadEdges)
          }()},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        LzariCoder coder;
-        ASSERT_TRUE(compress(coder, c.data));
-        const QByteArray packed = resultOf(coder);
-        ASSERT_TRUE(decompress(coder, packed)) << qPrintable(coder.LastError());
-        EXPECT_TRUE(resultOf(coder) == c.data);
+        for (const auto &[encoder, run] : encoders) {
+            SCOPED_TRACE(std::string(c.name) + ", " + encoder);
+            LzariCoder coder;
+            ASSERT_TRUE((coder.*run)(c.data.constData(), std::size_t(c.data.size())));
+            const QByteArray packed = resultOf(coder);
+            ASSERT_TRUE(decompress(coder, packed)) << qPrintable(coder.LastError());
+            EXPECT_TRUE(resultOf(coder) == c.data);
+        }
+    }
+}
+
+// The quick encoder's streams are the published format: the decoder restores
+// every input, and they stay close to the published coder's in size. Inputs
+// cover literals, matches into the spaces the window starts with, runs
+// overlapping themselves, repeats at the edge of the part of the window a
+// decoder holds, and short tails.
+TEST(LzariCoderTest, QuickStreamsDecodeToTheirInput)
+{
+    QList<QPair<QString, QByteArray>> inputs;
+    for (const char *name : goldenNames)
+        inputs.append({QString::fromLatin1(name), readTestData(QString::fromLatin1(name) + QStringLiteral(".bin"))});
+    QString document;
+    for (int i = 1; i <= 400; ++i)
+        document += QStringLiteral("<ROW><ID>%1</ID><NAME>名字 %1</NAME><AMOUNT>%2</AMOUNT></ROW>").arg(i).arg(i * 1.25);
+    inputs.append({QStringLiteral("result document"),
+                   QByteArray(reinterpret_cast<const char *>(document.utf16()), document.size() * 2)});
+    inputs.append({QStringLiteral("repeat at the edge"), noise(4036, 9).repeated(3)});
+    inputs.append({QStringLiteral("repeat past the edge"), noise(4037, 10).repeated(3)});
+    // Bytes copied from a few back, over noise: many short and overlapping matches.
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        QByteArray b = noise(qsizetype(seed * 37 % 3000), seed);
+        for (qsizetype i = 8; i < b.size(); ++i) {
+            if (b[i] & 3)
+                b[i] = b[i - 1 - (b[i - 1] & 7)];
+        }
+        inputs.append({QStringLiteral("copies %1").arg(seed), b});
+    }
+    for (const auto &[name, plain] : inputs) {
+        SCOPED_TRACE(qPrintable(name));
+        LzariCoder quick, published, decoder;
+        ASSERT_TRUE(quick.CompressQuickly(plain.constData(), std::size_t(plain.size())));
+        ASSERT_TRUE(decompress(decoder, resultOf(quick))) << qPrintable(decoder.LastError());
+        EXPECT_TRUE(resultOf(decoder) == plain);
+        ASSERT_TRUE(compress(published, plain));
+        EXPECT_LE(quick.ResultSize(), published.ResultSize() + published.ResultSize() / 10 + 8);
     }
 }
 
@@ -125,12 +173,15 @@ TEST(LzariCoderTest, RoundTripsAtWindowAndLookaheadEdges)
 TEST(LzariCoderTest, LongRunStaysInsideTheLengthBound)
 {
     const QByteArray run(4 << 20, 'z');
-    LzariCoder coder;
-    ASSERT_TRUE(compress(coder, run));
-    const QByteArray packed = resultOf(coder);
-    EXPECT_LT(std::size_t(packed.size() - 4) * 40, std::size_t(run.size()));
-    ASSERT_TRUE(decompress(coder, packed)) << qPrintable(coder.LastError());
-    EXPECT_TRUE(resultOf(coder) == run);
+    for (const auto &[encoder, compressRun] : encoders) {
+        SCOPED_TRACE(encoder);
+        LzariCoder coder;
+        ASSERT_TRUE((coder.*compressRun)(run.constData(), std::size_t(run.size())));
+        const QByteArray packed = resultOf(coder);
+        EXPECT_LT(std::size_t(packed.size() - 4) * 40, std::size_t(run.size()));
+        ASSERT_TRUE(decompress(coder, packed)) << qPrintable(coder.LastError());
+        EXPECT_TRUE(resultOf(coder) == run);
+    }
 }
 
 QByteArray withHeader(std::uint32_t length, const QByteArray &body)

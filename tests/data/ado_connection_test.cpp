@@ -5,6 +5,7 @@
 #include "data/new_database.h"
 #include "database_fixture.h"
 #include "platform/codepage.h"
+#include "platform/db/connection.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -194,6 +195,73 @@ TEST_P(AdoConnectionTest, ListsTablesAsTheSchemaRowset)
     }
     EXPECT_TRUE(seen.contains(QStringLiteral("first_table:TABLE"))) << qPrintable(seen.join(u','));
     EXPECT_TRUE(seen.contains(QStringLiteral("second_view:VIEW"))) << qPrintable(seen.join(u','));
+}
+
+} // namespace
+
+namespace {
+
+// Independent queries sent together (one round trip on PostgreSQL) each keep
+// their own rows and error; a failing one leaves the others alone, inside a
+// transaction too.
+TEST_P(AdoConnectionTest, QueriesOfABatchAnswerAndFailAlone)
+{
+    exec(QStringLiteral("create table t(id int, name varchar(20))\r\ngo\r\ninsert into t values(1,'a')\r\ngo\r\n"
+                        "insert into t values(2,'b')"));
+    platform::db::Connection &connection = *db.GetConnection();
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction)
+            VESK_DB_ASSERT(db, BeginTrans());
+        std::vector<platform::db::BatchQuery> batch(4);
+        batch[0].sql = QStringLiteral("select name from t where id=2");
+        batch[1].sql = QStringLiteral("select id from nosuch");
+        batch[2].sql = QStringLiteral("select count(*) from t");
+        batch[3].sql = QStringLiteral("select 1; select 2"); // two statements go on their own
+        connection.executeBatch(batch);
+        ASSERT_TRUE(batch[0].ok) << qPrintable(batch[0].error.description);
+        EXPECT_TRUE(batch[0].produced);
+        ASSERT_EQ(batch[0].rows.rowCount(), 1);
+        EXPECT_EQ(batch[0].rows.value(0, 0).text(), QStringLiteral("b"));
+        EXPECT_FALSE(batch[1].ok);
+        EXPECT_FALSE(batch[1].error.description.isEmpty());
+        ASSERT_TRUE(batch[2].ok) << qPrintable(batch[2].error.description);
+        EXPECT_EQ(batch[2].rows.value(0, 0).integer(), 2);
+        EXPECT_TRUE(batch[3].ok) << qPrintable(batch[3].error.description);
+        if (inTransaction) {
+            // The failure did not end the transaction.
+            exec(QStringLiteral("insert into t values(3,'c')"));
+            VESK_DB_ASSERT(db, CommitTrans());
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("t")), 3);
+}
+
+// A table's key and self-numbered columns are asked once and asked again when
+// the table changes, through this connection or another.
+TEST_P(AdoConnectionTest, KeysAndNumberedColumnsFollowTableChanges)
+{
+    exec(pick("create table k(a INTEGER PRIMARY KEY, b int)", "create table k(a serial primary key, b int)"));
+    platform::db::Connection &connection = *db.GetConnection();
+    platform::db::Error error;
+    QStringList key, numbered;
+    ASSERT_TRUE(connection.primaryKey(QStringLiteral("k"), &key, &error)) << qPrintable(error.description);
+    EXPECT_EQ(key, QStringList({"a"}));
+    ASSERT_TRUE(connection.generatedColumns(QStringLiteral("k"), {"a", "b"}, &numbered, &error));
+    EXPECT_EQ(numbered, QStringList({"a"}));
+
+    exec(pick("drop table k\r\ngo\r\ncreate table k(a int, b int, c int, primary key(b, c))",
+              "drop table k\r\ngo\r\ncreate table k(a int, b int, c int, primary key(b, c))"));
+    ASSERT_TRUE(connection.primaryKey(QStringLiteral("k"), &key, &error)) << qPrintable(error.description);
+    EXPECT_EQ(key, QStringList({"b", "c"}));
+    ASSERT_TRUE(connection.generatedColumns(QStringLiteral("k"), {"a", "b", "c"}, &numbered, &error));
+    EXPECT_TRUE(numbered.isEmpty());
+
+    // Another connection adds a numbered column: a result naming it asks again.
+    CADOConnection other;
+    VESK_DB_ASSERT(other, Open(connectionString()));
+    VESK_DB_ASSERT(other, Execute(pick("alter table k add column d int", "alter table k add column d serial")));
+    ASSERT_TRUE(connection.generatedColumns(QStringLiteral("k"), {"a", "b", "c", "d"}, &numbered, &error));
+    EXPECT_EQ(numbered, onPostgres() ? QStringList({"d"}) : QStringList());
 }
 
 } // namespace

@@ -96,6 +96,18 @@ TEST_P(RowWriteTest, InsertRunsItsTriggersAndCalculationsInTheTransaction)
     EXPECT_EQ(calculations, 2);
 }
 
+TEST_P(RowWriteTest, CalculationsSeeRulesTheWritesOwnTriggersChanged)
+{
+    // The rules are read ahead of the write; a trigger that rewrites them must
+    // still be seen by the calculation that runs after it.
+    addCalculation(7, "orderForm", 6, "select 1 as N", "Amount=N", "orderForm");
+    addTrigger(7, "orderForm", TriggerMoment::BeforeInsert,
+               "update SQLCal set Command='select 2 as N' where ID=7 and CtrlName='orderForm'");
+    const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", "R-1"}}));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(scalar("select Amount from orders where No='R-1'").toDouble(), 2.0);
+}
+
 TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
 {
     const struct {

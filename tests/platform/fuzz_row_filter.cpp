@@ -34,11 +34,8 @@ platform::db::RowSet sampleRows()
         {Value::fromI4(-7), Value::fromText(QStringLiteral("汉字")), Value::fromText(QStringLiteral("not a date")),
          Value::fromBool(false), Value::fromText(QStringLiteral("2.5")), Value()},
     };
-    for (const auto &row : values) {
-        Value *cells = rows.appendRow();
-        for (int i = 0; i < 6; ++i)
-            cells[i] = row[i];
-    }
+    for (const auto &row : values)
+        rows.appendRow(row);
     return rows;
 }
 

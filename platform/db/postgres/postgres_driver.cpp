@@ -3,7 +3,12 @@
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/ole_date.h"
+#include "platform/db/postgres/postgres_rows.h"
+#include "platform/db/postgres/postgres_statement.h"
 #include "platform/db/postgres/postgres_types.h"
+#include "platform/db/schema_generation.h"
+#include "platform/db/statement_screen.h"
+#include "platform/db/table_facts.h"
 
 #include <QHash>
 #include <QTimeZone>
@@ -31,13 +36,38 @@ uint32_t codeForState(const QByteArray &state)
     return hr::kUnspecified;
 }
 
-struct Result {
-    explicit Result(PGresult *r) : res(r) {}
-    ~Result() { PQclear(res); }
-    Result(const Result &) = delete;
-    Result &operator=(const Result &) = delete;
-    PGresult *res;
-};
+using postgres::BoundValues;
+using postgres::PipelineStep;
+using postgres::ResultPtr;
+
+const QByteArray kSavepoint = "savepoint vesk_statement";
+const QByteArray kRelease = "release savepoint vesk_statement";
+const QByteArray kLeaveRole = "set local role none";
+const QByteArray kUndo = "rollback to savepoint vesk_statement; release savepoint vesk_statement";
+
+bool isOwnBegin(const QByteArray &sql)
+{
+    return sql == "begin";
+}
+
+bool endsTransaction(const QByteArray &sql)
+{
+    const QByteArray head = sql.trimmed().toLower();
+    return head == "commit" || head == "rollback";
+}
+
+// Statements that may go into a pipeline: one statement that reads or writes
+// rows (the extended protocol takes one statement only, a pipeline no COPY).
+bool pipelines(const QString &sql, const std::vector<Value> &params)
+{
+    if (!params.empty())
+        return true; // bound values already take the extended protocol
+    static const QStringList words{QStringLiteral("select"), QStringLiteral("insert"), QStringLiteral("update"),
+                                   QStringLiteral("delete"), QStringLiteral("with"),   QStringLiteral("values"),
+                                   QStringLiteral("table"),  QStringLiteral("merge")};
+    const StatementShape shape = statementShape(sql, true);
+    return shape.statements == 1 && words.contains(shape.firstWord);
+}
 
 class PostgresDriver final : public Driver {
 public:
@@ -97,7 +127,9 @@ public:
             conn_ = nullptr;
         }
         names_.clear();
+        facts_.clear();
         role_ = Role::None;
+        beginPending_ = false;
     }
 
     bool isOpen() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
@@ -113,37 +145,97 @@ public:
             return objectClosed(error, QStringLiteral("ADODB.Connection"));
         const QByteArray text = sql.toUtf8();
         const bool control = isTransactionControl(text);
-        const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        // BEGIN waits for the transaction's first statement and goes with it;
+        // a transaction that ran nothing ends without a word to the server.
+        if (control && beginPending_) {
+            if (endsTransaction(text)) {
+                beginPending_ = false;
+                return true;
+            }
+            if (!flushBegin(error))
+                return false;
+        } else if (control && !restricted_ && isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+            beginPending_ = true;
+            return true;
+        }
+        const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         if (restricted_)
             return inTransaction ? restrictedInTransaction(text, params, rows, producedRows, affected, error)
                                  : restrictedAlone(text, params, rows, producedRows, affected, error);
-        // The connection's own statements run with its full rights.
-        if (inTransaction && !control && role_ != Role::None) {
-            if (!command("set local role none", error))
-                return false;
-            role_ = Role::None;
-        }
         // Inside a transaction a failing statement undoes only itself, as on SQL
         // Server and Jet: PostgreSQL would otherwise refuse every later statement
         // and turn the caller's commit into a silent rollback.
         const bool guarded = inTransaction && !control;
-        if (guarded && !command("savepoint vesk_statement", error))
-            return false;
-        Result result(run(text, params));
-        bool ok = handle(result.res, rows, producedRows, affected, error);
+        if (guarded && pipelines(sql, params))
+            return guardedInPipeline(text, params, sql.contains(u';'), rows, producedRows, affected, error);
+        if (guarded) {
+            QByteArray opening = beginPending_ ? "begin; " : "";
+            beginPending_ = false;
+            // The connection's own statements run with its full rights.
+            const bool leavesRole = role_ != Role::None;
+            if (leavesRole)
+                opening += kLeaveRole + "; ";
+            if (!command((opening + kSavepoint).constData(), error)) {
+                if (leavesRole)
+                    role_ = Role::Unknown;
+                return false;
+            }
+            role_ = Role::None;
+        }
+        ResultPtr result(run(text, params));
         // COMMIT of a transaction the server had already given up answers "ROLLBACK".
-        if (ok && text.trimmed().compare("commit", Qt::CaseInsensitive) == 0
-            && qstrcmp(PQcmdStatus(result.res), "ROLLBACK") == 0)
+        const bool rolledBack = result && text.trimmed().compare("commit", Qt::CaseInsensitive) == 0
+                                && qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0;
+        bool ok = handle(result, rows, producedRows, affected, error);
+        if (ok && rolledBack)
             ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("The transaction was rolled back."));
         if (guarded) {
             Error ignored;
-            command(ok ? "release savepoint vesk_statement"
-                       : "rollback to savepoint vesk_statement; release savepoint vesk_statement",
-                    &ignored);
+            command(ok ? kRelease.constData() : kUndo.constData(), &ignored);
         }
         if (control)
             afterTransactionControl(text);
         return ok;
+    }
+
+    void executeBatch(std::vector<BatchQuery> &queries) override
+    {
+        // Inside a transaction each would need a savepoint of its own.
+        if (!conn_ || restricted_ || beginPending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE || queries.size() < 2) {
+            Driver::executeBatch(queries);
+            return;
+        }
+        std::vector<QByteArray> texts;
+        texts.reserve(queries.size());
+        for (BatchQuery &q : queries) {
+            if (!pipelines(q.sql, q.params)) {
+                Driver::executeBatch(queries);
+                return;
+            }
+            texts.push_back(q.sql.toUtf8());
+        }
+        // One implicit transaction for all of them. Should one fail, that
+        // transaction undoes the others too: then each runs again on its own.
+        std::vector<PipelineStep> steps;
+        for (size_t i = 0; i < queries.size(); ++i)
+            steps.push_back({texts[i], &queries[i].params});
+        std::vector<ResultPtr> results;
+        postgres::runPipeline(conn_, steps, &results);
+        for (size_t i = 0; i < queries.size(); ++i) {
+            const ExecStatusType status = results[i] ? PQresultStatus(results[i].get()) : PGRES_FATAL_ERROR;
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+                for (BatchQuery &q : queries) {
+                    q.rows.clear();
+                    q.produced = false;
+                }
+                Driver::executeBatch(queries);
+                return;
+            }
+        }
+        for (size_t i = 0; i < queries.size(); ++i) {
+            BatchQuery &q = queries[i];
+            q.ok = handle(results[i], &q.rows, &q.produced, nullptr, &q.error);
+        }
     }
 
     bool tables(RowSet *out, Error *error) override
@@ -161,17 +253,55 @@ public:
 
     bool primaryKey(const QString &table, QStringList *columns, Error *error) override
     {
-        RowSet keys;
+        TableFacts::Facts &facts = facts_.of(table);
+        if (!facts.keyKnown) {
+            RowSet keys;
+            bool produced = false;
+            if (!execute(QStringLiteral("select a.attname::text from pg_index i "
+                                        "join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any(i.indkey) "
+                                        "where i.indisprimary and i.indrelid = to_regclass($1) "
+                                        "order by array_position(i.indkey::int2[], a.attnum)"),
+                         {Value::fromText(table)}, &keys, &produced, nullptr, error))
+                return false;
+            TableFacts::Facts &learned = facts_.of(table);
+            learned.key.clear();
+            for (int64_t r = 0; r < keys.rowCount(); ++r)
+                learned.key.append(keys.value(r, 0).text());
+            learned.keyKnown = true;
+            *columns = learned.key;
+            return true;
+        }
+        *columns = facts.key;
+        return true;
+    }
+
+    bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override
+    {
+        TableFacts::Facts &facts = facts_.of(table);
+        if (facts.columnsKnown && columnsCover(facts.columns, seen)) {
+            *columns = facts.generated;
+            return true;
+        }
+        // The catalogue directly: information_schema costs milliseconds per call.
+        RowSet rows;
         bool produced = false;
-        if (!execute(QStringLiteral("select a.attname::text from pg_index i "
-                                    "join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any(i.indkey) "
-                                    "where i.indisprimary and i.indrelid = to_regclass($1) "
-                                    "order by array_position(i.indkey::int2[], a.attnum)"),
-                     {Value::fromText(table)}, &keys, &produced, nullptr, error))
+        if (!execute(QStringLiteral("select a.attname::text, (a.attidentity<>'' or coalesce(pg_get_expr(d.adbin,d.adrelid) "
+                                    "like 'nextval(%', false)) from pg_attribute a left join pg_attrdef d "
+                                    "on d.adrelid=a.attrelid and d.adnum=a.attnum "
+                                    "where a.attrelid=to_regclass($1) and a.attnum>0 and not a.attisdropped"),
+                     {Value::fromText(table)}, &rows, &produced, nullptr, error))
             return false;
-        columns->clear();
-        for (int64_t r = 0; r < keys.rowCount(); ++r)
-            columns->append(keys.at(r, 0).text());
+        TableFacts::Facts &learned = facts_.of(table);
+        learned.columns.clear();
+        learned.generated.clear();
+        for (int64_t r = 0; r < rows.rowCount(); ++r) {
+            const QString name = rows.value(r, 0).text().toLower();
+            learned.columns.append(name);
+            if (rows.value(r, 1).integer() != 0)
+                learned.generated.append(name);
+        }
+        learned.columnsKnown = true;
+        *columns = learned.generated;
         return true;
     }
 
@@ -209,6 +339,8 @@ public:
 
     bool setStatementTimeout(int milliseconds, Error *error) override
     {
+        if (!flushBegin(error))
+            return false;
         timeoutMs_ = milliseconds;
         return command(QByteArray("set statement_timeout = ") + QByteArray::number(milliseconds), error);
     }
@@ -217,6 +349,84 @@ private:
     // The role the session's current transaction runs as. A rollback to a
     // savepoint may give back an older one: then it is not known.
     enum class Role { None, Restricted, Unknown };
+
+    bool connectionFailed(Error *error) const
+    {
+        return fail(error, hr::kUnspecified, kSource, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    }
+
+    // Sends a BEGIN that waits for its first statement.
+    bool flushBegin(Error *error)
+    {
+        if (!beginPending_)
+            return true;
+        beginPending_ = false;
+        return command("begin", error);
+    }
+
+    // The steps that open a guarded statement: a BEGIN that waits, the role
+    // statement when one is given, the savepoint. Gives how many.
+    size_t openGuard(std::vector<PipelineStep> *steps, const QByteArray *roleStatement)
+    {
+        if (beginPending_)
+            steps->push_back({"begin"});
+        beginPending_ = false;
+        if (roleStatement)
+            steps->push_back({*roleStatement});
+        steps->push_back({kSavepoint});
+        return steps->size();
+    }
+
+    // Whether the opening steps all ran; when one failed after a role
+    // statement was sent, the role in force is not known.
+    bool opened(std::vector<ResultPtr> &results, size_t count, bool changedRole, Error *error)
+    {
+        for (size_t k = 0; k < count; ++k) {
+            if (!handle(results[k], nullptr, nullptr, nullptr, error)) {
+                if (changedRole)
+                    role_ = Role::Unknown;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The statement between a savepoint and its release, all three (and a
+    // BEGIN that waits) in one round trip; a failure is undone to the
+    // savepoint in a second one.
+    bool guardedInPipeline(const QByteArray &text, const std::vector<Value> &params, bool mayHoldMore, RowSet *rows,
+                           bool *producedRows, int64_t *affected, Error *error)
+    {
+        std::vector<PipelineStep> steps;
+        // The connection's own statements run with its full rights.
+        const bool leavesRole = role_ != Role::None;
+        const size_t k = openGuard(&steps, leavesRole ? &kLeaveRole : nullptr);
+        steps.push_back({text, &params});
+        steps.push_back({kRelease});
+        std::vector<ResultPtr> results;
+        postgres::runPipeline(conn_, steps, &results);
+        if (!opened(results, k, leavesRole, error))
+            return false;
+        if (leavesRole)
+            role_ = Role::None;
+        ResultPtr &statement = results[k];
+        const bool syntax = statement && qstrcmp(PQresultErrorField(statement.get(), PG_DIAG_SQLSTATE), "42601") == 0;
+        if (handle(statement, rows, producedRows, affected, error))
+            return true;
+        Error ignored;
+        command(kUndo.constData(), &ignored);
+        // A text the screen took for one statement that the server splits in
+        // more goes the simple way.
+        if (mayHoldMore && syntax) {
+            if (!command(kSavepoint.constData(), error))
+                return false;
+            ResultPtr again(run(text, {}));
+            const bool ok = handle(again, rows, producedRows, affected, error);
+            command(ok ? kRelease.constData() : kUndo.constData(), &ignored);
+            return ok;
+        }
+        return false;
+    }
 
     void afterTransactionControl(const QByteArray &text)
     {
@@ -228,19 +438,23 @@ private:
         }
     }
 
-    // A restricted statement outside a transaction: one of its own, in the role.
+    // A restricted statement outside a transaction: one of its own, in the
+    // role, with the role check before its commit; one round trip.
     bool restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
                          int64_t *affected, Error *error)
     {
-        if (!command("begin; " + setRole_, error)) {
-            Error ignored;
-            command("rollback", &ignored);
-            return false;
-        }
-        Result result(runOne(text, params));
-        bool ok = handle(result.res, rows, producedRows, affected, error);
+        const std::vector<PipelineStep> steps{{"begin"}, {setRole_}, {text, &params}, {roleCheck_}, {"commit"}};
+        std::vector<ResultPtr> results;
+        postgres::runPipeline(conn_, steps, &results);
+        bool ok = true;
+        for (size_t k = 0; k < 2 && ok; ++k)
+            ok = handle(results[k], nullptr, nullptr, nullptr, error);
         if (ok)
-            ok = roleKept(roleCheck_ + "; commit", error);
+            ok = handle(results[2], rows, producedRows, affected, error);
+        if (ok)
+            ok = roleKept(results[3], error);
+        if (ok)
+            ok = handle(results[4], nullptr, nullptr, nullptr, error);
         if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
             Error ignored;
             command("rollback", &ignored);
@@ -252,46 +466,46 @@ private:
 
     // A restricted statement inside the caller's transaction: the role is taken
     // for it, and the statement undoes itself when it fails or leaves the role.
+    // One round trip, a second one to undo.
     bool restrictedInTransaction(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
                                  bool *producedRows, int64_t *affected, Error *error)
     {
-        if (role_ != Role::Restricted) {
-            if (!command(setRole_, error))
-                return false;
+        std::vector<PipelineStep> steps;
+        const bool takesRole = role_ != Role::Restricted;
+        const size_t k = openGuard(&steps, takesRole ? &setRole_ : nullptr);
+        steps.push_back({text, &params});
+        steps.push_back({roleCheck_});
+        steps.push_back({kRelease});
+        std::vector<ResultPtr> results;
+        postgres::runPipeline(conn_, steps, &results);
+        if (!opened(results, k, takesRole, error))
+            return false;
+        if (takesRole) {
             role_ = Role::Restricted;
             roleTaken_ = true;
         }
-        if (!command("savepoint vesk_statement", error))
-            return false;
-        Result result(runOne(text, params));
-        bool ok = handle(result.res, rows, producedRows, affected, error);
+        bool ok = handle(results[k], rows, producedRows, affected, error);
         if (ok)
-            ok = roleKept(roleCheck_ + "; release savepoint vesk_statement", error);
+            ok = roleKept(results[k + 1], error);
+        if (ok)
+            ok = handle(results[k + 2], nullptr, nullptr, nullptr, error);
         if (!ok) {
             Error ignored;
-            command("rollback to savepoint vesk_statement; release savepoint vesk_statement", &ignored);
+            command(kUndo.constData(), &ignored);
             role_ = Role::Unknown;
         }
         return ok;
     }
 
-    // Runs the role check with what follows it; a statement that left the role
-    // is reported as such.
-    bool roleKept(const QByteArray &checkAndNext, Error *error)
+    // The role check's result; a statement that left the role is reported as such.
+    bool roleKept(ResultPtr &check, Error *error)
     {
-        Result r(PQexec(conn_, checkAndNext.constData()));
-        const char *state = r.res ? PQresultErrorField(r.res, PG_DIAG_SQLSTATE) : nullptr;
+        if (!check)
+            return connectionFailed(error);
+        const char *state = PQresultErrorField(check.get(), PG_DIAG_SQLSTATE);
         if (state && qstrcmp(state, "22012") == 0)
             return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:语句离开了受限角色"));
-        return handle(r.res, nullptr, nullptr, nullptr, error);
-    }
-
-    // Exactly one statement: the extended protocol refuses a text with more.
-    PGresult *runOne(const QByteArray &text, const std::vector<Value> &params)
-    {
-        if (!params.empty())
-            return run(text, params);
-        return PQexecParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        return handle(check, nullptr, nullptr, nullptr, error);
     }
 
     static bool isTransactionControl(const QByteArray &sql)
@@ -305,81 +519,39 @@ private:
     {
         if (params.empty())
             return PQexec(conn_, text.constData());
-        std::vector<QByteArray> storage(params.size());
-        std::vector<const char *> values(params.size());
-        std::vector<int> lengths(params.size()), formats(params.size());
-        std::vector<Oid> types(params.size());
-        for (size_t i = 0; i < params.size(); ++i) {
-            const Value &v = params[i];
-            switch (v.type()) {
-            case VarType::Empty:
-            case VarType::Null:
-                values[i] = nullptr;
-                continue;
-            case VarType::I2:
-            case VarType::I4:
-            case VarType::I8:
-            case VarType::UI1:
-            case VarType::UI4:
-                storage[i] = QByteArray::number(qlonglong(v.integer()));
-                break;
-            case VarType::Bool:
-                storage[i] = v.integer() ? "true" : "false";
-                break;
-            case VarType::R4:
-            case VarType::R8:
-                storage[i] = QByteArray::number(v.real(), 'g', 17);
-                break;
-            case VarType::Cy: {
-                const int64_t u = v.integer();
-                const uint64_t a = u < 0 ? uint64_t(-(u + 1)) + 1 : uint64_t(u);
-                storage[i] = (u < 0 ? "-" : "") + QByteArray::number(qulonglong(a / 10000)) + '.'
-                             + QByteArray::number(qulonglong(a % 10000)).rightJustified(4, '0');
-                break;
-            }
-            case VarType::Date:
-                storage[i] = formatDateText(v.real()).toUtf8();
-                break;
-            case VarType::Bytes:
-                storage[i] = v.bytes();
-                formats[i] = 1;
-                types[i] = 17; // bytea
-                break;
-            default:
-                storage[i] = v.text().toUtf8();
-                break;
-            }
-            values[i] = storage[i].constData();
-            lengths[i] = int(storage[i].size());
-        }
-        return PQexecParams(conn_, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
-                            formats.data(), 0);
+        const BoundValues bound(params);
+        return PQexecParams(conn_, text.constData(), bound.count(), bound.types(), bound.values(), bound.lengths(),
+                            bound.formats(), 0);
     }
 
     bool command(const char *sql, Error *error)
     {
-        Result r(PQexec(conn_, sql));
-        return handle(r.res, nullptr, nullptr, nullptr, error);
+        ResultPtr r(PQexec(conn_, sql));
+        return handle(r, nullptr, nullptr, nullptr, error);
     }
 
-    bool handle(PGresult *res, RowSet *rows, bool *producedRows, int64_t *affected, Error *error)
+    // What a statement's result says; rows it gives go into `rows` (which
+    // then keeps the result).
+    bool handle(ResultPtr &result, RowSet *rows, bool *producedRows, int64_t *affected, Error *error)
     {
+        PGresult *res = result.get();
         if (!res)
-            return fail(error, hr::kUnspecified, kSource, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+            return connectionFailed(error);
         switch (PQresultStatus(res)) {
         case PGRES_TUPLES_OK:
-            if (rows) {
-                readRows(res, rows);
-                if (producedRows)
-                    *producedRows = true;
-            }
-            [[fallthrough]];
         case PGRES_COMMAND_OK: {
             if (affected)
                 *affected = QByteArray(PQcmdTuples(res)).toLongLong();
             const QByteArray tag = PQcmdStatus(res);
-            if (tag.startsWith("ALTER") || tag.startsWith("DROP") || tag.startsWith("CREATE"))
+            if (tag.startsWith("ALTER") || tag.startsWith("DROP") || tag.startsWith("CREATE")) {
                 names_.clear();
+                noteSchemaChange();
+            }
+            if (rows && PQresultStatus(res) == PGRES_TUPLES_OK) {
+                readRows(std::move(result), rows);
+                if (producedRows)
+                    *producedRows = true;
+            }
             return true;
         }
         case PGRES_EMPTY_QUERY:
@@ -397,11 +569,13 @@ private:
         }
     }
 
-    void readRows(PGresult *res, RowSet *rows)
+    // The result's columns as the wrappers describe them; its rows stay in
+    // the result, which the row set keeps.
+    void readRows(ResultPtr result, RowSet *rows)
     {
+        PGresult *res = result.get();
         rows->clear();
         const int columns = PQnfields(res);
-        const int count = PQntuples(res);
         std::vector<Oid> types(static_cast<size_t>(columns));
         rows->columns.resize(size_t(columns));
         for (int i = 0; i < columns; ++i) {
@@ -417,15 +591,7 @@ private:
             }
             c.attributes = columnAttributes(c.type, !c.baseColumn.isEmpty());
         }
-        for (int r = 0; r < count; ++r) {
-            Value *row = rows->appendRow();
-            for (int i = 0; i < columns; ++i) {
-                if (PQgetisnull(res, r, i))
-                    row[i] = Value::null();
-                else
-                    row[i] = postgres::cellValue(PQgetvalue(res, r, i), PQgetlength(res, r, i), types[size_t(i)]);
-            }
-        }
+        rows->holdSource(std::make_shared<postgres::ResultRows>(std::move(result), std::move(types)));
     }
 
     struct TableNames {
@@ -437,20 +603,24 @@ private:
     // until the schema changes.
     const TableNames &tableNames(Oid table)
     {
+        if (namesGeneration_ != schemaGeneration()) {
+            names_.clear();
+            namesGeneration_ = schemaGeneration();
+        }
         auto it = names_.find(table);
         if (it != names_.end())
             return *it;
         TableNames names;
         const QByteArray oid = QByteArray::number(table);
         const char *values[] = {oid.constData()};
-        Result r(PQexecParams(conn_,
-                              "select c.relname, a.attnum, a.attname from pg_class c "
-                              "join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 where c.oid = $1::oid",
-                              1, nullptr, values, nullptr, nullptr, 0));
-        if (PQresultStatus(r.res) == PGRES_TUPLES_OK) {
-            for (int i = 0; i < PQntuples(r.res); ++i) {
-                names.table = QString::fromUtf8(PQgetvalue(r.res, i, 0));
-                names.columns.insert(atoi(PQgetvalue(r.res, i, 1)), QString::fromUtf8(PQgetvalue(r.res, i, 2)));
+        ResultPtr r(PQexecParams(conn_,
+                                 "select c.relname, a.attnum, a.attname from pg_class c "
+                                 "join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 where c.oid = $1::oid",
+                                 1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
+            for (int i = 0; i < PQntuples(r.get()); ++i) {
+                names.table = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+                names.columns.insert(atoi(PQgetvalue(r.get(), i, 1)), QString::fromUtf8(PQgetvalue(r.get(), i, 2)));
             }
         }
         return *names_.insert(table, names);
@@ -458,6 +628,9 @@ private:
 
     PGconn *conn_ = nullptr;
     QHash<Oid, TableNames> names_;
+    uint64_t namesGeneration_ = schemaGeneration();
+    TableFacts facts_;
+    bool beginPending_ = false; // BEGIN goes with the transaction's first statement
     std::shared_ptr<const AccessPolicy> policy_;
     QByteArray setRole_;
     QByteArray roleCheck_;

@@ -3,13 +3,16 @@
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/ole_date.h"
+#include "platform/db/schema_generation.h"
 #include "platform/db/sqlite/sqlite_types.h"
+#include "platform/db/table_facts.h"
 
 #include <QStringList>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <thread>
 
 namespace platform::db {
 
@@ -69,7 +72,7 @@ public:
                         QStringLiteral("Could not open '%1': %2").arg(params.sqlitePath, message));
         }
         db_ = db;
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, &SqliteDriver::busy, this);
         // A double-quoted word is a name, never a string: "nosuchcolumn" fails
         // instead of comparing equal to its own text.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -92,6 +95,7 @@ public:
             sqlite3_close_v2(db_);
             db_ = nullptr;
         }
+        facts_.clear();
     }
 
     bool isOpen() const override { return db_ != nullptr; }
@@ -164,28 +168,31 @@ public:
             out->columns.push_back(c);
         }
         for (int64_t r = 0; r < master.rowCount(); ++r) {
-            const QString name = master.at(r, 0).text();
-            QString type = master.at(r, 1).text() == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
+            const QString name = master.value(r, 0).text();
+            QString type = master.value(r, 1).text() == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
             if (name.startsWith(QLatin1String("sqlite_")))
                 type = QStringLiteral("SYSTEM TABLE");
-            Value *row = out->appendRow();
-            row[0] = Value::null();
-            row[1] = Value::null();
-            row[2] = Value::fromText(name);
-            row[3] = Value::fromText(type);
+            const Value row[] = {Value::null(), Value::null(), Value::fromText(name), Value::fromText(type)};
+            out->appendRow(row);
         }
         return true;
     }
 
     bool primaryKey(const QString &table, QStringList *columns, Error *error) override
     {
-        RowSet info;
-        if (!execute(QStringLiteral("select name, pk from pragma_table_info(?) where pk > 0 order by pk"),
-                     {Value::fromText(table)}, &info, nullptr, nullptr, error))
+        if (!learnColumns(table, error))
             return false;
-        columns->clear();
-        for (int64_t r = 0; r < info.rowCount(); ++r)
-            columns->append(info.at(r, 0).text());
+        *columns = facts_.of(table).key;
+        return true;
+    }
+
+    bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override
+    {
+        if (!columnsCover(facts_.of(table).columns, seen))
+            facts_.of(table).columnsKnown = false;
+        if (!learnColumns(table, error))
+            return false;
+        *columns = facts_.of(table).generated;
         return true;
     }
 
@@ -218,9 +225,26 @@ private:
     // write business tables only: no schema changes, no other database files,
     // no pragmas, no transaction control, no write to a read-only table and
     // no read of a hidden column.
+    // Waits for another connection's lock: in short steps, since connections
+    // of one pool take turns quickly (SQLite's own handler sleeps up to 100 ms
+    // a step and leaves the file idle meanwhile), up to kBusyTimeoutMs.
+    static int busy(void *self, int attempt)
+    {
+        auto *d = static_cast<SqliteDriver *>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (attempt == 0)
+            d->busySince_ = now;
+        if (now - d->busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(attempt < 10 ? 100 : attempt < 100 ? 500 : 2000));
+        return 1;
+    }
+
     static int authorize(void *self, int action, const char *a, const char *b, const char *, const char *)
     {
         auto *d = static_cast<SqliteDriver *>(self);
+        if (changesSchema(action))
+            noteSchemaChange();
         if (!d->restricted_)
             return SQLITE_OK;
         const QString first = QString::fromUtf8(a ? a : "").toLower();
@@ -259,6 +283,65 @@ private:
             // Creating, dropping and altering anything, ANALYZE, REINDEX.
             return d->deny(QStringLiteral("不能修改数据库结构"));
         }
+    }
+
+    static bool changesSchema(int action)
+    {
+        switch (action) {
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_TEMP_INDEX:
+        case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_DROP_TEMP_TRIGGER:
+        case SQLITE_DROP_TEMP_VIEW:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A table's columns, key and rowid alias (the one primary key column,
+    // declared INTEGER), asked once and kept.
+    bool learnColumns(const QString &table, Error *error)
+    {
+        if (facts_.of(table).columnsKnown)
+            return true;
+        RowSet info;
+        if (!execute(QStringLiteral("select name, type, pk from pragma_table_info(?) order by pk"),
+                     {Value::fromText(table)}, &info, nullptr, nullptr, error))
+            return false;
+        TableFacts::Facts &facts = facts_.of(table);
+        facts.columns.clear();
+        facts.key.clear();
+        facts.generated.clear();
+        for (int64_t r = 0; r < info.rowCount(); ++r) {
+            facts.columns.append(info.value(r, 0).text().toLower());
+            if (info.value(r, 2).integer() > 0)
+                facts.key.append(info.value(r, 0).text());
+        }
+        if (facts.key.size() == 1) {
+            for (int64_t r = 0; r < info.rowCount(); ++r) {
+                if (info.value(r, 2).integer() > 0
+                    && info.value(r, 1).text().compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
+                    facts.generated.append(info.value(r, 0).text().toLower());
+            }
+        }
+        facts.columnsKnown = true;
+        facts.keyKnown = true;
+        return true;
     }
 
     int deny(const QString &reason)
@@ -372,11 +455,10 @@ private:
         }
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            Value *row = rows->appendRow();
-            for (int i = 0; i < count; ++i) {
-                const int type = types[size_t(i)];
-                row[i] = type < 0 ? sqlite::looseCellValue(st, i) : sqlite::cellValue(st, i, type);
-            }
+            rows->beginRow();
+            for (int i = 0; i < count; ++i)
+                sqlite::putCell(st, i, types[size_t(i)], rows);
+            rows->endRow();
         }
         if (rc != SQLITE_DONE)
             return engineError(rc, error);
@@ -386,6 +468,8 @@ private:
     }
 
     sqlite3 *db_ = nullptr;
+    std::chrono::steady_clock::time_point busySince_;
+    TableFacts facts_;
     std::shared_ptr<const AccessPolicy> policy_;
     bool restricted_ = false;
     QString denial_;

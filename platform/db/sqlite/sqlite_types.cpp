@@ -257,6 +257,48 @@ Value cellValue(sqlite3_stmt *st, int i, int type)
     }
 }
 
+void putCell(sqlite3_stmt *st, int i, int type, RowSet *rows)
+{
+    const int storage = sqlite3_column_type(st, i);
+    const auto keepText = [&](VarType kind) {
+        rows->putUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i), kind);
+    };
+    switch (type) {
+    case -1:
+        if (storage == SQLITE_TEXT)
+            keepText(VarType::BStr);
+        else
+            rows->put(looseCellValue(st, i));
+        return;
+    case adSmallInt:
+    case adInteger:
+    case adUnsignedTinyInt:
+    case adBigInt:
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDate:
+    case adBoolean:
+    case adLongVarBinary:
+    case adVarBinary:
+    case adBinary:
+        rows->put(cellValue(st, i, type));
+        return;
+    case adNumeric:
+        if (storage == SQLITE_NULL || storage == SQLITE_BLOB)
+            rows->put(cellValue(st, i, type));
+        else
+            keepText(VarType::Decimal);
+        return;
+    default:
+        if (storage == SQLITE_NULL)
+            rows->put(Value::null());
+        else
+            keepText(VarType::BStr);
+        return;
+    }
+}
+
 Value looseCellValue(sqlite3_stmt *st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
@@ -278,7 +320,7 @@ void settleInferredColumn(RowSet *rows, int c)
     bool text = false, real = false, blob = false, wide = false, any = false;
     const int64_t n = rows->rowCount();
     for (int64_t r = 0; r < n; ++r) {
-        const Value &v = rows->at(r, c);
+        const Value v = rows->value(r, c);
         switch (v.type()) {
         case VarType::BStr:
             text = true;
@@ -314,24 +356,24 @@ void settleInferredColumn(RowSet *rows, int c)
     if (!any)
         return;
     for (int64_t r = 0; r < n; ++r) {
-        Value &v = rows->at(r, c);
+        const Value v = rows->value(r, c);
         if (v.isNull())
             continue;
         switch (type) {
         case adVarWChar:
             if (v.type() == VarType::I8)
-                v = Value::fromText(QString::number(v.integer()));
+                rows->setValue(r, c, Value::fromText(QString::number(v.integer())));
             else if (v.type() == VarType::R8)
-                v = Value::fromText(QString::number(v.real(), 'g', 15));
+                rows->setValue(r, c, Value::fromText(QString::number(v.real(), 'g', 15)));
             else if (v.type() == VarType::Bytes)
-                v = Value::fromText(QString::fromUtf8(v.bytes()));
+                rows->setValue(r, c, Value::fromText(QString::fromUtf8(v.bytes())));
             break;
         case adDouble:
             if (v.type() == VarType::I8)
-                v = Value::fromR8(double(v.integer()));
+                rows->setValue(r, c, Value::fromR8(double(v.integer())));
             break;
         case adInteger:
-            v = Value::fromI4(int32_t(v.integer()));
+            rows->setValue(r, c, Value::fromI4(int32_t(v.integer())));
             break;
         default:
             break;

@@ -15,6 +15,11 @@ bool declaredColumn(const char *declaredType, Column *column);
 // The value of one cell as a column of that ADO type holds it.
 Value cellValue(sqlite3_stmt *statement, int index, int adoType);
 
+// Puts the cell into the row being built (RowSet::beginRow): texts as the
+// engine's UTF-8 bytes, other values as cellValue (a type of -1: as
+// looseCellValue) makes them.
+void putCell(sqlite3_stmt *statement, int index, int adoType, RowSet *rows);
+
 // A cell of an expression column, kept as the engine stored it until the
 // column's type is known (settleInferredColumn).
 Value looseCellValue(sqlite3_stmt *statement, int index);

@@ -1,0 +1,80 @@
+#include "data/rule_rows.h"
+
+#include "core/send_data.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/request_rights.h"
+#include "data/sql_calculations.h"
+#include "data/trigger_sql.h"
+#include "data/workflow_rules.h"
+#include "platform/db/connection.h"
+
+#include <QRegularExpression>
+
+#include <vector>
+
+RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcMoment, int ruleMoment,
+                      bool withTriggers, bool systemTable)
+{
+    RuleRows rules;
+    const QString nodeId = QString::number(request.Number1);
+    struct Wanted {
+        std::optional<platform::db::RowSet> *rows;
+        QString sql;
+    };
+    const Wanted wanted[] = {
+        {&rules.Triggers, withTriggers ? TriggerRulesQuery(request) : QString()},
+        {&rules.Calculations, systemTable ? QString() : CalculationRulesQuery(calcMoment, request)},
+        {&rules.Workflow, systemTable ? QString() : WorkflowRulesQuery(nodeId, request.FileName, ruleMoment)},
+        {&rules.Messages, systemTable ? QString() : SmsRulesQuery(nodeId, request.FileName, ruleMoment)},
+    };
+    std::vector<platform::db::BatchQuery> batch;
+    std::vector<const Wanted *> asked;
+    for (const Wanted &w : wanted) {
+        if (w.sql.isEmpty())
+            continue;
+        platform::db::BatchQuery q;
+        q.sql = w.sql;
+        batch.push_back(std::move(q));
+        asked.push_back(&w);
+    }
+    if (batch.empty())
+        return rules;
+    {
+        const ExecutorStatements own;
+        service.m_MainConnection.GetConnection()->executeBatch(batch);
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (batch[i].ok && batch[i].produced)
+            *asked[i]->rows = std::move(batch[i].rows);
+    }
+    return rules;
+}
+
+void ForgetRuleRowsTouchedBy(RuleRows *rules, const QStringList &statements)
+{
+    const auto names = [&](const char *table) {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QLatin1String(table)),
+                                      QRegularExpression::CaseInsensitiveOption);
+        for (const QString &text : statements) {
+            if (text.contains(word))
+                return true;
+        }
+        return false;
+    };
+    if (names("SQLCal"))
+        rules->Calculations.reset();
+    if (names("WorkFlow"))
+        rules->Workflow.reset();
+    if (names("Msg"))
+        rules->Messages.reset();
+}
+
+bool OpenRuleRows(CADORecordset &rs, std::optional<platform::db::RowSet> *rows, const QString &sql)
+{
+    if (!rows || !*rows)
+        return rs.OpenQuery(sql);
+    rs.OpenRows(std::move(**rows));
+    rows->reset();
+    return true;
+}

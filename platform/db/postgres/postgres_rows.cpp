@@ -1,0 +1,27 @@
+#include "platform/db/postgres/postgres_rows.h"
+
+#include "platform/db/postgres/postgres_types.h"
+
+namespace platform::db::postgres {
+
+ResultRows::ResultRows(ResultPtr result, std::vector<Oid> types)
+    : result_(std::move(result))
+    , types_(std::move(types))
+{
+}
+
+int64_t ResultRows::rowCount() const
+{
+    return PQntuples(result_.get());
+}
+
+Value ResultRows::value(int64_t row, int column) const
+{
+    PGresult *res = result_.get();
+    const int r = int(row);
+    if (PQgetisnull(res, r, column))
+        return Value::null();
+    return cellValue(PQgetvalue(res, r, column), PQgetlength(res, r, column), types_[size_t(column)]);
+}
+
+} // namespace platform::db::postgres

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/db/postgres/postgres_statement.h"
+#include "platform/db/row_set.h"
+
+#include <vector>
+
+namespace platform::db::postgres {
+
+// The rows of a query's result as libpq keeps them, without a copy: a cell
+// becomes a value (cellValue) when it is read.
+class ResultRows final : public RowSource {
+public:
+    ResultRows(ResultPtr result, std::vector<Oid> types);
+
+    int64_t rowCount() const override;
+    Value value(int64_t row, int column) const override;
+
+private:
+    ResultPtr result_;
+    std::vector<Oid> types_;
+};
+
+} // namespace platform::db::postgres
