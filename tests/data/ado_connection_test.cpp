@@ -210,8 +210,9 @@ TEST_P(AdoConnectionTest, QueriesOfABatchAnswerAndFailAlone)
                         "insert into t values(2,'b')"));
     platform::db::Connection &connection = *db.GetConnection();
     for (const bool inTransaction : {false, true}) {
-        if (inTransaction)
+        if (inTransaction) {
             VESK_DB_ASSERT(db, BeginTrans());
+        }
         std::vector<platform::db::BatchQuery> batch(4);
         batch[0].sql = QStringLiteral("select name from t where id=2");
         batch[1].sql = QStringLiteral("select id from nosuch");
