@@ -6,9 +6,8 @@
 bool ReadControlRights(const QString &document, ControlRightsArray *rights)
 {
     CXmlDoc doc;
-    if (!doc.SetDocText(document) || !doc.IsWellFormed() || !doc.FindElement())
+    if (!doc.SetDocText(document) || !doc.IsWellFormed())
         return false;
-    doc.EnterElement();
     const auto flag = [&doc](const char *attribute) {
         return int(DecimalTextValue(doc.GetChildAttribute(QString::fromLatin1(attribute))));
     };

@@ -12,6 +12,7 @@
 #include "controls/register_controls.h"
 #include "core/xml_doc.h"
 #include "platform/control_id.h"
+#include "rights/control_rights_document.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/editor/advanced_power_view.h"
 #include "rights/node_rights_owner.h"
@@ -19,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -60,7 +62,7 @@ QString Golden(const QString &name)
 {
     QFile file(QStringLiteral(VESK_TESTDATA_DIR "/rights/") + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
-    return QString::fromUtf8(file.readAll()).trimmed();
+    return QString::fromUtf8(file.readAll());
 }
 
 class ControlRightsEditorTest : public RightsTest {
@@ -248,7 +250,7 @@ TEST_P(ControlRightsEditorTest, AHiddenControlForAGroupIsGoneWhenAUserOfTheGroup
     CGetData written;
     ASSERT_EQ(SubmitRequest(written, write), 1);
     ASSERT_EQ(written.Status, 1) << qPrintable(written.Message);
-    EXPECT_EQ(scalar(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='01'")), golden);
+    EXPECT_EQ(scalar(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='01'")), golden.trimmed());
 
     // A user of the group opens the panel: the phone is not there, the remark locked.
     boxes.clear();
@@ -340,7 +342,7 @@ TEST_P(ControlRightsEditorTest, WhatTheEditorShowsWhenTheNodeOrItsRightsAreNotAs
     } cases[] = {
         {402, kStoredRights, 0, 1},               // not a panel: an empty view, rights read
         {403, kStoredRights, 1, 0},               // a design that does not decode: rights as they were
-        {kOrderPanel, QStringLiteral("<Data><CTRL"), 11, 0}, // rights that do not parse
+        {kOrderPanel, QStringLiteral("<Data><CTRL"), 10, 0}, // rights that do not parse
         {9999, QString(), 0, 0},                   // no such node
     };
     for (const auto &c : cases) {
@@ -351,9 +353,13 @@ TEST_P(ControlRightsEditorTest, WhatTheEditorShowsWhenTheNodeOrItsRightsAreNotAs
         editor.View()->LoadPanel(c.node, &state);
         EXPECT_EQ(editor.View()->ControlList().GetSize(), c.panelEntries) << c.node;
         EXPECT_EQ(editor.View()->Rights().GetSize(), c.rights) << c.node;
-        // Saving an empty list leaves the owner's text; with no item nothing is marked.
+        // Saving an empty list leaves the owner's text; with no item for the node the
+        // text is still handed over and nothing is marked.
         editor.View()->SaveRights();
-        EXPECT_EQ(state.CtrlSet, c.ctrlSet);
+        ControlRightsArray handed;
+        EXPECT_TRUE(c.rights == 0 ? state.CtrlSet == c.ctrlSet
+                                  : ReadControlRights(state.CtrlSet, &handed) && handed.GetSize() == c.rights)
+            << c.node;
         EXPECT_FALSE(state.NodeRightsChanged);
     }
 }

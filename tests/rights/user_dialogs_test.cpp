@@ -127,7 +127,7 @@ TEST_P(UserDialogsTest, AGroupMoveChangesTheOneUsersRow)
         EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select GroupLevel from UserList where UserName=%1 order by GroupLevel")
                                      .arg(SqlQuoted(user))));
         QStringList levels;
-        for (; rs.IsOpen() && !rs.IsEOF(); rs.MoveNext())
+        for (; rs.IsOpen() && !rs.IsEof(); rs.MoveNext())
             levels << rs.GetFieldTextAt(0, 6, 1);
         return levels;
     };
