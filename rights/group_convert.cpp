@@ -2,28 +2,16 @@
 
 #include "core/get_data.h"
 #include "core/request_command.h"
-#include "core/request_submission.h"
 #include "core/result_rows.h"
 #include "core/send_data.h"
 #include "core/sql_literal.h"
 #include "platform/dialog_layout.h"
 #include "platform/message_box.h"
+#include "shell/shell_requests.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-bool SubmitQuery(const QString &sql, CGetData *reply)
-{
-    CSendData request;
-    request.Command = RequestCommand::Query;
-    request.SqlText = sql;
-    return SubmitRequest(*reply, request) && reply->Status == 1;
-}
-
-} // namespace
 
 CGroupConvert::CGroupConvert(QWidget *parent)
     : QDialog(parent)
@@ -62,10 +50,12 @@ void CGroupConvert::OnInitDialog()
     userName_->setText(UserName);
     groups_->clear();
     GroupListXml.clear();
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText =
+        QStringLiteral("select GroupName,GroupLevel from UserOption where GroupLevel<>'%1'").arg(SqlEscaped(GroupLevel));
     CGetData reply;
-    if (!SubmitQuery(QStringLiteral("select GroupName,GroupLevel from UserOption where GroupLevel<>'%1'")
-                         .arg(SqlEscaped(GroupLevel)),
-                     &reply))
+    if (!SubmitChecked(request, reply))
         return;
     GroupListXml = reply.ResultXml;
     QList<ResultRow> rows;
@@ -96,10 +86,9 @@ void CGroupConvert::OnOK()
     if (TargetLevel.isEmpty())
         return;
     // The names come from the tables, yet may hold quotes: each stays one value.
-    CGetData reply;
-    if (!SubmitQuery(QStringLiteral("update UserList set GroupLevel='%1' where GroupLevel='%2' and UserName='%3'")
-                         .arg(SqlEscaped(TargetLevel), SqlEscaped(GroupLevel), SqlEscaped(UserName)),
-                     &reply))
+    if (!QueryRows(QStringLiteral("update UserList set GroupLevel='%1' where GroupLevel='%2' and UserName='%3'")
+                       .arg(SqlEscaped(TargetLevel), SqlEscaped(GroupLevel), SqlEscaped(UserName)),
+                   nullptr))
         return;
     platform::messageBox(this, QStringLiteral("变换成功"), QStringLiteral("提示"), platform::MB_OK);
     accept();

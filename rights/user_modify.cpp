@@ -1,13 +1,10 @@
 #include "rights/user_modify.h"
 
-#include "core/get_data.h"
-#include "core/request_command.h"
-#include "core/request_submission.h"
 #include "core/result_rows.h"
-#include "core/send_data.h"
 #include "core/sql_literal.h"
 #include "platform/dialog_layout.h"
 #include "platform/message_box.h"
+#include "shell/shell_requests.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -59,16 +56,11 @@ void CUserModify::OnOK()
         platform::messageBox(this, QStringLiteral("请输入用户名"), QStringLiteral("提示"), platform::MB_OK);
         return;
     }
-    CSendData request;
-    request.Command = RequestCommand::Query;
-    request.SqlText = QStringLiteral("select * from UserList where UserName='%1'").arg(SqlEscaped(name));
-    CGetData reply;
-    if (!SubmitRequest(reply, request) || reply.Status != 1) {
+    QList<ResultRow> rows;
+    if (!QueryRows(QStringLiteral("select * from UserList where UserName='%1'").arg(SqlEscaped(name)), &rows)) {
         platform::messageBox(this, QStringLiteral("访问数据库失败"), QStringLiteral("提示"), platform::MB_OK);
         return;
     }
-    QList<ResultRow> rows;
-    ReadResultRows(reply.ResultXml, &rows);
     if (!rows.isEmpty()) {
         platform::messageBox(this, QStringLiteral("已有同名用户,请为新用户更改一个名称!"), QStringLiteral("提示"),
                              platform::MB_OK);

@@ -66,16 +66,6 @@ void CollectKinds(const CDlgFile &record, QHash<QString, int> *kinds)
     }
 }
 
-std::unique_ptr<CDlgFile> DecodeDesign(const QString &base64)
-{
-    std::unique_ptr<CObject> object = Base64ToObject(base64);
-    auto *root = dynamic_cast<CDlgFile *>(object.get());
-    if (!root)
-        return nullptr;
-    object.release();
-    return std::unique_ptr<CDlgFile>(root);
-}
-
 constexpr int kHandle = 6; // the tracker's resize handles, drawn outside its rectangle
 
 } // namespace
@@ -176,7 +166,7 @@ void CAdvancedPowerView::LoadPanel(int nodeId, NodeRightsOwner *owner)
         kinds_.append(CONTROL_PANEL);
         const QString design = rows[0].value(QStringLiteral("SHOWOBJECT"));
         if (!design.isEmpty()) {
-            std::unique_ptr<CDlgFile> root = DecodeDesign(design);
+            std::unique_ptr<CDlgFile> root = ObjectCast<CDlgFile>(Base64ToObject(design));
             decoded = root != nullptr;
             if (root) {
                 panel_->setGeometry(0, 0, root->Width, root->Height);

@@ -10,13 +10,14 @@
 
 #include "controls/cool_tab_ctrl.h"
 #include "controls/register_controls.h"
-#include "core/xml_doc.h"
 #include "platform/control_id.h"
 #include "rights/control_rights_document.h"
+#include "rights/control_rights_editor.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/editor/advanced_power_view.h"
 #include "rights/node_rights_owner.h"
 #include "shell/main_frame.h"
+#include "shell/shell_requests.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -228,28 +229,13 @@ TEST_P(ControlRightsEditorTest, AHiddenControlForAGroupIsGoneWhenAUserOfTheGroup
 
     // The rights management's save writes the item back by its key.
     const PowerItem &item = owner.Rights[0];
-    CXmlDoc row;
-    row.AddSiblingElement(QStringLiteral("Contents"));
-    const QList<QPair<QString, QString>> items = {
-        {"CTRLSET", item.CtrlSet},         {"NOADD", QString::number(item.NoAdd)},
-        {"NODELETE", QString::number(item.NoDelete)}, {"READONLY", QString::number(item.ReadOnly)},
-        {"NODESHOW", QString::number(item.NodeShow)}, {"ID", QString::number(item.ID)},
-        {"PARENTID", QString::number(item.ParentID)}, {"GROUPNAME", item.GroupName},
-        {"GROUPLEVEL", item.GroupLevel},   {"NODENAME", item.NodeName},
-        {"NODETYPE", QString::number(item.NodeType)}};
-    for (const auto &[key, text] : items) {
-        row.AddChildElement(QStringLiteral("ITEM"), text);
-        row.SetChildAttribute(QStringLiteral("KEY"), key);
-    }
-    CSendData write;
-    write.Command = RequestCommand::UpdateRow;
-    write.TableName = QStringLiteral("UserFuction");
-    write.KeyField = QStringLiteral("AUTOID");
-    write.KeyValue = QString::number(item.AutoID);
-    write.XmlData = row.GetDocText();
-    CGetData written;
-    ASSERT_EQ(SubmitRequest(written, write), 1);
-    ASSERT_EQ(written.Status, 1) << qPrintable(written.Message);
+    QString error;
+    ASSERT_TRUE(UpdateRowByKey(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), item.AutoID,
+                               {{"CTRLSET", item.CtrlSet}, {"NOADD", QString::number(item.NoAdd)},
+                                {"NODELETE", QString::number(item.NoDelete)}, {"READONLY", QString::number(item.ReadOnly)},
+                                {"NODESHOW", QString::number(item.NodeShow)}},
+                               &error))
+        << qPrintable(error);
     EXPECT_EQ(scalar(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='01'")), golden.trimmed());
 
     // A user of the group opens the panel: the phone is not there, the remark locked.
@@ -362,6 +348,39 @@ TEST_P(ControlRightsEditorTest, WhatTheEditorShowsWhenTheNodeOrItsRightsAreNotAs
             << c.node;
         EXPECT_FALSE(state.NodeRightsChanged);
     }
+}
+
+TEST_P(ControlRightsEditorTest, TheRightsManagementRunsTheEditorUntilItIsSaved)
+{
+    RegisterControlRightsEditorRunner({});
+    EXPECT_FALSE(RunControlRightsEditor(nullptr, owner, kOrderPanel));
+
+    RegisterControlRightsEditor();
+    boxes.answerWith(platform::IDYES);
+    int seen = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *editor = dynamic_cast<CAdvancedPowerFrm *>(window);
+            if (!editor || !editor->isVisible() || seen++)
+                continue;
+            EXPECT_EQ(editor->windowModality(), Qt::ApplicationModal);
+            frame = editor;
+            ClickOn(*editor->View(), QStringLiteral("数量"));
+            Tick(CAdvancedPowerView::IDC_NO_ADD);
+            platform::controlById<QPushButton>(editor->DialogBar(), CAdvancedPowerView::IDC_SAVE)->click();
+        }
+    });
+    user.start(5);
+    ASSERT_TRUE(RunControlRightsEditor(nullptr, owner, kOrderPanel));
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(frame.isNull());
+    ControlRightsArray saved;
+    ASSERT_TRUE(ReadControlRights(owner.CtrlSet, &saved));
+    ASSERT_EQ(saved.GetSize(), 2);
+    EXPECT_EQ(saved[1].Name, QStringLiteral("数量"));
+    EXPECT_EQ(saved[1].NoAdd, 1);
+    EXPECT_TRUE(owner.NodeRightsChanged);
 }
 
 VESK_DATABASE_TEST_SUITE(ControlRightsEditorTest);
