@@ -14,6 +14,8 @@
 #include "rights/pass_word_modify.h"
 #include "rights/user_modify.h"
 #include "shell/frame_dialogs.h"
+#include "shell/main_frame.h"
+#include "shell/resource_ids.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -63,11 +65,15 @@ TEST_P(UserDialogsTest, TheClerkChangesTheOwnPasswordAndLogsInWithTheNewOne)
         Type(&dialog, CPassWordModify::IDC_REPEAT_PASSWORD, QStringLiteral("新密码1"));
         dialog.OnOK();
     });
-    QString digest;
-    ASSERT_TRUE(RunPasswordChange(&view, CurrentLogin().PasswordDigest, QStringLiteral("clerk"), &digest));
+    // The frame's rights command, for a user without the design right.
+    CMainFrame frame;
+    frame.AdminFlag = 0;
+    ASSERT_TRUE(frame.OnCommand(ID_RIGHTS));
     EXPECT_EQ(user.count, 1);
     EXPECT_EQ(refusals, QStringList({QStringLiteral("源密码不正确!"), QStringLiteral("两次输入密码不一致!")}));
-    EXPECT_EQ(digest, Md5HexOfString(QStringLiteral("新密码1")));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("密码修改成功!"));
+    const QString digest = Md5HexOfString(QStringLiteral("新密码1"));
+    EXPECT_EQ(CurrentLogin().PasswordDigest, digest);
     EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserList where UserName='clerk'")), digest);
 
     // Only the new password logs in now.
