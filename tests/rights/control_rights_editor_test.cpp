@@ -76,7 +76,9 @@ protected:
         RegisterControls();
         const auto design = OrderPanel();
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kOrderPanel, 0, QStringLiteral("订单"), 2, 0}, design.get()));
-        NodeRightsRow rights{kOrderPanel, 0, QStringLiteral("订单")};
+        NodeRightsRow rights;
+        rights.ID = kOrderPanel;
+        rights.NodeName = QStringLiteral("订单");
         rights.CtrlSet = kStoredRights;
         rights.GroupName = QStringLiteral("销售组");
         rights.GroupLevel = QStringLiteral("01");
