@@ -1,73 +1,27 @@
 // A network client's own password change through the real application server: the
 // server checks the old password again, and afterwards only the new one logs in.
-#include "login_test_support.h"
 #include "modal_dialogs.h"
+#include "server_login_support.h"
 
 #include "core/md5_digest.h"
-#include "platform/control_id.h"
-#include "rights/login_dialog.h"
 #include "rights/own_password_change.h"
 #include "rights/pass_word_modify.h"
-#include "server/application_server.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
 using namespace vesk::test;
 
-class ServerPasswordTest : public LoginEnvironment {
+class ServerPasswordTest : public ServerLoginEnvironment {
 protected:
     void SetUp() override
     {
-        LoginEnvironment::SetUp();
+        ServerLoginEnvironment::SetUp();
+        if (HasFatalFailure())
+            return;
         Exec(db, QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
                                 "values('销售组','01','0',0)\r\ngo\r\n"
                                 "insert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','%1')")
                      .arg(Md5HexOfString(QStringLiteral("old"))));
-        ApplicationServer::Settings settings;
-        settings.ConnectionString = connectionString;
-        settings.ListenAddress = QStringLiteral("127.0.0.1");
-        server = std::make_unique<ApplicationServer>(settings);
-        ASSERT_TRUE(server->Start()) << qPrintable(server->errorText());
-        ServerAddresses addresses;
-        addresses.Server = QStringLiteral("127.0.0.1");
-        addresses.Port = server->port();
-        SetServerAddresses(addresses);
-        SetCurrentServerAddress(QString());
-        SetNetworkMode(1);
-    }
-
-    void TearDown() override
-    {
-        LoginEnvironment::TearDown();
-        if (server)
-            server->Stop();
-    }
-
-    // The login window with the typed name and password; whether it ended with OK.
-    bool logIn(const QString &user, const QString &password)
-    {
-        QList<MenuNodeItem> nodes;
-        int adminFlag = -1;
-        QString autoSet, navigateName;
-        LoginFrame frame;
-        frame.NodeList = &nodes;
-        frame.AdminFlag = &adminFlag;
-        frame.GroupAutoSet = &autoSet;
-        frame.GroupNavigateName = &navigateName;
-        frame.ReopenDatabase = [](const QString &) {};
-        CLogin login(nullptr, frame);
-        login.show();
-        auto *users = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
-        EXPECT_TRUE(waitUntil([&] { return users->count() > 0; }));
-        WaitForConnectionTests();
-        users->setEditText(user);
-        platform::controlById<QLineEdit>(&login, CLogin::IDC_PASSWORD)->setText(password);
-        platform::controlById<QPushButton>(&login, CLogin::IDC_LOGIN)->click();
-        return login.result() == QDialog::Accepted;
     }
 
     // The password dialog answered with the old and the new password.
@@ -81,8 +35,6 @@ protected:
         });
         return ChangeOwnPassword(nullptr, storedDigest, QStringLiteral("clerk"), digest);
     }
-
-    std::unique_ptr<ApplicationServer> server;
 };
 
 TEST_F(ServerPasswordTest, TheClerkChangesThePasswordOnTheServerAndLogsInWithTheNewOne)
