@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -280,6 +281,21 @@ TEST_P(ControlRightsEditorTest, TicksWaitForASelectionAndYesOnTheCloseQuestionSa
     EXPECT_EQ(view.Rights()[1].ReadOnly, 1);
     EXPECT_EQ(Boxes(), QList<bool>({true, false, false, false, false}));
     EXPECT_TRUE(view.Modified);
+
+    // Dragging after the click moves the marker, never the control.
+    QWidget *number = Control(view, QStringLiteral("订单号"));
+    const QPoint at = number->mapTo(view.Canvas(), number->rect().center());
+    const QRect before = view.TrackerRect();
+    const QPoint controlAt = number->pos();
+    QWidget *overlay = view.Canvas()->childAt(at);
+    QTest::mousePress(overlay, Qt::LeftButton, {}, at);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(at + QPoint(30, 12)), overlay->mapToGlobal(QPointF(at + QPoint(30, 12))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(overlay, &drag);
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, at + QPoint(30, 12));
+    EXPECT_EQ(view.TrackerRect(), before.translated(30, 12));
+    EXPECT_EQ(number->pos(), controlAt);
+    EXPECT_EQ(view.CurrentName, QStringLiteral("订单号"));
 
     boxes.answerWith(platform::IDYES);
     frame->close();
