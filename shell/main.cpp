@@ -3,7 +3,9 @@
 #include "designer/panel_designer.h"
 #include "grid/grid_design.h"
 #include "reports/fill/report_fill_registration.h"
+#include "rights/editor/advanced_power_frm.h"
 #include "rights/login_registration.h"
+#include "rights/own_password_change.h"
 #include "runtime/panel_engine.h"
 #include "shell/vesk_app.h"
 
@@ -24,6 +26,10 @@ int main(int argc, char **argv)
     RegisterAutomation();
     // The node diagram's "窗口设计" opens the panel designer.
     RegisterPanelDesigner();
+    // The own password change of the frame's rights command, and the rights editors.
+    RegisterRightsDialogs();
+    // The rights management's "高级设置" opens the per-control rights editor.
+    RegisterControlRightsEditor();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());

@@ -1,0 +1,2 @@
+// The data layer's two-engine fixture, built into this test program as well.
+#include "../data/database_fixture.cpp"

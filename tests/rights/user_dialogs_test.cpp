@@ -1,0 +1,232 @@
+// The small user dialogs on both engines: the clerk changes the own password
+// through the frame's password change (a wrong old password and a mistyped repeat
+// are refused; afterwards only the new password logs in), a group move changes
+// the one user's row, and the name dialog refuses names that are taken.
+#include "rights_fixture.h"
+
+#include "support/grab_png.h"
+
+#include "core/result_rows.h"
+#include "core/sql_literal.h"
+#include "platform/control_id.h"
+#include "rights/group_convert.h"
+#include "rights/own_password_change.h"
+#include "rights/pass_word_modify.h"
+#include "rights/user_modify.h"
+#include "shell/frame_dialogs.h"
+#include "shell/main_frame.h"
+#include "shell/resource_ids.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace vesk::test {
+namespace {
+
+class UserDialogsTest : public RightsTest {
+protected:
+    static void Type(QWidget *dialog, int id, const QString &text)
+    {
+        auto *box = platform::controlById<QLineEdit>(dialog, id);
+        ASSERT_NE(box, nullptr) << id;
+        box->setText(text);
+    }
+
+    QWidget view;
+};
+
+TEST_P(UserDialogsTest, TheClerkChangesTheOwnPasswordAndLogsInWithTheNewOne)
+{
+    ASSERT_EQ(LogIn(&view, QStringLiteral("clerk"), QStringLiteral("old")), platform::IDOK);
+    ASSERT_EQ(CurrentSession().MayDesign, 0);
+    RegisterRightsDialogs();
+
+    QStringList refusals;
+    ModalDialogs<CPassWordModify> user([&](CPassWordModify &dialog) {
+        EXPECT_EQ(platform::controlById<QLineEdit>(&dialog, CPassWordModify::IDC_USER_NAME)->text(),
+                  QStringLiteral("clerk"));
+        EXPECT_FALSE(platform::controlById<QLineEdit>(&dialog, CPassWordModify::IDC_USER_NAME)->isEnabled());
+        EXPECT_EQ(platform::controlById<QLineEdit>(&dialog, CPassWordModify::IDC_OLD_PASSWORD)->echoMode(),
+                  QLineEdit::Password);
+        // A wrong old password, then a repeat that differs: each refused, the dialog stays.
+        const struct {
+            const char *old, *fresh, *repeat;
+        } tries[] = {{"wrong", "新密码1", "新密码1"}, {"old", "新密码1", "新密码2"}};
+        for (const auto &t : tries) {
+            Type(&dialog, CPassWordModify::IDC_OLD_PASSWORD, QString::fromUtf8(t.old));
+            Type(&dialog, CPassWordModify::IDC_NEW_PASSWORD, QString::fromUtf8(t.fresh));
+            Type(&dialog, CPassWordModify::IDC_REPEAT_PASSWORD, QString::fromUtf8(t.repeat));
+            dialog.OnOK();
+            EXPECT_TRUE(dialog.isVisible());
+            refusals << boxes.last().text;
+        }
+        grabToPng(&dialog, QStringLiteral("rights-password-%1").arg(onPostgres() ? "pg" : "sqlite"));
+        Type(&dialog, CPassWordModify::IDC_REPEAT_PASSWORD, QStringLiteral("新密码1"));
+        dialog.OnOK();
+    });
+    // The frame's rights command, for a user without the design right.
+    CMainFrame frame;
+    frame.AdminFlag = 0;
+    ASSERT_TRUE(frame.OnCommand(ID_RIGHTS));
+    EXPECT_EQ(user.count, 1);
+    EXPECT_EQ(refusals, QStringList({QStringLiteral("源密码不正确!"), QStringLiteral("两次输入密码不一致!")}));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("密码修改成功!"));
+    const QString digest = Md5HexOfString(QStringLiteral("新密码1"));
+    EXPECT_EQ(CurrentLogin().PasswordDigest, digest);
+    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserList where UserName='clerk'")), digest);
+
+    // Only the new password logs in now.
+    EXPECT_EQ(LogIn(&view, QStringLiteral("clerk"), QStringLiteral("old")), platform::IDCANCEL);
+    EXPECT_EQ(LogIn(&view, QStringLiteral("clerk"), QStringLiteral("新密码1")), platform::IDOK);
+}
+
+TEST_P(UserDialogsTest, AStaleStoredDigestIsRefusedByTheRequestThatChecksTheOldPassword)
+{
+    ASSERT_EQ(LogIn(&view, QStringLiteral("clerk"), QStringLiteral("old")), platform::IDOK);
+    // Someone changed the password since the login: the dialog's own check passes
+    // with the digest the client holds, the executing side refuses.
+    exec(QStringLiteral("update UserList set TheOption='%1' where UserName='clerk'")
+             .arg(Md5HexOfString(QStringLiteral("other"))));
+    ModalDialogs<CPassWordModify> user([&](CPassWordModify &dialog) {
+        Type(&dialog, CPassWordModify::IDC_OLD_PASSWORD, QStringLiteral("old"));
+        Type(&dialog, CPassWordModify::IDC_NEW_PASSWORD, QStringLiteral("x"));
+        Type(&dialog, CPassWordModify::IDC_REPEAT_PASSWORD, QStringLiteral("x"));
+        dialog.OnOK();
+    });
+    QString digest;
+    EXPECT_FALSE(ChangeOwnPassword(&view, CurrentLogin().PasswordDigest, QStringLiteral("clerk"), &digest));
+    EXPECT_TRUE(digest.isEmpty());
+    EXPECT_EQ(boxes.last().text, QStringLiteral("源密码不正确!"));
+    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserList where UserName='clerk'")),
+              Md5HexOfString(QStringLiteral("other")));
+}
+
+TEST_P(UserDialogsTest, AnAdministratorSetsAPasswordWithoutTheOldOne)
+{
+    SessionInfo admin;
+    admin.UserName = QStringLiteral("管理员");
+    admin.GroupLevel = QStringLiteral("00");
+    admin.MayDesign = 1;
+    SetCurrentSession(admin);
+    CPassWordModify dialog;
+    dialog.StoredDigest = Md5HexOfString(QStringLiteral("old"));
+    dialog.UserName = QStringLiteral("clerk");
+    dialog.show();
+    Type(&dialog, CPassWordModify::IDC_NEW_PASSWORD, QStringLiteral("abc"));
+    Type(&dialog, CPassWordModify::IDC_REPEAT_PASSWORD, QStringLiteral("abc"));
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.NewPassword, QStringLiteral("abc"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_P(UserDialogsTest, AGroupMoveChangesTheOneUsersRow)
+{
+    // A user of the same name in another group, and a name with a quote, stay apart.
+    exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                        "values('销售组','03','0',0)\r\ngo\r\n"
+                        "insert into UserList(UserName,GroupLevel,TheOption) values('clerk','02','')\r\ngo\r\n"
+                        "insert into UserList(UserName,GroupLevel,TheOption) values('O''Neil','01','')"));
+    const auto groupsOf = [this](const QString &user) {
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select GroupLevel from UserList where UserName=%1 order by GroupLevel")
+                                     .arg(SqlQuoted(user))));
+        QStringList levels;
+        for (; rs.IsOpen() && !rs.IsEof(); rs.MoveNext())
+            levels << rs.GetFieldTextAt(0, 6, 1);
+        return levels;
+    };
+
+    CGroupConvert dialog;
+    dialog.UserName = QStringLiteral("O'Neil");
+    dialog.GroupLevel = QStringLiteral("01");
+    dialog.show();
+    auto *groups = platform::controlById<QComboBox>(&dialog, CGroupConvert::IDC_TARGET_GROUP);
+    ASSERT_NE(groups, nullptr);
+    QStringList listed;
+    for (int i = 0; i < groups->count(); ++i)
+        listed << groups->itemText(i);
+    // Every group but the user's own (the other 销售组 is listed).
+    EXPECT_EQ(listed.size(), scalar(QStringLiteral("select count(*) from UserOption where GroupLevel<>'01'")).toInt());
+    EXPECT_TRUE(listed.contains(QStringLiteral("销售组")));
+    EXPECT_FALSE(listed.contains(QString()));
+    EXPECT_EQ(platform::controlById<QLabel>(&dialog, CGroupConvert::IDC_USER_NAME)->text(), QStringLiteral("O'Neil"));
+
+    dialog.OnOK(); // nothing chosen
+    EXPECT_EQ(boxes.last().text, QStringLiteral("请选择要转入的组"));
+    EXPECT_TRUE(dialog.isVisible());
+    groups->setCurrentIndex(listed.indexOf(QStringLiteral("财务组")));
+    grabToPng(&dialog, QStringLiteral("rights-group-move-%1").arg(onPostgres() ? "pg" : "sqlite"));
+    dialog.OnOK();
+    EXPECT_EQ(boxes.last().text, QStringLiteral("变换成功"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.TargetLevel, QStringLiteral("02"));
+    EXPECT_EQ(groupsOf(QStringLiteral("O'Neil")), QStringList({QStringLiteral("02")}));
+    EXPECT_EQ(groupsOf(QStringLiteral("clerk")), QStringList({QStringLiteral("01"), QStringLiteral("02")}));
+}
+
+TEST_P(UserDialogsTest, TheGroupNameChosenTwiceMovesToTheFirstListed)
+{
+    exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                        "values('财务组','04','0',0)"));
+    CGroupConvert dialog;
+    dialog.UserName = QStringLiteral("clerk");
+    dialog.GroupLevel = QStringLiteral("01");
+    dialog.show();
+    auto *groups = platform::controlById<QComboBox>(&dialog, CGroupConvert::IDC_TARGET_GROUP);
+    const int second = groups->findText(QStringLiteral("财务组"), Qt::MatchExactly);
+    ASSERT_GE(second, 0);
+    groups->setCurrentIndex(groups->count() - 1); // the later one of the same name
+    ASSERT_EQ(groups->currentText(), QStringLiteral("财务组"));
+    dialog.OnOK();
+    QList<ResultRow> rows;
+    ReadResultRows(dialog.GroupListXml, &rows);
+    QString first;
+    for (const ResultRow &row : rows)
+        if (first.isEmpty() && row.value(QStringLiteral("GROUPNAME")) == QStringLiteral("财务组"))
+            first = row.value(QStringLiteral("GROUPLEVEL"));
+    EXPECT_EQ(dialog.TargetLevel, first);
+    EXPECT_EQ(scalar(QStringLiteral("select GroupLevel from UserList where UserName='clerk'")), first);
+}
+
+TEST_P(UserDialogsTest, TheNameDialogRefusesEmptyTakenAndUnchangedNames)
+{
+    const struct {
+        int mode;
+        const char *old, *typed, *refusal; // refusal empty: accepted
+    } cases[] = {
+        {CUserModify::ModeAdd, "", "", "请输入用户名"},
+        {CUserModify::ModeAdd, "", "clerk", "已有同名用户,请为新用户更改一个名称!"},
+        {CUserModify::ModeRename, "clerk", "clerk", "已有同名用户,请为新用户更改一个名称!"},
+        {CUserModify::ModeAdd, "", "O'Brien", ""},
+        {CUserModify::ModeRename, "clerk", "张三", ""},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        CUserModify dialog;
+        dialog.Mode = c.mode;
+        dialog.UserName = QString::fromUtf8(c.old);
+        dialog.show();
+        if (c.mode == CUserModify::ModeRename) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("用户名更改"));
+            EXPECT_EQ(platform::controlById<QLabel>(&dialog, CUserModify::IDC_PROMPT)->text(),
+                      QStringLiteral("请在此更改用户名"));
+        }
+        Type(&dialog, CUserModify::IDC_NAME, QString::fromUtf8(c.typed));
+        dialog.OnOK();
+        if (*c.refusal) {
+            EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.refusal)) << c.typed;
+            EXPECT_TRUE(dialog.isVisible()) << c.typed;
+        } else {
+            EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.UserName, QString::fromUtf8(c.typed));
+        }
+    }
+}
+
+VESK_DATABASE_TEST_SUITE(UserDialogsTest);
+
+} // namespace
+} // namespace vesk::test
