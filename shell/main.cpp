@@ -5,6 +5,7 @@
 #include "reports/fill/report_fill_registration.h"
 #include "rights/login_registration.h"
 #include "runtime/panel_engine.h"
+#include "shell/navigate_set.h"
 #include "shell/vesk_app.h"
 
 int main(int argc, char **argv)
@@ -24,6 +25,8 @@ int main(int argc, char **argv)
     RegisterAutomation();
     // The node diagram's "窗口设计" opens the panel designer.
     RegisterPanelDesigner();
+    // Frame command 32781 lists the navigation panels and opens their designer.
+    RegisterNavigateSet();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());
