@@ -4,6 +4,7 @@
 #include "shell/transparent_static.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPainter>
 
 CNavigateDlg::CNavigateDlg(QWidget *parent)
@@ -15,6 +16,10 @@ CNavigateDlg::CNavigateDlg(QWidget *parent)
     setObjectName(QStringLiteral("CNavigateDlg"));
     setWindowTitle(QStringLiteral("导航面板"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The grey face of a dialog, whatever the view round it shows.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Button));
+    setPalette(face);
     resize(DefaultWidth, DefaultHeight);
 }
 

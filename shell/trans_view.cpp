@@ -82,6 +82,11 @@ CTransView::CTransView(QWidget *parent)
     setWidgetResizable(false);
     surface_ = new QWidget;
     surface_->setObjectName(QStringLiteral("TransSurface"));
+    // A view's white face round the grey panel surface.
+    QPalette face = surface_->palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Base));
+    surface_->setPalette(face);
+    surface_->setAutoFillBackground(true);
     overlay_ = new TrackerOverlay(this, surface_);
     setWidget(surface_);
     SetScrollSizes(scrollSize_);
@@ -194,6 +199,8 @@ QWidget *CTransView::PlaceWidget(const QPoint &point, int tool)
     } else if (tool == PageButtonTool) {
         auto *button = new CIconButton;
         button->Create(QStringLiteral("导航索引"), QRect(at, QSize(100, 30)), canvas_, std::rand() % 65000);
+        // The button's own font, as the main view will show it.
+        button->SetFontAndColor(button->Font, button->Font.TextColor);
         button->SetIcon(LoadNavigateIcon(IDI_PAGE_BUTTON));
         button->RefreshParam = ++HighestPageIndex;
         button->show();
@@ -381,6 +388,12 @@ void CTransView::OnKeyUp(int key)
 {
     if (key == Qt::Key_Control)
         CtrlHeld = false;
+}
+
+void CTransView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    SetScrollSizes(scrollSize_);
 }
 
 void CTransView::keyPressEvent(QKeyEvent *event)

@@ -63,6 +63,8 @@ public:
     QWidget *Selection() const { return selection_; }
     const CRectTracker &Tracker() const { return tracker_; }
     QWidget *Surface() const { return surface_; }
+    // The layer over the surface that takes the mouse.
+    QWidget *Overlay() const { return overlay_; }
     // A widget's or the surface's rectangle in view coordinates.
     QRect ViewRect(const QWidget *widget) const;
 
@@ -76,6 +78,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
