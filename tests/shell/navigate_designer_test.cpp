@@ -6,6 +6,7 @@
 #include "shell/navigate_icons.h"
 #include "shell/navigate_property.h"
 #include "shell/navigate_set.h"
+#include "shell/node_cursors.h"
 #include "shell/static_ch.h"
 #include "shell/trans_frm.h"
 #include "shell/trans_view.h"
@@ -126,6 +127,8 @@ TEST_P(NavigateDesignerTest, AdministratorBuildsSavesAndUsesAPanel)
                         "values(12,0,2,'客户-资料')"));
     Exec(QStringLiteral("insert into model(ID,ParentID,NodeType,NodeName) "
                         "values(13,0,3,'报表')"));
+    // A node without a name is no target.
+    Exec(QStringLiteral("insert into model(ID,ParentID,NodeType,NodeName) values(14,0,2,'')"));
     frame->NodeList = {Node(12, 0, 2, QStringLiteral("客户-资料"), 1)};
 
     // The panel list comes up from the frame's command; "增加" opens the
@@ -192,6 +195,7 @@ TEST_P(NavigateDesignerTest, AdministratorBuildsSavesAndUsesAPanel)
             EXPECT_EQ(target->count(), 2);
             target->setCurrentIndex(1);
             Control<QLineEdit>(modal, CNavigateTransProperty::IDC_TIP)->setText(QStringLiteral("打开客户资料"));
+            grabToPng(modal, QStringLiteral("navigate_picture_property"));
             ClickOk(modal);
         });
         ASSERT_TRUE(view->OnCommand(ID_NAV_PROPERTIES));
@@ -648,4 +652,40 @@ TEST_F(NavigateLayoutTest, OnlyAdministratorsListThePanels)
     EXPECT_TRUE(watch.shown.isEmpty());
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("您没有管理员权限,不能进行该操作!"));
     RegisterFrameDialog(ID_NAVIGATE_SET, nullptr);
+}
+
+TEST_F(NavigateLayoutTest, AFailedSaveSaysSoAndAMissingPanelStartsEmpty)
+{
+    // A key that names no panel leaves an empty surface of the default size.
+    view->LoadLocal(999);
+    EXPECT_EQ(view->Canvas()->size(), QSize(CNavigateDlg::DefaultWidth, CNavigateDlg::DefaultHeight));
+    EXPECT_TRUE(view->Widgets().isEmpty());
+    EXPECT_EQ(view->PanelKey, -1);
+
+    Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
+    Exec(QStringLiteral("drop table Navigate"));
+    ModalWatch name([](QWidget *modal) { ClickOk(modal); });
+    EXPECT_FALSE(view->OnSave());
+    EXPECT_TRUE(boxes.contains(QStringLiteral("保存新数据失败")));
+    EXPECT_EQ(view->PanelKey, -1);
+    EXPECT_EQ(view->Widgets().size(), 1);
+}
+
+TEST_F(NavigateLayoutTest, CursorsFollowTheTrackerHandles)
+{
+    auto *label = Add<shell::CStaticCh>(CTransView::LabelTool, {40, 40, 60, 20});
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    ASSERT_EQ(view->Selection(), label);
+    const auto cursorAt = [this](QPoint at) {
+        QTest::mouseMove(view->Overlay(), at);
+        return view->Overlay()->testAttribute(Qt::WA_SetCursor) ? view->Overlay()->cursor().pixmap().toImage()
+                                                                : QImage();
+    };
+    const auto shape = [](int id) { return LoadCursorResource(id)->pixmap().toImage(); };
+    const QRect r = view->ViewRect(label);
+    EXPECT_EQ(cursorAt(r.center()), shape(IDC_DRAG_VIEW));
+    EXPECT_EQ(cursorAt(r.topLeft() - QPoint(3, 3)), shape(IDC_SIZE_NWSE));
+    EXPECT_EQ(cursorAt(QPoint(r.right() + 4, r.top() - 3)), shape(IDC_SIZE_NESW));
+    EXPECT_EQ(cursorAt(QPoint(r.left() - 3, r.center().y())), shape(IDC_SIZE_WE));
+    EXPECT_TRUE(cursorAt(QPoint(300, 300)).isNull());
 }
