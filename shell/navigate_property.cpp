@@ -1,6 +1,7 @@
 #include "shell/navigate_property.h"
 
 #include "shell/icon_button.h"
+#include "shell/ok_cancel_buttons.h"
 #include "shell/shell_requests.h"
 #include "shell/static_ch.h"
 #include "shell/trans_view.h"
@@ -75,26 +76,18 @@ QComboBox *NavigatePropertyDialog::AddCombo(int id, const QString &label)
     return combo;
 }
 
-void NavigatePropertyDialog::AddButton(int id, const QString &text, void (NavigatePropertyDialog::*handler)())
+void NavigatePropertyDialog::AddButton(int id, const QString &text, std::function<void()> handler)
 {
     auto *button = new QPushButton(text, this);
     platform::setControlId(button, id);
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, handler);
+    connect(button, &QPushButton::clicked, this, std::move(handler));
     layout_->addWidget(button);
 }
 
 void NavigatePropertyDialog::FinishLayout()
 {
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    platform::setControlId(ok, 1);
-    platform::setControlId(cancel, 2);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout_->addWidget(buttons);
+    layout_->addWidget(CreateOkCancelButtons(this));
 }
 
 void NavigatePropertyDialog::FillPageList(QComboBox *combo, const CTransView *view, const QString &pageName)
@@ -108,7 +101,19 @@ void NavigatePropertyDialog::FillPageList(QComboBox *combo, const CTransView *vi
     SelectComboItemByPrefix(combo, pageName);
 }
 
-bool NavigatePropertyDialog::ChooseFont(QWidget *owner, CLogFont &font, LOGFONTW *chosen, quint32 *color)
+void NavigatePropertyDialog::AddTextAndFont(const QString &label, const QString &text, CLogFont *font,
+                                            std::function<void(const LOGFONTW &, quint32)> apply)
+{
+    text_ = AddEdit(IDC_TEXT, label, text);
+    AddButton(IDC_FONT, QStringLiteral("字体设置"), [this, font, apply = std::move(apply)] {
+        LOGFONTW chosen;
+        quint32 color = 0;
+        if (ChooseFont(this, *font, &chosen, &color))
+            apply(chosen, color);
+    });
+}
+
+bool NavigatePropertyDialog::ChooseFont(QWidget *owner, const CLogFont &font, LOGFONTW *chosen, quint32 *color)
 {
     QFont qfont = font.ToQFont();
     QColor qcolor = font.Color();
@@ -119,25 +124,35 @@ bool NavigatePropertyDialog::ChooseFont(QWidget *owner, CLogFont &font, LOGFONTW
     return true;
 }
 
+bool NavigatePropertyDialog::ReadChosenFile(const QString &filter, QByteArray *bytes)
+{
+    platform::FileDialogRequest request;
+    request.parent = this;
+    request.filter = filter;
+    const QString path = platform::chooseFile(request);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray read = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    *bytes = std::move(read);
+    return true;
+}
+
 // Label.
 
 CNavigateStaticProperty::CNavigateStaticProperty(shell::CStaticCh *label, CTransView *view)
     : NavigatePropertyDialog(QStringLiteral("面板静态控件属性设置"), view)
     , label_(label)
 {
-    text_ = AddEdit(IDC_TEXT, QStringLiteral("控件标题"), label->text());
-    AddButton(IDC_FONT, QStringLiteral("字体设置"), static_cast<void (NavigatePropertyDialog::*)()>(&CNavigateStaticProperty::OnFont));
+    AddTextAndFont(QStringLiteral("控件标题"), label->text(), &label->Font,
+                   [label](const LOGFONTW &font, quint32 color) { label->SetLogFontAndColor(font, color); });
     page_ = AddCombo(IDC_PAGE, QStringLiteral("归属页面"));
     FillPageList(page_, view, label->PageName);
     FinishLayout();
-}
-
-void CNavigateStaticProperty::OnFont()
-{
-    LOGFONTW chosen;
-    quint32 color = 0;
-    if (ChooseFont(this, label_->Font, &chosen, &color))
-        label_->SetLogFontAndColor(chosen, color);
 }
 
 void CNavigateStaticProperty::accept()
@@ -158,12 +173,11 @@ CNavigateTransProperty::CNavigateTransProperty(CTransparentStatic *picture, CTra
     : NavigatePropertyDialog(QStringLiteral("面板图片控件设置"), view)
     , picture_(picture)
 {
-    caption_ = AddEdit(IDC_TEXT, QStringLiteral("标题"), picture->windowTitle());
-    AddButton(IDC_FONT, QStringLiteral("字体设置"), static_cast<void (NavigatePropertyDialog::*)()>(&CNavigateTransProperty::OnFont));
+    AddTextAndFont(QStringLiteral("标题"), picture->windowTitle(), &picture->Font,
+                   [picture](const LOGFONTW &font, quint32 color) { picture->SetLogFontAndColor(font, color); });
     page_ = AddCombo(IDC_PAGE, QStringLiteral("归属页面"));
     FillPageList(page_, view, picture->PageName);
-    AddButton(IDC_PICTURE, QStringLiteral("图片设置"),
-              static_cast<void (NavigatePropertyDialog::*)()>(&CNavigateTransProperty::OnPicture));
+    AddButton(IDC_PICTURE, QStringLiteral("图片设置"), [this] { OnPicture(); });
     target_ = AddCombo(IDC_TARGET, QStringLiteral("执行节点"));
     tip_ = AddEdit(IDC_TIP, QStringLiteral("功能提示:"), picture->Tooltip);
     FinishLayout();
@@ -182,28 +196,12 @@ CNavigateTransProperty::CNavigateTransProperty(CTransparentStatic *picture, CTra
     SelectComboItemByPrefix(target_, picture->TargetNodeText);
 }
 
-void CNavigateTransProperty::OnFont()
-{
-    LOGFONTW chosen;
-    quint32 color = 0;
-    if (ChooseFont(this, picture_->Font, &chosen, &color))
-        picture_->SetLogFontAndColor(chosen, color);
-}
-
 void CNavigateTransProperty::OnPicture()
 {
-    platform::FileDialogRequest request;
-    request.parent = this;
-    request.filter = QStringLiteral("All Files (*.*)|*.*|PNG Files (*.png)|*.png|Gif Files (*.gif)|*.gif|"
-                                    "jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp||");
-    const QString path = platform::chooseFile(request);
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!ReadChosenFile(QStringLiteral("All Files (*.*)|*.*|PNG Files (*.png)|*.png|Gif Files (*.gif)|*.gif|"
+                                       "jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp||"),
+                        &bytes))
         return;
     picture_->Picture = std::move(bytes);
     picture_->LoadPicture();
@@ -211,7 +209,7 @@ void CNavigateTransProperty::OnPicture()
 
 void CNavigateTransProperty::accept()
 {
-    picture_->setWindowTitle(caption_->text());
+    picture_->setWindowTitle(text_->text());
     picture_->update();
     if (page_->currentIndex() >= 0) {
         picture_->Page = page_->currentData().toInt();
@@ -230,44 +228,31 @@ CNavigateBtnProperty::CNavigateBtnProperty(CIconButton *button, CTransView *view
     : NavigatePropertyDialog(QStringLiteral("面板导航控件属性设置"), view)
     , button_(button)
 {
-    caption_ = AddEdit(IDC_TEXT, QStringLiteral("标题"), button->text());
-    AddButton(IDC_FONT, QStringLiteral("字体设置"), static_cast<void (NavigatePropertyDialog::*)()>(&CNavigateBtnProperty::OnFont));
+    AddTextAndFont(QStringLiteral("标题"), button->text(), &button->Font,
+                   [button](const LOGFONTW &font, quint32 color) {
+                       CLogFont chosen;
+                       chosen.SetLogFont(font);
+                       // The whole description (italic, underline, strike-out too), then the font made from it.
+                       button->Font.SetLogFont(font);
+                       button->SetFontAndColor(chosen, color);
+                   });
     appearance_ = AddCombo(IDC_APPEARANCE, QStringLiteral("外观"));
     appearance_->addItems({QStringLiteral("标准"), QStringLiteral("平铺")});
     alignment_ = AddCombo(IDC_ALIGNMENT, QStringLiteral("对齐"));
     alignment_->addItems({QStringLiteral("图标在左"), QStringLiteral("图标在上"), QStringLiteral("图标在右")});
-    AddButton(IDC_ICON, QStringLiteral("图标设置"), static_cast<void (NavigatePropertyDialog::*)()>(&CNavigateBtnProperty::OnIcon));
+    AddButton(IDC_ICON, QStringLiteral("图标设置"), [this] { OnIcon(); });
     description_ = AddEdit(IDC_DESCRIPTION, QStringLiteral("功能说明"), button->Tooltip);
     FinishLayout();
     appearance_->setCurrentIndex(button->Flat ? 1 : 0);
     alignment_->setCurrentIndex(button->Align);
 }
 
-void CNavigateBtnProperty::OnFont()
-{
-    LOGFONTW chosen;
-    quint32 color = 0;
-    if (!ChooseFont(this, button_->Font, &chosen, &color))
-        return;
-    CLogFont font;
-    font.SetLogFont(chosen);
-    // The whole description (italic, underline, strike-out too), then the font made from it.
-    button_->Font.SetLogFont(chosen);
-    button_->SetFontAndColor(font, color);
-}
-
 void CNavigateBtnProperty::OnIcon()
 {
-    platform::FileDialogRequest request;
-    request.parent = this;
-    request.filter = QStringLiteral("Icon Files(*.ico)|*.ico|All Files (*.*)|*.*||");
-    const QString path = platform::chooseFile(request);
-    if (path.isEmpty())
+    QByteArray bytes;
+    if (!ReadChosenFile(QStringLiteral("Icon Files(*.ico)|*.ico|All Files (*.*)|*.*||"), &bytes))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QIcon icon = LoadIconFile(file.readAll());
+    const QIcon icon = LoadIconFile(bytes);
     if (icon.isNull())
         return;
     button_->SetIcon(QIcon(icon.pixmap(CIconButton::IconSize, CIconButton::IconSize)));
@@ -276,7 +261,7 @@ void CNavigateBtnProperty::OnIcon()
 
 void CNavigateBtnProperty::accept()
 {
-    button_->setText(caption_->text());
+    button_->setText(text_->text());
     button_->Flat = appearance_->currentIndex() == 1 ? 1 : 0;
     const int align = alignment_->currentIndex();
     if (align >= 0 && align <= 2)

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CIconButton;
 class CLogFont;
 class CTransparentStatic;
@@ -16,8 +18,9 @@ class CStaticCh;
 }
 
 // What the three property dialogs of the navigation designer share: OK and
-// Cancel, the font button (applied to the widget at once) and the list of the
-// designer's pages.
+// Cancel, the text edit with the font button (the font is applied to the widget
+// at once; OnFont of each dialog), the list of the designer's pages, and reading
+// a chosen picture or icon file.
 class NavigatePropertyDialog : public QDialog {
 public:
     enum { IDC_TEXT = 1010, IDC_FONT = 1001 };
@@ -27,7 +30,14 @@ protected:
 
     QLineEdit *AddEdit(int id, const QString &label, const QString &text);
     QComboBox *AddCombo(int id, const QString &label);
-    void AddButton(int id, const QString &text, void (NavigatePropertyDialog::*handler)());
+    void AddButton(int id, const QString &text, std::function<void()> handler);
+    // The text edit (1010) and the font button (1001): the font dialog on the
+    // widget's font, whose choice `apply` gives the widget at once.
+    void AddTextAndFont(const QString &label, const QString &text, CLogFont *font,
+                        std::function<void(const LOGFONTW &, quint32)> apply);
+    // The file chosen in an open-file dialog, read whole; false when none was
+    // chosen or it cannot be read.
+    bool ReadChosenFile(const QString &filter, QByteArray *bytes);
     // The OK and Cancel buttons, last.
     void FinishLayout();
     // The empty entry (-1, every page), then one entry per page button of the
@@ -36,9 +46,10 @@ protected:
     void FillPageList(QComboBox *combo, const CTransView *view, const QString &pageName);
 
     // The font dialog on the widget's font; true with it changed on OK.
-    static bool ChooseFont(QWidget *owner, CLogFont &font, LOGFONTW *chosen, quint32 *color);
+    static bool ChooseFont(QWidget *owner, const CLogFont &font, LOGFONTW *chosen, quint32 *color);
 
     QVBoxLayout *layout_;
+    QLineEdit *text_ = nullptr;
 };
 
 // "面板静态控件属性设置": a label's text, font and page.
@@ -46,12 +57,10 @@ class CNavigateStaticProperty : public NavigatePropertyDialog {
 public:
     enum { IDD = 272, IDC_PAGE = 1002 };
     CNavigateStaticProperty(shell::CStaticCh *label, CTransView *view);
-    void OnFont();
     void accept() override;
 
 private:
     shell::CStaticCh *label_;
-    QLineEdit *text_;
     QComboBox *page_;
 };
 
@@ -61,13 +70,11 @@ class CNavigateTransProperty : public NavigatePropertyDialog {
 public:
     enum { IDD = 273, IDC_PAGE = 1002, IDC_PICTURE = 1003, IDC_TARGET = 1004, IDC_TIP = 1011 };
     CNavigateTransProperty(CTransparentStatic *picture, CTransView *view);
-    void OnFont();
     void OnPicture();
     void accept() override;
 
 private:
     CTransparentStatic *picture_;
-    QLineEdit *caption_;
     QComboBox *page_;
     QComboBox *target_;
     QLineEdit *tip_;
@@ -79,13 +86,11 @@ class CNavigateBtnProperty : public NavigatePropertyDialog {
 public:
     enum { IDD = 274, IDC_APPEARANCE = 1002, IDC_ALIGNMENT = 1003, IDC_ICON = 1004, IDC_DESCRIPTION = 1011 };
     CNavigateBtnProperty(CIconButton *button, CTransView *view);
-    void OnFont();
     void OnIcon();
     void accept() override;
 
 private:
     CIconButton *button_;
-    QLineEdit *caption_;
     QComboBox *appearance_;
     QComboBox *alignment_;
     QLineEdit *description_;

@@ -1,6 +1,7 @@
 #include "shell/navigate_set.h"
 
 #include "shell/frame_dialogs.h"
+#include "shell/ok_cancel_buttons.h"
 #include "shell/resource_ids.h"
 #include "shell/shell_requests.h"
 #include "shell/trans_frm.h"
@@ -21,23 +22,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-void AddOkCancel(QDialog *dialog, QBoxLayout *layout)
-{
-    auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    platform::setControlId(ok, 1);
-    platform::setControlId(cancel, 2);
-    ok->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
-} // namespace
-
 CNavigateNameSet::CNavigateNameSet(QWidget *parent)
     : QDialog(parent)
     , name_(new QLineEdit(this))
@@ -47,7 +31,7 @@ CNavigateNameSet::CNavigateNameSet(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("请为新面板起一个不同于其他面板的名称"), this));
     layout->addWidget(name_);
-    AddOkCancel(this, layout);
+    layout->addWidget(CreateOkCancelButtons(this));
     setMinimumWidth(300);
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <functional>
+
 class CDlgFile;
 class CNavigateDlg;
 
@@ -90,6 +92,9 @@ private:
     bool IsCanvasWidget(const QWidget *widget) const;
     void MoveWidgetTo(QWidget *widget, const QRect &viewRect);
     void EndTracking(const QRect &frame);
+    // Gives every entry of the multi-selection but the last the rectangle made
+    // of its own and the reference frame, then empties the multi-selection.
+    void ReshapeAllButLast(const std::function<QRect(QRect, const QRect &)> &reshape);
     void Repaint();
 
     QWidget *surface_ = nullptr;

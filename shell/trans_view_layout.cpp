@@ -16,43 +16,37 @@
 
 void CTransView::AlignSelection(int command)
 {
-    if (multi_.size() < 2)
-        return;
-    const QRect reference = tracker_.m_rect;
-    for (qsizetype i = 0; i + 1 < multi_.size(); ++i) {
-        QWidget *widget = multi_[i].Widget;
-        if (!widget)
-            continue;
-        QRect rect = ViewRect(widget);
+    ReshapeAllButLast([command](QRect rect, const QRect &reference) {
         switch (command) {
         case ID_NAV_ALIGN_LEFT: rect.moveLeft(reference.left()); break;
         case ID_NAV_ALIGN_RIGHT: rect.moveRight(reference.right()); break;
         case ID_NAV_ALIGN_TOP: rect.moveTop(reference.top()); break;
         case ID_NAV_ALIGN_BOTTOM: rect.moveBottom(reference.bottom()); break;
-        default: return;
+        default: break;
         }
-        MoveWidgetTo(widget, rect);
-    }
-    ClearMultiSelection();
-    Repaint();
+        return rect;
+    });
 }
 
 void CTransView::SizeSelection(int command)
 {
-    if (multi_.size() < 2)
-        return;
-    const QRect reference = tracker_.m_rect;
-    for (qsizetype i = 0; i + 1 < multi_.size(); ++i) {
-        QWidget *widget = multi_[i].Widget;
-        if (!widget)
-            continue;
-        QRect rect = ViewRect(widget);
+    ReshapeAllButLast([command](QRect rect, const QRect &reference) {
         if (command == ID_NAV_SAME_WIDTH || command == ID_NAV_SAME_SIZE)
             rect.setWidth(reference.width());
         if (command == ID_NAV_SAME_HEIGHT || command == ID_NAV_SAME_SIZE)
             rect.setHeight(reference.height());
-        MoveWidgetTo(widget, rect);
-    }
+        return rect;
+    });
+}
+
+void CTransView::ReshapeAllButLast(const std::function<QRect(QRect, const QRect &)> &reshape)
+{
+    if (multi_.size() < 2)
+        return;
+    const QRect reference = tracker_.m_rect;
+    for (qsizetype i = 0; i + 1 < multi_.size(); ++i)
+        if (QWidget *widget = multi_[i].Widget)
+            MoveWidgetTo(widget, reshape(ViewRect(widget), reference));
     ClearMultiSelection();
     Repaint();
 }
