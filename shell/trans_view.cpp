@@ -120,6 +120,10 @@ void CTransView::SetScrollSizes(const QSize &size)
 
 void CTransView::CreateCanvas()
 {
+    // A new surface starts without the widgets of the old one.
+    ClearMultiSelection();
+    ClearSelection();
+    widgets_.clear();
     delete canvas_;
     canvas_ = new CNavigateDlg(surface_);
     canvas_->move(0, 0);
@@ -230,14 +234,16 @@ void CTransView::OnLButtonDown(const QPoint &point)
         if (ArmedTool != NoTool) {
             PlaceWidget(point, ArmedTool);
         } else {
-            SelectAt(point);
-            if (!selection_) {
+            if (!SelectAt(point)) {
                 ClearMultiSelection();
                 selection_ = canvas_;
                 tracker_.m_rect = canvasRect;
             }
         }
     }
+    // The surface follows the mouse only from its sizing handles.
+    if (DragArmed && selection_ == canvas_ && !ResizesCanvas(tracker_.HitTest(point)))
+        DragArmed = false;
     if (DragArmed) {
         tracking_ = true;
         trackHit_ = tracker_.HitTest(point);
@@ -247,7 +253,7 @@ void CTransView::OnLButtonDown(const QPoint &point)
     Repaint();
 }
 
-void CTransView::SelectAt(const QPoint &point)
+bool CTransView::SelectAt(const QPoint &point)
 {
     QWidget *found = nullptr;
     for (const QPointer<QWidget> &widget : widgets_) {
@@ -282,6 +288,7 @@ void CTransView::SelectAt(const QPoint &point)
         tracker_.m_rect = QRect();
     }
     Repaint();
+    return found != nullptr;
 }
 
 void CTransView::OnMouseMove(const QPoint &point)

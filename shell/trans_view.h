@@ -41,7 +41,8 @@ public:
     void BuildRecords(CDlgFile &root) const;
     void ApplyPage();
     QWidget *PlaceWidget(const QPoint &point, int tool);
-    void SelectAt(const QPoint &point);
+    // True when a widget was found under the point.
+    bool SelectAt(const QPoint &point);
 
     void OnLButtonDown(const QPoint &point);
     void OnMouseMove(const QPoint &point);

@@ -14,6 +14,14 @@
 #include "shell/vesk_view.h"
 
 #include "core/dlg_file.h"
+#include "core/get_data.h"
+#include "core/object_encoding.h"
+#include "core/protocol_test_server.h"
+#include "core/request_command.h"
+#include "core/request_environment.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "core/server_addresses.h"
 #include "core/icon_file.h"
 #include "core/registered_messages.h"
 #include "platform/font_dialog.h"
@@ -440,6 +448,11 @@ TEST_F(NavigateLayoutTest, AlignAndSizeMoveEveryEntryButTheLastClicked)
     view->OnCommand(ID_NAV_SPACE_ACROSS);
     EXPECT_EQ(a->geometry(), QRect(10, 20, 40, 20));
     EXPECT_EQ(b->geometry(), QRect(100, 90, 40, 20));
+    EXPECT_EQ(view->MultiSelection().size(), 2);
+    // Ctrl and a press on the bare surface select the surface and drop the rest.
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
+    EXPECT_EQ(view->Selection(), view->Canvas());
+    EXPECT_TRUE(view->MultiSelection().isEmpty());
 }
 
 TEST_F(NavigateLayoutTest, SpacingDownSharesTheGap)
@@ -580,6 +593,18 @@ TEST_F(NavigateLayoutTest, LabelAndButtonProperties)
         }
     }
 
+    // The real font dialog: cancelled, it changes nothing.
+    {
+        ModalWatch fontDialog([](QWidget *modal) {
+            grabToPng(modal, QStringLiteral("navigate_font_dialog"));
+            modal->close();
+        });
+        CNavigateStaticProperty dialog(label, view);
+        Control<QPushButton>(&dialog, NavigatePropertyDialog::IDC_FONT)->click();
+        EXPECT_EQ(fontDialog.shown.size(), 1);
+    }
+    EXPECT_EQ(label->Font.LogFont.lfHeight, -12);
+
     // The font button changes the widget at once, whatever OK or Cancel follows.
     const auto previous = platform::setFontDialogHandler([](const QFont &, const QColor &, QFont *font, QColor *color) {
         *font = QFont(QStringLiteral("黑体"));
@@ -688,4 +713,78 @@ TEST_F(NavigateLayoutTest, CursorsFollowTheTrackerHandles)
     EXPECT_EQ(cursorAt(QPoint(r.right() + 4, r.top() - 3)), shape(IDC_SIZE_NESW));
     EXPECT_EQ(cursorAt(QPoint(r.left() - 3, r.center().y())), shape(IDC_SIZE_WE));
     EXPECT_TRUE(cursorAt(QPoint(300, 300)).isNull());
+}
+
+namespace {
+
+// A network client's designer, talking to a test application server that keys
+// new panels 5.
+class NavigateNetworkTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        server.setHandler([](const CSendData &request) {
+            CGetData reply;
+            reply.Status = 1;
+            if (request.Command == RequestCommand::InsertRow)
+                reply.NewKey = QStringLiteral("5");
+            return reply;
+        });
+        SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), server.port()});
+        SetCurrentServerAddress(QString());
+        SetNetworkMode(1);
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        server.releaseReplies();
+        SetServerAddresses(ServerAddresses{});
+    }
+
+    ProtocolTestServer server;
+};
+
+} // namespace
+
+TEST_F(NavigateNetworkTest, SecondSaveOfANewPanelUpdatesTheRowTheServerMade)
+{
+    CTransFrm designer;
+    CTransView *view = designer.GetView();
+    view->LoadRemote(-1);
+    view->PlaceWidget({10, 10}, CTransView::LabelTool);
+    ModalWatch name([](QWidget *modal) {
+        Control<QLineEdit>(modal, CNavigateNameSet::IDC_NAME)->setText(QStringLiteral("总导航"));
+        ClickOk(modal);
+    });
+    ASSERT_TRUE(view->OnSave());
+    ASSERT_TRUE(view->OnSave());
+    EXPECT_EQ(name.shown.size(), 1);
+    const auto exchanges = server.exchanges();
+    ASSERT_EQ(exchanges.size(), 3u);
+    const CSendData &load = *exchanges[0].request;
+    EXPECT_EQ(load.Command, RequestCommand::Query);
+    EXPECT_EQ(load.WantLongBinary, 1);
+    EXPECT_EQ(load.SqlText, QStringLiteral("select AutoID,NavigateName,Navigate from Navigate where AutoID=-1"));
+    const CSendData &insert = *exchanges[1].request;
+    const CSendData &update = *exchanges[2].request;
+    EXPECT_EQ(insert.Command, RequestCommand::InsertRow);
+    EXPECT_EQ(update.Command, RequestCommand::UpdateRow);
+    EXPECT_EQ(update.KeyValue, QStringLiteral("5"));
+    for (const CSendData *save : {&insert, &update}) {
+        EXPECT_EQ(save->TableName, QStringLiteral("Navigate"));
+        EXPECT_EQ(save->KeyField, QStringLiteral("AUTOID"));
+        QList<QPair<QString, QString>> items;
+        ASSERT_TRUE(ReadKeyedItems(save->XmlData, QStringLiteral("KEY"), &items));
+        ASSERT_EQ(items.size(), 3);
+        EXPECT_EQ(items[0], qMakePair(QStringLiteral("NAVIGATENAME"), QStringLiteral("总导航")));
+        EXPECT_EQ(items[1].first, QStringLiteral("NAVIGATE"));
+        auto tree = Base64ToObject(items[1].second);
+        auto *root = dynamic_cast<CDlgFile *>(tree.get());
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->Children.GetSize(), 1);
+        EXPECT_EQ(root->Page, -1);
+        EXPECT_EQ(items[2].first, QStringLiteral("ModifyTime"));
+        EXPECT_TRUE(QDateTime::fromString(items[2].second, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+    }
 }
