@@ -295,7 +295,9 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         RunSmsRules(service, nodeIdText(request), request.FileName, 6, request.XmlData, oldRow, request.TableName,
                     tx.Messages(), &rules);
         // Designs changed: clients compare this time to reload them.
-        if (request.TableName == QLatin1String("MODEL") || request.TableName == QLatin1String("NAVIGATE")) {
+        // Senders spell the tables as they like ("Navigate", "model"): any case counts.
+        if (request.TableName.compare(QLatin1String("MODEL"), Qt::CaseInsensitive) == 0
+            || request.TableName.compare(QLatin1String("NAVIGATE"), Qt::CaseInsensitive) == 0) {
             const ExecutorStatements own;
             CADORecordset system(connection);
             if (system.OpenQuery(QStringLiteral("select * from System")) && system.IsOpen()

@@ -34,6 +34,8 @@ public:
     // otherwise; a null `out` leaves `in` in every state.
     void SetIcon(const QIcon &in, const QIcon &out = QIcon());
     void SetIcon(const QIcon &in, SecondImage out);
+    // The icon shown when not pressed; null for a button with a bitmap or nothing.
+    QIcon Icon() const { return in_.icon; }
     // Masked bitmaps instead of icons: a mask pixel set keeps the button's background.
     void SetBitmaps(const QPixmap &in, const QBitmap &inMask, const QPixmap &out = QPixmap(),
                     const QBitmap &outMask = QBitmap());

@@ -7,6 +7,7 @@
 #include "rights/login_registration.h"
 #include "rights/own_password_change.h"
 #include "runtime/panel_engine.h"
+#include "shell/navigate_set.h"
 #include "shell/vesk_app.h"
 
 int main(int argc, char **argv)
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
     RegisterRightsDialogs();
     // The rights management's "高级设置" opens the per-control rights editor.
     RegisterControlRightsEditor();
+    // Frame command 32781 lists the navigation panels and opens their designer.
+    RegisterNavigateSet();
     if (!app.InitInstance())
         return app.ExitInstance(0);
     return app.ExitInstance(app.exec());

@@ -1,5 +1,7 @@
 #include "shell/modify_par.h"
 
+#include "shell/ok_cancel_buttons.h"
+
 #include "platform/control_id.h"
 #include "platform/dialog_units.h"
 
@@ -17,14 +19,7 @@ CModifyPar::CModifyPar(const QString &prompt, const QString &name, QWidget *pare
     setWindowTitle(QStringLiteral("节点名称修改"));
     platform::setControlId(prompt_, IDC_PROMPT);
     platform::setControlId(name_, IDC_NAME);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    platform::setControlId(ok, 1);
-    platform::setControlId(cancel, 2);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = CreateOkCancelButtons(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(prompt_);
     layout->addWidget(name_);

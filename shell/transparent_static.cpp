@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cstdlib>
 
@@ -88,7 +89,7 @@ int CTransparentStatic::SetCursorResource(int cursorId, bool repaint)
 void CTransparentStatic::SetTooltipText(const QString &text, bool activate)
 {
     Tooltip = text;
-    setToolTip(activate ? text : QString());
+    setToolTip(activate ? TipText(text) : QString());
 }
 
 void CTransparentStatic::SetFontAndColor(const CLogFont &font, quint32 color)
@@ -113,7 +114,8 @@ void CTransparentStatic::ApplyFont()
 
 int CTransparentStatic::NodeIdOfTarget(const QString &targetNodeText)
 {
-    const qsizetype dash = targetNodeText.indexOf(QLatin1Char('-'));
+    // The id follows the last "-": a node name may hold dashes of its own.
+    const qsizetype dash = targetNodeText.lastIndexOf(QLatin1Char('-'));
     if (dash < 0)
         return 0;
     // As atoi reads it: leading digits, 0 when there are none.
@@ -157,6 +159,18 @@ void CTransparentStatic::paintEvent(QPaintEvent *)
     const bool fits = p.fontMetrics().horizontalAdvance(caption) <= width();
     p.drawText(rect(), fits ? Qt::AlignCenter | Qt::TextSingleLine : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                caption);
+}
+
+QString TipText(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    // Wider than the tip may be: wrapped in a cell of that width.
+    if (QFontMetrics(QToolTip::font()).horizontalAdvance(text) <= MaxTipWidth)
+        return text;
+    return QStringLiteral("<table width=\"%1\"><tr><td>%2</td></tr></table>")
+        .arg(MaxTipWidth)
+        .arg(text.toHtmlEscaped());
 }
 
 int GetNavigateControlTypeCode(const QWidget *widget)

@@ -30,7 +30,7 @@ public:
     void SetLogFontAndColor(const LOGFONTW &logFont, quint32 color);
     void OnClicked();
 
-    // The node id that follows the first "-" of the link; 0 without one.
+    // The node id that follows the last "-" of the link; 0 without one.
     static int NodeIdOfTarget(const QString &targetNodeText);
 
     QByteArray Picture;
@@ -51,6 +51,10 @@ private:
     std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QMovie> movie_;
 };
+
+// The tip of a picture: none for an empty text, and at most this wide.
+constexpr int MaxTipWidth = 200;
+QString TipText(const QString &text);
 
 // The kind of a navigation widget by its class: 1 label, 9 picture, 12 page
 // button; -1 for anything else and for no widget.

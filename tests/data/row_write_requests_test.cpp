@@ -176,8 +176,16 @@ TEST_P(RowWriteTest, UpdateNeedsExactlyOneRowAndStampsDesignChanges)
         const auto r = send(design);
         ASSERT_EQ(r->Status, 1) << qPrintable(r->Message);
         EXPECT_EQ(scalar("select NodeName from model where ID=3"), table);
-        EXPECT_EQ(count("System", "LastTime is not null"), QString(table) == "MODEL" ? 1 : 0) << table;
+        EXPECT_EQ(count("System", "LastTime is not null"), 1) << table;
     }
+    // The navigation designer names its table "Navigate".
+    exec("insert into Navigate(AutoID,NavigateName) values(4,'p')");
+    exec("update System set LastTime=null");
+    CSendData panel = writeRequest(RequestCommand::UpdateRow, "Navigate", {{"NavigateName", "q"}}, "4");
+    panel.KeyField = "AutoID";
+    const auto saved = send(panel);
+    ASSERT_EQ(saved->Status, 1) << qPrintable(saved->Message);
+    EXPECT_EQ(count("System", "LastTime is not null"), 1);
 }
 
 TEST_P(RowWriteTest, RequestsThatNameNoPlainRowChangeNothing)

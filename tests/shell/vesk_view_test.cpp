@@ -425,7 +425,7 @@ TEST_F(VeskViewTest, PictureTargetsAndPageRules)
     const struct {
         const char *target;
         int node;
-    } cases[] = {{"客户-12", 12}, {"客户", 0}, {"", 0}, {"a-b-7", 0}, {"x-7-8", 7}, {"x- 9", 9}};
+    } cases[] = {{"客户-12", 12}, {"客户", 0}, {"", 0}, {"a-b-7", 7}, {"x-7-8", 8}, {"x- 9", 9}};
     for (const auto &c : cases)
         EXPECT_EQ(CTransparentStatic::NodeIdOfTarget(QString::fromUtf8(c.target)), c.node) << c.target;
 

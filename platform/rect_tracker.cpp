@@ -1,4 +1,4 @@
-#include "designer/rect_tracker.h"
+#include "platform/rect_tracker.h"
 
 #include <QPainter>
 

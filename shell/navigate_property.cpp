@@ -1,0 +1,272 @@
+#include "shell/navigate_property.h"
+
+#include "shell/icon_button.h"
+#include "shell/ok_cancel_buttons.h"
+#include "shell/shell_requests.h"
+#include "shell/static_ch.h"
+#include "shell/trans_view.h"
+#include "shell/transparent_static.h"
+
+#include "core/combo_select.h"
+#include "core/icon_file.h"
+#include "core/log_font.h"
+#include "platform/color_ref.h"
+#include "platform/control_id.h"
+#include "platform/file_dialog.h"
+#include "platform/font_dialog.h"
+#include "platform/message_box.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A font chosen in the dialog as a logical-font description: the pixel height
+// negative (a character height), the weight as Qt gives it (100 to 900).
+LOGFONTW LogFontOf(const QFont &font, const LOGFONTW &base)
+{
+    LOGFONTW lf = base;
+    int pixels = font.pixelSize();
+    if (pixels <= 0)
+        pixels = qRound(font.pointSizeF() * 96.0 / 72.0);
+    lf.lfHeight = -pixels;
+    lf.lfWeight = font.weight();
+    lf.lfItalic = font.italic() ? 1 : 0;
+    lf.lfUnderline = font.underline() ? 1 : 0;
+    lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
+    const QString face = font.family().left(LOGFONTW::faceNameUnits - 1);
+    std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
+    std::copy_n(reinterpret_cast<const char16_t *>(face.utf16()), face.size(), lf.lfFaceName);
+    return lf;
+}
+
+} // namespace
+
+NavigatePropertyDialog::NavigatePropertyDialog(const QString &title, QWidget *parent)
+    : QDialog(parent)
+    , layout_(new QVBoxLayout(this))
+{
+    setWindowTitle(title);
+    setMinimumWidth(320);
+}
+
+QLineEdit *NavigatePropertyDialog::AddEdit(int id, const QString &label, const QString &text)
+{
+    auto *edit = new QLineEdit(text, this);
+    platform::setControlId(edit, id);
+    auto *form = new QFormLayout;
+    form->addRow(label, edit);
+    layout_->addLayout(form);
+    return edit;
+}
+
+QComboBox *NavigatePropertyDialog::AddCombo(int id, const QString &label)
+{
+    auto *combo = new QComboBox(this);
+    platform::setControlId(combo, id);
+    auto *form = new QFormLayout;
+    form->addRow(label, combo);
+    layout_->addLayout(form);
+    return combo;
+}
+
+void NavigatePropertyDialog::AddButton(int id, const QString &text, std::function<void()> handler)
+{
+    auto *button = new QPushButton(text, this);
+    platform::setControlId(button, id);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, std::move(handler));
+    layout_->addWidget(button);
+}
+
+void NavigatePropertyDialog::FinishLayout()
+{
+    layout_->addWidget(CreateOkCancelButtons(this));
+}
+
+void NavigatePropertyDialog::FillPageList(QComboBox *combo, const CTransView *view, const QString &pageName)
+{
+    combo->addItem(QString(), -1);
+    if (view)
+        for (const QPointer<QWidget> &widget : view->Widgets())
+            if (auto *button = dynamic_cast<CIconButton *>(widget.data()))
+                combo->addItem(button->text(), button->RefreshParam);
+    combo->setCurrentIndex(-1);
+    SelectComboItemByPrefix(combo, pageName);
+}
+
+void NavigatePropertyDialog::AddTextAndFont(const QString &label, const QString &text, CLogFont *font,
+                                            std::function<void(const LOGFONTW &, quint32)> apply)
+{
+    text_ = AddEdit(IDC_TEXT, label, text);
+    AddButton(IDC_FONT, QStringLiteral("字体设置"), [this, font, apply = std::move(apply)] {
+        LOGFONTW chosen;
+        quint32 color = 0;
+        if (ChooseFont(this, *font, &chosen, &color))
+            apply(chosen, color);
+    });
+}
+
+bool NavigatePropertyDialog::ChooseFont(QWidget *owner, const CLogFont &font, LOGFONTW *chosen, quint32 *color)
+{
+    QFont qfont = font.ToQFont();
+    QColor qcolor = font.Color();
+    if (!platform::chooseFont(owner, font.ToQFont(), font.Color(), &qfont, &qcolor))
+        return false;
+    *chosen = LogFontOf(qfont, font.LogFont);
+    *color = platform::colorRefFromColor(qcolor);
+    return true;
+}
+
+bool NavigatePropertyDialog::ReadChosenFile(const QString &filter, QByteArray *bytes)
+{
+    platform::FileDialogRequest request;
+    request.parent = this;
+    request.filter = filter;
+    const QString path = platform::chooseFile(request);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray read = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    *bytes = std::move(read);
+    return true;
+}
+
+// Label.
+
+CNavigateStaticProperty::CNavigateStaticProperty(shell::CStaticCh *label, CTransView *view)
+    : NavigatePropertyDialog(QStringLiteral("面板静态控件属性设置"), view)
+    , label_(label)
+{
+    AddTextAndFont(QStringLiteral("控件标题"), label->text(), &label->Font,
+                   [label](const LOGFONTW &font, quint32 color) { label->SetLogFontAndColor(font, color); });
+    page_ = AddCombo(IDC_PAGE, QStringLiteral("归属页面"));
+    FillPageList(page_, view, label->PageName);
+    FinishLayout();
+}
+
+void CNavigateStaticProperty::accept()
+{
+    if (page_->currentIndex() < 0) {
+        platform::messageBox(this, QStringLiteral("请选择所属页"), QStringLiteral("警告"), platform::MB_OK);
+        return;
+    }
+    label_->setText(text_->text());
+    label_->Page = page_->currentData().toInt();
+    label_->PageName = page_->currentText();
+    QDialog::accept();
+}
+
+// Picture.
+
+CNavigateTransProperty::CNavigateTransProperty(CTransparentStatic *picture, CTransView *view)
+    : NavigatePropertyDialog(QStringLiteral("面板图片控件设置"), view)
+    , picture_(picture)
+{
+    AddTextAndFont(QStringLiteral("标题"), picture->windowTitle(), &picture->Font,
+                   [picture](const LOGFONTW &font, quint32 color) { picture->SetLogFontAndColor(font, color); });
+    page_ = AddCombo(IDC_PAGE, QStringLiteral("归属页面"));
+    FillPageList(page_, view, picture->PageName);
+    AddButton(IDC_PICTURE, QStringLiteral("图片设置"), [this] { OnPicture(); });
+    target_ = AddCombo(IDC_TARGET, QStringLiteral("执行节点"));
+    tip_ = AddEdit(IDC_TIP, QStringLiteral("功能提示:"), picture->Tooltip);
+    FinishLayout();
+
+    target_->addItem(QString());
+    QList<ResultRow> rows;
+    if (QueryRows(QStringLiteral("select ID,NodeName from Model where NodeType=2"), &rows)) {
+        for (const ResultRow &row : rows) {
+            const QString id = row.value(QStringLiteral("ID"));
+            const QString name = row.value(QStringLiteral("NODENAME"));
+            if (!id.isEmpty() && !name.isEmpty())
+                target_->addItem(name + QLatin1Char('-') + id);
+        }
+    }
+    target_->setCurrentIndex(-1);
+    SelectComboItemByPrefix(target_, picture->TargetNodeText);
+}
+
+void CNavigateTransProperty::OnPicture()
+{
+    QByteArray bytes;
+    if (!ReadChosenFile(QStringLiteral("All Files (*.*)|*.*|PNG Files (*.png)|*.png|Gif Files (*.gif)|*.gif|"
+                                       "jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp||"),
+                        &bytes))
+        return;
+    picture_->Picture = std::move(bytes);
+    picture_->LoadPicture();
+}
+
+void CNavigateTransProperty::accept()
+{
+    picture_->setWindowTitle(text_->text());
+    picture_->update();
+    if (page_->currentIndex() >= 0) {
+        picture_->Page = page_->currentData().toInt();
+        picture_->PageName = page_->currentText();
+    }
+    if (target_->currentIndex() >= 0)
+        picture_->TargetNodeText = target_->currentText();
+    // The tip shows from the next load of the panel.
+    picture_->Tooltip = tip_->text();
+    QDialog::accept();
+}
+
+// Page button.
+
+CNavigateBtnProperty::CNavigateBtnProperty(CIconButton *button, CTransView *view)
+    : NavigatePropertyDialog(QStringLiteral("面板导航控件属性设置"), view)
+    , button_(button)
+{
+    AddTextAndFont(QStringLiteral("标题"), button->text(), &button->Font,
+                   [button](const LOGFONTW &font, quint32 color) {
+                       CLogFont chosen;
+                       chosen.SetLogFont(font);
+                       // The whole description (italic, underline, strike-out too), then the font made from it.
+                       button->Font.SetLogFont(font);
+                       button->SetFontAndColor(chosen, color);
+                   });
+    appearance_ = AddCombo(IDC_APPEARANCE, QStringLiteral("外观"));
+    appearance_->addItems({QStringLiteral("标准"), QStringLiteral("平铺")});
+    alignment_ = AddCombo(IDC_ALIGNMENT, QStringLiteral("对齐"));
+    alignment_->addItems({QStringLiteral("图标在左"), QStringLiteral("图标在上"), QStringLiteral("图标在右")});
+    AddButton(IDC_ICON, QStringLiteral("图标设置"), [this] { OnIcon(); });
+    description_ = AddEdit(IDC_DESCRIPTION, QStringLiteral("功能说明"), button->Tooltip);
+    FinishLayout();
+    appearance_->setCurrentIndex(button->Flat ? 1 : 0);
+    alignment_->setCurrentIndex(button->Align);
+}
+
+void CNavigateBtnProperty::OnIcon()
+{
+    QByteArray bytes;
+    if (!ReadChosenFile(QStringLiteral("Icon Files(*.ico)|*.ico|All Files (*.*)|*.*||"), &bytes))
+        return;
+    const QIcon icon = LoadIconFile(bytes);
+    if (icon.isNull())
+        return;
+    button_->SetIcon(QIcon(icon.pixmap(CIconButton::IconSize, CIconButton::IconSize)));
+    button_->update();
+}
+
+void CNavigateBtnProperty::accept()
+{
+    button_->setText(text_->text());
+    button_->Flat = appearance_->currentIndex() == 1 ? 1 : 0;
+    const int align = alignment_->currentIndex();
+    if (align >= 0 && align <= 2)
+        button_->Align = align;
+    button_->SetTooltipText(description_->text(), true);
+    button_->update();
+    QDialog::accept();
+}

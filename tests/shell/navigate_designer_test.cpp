@@ -1,0 +1,790 @@
+#include "frame_commands_fixture.h"
+
+#include "shell/frame_dialogs.h"
+#include "shell/icon_button.h"
+#include "shell/navigate_dlg.h"
+#include "shell/navigate_icons.h"
+#include "shell/navigate_property.h"
+#include "shell/navigate_set.h"
+#include "shell/node_cursors.h"
+#include "shell/static_ch.h"
+#include "shell/trans_frm.h"
+#include "shell/trans_view.h"
+#include "shell/transparent_static.h"
+#include "shell/vesk_view.h"
+
+#include "core/dlg_file.h"
+#include "core/get_data.h"
+#include "core/object_encoding.h"
+#include "core/protocol_test_server.h"
+#include "core/request_command.h"
+#include "core/request_environment.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "core/server_addresses.h"
+#include "core/icon_file.h"
+#include "core/registered_messages.h"
+#include "platform/font_dialog.h"
+#include "platform/window_message.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace vesk::test;
+
+namespace {
+
+QByteArray PngBytes(const QColor &colour)
+{
+    QImage image(80, 80, QImage::Format_ARGB32);
+    image.fill(colour);
+    QPainter(&image).fillRect(20, 20, 40, 40, Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+template <class T> T *Control(QWidget *dialog, int id)
+{
+    T *control = platform::controlById<T>(dialog, id);
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void ClickOk(QWidget *dialog)
+{
+    Control<QPushButton>(dialog, 1)->click();
+}
+
+class NavigateDesignerTest : public FrameEngineTest {
+protected:
+    void SetUp() override
+    {
+        FrameEngineTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        RegisterNavigateSet();
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<CTransFrm *>(widget))
+                delete widget;
+        RegisterFrameDialog(ID_NAVIGATE_SET, nullptr);
+        FrameEngineTest::TearDown();
+    }
+
+    // A designer window on a new panel, shown as the list dialog opens it.
+    CTransView *NewDesigner(int key = -1, bool remote = true)
+    {
+        designer = OpenNavigateDesigner(key, remote);
+        designer->resize(1000, 700);
+        QCoreApplication::processEvents();
+        return designer->GetView();
+    }
+
+    // A press and release of the left button over the view, at view coordinates.
+    void Click(CTransView *view, QPoint at, bool ctrl = false)
+    {
+        QTest::mouseClick(view->Overlay(), Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier, at);
+    }
+
+    void Drag(CTransView *view, QPoint from, QPoint to)
+    {
+        QTest::mousePress(view->Overlay(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(view->Overlay(), to);
+        QTest::mouseRelease(view->Overlay(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    QWidget *Place(CTransView *view, int tool, QPoint at)
+    {
+        view->OnCommand(tool);
+        const qsizetype before = view->Widgets().size();
+        Click(view, at);
+        EXPECT_EQ(view->Widgets().size(), before + 1);
+        return view->Widgets().value(view->Widgets().size() - 1);
+    }
+
+    QString EngineSuffix() const
+    {
+        return GetParam() == platform::db::Engine::Postgres ? QStringLiteral("pg") : QStringLiteral("sqlite");
+    }
+
+    int NavigateRows() { return Scalar(QStringLiteral("select count(*) from Navigate")).toInt(); }
+
+    QPointer<CTransFrm> designer;
+};
+
+} // namespace
+
+// The administrator's whole way: the list's "增加", a label, a picture linked
+// to a node and two page buttons placed, spaced as the 75-pixel case, saved
+// twice under one row; the main view shows the panel and the picture opens its
+// node.
+TEST_P(NavigateDesignerTest, AdministratorBuildsSavesAndUsesAPanel)
+{
+    Exec(QStringLiteral("insert into model(ID,ParentID,NodeType,NodeName) "
+                        "values(12,0,2,'客户-资料')"));
+    Exec(QStringLiteral("insert into model(ID,ParentID,NodeType,NodeName) "
+                        "values(13,0,3,'报表')"));
+    // A node without a name is no target.
+    Exec(QStringLiteral("insert into model(ID,ParentID,NodeType,NodeName) values(14,0,2,'')"));
+    frame->NodeList = {Node(12, 0, 2, QStringLiteral("客户-资料"), 1)};
+
+    // The panel list comes up from the frame's command; "增加" opens the
+    // designer.
+    {
+        ModalWatch watch([](QWidget *modal) {
+            auto *list = dynamic_cast<CNavigateSet *>(modal);
+            ASSERT_NE(list, nullptr) << modal->metaObject()->className() << " " << qPrintable(modal->windowTitle());
+            EXPECT_EQ(list->windowTitle(), QStringLiteral("用户面板设计"));
+            Control<QPushButton>(modal, CNavigateSet::IDC_ADD)->click();
+            modal->close();
+        });
+        ASSERT_TRUE(Trigger(ID_NAVIGATE_SET));
+        EXPECT_EQ(watch.shown.size(), 1);
+    }
+    CTransFrm *opened = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *f = dynamic_cast<CTransFrm *>(widget))
+            opened = f;
+    ASSERT_NE(opened, nullptr);
+    designer = opened;
+    designer->resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(designer->windowTitle(), QStringLiteral("面板窗口设计"));
+    CTransView *view = designer->GetView();
+    ASSERT_NE(view->Canvas(), nullptr);
+    EXPECT_EQ(view->PanelKey, -1);
+
+    auto *label = dynamic_cast<shell::CStaticCh *>(Place(view, ID_NAV_LABEL, {10, 20}));
+    auto *picture = dynamic_cast<CTransparentStatic *>(Place(view, ID_NAV_PICTURE, {50, 60}));
+    auto *first = dynamic_cast<CIconButton *>(Place(view, ID_NAV_PAGE_BUTTON, {200, 200}));
+    auto *second = dynamic_cast<CIconButton *>(Place(view, ID_NAV_PAGE_BUTTON, {200, 260}));
+    ASSERT_TRUE(label && picture && first && second);
+    EXPECT_EQ(label->text(), QStringLiteral("静态框"));
+    EXPECT_EQ(label->geometry(), QRect(10, 20, 30, 20));
+    EXPECT_EQ(label->Page, 0);
+    EXPECT_EQ(picture->geometry(), QRect(50, 60, 80, 80));
+    EXPECT_EQ(picture->Page, -1);
+    EXPECT_EQ(first->text(), QStringLiteral("导航索引"));
+    EXPECT_EQ(first->geometry(), QRect(200, 200, 100, 30));
+    EXPECT_EQ(first->RefreshParam, 1);
+    EXPECT_EQ(second->RefreshParam, 2);
+    EXPECT_FALSE(first->Icon().isNull());
+    EXPECT_EQ(view->ArmedTool, CTransView::NoTool);
+
+    // The picture links to the node with a dash in its name, shows a picture
+    // file.
+    const QString file = folder.file("blue.png");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(PngBytes(QColor(0x42, 0x85, 0xF4)));
+    }
+    Click(view, {90, 100});
+    ASSERT_EQ(view->Selection(), picture);
+    {
+        FileChoice choice(file);
+        ModalWatch properties([](QWidget *modal) {
+            EXPECT_EQ(modal->windowTitle(), QStringLiteral("面板图片控件设置"));
+            Control<QLineEdit>(modal, NavigatePropertyDialog::IDC_TEXT)->setText(QStringLiteral("客户资料"));
+            Control<QPushButton>(modal, CNavigateTransProperty::IDC_PICTURE)->click();
+            auto *target = Control<QComboBox>(modal, CNavigateTransProperty::IDC_TARGET);
+            // Only nodes of type 2, after the empty entry.
+            EXPECT_EQ(target->count(), 2);
+            target->setCurrentIndex(1);
+            Control<QLineEdit>(modal, CNavigateTransProperty::IDC_TIP)->setText(QStringLiteral("打开客户资料"));
+            grabToPng(modal, QStringLiteral("navigate_picture_property"));
+            ClickOk(modal);
+        });
+        ASSERT_TRUE(view->OnCommand(ID_NAV_PROPERTIES));
+        EXPECT_EQ(choice.requests.size(), 1);
+    }
+    EXPECT_EQ(picture->windowTitle(), QStringLiteral("客户资料"));
+    EXPECT_EQ(picture->TargetNodeText, QStringLiteral("客户-资料-12"));
+    EXPECT_EQ(picture->Tooltip, QStringLiteral("打开客户资料"));
+    EXPECT_FALSE(picture->Picture.isEmpty());
+
+    // The 75-pixel case: lefts 10, 50 and 200, widths 20 each.
+    label->setGeometry(10, 280, 20, 20);
+    picture->setGeometry(50, 300, 20, 20);
+    first->setGeometry(200, 320, 20, 20);
+    Click(view, {15, 285}, true);
+    Click(view, {55, 305}, true);
+    Click(view, {205, 325}, true);
+    ASSERT_EQ(view->MultiSelection().size(), 3);
+    view->OnCommand(ID_NAV_SPACE_ACROSS);
+    EXPECT_EQ(label->x(), 10);
+    EXPECT_EQ(picture->x(), 105);
+    EXPECT_EQ(first->x(), 200);
+    EXPECT_TRUE(view->MultiSelection().isEmpty());
+    first->setGeometry(200, 200, 100, 30);
+    label->setGeometry(10, 20, 120, 24);
+    label->setText(QStringLiteral("欢迎使用"));
+    picture->setGeometry(50, 60, 80, 80);
+
+    // Saved under a name given at the first save; the second save updates the
+    // row.
+    {
+        ModalWatch name([](QWidget *modal) {
+            ASSERT_NE(dynamic_cast<CNavigateNameSet *>(modal), nullptr);
+            Control<QLineEdit>(modal, CNavigateNameSet::IDC_NAME)->setText(QStringLiteral("总导航"));
+            ClickOk(modal);
+        });
+        ASSERT_TRUE(view->OnSave());
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("保存成功!"));
+        EXPECT_EQ(NavigateRows(), 1);
+        EXPECT_GE(view->PanelKey, 0);
+        grabToPng(designer, QStringLiteral("navigate_designer_") + EngineSuffix());
+
+        label->setText(QStringLiteral("欢迎使用本系统"));
+        ASSERT_TRUE(view->OnSave());
+        EXPECT_EQ(name.shown.size(), 1);
+    }
+    EXPECT_EQ(NavigateRows(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select NavigateName from Navigate")), QStringLiteral("总导航"));
+    EXPECT_FALSE(Scalar(QStringLiteral("select ModifyTime from Navigate")).isEmpty());
+
+    // The main view shows the panel of the group; the picture asks for its node.
+    frame->GroupNavigateName = QStringLiteral("总导航");
+    frame->NavigatePage = 0;
+    CVeskView main(frame.get());
+    main.resize(900, 600);
+    main.show();
+    main.ShowNavigationMode();
+    QCoreApplication::processEvents();
+    CTransparentStatic *shown = nullptr;
+    QStringList labels;
+    for (const auto &widget : main.NavigationWidgets()) {
+        if (auto *p = dynamic_cast<CTransparentStatic *>(widget.data()))
+            shown = p;
+        if (auto *l = dynamic_cast<shell::CStaticCh *>(widget.data()))
+            labels << l->text();
+    }
+    EXPECT_EQ(labels, QStringList {QStringLiteral("欢迎使用本系统")});
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->TargetNodeText, QStringLiteral("客户-资料-12"));
+    EXPECT_TRUE(shown->isVisible());
+    grabToPng(&main, QStringLiteral("navigate_main_view_") + EngineSuffix());
+    PanelDialogWatch dialog;
+    QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(dialog.request.NodeID, 12);
+}
+
+// What the list does with rows: a remote and a local edit open the same panel,
+// a refused edit and delete say why, a delete removes the row and keeps the
+// group's panel name.
+TEST_P(NavigateDesignerTest, PanelListEditsAndDeletes)
+{
+    CDlgFile root;
+    root.Width = 500;
+    root.Height = 300;
+    root.Page = 2;
+    auto button = std::make_unique<CDlgFile>();
+    button->ControlKind = 12;
+    button->Left = 10;
+    button->Top = 10;
+    button->Width = 90;
+    button->Height = 30;
+    button->Page = 3;
+    button->Name = QStringLiteral("订单");
+    button->Int6 = 0;
+    button->Int7 = 1;
+    button->Caption = QStringLiteral("订单页");
+    root.AddChild(std::move(button));
+    CADOConnection db;
+    ASSERT_TRUE(db.Open(frame->DbHolder().Connection().GetConnectionString()));
+    {
+        CADORecordset rs(db);
+        ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select * from Navigate where 1=2")));
+        for (const char *name : {"甲", "乙"}) {
+            ASSERT_TRUE(rs.AddNew());
+            ASSERT_TRUE(rs.SetFieldString(QStringLiteral("NavigateName"), QString::fromUtf8(name)));
+            ASSERT_TRUE(rs.SetFieldObject(&root, QStringLiteral("Navigate")));
+            ASSERT_TRUE(rs.Update()) << qPrintable(rs.GetLastErrorText());
+        }
+    }
+    Exec(QStringLiteral("update UserOption set NavigateName='乙'"));
+    const int second = Scalar(QStringLiteral("select AutoID from Navigate where NavigateName='乙'")).toInt();
+
+    CNavigateSet list(frame.get());
+    QTreeWidget *rows = list.List();
+    ASSERT_EQ(rows->topLevelItemCount(), 2);
+    EXPECT_EQ(rows->headerItem()->text(0), QStringLiteral("序号"));
+    EXPECT_EQ(rows->topLevelItem(1)->text(1), QStringLiteral("乙"));
+    grabToPng(&list, QStringLiteral("navigate_set_") + EngineSuffix());
+
+    Control<QPushButton>(&list, CNavigateSet::IDC_EDIT_REMOTE)->click();
+    Control<QPushButton>(&list, CNavigateSet::IDC_DELETE)->click();
+    EXPECT_EQ(
+        boxes.texts(), (QStringList {QStringLiteral("请选定要编辑的面板"), QStringLiteral("请选定要删除的面板")}));
+
+    rows->setCurrentItem(rows->topLevelItem(1));
+    for (bool remote : {true, false}) {
+        Control<QPushButton>(&list, remote ? CNavigateSet::IDC_EDIT_REMOTE : CNavigateSet::IDC_EDIT_LOCAL)->click();
+        CTransFrm *opened = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *f = dynamic_cast<CTransFrm *>(widget); f && f != designer)
+                opened = f;
+        ASSERT_NE(opened, nullptr);
+        CTransView *view = opened->GetView();
+        EXPECT_EQ(view->PanelKey, second) << remote;
+        EXPECT_EQ(view->PanelName, QStringLiteral("乙"));
+        EXPECT_EQ(view->CurrentPage, 2);
+        EXPECT_EQ(view->Canvas()->size(), QSize(500, 300));
+        ASSERT_EQ(view->Widgets().size(), 1);
+        auto *loaded = dynamic_cast<CIconButton *>(view->Widgets()[0].data());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->RefreshParam, 3);
+        EXPECT_EQ(loaded->Flat, 0);
+        EXPECT_EQ(loaded->Align, 1);
+        EXPECT_EQ(loaded->Tooltip, QStringLiteral("订单页"));
+        // A page button placed later takes the next number after the highest.
+        auto *added = dynamic_cast<CIconButton *>(view->PlaceWidget({300, 100}, CTransView::PageButtonTool));
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->RefreshParam, 4);
+        delete opened;
+    }
+
+    boxes.answerWith(platform::IDYES);
+    Control<QPushButton>(&list, CNavigateSet::IDC_DELETE)->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("你真的要删除当前选定的面板吗"));
+    EXPECT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(NavigateRows(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select NavigateName from UserOption")), QStringLiteral("乙"));
+}
+
+VESK_FRAME_ENGINE_SUITE(NavigateDesignerTest);
+
+namespace {
+
+// The designer on the frame's SQLite database, for what does not depend on the
+// engine.
+class NavigateLayoutTest : public FrameCommandTest {
+protected:
+    void SetUp() override
+    {
+        FrameCommandTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        frameWindow = std::make_unique<CTransFrm>();
+        frameWindow->resize(900, 600);
+        frameWindow->show();
+        view = frameWindow->GetView();
+        view->OnInitialUpdate();
+        view->LoadRemote(-1);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        frameWindow.reset();
+        FrameCommandTest::TearDown();
+    }
+
+    template <class T> T *Add(int tool, QRect rect)
+    {
+        auto *widget = dynamic_cast<T *>(view->PlaceWidget(rect.topLeft(), tool));
+        EXPECT_NE(widget, nullptr);
+        widget->setGeometry(rect);
+        return widget;
+    }
+
+    void CtrlClick(QWidget *widget)
+    {
+        QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::ControlModifier, view->ViewRect(widget).center());
+    }
+
+    std::unique_ptr<CTransFrm> frameWindow;
+    CTransView *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(NavigateLayoutTest, AlignAndSizeMoveEveryEntryButTheLastClicked)
+{
+    const struct {
+        int command;
+        QRect moved;
+    } cases[] = {
+        {ID_NAV_ALIGN_LEFT, QRect(200, 20, 40, 20)},
+        {ID_NAV_ALIGN_RIGHT, QRect(240, 20, 40, 20)},
+        {ID_NAV_ALIGN_TOP, QRect(10, 100, 40, 20)},
+        {ID_NAV_ALIGN_BOTTOM, QRect(10, 130, 40, 20)},
+        {ID_NAV_SAME_WIDTH, QRect(10, 20, 80, 20)},
+        {ID_NAV_SAME_HEIGHT, QRect(10, 20, 40, 50)},
+        {ID_NAV_SAME_SIZE, QRect(10, 20, 80, 50)},
+    };
+    for (const auto &c : cases) {
+        auto *a = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 20, 40, 20});
+        auto *b = Add<shell::CStaticCh>(CTransView::LabelTool, {200, 100, 80, 50});
+        CtrlClick(a);
+        CtrlClick(b);
+        ASSERT_EQ(view->MultiSelection().size(), 2);
+        view->OnCommand(c.command);
+        EXPECT_EQ(a->geometry(), c.moved) << c.command;
+        EXPECT_EQ(b->geometry(), QRect(200, 100, 80, 50)) << c.command;
+        EXPECT_TRUE(view->MultiSelection().isEmpty());
+        boxes.answerWith(platform::IDYES);
+        view->OnDeleteAll();
+        EXPECT_TRUE(view->Widgets().isEmpty());
+    }
+    // One entry aligns nothing, two do not space.
+    auto *a = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 20, 40, 20});
+    auto *b = Add<shell::CStaticCh>(CTransView::LabelTool, {100, 90, 40, 20});
+    CtrlClick(a);
+    view->OnCommand(ID_NAV_ALIGN_LEFT);
+    CtrlClick(b);
+    view->OnCommand(ID_NAV_SPACE_ACROSS);
+    EXPECT_EQ(a->geometry(), QRect(10, 20, 40, 20));
+    EXPECT_EQ(b->geometry(), QRect(100, 90, 40, 20));
+    EXPECT_EQ(view->MultiSelection().size(), 2);
+    // Ctrl and a press on the bare surface select the surface and drop the rest.
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
+    EXPECT_EQ(view->Selection(), view->Canvas());
+    EXPECT_TRUE(view->MultiSelection().isEmpty());
+}
+
+TEST_F(NavigateLayoutTest, SpacingDownSharesTheGap)
+{
+    auto *top = Add<shell::CStaticCh>(CTransView::LabelTool, {30, 10, 40, 20});
+    auto *bottom = Add<shell::CStaticCh>(CTransView::LabelTool, {30, 200, 40, 20});
+    auto *middle = Add<shell::CStaticCh>(CTransView::LabelTool, {30, 50, 40, 20});
+    CtrlClick(top);
+    CtrlClick(bottom);
+    CtrlClick(middle);
+    view->OnCommand(ID_NAV_SPACE_DOWN);
+    EXPECT_EQ(top->y(), 10);
+    EXPECT_EQ(middle->y(), 105);
+    EXPECT_EQ(bottom->y(), 200);
+}
+
+TEST_F(NavigateLayoutTest, PageButtonsSwitchThePageShown)
+{
+    auto *one = Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30});
+    auto *two = Add<CIconButton>(CTransView::PageButtonTool, {300, 50, 100, 30});
+    auto *onFirst = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
+    onFirst->Page = 1;
+    auto *onSecond = Add<CTransparentStatic>(CTransView::PictureTool, {10, 40, 80, 80});
+    onSecond->Page = 2;
+    auto *everywhere = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 130, 60, 20});
+    everywhere->Page = -1;
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, view->ViewRect(two).center());
+    EXPECT_EQ(view->CurrentPage, 2);
+    EXPECT_FALSE(onFirst->isVisible());
+    EXPECT_TRUE(onSecond->isVisible());
+    EXPECT_TRUE(everywhere->isVisible());
+    EXPECT_TRUE(one->isVisible());
+    // A label placed now belongs to page 0 and goes at the next page change.
+    auto *fresh = Add<shell::CStaticCh>(CTransView::LabelTool, {150, 150, 30, 20});
+    EXPECT_EQ(fresh->Page, 0);
+    EXPECT_TRUE(fresh->isVisible());
+    view->ApplyPage();
+    EXPECT_FALSE(fresh->isVisible());
+    grabToPng(frameWindow.get(), QStringLiteral("navigate_designer_page2"));
+
+    // The surface answers a page button's notice by the same rule.
+    platform::SendMessage(view->Canvas()->hwnd(), WM_REFRESHTRANSPARENTWINDOW, WPARAM(one), 1);
+    EXPECT_TRUE(onFirst->isVisible());
+    EXPECT_FALSE(onSecond->isVisible());
+    EXPECT_TRUE(everywhere->isVisible());
+    // Closing the surface only hides it.
+    view->Canvas()->close();
+    EXPECT_FALSE(view->Canvas()->isVisible());
+    EXPECT_EQ(view->Widgets().size(), 6);
+}
+
+TEST_F(NavigateLayoutTest, TrackerMovesWidgetsAndSizesTheSurface)
+{
+    auto *label = Add<shell::CStaticCh>(CTransView::LabelTool, {40, 40, 60, 20});
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    ASSERT_EQ(view->Selection(), label);
+    EXPECT_EQ(view->Tracker().m_rect, QRect(40, 40, 60, 20));
+    QTest::mousePress(view->Overlay(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mouseMove(view->Overlay(), QPoint(80, 60));
+    QTest::mouseRelease(view->Overlay(), Qt::LeftButton, Qt::NoModifier, QPoint(80, 60));
+    EXPECT_EQ(label->geometry(), QRect(70, 50, 60, 20));
+    // The bottom-right handle sizes a widget from that corner.
+    const QPoint corner = view->ViewRect(label).bottomRight() + QPoint(4, 4);
+    QTest::mousePress(view->Overlay(), Qt::LeftButton, Qt::NoModifier, corner);
+    QTest::mouseRelease(view->Overlay(), Qt::LeftButton, Qt::NoModifier, corner + QPoint(20, 10));
+    EXPECT_EQ(label->geometry(), QRect(70, 50, 80, 30));
+
+    // A press on the empty surface selects it; its corner handle sizes it.
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    ASSERT_EQ(view->Selection(), view->Canvas());
+    const QRect surface = view->Canvas()->geometry();
+    const QPoint handle = surface.bottomRight() + QPoint(4, 4);
+    QTest::mousePress(view->Overlay(), Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseRelease(view->Overlay(), Qt::LeftButton, Qt::NoModifier, handle + QPoint(100, 40));
+    EXPECT_EQ(view->Canvas()->geometry(), QRect(surface.topLeft(), surface.size() + QSize(100, 40)));
+
+    // A press beside the surface changes nothing; selecting there clears the
+    // selection.
+    const QPoint beside = view->Canvas()->geometry().bottomRight() + QPoint(30, 30);
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, beside);
+    EXPECT_EQ(view->Selection(), view->Canvas());
+    view->SelectAt(beside);
+    EXPECT_EQ(view->Selection(), nullptr);
+    EXPECT_TRUE(view->Tracker().m_rect.isNull());
+}
+
+TEST_F(NavigateLayoutTest, DeletingAsksFirst)
+{
+    auto *a = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
+    Add<shell::CStaticCh>(CTransView::LabelTool, {10, 60, 60, 20});
+    QPointer<QWidget> gone = a;
+    CtrlClick(a);
+    boxes.answerWith(platform::IDNO);
+    view->OnDeleteCurrent();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("您真的要删除当前控件吗"));
+    EXPECT_EQ(view->Widgets().size(), 2);
+    boxes.answerWith(platform::IDYES);
+    view->OnDeleteCurrent();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(view->Widgets().size(), 1);
+    EXPECT_TRUE(view->MultiSelection().isEmpty());
+    EXPECT_EQ(view->Selection(), nullptr);
+    view->OnDeleteCurrent();
+    EXPECT_EQ(boxes.count(), 2);
+    view->OnDeleteAll();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("您真的要删除所有控件吗"));
+    EXPECT_TRUE(view->Widgets().isEmpty());
+}
+
+TEST_F(NavigateLayoutTest, LabelAndButtonProperties)
+{
+    auto *button = Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30});
+    button->setText(QStringLiteral("客户页"));
+    auto *label = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
+    const struct {
+        QString pageName;
+        int shownEntry;
+        int page;
+    } cases[] = {{QString(), 0, -1}, {QStringLiteral("客户"), 1, 1}, {QStringLiteral("已删"), -1, 0}};
+    for (const auto &c : cases) {
+        label->PageName = c.pageName;
+        label->Page = 0;
+        CNavigateStaticProperty dialog(label, view);
+        auto *pages = Control<QComboBox>(&dialog, CNavigateStaticProperty::IDC_PAGE);
+        ASSERT_EQ(pages->count(), 2);
+        EXPECT_EQ(pages->itemData(1).toInt(), 1);
+        EXPECT_EQ(pages->currentIndex(), c.shownEntry) << qPrintable(c.pageName);
+        Control<QLineEdit>(&dialog, NavigatePropertyDialog::IDC_TEXT)->setText(QStringLiteral("说明"));
+        boxes.clear();
+        ClickOk(&dialog);
+        EXPECT_EQ(label->Page, c.page);
+        if (c.shownEntry < 0) {
+            EXPECT_EQ(boxes.texts(), QStringList {QStringLiteral("请选择所属页")});
+            EXPECT_EQ(dialog.result(), 0);
+        } else {
+            EXPECT_EQ(label->text(), QStringLiteral("说明"));
+            EXPECT_EQ(label->PageName, pages->currentText());
+        }
+    }
+
+    // The real font dialog: cancelled, it changes nothing.
+    {
+        ModalWatch fontDialog([](QWidget *modal) {
+            grabToPng(modal, QStringLiteral("navigate_font_dialog"));
+            modal->close();
+        });
+        CNavigateStaticProperty dialog(label, view);
+        Control<QPushButton>(&dialog, NavigatePropertyDialog::IDC_FONT)->click();
+        EXPECT_EQ(fontDialog.shown.size(), 1);
+    }
+    EXPECT_EQ(label->Font.LogFont.lfHeight, -12);
+
+    // The font button changes the widget at once, whatever OK or Cancel follows.
+    const auto previous = platform::setFontDialogHandler([](const QFont &, const QColor &, QFont *font, QColor *color) {
+        *font = QFont(QStringLiteral("黑体"));
+        font->setPixelSize(20);
+        font->setItalic(true);
+        *color = QColor(200, 0, 0);
+        return true;
+    });
+    {
+        CNavigateStaticProperty dialog(label, view);
+        Control<QPushButton>(&dialog, NavigatePropertyDialog::IDC_FONT)->click();
+        dialog.reject();
+    }
+    EXPECT_EQ(label->Font.LogFont.lfHeight, -20);
+    EXPECT_EQ(label->Font.LogFont.lfItalic, 1);
+    EXPECT_EQ(label->Font.TextColor, 200u);
+
+    // A flat button opens flat and stays flat; the rest are taken on OK.
+    button->Flat = 1;
+    {
+        CNavigateBtnProperty dialog(button, view);
+        EXPECT_EQ(
+            Control<QComboBox>(&dialog, CNavigateBtnProperty::IDC_APPEARANCE)->currentText(), QStringLiteral("平铺"));
+        Control<QPushButton>(&dialog, NavigatePropertyDialog::IDC_FONT)->click();
+        Control<QComboBox>(&dialog, CNavigateBtnProperty::IDC_ALIGNMENT)->setCurrentIndex(2);
+        Control<QLineEdit>(&dialog, CNavigateBtnProperty::IDC_DESCRIPTION)->setText(QStringLiteral("客户的页面"));
+        grabToPng(&dialog, QStringLiteral("navigate_button_property"));
+        ClickOk(&dialog);
+    }
+    platform::setFontDialogHandler(previous);
+    EXPECT_EQ(button->Flat, 1);
+    EXPECT_EQ(button->Align, 2);
+    EXPECT_EQ(button->Tooltip, QStringLiteral("客户的页面"));
+    EXPECT_EQ(button->Font.LogFont.lfItalic, 1);
+    EXPECT_EQ(button->Font.TextColor, 200u);
+
+    // What the dialogs set is what a save keeps.
+    CDlgFile root;
+    view->BuildRecords(root);
+    ASSERT_EQ(root.Children.GetSize(), 2);
+    EXPECT_EQ(root.Child(0)->ControlKind, 12);
+    EXPECT_EQ(root.Child(0)->Int6, 1);
+    EXPECT_EQ(root.Child(0)->Int7, 2);
+    EXPECT_EQ(root.Child(0)->Caption, QStringLiteral("客户的页面"));
+    EXPECT_FALSE(root.Child(0)->Data1.isEmpty());
+    EXPECT_EQ(root.Child(1)->ControlKind, 1);
+    EXPECT_EQ(root.Child(1)->Font.LogFont.lfHeight, -20);
+    EXPECT_EQ(root.Child(1)->Font.TextColor, 200u);
+}
+
+TEST_F(NavigateLayoutTest, PictureTipsAreWrappedAndNeverEmpty)
+{
+    EXPECT_TRUE(TipText(QString()).isEmpty());
+    EXPECT_EQ(TipText(QStringLiteral("打开")), QStringLiteral("打开"));
+    const QString longTip = QStringLiteral("一个很长的提示<b>文字</b>") + QString(40, QChar(u'长'));
+    const QString wrapped = TipText(longTip);
+    EXPECT_TRUE(wrapped.startsWith(QStringLiteral("<table width=\"200\">"))) << qPrintable(wrapped);
+    EXPECT_TRUE(wrapped.contains(QStringLiteral("&lt;b&gt;")));
+    CTransparentStatic picture;
+    picture.SetTooltipText(QString());
+    EXPECT_TRUE(picture.toolTip().isEmpty());
+}
+
+TEST_F(NavigateLayoutTest, OnlyAdministratorsListThePanels)
+{
+    RegisterNavigateSet();
+    frame->AdminFlag = 0;
+    ModalWatch watch;
+    ASSERT_TRUE(Trigger(ID_NAVIGATE_SET));
+    EXPECT_TRUE(watch.shown.isEmpty());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("您没有管理员权限,不能进行该操作!"));
+    RegisterFrameDialog(ID_NAVIGATE_SET, nullptr);
+}
+
+TEST_F(NavigateLayoutTest, AFailedSaveSaysSoAndAMissingPanelStartsEmpty)
+{
+    // A key that names no panel leaves an empty surface of the default size.
+    view->LoadLocal(999);
+    EXPECT_EQ(view->Canvas()->size(), QSize(CNavigateDlg::DefaultWidth, CNavigateDlg::DefaultHeight));
+    EXPECT_TRUE(view->Widgets().isEmpty());
+    EXPECT_EQ(view->PanelKey, -1);
+
+    Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
+    Exec(QStringLiteral("drop table Navigate"));
+    ModalWatch name([](QWidget *modal) { ClickOk(modal); });
+    EXPECT_FALSE(view->OnSave());
+    EXPECT_TRUE(boxes.contains(QStringLiteral("保存新数据失败")));
+    EXPECT_EQ(view->PanelKey, -1);
+    EXPECT_EQ(view->Widgets().size(), 1);
+}
+
+TEST_F(NavigateLayoutTest, CursorsFollowTheTrackerHandles)
+{
+    auto *label = Add<shell::CStaticCh>(CTransView::LabelTool, {40, 40, 60, 20});
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    ASSERT_EQ(view->Selection(), label);
+    const auto cursorAt = [this](QPoint at) {
+        QTest::mouseMove(view->Overlay(), at);
+        return view->Overlay()->testAttribute(Qt::WA_SetCursor) ? view->Overlay()->cursor().pixmap().toImage()
+                                                                : QImage();
+    };
+    const auto shape = [](int id) { return LoadCursorResource(id)->pixmap().toImage(); };
+    const QRect r = view->ViewRect(label);
+    EXPECT_EQ(cursorAt(r.center()), shape(IDC_DRAG_VIEW));
+    EXPECT_EQ(cursorAt(r.topLeft() - QPoint(3, 3)), shape(IDC_SIZE_NWSE));
+    EXPECT_EQ(cursorAt(QPoint(r.right() + 4, r.top() - 3)), shape(IDC_SIZE_NESW));
+    EXPECT_EQ(cursorAt(QPoint(r.left() - 3, r.center().y())), shape(IDC_SIZE_WE));
+    EXPECT_TRUE(cursorAt(QPoint(300, 300)).isNull());
+}
+
+namespace {
+
+// A network client's designer, talking to a test application server that keys
+// new panels 5.
+class NavigateNetworkTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        server.setHandler([](const CSendData &request) {
+            CGetData reply;
+            reply.Status = 1;
+            if (request.Command == RequestCommand::InsertRow)
+                reply.NewKey = QStringLiteral("5");
+            return reply;
+        });
+        SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), server.port()});
+        SetCurrentServerAddress(QString());
+        SetNetworkMode(1);
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        server.releaseReplies();
+        SetServerAddresses(ServerAddresses{});
+    }
+
+    ProtocolTestServer server;
+};
+
+} // namespace
+
+TEST_F(NavigateNetworkTest, SecondSaveOfANewPanelUpdatesTheRowTheServerMade)
+{
+    CTransFrm designer;
+    CTransView *view = designer.GetView();
+    view->LoadRemote(-1);
+    view->PlaceWidget({10, 10}, CTransView::LabelTool);
+    ModalWatch name([](QWidget *modal) {
+        Control<QLineEdit>(modal, CNavigateNameSet::IDC_NAME)->setText(QStringLiteral("总导航"));
+        ClickOk(modal);
+    });
+    ASSERT_TRUE(view->OnSave());
+    ASSERT_TRUE(view->OnSave());
+    EXPECT_EQ(name.shown.size(), 1);
+    const auto exchanges = server.exchanges();
+    ASSERT_EQ(exchanges.size(), 3u);
+    const CSendData &load = *exchanges[0].request;
+    EXPECT_EQ(load.Command, RequestCommand::Query);
+    EXPECT_EQ(load.WantLongBinary, 1);
+    EXPECT_EQ(load.SqlText, QStringLiteral("select AutoID,NavigateName,Navigate from Navigate where AutoID=-1"));
+    const CSendData &insert = *exchanges[1].request;
+    const CSendData &update = *exchanges[2].request;
+    EXPECT_EQ(insert.Command, RequestCommand::InsertRow);
+    EXPECT_EQ(update.Command, RequestCommand::UpdateRow);
+    EXPECT_EQ(update.KeyValue, QStringLiteral("5"));
+    for (const CSendData *save : {&insert, &update}) {
+        EXPECT_EQ(save->TableName, QStringLiteral("Navigate"));
+        EXPECT_EQ(save->KeyField, QStringLiteral("AUTOID"));
+        QList<QPair<QString, QString>> items;
+        ASSERT_TRUE(ReadKeyedItems(save->XmlData, QStringLiteral("KEY"), &items));
+        ASSERT_EQ(items.size(), 3);
+        EXPECT_EQ(items[0], qMakePair(QStringLiteral("NAVIGATENAME"), QStringLiteral("总导航")));
+        EXPECT_EQ(items[1].first, QStringLiteral("NAVIGATE"));
+        auto tree = Base64ToObject(items[1].second);
+        auto *root = dynamic_cast<CDlgFile *>(tree.get());
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->Children.GetSize(), 1);
+        EXPECT_EQ(root->Page, -1);
+        EXPECT_EQ(items[2].first, QStringLiteral("ModifyTime"));
+        EXPECT_TRUE(QDateTime::fromString(items[2].second, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+    }
+}
