@@ -373,9 +373,10 @@ bool CTreeCtrlCh::DesignNamesTable() const
 
 void CTreeCtrlCh::TellFailure(const QString &what, const CGetData &reply) const
 {
-    QString text = what;
+    // A failure with the database's words has been shown by the request itself.
     if (!reply.Message.isEmpty())
-        text += QStringLiteral("\n") + reply.Message;
+        return;
+    const QString text = what;
     platform::messageBox(const_cast<CTreeCtrlCh *>(this), text, QStringLiteral("警告"),
                          platform::MB_OK | platform::MB_ICONWARNING);
 }
