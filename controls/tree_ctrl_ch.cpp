@@ -27,7 +27,7 @@
 namespace {
 
 // The two node pictures: a closed leaf and, for the selected item, an open one.
-QIcon NodeIcon(bool selected)
+QPixmap NodePicture(bool selected)
 {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
@@ -41,7 +41,7 @@ QIcon NodeIcon(bool selected)
         painter.setBrush(QColor(0xFF, 0xF1, 0xB8));
         painter.drawRect(QRectF(3.5, 7.5, 11, 6));
     }
-    return QIcon(picture);
+    return picture;
 }
 
 // The node the text after the first "-" of a panel name names (the whole text
@@ -141,12 +141,14 @@ void CTreeCtrlCh::OnCreated()
 
 QTreeWidgetItem *CTreeCtrlCh::NewItem(const QString &text, int key) const
 {
-    static const QIcon normal = NodeIcon(false);
-    static const QIcon selected = NodeIcon(true);
+    // One picture pair shared by every item.
+    static const QIcon icon = [] {
+        QIcon pair;
+        pair.addPixmap(NodePicture(false), QIcon::Normal);
+        pair.addPixmap(NodePicture(true), QIcon::Selected);
+        return pair;
+    }();
     auto *item = new QTreeWidgetItem(QStringList{text});
-    QIcon icon;
-    icon.addPixmap(normal.pixmap(16, 16), QIcon::Normal);
-    icon.addPixmap(selected.pixmap(16, 16), QIcon::Selected);
     item->setIcon(0, icon);
     item->setData(0, Qt::UserRole, key);
     return item;
@@ -190,11 +192,25 @@ void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
         const QString parentName = ParentIDField.toUpper();
         const QString textName = NodeNameField.toUpper();
         const QString extraName = MessageParameterField.toUpper();
+        const QString *const names[] = {&keyName, &parentName, &textName, &extraName};
         doc.ResetChildPos();
         while (doc.FindChildElement(QStringLiteral("ROW"))) {
-            const ResultRow row = ReadRowValues(doc);
-            Nodes.append({DecimalTextValue(row.value(keyName)), DecimalTextValue(row.value(parentName)),
-                          row.value(textName), row.value(extraName)});
+            // Only the four columns are read; the first child of a name counts.
+            QString values[4];
+            bool found[4] = {};
+            if (doc.EnterElement()) {
+                while (doc.FindChildElement()) {
+                    const QString name = doc.GetTagNameAt(doc.ChildPos());
+                    for (int i = 0; i < 4; ++i) {
+                        if (!found[i] && name == *names[i]) {
+                            found[i] = true;
+                            values[i] = doc.GetChildText();
+                        }
+                    }
+                }
+                doc.LeaveElement();
+            }
+            Nodes.append({DecimalTextValue(values[0]), DecimalTextValue(values[1]), values[2], values[3]});
         }
     }
     BuildItems();
