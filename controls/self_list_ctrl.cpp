@@ -1,5 +1,6 @@
 #include "controls/self_list_ctrl.h"
 
+#include "controls/right_commands.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -301,6 +302,8 @@ LRESULT CSelfListCtrl::FillCellFromControl(const QString &value)
 
 LRESULT CSelfListCtrl::OnDataChange(int code, ControlCommandRecord &record)
 {
+    if (TakeRightCommand(code, ReadOnly, NoAdd, NoDelete))
+        return 1;
     switch (code) {
     case CMD_ADD: {
         const int row = rowCount();
@@ -331,15 +334,6 @@ LRESULT CSelfListCtrl::OnDataChange(int code, ControlCommandRecord &record)
                 }
             }
         }
-        return 1;
-    case CMD_SET_READ_ONLY:
-        ReadOnly = 1;
-        return 1;
-    case CMD_SET_NO_ADD:
-        NoAdd = 1;
-        return 1;
-    case CMD_SET_NO_DELETE:
-        NoDelete = 1;
         return 1;
     case CMD_SET_SELFLIST_ROW:
         return FillCellFromControl(record.value);

@@ -3,6 +3,7 @@
 #include "controls/control_builder.h"
 #include "controls/tree_node_messages.h"
 #include "runtime/panel_host.h"
+#include "controls/right_commands.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -328,16 +329,9 @@ LRESULT CTreeCtrlCh::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT CTreeCtrlCh::OnDataChange(int code, ControlCommandRecord &record)
 {
+    if (TakeRightCommand(code, ReadOnly, NoAdd, NoDelete))
+        return 1;
     switch (code) {
-    case CMD_SET_READ_ONLY:
-        ReadOnly = 1;
-        return 1;
-    case CMD_SET_NO_ADD:
-        NoAdd = 1;
-        return 1;
-    case CMD_SET_NO_DELETE:
-        NoDelete = 1;
-        return 1;
     case CMD_REBUILD_TREE:
         LoadTree(record.value);
         return 0;
@@ -378,12 +372,16 @@ void CTreeCtrlCh::contextMenuEvent(QContextMenuEvent *event)
     delete menu;
 }
 
-bool CTreeCtrlCh::DesignNamesTable() const
+bool CTreeCtrlCh::MayChange(int forbidden, const QString &refusal, bool writesTable) const
 {
-    if (!DataListName.isEmpty() && !AutoIDField.isEmpty())
+    auto *self = const_cast<CTreeCtrlCh *>(this);
+    if (forbidden) {
+        platform::messageBox(self, refusal, QStringLiteral("提示"));
+        return false;
+    }
+    if (!writesTable || (!DataListName.isEmpty() && !AutoIDField.isEmpty()))
         return true;
-    platform::messageBox(const_cast<CTreeCtrlCh *>(this), QStringLiteral("树结构的数据源或主键字段不能为空"),
-                         QStringLiteral("提示"));
+    platform::messageBox(self, QStringLiteral("树结构的数据源或主键字段不能为空"), QStringLiteral("提示"));
     return false;
 }
 
@@ -392,9 +390,27 @@ void CTreeCtrlCh::TellFailure(const QString &what, const CGetData &reply) const
     // A failure with the database's words has been shown by the request itself.
     if (!reply.Message.isEmpty())
         return;
-    const QString text = what;
-    platform::messageBox(const_cast<CTreeCtrlCh *>(this), text, QStringLiteral("警告"),
+    platform::messageBox(const_cast<CTreeCtrlCh *>(this), what, QStringLiteral("警告"),
                          platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+CSendData CTreeCtrlCh::WriteRequest(int command) const
+{
+    CSendData request;
+    request.Command = command;
+    request.TableName = DataListName;
+    request.KeyField = AutoIDField;
+    request.FileName = ControlName();
+    request.Number1 = PanelNodeId;
+    return request;
+}
+
+bool CTreeCtrlCh::SubmitWrite(CSendData &request, CGetData &reply, const QString &failure) const
+{
+    if (SubmitRequest(reply, request) == 1 && reply.Status == 1)
+        return true;
+    TellFailure(failure, reply);
+    return false;
 }
 
 bool CTreeCtrlCh::RunPanel(int node, const QString &document, QString *values)
@@ -410,11 +426,7 @@ bool CTreeCtrlCh::RunPanel(int node, const QString &document, QString *values)
 
 void CTreeCtrlCh::OnAddChild()
 {
-    if (NoAdd) {
-        platform::messageBox(this, QStringLiteral("您没有增加节点的权限！"), QStringLiteral("提示"));
-        return;
-    }
-    if (!DesignNamesTable())
+    if (!MayChange(NoAdd, QStringLiteral("您没有增加节点的权限！"), true))
         return;
     QTreeWidgetItem *parentItem = currentItem();
     if (!parentItem)
@@ -456,21 +468,14 @@ void CTreeCtrlCh::OnAddChild()
     added.Text = entered.value(NodeNameField.toUpper());
     added.Extra = entered.value(MessageParameterField.toUpper());
 
-    CSendData request;
-    request.Command = RequestCommand::InsertRow;
+    CSendData request = WriteRequest(RequestCommand::InsertRow);
     request.XmlData = insert.Text();
-    request.TableName = DataListName;
-    request.KeyField = AutoIDField;
-    request.FileName = ControlName();
-    request.Number1 = PanelNodeId;
     request.Text9 = AutoField;
     request.Text10 = AutoFieldRegulation;
     request.Number3 = 0;
     CGetData reply;
-    if (SubmitRequest(reply, request) != 1 || reply.Status != 1) {
-        TellFailure(QStringLiteral("增加节点失败"), reply);
+    if (!SubmitWrite(request, reply, QStringLiteral("增加节点失败")))
         return;
-    }
     added.Key = DecimalTextValue(reply.NewKey);
     if (!reply.Text6.isEmpty())
         added.Extra = reply.Text6;
@@ -480,10 +485,8 @@ void CTreeCtrlCh::OnAddChild()
 
 void CTreeCtrlCh::OnDeleteNode()
 {
-    if (NoDelete) {
-        platform::messageBox(this, QStringLiteral("您没有删除节点的权限！"), QStringLiteral("提示"));
+    if (!MayChange(NoDelete, QStringLiteral("您没有删除节点的权限！"), false))
         return;
-    }
     // The root item is the tree's caption, not a row: deleting it would take rows
     // the tree does not even show.
     QTreeWidgetItem *item = currentItem();
@@ -504,32 +507,21 @@ void CTreeCtrlCh::OnDeleteNode()
     for (qsizetype i = 1; i < keys.size(); ++i)
         lists.AddNamed(QStringLiteral("ITEM"), DetailDeleteList(PanelNodeId, ControlName(), DataListName,
                                                                 AutoIDField, keys[i]));
-    CSendData request;
-    request.Command = RequestCommand::DeleteRow;
-    request.TableName = DataListName;
-    request.KeyField = AutoIDField;
+    CSendData request = WriteRequest(RequestCommand::DeleteRow);
     request.KeyValue = QString::number(key);
-    request.Number1 = PanelNodeId;
-    request.FileName = ControlName();
     if (keys.size() > 1) {
         request.Number2 = 0;
         request.Text17 = lists.Text();
     }
     CGetData reply;
-    if (SubmitRequest(reply, request) != 1 || reply.Status != 1) {
-        TellFailure(QStringLiteral("删除节点失败,节点及其下级节点均未删除"), reply);
+    if (!SubmitWrite(request, reply, QStringLiteral("删除节点失败,节点及其下级节点均未删除")))
         return;
-    }
     delete item;
 }
 
 void CTreeCtrlCh::OnEditNode()
 {
-    if (ReadOnly) {
-        platform::messageBox(this, QStringLiteral("您没有修改节点的权限！"), QStringLiteral("提示"));
-        return;
-    }
-    if (!DesignNamesTable())
+    if (!MayChange(ReadOnly, QStringLiteral("您没有修改节点的权限！"), true))
         return;
     QTreeWidgetItem *item = currentItem();
     if (!item)
@@ -576,19 +568,12 @@ void CTreeCtrlCh::OnEditNode()
         if (column.compare(MessageParameterField, Qt::CaseInsensitive) == 0)
             extra = *value;
     }
-    CSendData request;
-    request.Command = RequestCommand::UpdateRow;
+    CSendData request = WriteRequest(RequestCommand::UpdateRow);
     request.XmlData = update.Text();
-    request.TableName = DataListName;
-    request.KeyField = AutoIDField;
     request.KeyValue = QString::number(key);
-    request.Number1 = PanelNodeId;
-    request.FileName = ControlName();
     CGetData reply;
-    if (SubmitRequest(reply, request) != 1 || reply.Status != 1) {
-        TellFailure(QStringLiteral("修改节点失败"), reply);
+    if (!SubmitWrite(request, reply, QStringLiteral("修改节点失败")))
         return;
-    }
     item->setText(0, text);
     const int index = NodeIndex(key);
     if (index >= 0) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+class CSendData;
 class QMenu;
 struct ControlSite;
 
@@ -109,8 +110,16 @@ private:
     QTreeWidgetItem *NewItem(const QString &text, int key) const;
     // Index of the first node of the key in the node list; -1 when none.
     int NodeIndex(int key) const;
-    bool DesignNamesTable() const;
-    // The failure of a write told to the user, with the database's words.
+    // Whether a change may go ahead: not forbidden by the rights (else the refusal
+    // is shown) and, for a change that writes the table, the table and key named.
+    bool MayChange(int forbidden, const QString &refusal, bool writesTable) const;
+    // A write of the tree's table: the command, table, key column, the tree's name
+    // and the panel's node.
+    CSendData WriteRequest(int command) const;
+    // Submits it; false, with the failure told, when it did not succeed.
+    bool SubmitWrite(CSendData &request, CGetData &reply, const QString &failure) const;
+    // The failure of a write told to the user, unless the request showed the
+    // database's words already.
     void TellFailure(const QString &what, const CGetData &reply) const;
 };
 

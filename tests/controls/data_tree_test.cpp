@@ -384,8 +384,9 @@ TEST(TreeMessageTest, ParametersAreFilledFromTheSelectedNode)
     for (const auto &c : cases) {
         QString value;
         EXPECT_EQ(FillTreeMessage(QString::fromUtf8(c.parameter), columns, c.node, &value), c.sent) << c.parameter;
-        if (c.sent)
+        if (c.sent) {
             EXPECT_EQ(value, QString::fromUtf8(c.value)) << c.parameter;
+        }
     }
     const auto messages = ReadTreeMessages(QStringLiteral(
         "<Contents><ITEM ACCEPT=\"a\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?ID\">cond</ITEM><ITEM ACCEPT=\"b\"/></Contents>"));

@@ -110,8 +110,9 @@ TEST_F(SelfListTest, TheValueTextRoundTrips)
         EXPECT_EQ(value, QString::fromUtf8(c.get)) << c.set;
         // Rows set: the first becomes current and the messages run.
         EXPECT_EQ(messages.RunsOf(QStringLiteral("明细表")), c.rows > 0 ? 1 : 0) << c.set;
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_EQ(list->CurrentRow, 0);
+        }
     }
     // Set again, the text read gives the same rows.
     Command(list, CMD_SET_VALUE, QStringLiteral("1 苹果 √ 箱\r\n2 梨 × 件"));
