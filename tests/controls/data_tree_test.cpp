@@ -14,7 +14,10 @@
 #include "controls/tree_ctrl_ch.h"
 #include "controls/tree_node_messages.h"
 
+#include "core/request_environment.h"
 #include "core/xml_doc.h"
+#include "shell/main_frame.h"
+#include "shell/menu_node_item.h"
 
 #include <QMenu>
 
@@ -355,6 +358,33 @@ TEST_P(DataTreeTest, TheMenuAndTheChangesFollowTheRights)
     other->setCurrentItem(other->ItemOfKey(7));
     other->OnAddChild();
     EXPECT_EQ(boxes.texts(), QStringList{"树结构的数据源或主键字段不能为空"});
+}
+
+TEST_P(DataTreeTest, TheGroupsControlRightsReachTheTree)
+{
+    // The clerk's group may open the panel, but not add or delete in its tree.
+    CMainFrame mainFrame;
+    MenuNodeItem node;
+    node.ID = kTreeNode;
+    node.NodeType = 2;
+    node.NodeName = QStringLiteral("组织机构");
+    node.NodeShow = 1;
+    node.CtrlSet = QStringLiteral("<Data><CTRL Name=\"部门树\" NoAdd=\"1\" NoDelete=\"1\"/></Data>");
+    mainFrame.NodeList = {node};
+    SetMainWindow(mainFrame.hwnd());
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->NoAdd, 1);
+    EXPECT_EQ(tree->NoDelete, 1);
+    EXPECT_EQ(tree->ReadOnly, 0);
+    boxes.answerWith(platform::IDYES);
+    tree->setCurrentItem(tree->ItemOfKey(9));
+    tree->OnDeleteNode();
+    EXPECT_EQ(boxes.texts(), QStringList{"您没有删除节点的权限！"});
+    EXPECT_EQ(Departments().size(), 9);
+    host.reset();
+    SetMainWindow(0);
 }
 
 TEST(TreeMessageTest, ParametersAreFilledFromTheSelectedNode)
