@@ -13,6 +13,7 @@
 #include "controls/register_controls.h"
 #include "controls/tree_ctrl_ch.h"
 #include "controls/tree_node_messages.h"
+#include "runtime/sheet_form_view.h"
 
 #include "core/request_environment.h"
 #include "core/xml_doc.h"
@@ -221,6 +222,27 @@ TEST_P(DataTreeTest, SelectingANodeSendsItsValuesToThePanel)
     QCoreApplication::processEvents();
     const QString png = grabToPng(host.get(), QStringLiteral("data-tree-") + (onPostgres() ? QStringLiteral("pg") : QStringLiteral("sqlite")));
     EXPECT_TRUE(QFile::exists(png));
+}
+
+TEST_P(DataTreeTest, InATabFormTheSelectionReachesThePanelToo)
+{
+    auto form = std::make_unique<CSheetFormView>(nullptr);
+    form->resize(460, 360);
+    form->NodeID = kTreeNode;
+    ASSERT_TRUE(form->LoadPanel());
+    CTreeCtrlCh *tree = nullptr;
+    for (const KeyValueItem &item : form->Controls)
+        if (item.Name == kTreeName)
+            tree = dynamic_cast<CTreeCtrlCh *>(item.Value.data());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->PanelNodeId, kTreeNode);
+    tree->setCurrentItem(tree->ItemOfKey(9));
+    EXPECT_EQ(form->GetControlValue(QStringLiteral("选中")), QStringLiteral("杭州"));
+    ControlCommandRecord record;
+    record.target = kTreeName;
+    record.value = QStringLiteral("select 8 as 根");
+    SendToWnd(form.get(), CMD_REBUILD_TREE, &record);
+    EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  上海", "    浦东", "      陆家嘴"}));
 }
 
 TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)
