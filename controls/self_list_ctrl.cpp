@@ -212,7 +212,8 @@ bool CSelfListCtrl::HitTestCell(const QPoint &point, int *row, int *column) cons
 
 QRect CSelfListCtrl::GetCellRect(int row, int column)
 {
-    // The column is scrolled into view as far as it fits, its left edge first.
+    // The column is scrolled into view: a column outside the client area to its
+    // left edge, one that runs past the right edge by its overflow.
     const int left = columnViewportPosition(column);
     const int width = columnWidth(column);
     QScrollBar *bar = horizontalScrollBar();
@@ -220,7 +221,7 @@ QRect CSelfListCtrl::GetCellRect(int row, int column)
     if (left < 0 || left >= client)
         bar->setValue(bar->value() + left);
     else if (left + width > client)
-        bar->setValue(bar->value() + qMin(left, left + width - client));
+        bar->setValue(bar->value() + left + width - client);
     return QRect(columnViewportPosition(column), rowViewportPosition(row), width, rowHeight(row));
 }
 

@@ -1,13 +1,13 @@
 #include "controls/tree_ctrl_ch.h"
 
 #include "controls/control_builder.h"
-#include "controls/tree_node_messages.h"
-#include "runtime/panel_host.h"
 #include "controls/right_commands.h"
+#include "controls/tree_node_messages.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
 #include "runtime/my_log.h"
+#include "runtime/panel_host.h"
 
 #include "core/decimal_text.h"
 #include "core/get_data.h"
@@ -320,11 +320,6 @@ QList<int> CTreeCtrlCh::SubtreeKeys(int key) const
         }
     }
     return keys;
-}
-
-LRESULT CTreeCtrlCh::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return RuntimeControl::OnMessage(msg, wParam, lParam);
 }
 
 LRESULT CTreeCtrlCh::OnDataChange(int code, ControlCommandRecord &record)

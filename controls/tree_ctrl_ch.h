@@ -91,8 +91,6 @@ public:
     QStringList Columns;
     QList<TreeNodeRecord> Nodes;
 
-    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
 protected:
     void OnCreated() override;
     LRESULT OnDataChange(int code, ControlCommandRecord &record) override;

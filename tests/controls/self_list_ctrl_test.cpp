@@ -10,6 +10,7 @@
 #include "controls/register_controls.h"
 #include "controls/self_list_ctrl.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 namespace vesk::test {
@@ -208,6 +209,32 @@ TEST_F(SelfListTest, CellsAreEditedInPlace)
     EXPECT_FALSE(combo->isVisible());
     EXPECT_EQ(list->GetRowsText(), QStringLiteral("1 红富士 × 箱\r\n2 梨 × 公斤"));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(SelfListTest, AnEditedColumnIsScrolledIntoView)
+{
+    list->SetRowsText(QStringLiteral("1 苹果 √ 箱"));
+    list->resize(200, 160);
+    QCoreApplication::processEvents();
+    const int client = list->viewport()->width();
+    ASSERT_LT(client, 210); // the unit column (210 to 280) lies outside
+    // The tick column (160 to 210) runs past the right edge: scrolled by the overflow.
+    QRect rect = list->GetCellRect(0, 2);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 210 - client);
+    EXPECT_EQ(rect.right() + 1, client);
+    EXPECT_EQ(rect.width(), 50);
+    // The unit column starts outside: scrolled towards its left edge as far as the
+    // bar goes, and the rectangle is where the column then stands.
+    list->horizontalScrollBar()->setValue(0);
+    rect = list->GetCellRect(0, 3);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), list->horizontalScrollBar()->maximum());
+    EXPECT_EQ(rect.left(), 210 - list->horizontalScrollBar()->value());
+    EXPECT_LE(rect.right(), client);
+    EXPECT_EQ(rect.width(), 70);
+    // The name column fits where it is.
+    list->horizontalScrollBar()->setValue(0);
+    EXPECT_EQ(list->GetCellRect(0, 1), QRect(50, 0, 110, list->rowHeight(0)));
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(SelfListTest, ABlankIsRefusedInACell)
