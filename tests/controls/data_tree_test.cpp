@@ -107,17 +107,11 @@ protected:
         return host;
     }
 
-    static CTreeCtrlCh *Tree(CMyLog &host)
-    {
-        return PanelRecordDriverFind<CTreeCtrlCh>(host, kTreeName);
-    }
-
-    template <class Control>
-    static Control *PanelRecordDriverFind(CMyLog &host, const QString &name)
+    static CTreeCtrlCh *Tree(PanelHost &host)
     {
         for (const KeyValueItem &item : host.Controls)
-            if (item.Name == name)
-                return dynamic_cast<Control *>(item.Value.data());
+            if (item.Name == kTreeName)
+                return dynamic_cast<CTreeCtrlCh *>(item.Value.data());
         return nullptr;
     }
 
@@ -230,10 +224,7 @@ TEST_P(DataTreeTest, InATabFormTheSelectionReachesThePanelToo)
     form->resize(460, 360);
     form->NodeID = kTreeNode;
     ASSERT_TRUE(form->LoadPanel());
-    CTreeCtrlCh *tree = nullptr;
-    for (const KeyValueItem &item : form->Controls)
-        if (item.Name == kTreeName)
-            tree = dynamic_cast<CTreeCtrlCh *>(item.Value.data());
+    CTreeCtrlCh *tree = Tree(*form);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->PanelNodeId, kTreeNode);
     tree->setCurrentItem(tree->ItemOfKey(9));
