@@ -10,7 +10,9 @@
 #include "controls/list_box_ch.h"
 #include "controls/radio_btn.h"
 #include "controls/rich_edit_ch.h"
+#include "controls/self_list_ctrl.h"
 #include "controls/static_ch.h"
+#include "controls/tree_ctrl_ch.h"
 #include "controls/wb_button.h"
 #include "runtime/control_type_code.h"
 
@@ -42,4 +44,6 @@ void RegisterControls()
     RegisterControlKind(CONTROL_RICHEDIT, BuildControl<CRichEditCh>);
     RegisterControlKind(CONTROL_CHECKLIST, BuildControl<CCheckListBoxCh>);
     RegisterControlKind(CONTROL_BUTTON, BuildWBButton);
+    RegisterControlKind(CONTROL_TREE, BuildTreeCtrl);
+    RegisterControlKind(CONTROL_SELFLIST, BuildControl<CSelfListCtrl>);
 }

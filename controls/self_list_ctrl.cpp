@@ -1,0 +1,344 @@
+#include "controls/self_list_ctrl.h"
+
+#include "controls/right_commands.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+
+#include "core/decimal_text.h"
+#include "core/split_head.h"
+#include "core/xml_doc.h"
+#include "platform/message_box.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace {
+
+const QString kTicked = QStringLiteral("√");
+const QString kCrossed = QStringLiteral("×");
+
+} // namespace
+
+CListEdit::CListEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setFont(Font.ToQFont());
+    setFrame(false);
+}
+
+CListComboBox::CListComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setFont(Font.ToQFont());
+    setEditable(false);
+}
+
+CSelfListCtrl::CSelfListCtrl(QWidget *parent) : QTableWidget(parent), RuntimeControl(this, CONTROL_SELFLIST)
+{
+    verticalHeader()->hide();
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setFrameShape(QFrame::Box);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void CSelfListCtrl::ReadDesign(const CDlgFile &record)
+{
+    SetControlName(DesignS(record, 0));
+    setObjectName(ControlName());
+    ColumnSpec = DesignS(record, 1);
+    MessageQueue = DesignS(record, 2);
+    ReadOnly = DesignE(record, 0);
+    NoAdd = DesignE(record, 1);
+    NoDelete = DesignE(record, 2);
+}
+
+void CSelfListCtrl::OnCreated()
+{
+    // Blue text on a pale lilac ground.
+    QPalette colours = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, QColor(247, 247, 255));
+        colours.setColor(group, QPalette::Text, QColor(0, 0, 255));
+    }
+    setPalette(colours);
+
+    edit_ = new CListEdit(viewport());
+    edit_->hide();
+    combo_ = new CListComboBox(viewport());
+    combo_->hide();
+    BuildColumns();
+}
+
+void CSelfListCtrl::BuildColumns()
+{
+    Columns.clear();
+    setColumnCount(0);
+    if (ColumnSpec.isEmpty())
+        return;
+    CXmlDoc spec;
+    if (!spec.SetDocText(ColumnSpec) || !spec.FindElement())
+        return;
+    while (spec.FindChildElement(QStringLiteral("COL"))) {
+        SelfListColumn column;
+        column.Caption = spec.GetChildAttribute(QStringLiteral("FieldText"));
+        column.Width = DecimalTextValue(spec.GetChildAttribute(QStringLiteral("FieldWidth")));
+        column.Type = DecimalTextValue(spec.GetChildAttribute(QStringLiteral("ColType")));
+        column.Choices = spec.GetChildAttribute(QStringLiteral("SelStr"));
+        Columns.append(column);
+    }
+    setColumnCount(int(Columns.size()));
+    for (int i = 0; i < Columns.size(); ++i) {
+        setHorizontalHeaderItem(i, new QTableWidgetItem(Columns[i].Caption));
+        setColumnWidth(i, qMax(0, Columns[i].Width));
+    }
+}
+
+bool CSelfListCtrl::ValidCell(int row, int column) const
+{
+    return row >= 0 && column >= 0 && row < rowCount() && column < columnCount();
+}
+
+QString CSelfListCtrl::CellText(int row, int column) const
+{
+    const QTableWidgetItem *cell = item(row, column);
+    return cell ? cell->text() : QString();
+}
+
+void CSelfListCtrl::SetCellText(int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *cell = item(row, column)) {
+        cell->setText(text);
+        return;
+    }
+    auto *cell = new QTableWidgetItem(text);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    setItem(row, column, cell);
+}
+
+bool CSelfListCtrl::CellTextFits(const QString &text)
+{
+    const QString inner = text.trimmed();
+    return !inner.contains(u' ') && !inner.contains(u'\r') && !inner.contains(u'\n');
+}
+
+bool CSelfListCtrl::WriteCell(int row, int column, const QString &text)
+{
+    if (!ValidCell(row, column))
+        return false;
+    if (!CellTextFits(text)) {
+        platform::messageBox(this, QStringLiteral("列表单元格中不能含有空格或换行:\n%1").arg(text.trimmed()),
+                             QStringLiteral("提示"));
+        return false;
+    }
+    SetCellText(row, column, text);
+    return true;
+}
+
+QString CSelfListCtrl::GetRowsText() const
+{
+    QStringList rows;
+    rows.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row) {
+        QStringList cells;
+        cells.reserve(columnCount());
+        for (int column = 0; column < columnCount(); ++column)
+            cells.append(CellText(row, column).trimmed());
+        rows.append(cells.join(u' '));
+    }
+    return rows.join(QStringLiteral("\r\n"));
+}
+
+void CSelfListCtrl::SetRowsText(const QString &text)
+{
+    setRowCount(0);
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        if (line.isEmpty())
+            continue;
+        const int row = rowCount();
+        insertRow(row);
+        const QStringList cells = line.split(u' ');
+        for (int column = 0; column < cells.size() && column < columnCount(); ++column)
+            SetCellText(row, column, cells[column]);
+    }
+    if (rowCount() > 0) {
+        CurrentRow = 0;
+        RunMessages(MessageQueue);
+    }
+}
+
+int CSelfListCtrl::SelectionMark() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    if (!ranges.isEmpty())
+        return ranges.first().topRow();
+    return -1;
+}
+
+void CSelfListCtrl::CommitEditor()
+{
+    if (ValidCell(EditRow, EditColumn)) {
+        if (edit_ && edit_->isVisible())
+            WriteCell(EditRow, EditColumn, edit_->text());
+        if (combo_ && combo_->isVisible() && combo_->currentIndex() >= 0)
+            WriteCell(EditRow, EditColumn, combo_->currentText());
+    }
+    if (edit_) {
+        edit_->clear();
+        edit_->hide();
+    }
+    if (combo_) {
+        combo_->setCurrentIndex(-1);
+        combo_->hide();
+    }
+}
+
+bool CSelfListCtrl::HitTestCell(const QPoint &point, int *row, int *column) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return false;
+    *row = index.row();
+    *column = index.column();
+    return true;
+}
+
+QRect CSelfListCtrl::GetCellRect(int row, int column)
+{
+    // The column is scrolled into view: a column outside the client area to its
+    // left edge, one that runs past the right edge by its overflow.
+    const int left = columnViewportPosition(column);
+    const int width = columnWidth(column);
+    QScrollBar *bar = horizontalScrollBar();
+    const int client = viewport()->width();
+    if (left < 0 || left >= client)
+        bar->setValue(bar->value() + left);
+    else if (left + width > client)
+        bar->setValue(bar->value() + left + width - client);
+    return QRect(columnViewportPosition(column), rowViewportPosition(row), width, rowHeight(row));
+}
+
+void CSelfListCtrl::EditCell(int row, int column)
+{
+    if (!ValidCell(row, column) || column >= Columns.size())
+        return;
+    switch (Columns[column].Type) {
+    case SelfListColumn::Text: {
+        edit_->setText(CellText(row, column));
+        edit_->setGeometry(GetCellRect(row, column));
+        edit_->show();
+        edit_->setFocus();
+        break;
+    }
+    case SelfListColumn::Check:
+        SetCellText(row, column, CellText(row, column) == kTicked ? kCrossed : kTicked);
+        break;
+    case SelfListColumn::Choice: {
+        QRect rect = GetCellRect(row, column);
+        combo_->clear();
+        if (!Columns[column].Choices.isEmpty())
+            combo_->addItems(Columns[column].Choices.split(u'#'));
+        combo_->setGeometry(rect);
+        combo_->show();
+        combo_->setCurrentIndex(combo_->findText(CellText(row, column), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        combo_->setFocus();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CSelfListCtrl::mousePressEvent(QMouseEvent *event)
+{
+    CommitEditor();
+    QTableWidget::mousePressEvent(event);
+    const int mark = SelectionMark();
+    if (mark != CurrentRow) {
+        CurrentRow = mark;
+        RunMessages(MessageQueue);
+    }
+}
+
+void CSelfListCtrl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    CommitEditor();
+    int row = -1, column = -1;
+    if (HitTestCell(event->position().toPoint(), &row, &column)) {
+        EditRow = row;
+        EditColumn = column;
+        EditCell(row, column);
+        return;
+    }
+    EditRow = EditColumn = -1;
+    QTableWidget::mouseDoubleClickEvent(event);
+}
+
+LRESULT CSelfListCtrl::FillCellFromControl(const QString &value)
+{
+    if (value.isEmpty() || value.startsWith(u'@'))
+        return 0;
+    QString caption = value;
+    const QString control = SplitHead(caption, QStringLiteral("@"));
+    if (control.isEmpty() || caption.isEmpty())
+        return 0;
+    ControlCommandRecord get;
+    get.target = control;
+    SendParentToWnd(CMD_GET_VALUE, get);
+    if (!get.delivered || CurrentRow < 0 || CurrentRow >= rowCount())
+        return 0;
+    for (int column = 0; column < Columns.size(); ++column) {
+        if (Columns[column].Caption == caption)
+            return WriteCell(CurrentRow, column, get.value) ? 1 : 0;
+    }
+    return 0;
+}
+
+LRESULT CSelfListCtrl::OnDataChange(int code, ControlCommandRecord &record)
+{
+    if (TakeRightCommand(code, ReadOnly, NoAdd, NoDelete))
+        return 1;
+    switch (code) {
+    case CMD_ADD: {
+        const int row = rowCount();
+        insertRow(row);
+        SetCellText(row, 0, QString::number(row + 1));
+        return 1;
+    }
+    case CMD_DELETE: {
+        const int mark = SelectionMark();
+        if (mark < 0)
+            return 0;
+        removeRow(mark);
+        return 1;
+    }
+    case CMD_SET_VALUE:
+        SetRowsText(record.value);
+        return 1;
+    case CMD_GET_VALUE:
+        if (record.part.isEmpty()) {
+            record.value = GetRowsText();
+        } else if (CurrentRow < 0 || CurrentRow >= rowCount()) {
+            record.value.clear();
+        } else {
+            for (int column = 0; column < Columns.size(); ++column) {
+                if (Columns[column].Caption == record.part) {
+                    record.value = CellText(CurrentRow, column);
+                    break;
+                }
+            }
+        }
+        return 1;
+    case CMD_SET_SELFLIST_ROW:
+        return FillCellFromControl(record.value);
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,623 @@
+#include "controls/tree_ctrl_ch.h"
+
+#include "controls/control_builder.h"
+#include "controls/right_commands.h"
+#include "controls/tree_node_messages.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+#include "runtime/my_log.h"
+#include "runtime/panel_host.h"
+
+#include "core/decimal_text.h"
+#include "core/get_data.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "core/xml_doc.h"
+#include "platform/message_box.h"
+
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QSet>
+
+namespace {
+
+// The two node pictures: a closed leaf and, for the selected item, an open one.
+QPixmap NodePicture(bool selected)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0x8A, 0x6D, 0x1F));
+    painter.setBrush(selected ? QColor(0xFF, 0xD8, 0x5A) : QColor(0xF2, 0xC9, 0x4C));
+    painter.drawRoundedRect(QRectF(1.5, 4.5, 13, 9), 1.5, 1.5);
+    painter.drawRect(QRectF(1.5, 2.5, 5, 2));
+    if (selected) {
+        painter.setBrush(QColor(0xFF, 0xF1, 0xB8));
+        painter.drawRect(QRectF(3.5, 7.5, 11, 6));
+    }
+    return picture;
+}
+
+// The node the text after the first "-" of a panel name names (the whole text
+// without "-").
+int PanelNodeOf(const QString &panelName)
+{
+    const qsizetype dash = panelName.indexOf(u'-');
+    return DecimalTextValue(dash >= 0 ? panelName.mid(dash + 1) : panelName);
+}
+
+// The texts of the root's children by element name; the first of a name counts.
+bool ReadChildTexts(const QString &text, QHash<QString, QString> *children)
+{
+    CXmlDoc doc;
+    if (!doc.SetDocText(text) || !doc.FindElement())
+        return false;
+    while (doc.FindChildElement()) {
+        const QString name = doc.GetTagNameAt(doc.ChildPos());
+        if (!children->contains(name))
+            children->insert(name, doc.GetChildText());
+    }
+    return true;
+}
+
+// A "CONTENTS" document of "ITEM" elements, each a column's value with the column
+// as its "KEY".
+class ItemDocument {
+public:
+    explicit ItemDocument(const QString &root) { doc_.AddSiblingElement(root); }
+    void Add(const QString &key, const QString &text)
+    {
+        doc_.AddChildElement(QStringLiteral("ITEM"), text);
+        doc_.SetChildAttribute(QStringLiteral("KEY"), key);
+    }
+    void AddNamed(const QString &name, const QString &text) { doc_.AddChildElement(name, text); }
+    QString Text() const { return doc_.GetDocText(); }
+
+private:
+    CXmlDoc doc_;
+};
+
+// One row of the table to delete with a node, as a detail list of the delete
+// request: the panel's node (whose rights apply), the control whose list rules
+// run, the table and the row's key.
+QString DetailDeleteList(int panelNode, const QString &control, const QString &table, const QString &keyField,
+                         int key)
+{
+    CXmlDoc list;
+    list.AddSiblingElement(QStringLiteral("LIST"));
+    list.AddChildElement(QStringLiteral("ID"), QString::number(panelNode));
+    list.AddChildElement(QStringLiteral("CTRLNAME"), control);
+    list.AddChildElement(QStringLiteral("DATALIST"), table);
+    list.AddChildElement(QStringLiteral("FIELDITEM"));
+    list.EnterElement();
+    list.AddChildElement(QStringLiteral("ITEM"), QString::number(key));
+    list.SetChildAttribute(QStringLiteral("KEY"), keyField);
+    list.LeaveElement();
+    return list.GetDocText();
+}
+
+} // namespace
+
+CTreeCtrlCh::CTreeCtrlCh(QWidget *parent) : QTreeWidget(parent), RuntimeControl(this, CONTROL_TREE)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+    setIconSize(QSize(16, 16));
+    setFrameShape(QFrame::Box);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) { OnSelectionChanged(current, previous); });
+}
+
+CTreeCtrlCh::~CTreeCtrlCh() = default;
+
+void CTreeCtrlCh::ReadDesign(const CDlgFile &record)
+{
+    SetControlName(DesignS(record, 0));
+    setObjectName(ControlName());
+    QString *const fields[] = {&DataCommand,  &DataListName,  &RootNodeName,          &AutoIDField,
+                               &ParentIDField, &NodeNameField, &MessageParameterField, &AddDlgName,
+                               &EditDlgName,   &MessageQueue,  &AutoField,             &AutoFieldRegulation};
+    for (int i = 0; i < int(std::size(fields)); ++i)
+        *fields[i] = DesignS(record, i + 1);
+}
+
+void CTreeCtrlCh::OnCreated()
+{
+    LoadTree(QString());
+}
+
+QTreeWidgetItem *CTreeCtrlCh::NewItem(const QString &text, int key) const
+{
+    // One picture pair shared by every item.
+    static const QIcon icon = [] {
+        QIcon pair;
+        pair.addPixmap(NodePicture(false), QIcon::Normal);
+        pair.addPixmap(NodePicture(true), QIcon::Selected);
+        return pair;
+    }();
+    auto *item = new QTreeWidgetItem(QStringList{text});
+    item->setIcon(0, icon);
+    item->setData(0, Qt::UserRole, key);
+    return item;
+}
+
+void CTreeCtrlCh::LoadTree(const QString &rootQuery)
+{
+    clear();
+    if (!rootQuery.isEmpty()) {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = rootQuery;
+        CGetData reply;
+        QStringList columns;
+        QList<ResultRow> rows;
+        if (SubmitRequest(reply, request) == 1 && reply.Status == 1 && ReadResultColumns(reply.ResultXml, &columns)
+            && ReadResultRows(reply.ResultXml, &rows) && !columns.isEmpty() && !rows.isEmpty()) {
+            const QString first = rows.first().value(columns.first());
+            if (!first.isEmpty())
+                TreeRootKey = DecimalTextValue(first);
+        }
+    }
+    SubmitOwnQuery(ReplyNodes, DataCommand);
+}
+
+void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
+{
+    if (kind != ReplyNodes || reply.Status != 1)
+        return;
+    CXmlDoc doc;
+    if (doc.SetDocText(reply.ResultXml) && doc.FindElement()) {
+        Nodes.clear();
+        if (doc.FindChildElement(QStringLiteral("FIELD"))) {
+            Columns.clear();
+            doc.EnterElement();
+            while (doc.FindChildElement(QStringLiteral("COL")))
+                Columns.append(doc.GetChildText());
+            doc.LeaveElement();
+        }
+        const QString keyName = AutoIDField.toUpper();
+        const QString parentName = ParentIDField.toUpper();
+        const QString textName = NodeNameField.toUpper();
+        const QString extraName = MessageParameterField.toUpper();
+        const QString *const names[] = {&keyName, &parentName, &textName, &extraName};
+        doc.ResetChildPos();
+        while (doc.FindChildElement(QStringLiteral("ROW"))) {
+            // Only the four columns are read; the first child of a name counts.
+            QString values[4];
+            bool found[4] = {};
+            if (doc.EnterElement()) {
+                while (doc.FindChildElement()) {
+                    const QString name = doc.GetTagNameAt(doc.ChildPos());
+                    for (int i = 0; i < 4; ++i) {
+                        if (!found[i] && name == *names[i]) {
+                            found[i] = true;
+                            values[i] = doc.GetChildText();
+                        }
+                    }
+                }
+                doc.LeaveElement();
+            }
+            Nodes.append({DecimalTextValue(values[0]), DecimalTextValue(values[1]), values[2], values[3]});
+        }
+    }
+    BuildItems();
+}
+
+void CTreeCtrlCh::BuildItems()
+{
+    clear();
+    QTreeWidgetItem *root = NewItem(RootNodeName, 0);
+    if (!Nodes.isEmpty()) {
+        // The children of every key in list order, found once instead of a pass
+        // over the whole list for every node placed.
+        QHash<int, QList<int>> children;
+        children.reserve(Nodes.size());
+        for (int i = 0; i < Nodes.size(); ++i)
+            children[Nodes[i].ParentKey].append(i);
+        QList<bool> placed(Nodes.size(), false);
+
+        struct Pending {
+            QTreeWidgetItem *item;
+            int key;
+        };
+        QList<Pending> stack;
+        if (TreeRootKey != 0) {
+            const int top = NodeIndex(TreeRootKey);
+            if (top >= 0) {
+                QTreeWidgetItem *item = NewItem(Nodes[top].Text, Nodes[top].Key);
+                root->addChild(item);
+                placed[top] = true;
+                stack.append({item, Nodes[top].Key});
+            }
+        } else {
+            stack.append({root, 0});
+        }
+        // Depth first, children in list order: each pending item gets all its
+        // children at once, and the children are expanded in order after it.
+        while (!stack.isEmpty()) {
+            const Pending next = stack.takeLast();
+            const auto found = children.constFind(next.key);
+            if (found == children.constEnd())
+                continue;
+            QList<QTreeWidgetItem *> items;
+            QList<Pending> below;
+            for (const int i : *found) {
+                if (placed[i])
+                    continue; // a row that is its own ancestor is placed once
+                placed[i] = true;
+                QTreeWidgetItem *item = NewItem(Nodes[i].Text, Nodes[i].Key);
+                items.append(item);
+                below.append({item, Nodes[i].Key});
+            }
+            next.item->addChildren(items);
+            for (auto it = below.crbegin(); it != below.crend(); ++it)
+                stack.append(*it);
+        }
+    }
+    // The whole tree goes into the view at once.
+    addTopLevelItem(root);
+}
+
+int CTreeCtrlCh::NodeIndex(int key) const
+{
+    for (int i = 0; i < Nodes.size(); ++i) {
+        if (Nodes[i].Key == key)
+            return i;
+    }
+    return -1;
+}
+
+QTreeWidgetItem *CTreeCtrlCh::ItemOfKey(int key) const
+{
+    for (QTreeWidgetItemIterator it(const_cast<CTreeCtrlCh *>(this)); *it; ++it) {
+        if ((*it)->parent() && (*it)->data(0, Qt::UserRole).toInt() == key)
+            return *it;
+    }
+    return nullptr;
+}
+
+const TreeNodeRecord *CTreeCtrlCh::SelectedNode() const
+{
+    const QTreeWidgetItem *item = currentItem();
+    if (!item || !item->parent())
+        return nullptr;
+    const int index = NodeIndex(item->data(0, Qt::UserRole).toInt());
+    return index >= 0 ? &Nodes[index] : nullptr;
+}
+
+QList<int> CTreeCtrlCh::SubtreeKeys(int key) const
+{
+    QHash<int, QList<int>> children;
+    for (const TreeNodeRecord &node : Nodes)
+        children[node.ParentKey].append(node.Key);
+    QList<int> keys;
+    QSet<int> seen;
+    QList<int> stack{key};
+    while (!stack.isEmpty()) {
+        const int next = stack.takeLast();
+        if (seen.contains(next))
+            continue;
+        seen.insert(next);
+        keys.append(next);
+        const QList<int> below = children.value(next);
+        for (auto it = below.crbegin(); it != below.crend(); ++it) {
+            if (!seen.contains(*it))
+                stack.append(*it);
+        }
+    }
+    return keys;
+}
+
+LRESULT CTreeCtrlCh::OnDataChange(int code, ControlCommandRecord &record)
+{
+    if (TakeRightCommand(code, ReadOnly, NoAdd, NoDelete))
+        return 1;
+    switch (code) {
+    case CMD_REBUILD_TREE:
+        LoadTree(record.value);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+QMenu *CTreeCtrlCh::CreateContextMenu()
+{
+    if (NoAdd && NoDelete && ReadOnly)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    const struct {
+        int id;
+        const char16_t *text;
+        bool forbidden;
+        void (CTreeCtrlCh::*run)();
+    } entries[] = {{CmdAddChild, u"增加子节点", NoAdd != 0, &CTreeCtrlCh::OnAddChild},
+                   {CmdDeleteNode, u"删除节点", NoDelete != 0, &CTreeCtrlCh::OnDeleteNode},
+                   {CmdEditNode, u"编辑节点", ReadOnly != 0, &CTreeCtrlCh::OnEditNode}};
+    for (const auto &entry : entries) {
+        QAction *action = menu->addAction(QString::fromUtf16(entry.text));
+        action->setData(entry.id);
+        action->setEnabled(!entry.forbidden);
+        const auto run = entry.run;
+        connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
+    }
+    return menu;
+}
+
+void CTreeCtrlCh::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = CreateContextMenu();
+    if (!menu)
+        return;
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+bool CTreeCtrlCh::MayChange(int forbidden, const QString &refusal, bool writesTable) const
+{
+    auto *self = const_cast<CTreeCtrlCh *>(this);
+    if (forbidden) {
+        platform::messageBox(self, refusal, QStringLiteral("提示"));
+        return false;
+    }
+    if (!writesTable || (!DataListName.isEmpty() && !AutoIDField.isEmpty()))
+        return true;
+    platform::messageBox(self, QStringLiteral("树结构的数据源或主键字段不能为空"), QStringLiteral("提示"));
+    return false;
+}
+
+void CTreeCtrlCh::TellFailure(const QString &what, const CGetData &reply) const
+{
+    // A failure with the database's words has been shown by the request itself.
+    if (!reply.Message.isEmpty())
+        return;
+    platform::messageBox(const_cast<CTreeCtrlCh *>(this), what, QStringLiteral("警告"),
+                         platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+CSendData CTreeCtrlCh::WriteRequest(int command) const
+{
+    CSendData request;
+    request.Command = command;
+    request.TableName = DataListName;
+    request.KeyField = AutoIDField;
+    request.FileName = ControlName();
+    request.Number1 = PanelNodeId;
+    return request;
+}
+
+bool CTreeCtrlCh::SubmitWrite(CSendData &request, CGetData &reply, const QString &failure) const
+{
+    if (SubmitRequest(reply, request) == 1 && reply.Status == 1)
+        return true;
+    TellFailure(failure, reply);
+    return false;
+}
+
+bool CTreeCtrlCh::RunPanel(int node, const QString &document, QString *values)
+{
+    CMyLog panel(this);
+    panel.SetNodeID(node);
+    panel.ValuesDocument = document;
+    if (panel.DoModal() != platform::IDOK)
+        return false;
+    *values = panel.ValuesDocument;
+    return true;
+}
+
+void CTreeCtrlCh::OnAddChild()
+{
+    if (!MayChange(NoAdd, QStringLiteral("您没有增加节点的权限！"), true))
+        return;
+    QTreeWidgetItem *parentItem = currentItem();
+    if (!parentItem)
+        return;
+    const int parentKey = parentItem->data(0, Qt::UserRole).toInt();
+
+    QString initial;
+    if (parentItem->parent()) {
+        const int index = NodeIndex(parentKey);
+        if (index >= 0) {
+            const TreeNodeRecord &parent = Nodes[index];
+            ItemDocument values(QStringLiteral("Contents"));
+            values.Add(AutoIDField, QString::number(parent.Key));
+            values.Add(ParentIDField, QString::number(parent.ParentKey));
+            values.Add(NodeNameField, parent.Text);
+            values.Add(MessageParameterField, parent.Extra);
+            initial = values.Text();
+        }
+    }
+    QString returned;
+    if (!RunPanel(PanelNodeOf(AddDlgName), initial, &returned))
+        return;
+
+    QHash<QString, QString> entered;
+    ReadChildTexts(returned, &entered);
+    ItemDocument insert(QStringLiteral("CONTENTS"));
+    insert.Add(ParentIDField, QString::number(parentKey));
+    const QString keyName = AutoIDField.toUpper();
+    const QString parentName = ParentIDField.toUpper();
+    for (const QString &column : std::as_const(Columns)) {
+        if (column == keyName || column == parentName)
+            continue;
+        const auto value = entered.constFind(column);
+        if (value != entered.constEnd())
+            insert.Add(column, *value);
+    }
+    TreeNodeRecord added;
+    added.ParentKey = parentKey;
+    added.Text = entered.value(NodeNameField.toUpper());
+    added.Extra = entered.value(MessageParameterField.toUpper());
+
+    CSendData request = WriteRequest(RequestCommand::InsertRow);
+    request.XmlData = insert.Text();
+    request.Text9 = AutoField;
+    request.Text10 = AutoFieldRegulation;
+    request.Number3 = 0;
+    CGetData reply;
+    if (!SubmitWrite(request, reply, QStringLiteral("增加节点失败")))
+        return;
+    added.Key = DecimalTextValue(reply.NewKey);
+    if (!reply.Text6.isEmpty())
+        added.Extra = reply.Text6;
+    Nodes.append(added);
+    parentItem->addChild(NewItem(added.Text, added.Key));
+}
+
+void CTreeCtrlCh::OnDeleteNode()
+{
+    if (!MayChange(NoDelete, QStringLiteral("您没有删除节点的权限！"), false))
+        return;
+    // The root item is the tree's caption, not a row: deleting it would take rows
+    // the tree does not even show.
+    QTreeWidgetItem *item = currentItem();
+    if (!item || !item->parent())
+        return;
+    if (platform::messageBox(this, QStringLiteral("您确实要删除当前节点吗?"), QStringLiteral("提示"),
+                             platform::MB_YESNO)
+        != platform::IDYES)
+        return;
+    const int key = item->data(0, Qt::UserRole).toInt();
+
+    // The node and every node below it go in one request, in one transaction: the
+    // node by its key, the rows below it as the request's detail lists, each by its
+    // key, with the same rights and list rules as the node itself. Either all go
+    // or none.
+    ItemDocument lists(QStringLiteral("Contents"));
+    const QList<int> keys = SubtreeKeys(key);
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        lists.AddNamed(QStringLiteral("ITEM"), DetailDeleteList(PanelNodeId, ControlName(), DataListName,
+                                                                AutoIDField, keys[i]));
+    CSendData request = WriteRequest(RequestCommand::DeleteRow);
+    request.KeyValue = QString::number(key);
+    if (keys.size() > 1) {
+        request.Number2 = 0;
+        request.Text17 = lists.Text();
+    }
+    CGetData reply;
+    if (!SubmitWrite(request, reply, QStringLiteral("删除节点失败,节点及其下级节点均未删除")))
+        return;
+    delete item;
+}
+
+void CTreeCtrlCh::OnEditNode()
+{
+    if (!MayChange(ReadOnly, QStringLiteral("您没有修改节点的权限！"), true))
+        return;
+    QTreeWidgetItem *item = currentItem();
+    if (!item)
+        return;
+    const int key = item->data(0, Qt::UserRole).toInt();
+
+    CSendData query;
+    query.Command = RequestCommand::Query;
+    query.SqlText = QStringLiteral("select * from %1 where %2=%3").arg(DataListName, AutoIDField).arg(key);
+    CGetData rowReply;
+    QList<ResultRow> rows;
+    if (SubmitRequest(rowReply, query) != 1 || rowReply.Status != 1 || !ReadResultRows(rowReply.ResultXml, &rows)
+        || rows.isEmpty()) {
+        TellFailure(QStringLiteral("读取节点失败"), rowReply);
+        return;
+    }
+    CXmlDoc shown;
+    shown.AddSiblingElement(QStringLiteral("Contents"));
+    shown.AddChildElement(QStringLiteral("LIST"), DataListName);
+    shown.AddChildElement(QStringLiteral("KEY"), AutoIDField);
+    shown.AddChildElement(QStringLiteral("VALUE"), QString::number(key));
+    for (const QString &column : std::as_const(Columns)) {
+        const auto value = rows.first().constFind(column);
+        if (value == rows.first().constEnd())
+            continue;
+        shown.AddChildElement(QStringLiteral("ITEM"), *value);
+        shown.SetChildAttribute(QStringLiteral("KEY"), column);
+    }
+    QString returned;
+    if (!RunPanel(PanelNodeOf(EditDlgName), shown.GetDocText(), &returned))
+        return;
+
+    QHash<QString, QString> entered;
+    ReadChildTexts(returned, &entered);
+    ItemDocument update(QStringLiteral("CONTENTS"));
+    QString text, extra;
+    for (const QString &column : std::as_const(Columns)) {
+        const auto value = entered.constFind(column);
+        if (value == entered.constEnd())
+            continue;
+        update.Add(column, *value);
+        if (column.compare(NodeNameField, Qt::CaseInsensitive) == 0)
+            text = *value;
+        if (column.compare(MessageParameterField, Qt::CaseInsensitive) == 0)
+            extra = *value;
+    }
+    CSendData request = WriteRequest(RequestCommand::UpdateRow);
+    request.XmlData = update.Text();
+    request.KeyValue = QString::number(key);
+    CGetData reply;
+    if (!SubmitWrite(request, reply, QStringLiteral("修改节点失败")))
+        return;
+    item->setText(0, text);
+    const int index = NodeIndex(key);
+    if (index >= 0) {
+        Nodes[index].Text = text;
+        Nodes[index].Extra = extra;
+    }
+}
+
+void CTreeCtrlCh::OnSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
+{
+    // One branch open at a time: the selected item opens, the one left closes
+    // unless the new one lies below it.
+    if (previous && current) {
+        bool ancestor = false;
+        for (const QTreeWidgetItem *up = current->parent(); up && !ancestor; up = up->parent())
+            ancestor = up == previous;
+        if (!ancestor)
+            previous->setExpanded(false);
+    }
+    if (current)
+        current->setExpanded(true);
+    SendSelectionMessages(current);
+}
+
+void CTreeCtrlCh::SendSelectionMessages(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const TreeNodeRecord *node = item->parent() ? SelectedNode() : nullptr;
+    const TreeMessageColumns columns{AutoIDField, ParentIDField, NodeNameField, MessageParameterField};
+    for (const TreeMessage &message : ReadTreeMessages(MessageQueue)) {
+        QString value;
+        if (!FillTreeMessage(message.Parameter, columns, node, &value))
+            continue;
+        ControlCommandRecord record;
+        record.target = message.Target;
+        record.value = value;
+        SendParentToWnd(message.Code, record);
+    }
+}
+
+QWidget *BuildTreeCtrl(const CDlgFile &record, const ControlSite &site)
+{
+    auto *tree = new CTreeCtrlCh(site.Parent);
+    tree->ReadDesign(record);
+    tree->PanelNodeId = site.Host.NodeID;
+    tree->ReadOnly = site.Host.ROnly;
+    tree->NoAdd = site.Host.NoAdd;
+    tree->NoDelete = site.Host.NoDelete;
+    tree->CreateRuntimeWindow(site.Rect, site.Parent, NextControlId(site));
+    return tree;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct TreeNodeRecord;
+
+// The selection messages of a data tree: each message of its list goes to its
+// target with its parameter, the selected row's values put in for the "?" words
+// that name the tree's columns.
+
+struct TreeMessage {
+    QString Target;    // "ACCEPT"
+    int Code = 0;      // "MESSAGETYPE"
+    QString Parameter; // "MESSAGEPAR"
+};
+
+// The messages of the list in order; none when it is empty or does not parse. The
+// condition and its "SENDCON" are not the tree's to judge and are not read.
+QList<TreeMessage> ReadTreeMessages(const QString &messageQueue);
+
+// The tree's four column names as designed.
+struct TreeMessageColumns {
+    QString Key;
+    QString Parent;
+    QString Text;
+    QString Extra;
+};
+
+// The parameter with the node's values in place of the "?" words that name one of
+// the columns (any case): the key and parent key as numbers, the text and extra
+// only when not empty. Without a node (the root item) the key and parent words
+// become empty. In a parameter that is a query the values stand as
+// its literals allow (quoted inside one, only numbers outside). False when the
+// message is not to be sent: an empty parameter, or a "?" left in it.
+bool FillTreeMessage(const QString &parameter, const TreeMessageColumns &columns, const TreeNodeRecord *node,
+                     QString *value);

@@ -1,0 +1,444 @@
+// The data tree in a panel on both engines, over a self-referencing table of
+// departments: a top node chosen by a root query, rows whose parent is missing,
+// two rows that are each other's parent. Nodes are added and edited through a
+// designed panel opened as a dialog and deleted with their subtree, with the
+// rights the panel was opened with; a delete the database refuses part way leaves
+// every row.
+#include "control_test_support.h"
+
+#include "../runtime/panel_engine_fixture.h"
+#include "support/grab_png.h"
+
+#include "controls/edit_ch.h"
+#include "controls/register_controls.h"
+#include "controls/tree_ctrl_ch.h"
+#include "controls/tree_node_messages.h"
+#include "runtime/sheet_form_view.h"
+
+#include "core/request_environment.h"
+#include "core/xml_doc.h"
+#include "shell/main_frame.h"
+#include "shell/menu_node_item.h"
+
+#include <QMenu>
+
+namespace vesk::test {
+namespace {
+
+constexpr int kTreeNode = 501;
+constexpr int kDepartmentNode = 502;
+const QString kTreeName = QStringLiteral("部门树");
+
+std::unique_ptr<CDlgFile> TreePanel()
+{
+    auto root = PanelDesign(QSize(460, 360), QStringLiteral("组织机构"), QStringLiteral("机构面板"), 0);
+    CDlgFile &tree = AddControl(*root, CONTROL_TREE, {10, 10, 260, 330}, kTreeName);
+    const QStringList strings = {QStringLiteral("select * from 部门 order by ID"), QStringLiteral("部门"),
+                                 QStringLiteral("组织机构"), QStringLiteral("ID"), QStringLiteral("上级ID"),
+                                 QStringLiteral("名称"), QStringLiteral("编码"), QStringLiteral("部门资料-502"),
+                                 QStringLiteral("部门资料-502"),
+                                 QStringLiteral("<Contents>"
+                                                "<ITEM ACCEPT=\"选中\" SENDCON=\"0\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?名称\"/>"
+                                                "<ITEM ACCEPT=\"选中编码\" SENDCON=\"0\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?编码\"/>"
+                                                "<ITEM ACCEPT=\"选中\" SENDCON=\"0\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?负责人\"/>"
+                                                "</Contents>")};
+    for (int i = 0; i < strings.size(); ++i)
+        SlotS(tree, i + 1) = strings[i];
+    AddControl(*root, CONTROL_EDIT, {290, 20, 150, 22}, QStringLiteral("选中"));
+    AddControl(*root, CONTROL_EDIT, {290, 52, 150, 22}, QStringLiteral("选中编码"));
+    return root;
+}
+
+// The panel of one department: its values come with the opening (panel type 1).
+std::unique_ptr<CDlgFile> DepartmentPanel()
+{
+    auto root = PanelDesign(QSize(300, 120), QStringLiteral("部门资料"), QStringLiteral("部门面板"), 1);
+    AddControl(*root, CONTROL_EDIT, {20, 20, 200, 22}, QStringLiteral("名称"));
+    AddControl(*root, CONTROL_EDIT, {20, 52, 200, 22}, QStringLiteral("编码"));
+    return root;
+}
+
+// What the dialog holds after its OK: one element per control, named by the
+// control's name in upper case, with the control's value.
+void ConfirmPanel(CMyLog &dialog)
+{
+    CXmlDoc values;
+    values.AddSiblingElement(QStringLiteral("Contents"));
+    for (const KeyValueItem &item : dialog.Controls)
+        values.AddChildElement(item.Name.toUpper(), dialog.GetControlValue(item.Name));
+    dialog.ValuesDocument = values.GetDocText();
+    dialog.EndDialog(platform::IDOK);
+}
+
+class DataTreeTest : public LocalPanelTest {
+protected:
+    void SetUp() override
+    {
+        LocalPanelTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        RegisterControls();
+        exec(pick("create table 部门(ID integer primary key, 上级ID int, 名称 varchar(40), 编码 varchar(20))",
+                  "create table 部门(ID serial primary key, 上级ID int, 名称 varchar(40), 编码 varchar(20))"));
+        const char *rows[] = {"1,0,'总公司','HQ'",  "7,1,'华东区','HD'",   "8,7,'上海','SH'",
+                              "9,7,'杭州','HZ'",    "10,8,'浦东','PD'",    "11,10,'陆家嘴','LJZ'",
+                              "20,99,'无主部门','X'", "30,31,'甲环','C1'", "31,30,'乙环','C2'"};
+        for (const char *row : rows)
+            exec(QStringLiteral("insert into 部门 values(%1)").arg(QString::fromUtf8(row)));
+        if (onPostgres())
+            exec(QStringLiteral("select setval('部门_id_seq', 100)"));
+        auto tree = TreePanel();
+        ASSERT_NO_FATAL_FAILURE(
+            StorePanel(db, ModelNodeRow{kTreeNode, 0, QStringLiteral("组织机构"), 2, 1}, tree.get()));
+        auto department = DepartmentPanel();
+        ASSERT_NO_FATAL_FAILURE(
+            StorePanel(db, ModelNodeRow{kDepartmentNode, 0, QStringLiteral("部门资料"), 3, 1}, department.get()));
+    }
+
+    std::unique_ptr<CMyLog> OpenTreePanel(int noAdd = 0, int noDelete = 0)
+    {
+        auto host = std::make_unique<CMyLog>();
+        host->SetNodeID(kTreeNode);
+        host->SetNoAdd(noAdd);
+        host->SetNoDelete(noDelete);
+        EXPECT_TRUE(host->LoadPanel());
+        host->show();
+        QCoreApplication::processEvents();
+        return host;
+    }
+
+    static CTreeCtrlCh *Tree(PanelHost &host)
+    {
+        for (const KeyValueItem &item : host.Controls)
+            if (item.Name == kTreeName)
+                return dynamic_cast<CTreeCtrlCh *>(item.Value.data());
+        return nullptr;
+    }
+
+    // The texts of the items below `item`, depth first, indented by level.
+    static QStringList Shape(const QTreeWidgetItem *item, int level = 0)
+    {
+        QStringList lines{QString(level * 2, u' ') + item->text(0)};
+        for (int i = 0; i < item->childCount(); ++i)
+            lines += Shape(item->child(i), level + 1);
+        return lines;
+    }
+
+    QStringList Departments()
+    {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = QStringLiteral("select ID, 上级ID, 名称 from 部门 order by ID");
+        CGetData reply;
+        EXPECT_EQ(SubmitRequest(reply, request), 1);
+        QList<ResultRow> rows;
+        EXPECT_TRUE(ReadResultRows(reply.ResultXml, &rows));
+        QStringList lines;
+        for (const ResultRow &row : rows)
+            lines << row.value(QStringLiteral("ID")) + u'/' + row.value(QStringLiteral("上级ID")) + u'/'
+                         + row.value(QStringLiteral("名称"));
+        return lines;
+    }
+
+    static void Rebuild(CMyLog &host, const QString &rootQuery)
+    {
+        ControlCommandRecord record;
+        record.target = kTreeName;
+        record.value = rootQuery;
+        SendToWnd(&host, CMD_REBUILD_TREE, &record);
+    }
+
+    void ProtectRow11()
+    {
+        if (onPostgres()) {
+            exec(QStringLiteral("create function 部门保护() returns trigger language plpgsql as $$ begin "
+                                "if old.id = 11 then raise exception '陆家嘴不能删除'; end if; return old; end $$"));
+            exec(QStringLiteral("create trigger 部门保护 before delete on 部门 for each row execute function 部门保护()"));
+        } else {
+            exec(QStringLiteral("create trigger 部门保护 before delete on 部门 when old.ID = 11 "
+                                "begin select raise(abort, '陆家嘴不能删除'); end"));
+        }
+    }
+};
+VESK_DATABASE_TEST_SUITE(DataTreeTest);
+
+TEST_P(DataTreeTest, AllNodesUnderKeyZeroLeaveOrphansAndLoopsOut)
+{
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr) << "the tree kind is built by the tree control";
+    EXPECT_EQ(tree->PanelNodeId, kTreeNode);
+    EXPECT_EQ(tree->Nodes.size(), 9);
+    EXPECT_EQ(tree->Columns, (QStringList{"ID", "上级ID", "名称", "编码"}));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(Shape(tree->topLevelItem(0)),
+              (QStringList{"组织机构", "  总公司", "    华东区", "      上海", "        浦东", "          陆家嘴",
+                           "      杭州"}));
+}
+
+TEST_P(DataTreeTest, ARootQueryShowsOneTopNodeAndALoopEndsOnItself)
+{
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    Rebuild(*host, QStringLiteral("select 7 as 根"));
+    EXPECT_EQ(tree->TreeRootKey, 7);
+    EXPECT_EQ(Shape(tree->topLevelItem(0)),
+              (QStringList{"组织机构", "  华东区", "    上海", "      浦东", "        陆家嘴", "    杭州"}));
+
+    // 30 and 31 are each other's parent: each shows once and the build ends.
+    Rebuild(*host, QStringLiteral("select 30 as 根"));
+    EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  甲环", "    乙环"}));
+    EXPECT_EQ(tree->SubtreeKeys(30), (QList<int>{30, 31}));
+    EXPECT_EQ(tree->SubtreeKeys(7), (QList<int>{7, 8, 10, 11, 9}));
+    // A root query without a row keeps the key it had.
+    Rebuild(*host, QStringLiteral("select ID from 部门 where ID=-5"));
+    EXPECT_EQ(tree->TreeRootKey, 30);
+}
+
+TEST_P(DataTreeTest, SelectingANodeSendsItsValuesToThePanel)
+{
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    Rebuild(*host, QStringLiteral("select 7 as 根"));
+    tree->setCurrentItem(tree->ItemOfKey(8));
+    EXPECT_EQ(host->GetControlValue(QStringLiteral("选中")), QStringLiteral("上海"));
+    EXPECT_EQ(host->GetControlValue(QStringLiteral("选中编码")), QStringLiteral("SH"));
+    EXPECT_TRUE(tree->ItemOfKey(8)->isExpanded());
+    // The root item has no row: its name and code words stay, nothing is sent.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    EXPECT_EQ(host->GetControlValue(QStringLiteral("选中")), QStringLiteral("上海"));
+
+    tree->resize(260, 330);
+    tree->expandAll();
+    tree->setCurrentItem(tree->ItemOfKey(10));
+    QCoreApplication::processEvents();
+    const QString png = grabToPng(host.get(), QStringLiteral("data-tree-") + (onPostgres() ? QStringLiteral("pg") : QStringLiteral("sqlite")));
+    EXPECT_TRUE(QFile::exists(png));
+}
+
+TEST_P(DataTreeTest, InATabFormTheSelectionReachesThePanelToo)
+{
+    auto form = std::make_unique<CSheetFormView>(nullptr);
+    form->resize(460, 360);
+    form->NodeID = kTreeNode;
+    ASSERT_TRUE(form->LoadPanel());
+    CTreeCtrlCh *tree = Tree(*form);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->PanelNodeId, kTreeNode);
+    tree->setCurrentItem(tree->ItemOfKey(9));
+    EXPECT_EQ(form->GetControlValue(QStringLiteral("选中")), QStringLiteral("杭州"));
+    ControlCommandRecord record;
+    record.target = kTreeName;
+    record.value = QStringLiteral("select 8 as 根");
+    SendToWnd(form.get(), CMD_REBUILD_TREE, &record);
+    EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  上海", "    浦东", "      陆家嘴"}));
+}
+
+TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)
+{
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    Rebuild(*host, QStringLiteral("select 7 as 根"));
+
+    // Added under 华东区: the panel opens with the parent's values.
+    QString shownName;
+    auto add = std::make_unique<ModalPanels>([&](CMyLog &dialog) {
+        shownName = dialog.GetControlValue(QStringLiteral("名称"));
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("苏州"));
+        dialog.SetControlValue(QStringLiteral("编码"), QStringLiteral("SZ"));
+        ConfirmPanel(dialog);
+    });
+    tree->setCurrentItem(tree->ItemOfKey(7));
+    tree->OnAddChild();
+    EXPECT_EQ(add->nodes, QList<int>{kDepartmentNode});
+    add.reset();
+    EXPECT_EQ(shownName, QStringLiteral("华东区"));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    ASSERT_EQ(Departments().size(), 10);
+    const QString added = Departments().last();
+    EXPECT_TRUE(added.endsWith(QStringLiteral("/7/苏州"))) << qPrintable(added);
+    const int newKey = added.section(u'/', 0, 0).toInt();
+    ASSERT_NE(tree->ItemOfKey(newKey), nullptr);
+    EXPECT_EQ(tree->ItemOfKey(newKey)->text(0), QStringLiteral("苏州"));
+    EXPECT_EQ(tree->ItemOfKey(newKey)->parent(), tree->ItemOfKey(7));
+
+    // 上海 edited: the panel shows the row, its change reaches the table and the item.
+    auto edit = std::make_unique<ModalPanels>([&](CMyLog &dialog) {
+        shownName = dialog.GetControlValue(QStringLiteral("名称"));
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("上海市"));
+        ConfirmPanel(dialog);
+    });
+    tree->setCurrentItem(tree->ItemOfKey(8));
+    tree->OnEditNode();
+    EXPECT_EQ(shownName, QStringLiteral("上海"));
+    EXPECT_TRUE(Departments().contains(QStringLiteral("8/7/上海市"))) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(tree->ItemOfKey(8)->text(0), QStringLiteral("上海市"));
+    edit.reset();
+
+    // Cancelled: nothing is written.
+    ModalPanels cancel([](CMyLog &dialog) { dialog.EndDialog(platform::IDCANCEL); });
+    tree->setCurrentItem(tree->ItemOfKey(9));
+    tree->OnEditNode();
+    EXPECT_TRUE(Departments().contains(QStringLiteral("9/7/杭州")));
+}
+
+TEST_P(DataTreeTest, ASubtreeIsDeletedWholeOrNotAtAll)
+{
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    Rebuild(*host, QStringLiteral("select 7 as 根"));
+    ProtectRow11();
+    const QStringList before = Departments();
+
+    // 陆家嘴, three levels below 华东区, may not go: nothing goes, and the user is told.
+    boxes.answerWith(platform::IDYES);
+    tree->setCurrentItem(tree->ItemOfKey(7));
+    tree->OnDeleteNode();
+    EXPECT_EQ(Departments(), before);
+    ASSERT_EQ(boxes.count(), 2) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("您确实要删除当前节点吗?"));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("陆家嘴不能删除"))) << qPrintable(boxes.last().text);
+    EXPECT_NE(tree->ItemOfKey(7), nullptr);
+
+    // 杭州 has nothing below it; 上海 takes 浦东 and 陆家嘴 once the row may go.
+    exec(QStringLiteral("drop trigger 部门保护") + (onPostgres() ? QStringLiteral(" on 部门") : QString()));
+    boxes.clear();
+    tree->setCurrentItem(tree->ItemOfKey(8));
+    tree->OnDeleteNode();
+    EXPECT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(Departments(), (QStringList{"1/0/总公司", "7/1/华东区", "9/7/杭州", "20/99/无主部门", "30/31/甲环",
+                                          "31/30/乙环"}));
+    EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  华东区", "    杭州"}));
+
+    // A loop is deleted once round.
+    Rebuild(*host, QStringLiteral("select 30 as 根"));
+    tree->setCurrentItem(tree->ItemOfKey(30));
+    tree->OnDeleteNode();
+    EXPECT_EQ(Departments(), (QStringList{"1/0/总公司", "7/1/华东区", "9/7/杭州", "20/99/无主部门"}));
+
+    // No: nothing happens. The root item is no row and deletes nothing.
+    boxes.answerWith(platform::IDNO);
+    Rebuild(*host, QString());
+    tree->setCurrentItem(tree->ItemOfKey(9));
+    tree->OnDeleteNode();
+    boxes.answerWith(platform::IDYES);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    tree->OnDeleteNode();
+    EXPECT_EQ(Departments().size(), 4);
+}
+
+TEST_P(DataTreeTest, TheMenuAndTheChangesFollowTheRights)
+{
+    // Opened without adding and deleting: editing stays.
+    auto host = OpenTreePanel(1, 1);
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    std::unique_ptr<QMenu> menu(tree->CreateContextMenu());
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (const QAction *action : menu->actions())
+        entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral("(灰)"));
+    EXPECT_EQ(entries, (QStringList{"增加子节点(灰)", "删除节点(灰)", "编辑节点"}));
+    menu->popup(host->mapToGlobal(QPoint(60, 60)));
+    QCoreApplication::processEvents();
+    grabToPng(menu.get(), QStringLiteral("data-tree-menu-") + (onPostgres() ? QStringLiteral("pg") : QStringLiteral("sqlite")));
+    menu->close();
+
+    tree->setCurrentItem(tree->ItemOfKey(7));
+    tree->OnAddChild();
+    tree->OnDeleteNode();
+    EXPECT_EQ(boxes.texts(), (QStringList{"您没有增加节点的权限！", "您没有删除节点的权限！"}));
+    EXPECT_EQ(Departments().size(), 9);
+
+    // Read-only as well, by the group's control rights: no menu at all.
+    ControlCommandRecord record;
+    record.target = kTreeName;
+    EXPECT_EQ(SendToWnd(host.get(), CMD_SET_READ_ONLY, &record), 1);
+    EXPECT_EQ(tree->CreateContextMenu(), nullptr);
+    boxes.clear();
+    tree->OnEditNode();
+    EXPECT_EQ(boxes.texts(), QStringList{"您没有修改节点的权限！"});
+
+    // A design without its table cannot add.
+    auto open = OpenTreePanel();
+    CTreeCtrlCh *other = Tree(*open);
+    other->DataListName.clear();
+    boxes.clear();
+    other->setCurrentItem(other->ItemOfKey(7));
+    other->OnAddChild();
+    EXPECT_EQ(boxes.texts(), QStringList{"树结构的数据源或主键字段不能为空"});
+}
+
+TEST_P(DataTreeTest, TheGroupsControlRightsReachTheTree)
+{
+    // The clerk's group may open the panel, but not add or delete in its tree.
+    CMainFrame mainFrame;
+    MenuNodeItem node;
+    node.ID = kTreeNode;
+    node.NodeType = 2;
+    node.NodeName = QStringLiteral("组织机构");
+    node.NodeShow = 1;
+    node.CtrlSet = QStringLiteral("<Data><CTRL Name=\"部门树\" NoAdd=\"1\" NoDelete=\"1\"/></Data>");
+    mainFrame.NodeList = {node};
+    SetMainWindow(mainFrame.hwnd());
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->NoAdd, 1);
+    EXPECT_EQ(tree->NoDelete, 1);
+    EXPECT_EQ(tree->ReadOnly, 0);
+    boxes.answerWith(platform::IDYES);
+    tree->setCurrentItem(tree->ItemOfKey(9));
+    tree->OnDeleteNode();
+    EXPECT_EQ(boxes.texts(), QStringList{"您没有删除节点的权限！"});
+    EXPECT_EQ(Departments().size(), 9);
+    host.reset();
+    SetMainWindow(0);
+}
+
+TEST(TreeMessageTest, ParametersAreFilledFromTheSelectedNode)
+{
+    const TreeMessageColumns columns{QStringLiteral("ID"), QStringLiteral("ParentID"), QStringLiteral("Name"),
+                                     QStringLiteral("Code")};
+    const TreeNodeRecord node{8, 7, QStringLiteral("上海"), QString()};
+    const struct {
+        const char *parameter;
+        const TreeNodeRecord *node;
+        bool sent;
+        const char *value;
+    } cases[] = {
+        {"", &node, false, ""},
+        {"plain", &node, true, "plain"},
+        {"?id", &node, true, "8"},
+        {"?PARENTID-?name", &node, true, "7-上海"},
+        {"?code", &node, false, ""},       // an empty extra stays
+        {"?Owner", &node, false, ""},      // not a column of the tree
+        {"?ID", nullptr, true, ""},        // the root item: key and parent empty
+        {"?Name", nullptr, false, ""},
+        {"select * from t where Name='?Name' and ID=?ID", &node, true,
+         "select * from t where Name='上海' and ID=8"},
+        {"select * from t where ID=?Name", &node, false, ""}, // a text cannot stand outside a literal
+        {"?IDX", &node, false, ""},                           // whole words only
+    };
+    for (const auto &c : cases) {
+        QString value;
+        EXPECT_EQ(FillTreeMessage(QString::fromUtf8(c.parameter), columns, c.node, &value), c.sent) << c.parameter;
+        if (c.sent) {
+            EXPECT_EQ(value, QString::fromUtf8(c.value)) << c.parameter;
+        }
+    }
+    const auto messages = ReadTreeMessages(QStringLiteral(
+        "<Contents><ITEM ACCEPT=\"a\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?ID\">cond</ITEM><ITEM ACCEPT=\"b\"/></Contents>"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].Target, QStringLiteral("a"));
+    EXPECT_EQ(messages[0].Code, 22);
+    EXPECT_EQ(messages[1].Parameter, QString());
+    EXPECT_TRUE(ReadTreeMessages(QStringLiteral("<broken")).isEmpty());
+}
+
+} // namespace
+} // namespace vesk::test
