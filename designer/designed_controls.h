@@ -38,6 +38,8 @@ public:
     void Add(QWidget *control, std::unique_ptr<CDlgFile> design, bool keepsChildren = false);
     // Null for a window the canvas did not make.
     const DesignedControl *Find(const QWidget *control) const;
+    // The record a control was made from, to change; null for other windows.
+    CDlgFile *RecordOf(const QWidget *control);
     KeyValueArray &ListOf(QWidget *container);
     void Clear();
 
