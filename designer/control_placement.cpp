@@ -139,12 +139,6 @@ bool ReadFieldLayout(const QString &text, FieldLayout *layout)
     return true;
 }
 
-// Left, top, right and bottom edges as a rectangle.
-QRect Ltrb(int l, int t, int r, int b)
-{
-    return QRect(l, t, r - l, b - t);
-}
-
 } // namespace
 
 QString CDlgView::MakeDefaultControlName(int kind) const
