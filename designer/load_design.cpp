@@ -59,9 +59,6 @@ void CDlgView::LoadDesign(int nodeId, int nodeType, int furtherValue, int newNod
         else if (NewNodeKind == 2)
             Panel->NodeType = 3;
         Panel->PanelType = Panel->NodeType;
-        // A new panel has a name from the start, so that its controls can send it
-        // their commands.
-        Panel->Name = MakeDefaultControlName(CONTROL_PANEL);
         return;
     case 2:
     case 3:

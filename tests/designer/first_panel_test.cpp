@@ -68,7 +68,7 @@ TEST_P(FirstPanelTest, AnAdministratorBuildsAWorkingPanelFromNothing)
     CDlgView &view = *designer->GetActiveView();
     ASSERT_NE(view.Panel, nullptr);
     EXPECT_EQ(view.Panel->NodeType, 2);
-    EXPECT_EQ(view.Panel->Name, QStringLiteral("Dialog0"));
+    EXPECT_EQ(view.Panel->Name, QStringLiteral("Dlg0"));
     // The panel's record, as its property dialog sets it, stored once so that the
     // field import finds it among this panel's sources.
     view.Panel->SQLText = QStringLiteral("select * from 客户 where ID=1");
@@ -140,7 +140,7 @@ TEST_P(FirstPanelTest, AnAdministratorBuildsAWorkingPanelFromNothing)
     const auto stored = StoredDesign(node);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Page, 2);
-    EXPECT_EQ(stored->Name, QStringLiteral("Dialog0"));
+    EXPECT_EQ(stored->Name, QStringLiteral("Dlg0"));
     EXPECT_EQ(stored->Children.GetSize(), 23); // 6 captions, 6 fields, 2, 7 and 2
     EXPECT_EQ(ModelText(node, QStringLiteral("NodeType")), QStringLiteral("2"));
 
