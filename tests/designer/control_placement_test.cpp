@@ -32,7 +32,7 @@ protected:
     // A stored panel of 600 x 400 with nothing on it, opened in the designer.
     CDlgView &OpenEmpty(const QString &name = QStringLiteral("订单面板"))
     {
-        const auto root = PanelDesign(QSize(700, 460), QStringLiteral("订单"), name);
+        const auto root = PanelDesign(QSize(820, 460), QStringLiteral("订单"), name);
         Store(kEmptyNode, *root);
         CDlgFrame *frame = Open(kEmptyNode);
         frame->resize(1000, 700);
@@ -81,13 +81,18 @@ TEST_P(ControlPlacementTest, EveryBuiltKindIsPlacedWithItsSizeAndANameUniqueAcro
         {ID_TOOL_PICTURE, 9, {100, 100}, "Picture0"},  {ID_TOOL_RADIO, 11, {55, 25}, "Radio0"},
         {ID_TOOL_BUTTON, 12, {60, 25}, "Button0"},     {ID_TOOL_TABCTRL, 13, {100, 100}, "TabCtrl0"},
         {ID_TOOL_CHECKLIST, 20, {100, 100}, "CheckListBox0"},
+        // Kinds whose classes are not built yet stand in for themselves.
+        {ID_TOOL_ATTACHMENT, 10, {100, 100}, "Ole0"},  {ID_TOOL_CHART, 15, {100, 100}, "Chart0"},
+        {ID_TOOL_TREE, 21, {100, 100}, "Tree0"},       {ID_TOOL_SELFLIST, 22, {100, 100}, "ListCtrl0"},
+        {ID_TOOL_MAP, 24, {100, 100}, "Ditu0"},        {ID_TOOL_ICONBOARD, 25, {100, 100}, "IconView0"},
+        {ID_TOOL_HTML, 26, {100, 100}, "ObjectHtml0"},
     };
     int i = 0;
     for (const auto &tool : tools) {
         SCOPED_TRACE(qPrintable(tool.name));
         view.Modified = 0;
-        // Four to a row, apart, so that no press lands in a group box placed before.
-        const QPoint at(5 + 130 * (i % 4), 5 + 110 * (i / 4));
+        // Six to a row, apart, so that no press lands in a group box placed before.
+        const QPoint at(5 + 115 * (i % 6), 5 + 110 * (i / 6));
         ++i;
         PlaceWith(view, tool.command, at);
         QWidget *control = Control(view, tool.name);
@@ -101,17 +106,17 @@ TEST_P(ControlPlacementTest, EveryBuiltKindIsPlacedWithItsSizeAndANameUniqueAcro
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('\n'));
     // A second edit takes the next number; a static text named as an edit would be
     // keeps the edit from that name too.
-    PlaceWith(view, ID_TOOL_EDIT, QPoint(530, 5));
+    PlaceWith(view, ID_TOOL_EDIT, QPoint(710, 5));
     EXPECT_NE(Control(view, QStringLiteral("Edit1")), nullptr);
     EXPECT_EQ(view.MakeDefaultControlName(CONTROL_STATIC), QStringLiteral("Static1"));
-    view.CreateControlInRect(view.Panel, QRect(530, 40, 50, 20), CONTROL_STATIC, QStringLiteral("说明"));
+    view.CreateControlInRect(view.Panel, QRect(710, 40, 50, 20), CONTROL_STATIC, QStringLiteral("说明"));
     EXPECT_EQ(view.MakeDefaultControlName(CONTROL_STATIC), QStringLiteral("Static2"));
-    view.CreateControlInRect(view.Panel, QRect(530, 70, 60, 20), CONTROL_CHECKBOX, QStringLiteral("Edit2"));
+    view.CreateControlInRect(view.Panel, QRect(710, 70, 60, 20), CONTROL_CHECKBOX, QStringLiteral("Edit2"));
     EXPECT_EQ(view.MakeDefaultControlName(CONTROL_EDIT), QStringLiteral("Edit3"));
     EXPECT_EQ(view.MakeDefaultControlName(CONTROL_FORM), QString());
     // A press beside the panel places nothing and uses the tool up.
     const int before = view.Controls.GetSize();
-    PlaceWith(view, ID_TOOL_EDIT, QPoint(760, 450));
+    PlaceWith(view, ID_TOOL_EDIT, QPoint(870, 450));
     EXPECT_EQ(view.Controls.GetSize(), before);
     EXPECT_EQ(view.Tool, -1);
     grabToPng(view.window(), Png("designer-placed-kinds"));
@@ -125,7 +130,7 @@ TEST_P(ControlPlacementTest, EveryBuiltKindIsPlacedWithItsSizeAndANameUniqueAcro
         storedNames << stored->Child(i)->Name;
     EXPECT_EQ(storedNames, Names(view));
     const CDlgFile *dropDown = stored->Child(5);
-    EXPECT_EQ(QRect(dropDown->Left, dropDown->Top, dropDown->Width, dropDown->Height), QRect(135, 115, 90, 25));
+    EXPECT_EQ(QRect(dropDown->Left, dropDown->Top, dropDown->Width, dropDown->Height), QRect(580, 5, 90, 25));
 }
 
 TEST_P(ControlPlacementTest, APressInAGroupBoxOrOnATabPagePlacesInsideIt)
