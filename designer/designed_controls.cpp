@@ -29,6 +29,14 @@ const DesignedControl *DesignedControls::Find(const QWidget *control) const
     return &found->second;
 }
 
+CDlgFile *DesignedControls::RecordOf(const QWidget *control)
+{
+    const auto found = controls_.find(control);
+    if (found == controls_.end() || found->second.Control != control)
+        return nullptr;
+    return found->second.Design.get();
+}
+
 KeyValueArray &DesignedControls::ListOf(QWidget *container)
 {
     if (container && container == panel_.data())

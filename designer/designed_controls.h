@@ -38,6 +38,8 @@ public:
     void Add(QWidget *control, std::unique_ptr<CDlgFile> design, bool keepsChildren = false);
     // Null for a window the canvas did not make.
     const DesignedControl *Find(const QWidget *control) const;
+    // The record a control was made from, to change; null for other windows.
+    CDlgFile *RecordOf(const QWidget *control);
     KeyValueArray &ListOf(QWidget *container);
     void Clear();
 
@@ -56,3 +58,9 @@ void PlaceDesigned(QWidget *control, const QRect &rect);
 // The rectangle a control of `kind` is made at for a design rectangle (a drop-down
 // is made over its list, as at run time).
 QRect WindowRectOf(int kind, const QRect &rect);
+
+// A rectangle from its left, top, right and bottom edges (right and bottom outside it).
+inline QRect Ltrb(int l, int t, int r, int b)
+{
+    return QRect(l, t, r - l, b - t);
+}

@@ -154,11 +154,3 @@ void CDlgView::OnCommand(int id)
     // come with the layout commands.
     ShowNotAvailable(command->Tooltip);
 }
-
-void CDlgView::PlaceNewControl(const QPoint &, int tool)
-{
-    // Placing controls comes with the control factory of the designer; until then
-    // the press tells so and the tool is used up.
-    const DesignerCommand *command = FindToolCommand(tool);
-    ShowNotAvailable(command && !command->Tooltip.isEmpty() ? command->Tooltip : QStringLiteral("放置控件"));
-}

@@ -50,8 +50,27 @@ public:
     void OnKeyDown(int key);
     void OnKeyUp(int key);
 
-    // Placing a control of the armed tool at a screen point.
+    // Placing a control of the armed tool at a screen point (control_placement.cpp).
     void PlaceNewControl(const QPoint &screenPoint, int tool);
+    // One control of the kind at (x, y) in the container, with its default size and
+    // name; null for kinds without a default size.
+    QWidget *CreateControlOfKind(QWidget *container, int kind, int x, int y);
+    // A static text (the text its caption), edit, check box or date (the text its
+    // name, else the default name) at a rectangle; null for other kinds.
+    QWidget *CreateControlInRect(QWidget *container, const QRect &rect, int kind, const QString &text);
+    // The first of prefix0, prefix1, ... that no control of the panel bears; empty
+    // for kinds without a prefix.
+    QString MakeDefaultControlName(int kind) const;
+    // Makes the control of a new record inside the container and registers it; null
+    // when no control could be made.
+    QWidget *AddNewControl(QWidget *container, const CDlgFile &record);
+    // The combination tools: fields of a source from a field import document, the
+    // record-count line of a grid, the sum and average fields, the OK/Cancel pair.
+    void PlaceFields(QWidget *container, const QPoint &at, const QString &document);
+    void PlaceRecordCountLine(QWidget *container, const QPoint &at, const QString &grid, const QString &countName,
+                              const QString &pageCountName, const QString &currentPageName);
+    void PlaceSumAndAverage(QWidget *container, const QPoint &at, const QString &sums, const QString &averages);
+    void PlaceOkCancel(QWidget *container, const QPoint &at);
     // Picking the control under a screen point (select_control.cpp); 1 when handled.
     int SelectControlAt(const QPoint &screenPoint);
 
@@ -98,6 +117,8 @@ protected:
 
 private:
     void FitCanvas();
+    // Enters a made control in the canvas's lists with the record it was made from.
+    void RegisterControl(QWidget *control, const CDlgFile &record, QWidget *container, bool keepsChildren);
     void DestroyPanel();
     void CreatePanel();
     // Tracking, which the press starts and the release ends.

@@ -117,6 +117,23 @@ void CDlgView::LoadDesign(int nodeId, int nodeType, int furtherValue, int newNod
     overlay_->raise();
 }
 
+void CDlgView::RegisterControl(QWidget *control, const CDlgFile &record, QWidget *container, bool keepsChildren)
+{
+    if (auto *text = dynamic_cast<::CStaticCh *>(control)) {
+        // A static text designed hidden stays reachable on the canvas.
+        text->DesignMode = 1;
+        text->show();
+    }
+    std::unique_ptr<CDlgFile> design = CopyDesignRecord(record);
+    if (!design)
+        design = std::make_unique<CDlgFile>();
+    Designs.Add(control, std::move(design), keepsChildren);
+    const KeyValueItem item{record.Name, control, QString()};
+    Controls.Add(item);
+    Panel->Controls.Add(item);
+    Designs.ListOf(container).Add(item);
+}
+
 void CDlgView::CreateDesignControls(CObArray &records, QWidget *container)
 {
     for (qsizetype i = 0; i < records.GetSize(); ++i) {
@@ -152,19 +169,7 @@ void CDlgView::CreateDesignControls(CObArray &records, QWidget *container)
         }
         if (!control)
             continue;
-        if (auto *text = dynamic_cast<::CStaticCh *>(control)) {
-            // A static text designed hidden stays reachable on the canvas.
-            text->DesignMode = 1;
-            text->show();
-        }
-        std::unique_ptr<CDlgFile> design = CopyDesignRecord(*record);
-        if (!design)
-            design = std::make_unique<CDlgFile>();
-        Designs.Add(control, std::move(design), keepsChildren);
-        const KeyValueItem item{record->Name, control, QString()};
-        Controls.Add(item);
-        Panel->Controls.Add(item);
-        Designs.ListOf(container).Add(item);
+        RegisterControl(control, *record, container, keepsChildren);
         if (keepsChildren)
             continue;
 

@@ -11,12 +11,6 @@
 
 namespace {
 
-// A rectangle from its left, top, right and bottom edges (right and bottom outside it).
-QRect Ltrb(int l, int t, int r, int b)
-{
-    return QRect(l, t, r - l, b - t);
-}
-
 // Kinds that are never picked on the canvas.
 bool NeverSelected(int kind)
 {

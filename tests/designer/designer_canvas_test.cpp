@@ -319,9 +319,14 @@ TEST_P(DesignerCanvasTest, AnArmedToolIsUsedUpByTheNextPress)
     Click(view, QPoint(150, 30));
     EXPECT_EQ(view.Tool, -1);
     EXPECT_EQ(view.Selected, nullptr);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("“日期控件”在此版本中尚不可用。")});
+    // The press placed a date control there instead of selecting what lay beneath.
+    QWidget *date = Control(view, QStringLiteral("DateTime0"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(view.CanvasRect(date), QRect(150, 30, 85, 25));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(view.Modified, 1);
     Click(view, QPoint(150, 30));
-    EXPECT_EQ(view.Selected, Control(view, QStringLiteral("客户名称")));
+    EXPECT_EQ(view.Selected, date);
     // The layout commands come later and say so.
     boxes.clear();
     frame.CommandAction(ID_ALIGN_LEFT)->trigger();

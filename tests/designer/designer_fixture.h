@@ -25,6 +25,30 @@
 
 namespace vesk::test {
 
+// Acts once on each modal dialog of class D that runs while it lives: the user's
+// part in a test (ticking fields, choosing a grid, pressing OK).
+template <class D>
+class WhenModal {
+public:
+    explicit WhenModal(std::function<void(D &)> act) : act_(std::move(act))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = dynamic_cast<D *>(QApplication::activeModalWidget());
+            if (!dialog || seen_.contains(dialog))
+                return;
+            seen_.append(dialog);
+            act_(*dialog);
+        });
+        timer_.start(5);
+    }
+    int Met() const { return int(seen_.size()); }
+
+private:
+    std::function<void(D &)> act_;
+    QList<QPointer<D>> seen_;
+    QTimer timer_;
+};
+
 class DesignerTest : public LocalPanelTest {
 protected:
     // The canvas shows the controls of every built kind, as the program has them.

@@ -1,0 +1,141 @@
+// Trigger and calculation rows of a panel's controls, stored and listed by
+// request; the rules of grids on removed tab pages go with the saved design.
+// Both engines.
+#include "designer_fixture.h"
+
+#include "designer/rule_storage.h"
+
+#include "controls/cool_tab_ctrl.h"
+
+#include "core/result_rows.h"
+#include "shell/shell_requests.h"
+
+#include <QTreeWidget>
+
+namespace vesk::test {
+namespace {
+
+class RuleStorageTest : public DesignerTest {
+protected:
+    void SetUp() override
+    {
+        DesignerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        recording = std::make_shared<RecordingExecutor>(service);
+        SetLocalExecutor(recording);
+    }
+
+    QList<ResultRow> Rows(const QString &sql)
+    {
+        QList<ResultRow> rows;
+        EXPECT_TRUE(QueryRows(sql, &rows));
+        return rows;
+    }
+
+    std::shared_ptr<RecordingExecutor> recording;
+};
+
+TEST_P(RuleStorageTest, ANewRowIsInsertedAndAKeyedOneUpdated)
+{
+    const int key = SaveTrigger(-1, "101", "明细", "", "4", "update 客户 set 余额=0 where ID=?ID");
+    ASSERT_GT(key, 0);
+    const CSendData &insert = *recording->requests.last();
+    EXPECT_EQ(insert.Command, 3);
+    EXPECT_EQ(insert.TableName, QStringLiteral("TheTrigger"));
+    EXPECT_EQ(insert.KeyField, QStringLiteral("AutoID"));
+    EXPECT_EQ(insert.KeyValue, QStringLiteral("-1"));
+    EXPECT_TRUE(insert.XmlData.contains(QStringLiteral("<ITEM KEY=\"CTRLNAME\">明细</ITEM>"))) << qPrintable(insert.XmlData);
+
+    // An update by key keeps the key; a name with a quote is a value like any other.
+    EXPECT_EQ(SaveTrigger(key, "101", "明细", "O'Brien 规则", "5", "select 1"), key);
+    EXPECT_EQ(recording->requests.last()->Command, 4);
+    EXPECT_EQ(recording->requests.last()->KeyValue, QString::number(key));
+    EXPECT_GT(SaveTrigger(-1, "101", "O'Brien", "", "0", "select 2"), key);
+    SaveTrigger(-1, "102", "明细", "", "0", "select 3");
+
+    QTreeWidget list;
+    list.setColumnCount(4);
+    new QTreeWidgetItem(&list, QStringList{"old"});
+    LoadTriggerList(&list, "101", "明细");
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    const QTreeWidgetItem *row = list.topLevelItem(0);
+    EXPECT_EQ(row->text(0), QString::number(key));
+    EXPECT_EQ(row->text(1), QStringLiteral("O'Brien 规则"));
+    EXPECT_EQ(row->text(2), QStringLiteral("5"));
+    EXPECT_EQ(row->text(3), QStringLiteral("select 1"));
+    LoadTriggerList(&list, "101", "O'Brien");
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(list.topLevelItem(0)->text(3), QStringLiteral("select 2"));
+    // A node id that is not a number lists nothing.
+    LoadTriggerList(&list, "101 or 1=1", "明细");
+    EXPECT_EQ(list.topLevelItemCount(), 0);
+
+    // The calculations table, with its mixed-case columns.
+    const int calc = SaveSqlCalculation(-1, "101", "明细", "合计", "5", "select sum(余额) as 合计 from 客户", "合计=余额",
+                                        "订单面板");
+    ASSERT_GT(calc, 0);
+    EXPECT_EQ(recording->requests.last()->TableName, QStringLiteral("SqlCal"));
+    const QList<ResultRow> rows = Rows(QStringLiteral("select ID,CtrlName,Name,STime,Command,Result,Shift from SQLCal"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("CTRLNAME"), QStringLiteral("明细"));
+    EXPECT_EQ(rows[0].value("RESULT"), QStringLiteral("订单面板"));
+    EXPECT_EQ(rows[0].value("SHIFT"), QStringLiteral("合计=余额"));
+    EXPECT_EQ(SaveSqlCalculation(calc, "101", "明细", "", "6", "select 1", "a=b", "订单面板"), calc);
+}
+
+TEST_P(RuleStorageTest, MissingValuesAndFailedWritesGiveMinusOne)
+{
+    const int sent = int(recording->requests.size());
+    const struct {
+        const char *label;
+        std::function<int()> save;
+    } refused[] = {
+        {"no moment", [] { return SaveTrigger(-1, "101", "明细", "n", "", "select 1"); }},
+        {"no SQL", [] { return SaveTrigger(-1, "101", "明细", "n", "0", ""); }},
+        {"no node", [] { return SaveTrigger(-1, "", "明细", "n", "0", "select 1"); }},
+        {"no result", [] { return SaveSqlCalculation(-1, "101", "明细", "n", "5", "select 1", "a=b", ""); }},
+        {"no shift", [] { return SaveSqlCalculation(-1, "101", "明细", "n", "5", "select 1", "", "r"); }},
+        {"no command", [] { return SaveSqlCalculation(-1, "101", "明细", "n", "5", "", "a=b", "r"); }},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(c.save(), -1) << c.label;
+    EXPECT_EQ(recording->requests.size(), sent);
+
+    recording->failWhen = [](const CSendData &request) { return request.Command == 3; };
+    EXPECT_EQ(SaveTrigger(-1, "101", "明细", "", "0", "select 1"), -1);
+    EXPECT_EQ(recording->requests.size(), sent + 1);
+}
+
+TEST_P(RuleStorageTest, TheRulesOfAGridOnARemovedTabPageGoWithTheSave)
+{
+    const auto root = PanelDesign(QSize(600, 400), QStringLiteral("订单"), QStringLiteral("订单面板"));
+    CDlgFile &tabs = AddControl(*root, 13, {10, 10, 500, 300}, QStringLiteral("选项卡"));
+    CDlgFile &first = AddControl(tabs, 14, {}, QStringLiteral("明细页"), QStringLiteral("TAG1"));
+    AddControl(first, 8, {5, 5, 300, 200}, QStringLiteral("明细"));
+    AddControl(tabs, 14, {}, QStringLiteral("其他"), QStringLiteral("TAG2"));
+    Store(kCustomerNode, *root);
+    ASSERT_GT(SaveTrigger(-1, QString::number(kCustomerNode), "明细", "", "0", "select 1"), 0);
+    ASSERT_GT(SaveSqlCalculation(-1, QString::number(kCustomerNode), "明细", "", "5", "select 1", "a=b", "r"), 0);
+    ASSERT_GT(SaveTrigger(-1, QString::number(kCustomerNode), "其他表格", "", "0", "select 1"), 0);
+
+    CDlgView &view = *Open(kCustomerNode)->GetActiveView();
+    auto *cool = dynamic_cast<CCoolTabCtrl *>(Control(view, QStringLiteral("选项卡")));
+    ASSERT_NE(cool, nullptr);
+    cool->DeletePage(QStringLiteral("明细页"));
+    // Nothing goes before the design is saved.
+    EXPECT_EQ(Rows(QStringLiteral("select AutoID from TheTrigger")).size(), 2);
+    ASSERT_TRUE(view.OnSaveDesign());
+    EXPECT_EQ(Rows(QStringLiteral("select CtrlName from TheTrigger")).size(), 1);
+    EXPECT_TRUE(Rows(QStringLiteral("select AutoID from SQLCal")).isEmpty());
+    EXPECT_TRUE(cool->RemovedGridRules().isEmpty());
+    const auto stored = StoredDesign(kCustomerNode);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Child(0)->Children.GetSize(), 1);
+}
+
+} // namespace
+
+VESK_DATABASE_TEST_SUITE(RuleStorageTest);
+
+} // namespace vesk::test
