@@ -13,6 +13,8 @@
 #include "controls/static_ch.h"
 #include "controls/wb_button.h"
 #include "runtime/control_type_code.h"
+#include "runtime/panel_steps.h"
+#include "controls/message_queue.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ QWidget *BuildGroupBox(const CDlgFile &record, const ControlSite &site)
 
 void RegisterControls()
 {
+    // The controls' configured messages run in the panel engine.
+    SetMessageQueueRunner(SendControlMessages);
     RegisterControlKind(CONTROL_GROUPBOX, BuildGroupBox);
     RegisterControlKind(CONTROL_EDIT, BuildControl<CEditCh>);
     RegisterControlKind(CONTROL_CHECKBOX, BuildControl<CCheckButton>);
