@@ -43,11 +43,12 @@ bool AskValue(QWidget *parent, const QString &name, QString *value)
     return true;
 }
 
-// The parameter text for the target. A document that the target reads as XML
-// gets its values escaped for XML; other texts take them as they are.
-QString FillParameter(QWidget *parent, QString text, int code)
+// The parameter text for the target. A parameter that is an XML document (the
+// values of a set-value or a Word export) gets its values escaped for XML; other
+// texts take them as they are.
+QString FillParameter(QWidget *parent, QString text)
 {
-    const bool xml = code == CMD_SET_VALUE || code == CMD_EXPORT_WORD;
+    const bool xml = text.startsWith(u'<') && CXmlDoc(text).IsWellFormed();
     for (const QString &name : CollectParamNames(text).split(u';', Qt::SkipEmptyParts)) {
         QString value;
         if (!AskValue(parent, name, &value))
@@ -99,7 +100,7 @@ void SendControlMessages(const QString &messageList, QWidget *sender)
         const int code = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
         ControlCommandRecord record;
         record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
-        record.value = FillParameter(parent, list.GetChildAttribute(QStringLiteral("MESSAGEPAR")), code);
+        record.value = FillParameter(parent, list.GetChildAttribute(QStringLiteral("MESSAGEPAR")));
         if (when == SendWhenTrue || when == SendWhenFalse) {
             const QString filled = FillCondition(parent, condition);
             if (filled.contains(u'?')) {
