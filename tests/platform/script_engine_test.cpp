@@ -25,6 +25,7 @@ TEST(ScriptEngineTest, ValuesAsTheScriptControlShowsThem)
         {"-7", "-7"},
         {"1e20", "100000000000000000000.000000"},
         {"'a'+'b'", "ab"},
+        {"'ab'+1", "ab1"},
         {"'张三'.length", "2"},
         {"var x = 5; x * 2", "10"},
         {"undefined", ""},

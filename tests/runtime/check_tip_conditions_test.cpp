@@ -56,6 +56,11 @@ TEST(CheckTipConditionsTest, AQuestionLetsTheUserChooseAndAWarningStops)
          {"参数替换不全,请检查参数设置"}},
         {"line breaks are taken out of a value", List({Tip(1, 0, 1, "'?Note'=='ab'")}), platform::IDOK, true, {}},
         {"an empty or broken list goes on", QStringLiteral("<Contents><ITEM"), platform::IDOK, true, {}},
+        // A script that fails would read as "" and fire a not-"0" check; it stops instead.
+        {"a script error stops silently", List({Tip(1, 1, 5, "?Amount >"), Tip(1, 1, 1, "1")}), platform::IDOK,
+         false, {}},
+        {"a script that throws stops silently", List({Tip(1, 0, 1, "noSuchName(?Amount)")}), platform::IDOK, false,
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,8 +16,6 @@
 #include "platform/window_registry.h"
 #include "shell/open_node_request.h"
 
-#include <QDir>
-#include <QImage>
 
 namespace vesk::test {
 namespace {
@@ -236,13 +234,6 @@ TEST_P(RecordCommandsTest, AConditionalMessageListSetsTwoValuesAndSavesThenUpdat
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][QStringLiteral("数量")], QStringLiteral("3"));
     EXPECT_EQ(rows[0][QStringLiteral("编号")], key);
-
-    // Shown as a user sees it, for a look at the window.
-    dialog->show();
-    QCoreApplication::processEvents();
-    const QString shots = QDir::temp().filePath(QStringLiteral("vesk-shots"));
-    QDir().mkpath(shots);
-    EXPECT_TRUE(dialog->grab().save(shots + QStringLiteral("/record_commands_%1.png").arg(onPostgres() ? "pg" : "sqlite")));
 }
 
 TEST_P(RecordCommandsTest, ConditionsThatCannotRunStopTheListAndUnansweredParametersAreSentAsTheyAre)
