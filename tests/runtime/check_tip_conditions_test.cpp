@@ -1,6 +1,8 @@
 // Verification tips with script checks: which checks of a list run at a moment,
 // what fires and what the user is asked or told, and the checks that stop an
 // action without running. The SQL checks run in the command button's panel tests.
+#include "configured_lists.h"
+
 #include "runtime/check_tip_conditions.h"
 
 #include "platform/message_box_recorder.h"
@@ -9,23 +11,8 @@
 
 namespace {
 
-QString Tip(int time, int condition, int type, const QString &statement, int engine = 0,
-            const QString &text = QStringLiteral("提示内容"))
-{
-    return QStringLiteral("<ITEM NAME=\"检查\" TIME=\"%1\" TIPCONDITION=\"%2\" TIPTYPE=\"%3\" TIPCONTENTS=\"%4\" "
-                          "ENGINE=\"%5\">%6</ITEM>")
-        .arg(time)
-        .arg(condition)
-        .arg(type)
-        .arg(text)
-        .arg(engine)
-        .arg(statement.toHtmlEscaped());
-}
-
-QString List(const QStringList &items)
-{
-    return QStringLiteral("<Contents>") + items.join(QString()) + QStringLiteral("</Contents>");
-}
+using vesk::test::List;
+using vesk::test::Tip;
 
 const QString kRecord = QStringLiteral("<Contents><Amount>1500</Amount><Small>800</Small><Note>a\r\nb</Note></Contents>");
 

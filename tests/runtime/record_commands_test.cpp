@@ -3,6 +3,7 @@
 // database gave; verification tips stop saves and ask before deletes; the open-window
 // command passes its parameters; messages that set each other stop; the dialog's OK
 // hands its values to the opener; commands of parts not yet there say so.
+#include "configured_lists.h"
 #include "panel_engine_fixture.h"
 
 #include "runtime/control_command.h"
@@ -72,33 +73,6 @@ public:
     QList<int> nodes;
     QStringList params;
 };
-
-QString Tip(int time, int condition, int type, const QString &text, const QString &statement, int engine = 0)
-{
-    return QStringLiteral("<ITEM NAME=\"t\" TIME=\"%1\" TIPCONDITION=\"%2\" TIPTYPE=\"%3\" TIPCONTENTS=\"%4\" "
-                          "ENGINE=\"%5\">%6</ITEM>")
-        .arg(time)
-        .arg(condition)
-        .arg(type)
-        .arg(text)
-        .arg(engine)
-        .arg(statement.toHtmlEscaped());
-}
-
-QString Message(const QString &accept, int sendCondition, int type, const QString &parameter,
-                const QString &condition = QString())
-{
-    return QStringLiteral("<ITEM ACCEPT=\"%1\" SENDCON=\"%2\" MESSAGETYPE=\"%3\" MESSAGEPAR=\"%4\">%5</ITEM>")
-        .arg(accept)
-        .arg(sendCondition)
-        .arg(type)
-        .arg(parameter.toHtmlEscaped(), condition.toHtmlEscaped());
-}
-
-QString List(const QString &items)
-{
-    return QStringLiteral("<Contents>") + items + QStringLiteral("</Contents>");
-}
 
 class RecordCommandsTest : public LocalPanelTest {
 protected:
@@ -327,9 +301,9 @@ TEST_P(RecordCommandsTest, MessagesThatSetEachOtherStopWithADebugLine)
 TEST_P(RecordCommandsTest, TipsStopSavesAndAskBeforeDeletes)
 {
     ASSERT_NO_FATAL_FAILURE(StoreOrderPanel(List(
-        Tip(1, 0, 1, QStringLiteral("数量必须大于零"), QStringLiteral("?数量>0"))
-        + Tip(2, 2, 1, QStringLiteral("名称重复"), QStringLiteral("select 编号 from 订单 where 名称='?名称'"), 1)
-        + Tip(4, 1, 0, QStringLiteral("确定删除吗?"), QStringLiteral("?编号>0")))));
+        Tip(1, 0, 1, QStringLiteral("?数量>0"), 0, QStringLiteral("数量必须大于零"))
+        + Tip(2, 2, 1, QStringLiteral("select 编号 from 订单 where 名称='?名称'"), 1, QStringLiteral("名称重复"))
+        + Tip(4, 1, 0, QStringLiteral("?编号>0"), 0, QStringLiteral("确定删除吗?")))));
     auto dialog = OpenedDialog();
     Edit(*dialog, "名称")->Value = QStringLiteral("螺母");
 
