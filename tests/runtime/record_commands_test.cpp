@@ -105,15 +105,19 @@ protected:
 
     // The order panel: four edits bound to the table's columns and a key field;
     // `messages` on the field 来源, the tips as the panel's list.
-    void StoreOrderPanel(const QString &tips = QString(), int panelType = 2, int node = kOrderPanel)
+    void StoreOrderPanel(const QString &tips = QString(), int panelType = 2, int node = kOrderPanel,
+                         const QString &initialCalculations = QString())
     {
         auto root = PanelDesign(QSize(420, 260), QStringLiteral("订单"), QStringLiteral("订单面板"), panelType);
         SetDesignS(*root, 2, QStringLiteral("select * from 订单 where 1=2"));
         SetDesignS(*root, 3, QStringLiteral("订单"));
         SetDesignS(*root, 4, QStringLiteral("编号"));
         SetDesignS(*root, 9, tips);
+        SetDesignS(*root, 13, initialCalculations);
         int y = 0;
-        for (const char *name : {"编号", "名称", "数量", "备注", "来源"}) {
+        SetDesignS(*root, 6, QStringLiteral("单号"));
+        SetDesignS(*root, 7, QStringLiteral("select 'D-' || count(*) from 订单"));
+        for (const char *name : {"编号", "名称", "数量", "单号", "备注", "来源"}) {
             AddControl(*root, 1, {10, y += 30, 60, 22}, QStringLiteral("lbl") + QString::fromUtf8(name),
                        QString::fromUtf8(name));
             AddControl(*root, 3, {80, y, 200, 22}, QString::fromUtf8(name));
@@ -150,7 +154,7 @@ protected:
     {
         CSendData request;
         request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select 编号,名称,数量,备注 from 订单 order by 编号");
+        request.SqlText = QStringLiteral("select 编号,名称,数量,单号,备注 from 订单 order by 编号");
         CGetData reply;
         EXPECT_EQ(SubmitRequest(reply, request), 1);
         QList<ResultRow> rows;
@@ -208,6 +212,9 @@ TEST_P(RecordCommandsTest, AConditionalMessageListSetsTwoValuesAndSavesThenUpdat
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][QStringLiteral("数量")], QStringLiteral("3"));
     EXPECT_EQ(rows[0][QStringLiteral("编号")], key);
+    // The number generated at the insert was shown and written back unchanged.
+    EXPECT_EQ(Edit(*dialog, "单号")->Value, QStringLiteral("D-0"));
+    EXPECT_EQ(rows[0][QStringLiteral("单号")], QStringLiteral("D-0"));
 }
 
 TEST_P(RecordCommandsTest, ConditionsThatCannotRunStopTheListAndUnansweredParametersAreSentAsTheyAre)
@@ -469,7 +476,7 @@ TEST_P(RecordCommandsTest, TheDialogsOkHandsItsValuesToTheOpenerByPanelType)
         QStringList names;
         while (values.FindChildElement())
             names << values.GetTagNameAt(values.ChildPos()) + u'=' + values.GetChildText();
-        EXPECT_EQ(names, (QStringList{"编号=", "名称=甲", "数量=2", "备注=", "来源="}));
+        EXPECT_EQ(names, (QStringList{"编号=", "名称=甲", "数量=2", "单号=", "备注=", "来源="}));
     }
     // Panel type 4: validated and stays open.
     ASSERT_NO_FATAL_FAILURE(StoreOrderPanel(QString(), 4, kOrderPanel + 1));
@@ -478,6 +485,34 @@ TEST_P(RecordCommandsTest, TheDialogsOkHandsItsValuesToTheOpenerByPanelType)
     EXPECT_EQ(Command(*dialog, CMD_OK), 0);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->ValuesDocument.isEmpty());
+}
+
+TEST_P(RecordCommandsTest, InitialCalculationsRunByEngineAndAScriptErrorEndsThem)
+{
+    exec(QStringLiteral("insert into 订单(名称,数量) values('甲',1)"));
+    const auto calculation = [](const char *result, int engine, const char *formula) {
+        return QStringLiteral("<ITEM RESULT=\"%1\" ENGINE=\"%2\">%3</ITEM>")
+            .arg(QString::fromUtf8(result))
+            .arg(engine)
+            .arg(QString::fromUtf8(formula).toHtmlEscaped());
+    };
+    ASSERT_NO_FATAL_FAILURE(StoreOrderPanel(
+        QString(), 2, kOrderPanel,
+        List(calculation("备注", 0, "1/4") + calculation("数量", 1, "select count(*)+41 as n from 订单")
+             + calculation("名称", 2, "@Today") + calculation("来源", 7, "1") + calculation("单号", 0, "'?x'")
+             + calculation("编号", 0, "1 +") + calculation("来源", 0, "'不到这里'"))));
+    auto dialog = OpenedDialog();
+    EXPECT_EQ(Edit(*dialog, "备注")->Value, QStringLiteral("0.250000"));
+    EXPECT_EQ(Edit(*dialog, "数量")->Value, QStringLiteral("42"));
+    // Stored formulas run as designed: "?x" is no parameter here.
+    EXPECT_EQ(Edit(*dialog, "单号")->Value, QStringLiteral("?x"));
+    // The markers are not in this version, another engine is skipped, and the
+    // script error ends the list with a word in the debug window.
+    EXPECT_TRUE(Edit(*dialog, "名称")->Value.isEmpty());
+    EXPECT_TRUE(Edit(*dialog, "编号")->Value.isEmpty());
+    EXPECT_TRUE(Edit(*dialog, "来源")->Value.isEmpty());
+    EXPECT_TRUE(debugLines.filter(QStringLiteral("初始计算出错")).size() == 1) << qPrintable(debugLines.join(u'\n'));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 VESK_DATABASE_TEST_SUITE(RecordCommandsTest);
