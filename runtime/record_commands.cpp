@@ -13,6 +13,7 @@
 #include "core/send_data.h"
 #include "core/split_head.h"
 #include "core/xml_doc.h"
+#include "data/data_dialog.h"
 #include "platform/message_box.h"
 #include "platform/window_message.h"
 #include "platform/window_registry.h"
@@ -24,9 +25,10 @@
 
 namespace {
 
+// Under the program's title, as the system's own boxes are.
 void Refuse(QWidget *owner, const QString &text)
 {
-    platform::messageBox(owner, text, QString(), platform::MB_OK);
+    platform::messageBox(owner, text, ApplicationTitle(), platform::MB_OK);
 }
 
 bool IsValidated(int kind)
