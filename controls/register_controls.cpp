@@ -15,6 +15,8 @@
 #include "controls/tree_ctrl_ch.h"
 #include "controls/wb_button.h"
 #include "runtime/control_type_code.h"
+#include "runtime/panel_steps.h"
+#include "controls/message_queue.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ QWidget *BuildGroupBox(const CDlgFile &record, const ControlSite &site)
 
 void RegisterControls()
 {
+    // The controls' configured messages run in the panel engine.
+    SetMessageQueueRunner(SendControlMessages);
     RegisterControlKind(CONTROL_GROUPBOX, BuildGroupBox);
     RegisterControlKind(CONTROL_EDIT, BuildControl<CEditCh>);
     RegisterControlKind(CONTROL_CHECKBOX, BuildControl<CCheckButton>);

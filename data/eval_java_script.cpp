@@ -18,7 +18,9 @@ thread_local ScriptEvaluator t_evaluator;
 
 } // namespace
 
-QString EvalJavaScript(const QString &expression)
+namespace {
+
+platform::ScriptResult evaluate(const QString &expression)
 {
     const bool debugging = DebugFlag() != 0;
     if (debugging)
@@ -29,7 +31,23 @@ QString EvalJavaScript(const QString &expression)
         if (!result.ok)
             SendDebugMessage(result.error);
     }
-    return result.text;
+    return result;
+}
+
+} // namespace
+
+QString EvalJavaScript(const QString &expression)
+{
+    return evaluate(expression).text;
+}
+
+bool TryEvalJavaScript(const QString &expression, QString *text)
+{
+    const platform::ScriptResult result = evaluate(expression);
+    *text = result.text;
+    if (!result.ok && DebugFlag() == 0)
+        SendDebugMessage(QStringLiteral("JavaScript错误:") + result.error + QStringLiteral("\r\n") + expression);
+    return result.ok;
 }
 
 void SetThreadScriptEvaluator(ScriptEvaluator evaluator)

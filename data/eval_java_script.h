@@ -13,6 +13,11 @@
 // expression escaped for where they stand (ReplaceParamWord).
 QString EvalJavaScript(const QString &expression);
 
+// The same, telling a failed evaluation (a syntax error, an exception, the time
+// limit) from an empty value: false then, with the reason in the debug window,
+// so that the action that asked can stop there.
+bool TryEvalJavaScript(const QString &expression, QString *text);
+
 // Where the calling thread's evaluations go instead of its own engine: the
 // application server evaluates in a separate process whose memory is bounded.
 // An empty evaluator gives the thread its own engine back.

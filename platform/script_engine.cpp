@@ -2,6 +2,8 @@
 
 #include <QJSEngine>
 #include <QJSValue>
+#include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -19,11 +21,11 @@ QString numberText(double v)
         return QStringLiteral("NaN");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+    // The script control hands a whole number that fits 32 bits over as an
+    // integer, any other number as a double, which is shown with six decimals.
+    if (v == std::trunc(v) && v >= -2147483648.0 && v <= 2147483647.0)
         return QString::number(static_cast<qint64>(v));
-    // The script control shows reals with 15 significant digits ("0.3" for
-    // 0.1+0.2) and an upper-case exponent.
-    return QString::number(v, 'g', 15).toUpper();
+    return QString::asprintf("%f", v);
 }
 
 QString valueText(const QJSValue &value)
@@ -34,6 +36,10 @@ QString valueText(const QJSValue &value)
         return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
     if (value.isNumber())
         return numberText(value.toNumber());
+    // A date as weekday, month, day and year, by names that do not depend on the
+    // user's locale.
+    if (value.isDate())
+        return QLocale::c().toString(value.toDateTime().toLocalTime(), QStringLiteral("dddd,MMMM,dd,yyyy"));
     return value.toString();
 }
 

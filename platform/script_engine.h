@@ -27,8 +27,9 @@ public:
     ScriptEngine &operator=(const ScriptEngine &) = delete;
 
     // Values as texts the way the script control converts them: true "-1",
-    // false "0", whole numbers without a point, other numbers with up to 15
-    // significant digits, undefined and null as empty texts.
+    // false "0", whole numbers of 32 bits without a point, other numbers with six
+    // decimals ("%f"), dates as "weekday,month,day,year", undefined and null as
+    // empty texts.
     ScriptResult evaluate(const QString &program);
 
     std::chrono::milliseconds timeLimit() const;

@@ -88,8 +88,14 @@ bool EvalTipCondition(const QString &statement, int condition, int tipType, cons
         platform::messageBox(nullptr, QStringLiteral("参数替换不全,请检查参数设置"), QStringLiteral("警告"));
         return false;
     }
-    if (engine == TIP_ENGINE_SCRIPT)
-        return ShowTip(condition, false, owner, EvalJavaScript(text), tipType, tipText);
+    if (engine == TIP_ENGINE_SCRIPT) {
+        // A check that cannot be evaluated stops the action; the reason is in the
+        // debug window.
+        QString result;
+        if (!TryEvalJavaScript(text, &result))
+            return false;
+        return ShowTip(condition, false, owner, result, tipType, tipText);
+    }
     if (engine != TIP_ENGINE_SQL || text.isEmpty())
         return false;
     CSendData request;

@@ -35,6 +35,10 @@ void PanelHost::CreateControls(const CObArray &children, QWidget *parent, KeyVal
             control->setProperty(TabIndexProperty, DesignI(*record, 4));
         if (kind == CONTROL_DROPDOWN || kind == CONTROL_CHECKLIST)
             control->setProperty(ItemListProperty, DesignS(*record, 1));
+        if (kind == CONTROL_STATIC || kind == CONTROL_CHECKBOX)
+            control->setProperty(ValueFlagProperty, DesignI(*record, 6));
+        else if (kind == CONTROL_GROUPBOX)
+            control->setProperty(ValueFlagProperty, DesignI(*record, 4));
 
         const KeyValueItem item{DesignS(*record, 0), control, QString()};
         Controls.Add(item);

@@ -2,15 +2,62 @@
 
 #include "runtime/control_command.h"
 
-// The commands addressed to the panel as a whole. The record commands (add, delete,
-// save, print, open, formulas and the rest) answer 0 until they exist.
-LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
+#include "data/debug_message_sink.h"
+#include "shell/frame_dialogs.h"
+
+namespace {
+
+// Commands whose parts of the engine are not in this version: the user is told when
+// the command is one a user starts; a query of another part gets a debug line.
+LRESULT NotAvailable(int code)
 {
     switch (code) {
+    case CMD_INPUT_ASSIST:
+        ShowNotAvailable(QStringLiteral("输入助手"));
+        break;
+    case CMD_MASTER_DETAIL_SAVE:
+        ShowNotAvailable(QStringLiteral("主从保存"));
+        break;
+    case CMD_EXPORT_WORD:
+        ShowNotAvailable(QStringLiteral("导出到Word"));
+        break;
+    case CMD_ENCIPHERED_EXPORT:
+        ShowNotAvailable(QStringLiteral("加密导出"));
+        break;
+    case CMD_ENCIPHERED_IMPORT:
+        ShowNotAvailable(QStringLiteral("加密导入"));
+        break;
+    default:
+        SendDebugMessage(QStringLiteral("面板命令%1在此版本中尚不可用").arg(code));
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+// The commands addressed to the panel as a whole.
+LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
+{
+    static const QString none;
+    const QString &value = record ? record->value : none;
+    switch (code) {
+    case CMD_ADD:
+        return AddRecord();
+    case CMD_DELETE:
+        return DeleteRecord();
+    case CMD_SAVE:
+        return SaveRecord();
     case CMD_OK:
         return OnOkCommand();
     case CMD_CANCEL:
         return OnCancelCommand();
+    case CMD_PRINT:
+        return PrintReport(value);
+    case CMD_PRINT_PREVIEW:
+        return PreviewReport(value);
+    case CMD_OPEN_WINDOW:
+        return OpenWindow(value);
     case CMD_CLOSE:
         return OnCloseCommand();
     case CMD_RELOAD:
@@ -33,6 +80,25 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
             return 0;
         (code == CMD_SET_READ_ONLY ? ROnly : code == CMD_SET_NO_ADD ? NoAdd : NoDelete) = 1;
         return 1;
+    case CMD_SEND_SMS:
+        return SendShortMessage(value);
+    case CMD_DATA_SOURCE:
+        return record ? AnswerDataSource(*record) : 0;
+    case CMD_CALC_BY_NAME:
+    case CMD_CALC_BY_PARAM:
+    case CMD_FUZZY_FILTER:
+    case CMD_COLLECT_VALUES:
+    case CMD_DESCRIBE_DETAIL_GRID:
+    case CMD_INPUT_ASSIST:
+    case CMD_CLEAR_NAMESAKES:
+    case CMD_DESCRIBE_DATA_SOURCE:
+    case CMD_QUERY_SOURCE:
+    case CMD_MASTER_DETAIL_SAVE:
+    case CMD_EXPORT_WORD:
+        return NotAvailable(code);
+    case CMD_ENCIPHERED_EXPORT:
+    case CMD_ENCIPHERED_IMPORT:
+        return IsDialog() ? NotAvailable(code) : 0;
     default:
         return 0;
     }

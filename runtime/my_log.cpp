@@ -166,8 +166,23 @@ void CMyLog::OnUnreadableDesign()
 
 LRESULT CMyLog::OnOkCommand()
 {
-    // The dialog's OK stores its values for the opener; it comes with the record commands.
-    return 0;
+    if (PanelType > 0 && !ValidateControls())
+        return 0; // the dialog stays open
+    switch (PanelType) {
+    case 0:
+    case 2:
+    case 5:
+        EndDialog(platform::IDOK);
+        return 1;
+    case 1:
+    case 3:
+        // The values for the window that opened the dialog.
+        ValuesDocument = CollectValuesDocument();
+        EndDialog(platform::IDOK);
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 LRESULT CMyLog::OnCancelCommand()

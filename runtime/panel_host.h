@@ -120,6 +120,29 @@ public:
     // a "Contents" document of their answers to code 29; empty without detail lists.
     QString CollectDetailData();
 
+    // Record commands (record_commands.cpp). Each answers as the command table
+    // says; a refusal has told the user why.
+    LRESULT AddRecord();
+    LRESULT DeleteRecord();
+    LRESULT SaveRecord();
+    LRESULT PrintReport(const QString &value);
+    LRESULT PreviewReport(const QString &value);
+    // Code 8: "node@name=expression;..." opens the node with a parameter document.
+    LRESULT OpenWindow(const QString &value);
+    // Whether a registered control bears the name (cut at a ":" after its first
+    // character).
+    bool IsControlName(const QString &text) const;
+    // Code 70: "numbers&text" queued as a short message.
+    LRESULT SendShortMessage(const QString &value);
+    // Code 78: the panel's query, and with part "1" its key column and value.
+    LRESULT AnswerDataSource(ControlCommandRecord &record) const;
+    // Code 40 to each edit, rich edit and drop-down in registry order; false at the
+    // first that refuses its value.
+    bool ValidateControls();
+    // The values a dialog hands to the window that opened it: one element per
+    // control that carries a value, named by the control.
+    QString CollectValuesDocument();
+
     // Hot keys (hot_keys.cpp): lists the button under the key and makes the key a
     // shortcut of the host's window; a key pressed presses the first button listed.
     void RegisterHotKey(QWidget *button, int key);
@@ -168,6 +191,9 @@ public:
     // check list (S1).
     static constexpr const char *TabIndexProperty = "tabindex";
     static constexpr const char *ItemListProperty = "DataCommand";
+    // Whether the value of a static text or check box (I6) or of a group box (its
+    // value type, I4) belongs to the record; not 0 when it does.
+    static constexpr const char *ValueFlagProperty = "ValueFlag";
 
 protected:
     // What the two windows do differently.
@@ -196,8 +222,9 @@ protected:
     virtual bool PreTranslateKeyDown(const QKeyEvent &, QWidget *) { return false; }
 
     // Steps of other parts of the engine that the data request and the replies run
-    // (steps_to_come.cpp until they exist).
-    // The panel's initial calculations (InitCalText), after its grids are loaded.
+    // (steps_to_come.cpp while they do not exist).
+    // The panel's initial calculations (InitCalText), after its grids are loaded
+    // (initial_calculations.cpp).
     void RunInitialCalculations();
     // The default-value and formula markers of FieldCalText, whenever the panel has
     // filled a record.

@@ -143,6 +143,16 @@ void PanelHost::ApplySaveResult(const CGetData &reply)
         return;
     }
     // A new record takes the key the database gave it, so its next save updates it.
+    // The executor answers it as the reply's new key; a value document may name it too.
+    if (!reply.NewKey.isEmpty() && !DataKeyField.isEmpty()) {
+        CurrentKeyValue = reply.NewKey;
+        if (IsDialog())
+            SetControlValue(DataKeyField, reply.NewKey);
+    }
+    // The number generated for the automatic field is shown, so that the next save
+    // writes it back rather than an empty value.
+    if (!AutoField.isEmpty() && !reply.Text6.isEmpty())
+        SetControlValue(AutoField, reply.Text6);
     PushKeyedItems(reply.Text2, true);
     Tell(window_, QStringLiteral("保存成功"));
 }

@@ -1,6 +1,8 @@
 // Verification tips with script checks: which checks of a list run at a moment,
 // what fires and what the user is asked or told, and the checks that stop an
 // action without running. The SQL checks run in the command button's panel tests.
+#include "configured_lists.h"
+
 #include "runtime/check_tip_conditions.h"
 
 #include "platform/message_box_recorder.h"
@@ -9,23 +11,8 @@
 
 namespace {
 
-QString Tip(int time, int condition, int type, const QString &statement, int engine = 0,
-            const QString &text = QStringLiteral("提示内容"))
-{
-    return QStringLiteral("<ITEM NAME=\"检查\" TIME=\"%1\" TIPCONDITION=\"%2\" TIPTYPE=\"%3\" TIPCONTENTS=\"%4\" "
-                          "ENGINE=\"%5\">%6</ITEM>")
-        .arg(time)
-        .arg(condition)
-        .arg(type)
-        .arg(text)
-        .arg(engine)
-        .arg(statement.toHtmlEscaped());
-}
-
-QString List(const QStringList &items)
-{
-    return QStringLiteral("<Contents>") + items.join(QString()) + QStringLiteral("</Contents>");
-}
+using vesk::test::List;
+using vesk::test::Tip;
 
 const QString kRecord = QStringLiteral("<Contents><Amount>1500</Amount><Small>800</Small><Note>a\r\nb</Note></Contents>");
 
@@ -56,6 +43,11 @@ TEST(CheckTipConditionsTest, AQuestionLetsTheUserChooseAndAWarningStops)
          {"参数替换不全,请检查参数设置"}},
         {"line breaks are taken out of a value", List({Tip(1, 0, 1, "'?Note'=='ab'")}), platform::IDOK, true, {}},
         {"an empty or broken list goes on", QStringLiteral("<Contents><ITEM"), platform::IDOK, true, {}},
+        // A script that fails would read as "" and fire a not-"0" check; it stops instead.
+        {"a script error stops silently", List({Tip(1, 1, 5, "?Amount >"), Tip(1, 1, 1, "1")}), platform::IDOK,
+         false, {}},
+        {"a script that throws stops silently", List({Tip(1, 0, 1, "noSuchName(?Amount)")}), platform::IDOK, false,
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

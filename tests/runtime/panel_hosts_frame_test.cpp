@@ -7,6 +7,7 @@
 
 #include "support/grab_png.h"
 
+#include "runtime/control_command.h"
 #include "runtime/my_log.h"
 #include "runtime/sheet_form_view.h"
 
@@ -254,6 +255,29 @@ TEST_P(PanelHostsFrameTest, DiagramButtonsAlwaysOpenAModalDialogWithTheUsersRigh
     // No tab was opened on the way.
     EXPECT_EQ(frame->Splitter()->GetTabCount(), 1);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_P(PanelHostsFrameTest, AnOpenWindowCommandOpensItsNodeWithItsParameters)
+{
+    // Node 16: a dialog node the group may open.
+    ASSERT_NO_FATAL_FAILURE(StoreCustomerPanel(16, 2, 1));
+    ASSERT_NO_FATAL_FAILURE(StoreNodeRights(db, NodeRightsRow{16, 0, QStringLiteral("节点16"), 2, 1, 0, 0, 0, {}}));
+    CreateFrame();
+    CSheetFormView *form = OpenFromMenu(kCustomerNode);
+    ASSERT_NE(form, nullptr);
+    QString parameter;
+    ModalPanels user([&](CMyLog &dialog) {
+        parameter = dialog.ParameterText;
+        dialog.EndDialog(platform::IDOK);
+    });
+    ControlCommandRecord record;
+    record.target = form->Name;
+    record.value = QStringLiteral("16@a=1");
+    EXPECT_EQ(SendToWnd(form, CMD_OPEN_WINDOW, &record), 1);
+    EXPECT_EQ(user.nodes, QList<int>{16});
+    QList<QPair<QString, QString>> items;
+    ASSERT_TRUE(ReadKeyedItems(parameter, QStringLiteral("KEY"), &items)) << qPrintable(parameter);
+    EXPECT_EQ(items, (QList<QPair<QString, QString>>{{QStringLiteral("a"), QStringLiteral("1")}}));
 }
 
 TEST_P(PanelHostsFrameTest, AFormTakesWhatTheFrameSaysOfTheCurrentTab)

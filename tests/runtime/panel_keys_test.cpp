@@ -190,13 +190,17 @@ TEST_P(PanelKeysTest, DialogsOfOtherPanelTypesAndEnterOkLeaveTheWalkAlone)
         EXPECT_EQ(Press(dialog, Qt::Key_Return), QStringLiteral("A"));
         EXPECT_TRUE(dialog.isVisible());
     }
-    // EnterOk: Enter is the panel's OK, not a step to the next control.
+    // EnterOk: Enter is the panel's OK, not a step to the next control; Tab still
+    // walks, and the OK of panel type 2 closes the dialog.
     ASSERT_NO_FATAL_FAILURE(StoreKeysPanel(2, 1, kKeysPanel + 1));
     CMyLog dialog;
     ASSERT_NO_FATAL_FAILURE(OpenInFront(dialog, kKeysPanel + 1));
     ASSERT_EQ(dialog.EnterOk, 1);
-    EXPECT_EQ(Press(dialog, Qt::Key_Return), QStringLiteral("B"));
-    EXPECT_EQ(Press(dialog, Qt::Key_Tab), QStringLiteral("C")); // Tab still walks
+    EXPECT_EQ(Press(dialog, Qt::Key_Tab), QStringLiteral("C"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
 
 TEST_P(PanelKeysTest, TheTabFormWalksOnTabAndEnterForEveryPanel)

@@ -1,0 +1,80 @@
+// 10,000 verification-tip conditions ("?Amount>1000" with each record's amount put
+// in) evaluated through EvalJavaScript (the thread's engine with its time limit and
+// the script control's result texts) beside bare QJSEngine::evaluate on a warm
+// engine; and the same checks through EvalTipCondition, which also fills the
+// placeholder from the record document.
+#include "data/eval_java_script.h"
+#include "runtime/check_tip_conditions.h"
+
+#include "peer_ratios.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+#include <QStringList>
+
+namespace {
+
+constexpr int kConditions = 10000;
+
+const QStringList &conditions()
+{
+    static const QStringList list = [] {
+        QStringList l;
+        l.reserve(kConditions);
+        for (int i = 0; i < kConditions; ++i)
+            l << QStringLiteral("%1.5>1000 && '%2'!=''").arg(i * 7 % 3000).arg(i);
+        return l;
+    }();
+    return list;
+}
+
+void BM_EvalJavaScriptTips(benchmark::State &state)
+{
+    const QStringList &list = conditions();
+    EvalJavaScript(QStringLiteral("0")); // the thread's engine made before timing
+    for (auto _ : state)
+        for (const QString &condition : list)
+            benchmark::DoNotOptimize(EvalJavaScript(condition));
+    state.SetItemsProcessed(state.iterations() * list.size());
+}
+
+void BM_QJSEngineTips(benchmark::State &state)
+{
+    const QStringList &list = conditions();
+    QJSEngine engine;
+    engine.evaluate(QStringLiteral("0"));
+    for (auto _ : state)
+        for (const QString &condition : list)
+            benchmark::DoNotOptimize(engine.evaluate(condition).toString());
+    state.SetItemsProcessed(state.iterations() * list.size());
+}
+
+void BM_EvalTipConditionTips(benchmark::State &state)
+{
+    QStringList documents;
+    for (int i = 0; i < kConditions; ++i)
+        documents << QStringLiteral("<R><Amount>%1.5</Amount><No>%2</No></R>").arg(i * 7 % 3000).arg(i);
+    const QString statement = QStringLiteral("?Amount>1000 && '?No'!=''");
+    EvalJavaScript(QStringLiteral("0"));
+    for (auto _ : state)
+        for (const QString &document : documents)
+            // Fires on "0" with tip type 2, which shows nothing: every check goes on.
+            benchmark::DoNotOptimize(EvalTipCondition(statement, 0, 2, QString(), TIP_ENGINE_SCRIPT, nullptr, document));
+    state.SetItemsProcessed(state.iterations() * documents.size());
+}
+
+BENCHMARK(BM_EvalJavaScriptTips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QJSEngineTips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvalTipConditionTips)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return vesk::bench::runWithRatios(argc, argv,
+                                      {{"EvalJavaScript / QJSEngine::evaluate", "BM_EvalJavaScriptTips",
+                                        "BM_QJSEngineTips"},
+                                       {"EvalTipCondition / QJSEngine::evaluate", "BM_EvalTipConditionTips",
+                                        "BM_QJSEngineTips"}});
+}

@@ -1,0 +1,304 @@
+#include "runtime/panel_host.h"
+
+#include "runtime/check_tip_conditions.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/panel_report_preview.h"
+
+#include "core/number_text.h"
+#include "core/registered_messages.h"
+#include "core/request_command.h"
+#include "core/request_environment.h"
+#include "core/request_submission.h"
+#include "core/send_data.h"
+#include "core/split_head.h"
+#include "core/xml_doc.h"
+#include "data/data_dialog.h"
+#include "platform/message_box.h"
+#include "platform/window_message.h"
+#include "platform/window_registry.h"
+#include "shell/frame_dialogs.h"
+#include "shell/open_node_request.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+// Under the program's title, as the system's own boxes are.
+void Refuse(QWidget *owner, const QString &text)
+{
+    platform::messageBox(owner, text, ApplicationTitle(), platform::MB_OK);
+}
+
+bool IsValidated(int kind)
+{
+    return kind == CONTROL_EDIT || kind == CONTROL_RICHEDIT || kind == CONTROL_DROPDOWN;
+}
+
+// The design integer I6 of a static text or check box, kept with the control when
+// it was made: whether its value belongs to the record.
+bool CarriesValue(const QWidget *control)
+{
+    return control->property(PanelHost::ValueFlagProperty).toInt() != 0;
+}
+
+} // namespace
+
+bool PanelHost::ValidateControls()
+{
+    for (qsizetype i = 0; i < Controls.GetSize(); ++i) {
+        if (!IsValidated(GetControlTypeCode(Controls[i].Value.data())))
+            continue;
+        ControlCommandRecord record;
+        record.target = Controls[i].Name;
+        SendToWnd(window_, CMD_VALIDATE, &record);
+        if (record.value == QLatin1String("0"))
+            return false; // the control has told the user why
+    }
+    return true;
+}
+
+LRESULT PanelHost::AddRecord()
+{
+    if (NoAdd) {
+        Refuse(window_, QStringLiteral("您的权限不允许增加"));
+        return 0;
+    }
+    if (SQLText.isEmpty()) {
+        Refuse(window_, QStringLiteral("本对话框无数据源，无法增加数据"));
+        return 0;
+    }
+    ClearRecordControls();
+    return 1;
+}
+
+LRESULT PanelHost::DeleteRecord()
+{
+    if (NoDelete) {
+        Refuse(window_, QStringLiteral("您的权限不允许删除"));
+        return 0;
+    }
+    CXmlDoc check;
+    check.AddSiblingElement(QStringLiteral("Contents"));
+    for (const ColumnEntry &column : Columns)
+        check.AddChildElement(column.Name, GetTopLevelControlValue(column.Name));
+    if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, check.GetDocText(), window_))
+        return 0;
+    if (DataList.isEmpty() || DataKeyField.isEmpty() || CurrentKeyValue.isEmpty()) {
+        Refuse(window_, QStringLiteral("本对话框无数据可以删除"));
+        return 0;
+    }
+    CSendData request;
+    request.Command = RequestCommand::DeleteRow;
+    request.Number1 = NodeID;
+    request.FileName = Name;
+    request.TableName = DataList;
+    request.KeyField = DataKeyField;
+    request.KeyValue = CurrentKeyValue;
+    request.Text17 = CollectDetailData();
+    SubmitRequestEx(REPLY_DELETE, platform::hwndOf(window_), request);
+    return 1;
+}
+
+LRESULT PanelHost::SaveRecord()
+{
+    const bool insert = CurrentKeyValue.isEmpty();
+    if (ROnly && !insert) {
+        Refuse(window_, QStringLiteral("您的权限不允许修改数据"));
+        return 0;
+    }
+    // A panel that may not add may not save a new record either.
+    if (NoAdd && insert) {
+        Refuse(window_, QStringLiteral("您的权限不允许增加"));
+        return 0;
+    }
+    if (!ValidateControls())
+        return 0;
+    if (Columns.isEmpty()) {
+        Refuse(window_, QStringLiteral("数据不曾被修改,无需保存"));
+        return 0;
+    }
+    CXmlDoc values;
+    values.AddSiblingElement(QStringLiteral("Contents"));
+    CXmlDoc check;
+    check.AddSiblingElement(QStringLiteral("Contents"));
+    for (const ColumnEntry &column : Columns) {
+        if (column.Name == DataKeyField)
+            continue; // the key is the database's, never written by the panel
+        for (const qsizetype position : RegistryPositions(column.Name)) {
+            const QWidget *control = Controls[position].Value.data();
+            if (!control)
+                continue;
+            const int kind = GetControlTypeCode(control);
+            if ((kind == CONTROL_STATIC || kind == CONTROL_CHECKBOX) && !CarriesValue(control))
+                continue;
+            const QString value = GetControlValue(column.Name);
+            values.AddChildElement(QStringLiteral("ITEM"), value);
+            values.SetChildAttribute(QStringLiteral("KEY"), column.Name);
+            check.AddChildElement(column.Name, value);
+        }
+    }
+    const QString checkText = check.GetDocText();
+    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, checkText, window_))
+        return 0;
+    CSendData request;
+    request.Number5 = IsLevel;
+    request.TableName = DataList;
+    request.KeyField = DataKeyField;
+    request.KeyValue = CurrentKeyValue;
+    request.Number1 = NodeID;
+    request.FileName = Name;
+    if (insert) {
+        request.Command = RequestCommand::InsertRow;
+        if (!CheckTipConditions(TIP_BEFORE_INSERT, SqlVerify, checkText, window_))
+            return 0;
+        request.Text9 = AutoField;
+        request.Text10 = AutoFieldRegulation;
+    } else {
+        request.Command = RequestCommand::UpdateRow;
+        if (!CheckTipConditions(TIP_BEFORE_UPDATE, SqlVerify, checkText, window_))
+            return 0;
+    }
+    request.XmlData = values.GetDocText();
+    SubmitRequestEx(REPLY_SAVE, platform::hwndOf(window_), request);
+    return 1;
+}
+
+QString PanelHost::CollectValuesDocument()
+{
+    CXmlDoc document;
+    document.AddSiblingElement(QStringLiteral("Contents"));
+    for (qsizetype i = 0; i < Controls.GetSize(); ++i) {
+        const QWidget *control = Controls[i].Value.data();
+        if (!control)
+            continue;
+        const QString &name = Controls[i].Name;
+        switch (GetControlTypeCode(control)) {
+        case CONTROL_STATIC:
+        case CONTROL_CHECKBOX:
+            if (!CarriesValue(control))
+                continue;
+            break;
+        case CONTROL_GROUPBOX:
+            if (control->property(ValueFlagProperty).toInt() == 0)
+                continue;
+            break;
+        case CONTROL_EDIT:
+        case CONTROL_RICHEDIT:
+        case CONTROL_DROPDOWN:
+        case CONTROL_DATETIME:
+        case CONTROL_PICTURE:
+        case CONTROL_ATTACHMENT:
+            break;
+        case CONTROL_CHECKLIST:
+        case CONTROL_SELFLIST: {
+            const QString value = GetControlValue(name);
+            if (!value.isEmpty())
+                document.AddChildElement(name, value);
+            continue;
+        }
+        default:
+            continue;
+        }
+        document.AddChildElement(name, GetControlValue(name));
+    }
+    return document.GetDocText();
+}
+
+bool PanelHost::IsControlName(const QString &text) const
+{
+    const qsizetype colon = text.indexOf(u':');
+    const QString name = colon > 0 ? text.left(colon) : text;
+    return !RegistryPositions(name).isEmpty();
+}
+
+LRESULT PanelHost::OpenWindow(const QString &value)
+{
+    QString node = value;
+    QString parameterText;
+    const qsizetype at = value.indexOf(u'@');
+    if (at > 0) {
+        node = value.left(at);
+        QString list = value.mid(at + 1);
+        if (node.startsWith(u'?'))
+            node = GetControlValue(node.mid(1));
+        if (node.isEmpty())
+            return 0;
+        CXmlDoc document;
+        document.AddSiblingElement(QStringLiteral("Contents"));
+        while (!list.isEmpty()) {
+            QString assignment = SplitHead(list, QStringLiteral(";"));
+            QString name = SplitHead(assignment, QStringLiteral("="));
+            if (name.startsWith(u'?'))
+                name = GetControlValue(name.mid(1));
+            QString expression = assignment;
+            if (expression.startsWith(u'?'))
+                expression = GetControlValue(expression.mid(1));
+            else if (IsControlName(expression))
+                expression = GetControlValue(expression);
+            if (name.isEmpty())
+                continue;
+            document.AddChildElement(QStringLiteral("ITEM"), expression);
+            document.SetChildAttribute(QStringLiteral("KEY"), name);
+        }
+        parameterText = document.GetDocText();
+    }
+    std::int64_t nodeId = 0;
+    if (!LeadingInteger(node, &nodeId) || nodeId < 0 || nodeId > INT32_MAX)
+        nodeId = 0;
+    OpenNodeRequest request{window_, int(nodeId)};
+    return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
+}
+
+LRESULT PanelHost::SendShortMessage(const QString &value)
+{
+    const qsizetype at = value.indexOf(u'&');
+    if (at < 1)
+        return 0;
+    const QString numbers = value.left(at);
+    const QString text = value.mid(at + 1);
+    if (numbers.isEmpty() || text.isEmpty())
+        return 0;
+    if (IsDialog() && (numbers.contains(u'?') || text.contains(u'?')))
+        return 0;
+    CSendData request;
+    request.Command = RequestCommand::QueueMessage;
+    request.FileName = numbers;
+    request.TableName = text;
+    SubmitRequestEx(REPLY_SHORT_MESSAGE, platform::hwndOf(window_), request);
+    return 0;
+}
+
+LRESULT PanelHost::AnswerDataSource(ControlCommandRecord &record) const
+{
+    record.target = SQLText;
+    if (record.part == QLatin1String("1")) {
+        record.part = DataKeyField;
+        record.value = CurrentKeyValue;
+        record.delivered = 1;
+    }
+    return 0;
+}
+
+LRESULT PanelHost::PrintReport(const QString &value)
+{
+    if (!value.isEmpty())
+        return 1;
+    const PanelReportPrintRunner print = PanelReportPrinter();
+    if (!print) {
+        ShowNotAvailable(QStringLiteral("打印"));
+        return 0;
+    }
+    return print(*this) ? 1 : 0;
+}
+
+LRESULT PanelHost::PreviewReport(const QString &value)
+{
+    const PanelReportPreviewRunner preview = PanelReportPreview();
+    if (!preview) {
+        ShowNotAvailable(QStringLiteral("打印预览"));
+        return 0;
+    }
+    return preview(*this, value) ? 1 : 0;
+}

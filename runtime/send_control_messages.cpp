@@ -1,0 +1,126 @@
+#include "runtime/panel_steps.h"
+
+#include "runtime/control_command.h"
+
+#include "core/param_substitution.h"
+#include "core/word_substitution.h"
+#include "core/xml_doc.h"
+#include "core/xml_escape.h"
+#include "data/debug_message_sink.h"
+#include "data/eval_java_script.h"
+#include "platform/message_box.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+namespace {
+
+enum : int { SendAlways = 0, SendWhenTrue = 1, SendWhenFalse = 2 };
+
+// Lists that set values run the lists of the controls they set, which may set
+// the first again. Deeper than this the chain is taken to go round in a circle.
+constexpr int kMaxMessageDepth = 16;
+int t_depth = 0; // the user-interface thread only
+
+struct DepthGuard {
+    DepthGuard() { ++t_depth; }
+    ~DepthGuard() { --t_depth; }
+    DepthGuard(const DepthGuard &) = delete;
+    DepthGuard &operator=(const DepthGuard &) = delete;
+};
+
+// The value of a control of the sender's panel, asked of the sender's parent; false
+// when nobody answered.
+bool AskValue(QWidget *parent, const QString &name, QString *value)
+{
+    ControlCommandRecord record;
+    record.target = name;
+    SendToWnd(parent, CMD_GET_VALUE, &record);
+    if (!record.delivered)
+        return false;
+    *value = record.value;
+    return true;
+}
+
+// The parameter text for the target. A parameter that is an XML document (the
+// values of a set-value or a Word export) gets its values escaped for XML; other
+// texts take them as they are.
+QString FillParameter(QWidget *parent, QString text)
+{
+    const bool xml = text.startsWith(u'<') && CXmlDoc(text).IsWellFormed();
+    for (const QString &name : CollectParamNames(text).split(u';', Qt::SkipEmptyParts)) {
+        QString value;
+        if (!AskValue(parent, name, &value))
+            continue; // left in as it is
+        if (xml) {
+            QString escaped;
+            XmlAppendEscaped(escaped, value, true);
+            value = escaped;
+        }
+        ReplaceWord(text, u'?' + name, value);
+    }
+    return text;
+}
+
+// The condition with the values written into it as script literals or numbers; a
+// value that cannot stand where its word is leaves the "?" in.
+QString FillCondition(QWidget *parent, QString text)
+{
+    for (const QString &name : CollectParamNames(text).split(u';', Qt::SkipEmptyParts)) {
+        QString value;
+        if (AskValue(parent, name, &value))
+            ReplaceParamWord(text, u'?' + name, value, ParamTarget::Script);
+    }
+    return text;
+}
+
+} // namespace
+
+void SendControlMessages(const QString &messageList, QWidget *sender)
+{
+    if (messageList.isEmpty() || !sender)
+        return;
+    if (t_depth >= kMaxMessageDepth) {
+        SendDebugMessage(QStringLiteral("配置消息嵌套超过%1层,已停止:%2").arg(kMaxMessageDepth).arg(sender->objectName()));
+        return;
+    }
+    const DepthGuard guard;
+    CXmlDoc list;
+    if (!list.SetDocText(messageList) || !list.FindElement())
+        return;
+    // A receiver may close the panel; the list ends with its sender.
+    const QPointer<QWidget> alive(sender);
+    while (alive && list.FindChildElement(QStringLiteral("ITEM"))) {
+        QWidget *parent = sender->parentWidget();
+        if (!parent)
+            return;
+        const QString condition = list.GetChildText();
+        const int when = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
+        const int code = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
+        ControlCommandRecord record;
+        record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
+        record.value = FillParameter(parent, list.GetChildAttribute(QStringLiteral("MESSAGEPAR")));
+        if (when == SendWhenTrue || when == SendWhenFalse) {
+            const QString filled = FillCondition(parent, condition);
+            if (filled.contains(u'?')) {
+                platform::messageBox(sender->window(),
+                                     QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n%1").arg(filled),
+                                     QStringLiteral("警告"));
+                return;
+            }
+            QString result;
+            if (!TryEvalJavaScript(filled, &result)) {
+                // The reason went to the debug window; the rest of the list is not run.
+                SendDebugMessage(QStringLiteral("配置消息的条件出错,消息列表停止:") + filled);
+                return;
+            }
+            const bool isFalse = result == QLatin1String("0");
+            if ((when == SendWhenTrue) == isFalse)
+                continue;
+        } else if (when != SendAlways) {
+            continue;
+        }
+        SendToWnd(parent, code, &record);
+    }
+}
