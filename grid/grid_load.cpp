@@ -321,6 +321,7 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
                 }
                 doc.LeaveElement();
             }
+            ApplyColumnFormats();
             SetFixedRowCount(1);
             SetFixedColumnCount(1);
         } else {
@@ -358,8 +359,6 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             for (int col = 0; col < m_nCols; ++col)
                 if (CGridCellItem *cell = GetCell(row, col))
                     cell->State &= ~GridCellState::Modified;
-        if (fresh)
-            ApplyColumnFormats();
     }
 
     m_idCurrentCell = GridCellID{-1, -1};

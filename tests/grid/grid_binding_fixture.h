@@ -9,12 +9,17 @@
 #include "grid/grid_ctrl.h"
 #include "grid/grid_design.h"
 
+#include "controls/register_controls.h"
+
 #include "runtime/control_command.h"
 #include "runtime/my_log.h"
 
+#include "core/xml_doc.h"
 #include "platform/font_faces.h"
 
 #include <QComboBox>
+
+#include <functional>
 
 namespace vesk::test {
 
@@ -46,6 +51,11 @@ inline std::unique_ptr<CDlgFile> OrderPanel(bool uniteSave)
     grid.String(27) = QStringLiteral("<Contents><ITEM WIDTH=\"90\" PRECISION=\"2\">单价</ITEM>"
                                      "<ITEM WIDTH=\"400\">ID</ITEM></Contents>");
     grid.String(28) = QStringLiteral("明细-141"); // the add panel
+    const QStringList tips{QStringLiteral("您真的要删除当前记录吗?"), QStringLiteral("删除成功"), QStringLiteral("删除失败"),
+                           QStringLiteral("新增成功"), QStringLiteral("新增失败"), QStringLiteral("更新成功"),
+                           QStringLiteral("更新失败")};
+    for (int i = 0; i < tips.size(); ++i)
+        grid.String(20 + i) = tips[i];
     grid.Integer(5) = 30;
     grid.Trailing(6) = uniteSave ? 1 : 0;
     AddControl(*root, 1, {20, 372, 50, 22}, QStringLiteral("lbl记录数"), QStringLiteral("记录数"));
@@ -72,6 +82,50 @@ inline std::unique_ptr<CDlgFile> LinePanel()
     return root;
 }
 
+// A document's text without its line breaks.
+inline QString Flat(QString text)
+{
+    return text.remove(QStringLiteral("\r\n"));
+}
+
+// The order and its lines, through the test's way of running a script.
+inline void CreateOrderTablesWith(bool postgres, const std::function<void(const QString &)> &exec)
+{
+    exec(QStringLiteral("create table 订单(ID integer primary key,客户 varchar(50),状态 varchar(10))"));
+    exec(QStringLiteral("insert into 订单 values(1,'华北贸易','已发')"));
+    exec(QStringLiteral("create table 订单明细(ID %1,订单 integer,品名 varchar(50),数量 integer,单价 numeric(12,2))")
+             .arg(postgres ? "serial primary key" : "integer primary key"));
+    QString lines;
+    for (int line = 1; line <= 65; ++line)
+        lines += QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(1,'品%1',%2,%3);")
+                     .arg(line)
+                     .arg(line % 7 + 1)
+                     .arg(line * 1.5);
+    exec(lines);
+}
+
+// The user's OK in a record panel: the panel's values, one child per control
+// named by it, as the opener reads them.
+inline void ConfirmPanel(CMyLog &panel)
+{
+    CXmlDoc values;
+    values.AddSiblingElement(QStringLiteral("Contents"));
+    for (const KeyValueItem &item : panel.Controls) {
+        if (!item.Name.startsWith(QStringLiteral("lbl")))
+            values.AddChildElement(item.Name, panel.GetControlValue(item.Name));
+    }
+    panel.ValuesDocument = values.GetDocText();
+    panel.EndDialog(platform::IDOK);
+}
+
+inline QWidget *PanelControl(CMyLog &dialog, const QString &name)
+{
+    for (const KeyValueItem &item : dialog.Controls)
+        if (item.Name == name)
+            return item.Value.data();
+    return nullptr;
+}
+
 class GridBindingFixture : public LocalPanelTest {
 protected:
     void SetUp() override
@@ -80,6 +134,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         platform::installFaceSubstitutions();
+        RegisterControls();
         RegisterGridControl();
         ASSERT_NO_FATAL_FAILURE(CreateOrderTables());
         StorePanels(false);
@@ -87,20 +142,7 @@ protected:
 
     void CreateOrderTables()
     {
-        const bool postgres = onPostgres();
-        auto &test = *this;
-        test.exec(QStringLiteral("create table 订单(ID integer primary key,客户 varchar(50),状态 varchar(10))"));
-        test.exec(QStringLiteral("insert into 订单 values(1,'华北贸易','已发')"));
-        test.exec(QStringLiteral("create table 订单明细(ID %1,订单 integer,品名 varchar(50),数量 integer,"
-                                 "单价 numeric(12,2))")
-                      .arg(postgres ? "serial primary key" : "integer primary key"));
-        QString lines;
-        for (int line = 1; line <= 65; ++line)
-            lines += QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(1,'品%1',%2,%3);")
-                         .arg(line)
-                         .arg(line % 7 + 1)
-                         .arg(line * 1.5);
-        test.exec(lines);
+        CreateOrderTablesWith(onPostgres(), [this](const QString &script) { exec(script); });
     }
 
     void StorePanels(bool uniteSave)
@@ -126,33 +168,13 @@ protected:
         dialog.OnInitDialog();
     }
 
-    static QWidget *Control(CMyLog &dialog, const QString &name)
-    {
-        for (const KeyValueItem &item : dialog.Controls)
-            if (item.Name == name)
-                return item.Value.data();
-        return nullptr;
-    }
+    static QWidget *Control(CMyLog &dialog, const QString &name) { return PanelControl(dialog, name); }
 
     static CGridCtrl &Grid(CMyLog &dialog)
     {
         auto *grid = dynamic_cast<CGridCtrl *>(Control(dialog, QStringLiteral("明细")));
         EXPECT_NE(grid, nullptr);
         return *grid;
-    }
-
-    // The user's OK in a record panel: the panel's values, one child per control
-    // named by it, as the opener reads them.
-    static void ConfirmPanel(CMyLog &panel)
-    {
-        CXmlDoc values;
-        values.AddSiblingElement(QStringLiteral("Contents"));
-        for (const KeyValueItem &item : panel.Controls) {
-            if (!item.Name.startsWith(QStringLiteral("lbl")))
-                values.AddChildElement(item.Name, panel.GetControlValue(item.Name));
-        }
-        panel.ValuesDocument = values.GetDocText();
-        panel.EndDialog(platform::IDOK);
     }
 
     // The first value of a query on the test's database.

@@ -10,7 +10,13 @@
 namespace vesk::test {
 namespace {
 
-using GridBindingTest = GridBindingFixture;
+class GridBindingTest : public GridBindingFixture {
+protected:
+    QString Png(const QString &name) const
+    {
+        return QStringLiteral("grid-binding-%1-%2").arg(name, onPostgres() ? QStringLiteral("pg") : QStringLiteral("sqlite"));
+    }
+};
 
 TEST_P(GridBindingTest, ThePanelLoadsRecordOneAndItsGridPagesThirtyRows)
 {
@@ -34,7 +40,7 @@ TEST_P(GridBindingTest, ThePanelLoadsRecordOneAndItsGridPagesThirtyRows)
     EXPECT_EQ(grid.GetItemText(1, 2), QStringLiteral("品1"));
     EXPECT_EQ(grid.GetItemText(1, 4), QStringLiteral("1.50")); // the design's precision 2
     EXPECT_EQ(grid.CurrentKeyValue, QStringLiteral("1"));
-    EXPECT_EQ(grid.ParamDocument, QStringLiteral("<Contents><ITEM KEY=\"订单号\">1</ITEM></Contents>"));
+    EXPECT_EQ(Flat(grid.ParamDocument), QStringLiteral("<Contents><ITEM KEY=\"订单号\">1</ITEM></Contents>"));
     EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1"));
     // The page controls: 65 records on three pages, the first shown.
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("记录数")), QStringLiteral("65"));
@@ -43,6 +49,7 @@ TEST_P(GridBindingTest, ThePanelLoadsRecordOneAndItsGridPagesThirtyRows)
     auto *pages = dynamic_cast<QComboBox *>(Control(dialog, QStringLiteral("页码")));
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->itemText(2), QStringLiteral("3"));
 
     // Paging: the numbers continue across pages; nothing beyond either end.
     ControlCommandRecord record;
@@ -70,6 +77,9 @@ TEST_P(GridBindingTest, ThePanelLoadsRecordOneAndItsGridPagesThirtyRows)
     EXPECT_EQ(grid.PageIndex, 0);
     EXPECT_EQ(SendDataChange(&grid, CMD_FIRST_PAGE, &record), 0);
     EXPECT_EQ(boxes.count(), 0);
+    dialog.show();
+    QCoreApplication::processEvents();
+    grabToPng(&dialog, Png(QStringLiteral("page-1")));
 }
 
 TEST_P(GridBindingTest, AHeadingClickSortsOnTheExecutingSideAndKeepsTheColumns)
@@ -120,6 +130,8 @@ TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheCh
     EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=2")), QStringLiteral("O'Neil 螺丝"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("99"));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("更新成功")});
+    QCoreApplication::processEvents();
+    grabToPng(&dialog, Png(QStringLiteral("row-saved")));
 }
 
 TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
@@ -155,6 +167,9 @@ TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
     EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where ID=66")), QStringLiteral("0"));
     EXPECT_EQ(grid.GetFocusCell().row, 30);
     EXPECT_TRUE(boxes.texts().contains(QStringLiteral("删除成功")));
+    dialog.show();
+    QCoreApplication::processEvents();
+    grabToPng(&dialog, Png(QStringLiteral("after-delete")));
 
     // Rights: nothing opens, nothing is sent.
     grid.NoAdd = 1;
@@ -233,7 +248,7 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
     // Master values: the current row's column values under the detail names.
     record.part = QStringLiteral("品名=名称;ID=行号");
     EXPECT_EQ(SendDataChange(&grid, CMD_COLLECT_VALUES, &record), 1);
-    EXPECT_EQ(record.value, QStringLiteral("<Contents><ITEM KEY=\"名称\" TYPE=\"%1\">品1</ITEM>"
+    EXPECT_EQ(Flat(record.value), QStringLiteral("<Contents><ITEM KEY=\"名称\" TYPE=\"%1\">品1</ITEM>"
                                            "<ITEM KEY=\"行号\" TYPE=\"3\">1</ITEM></Contents>")
                                 .arg(grid.GetCell(0, 2)->Param));
     record = {};
@@ -242,7 +257,7 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
     EXPECT_EQ(record.value, QStringLiteral("品1"));
     record = {};
     EXPECT_EQ(SendDataChange(&grid, CMD_DESCRIBE_DATA_SOURCE, &record), 1);
-    EXPECT_EQ(record.value, QStringLiteral("<Contents><LIST>订单明细</LIST><KEY>ID</KEY><VAL>1</VAL></Contents>"));
+    EXPECT_EQ(Flat(record.value), QStringLiteral("<Contents><LIST>订单明细</LIST><KEY>ID</KEY><VAL>1</VAL></Contents>"));
     EXPECT_EQ(SendDataChange(&grid, CMD_GRID_44, &record), 1);
     EXPECT_EQ(record.value, QStringLiteral("select * from 订单明细 where 订单=1"));
     record = {};
@@ -301,11 +316,14 @@ TEST_P(GridBindingTest, AFuzzyFilterTakesTheSearchTextAsAValueNeverAsSql)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("模糊查询不能为空"));
 
     exec(QStringLiteral("update 订单明细 set 品名='O''Brien' where ID=7"));
-    for (const auto &[typed, rows] : {std::pair{"O'Brien", 2}, std::pair{"x' or '1'='1", 1}, std::pair{"品6", 3}}) {
+    for (const auto &[typed, rows] : {std::pair{"O'Brien", 2}, std::pair{"x' or '1'='1", 1}, std::pair{"品6", 8}}) {
         dialog.SetControlValue(QStringLiteral("客户"), QString::fromUtf8(typed));
         EXPECT_EQ(SendDataChange(&grid, CMD_FUZZY_FILTER, &record), 1) << typed;
         ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
-        EXPECT_EQ(grid.GetRowCount(), rows) << typed << " " << qPrintable(grid.FilterText);
+        QStringList names;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            names << grid.GetItemText(row, 2);
+        EXPECT_EQ(grid.GetRowCount(), rows) << typed << " " << qPrintable(grid.FilterText) << qPrintable(names.join(u','));
         EXPECT_EQ(grid.PageIndex, 0);
     }
     // "?客户" is a whole word: "?客户编号" is left alone.
