@@ -320,6 +320,7 @@ int CGridCtrl::SetRowValues(const QString &key, const QString &document)
         row = FindRowByKey(key);
         if (row < 0)
             return 1;
+        m_idSelectionStart = GridCellID{row, 1};
         SetFocusCell(row, m_idCurrentCell.col > 0 ? m_idCurrentCell.col : 1);
     }
     CXmlDoc values;

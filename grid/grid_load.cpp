@@ -343,7 +343,6 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         doc.ResetChildPos();
         for (int row = first; doc.FindChildElement(QStringLiteral("ROW")); ++row) {
             SetItemText(row, 0, QString::number(row + numberBase));
-            SetRowHeight(row, GetRowHeight(row));
             doc.EnterElement();
             while (doc.FindChildElement()) {
                 const int col = columnOfName.value(doc.GetTagNameAt(doc.ChildPos()), -1);

@@ -476,6 +476,7 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
                 SetItemText(row, col, reply.Text6);
         }
         ResetScrollBars();
+        m_idSelectionStart = GridCellID{row, m_nCols > 1 ? 1 : 0};
         SetFocusCell(row, m_nCols > 1 ? 1 : 0);
         EnsureVisible(row, 1);
         RedrawRow(row);
@@ -498,6 +499,7 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
         if (row > 0 && m_nRows > m_nFixedRows) {
             const int next = std::min(row, m_nRows - 1);
             m_idCurrentCell = GridCellID{-1, -1};
+            m_idSelectionStart = GridCellID{next, m_nCols > 1 ? 1 : 0};
             SetFocusCell(next, m_nCols > 1 ? 1 : 0);
         }
         ResetScrollBars();
@@ -515,6 +517,7 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
         HandPanelValues(reply);
         const int row = FindRowByKey(reply.NewKey);
         if (row > 0) {
+            m_idSelectionStart = GridCellID{row, 1};
             SetFocusCell(row, m_idCurrentCell.col > 0 ? m_idCurrentCell.col : 1);
             ApplyReplyRow(row, reply.ResultXml);
             RedrawRow(row);

@@ -112,7 +112,6 @@ TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheCh
     CGridCtrl &grid = Grid(dialog);
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
     dialog.show();
-    grid.SetFocusCell(2, 2);
     QString shownRecord;
     ModalPanels user([&](CMyLog &panel) {
         shownRecord = panel.GetControlValue(QStringLiteral("品名"));
@@ -120,8 +119,12 @@ TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheCh
         panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("99"));
         ConfirmPanel(panel);
     });
+    // A click on the row, then a double click.
     QRect cell;
     ASSERT_TRUE(grid.GetCellRect(2, 2, &cell));
+    grid.OnLButtonDown(cell.center(), Qt::NoModifier);
+    grid.OnLButtonUp(cell.center());
+    ASSERT_EQ(grid.GetFocusCell().row, 2);
     grid.OnLButtonDblClk(cell.center());
     EXPECT_EQ(user.nodes, QList<int>{kLineNode});
     EXPECT_EQ(shownRecord, QStringLiteral("品2"));
