@@ -38,28 +38,6 @@
 
 namespace {
 
-// A values document made of the "ITEM"s of a parameter text: one child per item,
-// named by its "KEY". False when the text does not parse.
-bool ValuesOfItems(const QString &itemsText, QString *values)
-{
-    QList<QPair<QString, QString>> items;
-    if (!ReadKeyedItems(itemsText, QStringLiteral("KEY"), &items))
-        return false;
-    CXmlDoc document;
-    document.AddSiblingElement(QStringLiteral("Contents"));
-    for (const auto &[key, text] : items) {
-        if (!key.isEmpty())
-            document.AddChildElement(key, text);
-    }
-    *values = document.GetDocText();
-    return true;
-}
-
-bool IsNumericType(int type)
-{
-    return (type >= 2 && type <= 6) || (type >= 16 && type <= 21) || type == 131;
-}
-
 bool IsDateType(int type)
 {
     return type == 7 || (type >= 133 && type <= 135);
@@ -150,7 +128,7 @@ void CGridCtrl::LoadFromSql()
             if (WorkingSql.contains(u'?')) {
                 if (!ParameterText.isEmpty()) {
                     QString values;
-                    ValuesOfItems(ParameterText, &values);
+                    ValuesOfKeyedItems(ParameterText, &values);
                     passed = CheckTipConditions(TIP_BEFORE_OPEN, SqlVerify, values, this);
                     if (passed)
                         ParamDocument = BuildParamDocument(WorkingSql, values);

@@ -28,19 +28,10 @@ constexpr int kLineNode = 141;
 
 inline const QString kFirstOrder = QStringLiteral("<Contents><ITEM KEY=\"订单号\">1</ITEM></Contents>");
 
-// The order panel: its record by the order number, the grid of the order's lines.
-inline std::unique_ptr<CDlgFile> OrderPanel(bool uniteSave)
+// The grid of the order's lines, its page controls named, in `parent`.
+inline void AddOrderGrid(CDlgFile &parent, const QRect &rect, bool uniteSave)
 {
-    auto root = PanelDesign(QSize(640, 485), QStringLiteral("订单"), QStringLiteral("订单面板"), 2);
-    root->Str3 = QStringLiteral("select * from 订单 where ID=?订单号");
-    root->Str4 = QStringLiteral("订单");
-    root->Str5 = QStringLiteral("ID");
-    AddControl(*root, 1, {20, 20, 60, 22}, QStringLiteral("lbl客户"), QStringLiteral("客户"));
-    AddControl(*root, 3, {90, 20, 200, 22}, QStringLiteral("客户"));
-    AddControl(*root, 1, {320, 20, 60, 22}, QStringLiteral("lbl状态"), QStringLiteral("状态"));
-    CDlgFile &state = AddControl(*root, 6, {390, 20, 120, 22}, QStringLiteral("状态"));
-    state.String(2) = QStringLiteral("待发;已发");
-    CDlgFile &grid = AddControl(*root, 8, {20, 56, 600, 300}, QStringLiteral("明细"));
+    CDlgFile &grid = AddControl(parent, 8, rect, QStringLiteral("明细"));
     grid.String(2) = QStringLiteral("select * from 订单明细 where 订单=?订单号");
     grid.String(3) = QStringLiteral("订单明细");
     grid.String(4) = QStringLiteral("ID");
@@ -58,6 +49,21 @@ inline std::unique_ptr<CDlgFile> OrderPanel(bool uniteSave)
         grid.String(20 + i) = tips[i];
     grid.Integer(5) = 30;
     grid.Trailing(6) = uniteSave ? 1 : 0;
+}
+
+// The order panel: its record by the order number, the grid of the order's lines.
+inline std::unique_ptr<CDlgFile> OrderPanel(bool uniteSave)
+{
+    auto root = PanelDesign(QSize(640, 485), QStringLiteral("订单"), QStringLiteral("订单面板"), 2);
+    root->Str3 = QStringLiteral("select * from 订单 where ID=?订单号");
+    root->Str4 = QStringLiteral("订单");
+    root->Str5 = QStringLiteral("ID");
+    AddControl(*root, 1, {20, 20, 60, 22}, QStringLiteral("lbl客户"), QStringLiteral("客户"));
+    AddControl(*root, 3, {90, 20, 200, 22}, QStringLiteral("客户"));
+    AddControl(*root, 1, {320, 20, 60, 22}, QStringLiteral("lbl状态"), QStringLiteral("状态"));
+    CDlgFile &state = AddControl(*root, 6, {390, 20, 120, 22}, QStringLiteral("状态"));
+    state.String(2) = QStringLiteral("待发;已发");
+    AddOrderGrid(*root, {20, 56, 600, 300}, uniteSave);
     AddControl(*root, 1, {20, 372, 50, 22}, QStringLiteral("lbl记录数"), QStringLiteral("记录数"));
     AddControl(*root, 3, {75, 372, 60, 22}, QStringLiteral("记录数"));
     AddControl(*root, 1, {150, 372, 40, 22}, QStringLiteral("lbl页码"), QStringLiteral("页码"));
@@ -66,6 +72,21 @@ inline std::unique_ptr<CDlgFile> OrderPanel(bool uniteSave)
     AddControl(*root, 3, {315, 372, 50, 22}, QStringLiteral("页数"));
     AddControl(*root, 1, {380, 372, 40, 22}, QStringLiteral("lbl合计"), QStringLiteral("合计"));
     AddControl(*root, 3, {425, 372, 80, 22}, QStringLiteral("合计"));
+    return root;
+}
+
+// The order panel with its grid on the second page of a tab control.
+inline std::unique_ptr<CDlgFile> TabbedOrderPanel()
+{
+    auto root = PanelDesign(QSize(660, 485), QStringLiteral("订单"), QStringLiteral("订单面板"), 2);
+    root->Str3 = QStringLiteral("select * from 订单 where ID=?订单号");
+    root->Str4 = QStringLiteral("订单");
+    root->Str5 = QStringLiteral("ID");
+    CDlgFile &tabs = AddControl(*root, 13, {10, 10, 640, 420}, QStringLiteral("订单页"));
+    CDlgFile &first = AddControl(tabs, 14, {0, 0, 0, 0}, QStringLiteral("基本"), QStringLiteral("订单的客户"));
+    AddControl(first, 3, {90, 20, 200, 22}, QStringLiteral("客户"));
+    CDlgFile &second = AddControl(tabs, 14, {0, 0, 0, 0}, QStringLiteral("明细页"), QStringLiteral("订单的明细"));
+    AddOrderGrid(second, {10, 10, 600, 300}, false);
     return root;
 }
 
@@ -151,6 +172,13 @@ protected:
         StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
         const auto line = LinePanel();
         StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get());
+    }
+
+    void UseTabbedPanel()
+    {
+        exec(QStringLiteral("delete from model where ID=140"));
+        const auto order = TabbedOrderPanel();
+        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
     }
 
     void UseUniteSave()

@@ -7,6 +7,10 @@
 
 #include "support/grab_png.h"
 
+#include "controls/cool_tab_ctrl.h"
+
+#include <QTest>
+
 namespace vesk::test {
 namespace {
 
@@ -351,6 +355,30 @@ TEST_P(GridBindingTest, ADetailGridWithoutItsMastersValuesDoesNotLoad)
     EXPECT_EQ(grid.ReloadFlag, 1);
     EXPECT_EQ(grid.LastSql, last);
     EXPECT_EQ(grid.GetRowCount(), 1);
+}
+
+TEST_P(GridBindingTest, AGridOnAPageNotShownLoadsWhenItsPageIsShown)
+{
+    UseTabbedPanel();
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    auto *tabs = dynamic_cast<CCoolTabCtrl *>(Control(dialog, QStringLiteral("订单页")));
+    ASSERT_NE(tabs, nullptr);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户")), QStringLiteral("华北贸易"));
+    // Asked with the panel, the grid on the hidden page waits for its page.
+    EXPECT_EQ(grid.GetRowCount(), 0);
+    EXPECT_EQ(grid.ReloadFlag, 1);
+    EXPECT_TRUE(grid.LastSql.isEmpty());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->Tab(1)->Rect.center());
+    ASSERT_EQ(tabs->GetActivePage(), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 31; }));
+    EXPECT_EQ(grid.ReloadFlag, 0);
+    EXPECT_EQ(grid.RecordCount, 65);
+    QCoreApplication::processEvents();
+    grabToPng(&dialog, Png(QStringLiteral("tab-page")));
 }
 
 VESK_DATABASE_TEST_SUITE(GridBindingTest);
