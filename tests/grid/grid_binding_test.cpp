@@ -381,6 +381,55 @@ TEST_P(GridBindingTest, AGridOnAPageNotShownLoadsWhenItsPageIsShown)
     grabToPng(&dialog, Png(QStringLiteral("tab-page")));
 }
 
+// A grid of its own in a window, bound to the order lines.
+class StandaloneGrid {
+public:
+    StandaloneGrid()
+    {
+        window.resize(640, 360);
+        grid = new CGridCtrl(0, 0, 0, 0, &window);
+        grid->DataList = QStringLiteral("订单明细");
+        grid->DataKeyField = QStringLiteral("ID");
+        grid->CreateFromDefinition(&window, QRect(10, 10, 600, 300));
+    }
+    QWidget window;
+    CGridCtrl *grid;
+};
+
+TEST_P(GridBindingTest, TheOpeningValuesFilterAsQuotedValuesUnderColumnNamesOnly)
+{
+    StandaloneGrid bound;
+    CGridCtrl &grid = *bound.grid;
+    grid.SQLText = QStringLiteral("select * from 订单明细 where Filter()");
+    grid.SetOpenParams(QStringLiteral("<Contents><ITEM KEY=\"订单\">1</ITEM><ITEM KEY=\"品名\">O'Brien</ITEM>"
+                                      "<ITEM KEY=\"无此列\">1</ITEM><ITEM KEY=\"1=1 or ID\">1</ITEM></Contents>"));
+    exec(QStringLiteral("update 订单明细 set 品名='O''Brien' where ID=7"));
+    grid.LoadFromSql();
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where  订单='1'  and  品名='O''Brien' "));
+    EXPECT_EQ(grid.GetRowCount(), 2);
+    EXPECT_EQ(grid.GetCell(1, 0)->KeyValue(), QStringLiteral("7"));
+}
+
+TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
+{
+    StandaloneGrid bound;
+    CGridCtrl &grid = *bound.grid;
+    grid.LinkMode = 1;
+    grid.SQLText = QStringLiteral("select * from 订单明细 where 订单=?A and 品名<>'?AB'");
+    exec(QStringLiteral("update 订单明细 set 品名='O''Brien' where ID=7"));
+    grid.ParamValues = QStringLiteral("<Contents><ITEM KEY=\"A\">1</ITEM><ITEM KEY=\"AB\">O'Brien</ITEM></Contents>");
+    grid.LoadFromSql();
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and 品名<>'O''Brien'"));
+    EXPECT_EQ(grid.GetRowCount(), 31);
+    // A value that is no number cannot stand outside quotes: nothing is sent.
+    grid.ParamValues = QStringLiteral("<Contents><ITEM KEY=\"A\">1 or 1=1</ITEM><ITEM KEY=\"AB\">x</ITEM></Contents>");
+    grid.ReloadFlag = 1;
+    grid.LoadFromSql();
+    EXPECT_EQ(grid.WorkingSql, QStringLiteral("select * from 订单明细 where 订单=?A and 品名<>'x'"));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("SQL语句参数不全,退出访问!"));
+    EXPECT_EQ(grid.GetRowCount(), 1);
+}
+
 VESK_DATABASE_TEST_SUITE(GridBindingTest);
 
 } // namespace
