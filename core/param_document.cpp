@@ -1,6 +1,7 @@
 #include "core/param_document.h"
 
 #include "core/param_substitution.h"
+#include "core/result_rows.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
 
@@ -24,4 +25,19 @@ QString BuildParamDocument(QString &sql, const QString &valuesDocument)
         ReplaceParamWord(sql, QLatin1Char('?') + name, value, ParamTarget::Sql);
     }
     return document.GetDocText();
+}
+
+bool ValuesOfKeyedItems(const QString &parameterText, QString *values)
+{
+    QList<QPair<QString, QString>> items;
+    if (!ReadKeyedItems(parameterText, QStringLiteral("KEY"), &items))
+        return false;
+    CXmlDoc document;
+    document.AddSiblingElement(QStringLiteral("Contents"));
+    for (const auto &[key, text] : items) {
+        if (!key.isEmpty())
+            document.AddChildElement(key, text);
+    }
+    *values = document.GetDocText();
+    return true;
 }

@@ -12,3 +12,8 @@
 // "?name" in the text for the caller to find. A values document that does not
 // parse gives the empty text and leaves the SQL text as it was.
 QString BuildParamDocument(QString &sql, const QString &valuesDocument);
+
+// A values document from the "ITEM"s of a parameter text (attribute "KEY"): one
+// child of "Contents" per item with a key, named by it and holding its text. False,
+// with nothing written, when the text does not parse.
+bool ValuesOfKeyedItems(const QString &parameterText, QString *values);

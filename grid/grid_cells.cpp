@@ -398,11 +398,6 @@ QString CGridCtrl::GetTextByHeader(const QString &header, int row) const
     return QString();
 }
 
-QString CGridCtrl::FormatCellText(int, const QString &value) const
-{
-    return value;
-}
-
 bool CGridCtrl::SetTextByHeader(const QString &header, int row, const QString &value)
 {
     for (int col = 0; col < m_nCols; ++col) {

@@ -5,6 +5,7 @@
 #include "grid/grid_operation.h"
 #include "controls/title_tip_wnd.h"
 
+#include "runtime/panel_grid.h"
 #include "runtime/runtime_class.h"
 
 #include "platform/message_target.h"
@@ -16,11 +17,14 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
 class BusyPicture;
+class CGetData;
+class CSendData;
 class QMimeData;
 class QPixmap;
 struct ControlCommandRecord;
@@ -65,6 +69,10 @@ struct GridNotifyRecord {
 // The message a notification arrives in.
 constexpr UINT WM_NOTIFY = 0x004E;
 
+// The model node a window property ("name-node") names: the number after its
+// first "-"; 0 without one.
+int GridWindowNode(const QString &windowName);
+
 // The data grid of panels (control kind 8): a rectangle of cell records whose first
 // rows and columns may be fixed (headings that do not scroll). Row 0 holds the
 // column headings; column 0 is the fixed operation column with the operation
@@ -75,7 +83,7 @@ constexpr UINT WM_NOTIFY = 0x004E;
 // (ExtentList), so cells are placed and found by lookup; scroll-bar updates are
 // gathered and applied once, when the event loop next runs or before they are
 // needed.
-class CGridCtrl : public QAbstractScrollArea, public platform::MessageTarget, public RuntimeClass {
+class CGridCtrl : public QAbstractScrollArea, public platform::MessageTarget, public RuntimeClass, public PanelGrid {
 public:
     explicit CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0, QWidget *parent = nullptr);
     ~CGridCtrl() override;
@@ -223,9 +231,47 @@ public:
     void OnLButtonUp(const QPoint &point);
     void OnLButtonDblClk(const QPoint &point);
     void OnTimer(int id) override;
-    // The data binding's reload of the rows (with CurrentSortText); the grid alone
-    // holds no query.
-    virtual void LoadFromSql() {}
+    // --- the data binding (grid_load.cpp) -----------------------------------------
+    // The kinds of the replies to the grid's requests.
+    enum : int { ReplyIgnored = 0, ReplyLoad = 1, ReplyInsert = 2, ReplyDelete = 3, ReplyUpdate = 4, ReplySms = 5 };
+    // Composes the grid's query from its design (parameters, filter, sort, page)
+    // and sends it; the rows arrive as a reply. Does nothing unless ReloadFlag is set.
+    void LoadFromSql() override;
+    bool LoadsWithPanel() const override { return LinkMode == 0; }
+    // The host hands over its parameter text after its own query used it up; an
+    // empty text leaves the one the grid was built with.
+    void SetOpenParams(const QString &parameterText) override
+    {
+        if (!parameterText.isEmpty())
+            ParameterText = parameterText;
+    }
+    void SetLoadPending(int pending) override { ReloadFlag = pending; }
+    // Fills the grid from a query reply (reply kind 1).
+    void OnLoadReply(const CGetData &reply);
+    // Whether a column is a detail column of the relation (not shown in a detail grid).
+    bool IsRelationColumn(const QString &name) const;
+    // Sizes every column to its content, then applies ShowFormat.
+    void ApplyColumnFormats();
+    // Hands the detail data of a saved row to the controls it names.
+    void DistributeRowData(const QString &document);
+    // Sends the working query again, synchronously, and updates the page controls.
+    void RefreshTotals();
+    // The row whose key is `key` (also as its SQL literal); -1 when none.
+    int FindRowByKey(const QString &key) const;
+    // The state of a data row: 0 as loaded, 1 changed locally, 2 added locally.
+    int RowState(int row) const;
+    void SetRowState(int row, int state);
+
+    // --- commands and saving (grid_commands.cpp, grid_save.cpp) --------------------
+    // A command of the panels' protocol; 1 when carried out.
+    LRESULT OnDataChange(int code, ControlCommandRecord &record);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    int AddRecord(const QString &fieldControls);
+    int EditRecord(const QString &fieldControls);
+    int DeleteRecord();
+    int SaveAll();
+    QString DetailListDocument() const;
+    void OnWriteReply(int kind, const CGetData &reply);
 
     // --- clipboard and drag and drop --------------------------------------------
     // The selected cells as text: a row's cells joined by tabs (an empty selected
@@ -350,12 +396,69 @@ public:
     QString CurrentKeyValue;
     QString CurrentSortText;
 
+    // The binding state of the data binding.
+    QString WorkingSql;    // SQLText with its parameters filled
+    QString LastSql;       // the text of the last query sent; paging repeats it
+    QString ParamDocument; // "Contents"/"ITEM"/"KEY" of the parameters filled
+    QString ParamValues;   // the values a master handed over
+    QString FilterText;
+    int PageIndex = 0;
+    int PageCount = 0;
+    int RecordCount = 0;
+    QStringList ColumnNames; // the result's columns in reply order, the key included
+    int LoadBusy = 0;        // 1 while a query is out
+    int KeyType = 0;         // the key column's type code in the result
+
     QList<GridOperation> Operations;
 
-protected:
-    // The text a value gets in a column; the data binding formats by the column's
-    // display format, the grid alone stores the value as it is.
+    // The text a value gets in a column, by the column's type, precision and date
+    // format kept in its heading cell.
     virtual QString FormatCellText(int col, const QString &value) const;
+
+protected:
+    // The request fields every request of the grid carries.
+    void FillRequestFields(CSendData &request) const;
+    // Sends a command to the parent that delivers it by name (WM_SENDTOWND).
+    LRESULT SendToNamed(int code, const QString &target, const QString &value, QString *answer = nullptr,
+                        const QString &part = QString());
+    // The condition of the panel's opening values for "Filter()": " name='value' "
+    // joined by " and ", for the names that are columns of DataList.
+    QString OpenParamsFilter() const;
+    // Tells the page controls the page, the pages and the records.
+    void UpdatePageControls();
+    // Asks the master for the relation values (code 28); the answer's document.
+    QString AskMasterValues();
+    // A text shown in a box with the application's caption.
+    void ShowTip(const QString &text);
+    int ChangePage(int page);
+    int FuzzyFilter(const QString &condition);
+    int ColumnTotal(const QString &value);
+    int SetRowValues(const QString &key, const QString &document);
+    void RowActivated();
+    int UpdateDetailRows(const QString &document);
+    // Saving rows (grid_save.cpp).
+    // A row key as the executor's statements take it (a number bare, else quoted).
+    QString KeyLiteral(const QString &key) const;
+    // The column whose heading names the value, in any case; -1 when none.
+    int ColumnOfName(const QString &name) const;
+    // The starting values of an add or edit panel from "field=control;..." pairs.
+    QString InitialValues(const QString &fieldControls);
+    // Adds the master's values to a detail record; false (after the warning) when
+    // one is missing.
+    bool AddMasterValues(QList<QPair<QString, QString>> &record);
+    static QString RecordDocument(const QList<QPair<QString, QString>> &record);
+    void FillWriteRequest(CSendData &request, int command);
+    // The rows added or changed locally as the save document; `nested` adds the
+    // relation for the panel's master-and-detail save.
+    QString SaveDocument(bool nested) const;
+    void ApplyReplyRow(int row, const QString &resultXml);
+    void HandPanelValues(const CGetData &reply);
+    // The grid's row as a "Contents" document, one child per shown column.
+    QString RowDocument(int row) const;
+    // Whether a result column is the key column (PostgreSQL folds plain names to lower case).
+    bool IsKeyColumn(const QString &name) const { return name.compare(DataKeyField, Qt::CaseInsensitive) == 0; }
+    // The column whose heading is `header`; -1 when none.
+    int ColumnOfHeader(const QString &header) const;
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

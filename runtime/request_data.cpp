@@ -24,23 +24,6 @@
 
 namespace {
 
-// The values of a parameter text ("ITEM"s with "KEY") as a values document: one
-// child of "Contents" per item, named by its key. False when the text does not parse.
-bool ValuesOfParameterText(const QString &parameterText, QString *values)
-{
-    QList<QPair<QString, QString>> items;
-    if (!ReadKeyedItems(parameterText, QStringLiteral("KEY"), &items))
-        return false;
-    CXmlDoc document;
-    document.AddSiblingElement(QStringLiteral("Contents"));
-    for (const auto &[key, text] : items) {
-        if (!key.isEmpty())
-            document.AddChildElement(key, text);
-    }
-    *values = document.GetDocText();
-    return true;
-}
-
 // The node of the parameter panel: the number after the first "-" of ParWndID
 // ("客户参数-16"), or of the whole text when it has none.
 int ParameterPanelNode(const QString &parWndId)
@@ -122,7 +105,7 @@ bool PanelHost::ResolveParameters()
 
     if (!ParameterText.isEmpty()) {
         QString values;
-        const bool parsed = ValuesOfParameterText(ParameterText, &values);
+        const bool parsed = ValuesOfKeyedItems(ParameterText, &values);
         ParameterText.clear();
         // A text that does not parse fills nothing: the "?" left stops the request.
         if (!parsed)

@@ -1,0 +1,513 @@
+// The grid bound to its query: composing the request from the design and the
+// panel's values, and filling columns and rows from the reply.
+#include "grid/grid_ctrl.h"
+
+#include "grid/busy_picture.h"
+
+#include "controls/message_queue.h"
+#include "runtime/check_tip_conditions.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/my_log.h"
+
+#include "core/date_text.h"
+#include "core/decimal_text.h"
+#include "core/get_data.h"
+#include "core/number_text.h"
+#include "core/param_document.h"
+#include "core/param_substitution.h"
+#include "core/registered_messages.h"
+#include "core/reply_status.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/result_rows.h"
+#include "core/send_data.h"
+#include "core/sql_literal.h"
+#include "core/status_text.h"
+#include "core/word_substitution.h"
+#include "core/xml_doc.h"
+#include "data/data_dialog.h"
+#include "data/debug_message_sink.h"
+#include "platform/message_box.h"
+#include "platform/window_message.h"
+#include "platform/window_registry.h"
+#include "shell/app_settings.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace {
+
+bool IsDateType(int type)
+{
+    return type == 7 || (type >= 133 && type <= 135);
+}
+
+} // namespace
+
+int GridWindowNode(const QString &windowName)
+{
+    const qsizetype dash = windowName.indexOf(u'-');
+    return dash >= 0 ? DecimalTextValue(windowName.mid(dash + 1)) : 0;
+}
+
+void CGridCtrl::FillRequestFields(CSendData &request) const
+{
+    request.Number1 = NodeID;
+    request.FileName = ControlName;
+    request.Number3 = PageRecordCount;
+    request.Number4 = PageIndex;
+    request.WantLongBinary = 0;
+    request.Text11 = CurrentSortText;
+    request.Text12 = SumField;
+    request.Text13 = AvgField;
+}
+
+LRESULT CGridCtrl::SendToNamed(int code, const QString &target, const QString &value, QString *answer,
+                               const QString &part)
+{
+    QWidget *parent = parentWidget();
+    while (parent && !platform::hwndOf(parent))
+        parent = parent->parentWidget();
+    if (!parent)
+        return 0;
+    ControlCommandRecord record;
+    record.target = target;
+    record.part = part;
+    record.value = value;
+    record.param = this;
+    const LRESULT result = SendToWnd(parent, code, &record);
+    if (answer)
+        *answer = record.delivered ? record.value : QString();
+    return result;
+}
+
+void CGridCtrl::ShowTip(const QString &text)
+{
+    platform::messageBox(this, text, ApplicationTitle(), platform::MB_OK);
+}
+
+void CGridCtrl::LoadFromSql()
+{
+    LoadBusy = 1;
+    if (!ReloadFlag) {
+        LoadBusy = 0;
+        return;
+    }
+    const bool reload = m_nRows > 0;
+    if (reload)
+        DeleteNonFixedRows();
+    else
+        DeleteAllItems();
+
+    // A grid on a page that is not shown waits: its flag stays set for the next ask.
+    if (parentWidget() && GetControlTypeCode(parentWidget()) == CONTROL_TABPAGE) {
+        ControlCommandRecord ask;
+        SendDataChange(parentWidget(), CMD_IS_ACTIVE_PAGE, &ask);
+        if (ask.value == QLatin1String("0")) {
+            LoadBusy = 0;
+            return;
+        }
+    }
+
+    SetStatusText(0, QStringLiteral("表格正在请求数据..."));
+    if (SQLText.isEmpty()) {
+        LoadBusy = 0;
+        ReloadFlag = 0;
+        SetStatusText(0, QStringLiteral("表格请求数据完成"));
+        return;
+    }
+
+    const QPointer<CGridCtrl> alive(this);
+    bool valuesApplied = false;
+    if (LinkMode == 0) {
+        if (!reload) {
+            WorkingSql = SQLText;
+            ParamDocument.clear();
+            bool passed = true;
+            if (WorkingSql.contains(u'?')) {
+                if (!ParameterText.isEmpty()) {
+                    QString values;
+                    ValuesOfKeyedItems(ParameterText, &values);
+                    passed = CheckTipConditions(TIP_BEFORE_OPEN, SqlVerify, values, this);
+                    if (passed)
+                        ParamDocument = BuildParamDocument(WorkingSql, values);
+                } else {
+                    const int node = GridWindowNode(ParWndID);
+                    passed = false;
+                    if (node > 0) {
+                        CMyLog panel(nullptr);
+                        panel.SetNodeID(node);
+                        const bool ok = panel.DoModal() == platform::IDOK;
+                        // The parameter panel ran a modal loop: the grid may be gone.
+                        if (!alive)
+                            return;
+                        if (ok && CheckTipConditions(TIP_BEFORE_OPEN, SqlVerify, panel.ValuesDocument, this)) {
+                            ParamDocument = BuildParamDocument(WorkingSql, panel.ValuesDocument);
+                            passed = true;
+                        }
+                    } else {
+                        // Nobody to ask: the "?" left stops the load below.
+                        passed = true;
+                    }
+                }
+            } else {
+                passed = CheckTipConditions(TIP_BEFORE_OPEN, SqlVerify, QString(), this);
+            }
+            if (!alive)
+                return;
+            if (!passed) {
+                if (QWidget *panel = window())
+                    platform::PostMessage(panel, WM_DATACHANGE, CMD_CLOSE, 0);
+                LoadBusy = 0;
+                return;
+            }
+        }
+    } else {
+        WorkingSql = SQLText;
+        CXmlDoc values;
+        if (WorkingSql.contains(u'?') && values.SetDocText(ParamValues) && values.FindElement()) {
+            // Each master value fills its "?name" as a whole word, as a literal or a number.
+            while (values.FindChildElement(QStringLiteral("ITEM"))) {
+                const QString key = values.GetChildAttribute(QStringLiteral("KEY"));
+                if (!key.isEmpty())
+                    ReplaceParamWord(WorkingSql, u'?' + key, values.GetChildText(), ParamTarget::Sql);
+            }
+            valuesApplied = true;
+        }
+    }
+
+    if (WorkingSql.contains(u'?')) {
+        SendDebugMessage(QStringLiteral("参数不全:") + WorkingSql);
+        platform::messageBox(this, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
+        LoadBusy = 0;
+        return;
+    }
+    ReplaceIdentityWords(WorkingSql);
+
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    FillRequestFields(request);
+
+    QString sql = WorkingSql;
+    const bool hasFilterMacro = sql.contains(QStringLiteral("Filter()"));
+    if (LinkMode == 0 && !reload) {
+        if (hasFilterMacro) {
+            if (FilterText.isEmpty() && !ParameterText.isEmpty())
+                FilterText = OpenParamsFilter();
+            sql = ReplaceFilterMacro(sql, FilterText);
+        }
+    } else if (LinkMode == 0 || LinkMode == 1) {
+        if (hasFilterMacro)
+            sql = ReplaceFilterMacro(sql, FilterText);
+        else
+            request.Text16 = FilterText;
+        if (LinkMode == 1 && !valuesApplied)
+            request.Text17 = ParamValues;
+    }
+
+    LastSql = sql;
+    request.SqlText = LastSql;
+    Busy = 1;
+    viewport()->update();
+    SubmitRequestEx(ReplyLoad, hwnd(), request);
+    if (!alive)
+        return;
+    ReloadFlag = 0;
+    SetStatusText(0, QStringLiteral("表格请求数据完成"));
+}
+
+QString CGridCtrl::OpenParamsFilter() const
+{
+    QList<QPair<QString, QString>> items;
+    if (!ReadKeyedItems(ParameterText, QStringLiteral("KEY"), &items))
+        return QString();
+    // The table's columns: only a value under the name of one of them becomes a
+    // condition, so that a name can never carry SQL of its own.
+    QStringList columns;
+    if (IsSqlName(DataList)) {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = QStringLiteral("select * from %1 where 1=2").arg(DataList);
+        CGetData reply;
+        if (SubmitRequest(reply, request) && reply.Status == ReplyStatus::Succeeded)
+            ReadResultColumns(reply.ResultXml, &columns);
+    }
+    QStringList pieces;
+    for (const auto &[key, text] : items) {
+        if (!IsSqlName(key) || (!columns.isEmpty() && !columns.contains(key, Qt::CaseInsensitive)))
+            continue;
+        pieces << QStringLiteral(" %1=%2 ").arg(key, SqlQuoted(text));
+    }
+    return pieces.join(QStringLiteral(" and "));
+}
+
+bool CGridCtrl::IsRelationColumn(const QString &name) const
+{
+    if (LinkMode == 0)
+        return false;
+    for (const QString &pair : RelationRegulation.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(u'=');
+        if (equals >= 0 && pair.mid(equals + 1).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+int CGridCtrl::ColumnOfHeader(const QString &header) const
+{
+    for (int col = 1; col < m_nCols; ++col) {
+        if (GetItemText(0, col) == header)
+            return col;
+    }
+    return -1;
+}
+
+void CGridCtrl::OnLoadReply(const CGetData &reply)
+{
+    LoadBusy = 0;
+    Busy = 0;
+    m_pBusyPicture->Stop();
+    if (reply.Status != ReplyStatus::Succeeded) {
+        viewport()->update();
+        return;
+    }
+    CXmlDoc doc;
+    if (doc.SetDocText(reply.ResultXml) && doc.FindElement()) {
+        const bool fresh = m_nRows == 0;
+        if (fresh) {
+            ColumnNames.clear();
+            QString operationHeading = QStringLiteral("   ");
+            for (int i = 0; i < Operations.size(); ++i)
+                operationHeading += QStringLiteral("    ");
+            InsertColumn(operationHeading, 0x04);
+            if (CGridCellItem *heading = GetCell(0, 0))
+                heading->Param = 3;
+            if (doc.FindChildElement(QStringLiteral("FIELD"))) {
+                doc.EnterElement();
+                while (doc.FindChildElement(QStringLiteral("COL"))) {
+                    const QString name = doc.GetChildText();
+                    ColumnNames << name;
+                    if (IsKeyColumn(name))
+                        KeyType = DecimalTextValue(doc.GetChildAttribute(QStringLiteral("TYPE")));
+                    if (IsKeyColumn(name) || IsRelationColumn(name))
+                        continue;
+                    const int col = InsertColumn(name, 0x15);
+                    const QString type = doc.GetChildAttribute(QStringLiteral("TYPE"));
+                    if (col >= 0 && !type.isEmpty())
+                        GetCell(0, col)->Param = DecimalTextValue(type);
+                }
+                doc.LeaveElement();
+            }
+            ApplyColumnFormats();
+            SetFixedRowCount(1);
+            SetFixedColumnCount(1);
+        } else {
+            DeleteNonFixedRows();
+        }
+
+        // Where each result column goes: the key, a shown column, or nowhere.
+        QHash<QString, int> columnOfName;
+        for (const QString &name : ColumnNames)
+            columnOfName.insert(name, IsKeyColumn(name) ? -2 : ColumnOfHeader(name));
+        const int numberBase = LinkMode == 0 ? PageRecordCount * reply.Number2 : 0;
+
+        doc.ResetChildPos();
+        int rowCount = 0;
+        while (doc.FindChildElement(QStringLiteral("ROW")))
+            ++rowCount;
+        const int first = m_nRows;
+        SetRowCount(first + rowCount);
+        doc.ResetChildPos();
+        for (int row = first; doc.FindChildElement(QStringLiteral("ROW")); ++row) {
+            SetItemText(row, 0, QString::number(row + numberBase));
+            doc.EnterElement();
+            while (doc.FindChildElement()) {
+                const int col = columnOfName.value(doc.GetTagNameAt(doc.ChildPos()), -1);
+                if (col == -2)
+                    GetCell(row, 0)->SetKeyValue(doc.GetChildText());
+                else if (col > 0)
+                    SetItemText(row, col, FormatCellText(col, doc.GetChildText()));
+            }
+            doc.LeaveElement();
+        }
+        // New cells came as bare texts: nothing of the load counts as changed.
+        for (int row = first; row < m_nRows; ++row)
+            for (int col = 0; col < m_nCols; ++col)
+                if (CGridCellItem *cell = GetCell(row, col))
+                    cell->State &= ~GridCellState::Modified;
+    }
+
+    m_idCurrentCell = GridCellID{-1, -1};
+    if (m_nRows > 1) {
+        // Row 1 becomes the current row; its related controls are reloaded below.
+        const int col = m_nCols > 1 ? 1 : 0;
+        m_idCurrentCell = GridCellID{1, col};
+        m_idSelectionStart = m_idCurrentCell;
+        if (CGridCellItem *cell = GetCell(1, col))
+            cell->State |= GridCellState::Focused;
+        CurrentKeyValue = GetCell(1, 0) ? GetCell(1, 0)->KeyValue() : QString();
+        if (m_nCols > 1)
+            SetSelectedRange(1, 1, 1, m_nCols - 1);
+    } else {
+        CurrentKeyValue.clear();
+    }
+    if (LinkMode == 0) {
+        for (const QString &name : RelationRegulation.split(u';', Qt::SkipEmptyParts))
+            SendToNamed(CMD_RELOAD, name, QStringLiteral("1"));
+    }
+    RunMessageQueue(MessageQueue, this);
+    if (LinkMode == 0 && isVisible())
+        setFocus();
+
+    PageIndex = reply.Number2;
+    PageCount = reply.Number3;
+    RecordCount = reply.Number4;
+    UpdatePageControls();
+    if (!reply.Text2.isEmpty()) {
+        if (QWidget *parent = parentWidget()) {
+            ControlCommandRecord record;
+            record.value = reply.Text2;
+            SendDataChange(parent, CMD_SET_VALUE, &record);
+        }
+    }
+    ResetScrollBars();
+    viewport()->update();
+}
+
+void CGridCtrl::UpdatePageControls()
+{
+    if (!RecordCountName.isEmpty())
+        SendToNamed(CMD_SET_VALUE, RecordCountName, QString::number(RecordCount));
+    if (!CurPageName.isEmpty()) {
+        CXmlDoc pages;
+        pages.AddSiblingElement(QStringLiteral("Contents"));
+        for (int page = 1; page <= PageCount; ++page)
+            pages.AddChildElement(QStringLiteral("ITEM"), QString::number(page));
+        SendToNamed(CMD_REPLACE_ITEMS, CurPageName, pages.GetDocText());
+        SendToNamed(CMD_SET_VALUE, CurPageName, QString::number(PageIndex + 1));
+    }
+    if (!RecordPageName.isEmpty())
+        SendToNamed(CMD_SET_VALUE, RecordPageName, QString::number(PageCount));
+}
+
+void CGridCtrl::ApplyColumnFormats()
+{
+    for (int col = 0; col < m_nCols; ++col)
+        AutoSizeColumn(col);
+    CXmlDoc format;
+    if (!format.SetDocText(ShowFormat) || !format.FindElement())
+        return;
+    while (format.FindChildElement(QStringLiteral("ITEM"))) {
+        const int col = ColumnOfHeader(format.GetChildText());
+        if (col < 0)
+            continue;
+        CGridCellItem *heading = GetCell(0, col);
+        const QString width = format.GetChildAttribute(QStringLiteral("WIDTH"));
+        if (!width.isEmpty() && DecimalTextValue(width) >= 0)
+            SetColumnWidth(col, DecimalTextValue(width));
+        heading->SetSpareText(format.GetChildAttribute(QStringLiteral("DATEFORMAT")));
+        const QString precision = format.GetChildAttribute(QStringLiteral("PRECISION"));
+        if (!precision.isEmpty())
+            heading->SetSpareInteger(DecimalTextValue(precision));
+    }
+}
+
+QString CGridCtrl::FormatCellText(int col, const QString &value) const
+{
+    const CGridCellItem *heading = GetCell(0, col);
+    if (!heading || value.isEmpty())
+        return value;
+    const int type = heading->Param;
+    if (type == 4 || type == 5 || type == 6 || type == 131) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            return value;
+        const int precision = heading->SpareInteger() > 0 ? heading->SpareInteger() : DefaultPrecision();
+        return QString::number(number, 'f', precision);
+    }
+    if (IsDateType(type)) {
+        QDateTime when = QDateTime::fromString(value, Qt::ISODate);
+        if (!when.isValid())
+            when = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!when.isValid()) {
+            const QDate day = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (!day.isValid())
+                return value;
+            when = QDateTime(day, QTime(0, 0));
+        }
+        const QString dateFormat = heading->SpareText();
+        if (dateFormat == QStringLiteral("日期时间"))
+            return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (dateFormat == QStringLiteral("时间"))
+            return when.toString(QStringLiteral("HH:mm:ss"));
+        return when.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return value;
+}
+
+void CGridCtrl::DistributeRowData(const QString &document)
+{
+    CXmlDoc doc;
+    if (!doc.SetDocText(document) || !doc.FindElement())
+        return;
+    while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+        const QString control = doc.GetChildAttribute(QStringLiteral("DATACTRL"));
+        const QString key = doc.GetChildAttribute(QStringLiteral("KEYVAL"));
+        CXmlDoc data;
+        data.AddSiblingElement(QStringLiteral("DATA"));
+        doc.EnterElement();
+        while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+            data.AddChildElement(QStringLiteral("ITEM"), doc.GetChildText());
+            data.SetChildAttribute(QStringLiteral("KEY"), doc.GetChildAttribute(QStringLiteral("KEY")));
+        }
+        doc.LeaveElement();
+        if (!control.isEmpty() && !key.isEmpty())
+            SendToNamed(CMD_SET_VALUE, control, data.GetDocText(), nullptr, key);
+    }
+}
+
+void CGridCtrl::RefreshTotals()
+{
+    if (WorkingSql.contains(u'?')) {
+        platform::messageBox(this, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
+        return;
+    }
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    FillRequestFields(request);
+    request.SqlText = WorkingSql;
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != ReplyStatus::Succeeded)
+        return;
+    PageIndex = reply.Number2;
+    PageCount = reply.Number3;
+    RecordCount = reply.Number4;
+    UpdatePageControls();
+}
+
+int CGridCtrl::FindRowByKey(const QString &key) const
+{
+    for (int row = m_nFixedRows; row < m_nRows; ++row) {
+        const CGridCellItem *cell = GetCell(row, 0);
+        if (!cell)
+            continue;
+        const QString own = cell->KeyValue();
+        if (own == key || (!own.isEmpty() && SqlQuoted(own) == key))
+            return row;
+    }
+    return -1;
+}
+
+int CGridCtrl::RowState(int row) const
+{
+    const CGridCellItem *cell = GetCell(row, 0);
+    return cell ? cell->SpareInteger() : 0;
+}
+
+void CGridCtrl::SetRowState(int row, int state)
+{
+    if (CGridCellItem *cell = GetCell(row, 0))
+        cell->SetSpareInteger(state);
+}

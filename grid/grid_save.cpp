@@ -1,0 +1,539 @@
+// Adding, editing, deleting and saving the grid's rows through its panels.
+#include "grid/grid_ctrl.h"
+
+#include "runtime/check_tip_conditions.h"
+#include "runtime/control_command.h"
+#include "runtime/my_log.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/send_data.h"
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "core/result_rows.h"
+#include "platform/message_box.h"
+#include "platform/window_registry.h"
+
+#include <QPointer>
+
+namespace {
+
+// The values of a record document (a root with one child per value), by name.
+QList<QPair<QString, QString>> RecordValues(const QString &document)
+{
+    QList<QPair<QString, QString>> values;
+    CXmlDoc doc;
+    if (!doc.SetDocText(document) || !doc.FindElement())
+        return values;
+    while (doc.FindChildElement()) {
+        const int pos = doc.ChildPos();
+        values.append({doc.GetTagNameAt(pos), doc.GetChildText()});
+    }
+    return values;
+}
+
+// The value of a name in record values; names compare in any case, since the
+// panels name their values like the upper-case columns of result rows.
+bool FindValue(const QList<QPair<QString, QString>> &values, const QString &name, QString *value)
+{
+    for (const auto &[key, text] : values) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            *value = text;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsNumericType(int type)
+{
+    return (type >= 2 && type <= 6) || (type >= 16 && type <= 21) || type == 131;
+}
+
+} // namespace
+
+QString CGridCtrl::KeyLiteral(const QString &key) const
+{
+    // Keys go into the executor's statements as literals: a number column's key
+    // bare when it is a number, any other quoted.
+    if (IsNumericType(KeyType) && IsPlainNumber(key))
+        return key;
+    if (KeyType == 0 && IsPlainNumber(key))
+        return key;
+    return SqlQuoted(key);
+}
+
+int CGridCtrl::ColumnOfName(const QString &name) const
+{
+    for (int col = 1; col < m_nCols; ++col) {
+        if (GetItemText(0, col).compare(name, Qt::CaseInsensitive) == 0)
+            return col;
+    }
+    return -1;
+}
+
+QString CGridCtrl::InitialValues(const QString &fieldControls)
+{
+    if (fieldControls.isEmpty())
+        return QString();
+    CXmlDoc document;
+    document.AddSiblingElement(QStringLiteral("Contents"));
+    for (const QString &pair : fieldControls.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        QString answer;
+        SendToNamed(CMD_GET_VALUE, pair.mid(equals + 1), QString(), &answer);
+        document.AddChildElement(QStringLiteral("ITEM"), answer);
+        document.SetChildAttribute(QStringLiteral("KEY"), pair.left(equals));
+    }
+    return document.GetDocText();
+}
+
+bool CGridCtrl::AddMasterValues(QList<QPair<QString, QString>> &record)
+{
+    QList<QPair<QString, QString>> items;
+    bool complete = ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &items) && !items.isEmpty();
+    for (const auto &item : items)
+        complete = complete && !item.second.isEmpty();
+    if (!complete) {
+        platform::messageBox(this, QStringLiteral("主表数据不完整或无焦点行,请确定主表数据完整"), QStringLiteral("警告"));
+        return false;
+    }
+    record.append(items);
+    return true;
+}
+
+QString CGridCtrl::RecordDocument(const QList<QPair<QString, QString>> &record)
+{
+    CXmlDoc document;
+    document.AddSiblingElement(QStringLiteral("Contents"));
+    for (const auto &[name, value] : record) {
+        if (!name.isEmpty())
+            document.AddChildElement(name, value);
+    }
+    return document.GetDocText();
+}
+
+void CGridCtrl::FillWriteRequest(CSendData &request, int command)
+{
+    FillRequestFields(request);
+    request.Command = command;
+    request.TableName = DataList;
+    request.KeyField = DataKeyField;
+    request.SqlText = LastSql;
+    request.Number2 = LinkMode;
+    request.Text14 = ParamDocument;
+    request.Text16 = FilterText;
+    request.Text17 = LinkMode == 0 ? QString() : ParamValues;
+    if (LinkMode != 0) {
+        QString answer;
+        SendToNamed(CMD_DESCRIBE_DATA_SOURCE, MastDataName, QString(), &answer);
+        CXmlDoc master;
+        if (master.SetDocText(answer) && master.FindElement()) {
+            QString *fields[] = {&request.Text6, &request.Text7, &request.Text8};
+            const char *names[] = {"LIST", "KEY", "VAL"};
+            for (int i = 0; i < 3; ++i) {
+                master.ResetChildPos();
+                if (master.FindChildElement(QString::fromLatin1(names[i])))
+                    *fields[i] = master.GetChildText();
+            }
+        }
+    }
+    if (command != RequestCommand::DeleteRow) {
+        request.Text9 = AutoField;
+        request.Text10 = AutoFieldRegulation;
+        request.Number5 = IsLevel;
+    }
+}
+
+int CGridCtrl::AddRecord(const QString &fieldControls)
+{
+    if (NoAdd) {
+        ShowTip(QStringLiteral("您的权限不允许增加"));
+        return 0;
+    }
+    const QPointer<CGridCtrl> alive(this);
+    CMyLog panel(this);
+    panel.SetNodeID(GridWindowNode(AddDlgName));
+    panel.SetParameter(InitialValues(fieldControls));
+    const bool ok = panel.DoModal() == platform::IDOK;
+    if (!alive || !ok)
+        return 0;
+    QList<QPair<QString, QString>> record = RecordValues(panel.ValuesDocument);
+
+    if (IsUniteSave) {
+        const int row = InsertRow(QString());
+        if (row < 0)
+            return 0;
+        SetRowState(row, 2);
+        for (const auto &[name, value] : record) {
+            const int col = ColumnOfName(name);
+            if (col > 0)
+                SetItemText(row, col, FormatCellText(col, value));
+        }
+        SetItemText(row, 0, QString::number(row));
+        RedrawRow(row);
+        ResetScrollBars();
+        return 1;
+    }
+
+    if (LinkMode != 0 && !AddMasterValues(record))
+        return 0;
+    const QString recordDocument = RecordDocument(record);
+    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, recordDocument, this)
+        || !CheckTipConditions(TIP_BEFORE_INSERT, SqlVerify, recordDocument, this))
+        return 0;
+    QList<QPair<QString, QString>> masterItems;
+    if (LinkMode != 0)
+        ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &masterItems);
+    CXmlDoc insert;
+    insert.AddSiblingElement(QStringLiteral("CONTENTS"));
+    int items = 0;
+    for (const QString &name : ColumnNames) {
+        QString value;
+        if (!IsKeyColumn(name) && name.compare(AutoField, Qt::CaseInsensitive) != 0 && ColumnOfName(name) > 0 && FindValue(record, name, &value)) {
+        } else if (LinkMode != 0 && IsRelationColumn(name)) {
+            if (!FindValue(masterItems, name, &value))
+                continue;
+        } else {
+            continue;
+        }
+        insert.AddChildElement(QStringLiteral("ITEM"), value);
+        insert.SetChildAttribute(QStringLiteral("KEY"), name);
+        ++items;
+    }
+    if (items == 0)
+        return 0;
+    CSendData request;
+    FillWriteRequest(request, RequestCommand::InsertRow);
+    request.XmlData = insert.GetDocText();
+    SubmitRequestEx(ReplyInsert, hwnd(), request);
+    return 1;
+}
+
+int CGridCtrl::EditRecord(const QString &fieldControls)
+{
+    const int row = m_idCurrentCell.row;
+    if (DataShowDlgName.isEmpty() || row < m_nFixedRows || row >= m_nRows)
+        return 0;
+    const QPointer<CGridCtrl> alive(this);
+    CMyLog panel(this);
+    panel.SetNodeID(GridWindowNode(DataShowDlgName));
+    panel.ValuesDocument = RowDocument(row);
+    panel.SetParameter(InitialValues(fieldControls));
+    const bool ok = panel.DoModal() == platform::IDOK;
+    if (!alive || !ok)
+        return 0;
+    if (ROnly) {
+        ShowTip(QStringLiteral("您的权限不允许编辑"));
+        return 0;
+    }
+    QList<QPair<QString, QString>> record = RecordValues(panel.ValuesDocument);
+    if (row >= m_nRows)
+        return 0;
+
+    if (IsUniteSave) {
+        for (const auto &[name, value] : record) {
+            const int col = ColumnOfName(name);
+            if (col > 0)
+                SetItemText(row, col, FormatCellText(col, value));
+        }
+        // A row added here and not saved yet stays a new row: saving it as a
+        // change of an empty key would lose it.
+        if (RowState(row) != 2)
+            SetRowState(row, 1);
+        RedrawRow(row);
+        return 1;
+    }
+
+    if (LinkMode != 0 && !AddMasterValues(record))
+        return 0;
+    const QString recordDocument = RecordDocument(record);
+    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, recordDocument, this)
+        || !CheckTipConditions(TIP_BEFORE_UPDATE, SqlVerify, recordDocument, this))
+        return 0;
+    CXmlDoc update;
+    update.AddSiblingElement(QStringLiteral("CONTENTS"));
+    int items = 0;
+    for (const QString &name : ColumnNames) {
+        QString value;
+        if (ColumnOfName(name) <= 0 || !FindValue(record, name, &value))
+            continue;
+        update.AddChildElement(QStringLiteral("ITEM"), value);
+        update.SetChildAttribute(QStringLiteral("KEY"), name);
+        ++items;
+    }
+    if (items == 0)
+        return 0;
+    CSendData request;
+    FillWriteRequest(request, RequestCommand::UpdateRow);
+    request.KeyValue = KeyLiteral(GetCell(row, 0)->KeyValue());
+    request.XmlData = update.GetDocText();
+    SubmitRequestEx(ReplyUpdate, hwnd(), request);
+    return 1;
+}
+
+int CGridCtrl::DeleteRecord()
+{
+    if (NoDelete) {
+        ShowTip(QStringLiteral("您的权限不允许删除"));
+        return 0;
+    }
+    const int row = m_idCurrentCell.row;
+    if (row < m_nFixedRows || row >= m_nRows)
+        return 0;
+    if (!BeforeDelTip.isEmpty()
+        && platform::messageBox(this, BeforeDelTip, QStringLiteral("警告"), platform::MB_YESNO) != platform::IDYES)
+        return 0;
+    if (row >= m_nRows)
+        return 0;
+    if (RowState(row) == 2) {
+        DeleteRow(row);
+        ResetScrollBars();
+        viewport()->update();
+        return 1;
+    }
+    QList<QPair<QString, QString>> record;
+    for (int col = 1; col < m_nCols; ++col)
+        record.append({GetItemText(0, col), GetItemText(row, col)});
+    QList<QPair<QString, QString>> masterItems;
+    if (ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &masterItems))
+        record.append(masterItems);
+    if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, RecordDocument(record), this))
+        return 0;
+    const QString key = GetCell(row, 0)->KeyValue();
+    if (key.isEmpty())
+        return 0;
+    CSendData request;
+    FillWriteRequest(request, RequestCommand::DeleteRow);
+    request.KeyValue = KeyLiteral(key);
+    if (LinkMode == 0 && !RelationRegulation.isEmpty()) {
+        CXmlDoc related;
+        related.AddSiblingElement(QStringLiteral("Contents"));
+        QWidget *host = parentWidget();
+        while (host && !platform::hwndOf(host))
+            host = host->parentWidget();
+        for (const QString &name : RelationRegulation.split(u';', Qt::SkipEmptyParts)) {
+            ControlCommandRecord ask;
+            ask.value = name;
+            if (host)
+                SendDataChange(host, CMD_DESCRIBE_DETAIL_GRID, &ask);
+            if (!ask.value.isEmpty() && ask.value != name) {
+                related.AddChildElement(QStringLiteral("ITEM"), ask.value);
+                related.SetChildAttribute(QStringLiteral("KEY"), name);
+            }
+        }
+        request.Text17 = related.GetDocText();
+    }
+    SubmitRequestEx(ReplyDelete, hwnd(), request);
+    return 1;
+}
+
+QString CGridCtrl::SaveDocument(bool nested) const
+{
+    CXmlDoc document;
+    document.AddSiblingElement(QStringLiteral("CONTENTS"));
+    document.AddChildElement(QStringLiteral("ITEM"));
+    document.SetChildAttribute(QStringLiteral("LIST"), DataList);
+    document.SetChildAttribute(QStringLiteral("ID"), QString::number(NodeID));
+    document.SetChildAttribute(QStringLiteral("CTRLNAME"), ControlName);
+    document.SetChildAttribute(QStringLiteral("SELFAUTOFIELD"), AutoField);
+    document.SetChildAttribute(QStringLiteral("AUTOFIELDREGULATION"), AutoFieldRegulation);
+    if (nested)
+        document.SetChildAttribute(QStringLiteral("RELATION"), RelationRegulation);
+    QList<QPair<QString, QString>> masterItems;
+    if (!nested)
+        ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &masterItems);
+    // The executor reads a list's rows inside its "ITEM".
+    document.EnterElement();
+    for (int row = m_nFixedRows; row < m_nRows; ++row) {
+        const int state = RowState(row);
+        if (state != 1 && state != 2)
+            continue;
+        document.AddChildElement(QStringLiteral("ROW"));
+        document.SetChildAttribute(QStringLiteral("STATUS"), QString::number(state));
+        if (state == 1) {
+            document.SetChildAttribute(QStringLiteral("KEYFIELD"), DataKeyField);
+            document.SetChildAttribute(QStringLiteral("KEYVAL"), KeyLiteral(GetCell(row, 0)->KeyValue()));
+        }
+        document.EnterElement();
+        for (int col = m_nFixedCols; col < m_nCols; ++col) {
+            document.AddChildElement(QStringLiteral("ITEM"), GetItemText(row, col));
+            document.SetChildAttribute(QStringLiteral("KEY"), GetItemText(0, col));
+        }
+        if (state == 2) {
+            for (const auto &[key, text] : masterItems) {
+                document.AddChildElement(QStringLiteral("ITEM"), text);
+                document.SetChildAttribute(QStringLiteral("KEY"), key);
+            }
+        }
+        document.LeaveElement();
+    }
+    document.LeaveElement();
+    return document.GetDocText();
+}
+
+int CGridCtrl::SaveAll()
+{
+    if (LinkMode != 0) {
+        ParamValues = AskMasterValues();
+        QList<QPair<QString, QString>> items;
+        ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &items);
+        for (const auto &item : items) {
+            if (item.second.isEmpty()) {
+                platform::messageBox(this, QStringLiteral("主表数据不完整,请完善主表数据再保存!"), QStringLiteral("警告"));
+                return 0;
+            }
+        }
+    }
+    CSendData request;
+    request.Command = RequestCommand::SaveForm;
+    request.XmlData = SaveDocument(false);
+    request.Number1 = NodeID;
+    request.FileName = ControlName;
+    request.Number3 = PageRecordCount;
+    request.Number4 = PageIndex;
+    request.WantLongBinary = 0;
+    CGetData reply;
+    const QPointer<CGridCtrl> alive(this);
+    const int answered = SubmitRequest(reply, request);
+    if (!alive)
+        return 0;
+    if (!answered || reply.Status != ReplyStatus::Succeeded) {
+        ShowTip(QStringLiteral("保存失败!"));
+        return 0;
+    }
+    ControlCommandRecord reload;
+    reload.target = ControlName;
+    OnDataChange(CMD_RELOAD, reload);
+    ShowTip(QStringLiteral("保存成功!"));
+    return 1;
+}
+
+QString CGridCtrl::DetailListDocument() const
+{
+    return SaveDocument(true);
+}
+
+void CGridCtrl::ApplyReplyRow(int row, const QString &resultXml)
+{
+    CXmlDoc doc;
+    if (!doc.SetDocText(resultXml) || !doc.FindElement() || !doc.FindChildElement(QStringLiteral("ROW")))
+        return;
+    doc.EnterElement();
+    while (doc.FindChildElement()) {
+        const QString name = doc.GetTagNameAt(doc.ChildPos());
+        if (IsKeyColumn(name))
+            continue;
+        const int col = ColumnOfName(name);
+        if (col > 0)
+            SetItemText(row, col, FormatCellText(col, doc.GetChildText()));
+    }
+    doc.LeaveElement();
+}
+
+void CGridCtrl::HandPanelValues(const CGetData &reply)
+{
+    if (SumField.isEmpty() || reply.Text2.isEmpty())
+        return;
+    QWidget *host = parentWidget();
+    while (host && !platform::hwndOf(host))
+        host = host->parentWidget();
+    if (!host)
+        return;
+    ControlCommandRecord record;
+    record.value = reply.Text2;
+    SendDataChange(host, CMD_SET_VALUE, &record);
+}
+
+void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
+{
+    const bool succeeded = reply.Status == ReplyStatus::Succeeded;
+    switch (kind) {
+    case ReplyInsert: {
+        if (!succeeded) {
+            if (!AfterAddLostTip.isEmpty())
+                ShowTip(AfterAddLostTip);
+            return;
+        }
+        HandPanelValues(reply);
+        if (m_nCols == 0)
+            return;
+        const int row = InsertRow(QString());
+        if (row < 0)
+            return;
+        const int numberBase = LinkMode == 0 ? PageRecordCount * PageIndex : 0;
+        SetItemText(row, 0, QString::number(row + numberBase));
+        ApplyReplyRow(row, reply.ResultXml);
+        GetCell(row, 0)->SetKeyValue(reply.NewKey);
+        CurrentKeyValue = reply.NewKey;
+        if (!AutoField.isEmpty()) {
+            const int col = ColumnOfName(AutoField);
+            if (col > 0)
+                SetItemText(row, col, reply.Text6);
+        }
+        ResetScrollBars();
+        m_idSelectionStart = GridCellID{row, m_nCols > 1 ? 1 : 0};
+        SetFocusCell(row, m_nCols > 1 ? 1 : 0);
+        EnsureVisible(row, 1);
+        RedrawRow(row);
+        DistributeRowData(reply.Text4);
+        if (!AfterAddSuccessTip.isEmpty())
+            ShowTip(AfterAddSuccessTip);
+        return;
+    }
+    case ReplyDelete: {
+        if (!succeeded) {
+            if (!AfterDelLossTip.isEmpty())
+                ShowTip(AfterDelLossTip);
+            return;
+        }
+        const int row = FindRowByKey(reply.NewKey);
+        if (row > 0)
+            DeleteRow(row);
+        HandPanelValues(reply);
+        DistributeRowData(reply.Text4);
+        if (row > 0 && m_nRows > m_nFixedRows) {
+            const int next = std::min(row, m_nRows - 1);
+            m_idCurrentCell = GridCellID{-1, -1};
+            m_idSelectionStart = GridCellID{next, m_nCols > 1 ? 1 : 0};
+            SetFocusCell(next, m_nCols > 1 ? 1 : 0);
+        }
+        ResetScrollBars();
+        viewport()->update();
+        if (!AfterDelSuccessTip.isEmpty())
+            ShowTip(AfterDelSuccessTip);
+        return;
+    }
+    case ReplyUpdate: {
+        if (!succeeded) {
+            if (!AfterEditLostTip.isEmpty())
+                ShowTip(AfterEditLostTip);
+            return;
+        }
+        HandPanelValues(reply);
+        const int row = FindRowByKey(reply.NewKey);
+        if (row > 0) {
+            m_idSelectionStart = GridCellID{row, 1};
+            SetFocusCell(row, m_idCurrentCell.col > 0 ? m_idCurrentCell.col : 1);
+            ApplyReplyRow(row, reply.ResultXml);
+            RedrawRow(row);
+        }
+        DistributeRowData(reply.Text4);
+        if (!AfterEditSuccessTip.isEmpty())
+            ShowTip(AfterEditSuccessTip);
+        return;
+    }
+    case ReplySms:
+        // The executor answers the count of queued messages in its page-count field.
+        if (succeeded)
+            platform::messageBox(this, QStringLiteral("共%1条短信已推送到发送平台").arg(reply.Number3),
+                                 QStringLiteral("提示"));
+        return;
+    default:
+        return;
+    }
+}

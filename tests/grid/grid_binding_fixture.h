@@ -1,0 +1,223 @@
+#pragma once
+
+// An order panel with a detail grid on both engines: the order table with order 1,
+// its 65 lines (a line's quantity is its number modulo 7 plus 1, its price 1.5
+// times its number), the order panel (an edit, a drop-down, the grid and its page
+// controls) and the line panel the grid adds and edits its rows with.
+#include "../runtime/panel_engine_fixture.h"
+
+#include "grid/grid_ctrl.h"
+#include "grid/grid_design.h"
+
+#include "controls/register_controls.h"
+
+#include "runtime/control_command.h"
+#include "runtime/my_log.h"
+
+#include "core/xml_doc.h"
+#include "platform/font_faces.h"
+
+#include <QComboBox>
+
+#include <functional>
+
+namespace vesk::test {
+
+constexpr int kOrderPanelNode = 140;
+constexpr int kLineNode = 141;
+
+inline const QString kFirstOrder = QStringLiteral("<Contents><ITEM KEY=\"订单号\">1</ITEM></Contents>");
+
+// The grid of the order's lines, its page controls named, in `parent`.
+inline void AddOrderGrid(CDlgFile &parent, const QRect &rect, bool uniteSave)
+{
+    CDlgFile &grid = AddControl(parent, 8, rect, QStringLiteral("明细"));
+    grid.String(2) = QStringLiteral("select * from 订单明细 where 订单=?订单号");
+    grid.String(3) = QStringLiteral("订单明细");
+    grid.String(4) = QStringLiteral("ID");
+    grid.String(10) = QStringLiteral("明细-141"); // the edit panel
+    grid.String(12) = QStringLiteral("记录数");
+    grid.String(13) = QStringLiteral("页数");
+    grid.String(14) = QStringLiteral("页码");
+    grid.String(27) = QStringLiteral("<Contents><ITEM WIDTH=\"90\" PRECISION=\"2\">单价</ITEM>"
+                                     "<ITEM WIDTH=\"400\">ID</ITEM></Contents>");
+    grid.String(28) = QStringLiteral("明细-141"); // the add panel
+    const QStringList tips{QStringLiteral("您真的要删除当前记录吗?"), QStringLiteral("删除成功"), QStringLiteral("删除失败"),
+                           QStringLiteral("新增成功"), QStringLiteral("新增失败"), QStringLiteral("更新成功"),
+                           QStringLiteral("更新失败")};
+    for (int i = 0; i < tips.size(); ++i)
+        grid.String(20 + i) = tips[i];
+    grid.Integer(5) = 30;
+    grid.Trailing(6) = uniteSave ? 1 : 0;
+}
+
+// The order panel: its record by the order number, the grid of the order's lines.
+inline std::unique_ptr<CDlgFile> OrderPanel(bool uniteSave)
+{
+    auto root = PanelDesign(QSize(640, 485), QStringLiteral("订单"), QStringLiteral("订单面板"), 2);
+    root->Str3 = QStringLiteral("select * from 订单 where ID=?订单号");
+    root->Str4 = QStringLiteral("订单");
+    root->Str5 = QStringLiteral("ID");
+    AddControl(*root, 1, {20, 20, 60, 22}, QStringLiteral("lbl客户"), QStringLiteral("客户"));
+    AddControl(*root, 3, {90, 20, 200, 22}, QStringLiteral("客户"));
+    AddControl(*root, 1, {320, 20, 60, 22}, QStringLiteral("lbl状态"), QStringLiteral("状态"));
+    CDlgFile &state = AddControl(*root, 6, {390, 20, 120, 22}, QStringLiteral("状态"));
+    state.String(2) = QStringLiteral("待发;已发");
+    AddOrderGrid(*root, {20, 56, 600, 300}, uniteSave);
+    AddControl(*root, 1, {20, 372, 50, 22}, QStringLiteral("lbl记录数"), QStringLiteral("记录数"));
+    AddControl(*root, 3, {75, 372, 60, 22}, QStringLiteral("记录数"));
+    AddControl(*root, 1, {150, 372, 40, 22}, QStringLiteral("lbl页码"), QStringLiteral("页码"));
+    AddControl(*root, 6, {195, 372, 60, 22}, QStringLiteral("页码"));
+    AddControl(*root, 1, {270, 372, 40, 22}, QStringLiteral("lbl页数"), QStringLiteral("页数"));
+    AddControl(*root, 3, {315, 372, 50, 22}, QStringLiteral("页数"));
+    AddControl(*root, 1, {380, 372, 40, 22}, QStringLiteral("lbl合计"), QStringLiteral("合计"));
+    AddControl(*root, 3, {425, 372, 80, 22}, QStringLiteral("合计"));
+    return root;
+}
+
+// The order panel with its grid on the second page of a tab control.
+inline std::unique_ptr<CDlgFile> TabbedOrderPanel()
+{
+    auto root = PanelDesign(QSize(660, 485), QStringLiteral("订单"), QStringLiteral("订单面板"), 2);
+    root->Str3 = QStringLiteral("select * from 订单 where ID=?订单号");
+    root->Str4 = QStringLiteral("订单");
+    root->Str5 = QStringLiteral("ID");
+    CDlgFile &tabs = AddControl(*root, 13, {10, 10, 640, 420}, QStringLiteral("订单页"));
+    CDlgFile &first = AddControl(tabs, 14, {0, 0, 0, 0}, QStringLiteral("基本"), QStringLiteral("订单的客户"));
+    AddControl(first, 3, {90, 20, 200, 22}, QStringLiteral("客户"));
+    CDlgFile &second = AddControl(tabs, 14, {0, 0, 0, 0}, QStringLiteral("明细页"), QStringLiteral("订单的明细"));
+    AddOrderGrid(second, {10, 10, 600, 300}, false);
+    return root;
+}
+
+// The line panel: shows the record it is given, and its values on OK.
+inline std::unique_ptr<CDlgFile> LinePanel()
+{
+    auto root = PanelDesign(QSize(360, 225), QStringLiteral("明细"), QStringLiteral("明细面板"), 1);
+    const QStringList fields{QStringLiteral("订单"), QStringLiteral("品名"), QStringLiteral("数量"),
+                             QStringLiteral("单价")};
+    for (int i = 0; i < fields.size(); ++i) {
+        AddControl(*root, 1, {20, 20 + 34 * i, 60, 22}, QStringLiteral("lbl") + fields[i], fields[i]);
+        AddControl(*root, 3, {90, 20 + 34 * i, 220, 22}, fields[i]);
+    }
+    return root;
+}
+
+// A document's text without its line breaks.
+inline QString Flat(QString text)
+{
+    return text.remove(QStringLiteral("\r\n"));
+}
+
+// The order and its lines, through the test's way of running a script.
+inline void CreateOrderTablesWith(bool postgres, const std::function<void(const QString &)> &exec)
+{
+    exec(QStringLiteral("create table 订单(ID integer primary key,客户 varchar(50),状态 varchar(10))"));
+    exec(QStringLiteral("insert into 订单 values(1,'华北贸易','已发')"));
+    exec(QStringLiteral("create table 订单明细(ID %1,订单 integer,品名 varchar(50),数量 integer,单价 numeric(12,2))")
+             .arg(postgres ? "serial primary key" : "integer primary key"));
+    QString lines;
+    for (int line = 1; line <= 65; ++line)
+        lines += QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(1,'品%1',%2,%3);")
+                     .arg(line)
+                     .arg(line % 7 + 1)
+                     .arg(line * 1.5);
+    exec(lines);
+}
+
+// The user's OK in a record panel: the panel's values, one child per control
+// named by it, as the opener reads them.
+inline void ConfirmPanel(CMyLog &panel)
+{
+    CXmlDoc values;
+    values.AddSiblingElement(QStringLiteral("Contents"));
+    for (const KeyValueItem &item : panel.Controls) {
+        if (!item.Name.startsWith(QStringLiteral("lbl")))
+            values.AddChildElement(item.Name, panel.GetControlValue(item.Name));
+    }
+    panel.ValuesDocument = values.GetDocText();
+    panel.EndDialog(platform::IDOK);
+}
+
+inline QWidget *PanelControl(CMyLog &dialog, const QString &name)
+{
+    for (const KeyValueItem &item : dialog.Controls)
+        if (item.Name == name)
+            return item.Value.data();
+    return nullptr;
+}
+
+class GridBindingFixture : public LocalPanelTest {
+protected:
+    void SetUp() override
+    {
+        LocalPanelTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        platform::installFaceSubstitutions();
+        RegisterControls();
+        RegisterGridControl();
+        ASSERT_NO_FATAL_FAILURE(CreateOrderTables());
+        StorePanels(false);
+    }
+
+    void CreateOrderTables()
+    {
+        CreateOrderTablesWith(onPostgres(), [this](const QString &script) { exec(script); });
+    }
+
+    void StorePanels(bool uniteSave)
+    {
+        const auto order = OrderPanel(uniteSave);
+        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
+        const auto line = LinePanel();
+        StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get());
+    }
+
+    void UseTabbedPanel()
+    {
+        exec(QStringLiteral("delete from model where ID=140"));
+        const auto order = TabbedOrderPanel();
+        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
+    }
+
+    void UseUniteSave()
+    {
+        exec(QStringLiteral("delete from model where ID in (140,141)"));
+        StorePanels(true);
+    }
+
+    // Opens the order panel on order 1 as the menu opens a dialog panel, without
+    // its modal loop: its record and the grid's first page are asked for.
+    static void OpenOrderPanel(CMyLog &dialog)
+    {
+        dialog.SetNodeID(kOrderPanelNode);
+        dialog.SetParameter(kFirstOrder);
+        dialog.OnInitDialog();
+    }
+
+    static QWidget *Control(CMyLog &dialog, const QString &name) { return PanelControl(dialog, name); }
+
+    static CGridCtrl &Grid(CMyLog &dialog)
+    {
+        auto *grid = dynamic_cast<CGridCtrl *>(Control(dialog, QStringLiteral("明细")));
+        EXPECT_NE(grid, nullptr);
+        return *grid;
+    }
+
+    // The first value of a query on the test's database.
+    static QString ValueOf(const QString &sql)
+    {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = sql;
+        CGetData reply;
+        if (!SubmitRequest(reply, request) || reply.Status != 1)
+            return QStringLiteral("<failed: %1>").arg(reply.Message);
+        QStringList values;
+        ReadFirstColumnValues(reply.ResultXml, &values);
+        return values.value(0);
+    }
+};
+
+} // namespace vesk::test

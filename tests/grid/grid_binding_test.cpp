@@ -1,0 +1,436 @@
+// An order panel with an edit, a drop-down and a detail grid bound to its query,
+// on both engines: the grid loads page by page with the panel, sorts by a heading,
+// opens a row's edit panel and saves it, inserts, deletes, and a grid that saves
+// all at once writes its new and changed rows together. The grid's commands
+// between it and the panel.
+#include "grid_binding_fixture.h"
+
+#include "support/grab_png.h"
+
+#include "controls/cool_tab_ctrl.h"
+
+#include <QTest>
+
+namespace vesk::test {
+namespace {
+
+class GridBindingTest : public GridBindingFixture {
+protected:
+    QString Png(const QString &name) const
+    {
+        return QStringLiteral("grid-binding-%1-%2").arg(name, onPostgres() ? QStringLiteral("pg") : QStringLiteral("sqlite"));
+    }
+};
+
+TEST_P(GridBindingTest, ThePanelLoadsRecordOneAndItsGridPagesThirtyRows)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户")), QStringLiteral("华北贸易"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("状态")), QStringLiteral("已发"));
+
+    // The key column is never shown; the operation column comes first.
+    ASSERT_EQ(grid.GetColumnCount(), 5);
+    EXPECT_EQ(grid.GetItemText(0, 1), QStringLiteral("订单"));
+    EXPECT_EQ(grid.GetItemText(0, 2), QStringLiteral("品名"));
+    EXPECT_EQ(grid.GetItemText(0, 4), QStringLiteral("单价"));
+    EXPECT_EQ(grid.GetRowCount(), 31);
+    EXPECT_EQ(grid.GetFixedRowCount(), 1);
+    EXPECT_EQ(grid.GetFixedColumnCount(), 1);
+    EXPECT_EQ(grid.GetItemText(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(grid.GetCell(1, 0)->KeyValue(), QStringLiteral("1"));
+    EXPECT_EQ(grid.GetItemText(1, 2), QStringLiteral("品1"));
+    EXPECT_EQ(grid.GetItemText(1, 4), QStringLiteral("1.50")); // the design's precision 2
+    EXPECT_EQ(grid.CurrentKeyValue, QStringLiteral("1"));
+    EXPECT_EQ(Flat(grid.ParamDocument), QStringLiteral("<Contents><ITEM KEY=\"订单号\">1</ITEM></Contents>"));
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1"));
+    // The page controls: 65 records on three pages, the first shown.
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("记录数")), QStringLiteral("65"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页数")), QStringLiteral("3"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页码")), QStringLiteral("1"));
+    auto *pages = dynamic_cast<QComboBox *>(Control(dialog, QStringLiteral("页码")));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->itemText(2), QStringLiteral("3"));
+
+    // Paging: the numbers continue across pages; nothing beyond either end.
+    ControlCommandRecord record;
+    EXPECT_EQ(SendDataChange(&grid, CMD_PREVIOUS_PAGE, &record), 0);
+    EXPECT_EQ(SendDataChange(&grid, CMD_NEXT_PAGE, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid.PageIndex == 1 && grid.GetRowCount() == 31; }));
+    EXPECT_EQ(grid.GetItemText(1, 0), QStringLiteral("31"));
+    EXPECT_EQ(grid.GetItemText(1, 2), QStringLiteral("品31"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页码")), QStringLiteral("2"));
+    EXPECT_EQ(SendDataChange(&grid, CMD_LAST_PAGE, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid.PageIndex == 2; }));
+    EXPECT_EQ(grid.GetRowCount(), 6);
+    EXPECT_EQ(grid.GetItemText(1, 0), QStringLiteral("61"));
+    EXPECT_EQ(grid.GetItemText(5, 2), QStringLiteral("品65"));
+    EXPECT_EQ(SendDataChange(&grid, CMD_NEXT_PAGE, &record), 0);
+    EXPECT_EQ(SendDataChange(&grid, CMD_LAST_PAGE, &record), 0);
+    // Go to page: the page control's value, within the pages only.
+    for (const auto &[typed, loads] : {std::pair{"0", 0}, std::pair{"4", 0}, std::pair{"x", 0}, std::pair{"2", 1}}) {
+        dialog.SetControlValue(QStringLiteral("页码"), QString::fromLatin1(typed));
+        record.value = QStringLiteral("页码");
+        EXPECT_EQ(SendDataChange(&grid, CMD_GOTO_PAGE, &record), loads) << typed;
+    }
+    EXPECT_EQ(grid.PageIndex, 1);
+    EXPECT_EQ(SendDataChange(&grid, CMD_FIRST_PAGE, &record), 1);
+    EXPECT_EQ(grid.PageIndex, 0);
+    EXPECT_EQ(SendDataChange(&grid, CMD_FIRST_PAGE, &record), 0);
+    EXPECT_EQ(boxes.count(), 0);
+    dialog.show();
+    QCoreApplication::processEvents();
+    grabToPng(&dialog, Png(QStringLiteral("page-1")));
+}
+
+TEST_P(GridBindingTest, AHeadingClickSortsOnTheExecutingSideAndKeepsTheColumns)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    dialog.show();
+    QRect heading;
+    ASSERT_TRUE(grid.GetCellRect(0, 3, &heading));
+    grid.OnLButtonDown(heading.center(), Qt::NoModifier);
+    grid.OnLButtonUp(heading.center());
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 31 && grid.CurrentSortText == QStringLiteral("数量 desc"); }));
+    EXPECT_EQ(grid.GetColumnCount(), 5);
+    // 数量 is the line number modulo 7 plus 1: 7 is the largest.
+    for (int row = 1; row <= 9; ++row)
+        EXPECT_EQ(grid.GetItemText(row, 3), QStringLiteral("7")) << row;
+    grid.OnLButtonDown(heading.center(), Qt::NoModifier);
+    grid.OnLButtonUp(heading.center());
+    ASSERT_TRUE(waitUntil([&] { return grid.CurrentSortText == QStringLiteral("数量"); }));
+    ASSERT_TRUE(waitUntil([&] { return grid.GetItemText(1, 3) == QStringLiteral("1"); }));
+    EXPECT_EQ(grid.GetItemText(1, 3), QStringLiteral("1"));
+}
+
+TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheChange)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    dialog.show();
+    QString shownRecord;
+    ModalPanels user([&](CMyLog &panel) {
+        shownRecord = panel.GetControlValue(QStringLiteral("品名"));
+        panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("O'Neil 螺丝"));
+        panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("99"));
+        ConfirmPanel(panel);
+    });
+    // A click on the row, then a double click.
+    QRect cell;
+    ASSERT_TRUE(grid.GetCellRect(2, 2, &cell));
+    grid.OnLButtonDown(cell.center(), Qt::NoModifier);
+    grid.OnLButtonUp(cell.center());
+    ASSERT_EQ(grid.GetFocusCell().row, 2);
+    grid.OnLButtonDblClk(cell.center());
+    EXPECT_EQ(user.nodes, QList<int>{kLineNode});
+    EXPECT_EQ(shownRecord, QStringLiteral("品2"));
+    ASSERT_TRUE(waitUntil([&] { return grid.GetItemText(2, 3) == QStringLiteral("99"); }));
+    EXPECT_EQ(grid.GetItemText(2, 2), QStringLiteral("O'Neil 螺丝"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=2")), QStringLiteral("O'Neil 螺丝"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("99"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("更新成功")});
+    QCoreApplication::processEvents();
+    grabToPng(&dialog, Png(QStringLiteral("row-saved")));
+}
+
+TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    ModalPanels user([&](CMyLog &panel) {
+        panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("新品"));
+        panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("3"));
+        panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("2.25"));
+        ConfirmPanel(panel);
+    });
+    ControlCommandRecord record;
+    record.value = QStringLiteral("订单=订单号"); // the order number from the panel
+    EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 32; }));
+    EXPECT_EQ(grid.GetItemText(31, 2), QStringLiteral("新品"));
+    EXPECT_EQ(grid.GetItemText(31, 4), QStringLiteral("2.25"));
+    const QString key = grid.GetCell(31, 0)->KeyValue();
+    EXPECT_EQ(key, QStringLiteral("66"));
+    EXPECT_EQ(grid.CurrentKeyValue, key);
+    EXPECT_EQ(grid.GetFocusCell().row, 31);
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=66")), QStringLiteral("新品"));
+
+    // Delete asks first; No keeps the row.
+    boxes.answerWith(platform::IDNO);
+    EXPECT_EQ(SendDataChange(&grid, CMD_DELETE, &record), 0);
+    boxes.answerWith(platform::IDYES);
+    EXPECT_EQ(SendDataChange(&grid, CMD_DELETE, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 31; }));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where ID=66")), QStringLiteral("0"));
+    EXPECT_EQ(grid.GetFocusCell().row, 30);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("删除成功")));
+    dialog.show();
+    QCoreApplication::processEvents();
+    grabToPng(&dialog, Png(QStringLiteral("after-delete")));
+
+    // Rights: nothing opens, nothing is sent.
+    grid.NoAdd = 1;
+    grid.NoDelete = 1;
+    EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 0);
+    EXPECT_EQ(SendDataChange(&grid, CMD_DELETE, &record), 0);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("您的权限不允许增加")));
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("您的权限不允许删除")));
+}
+
+TEST_P(GridBindingTest, AnAllAtOnceGridSavesItsNewAndChangedRowsTogether)
+{
+    UseUniteSave();
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    ASSERT_EQ(grid.IsUniteSave, 1);
+
+    int answer = 0;
+    ModalPanels user([&](CMyLog &panel) {
+        ++answer;
+        if (answer <= 2) {
+            panel.SetControlValue(QStringLiteral("订单"), QStringLiteral("1"));
+            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("本地%1").arg(answer));
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("5"));
+            panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("1"));
+        } else {
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("42"));
+        }
+        ConfirmPanel(panel);
+    });
+    ControlCommandRecord record;
+    EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
+    EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
+    ASSERT_EQ(grid.GetRowCount(), 33);
+    EXPECT_EQ(grid.RowState(31), 2);
+    // A new row edited stays new; a loaded row edited becomes changed.
+    grid.SetFocusCell(32, 1);
+    EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
+    EXPECT_EQ(grid.RowState(32), 2);
+    EXPECT_EQ(grid.GetItemText(32, 3), QStringLiteral("42"));
+    grid.SetFocusCell(3, 1);
+    EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
+    EXPECT_EQ(grid.RowState(3), 1);
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细")), QStringLiteral("65"));
+
+    EXPECT_EQ(SendDataChange(&grid, CMD_SAVE_ALL, &record), 0);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("保存成功!"))) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细")), QStringLiteral("67"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")), QStringLiteral("42"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where 品名='本地2'")), QStringLiteral("42"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where 品名='本地1'")), QStringLiteral("5"));
+    // Saved: the grid loaded again, every row as loaded.
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 31 && grid.RowState(3) == 0; }));
+
+    // A new row deleted before saving goes without a question or a request.
+    EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
+    ASSERT_EQ(grid.GetRowCount(), 32);
+    const int asked = int(boxes.count());
+    grid.SetFocusCell(31, 1);
+    grid.BeforeDelTip.clear();
+    EXPECT_EQ(SendDataChange(&grid, CMD_DELETE, &record), 1);
+    EXPECT_EQ(grid.GetRowCount(), 31);
+    EXPECT_EQ(int(boxes.count()), asked);
+}
+
+TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+
+    ControlCommandRecord record;
+    // Master values: the current row's column values under the detail names.
+    record.part = QStringLiteral("品名=名称;ID=行号");
+    EXPECT_EQ(SendDataChange(&grid, CMD_COLLECT_VALUES, &record), 1);
+    EXPECT_EQ(Flat(record.value), QStringLiteral("<Contents><ITEM KEY=\"名称\" TYPE=\"%1\">品1</ITEM>"
+                                           "<ITEM KEY=\"行号\" TYPE=\"3\">1</ITEM></Contents>")
+                                .arg(grid.GetCell(0, 2)->Param));
+    record = {};
+    record.part = QStringLiteral("品名");
+    EXPECT_EQ(SendDataChange(&grid, CMD_GET_VALUE, &record), 1);
+    EXPECT_EQ(record.value, QStringLiteral("品1"));
+    record = {};
+    EXPECT_EQ(SendDataChange(&grid, CMD_DESCRIBE_DATA_SOURCE, &record), 1);
+    EXPECT_EQ(Flat(record.value), QStringLiteral("<Contents><LIST>订单明细</LIST><KEY>ID</KEY><VAL>1</VAL></Contents>"));
+    EXPECT_EQ(SendDataChange(&grid, CMD_GRID_44, &record), 1);
+    EXPECT_EQ(record.value, QStringLiteral("select * from 订单明细 where 订单=1"));
+    record = {};
+    record.part = QStringLiteral("1");
+    EXPECT_EQ(SendDataChange(&grid, CMD_DATA_SOURCE, &record), 0);
+    EXPECT_EQ(record.target, grid.LastSql);
+    EXPECT_EQ(record.part, QStringLiteral("ID"));
+    EXPECT_EQ(record.value, QStringLiteral("1"));
+    EXPECT_EQ(record.delivered, 1);
+    // Rights: set, and answered 0.
+    for (int code : {CMD_SET_READ_ONLY, CMD_SET_NO_ADD, CMD_SET_NO_DELETE})
+        EXPECT_EQ(SendDataChange(&grid, code, &record), 0);
+    EXPECT_EQ(grid.ROnly + grid.NoAdd + grid.NoDelete, 3);
+    // Excel is not here yet.
+    EXPECT_EQ(SendDataChange(&grid, CMD_IMPORT_EXCEL, &record), 0);
+    EXPECT_EQ(SendDataChange(&grid, CMD_EXPORT_EXCEL, &record), 0);
+
+    // Column totals: numbers add up, a text column is refused.
+    record = {};
+    record.value = QStringLiteral("合计@数量");
+    EXPECT_EQ(SendDataChange(&grid, CMD_SUM_COLUMNS, &record), 1);
+    int sum = 0;
+    for (int line = 1; line <= 30; ++line)
+        sum += line % 7 + 1;
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("合计")), QString::number(sum));
+    record.value = QStringLiteral("合计@品名");
+    EXPECT_EQ(SendDataChange(&grid, CMD_SUM_COLUMNS, &record), 0);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("所合计列不是数值型"));
+    for (const char *nothing : {"@数量", "合计", "合计@"}) {
+        record.value = QString::fromUtf8(nothing);
+        EXPECT_EQ(SendDataChange(&grid, CMD_SUM_COLUMNS, &record), 0) << nothing;
+    }
+
+    // Set row values: the row of the key becomes current and takes the values.
+    record = {};
+    record.part = QStringLiteral("5");
+    record.value = QStringLiteral("<Contents><ITEM KEY=\"品名\">改5</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(&grid, CMD_SET_VALUE, &record), 1);
+    EXPECT_EQ(grid.GetItemText(5, 2), QStringLiteral("改5"));
+    EXPECT_EQ(grid.GetFocusCell().row, 5);
+    record.part = QStringLiteral("999");
+    EXPECT_EQ(SendDataChange(&grid, CMD_SET_VALUE, &record), 1);
+    EXPECT_EQ(grid.GetFocusCell().row, 5);
+}
+
+TEST_P(GridBindingTest, AFuzzyFilterTakesTheSearchTextAsAValueNeverAsSql)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    ControlCommandRecord record;
+    record.value = QStringLiteral("品名 like '%?客户%'");
+    dialog.SetControlValue(QStringLiteral("客户"), QString());
+    EXPECT_EQ(SendDataChange(&grid, CMD_FUZZY_FILTER, &record), 0);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("模糊查询不能为空"));
+
+    exec(QStringLiteral("update 订单明细 set 品名='O''Brien' where ID=7"));
+    for (const auto &[typed, rows] : {std::pair{"O'Brien", 2}, std::pair{"x' or '1'='1", 1}, std::pair{"品6", 8}}) {
+        dialog.SetControlValue(QStringLiteral("客户"), QString::fromUtf8(typed));
+        EXPECT_EQ(SendDataChange(&grid, CMD_FUZZY_FILTER, &record), 1) << typed;
+        ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
+        QStringList names;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            names << grid.GetItemText(row, 2);
+        EXPECT_EQ(grid.GetRowCount(), rows) << typed << " " << qPrintable(grid.FilterText) << qPrintable(names.join(u','));
+        EXPECT_EQ(grid.PageIndex, 0);
+    }
+    // "?客户" is a whole word: "?客户编号" is left alone.
+    record.value = QStringLiteral("品名 like '%?客户编号%'");
+    EXPECT_EQ(SendDataChange(&grid, CMD_FUZZY_FILTER, &record), 0);
+}
+
+TEST_P(GridBindingTest, ADetailGridWithoutItsMastersValuesDoesNotLoad)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    // As a detail grid whose master does not answer: the "?" stays, nothing is sent.
+    grid.LinkMode = 1;
+    grid.MastDataName = QStringLiteral("无此主表");
+    const QString last = grid.LastSql;
+    ControlCommandRecord record;
+    EXPECT_EQ(SendDataChange(&grid, CMD_GRID_27, &record), 1);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("SQL语句参数不全,退出访问!"));
+    EXPECT_EQ(grid.LoadBusy, 0);
+    EXPECT_EQ(grid.ReloadFlag, 1);
+    EXPECT_EQ(grid.LastSql, last);
+    EXPECT_EQ(grid.GetRowCount(), 1);
+}
+
+TEST_P(GridBindingTest, AGridOnAPageNotShownLoadsWhenItsPageIsShown)
+{
+    UseTabbedPanel();
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    auto *tabs = dynamic_cast<CCoolTabCtrl *>(Control(dialog, QStringLiteral("订单页")));
+    ASSERT_NE(tabs, nullptr);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户")), QStringLiteral("华北贸易"));
+    // Asked with the panel, the grid on the hidden page waits for its page.
+    EXPECT_EQ(grid.GetRowCount(), 0);
+    EXPECT_EQ(grid.ReloadFlag, 1);
+    EXPECT_TRUE(grid.LastSql.isEmpty());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->Tab(1)->Rect.center());
+    ASSERT_EQ(tabs->GetActivePage(), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 31; }));
+    EXPECT_EQ(grid.ReloadFlag, 0);
+    EXPECT_EQ(grid.RecordCount, 65);
+    QCoreApplication::processEvents();
+    grabToPng(&dialog, Png(QStringLiteral("tab-page")));
+}
+
+// A grid of its own in a window, bound to the order lines.
+class StandaloneGrid {
+public:
+    StandaloneGrid()
+    {
+        window.resize(640, 360);
+        grid = new CGridCtrl(0, 0, 0, 0, &window);
+        grid->DataList = QStringLiteral("订单明细");
+        grid->DataKeyField = QStringLiteral("ID");
+        grid->CreateFromDefinition(&window, QRect(10, 10, 600, 300));
+    }
+    QWidget window;
+    CGridCtrl *grid;
+};
+
+TEST_P(GridBindingTest, TheOpeningValuesFilterAsQuotedValuesUnderColumnNamesOnly)
+{
+    StandaloneGrid bound;
+    CGridCtrl &grid = *bound.grid;
+    grid.SQLText = QStringLiteral("select * from 订单明细 where Filter()");
+    grid.SetOpenParams(QStringLiteral("<Contents><ITEM KEY=\"订单\">1</ITEM><ITEM KEY=\"品名\">O'Brien</ITEM>"
+                                      "<ITEM KEY=\"无此列\">1</ITEM><ITEM KEY=\"1=1 or ID\">1</ITEM></Contents>"));
+    exec(QStringLiteral("update 订单明细 set 品名='O''Brien' where ID=7"));
+    grid.LoadFromSql();
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where  订单='1'  and  品名='O''Brien' "));
+    EXPECT_EQ(grid.GetRowCount(), 2);
+    EXPECT_EQ(grid.GetCell(1, 0)->KeyValue(), QStringLiteral("7"));
+}
+
+TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
+{
+    StandaloneGrid bound;
+    CGridCtrl &grid = *bound.grid;
+    grid.LinkMode = 1;
+    grid.SQLText = QStringLiteral("select * from 订单明细 where 订单=?A and 品名<>'?AB'");
+    exec(QStringLiteral("update 订单明细 set 品名='O''Brien' where ID=7"));
+    grid.ParamValues = QStringLiteral("<Contents><ITEM KEY=\"A\">1</ITEM><ITEM KEY=\"AB\">O'Brien</ITEM></Contents>");
+    grid.LoadFromSql();
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and 品名<>'O''Brien'"));
+    EXPECT_EQ(grid.GetRowCount(), 31);
+    // A value that is no number cannot stand outside quotes: nothing is sent.
+    grid.ParamValues = QStringLiteral("<Contents><ITEM KEY=\"A\">1 or 1=1</ITEM><ITEM KEY=\"AB\">x</ITEM></Contents>");
+    grid.ReloadFlag = 1;
+    grid.LoadFromSql();
+    EXPECT_EQ(grid.WorkingSql, QStringLiteral("select * from 订单明细 where 订单=?A and 品名<>'x'"));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("SQL语句参数不全,退出访问!"));
+    EXPECT_EQ(grid.GetRowCount(), 1);
+}
+
+VESK_DATABASE_TEST_SUITE(GridBindingTest);
+
+} // namespace
+} // namespace vesk::test
