@@ -8,6 +8,9 @@
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
 #include "controls/list_box_ch.h"
+#include "controls/object_html.h"
+#include "controls/ole_container.h"
+#include "controls/picture_ch.h"
 #include "controls/radio_btn.h"
 #include "controls/rich_edit_ch.h"
 #include "controls/static_ch.h"
@@ -42,4 +45,7 @@ void RegisterControls()
     RegisterControlKind(CONTROL_RICHEDIT, BuildControl<CRichEditCh>);
     RegisterControlKind(CONTROL_CHECKLIST, BuildControl<CCheckListBoxCh>);
     RegisterControlKind(CONTROL_BUTTON, BuildWBButton);
+    RegisterControlKind(CONTROL_PICTURE, BuildControl<CPictureCh>);
+    RegisterControlKind(CONTROL_ATTACHMENT, BuildControl<COleContainer>);
+    RegisterControlKind(CONTROL_HTML, BuildControl<CObjectHtml>);
 }
