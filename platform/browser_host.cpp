@@ -146,13 +146,14 @@ void BrowserHost::resizeEvent(QResizeEvent *event)
 void BrowserHost::Navigate(const QUrl &url)
 {
     ChooseChannelFor(url);
+    requested_ = url;
     loading_ = true;
     page_->load(url);
 }
 
 QUrl BrowserHost::Url() const
 {
-    return page_->url();
+    return loading_ || page_->url().isEmpty() ? requested_ : page_->url();
 }
 
 bool BrowserHost::WaitForLoad(int timeoutMs)

@@ -27,6 +27,7 @@ public:
 
     // A file path or a web address; the view starts loading it.
     void Navigate(const QUrl &url);
+    // The page shown, or the one asked for while it loads.
     QUrl Url() const;
     bool IsLoading() const { return loading_; }
     // Waits, running the event loop, until the page in hand has loaded, at most
@@ -68,6 +69,7 @@ private:
     QWebChannel *channel_ = nullptr;
     BrowserBridge *bridge_ = nullptr;
     ExternalHandler handler_;
+    QUrl requested_;
     bool loading_ = false;
     bool calling_ = false;
 };

@@ -117,7 +117,7 @@ TEST_F(ObjectHtmlTest, ALocalPageAnswersCode74AndItsHtmlJsRunsTheChosenMessage)
     EXPECT_EQ(Sent()[2].target + Sent()[2].value, QStringLiteral("甲7"));
     // A value that cannot stand in the condition's script stops the walk with the warning.
     parent.commands.clear();
-    EXPECT_TRUE(html->HtmlJs(QStringLiteral("1@a=1;alert(1)//")));
+    EXPECT_TRUE(html->HtmlJs(QStringLiteral("1@a=1)||(1")));
     EXPECT_TRUE(Sent().isEmpty());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n?a > 3")});
 
@@ -150,6 +150,7 @@ function probe() { return typeof (window.external && window.external.HtmlJs) + '
     QTemporaryDir elsewhere;
     ASSERT_NO_FATAL_FAILURE(WriteFile(elsewhere.filePath(QStringLiteral("page.html")), caller));
     ASSERT_NO_FATAL_FAILURE(WriteFile(folder.file(QStringLiteral("own.html")), caller));
+    QDir(folder.path()).mkpath(QStringLiteral("sub"));
     QFile::link(elsewhere.filePath(QStringLiteral("page.html")), folder.file(QStringLiteral("link.html")));
 
     const struct {
@@ -183,6 +184,7 @@ function probe() { return typeof (window.external && window.external.HtmlJs) + '
     EXPECT_EQ(html->Url().port(), server.serverPort());
     Command(html, CMD_RUN_HTML_FUNCTION, QStringLiteral("probe:"), &answer);
     EXPECT_EQ(answer, QStringLiteral("undefined:refused"));
+    runEventsFor(300);
     grabToPng(&parent, QStringLiteral("html_object_remote_page"));
     html->platform::BrowserHost::Navigate(QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("page.html"))));
     Command(html, CMD_RUN_HTML_FUNCTION, QStringLiteral("probe:"), &answer);
