@@ -1,5 +1,7 @@
 #include "controls/img_scan.h"
 
+#include "controls/control_file_transfer.h"
+
 #include "core/image_convert.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
@@ -85,14 +87,18 @@ bool ConvertScanToJpeg(const QString &bitmapPath, const QString &jpegPath)
     return SaveImageAs(bitmapPath, QStringLiteral(".jpg"), written) && written == jpegPath && QFile::exists(jpegPath);
 }
 
-QString ScannedJpeg(const CImgScan &scan)
+void UploadScannedPage(quint64 control, const CImgScan &scan, QString &pending)
 {
     const QString bitmap = scan.GetImageFile();
     if (bitmap.isEmpty())
-        return QString();
+        return;
     const QString jpeg = ScanJpegPath(bitmap);
     if (!ConvertScanToJpeg(bitmap, jpeg))
-        return QString();
+        return;
     QFile::remove(bitmap);
-    return jpeg;
+    pending = jpeg;
+    if (!UploadControlFile(control, jpeg, QStringLiteral("MyScanPic.jpeg"))) {
+        QFile::remove(jpeg);
+        pending.clear();
+    }
 }

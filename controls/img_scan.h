@@ -42,6 +42,8 @@ QString ScanJpegPath(const QString &bitmapPath);
 // Converts the bitmap into the JPEG file; false when it cannot be read or written.
 bool ConvertScanToJpeg(const QString &bitmapPath, const QString &jpegPath);
 
-// Both controls' scan-complete step: the scanned page as a JPEG, the bitmap
-// removed; the JPEG's path, empty when the conversion failed.
-QString ScannedJpeg(const CImgScan &scan);
+// Both controls' scan-complete step: the scanned page as a JPEG (the bitmap
+// removed), uploaded as "MyScanPic.jpeg" for the control's window. `pending`
+// names the JPEG before the upload is sent (on the own database the answer comes
+// before this returns), for the control to remove it when the server has answered.
+void UploadScannedPage(quint64 control, const CImgScan &scan, QString &pending);

@@ -1,5 +1,6 @@
 #include "controls/ole_container.h"
 
+#include "controls/command_menu.h"
 #include "controls/control_file_transfer.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
@@ -106,17 +107,9 @@ void COleContainer::paintEvent(QPaintEvent *event)
 
 std::unique_ptr<QMenu> COleContainer::PopupMenu()
 {
-    auto menu = std::make_unique<QMenu>(this);
-    const struct {
-        int id;
-        const char16_t *text;
-    } items[] = {{ID_INSERT, u"插入"}, {ID_DELETE, u"删除"}, {ID_DOWNLOAD, u"下载"}, {ID_USE_SCANNER, u"使用扫描仪"}};
-    for (const auto &item : items) {
-        QAction *action = menu->addAction(QString::fromUtf16(item.text));
-        const int id = item.id;
-        QObject::connect(action, &QAction::triggered, this, [this, id] { OnMenuCommand(id); });
-    }
-    return menu;
+    return BuildCommandMenu(this, QString(),
+                            {{ID_INSERT, u"插入"}, {ID_DELETE, u"删除"}, {ID_DOWNLOAD, u"下载"}, {ID_USE_SCANNER, u"使用扫描仪"}},
+                            [this](int id) { OnMenuCommand(id); });
 }
 
 void COleContainer::OnMenuCommand(int id)
@@ -141,10 +134,7 @@ void COleContainer::OnMenuCommand(int id)
 
 void COleContainer::OnInsert()
 {
-    platform::FileDialogRequest request;
-    request.parent = this;
-    request.filter = QStringLiteral("All Files (*.*)|*.*||");
-    const QString path = platform::chooseFile(request);
+    const QString path = ChooseLocalFile(this, QStringLiteral("All Files (*.*)|*.*||"));
     if (!path.isEmpty())
         UploadControlFile(hwnd(), path, QFileInfo(path).fileName());
 }
@@ -164,12 +154,7 @@ void COleContainer::OnDownload()
 
 void COleContainer::ScanComplete(CImgScan &scan)
 {
-    const QString jpeg = ScannedJpeg(scan);
-    if (jpeg.isEmpty())
-        return;
-    scanUpload_ = jpeg;
-    if (!UploadControlFile(hwnd(), jpeg, QStringLiteral("MyScanPic.jpeg")))
-        scanUpload_.clear();
+    UploadScannedPage(hwnd(), scan, scanUpload_);
 }
 
 void COleContainer::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "controls/picture_ch.h"
 
+#include "controls/command_menu.h"
 #include "controls/control_file_transfer.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
@@ -158,18 +159,14 @@ void CPictureCh::paintEvent(QPaintEvent *event)
 
 std::unique_ptr<QMenu> CPictureCh::PopupMenu()
 {
-    auto menu = std::make_unique<QMenu>(QStringLiteral("图像操作"), this);
-    const struct {
-        int id;
-        const char16_t *text;
-    } items[] = {{ID_INSERT_PICTURE, u"插入图像"}, {ID_DELETE_PICTURE, u"删除图像"}, {ID_ZOOM_IN, u"放大图像"},
-                 {ID_ZOOM_OUT, u"缩小图像"},      {ID_SAVE_PICTURE, u"另存图像"},   {ID_USE_SCANNER, u"使用扫描仪"}};
-    for (const auto &item : items) {
-        QAction *action = menu->addAction(QString::fromUtf16(item.text));
-        const int id = item.id;
-        QObject::connect(action, &QAction::triggered, this, [this, id] { OnMenuCommand(id); });
-    }
-    return menu;
+    return BuildCommandMenu(this, QStringLiteral("图像操作"),
+                            {{ID_INSERT_PICTURE, u"插入图像"},
+                             {ID_DELETE_PICTURE, u"删除图像"},
+                             {ID_ZOOM_IN, u"放大图像"},
+                             {ID_ZOOM_OUT, u"缩小图像"},
+                             {ID_SAVE_PICTURE, u"另存图像"},
+                             {ID_USE_SCANNER, u"使用扫描仪"}},
+                            [this](int id) { OnMenuCommand(id); });
 }
 
 void CPictureCh::OnMenuCommand(int id)
@@ -200,10 +197,8 @@ void CPictureCh::OnMenuCommand(int id)
 
 void CPictureCh::OnInsert()
 {
-    platform::FileDialogRequest request;
-    request.parent = this;
-    request.filter = QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||");
-    const QString path = platform::chooseFile(request);
+    const QString path =
+        ChooseLocalFile(this, QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"));
     if (!path.isEmpty())
         UploadPicture(path, QFileInfo(path).fileName());
 }
@@ -260,11 +255,7 @@ void CPictureCh::OnSaveAs()
 
 void CPictureCh::ScanComplete(CImgScan &scan)
 {
-    const QString jpeg = ScannedJpeg(scan);
-    if (jpeg.isEmpty())
-        return;
-    scanUpload_ = jpeg;
-    UploadPicture(jpeg, QStringLiteral("MyScanPic.jpeg"));
+    UploadScannedPage(hwnd(), scan, scanUpload_);
 }
 
 void CPictureCh::mousePressEvent(QMouseEvent *event)
