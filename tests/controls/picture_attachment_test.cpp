@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QTest>
 
 namespace vesk::test {
 namespace {
@@ -258,6 +259,20 @@ TEST_P(PictureAttachmentTest, ValuesNamesAndFailuresOfBothControls)
     EXPECT_FALSE(photo->Picture().HasPicture());
     EXPECT_EQ(photo->FileName(), QStringLiteral("只有名字.jpg"));
     EXPECT_EQ(photo->GetValue(), QString());
+    // Dragging to the left enlarges by a pixel a move, to the right shrinks; leaving
+    // the inner area ends the drag.
+    parent.show();
+    QTest::mousePress(photo, Qt::LeftButton, Qt::NoModifier, QPoint(60, 45));
+    for (int x : {55, 50, 45})
+        QTest::mouseMove(photo, QPoint(x, 45));
+    EXPECT_EQ(photo->Zoom(), 3);
+    QTest::mouseMove(photo, QPoint(70, 45));
+    EXPECT_EQ(photo->Zoom(), 2);
+    QTest::mouseMove(photo, QPoint(2, 45)); // outside the inner area: one more step, then no more
+    QTest::mouseMove(photo, QPoint(40, 45));
+    EXPECT_EQ(photo->Zoom(), 3);
+    QTest::mouseRelease(photo, Qt::LeftButton, Qt::NoModifier, QPoint(40, 45));
+
     EXPECT_EQ(Command(photo, CMD_RELOAD), 1);
     EXPECT_EQ(Command(photo, CMD_HIDE), 1);
     EXPECT_FALSE(photo->isVisible());
