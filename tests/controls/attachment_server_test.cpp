@@ -1,12 +1,14 @@
 // A network client's attachment: the file goes to the application server on
 // 127.0.0.1 (request command 50), the record keeps it (an update through the
 // server), and the download (51) brings the same bytes back to the place the
-// user chose; both replies arrive later, on the user-interface thread.
+// user chose; both replies arrive later, on the user-interface thread. A picture
+// of a record is fetched and shown the same way.
 #include "control_test_support.h"
 #include "server/server_fixture.h"
 #include "support/event_wait.h"
 
 #include "controls/ole_container.h"
+#include "controls/picture_ch.h"
 
 #include "core/request_command.h"
 #include "core/request_workers.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 namespace vesk::test {
 namespace {
@@ -72,6 +75,22 @@ TEST_P(AttachmentServerTest, AnAttachmentRoundTripsThroughTheServer)
     QFile copy(target);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), bytes);
+
+    // A picture of the record comes the same way into "Temporary", is shown, and
+    // its copy there is removed.
+    const QString jpeg = folder.file(QStringLiteral("照片.jpg"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(0x15, 0x65, 0xC0));
+    ASSERT_TRUE(image.save(jpeg, "JPEG"));
+    QDir(folder.path()).mkpath(QStringLiteral("UserData"));
+    ASSERT_TRUE(QFile::copy(jpeg, folder.file(QStringLiteral("UserData/p1.jpg"))));
+    SlotS(design, 0) = QStringLiteral("照片");
+    auto *photo = CreateFromDesign<CPictureCh>(design, &parent, 2);
+    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("照片.jpg:p1.jpg")), 1);
+    ASSERT_TRUE(waitUntil([&] { return photo->Picture().HasPicture(); }, 10000));
+    EXPECT_EQ(photo->Picture().Image().size(), QSize(64, 48));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Temporary/照片.jpg"))));
+    EXPECT_EQ(photo->GetValue(), QStringLiteral("照片.jpg:p1.jpg"));
     platform::setFileDialogHandler(previous);
 }
 
