@@ -8,6 +8,9 @@
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
 #include "controls/list_box_ch.h"
+#include "controls/object_html.h"
+#include "controls/ole_container.h"
+#include "controls/picture_ch.h"
 #include "controls/radio_btn.h"
 #include "controls/rich_edit_ch.h"
 #include "controls/self_list_ctrl.h"
@@ -50,4 +53,7 @@ void RegisterControls()
     RegisterControlKind(CONTROL_BUTTON, BuildWBButton);
     RegisterControlKind(CONTROL_TREE, BuildTreeCtrl);
     RegisterControlKind(CONTROL_SELFLIST, BuildControl<CSelfListCtrl>);
+    RegisterControlKind(CONTROL_PICTURE, BuildControl<CPictureCh>);
+    RegisterControlKind(CONTROL_ATTACHMENT, BuildControl<COleContainer>);
+    RegisterControlKind(CONTROL_HTML, BuildControl<CObjectHtml>);
 }

@@ -1,0 +1,25 @@
+#include "controls/command_menu.h"
+
+#include "platform/file_dialog.h"
+
+#include <QMenu>
+
+std::unique_ptr<QMenu> BuildCommandMenu(QWidget *owner, const QString &title, std::initializer_list<MenuCommand> commands,
+                                        const std::function<void(int id)> &run)
+{
+    auto menu = std::make_unique<QMenu>(title, owner);
+    for (const MenuCommand &command : commands) {
+        QAction *action = menu->addAction(QString::fromUtf16(command.text));
+        const int id = command.id;
+        QObject::connect(action, &QAction::triggered, menu.get(), [run, id] { run(id); });
+    }
+    return menu;
+}
+
+QString ChooseLocalFile(QWidget *owner, const QString &filter)
+{
+    platform::FileDialogRequest request;
+    request.parent = owner;
+    request.filter = filter;
+    return platform::chooseFile(request);
+}

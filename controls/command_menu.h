@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class QMenu;
+class QWidget;
+
+// One command of a control's pop-up menu: its id and its text.
+struct MenuCommand {
+    int id;
+    const char16_t *text;
+};
+
+// The pop-up menu of a control: the commands in order, each running `run` with its id.
+std::unique_ptr<QMenu> BuildCommandMenu(QWidget *owner, const QString &title, std::initializer_list<MenuCommand> commands,
+                                        const std::function<void(int id)> &run);
+
+// An open-file dialog owned by the control; the chosen path, empty when cancelled.
+QString ChooseLocalFile(QWidget *owner, const QString &filter);

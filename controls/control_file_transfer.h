@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/window_types.h"
+
+#include <QString>
+
+// The file requests of the picture and attachment controls: an upload (request
+// command 50) answered to the control as reply kind 2, a download (51) as kind 1.
+enum : int { kDownloadReply = 1, kUploadReply = 2 };
+
+// Sends the local file to the server for the control's window. A file that
+// cannot be opened is not sent and nothing is said; false then.
+bool UploadControlFile(HWND control, const QString &localPath, const QString &fileName);
+
+// Asks for the stored file to be written to the local path.
+void DownloadControlFile(HWND control, const QString &storedName, const QString &localPath);
+
+// The value of both controls: "file name:stored name", empty unless both are there.
+QString JoinFileValue(const QString &fileName, const QString &storedName);

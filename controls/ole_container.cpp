@@ -1,0 +1,167 @@
+#include "controls/ole_container.h"
+
+#include "controls/command_menu.h"
+#include "controls/control_file_transfer.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/split_head.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+COleContainer::COleContainer(QWidget *parent) : QFrame(parent), RuntimeControl(this, CONTROL_ATTACHMENT)
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+}
+
+COleContainer::~COleContainer() = default;
+
+void COleContainer::ReadDesign(const CDlgFile &record)
+{
+    SetControlName(DesignS(record, 0));
+    setObjectName(ControlName());
+}
+
+void COleContainer::OnCreated()
+{
+    ApplyFont(Font);
+}
+
+QString COleContainer::GetValue() const
+{
+    return JoinFileValue(fileName_, storedName_);
+}
+
+void COleContainer::SetValue(const QString &value)
+{
+    QString rest = value;
+    fileName_ = SplitHead(rest, QStringLiteral(":"));
+    storedName_ = rest;
+    Repaint();
+}
+
+void COleContainer::Repaint()
+{
+    update();
+}
+
+LRESULT COleContainer::OnDataChange(int code, ControlCommandRecord &record)
+{
+    switch (code) {
+    case CMD_SET_VALUE:
+        SetValue(record.value);
+        return 1;
+    case CMD_GET_VALUE:
+        record.value = GetValue();
+        return 1;
+    case CMD_ATTACHMENT_34:
+        return 1;
+    case CMD_SHOW_PICTURE_FILE:
+        UploadControlFile(hwnd(), record.part, record.value);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void COleContainer::OnOwnReply(int kind, const CGetData &reply)
+{
+    if (kind == kUploadReply && !scanUpload_.isEmpty()) {
+        QFile::remove(scanUpload_);
+        scanUpload_.clear();
+    }
+    if (reply.Status != ReplyStatus::Succeeded)
+        return;
+    if (kind == kDownloadReply) {
+        platform::messageBox(this, QString::asprintf("文件已经保存在'%ls'", qUtf16Printable(reply.NewKey)), QString());
+    } else if (kind == kUploadReply) {
+        fileName_ = reply.ResultXml;
+        storedName_ = reply.NewKey;
+        Repaint();
+    }
+}
+
+void COleContainer::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect box = contentsRect();
+    // One centred line when the name fits, else centred lines broken at words.
+    const int width = painter.fontMetrics().horizontalAdvance(fileName_);
+    const int flags = width <= box.width() ? int(Qt::AlignCenter | Qt::TextSingleLine)
+                                           : int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
+    painter.drawText(box, flags, fileName_);
+}
+
+std::unique_ptr<QMenu> COleContainer::PopupMenu()
+{
+    return BuildCommandMenu(this, QString(),
+                            {{ID_INSERT, u"插入"}, {ID_DELETE, u"删除"}, {ID_DOWNLOAD, u"下载"}, {ID_USE_SCANNER, u"使用扫描仪"}},
+                            [this](int id) { OnMenuCommand(id); });
+}
+
+void COleContainer::OnMenuCommand(int id)
+{
+    switch (id) {
+    case ID_INSERT:
+        OnInsert();
+        break;
+    case ID_DELETE:
+        SetValue(QString());
+        break;
+    case ID_DOWNLOAD:
+        OnDownload();
+        break;
+    case ID_USE_SCANNER:
+        OnUseScanner(this, scanner_, [this](CImgScan &scan) { ScanComplete(scan); });
+        break;
+    default:
+        break;
+    }
+}
+
+void COleContainer::OnInsert()
+{
+    const QString path = ChooseLocalFile(this, QStringLiteral("All Files (*.*)|*.*||"));
+    if (!path.isEmpty())
+        UploadControlFile(hwnd(), path, QFileInfo(path).fileName());
+}
+
+void COleContainer::OnDownload()
+{
+    if (fileName_.isEmpty())
+        return;
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.filter = QStringLiteral("All Files (*.*)|*.*||");
+    request.initialName = fileName_;
+    const QString path = platform::chooseFile(request);
+    if (!path.isEmpty())
+        DownloadControlFile(hwnd(), storedName_, path);
+}
+
+void COleContainer::ScanComplete(CImgScan &scan)
+{
+    UploadScannedPage(hwnd(), scan, scanUpload_);
+}
+
+void COleContainer::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        std::unique_ptr<QMenu> menu = PopupMenu();
+        menu->exec(event->globalPosition().toPoint());
+    }
+    QFrame::mousePressEvent(event);
+}

@@ -1,0 +1,297 @@
+#include "controls/picture_ch.h"
+
+#include "controls/command_menu.h"
+#include "controls/control_file_transfer.h"
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+
+#include "core/fit_rect.h"
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/split_head.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// Below this drawn width (window width and twice the zoom) the picture shrinks no more.
+constexpr int kMinDrawnWidth = 70;
+
+// The file's own name with every folder part taken off: a name from a record
+// never leads out of "Temporary".
+QString BaseName(const QString &name)
+{
+    QString base = name.mid(qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    if (base == QLatin1String("..") || base == QLatin1String("."))
+        base.clear();
+    return base;
+}
+
+} // namespace
+
+CPictureCh::CPictureCh(QWidget *parent) : QFrame(parent), RuntimeControl(this, CONTROL_PICTURE)
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+}
+
+CPictureCh::~CPictureCh() = default;
+
+void CPictureCh::ReadDesign(const CDlgFile &record)
+{
+    SetControlName(DesignS(record, 0));
+    setObjectName(ControlName());
+    KeepAspect = DesignE(record, 1);
+}
+
+QString CPictureCh::GetValue() const
+{
+    return JoinFileValue(fileName_, storedName_);
+}
+
+void CPictureCh::DownloadPicture(const QString &value)
+{
+    picture_.FreePictureData();
+    QString rest = value;
+    fileName_ = SplitHead(rest, QStringLiteral(":"));
+    storedName_ = rest;
+    update();
+    if (storedName_.isEmpty())
+        return;
+    // "Temporary" and the file's own name only: the file is removed again once shown.
+    QString local = BaseName(fileName_);
+    if (local.isEmpty())
+        local = BaseName(storedName_);
+    if (local.isEmpty())
+        return;
+    const QString folder = platform::programFolder() + QStringLiteral("/Temporary");
+    QDir().mkpath(folder);
+    pendingDownload_ = folder + u'/' + local;
+    DownloadControlFile(hwnd(), storedName_, pendingDownload_);
+}
+
+void CPictureCh::UploadPicture(const QString &localPath, const QString &fileName)
+{
+    UploadControlFile(hwnd(), localPath, fileName);
+}
+
+LRESULT CPictureCh::OnDataChange(int code, ControlCommandRecord &record)
+{
+    switch (code) {
+    case CMD_RELOAD:
+        return 1;
+    case CMD_SET_VALUE:
+        if (record.value.isEmpty())
+            return 0;
+        DownloadPicture(record.value);
+        return 1;
+    case CMD_GET_VALUE:
+        record.value = GetValue();
+        return 1;
+    case CMD_SHOW_PICTURE_FILE:
+        UploadPicture(record.part, record.value);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CPictureCh::ShowFile(const QString &path)
+{
+    picture_.FreePictureData();
+    if (QFileInfo(path).isFile())
+        picture_.LoadPictureFile(path);
+    update();
+}
+
+void CPictureCh::OnOwnReply(int kind, const CGetData &reply)
+{
+    if (kind == kUploadReply) {
+        if (reply.Status == ReplyStatus::Succeeded) {
+            fileName_ = reply.ResultXml;
+            storedName_ = reply.NewKey;
+            ShowFile(reply.Text2);
+        }
+        // A scanned page's JPEG has served once the server answered.
+        if (!scanUpload_.isEmpty())
+            QFile::remove(scanUpload_);
+        scanUpload_.clear();
+        return;
+    }
+    if (reply.Status != ReplyStatus::Succeeded)
+        return;
+    if (kind == kDownloadReply) {
+        // Only the file this control asked for is read and removed.
+        const QString local = pendingDownload_;
+        pendingDownload_.clear();
+        if (local.isEmpty())
+            return;
+        ShowFile(local);
+        QFile::remove(local);
+    }
+}
+
+QRect CPictureCh::PictureBox() const
+{
+    return contentsRect().adjusted(-zoom_, -zoom_, zoom_, zoom_);
+}
+
+void CPictureCh::paintEvent(QPaintEvent *event)
+{
+    if (picture_.HasPicture()) {
+        QPainter painter(this);
+        painter.setClipRect(contentsRect());
+        picture_.UpdatePictureSize(this);
+        const QRect target = FitRect(PictureBox(), KeepAspect != 0, picture_.m_Width, picture_.m_Height);
+        picture_.RenderPicture(&painter, target);
+    }
+    QFrame::paintEvent(event);
+}
+
+std::unique_ptr<QMenu> CPictureCh::PopupMenu()
+{
+    return BuildCommandMenu(this, QStringLiteral("图像操作"),
+                            {{ID_INSERT_PICTURE, u"插入图像"},
+                             {ID_DELETE_PICTURE, u"删除图像"},
+                             {ID_ZOOM_IN, u"放大图像"},
+                             {ID_ZOOM_OUT, u"缩小图像"},
+                             {ID_SAVE_PICTURE, u"另存图像"},
+                             {ID_USE_SCANNER, u"使用扫描仪"}},
+                            [this](int id) { OnMenuCommand(id); });
+}
+
+void CPictureCh::OnMenuCommand(int id)
+{
+    switch (id) {
+    case ID_INSERT_PICTURE:
+        OnInsert();
+        break;
+    case ID_DELETE_PICTURE:
+        OnDelete();
+        break;
+    case ID_ZOOM_IN:
+        OnZoomIn();
+        break;
+    case ID_ZOOM_OUT:
+        OnZoomOut();
+        break;
+    case ID_SAVE_PICTURE:
+        OnSaveAs();
+        break;
+    case ID_USE_SCANNER:
+        OnUseScanner(this, scanner_, [this](CImgScan &scan) { ScanComplete(scan); });
+        break;
+    default:
+        break;
+    }
+}
+
+void CPictureCh::OnInsert()
+{
+    const QString path =
+        ChooseLocalFile(this, QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"));
+    if (!path.isEmpty())
+        UploadPicture(path, QFileInfo(path).fileName());
+}
+
+void CPictureCh::OnDelete()
+{
+    if (picture_.HasPicture()) {
+        picture_.FreePictureData();
+        if (parentWidget())
+            parentWidget()->update();
+    }
+    DownloadPicture(QString());
+}
+
+void CPictureCh::OnZoomIn()
+{
+    zoom_ += 10;
+    if (parentWidget())
+        parentWidget()->update();
+    update();
+}
+
+void CPictureCh::OnZoomOut()
+{
+    if (width() + 2 * zoom_ < kMinDrawnWidth)
+        return;
+    zoom_ -= 10;
+    if (parentWidget())
+        parentWidget()->update();
+    update();
+}
+
+void CPictureCh::OnSaveAs()
+{
+    if (!picture_.HasPicture()) {
+        platform::messageBox(this, QStringLiteral("没有图片可以保存!"), QString());
+        return;
+    }
+    platform::FileDialogRequest request;
+    request.parent = this;
+    request.save = true;
+    request.filter = QStringLiteral("BMP Files (*.bmp)|*.bmp");
+    request.initialName = fileName_;
+    QString path = platform::chooseFile(request);
+    if (path.isEmpty())
+        return;
+    if (path.right(4).toLower() != QLatin1String(".bmp"))
+        path += QStringLiteral(".bmp");
+    if (picture_.SaveToFile(path))
+        platform::messageBox(this, QString::asprintf("图片已经保存到%ls", qUtf16Printable(path)), QString());
+    else
+        platform::messageBox(this, QStringLiteral("图片保存失败"), QString());
+}
+
+void CPictureCh::ScanComplete(CImgScan &scan)
+{
+    UploadScannedPage(hwnd(), scan, scanUpload_);
+}
+
+void CPictureCh::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        std::unique_ptr<QMenu> menu = PopupMenu();
+        menu->exec(event->globalPosition().toPoint());
+    } else if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragStart_ = event->position().toPoint();
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void CPictureCh::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragging_ = false;
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CPictureCh::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragging_) {
+        const QPoint point = event->position().toPoint();
+        if (!rect().adjusted(5, 5, -5, -5).contains(point))
+            dragging_ = false;
+        if (point.x() < dragStart_.x()) {
+            ++zoom_;
+            update();
+        } else if (width() + 2 * (zoom_ - 1) >= kMinDrawnWidth) {
+            --zoom_;
+            if (parentWidget())
+                parentWidget()->update(geometry().adjusted(-zoom_ - 2, -zoom_ - 2, zoom_, zoom_));
+            update();
+        }
+    }
+    QFrame::mouseMoveEvent(event);
+}

@@ -1,0 +1,100 @@
+// A network client's attachment: the file goes to the application server on
+// 127.0.0.1 (request command 50), the record keeps it (an update through the
+// server), and the download (51) brings the same bytes back to the place the
+// user chose; both replies arrive later, on the user-interface thread. A picture
+// of a record is fetched and shown the same way.
+#include "control_test_support.h"
+#include "server/server_fixture.h"
+#include "support/event_wait.h"
+
+#include "controls/ole_container.h"
+#include "controls/picture_ch.h"
+
+#include "core/request_command.h"
+#include "core/request_workers.h"
+#include "core/xml_stream_writer.h"
+#include "platform/file_dialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace vesk::test {
+namespace {
+
+class AttachmentServerTest : public ServerTest {};
+
+TEST_P(AttachmentServerTest, AnAttachmentRoundTripsThroughTheServer)
+{
+    const bool postgres = GetParam() == platform::db::Engine::Postgres;
+    exec(QStringLiteral("create table 档案(ID int primary key, 附件 %1)").arg(postgres ? "bytea" : "LongBinary"));
+    exec(QStringLiteral("insert into 档案(ID) values(1)"));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+
+    const QString source = folder.file(QStringLiteral("合同.pdf"));
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.append(char(i * 7 % 251));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const QString target = folder.file(QStringLiteral("下载/合同副本.pdf"));
+    QStringList answers = {source, target};
+    const auto previous = platform::setFileDialogHandler([&](const platform::FileDialogRequest &) {
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    });
+
+    RecordingParent parent;
+    CDlgFile design;
+    SlotS(design, 0) = QStringLiteral("附件");
+    design.Width = 160;
+    design.Height = 40;
+    auto *control = CreateFromDesign<COleContainer>(design, &parent);
+    control->OnMenuCommand(COleContainer::ID_INSERT);
+    ASSERT_TRUE(waitUntil([&] { return !control->StoredName().isEmpty(); }, 10000));
+    EXPECT_EQ(control->FileName(), QStringLiteral("合同.pdf"));
+
+    // The record keeps it: the server moves the file into "UserData".
+    XmlStreamWriter row(QStringLiteral("Contents"));
+    row.AddElement(u"ITEM", control->GetValue(), u"KEY", QStringLiteral("附件"));
+    CSendData update = request(RequestCommand::UpdateRow);
+    update.TableName = QStringLiteral("档案");
+    update.KeyField = QStringLiteral("ID");
+    update.KeyValue = QStringLiteral("1");
+    update.XmlData = row.Finish();
+    const auto saved = submit(update);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Status, 1) << qPrintable(saved->Message);
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("UserData/") + control->StoredName())));
+
+    control->OnMenuCommand(COleContainer::ID_DOWNLOAD);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }, 10000));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("文件已经保存在'%1'").arg(target)});
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
+
+    // A picture of the record comes the same way into "Temporary", is shown, and
+    // its copy there is removed.
+    const QString jpeg = folder.file(QStringLiteral("照片.jpg"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(0x15, 0x65, 0xC0));
+    ASSERT_TRUE(image.save(jpeg, "JPEG"));
+    QDir(folder.path()).mkpath(QStringLiteral("UserData"));
+    ASSERT_TRUE(QFile::copy(jpeg, folder.file(QStringLiteral("UserData/p1.jpg"))));
+    SlotS(design, 0) = QStringLiteral("照片");
+    auto *photo = CreateFromDesign<CPictureCh>(design, &parent, 2);
+    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("照片.jpg:p1.jpg")), 1);
+    ASSERT_TRUE(waitUntil([&] { return photo->Picture().HasPicture(); }, 10000));
+    EXPECT_EQ(photo->Picture().Image().size(), QSize(64, 48));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Temporary/照片.jpg"))));
+    EXPECT_EQ(photo->GetValue(), QStringLiteral("照片.jpg:p1.jpg"));
+    platform::setFileDialogHandler(previous);
+}
+
+VESK_SERVER_TEST_SUITE(AttachmentServerTest);
+
+} // namespace
+} // namespace vesk::test
