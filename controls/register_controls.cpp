@@ -7,6 +7,7 @@
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
+#include "controls/icon_view.h"
 #include "controls/list_box_ch.h"
 #include "controls/radio_btn.h"
 #include "controls/rich_edit_ch.h"
@@ -42,4 +43,5 @@ void RegisterControls()
     RegisterControlKind(CONTROL_RICHEDIT, BuildControl<CRichEditCh>);
     RegisterControlKind(CONTROL_CHECKLIST, BuildControl<CCheckListBoxCh>);
     RegisterControlKind(CONTROL_BUTTON, BuildWBButton);
+    RegisterControlKind(CONTROL_ICONBOARD, BuildIconView);
 }
