@@ -542,6 +542,68 @@ TEST_P(IconBoardTest, TheFirstRepliesColumnsStayAndAnExpiredLoginIsTold)
     EXPECT_EQ(Command(board, CMD_ADVANCED_FILTER), 0);
 }
 
+TEST_P(IconBoardTest, AParameterPanelAsksForTheValuesOrClosesThePanelWhenCancelled)
+{
+    constexpr int kParameterNode = 402;
+    auto parameters = PanelDesign(QSize(200, 100), QStringLiteral("选择类别"));
+    AddControl(*parameters, 3, {10, 10, 120, 22}, QStringLiteral("KIND"));
+    StorePanel(db, ModelNodeRow{kParameterNode, 0, QStringLiteral("选择类别"), 3, 1}, parameters.get());
+    const auto design = [](CDlgFile &board) {
+        SetDesignS(board, 1, QStringLiteral("select ID,NAME,STATE from 设备 where KIND=?KIND order by ID"));
+        SetDesignS(board, 12, QStringLiteral("选择类别-402"));
+    };
+    {
+        // The user chooses kind 2 and confirms; a value that is no number cannot
+        // stand bare and leaves the query unsent.
+        ModalPanels user([](CMyLog &panel) {
+            panel.ValuesDocument = QStringLiteral("<Contents><KIND>2</KIND></Contents>");
+            panel.EndDialog(platform::IDOK);
+        });
+        auto panel = OpenBoardPanel(design);
+        EXPECT_EQ(user.nodes, QList<int>{kParameterNode});
+        EXPECT_EQ(Captions(*Board(panel.get())), QStringList{QStringLiteral("三号泵")});
+    }
+    {
+        ModalPanels user([](CMyLog &panel) {
+            panel.ValuesDocument = QStringLiteral("<Contents><KIND>2 or 1=1</KIND></Contents>");
+            panel.EndDialog(platform::IDOK);
+        });
+        auto panel = OpenBoardPanel(design);
+        EXPECT_TRUE(Board(panel.get())->Icons().isEmpty());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数查找不全,初始化退出")});
+    }
+    {
+        // Cancelled: the board asks its panel to close.
+        ModalPanels user([](CMyLog &panel) { panel.EndDialog(platform::IDCANCEL); });
+        auto panel = OpenBoardPanel(design);
+        EXPECT_EQ(user.nodes, QList<int>{kParameterNode});
+        ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }, 2000));
+        EXPECT_TRUE(Board(panel.get())->Icons().isEmpty());
+    }
+}
+
+TEST_P(IconBoardTest, TheBackgroundPictureFromResFillsTheBoard)
+{
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(250, 220, 0));
+    ASSERT_TRUE(picture.save(folder.file(QStringLiteral("Res/back.png"))));
+    auto panel = OpenBoardPanel([](CDlgFile &board) { SetDesignS(board, 5, QStringLiteral("back.png")); });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Background().HasPicture());
+    const QImage shown = board->grab().toImage();
+    // Stretched over the client area, below and between the icons.
+    EXPECT_EQ(QColor(shown.pixel(150, 200)), QColor(250, 220, 0));
+    EXPECT_EQ(QColor(shown.pixel(290, 20)), QColor(250, 220, 0));
+    // The icons are drawn over it as if the board showed through.
+    CImgButton *button = board->Icons()[0];
+    EXPECT_EQ(QColor(button->grab().toImage().pixel(1, 1)), QColor(250, 220, 0));
+    grabToPng(panel.get(), QStringLiteral("icon_board_background_%1").arg(onPostgres() ? u"pg" : u"sqlite"));
+
+    // A picture that is not there leaves the board's own colour.
+    auto plain = OpenBoardPanel([](CDlgFile &board) { SetDesignS(board, 5, QStringLiteral("none.png")); });
+    EXPECT_EQ(QColor(Board(plain.get())->grab().toImage().pixel(150, 200)), QColor(239, 216, 219));
+}
+
 VESK_DATABASE_TEST_SUITE(IconBoardTest);
 
 } // namespace
