@@ -5,6 +5,7 @@
 // row menu greying an item by ShowCon; the fuzzy filter with the panel's values as
 // literals; and the layout, parameter and icon-name rules.
 #include "control_test_support.h"
+#include "panel_record_driver.h"
 
 #include "../runtime/panel_engine_fixture.h"
 #include "support/event_wait.h"
@@ -138,17 +139,11 @@ protected:
 
     static CIconView *Board(QWidget *window)
     {
-        return PanelRecordFind<CIconView>(window, QStringLiteral("设备图"));
+        return PanelRecordDriver::Find<CIconView>(window, QStringLiteral("设备图"));
     }
-    static CEditCh *Edit(QWidget *window, const QString &name) { return PanelRecordFind<CEditCh>(window, name); }
-
-    template <class Control>
-    static Control *PanelRecordFind(QWidget *window, const QString &name)
+    static CEditCh *Edit(QWidget *window, const QString &name)
     {
-        for (const KeyValueItem &item : dynamic_cast<PanelHost *>(window)->Controls)
-            if (item.Name == name)
-                return dynamic_cast<Control *>(item.Value.data());
-        return nullptr;
+        return PanelRecordDriver::Find<CEditCh>(window, name);
     }
 
     static QStringList Captions(const CIconView &board)
