@@ -95,7 +95,6 @@ public:
     // A "Contents" document of "ITEM"s keyed by parameter name; empty unless handed in.
     QString ParamDocument;
     int NextTop = 0;
-    int ArrangeMode = 0;
 
 protected:
     LRESULT OnDataChange(int code, ControlCommandRecord &record) override;
