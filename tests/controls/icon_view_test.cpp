@@ -599,6 +599,25 @@ TEST_P(IconBoardTest, TheBackgroundPictureFromResFillsTheBoard)
     EXPECT_EQ(QColor(Board(plain.get())->grab().toImage().pixel(150, 200)), QColor(239, 216, 219));
 }
 
+TEST_P(IconBoardTest, ARefreshUpdatesTheFirstIconOfEachRowsKeyOnly)
+{
+    // Keyed by kind: the pump and the valve share kind 1.
+    auto panel = OpenBoardPanel([](CDlgFile &board) {
+        SetDesignS(board, 1, QStringLiteral("select ID,NAME,TEMP,KIND from 设备 order by ID"));
+        SetDesignS(board, 11, QStringLiteral("KIND"));
+    });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    exec(QStringLiteral("update 设备 set TEMP=TEMP+1"));
+    EXPECT_EQ(Command(board, CMD_RELOAD), 0);
+    // Both kind-1 rows went to the first icon, the later one last; the second stayed.
+    EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("NAME")), QStringLiteral("O'Neil 阀"));
+    EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("21.00"));
+    EXPECT_EQ(board->Icons()[0]->text(), QStringLiteral("一号泵")); // the caption is not refreshed
+    EXPECT_EQ(board->Icons()[1]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("20.00"));
+    EXPECT_EQ(board->Icons()[2]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("19.25"));
+}
+
 VESK_DATABASE_TEST_SUITE(IconBoardTest);
 
 } // namespace
