@@ -7,6 +7,7 @@
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
+#include "controls/icon_view.h"
 #include "controls/list_box_ch.h"
 #include "controls/object_html.h"
 #include "controls/ole_container.h"
@@ -56,4 +57,5 @@ void RegisterControls()
     RegisterControlKind(CONTROL_PICTURE, BuildControl<CPictureCh>);
     RegisterControlKind(CONTROL_ATTACHMENT, BuildControl<COleContainer>);
     RegisterControlKind(CONTROL_HTML, BuildControl<CObjectHtml>);
+    RegisterControlKind(CONTROL_ICONBOARD, BuildIconView);
 }

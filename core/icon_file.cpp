@@ -1,6 +1,7 @@
 #include "core/icon_file.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -24,9 +25,27 @@ void putU32(QByteArray &out, quint32 value)
     out.append(bytes, 4);
 }
 
-int distanceFromIconSide(const QSize &size)
+int distanceFromSide(const QSize &size, int side)
 {
-    return qAbs(size.width() - IconSide) + qAbs(size.height() - IconSide);
+    return qAbs(size.width() - side) + qAbs(size.height() - side);
+}
+
+// The image of the ".ico" data closest to side x side pixels, scaled to that size;
+// null when the data holds no icon.
+QImage ReadIconImage(QIODevice *device, int side)
+{
+    QImageReader reader(device, "ico");
+    QImage best;
+    do {
+        const QImage image = reader.read();
+        if (image.isNull())
+            break;
+        if (best.isNull() || distanceFromSide(image.size(), side) < distanceFromSide(best.size(), side))
+            best = image;
+    } while (reader.jumpToNextImage());
+    if (!best.isNull() && best.size() != QSize(side, side))
+        best = best.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return best;
 }
 
 } // namespace
@@ -39,20 +58,17 @@ QIcon LoadIconFile(const char *bytes, qsizetype length)
     QByteArray data = QByteArray::fromRawData(bytes, length);
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    QImage best;
-    do {
-        const QImage image = reader.read();
-        if (image.isNull())
-            break;
-        if (best.isNull() || distanceFromIconSide(image.size()) < distanceFromIconSide(best.size()))
-            best = image;
-    } while (reader.jumpToNextImage());
-    if (best.isNull())
-        return QIcon();
-    if (best.size() != QSize(IconSide, IconSide))
-        best = best.scaled(IconSide, IconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return QIcon(QPixmap::fromImage(best));
+    const QImage best = ReadIconImage(&buffer, IconSide);
+    return best.isNull() ? QIcon() : QIcon(QPixmap::fromImage(best));
+}
+
+QPixmap LoadIconFileAt(const QString &path, int side)
+{
+    QFile file(path);
+    if (side <= 0 || !file.open(QIODevice::ReadOnly))
+        return QPixmap();
+    const QImage image = ReadIconImage(&file, side);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 QByteArray IconToIcoBytes(const QIcon &icon)

@@ -1,5 +1,6 @@
 #include "grid/grid_design.h"
 
+#include "grid/advance_filter_door.h"
 #include "grid/grid_ctrl.h"
 
 #include "runtime/control_factory.h"
@@ -91,4 +92,5 @@ QWidget *BuildGridControl(const CDlgFile &record, const ControlSite &site)
 void RegisterGridControl()
 {
     RegisterControlKind(CONTROL_GRID, BuildGridControl);
+    ConnectAdvanceFilterDoor();
 }

@@ -1,0 +1,198 @@
+#include "controls/img_button.h"
+
+#include "controls/icon_view.h"
+#include "runtime/control_command.h"
+
+#include "core/param_substitution.h"
+#include "core/word_substitution.h"
+#include "core/xml_doc.h"
+#include "data/eval_java_script.h"
+#include "platform/message_box.h"
+#include "shell/node_cursors.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+enum : int { SendAlways = 0, SendWhenTrue = 1, SendWhenFalse = 2 };
+
+QStringList ParamNames(const QString &text)
+{
+    return CollectParamNames(text).split(u';', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+CImgButton::CImgButton(CIconView *board, QWidget *parent)
+    : CIconButton(parent)
+    , board_(board)
+{
+    LogFont.SetFaceNameStr(QStringLiteral("宋体"));
+}
+
+bool CImgButton::CreateRuntimeWindow(const QRect &rect, QWidget *parent)
+{
+    QRect placed = rect;
+    if (!PositionText.isEmpty()) {
+        const qsizetype bar = PositionText.indexOf(u'|');
+        const int x = bar < 0 ? 0 : PositionText.left(bar).trimmed().toInt();
+        const int y = (bar < 0 ? PositionText : PositionText.mid(bar + 1)).trimmed().toInt();
+        placed.moveTo(x, y);
+    }
+    DrawTransparent = 1;
+    if (!Create(Caption, placed, parent, 0))
+        return false;
+    setFont(LogFont.ToQFont());
+    if (const auto cursor = LoadCursorResource(IDC_HAND_LINK))
+        setCursor(*cursor);
+    update();
+    Flat = 1;
+    DrawBorder = 1;
+    return true;
+}
+
+QString CImgButton::GetFieldValue(const QString &name) const
+{
+    for (const QString &field : FieldList) {
+        const qsizetype equals = field.indexOf(u'=');
+        if ((equals < 0 ? field : field.left(equals)) == name)
+            return equals < 0 ? QString() : field.mid(equals + 1);
+    }
+    return QString();
+}
+
+bool CImgButton::FillScriptParams(QString &condition) const
+{
+    bool filled = true;
+    for (const QString &name : ParamNames(condition))
+        filled = ReplaceParamWord(condition, u'?' + name, GetFieldValue(name), ParamTarget::Script) && filled;
+    return filled;
+}
+
+int CImgButton::RunMessageItem(const CXmlDoc &list)
+{
+    QString condition = list.GetChildText();
+    ControlCommandRecord record;
+    record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
+    const int sendCondition = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
+    const int type = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
+    QString parameter = list.GetChildAttribute(QStringLiteral("MESSAGEPAR"));
+    for (const QString &name : ParamNames(parameter))
+        ReplaceWord(parameter, u'?' + name, GetFieldValue(name));
+
+    QString result;
+    if (sendCondition >= SendWhenTrue) {
+        // Row values enter the script as literals; one that cannot stand where its
+        // word is leaves the word, as a missing one does.
+        FillScriptParams(condition);
+        if (condition.contains(u'?')) {
+            platform::messageBox(this, QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n") + condition,
+                                 QStringLiteral("警告"));
+            return 0;
+        }
+        result = EvalJavaScript(condition);
+    }
+    const bool isFalse = result == u"0";
+    switch (sendCondition) {
+    case SendAlways:
+        break;
+    case SendWhenTrue:
+        if (isFalse)
+            return 1;
+        break;
+    case SendWhenFalse:
+        if (!isFalse)
+            return 1;
+        break;
+    default:
+        return 0;
+    }
+    record.value = parameter;
+    return board_ ? int(board_->SendToParentWindow(type, record)) : 0;
+}
+
+void CImgButton::RunClickMessages()
+{
+    CXmlDoc list;
+    if (!board_ || !list.SetDocText(board_->ClickMessages) || !list.FindElement())
+        return;
+    while (list.FindChildElement(QStringLiteral("ITEM")))
+        if (RunMessageItem(list) == 0)
+            return;
+}
+
+void CImgButton::ShowRowMenu()
+{
+    CXmlDoc list;
+    if (!board_ || !list.SetDocText(board_->MenuMessages) || !list.FindElement())
+        return;
+    QMenu menu(this);
+    for (int index = 0; list.FindChildElement(QStringLiteral("ITEM")); ++index) {
+        QString condition = list.GetChildAttribute(QStringLiteral("ShowCon"));
+        bool enabled = true;
+        if (!condition.isEmpty()) {
+            FillScriptParams(condition);
+            enabled = EvalJavaScript(condition) != u"0";
+        }
+        QAction *action = menu.addAction(list.GetChildAttribute(QStringLiteral("MENU")));
+        action->setEnabled(enabled);
+        action->setData(index);
+    }
+    if (menu.isEmpty())
+        return;
+    if (QAction *chosen = menu.exec(QCursor::pos()))
+        OnCommand(chosen->data().toInt());
+}
+
+void CImgButton::OnCommand(int index)
+{
+    CXmlDoc list;
+    if (!board_ || !list.SetDocText(board_->MenuMessages) || !list.FindElement())
+        return;
+    for (int i = 0; list.FindChildElement(QStringLiteral("ITEM")); ++i) {
+        if (i == index) {
+            RunMessageItem(list);
+            return;
+        }
+    }
+}
+
+void CImgButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (!Arrange && board_ && !board_->MenuMessages.isEmpty())
+            ShowRowMenu();
+        CIconButton::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        LButtonDown = 1;
+        if (Arrange) {
+            LastPoint = mapToParent(event->position().toPoint());
+            return;
+        }
+    }
+    CIconButton::mousePressEvent(event);
+}
+
+void CImgButton::mouseMoveEvent(QMouseEvent *event)
+{
+    if (LButtonDown && Arrange) {
+        const QPoint point = mapToParent(event->position().toPoint());
+        move(pos() + point - LastPoint);
+        LastPoint = point;
+    }
+    CIconButton::mouseMoveEvent(event);
+}
+
+void CImgButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (!Arrange && board_ && !board_->ClickMessages.isEmpty())
+            RunClickMessages();
+        LButtonDown = 0;
+    }
+    CIconButton::mouseReleaseEvent(event);
+}

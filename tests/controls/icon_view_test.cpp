@@ -1,0 +1,624 @@
+// The icon board in a real panel on both engines: one image button per row of a
+// fixture table with the icon its state chooses from "Res", its caption, tip and
+// values; the refresh on its timer that changes icons and values in place; the
+// click messages by their JScript conditions with the row's values escaped; the
+// row menu greying an item by ShowCon; the fuzzy filter with the panel's values as
+// literals; and the layout, parameter and icon-name rules.
+#include "control_test_support.h"
+#include "panel_record_driver.h"
+
+#include "../runtime/panel_engine_fixture.h"
+#include "support/event_wait.h"
+#include "support/grab_png.h"
+
+#include "controls/edit_ch.h"
+#include "controls/icon_view.h"
+#include "controls/img_button.h"
+#include "controls/register_controls.h"
+#include "runtime/my_log.h"
+
+#include "core/icon_file.h"
+#include "core/xml_doc.h"
+#include "platform/window_message.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace vesk::test {
+namespace {
+
+constexpr int kBoardPanelNode = 401;
+
+const QColor kRunColour(0, 160, 0);
+const QColor kStopColour(200, 0, 0);
+const QColor kIdleColour(0, 0, 200);
+
+QString MessageItem(const QString &target, int condition, int type, const QString &parameter,
+                    const QString &script = QString())
+{
+    return QStringLiteral("<ITEM ACCEPT=\"%1\" SENDCON=\"%2\" MESSAGETYPE=\"%3\" MESSAGEPAR=\"%4\">%5</ITEM>")
+        .arg(target)
+        .arg(condition)
+        .arg(type)
+        .arg(CXmlDoc::EscapeText(parameter, true), CXmlDoc::EscapeText(script, false));
+}
+
+QString MenuItem(const QString &text, const QString &showCondition, const QString &target, int type,
+                 const QString &parameter)
+{
+    return QStringLiteral("<ITEM MENU=\"%1\" ShowCon=\"%2\" ACCEPT=\"%3\" SENDCON=\"0\" MESSAGETYPE=\"%4\" "
+                          "MESSAGEPAR=\"%5\"></ITEM>")
+        .arg(text, CXmlDoc::EscapeText(showCondition, true), target)
+        .arg(type)
+        .arg(parameter);
+}
+
+QString List(const QStringList &items)
+{
+    return QStringLiteral("<Contents>") + items.join(QString()) + QStringLiteral("</Contents>");
+}
+
+// Pixels of the colour in a grab of the widget.
+int PixelsOf(QWidget *widget, const QColor &colour)
+{
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += QColor(image.pixel(x, y)) == colour ? 1 : 0;
+    return count;
+}
+
+class IconBoardTest : public LocalPanelTest {
+protected:
+    void SetUp() override
+    {
+        LocalPanelTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        RegisterControls();
+        UseSoftPrecision(2);
+        exec(QStringLiteral("create table 设备(ID int primary key, NAME varchar(30), STATE varchar(20), "
+                            "TEMP numeric(6,2), POS varchar(20), KIND int)"));
+        exec(QStringLiteral("insert into 设备 values(1, '一号泵', 'run', 36.5, '', 1)"));
+        exec(QStringLiteral("insert into 设备 values(2, 'O''Neil 阀', 'stop', 20, '', 1)"));
+        exec(QStringLiteral("insert into 设备 values(3, '三号泵', 'idle', 18.25, '', 2)"));
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Res")));
+        WriteIcon(QStringLiteral("Res/run.ico"), kRunColour);
+        WriteIcon(QStringLiteral("Res/stop.ico"), kStopColour);
+        WriteIcon(QStringLiteral("Res/idle.ico"), kIdleColour);
+    }
+
+    void WriteIcon(const QString &relative, const QColor &colour)
+    {
+        QFile file(folder.file(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(IconBytes(colour));
+    }
+
+    // A panel with the board (300 x 250) and three edit fields beside it.
+    std::unique_ptr<CDlgFile> BoardPanel(const std::function<void(CDlgFile &)> &design)
+    {
+        auto root = PanelDesign(QSize(520, 320), QStringLiteral("设备监控"));
+        CDlgFile &board = AddControl(*root, 25, {10, 10, 300, 250}, QStringLiteral("设备图"));
+        SetDesignI(board, 4, 0);  // no refresh
+        SetDesignI(board, 5, 70); // cell
+        SetDesignI(board, 6, 70);
+        SetDesignI(board, 7, 10); // spacing
+        SetDesignI(board, 8, 10);
+        SetDesignS(board, 1, QStringLiteral("select ID,NAME,STATE,TEMP,POS from 设备 where Filter() order by ID"));
+        SetDesignS(board, 2, QStringLiteral("?STATE.ico"));
+        SetDesignS(board, 6, QStringLiteral("?NAME: ?TEMP度"));
+        SetDesignS(board, 7, QStringLiteral("NAME"));
+        SetDesignS(board, 8, QStringLiteral("32*32"));
+        SetDesignS(board, 9, QStringLiteral("POS"));
+        SetDesignS(board, 10, QStringLiteral("设备"));
+        SetDesignS(board, 11, QStringLiteral("ID"));
+        AddControl(*root, 3, {330, 10, 150, 22}, QStringLiteral("运行设备"));
+        AddControl(*root, 3, {330, 40, 150, 22}, QStringLiteral("停止设备"));
+        AddControl(*root, 3, {330, 70, 150, 22}, QStringLiteral("关键字"));
+        design(board);
+        return root;
+    }
+
+    std::unique_ptr<CMyLog> OpenBoardPanel(const std::function<void(CDlgFile &)> &design = [](CDlgFile &) {})
+    {
+        exec(QStringLiteral("delete from model where ID=%1").arg(kBoardPanelNode));
+        const auto root = BoardPanel(design);
+        StorePanel(db, ModelNodeRow{kBoardPanelNode, 0, QStringLiteral("设备监控"), 2, 1}, root.get());
+        auto host = std::make_unique<CMyLog>();
+        host->SetNodeID(kBoardPanelNode);
+        EXPECT_TRUE(host->LoadPanel());
+        host->show();
+        QCoreApplication::processEvents();
+        return host;
+    }
+
+    static CIconView *Board(QWidget *window)
+    {
+        return PanelRecordDriver::Find<CIconView>(window, QStringLiteral("设备图"));
+    }
+    static CEditCh *Edit(QWidget *window, const QString &name)
+    {
+        return PanelRecordDriver::Find<CEditCh>(window, name);
+    }
+
+    static QStringList Captions(const CIconView &board)
+    {
+        QStringList captions;
+        for (const CImgButton *button : board.Icons())
+            captions << button->text();
+        return captions;
+    }
+};
+
+TEST_P(IconBoardTest, EachRowIsAButtonWithTheIconItsValuesChoose)
+{
+    auto panel = OpenBoardPanel();
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->Kind(), CONTROL_ICONBOARD);
+    ASSERT_EQ(board->Icons().size(), 3);
+    EXPECT_EQ(Captions(*board), (QStringList{QStringLiteral("一号泵"), QStringLiteral("O'Neil 阀"),
+                                             QStringLiteral("三号泵")}));
+
+    const CImgButton *first = board->Icons()[0];
+    // Every column "name=value", decimals with the system's two places.
+    EXPECT_EQ(first->FieldList, (QStringList{QStringLiteral("ID=1"), QStringLiteral("NAME=一号泵"),
+                                             QStringLiteral("STATE=run"), QStringLiteral("TEMP=36.50"),
+                                             QStringLiteral("POS=")}));
+    EXPECT_EQ(first->KeyValue, QStringLiteral("1"));
+    EXPECT_EQ(first->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("36.50"));
+    EXPECT_EQ(first->GetFieldValue(QStringLiteral("NONE")), QString());
+    EXPECT_EQ(first->toolTip(), QStringLiteral("一号泵: 36.50度"));
+    EXPECT_EQ(board->Icons()[2]->toolTip(), QStringLiteral("三号泵: 18.25度"));
+
+    // The icons of run, stop and idle, each on its own button.
+    const QList<QColor> colours{kRunColour, kStopColour, kIdleColour};
+    for (int i = 0; i < 3; ++i) {
+        CImgButton *button = board->Icons()[i];
+        for (int c = 0; c < 3; ++c) {
+            if (c == i)
+                EXPECT_GT(PixelsOf(button, colours[c]), 200) << i;
+            else
+                EXPECT_EQ(PixelsOf(button, colours[c]), 0) << i << " " << c;
+        }
+    }
+    // A row of three from (10, 10), 10 apart.
+    EXPECT_EQ(board->Icons()[0]->geometry(), QRect(10, 10, 70, 70));
+    EXPECT_EQ(board->Icons()[1]->geometry(), QRect(90, 10, 70, 70));
+    EXPECT_EQ(board->Icons()[2]->geometry(), QRect(170, 10, 70, 70));
+    grabToPng(panel.get(), QStringLiteral("icon_board_%1").arg(onPostgres() ? u"pg" : u"sqlite"));
+}
+
+TEST_P(IconBoardTest, TheTimerRefreshesIconsTipsAndValuesInPlace)
+{
+    auto panel = OpenBoardPanel([](CDlgFile &board) { SetDesignI(board, 4, 1); });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board);
+    ASSERT_EQ(board->Icons().size(), 3);
+    EXPECT_EQ(board->timerInterval(CIconView::RefreshTimerId), 1000);
+    const QList<CImgButton *> before = board->Icons();
+    QList<QRect> places;
+    for (CImgButton *button : before)
+        places << button->geometry();
+
+    // The second valve runs now; a fourth row comes and the third goes: neither is
+    // created nor removed by a refresh.
+    exec(QStringLiteral("update 设备 set STATE='run', TEMP=21.125 where ID=2"));
+    exec(QStringLiteral("insert into 设备 values(4, '新泵', 'run', 1, '', 1)"));
+    exec(QStringLiteral("delete from 设备 where ID=3"));
+    ASSERT_TRUE(waitUntil([&] { return before[1]->GetFieldValue(QStringLiteral("STATE")) == u"run"; }, 4000));
+
+    EXPECT_EQ(board->Icons(), before);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(before[i]->geometry(), places[i]) << i;
+    EXPECT_EQ(before[1]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("21.13"));
+    EXPECT_EQ(before[1]->toolTip(), QStringLiteral("O'Neil 阀: 21.13度"));
+    EXPECT_GT(PixelsOf(before[1], kRunColour), 200);
+    EXPECT_EQ(PixelsOf(before[1], kStopColour), 0);
+    EXPECT_EQ(before[2]->GetFieldValue(QStringLiteral("STATE")), QStringLiteral("idle"));
+    EXPECT_EQ(board->Canvas()->findChildren<CImgButton *>().size(), 3);
+    grabToPng(panel.get(), QStringLiteral("icon_board_refreshed_%1").arg(onPostgres() ? u"pg" : u"sqlite"));
+
+    // Without a refresh period no timer runs; a rebuild re-arms the period.
+    board->RefreshSeconds = 0;
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_FALSE(board->hasTimer(CIconView::RefreshTimerId));
+    board->RefreshSeconds = 3;
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_EQ(board->timerInterval(CIconView::RefreshTimerId), 3000);
+    // The rebuild makes the current rows anew.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Captions(*board), (QStringList{QStringLiteral("一号泵"), QStringLiteral("O'Neil 阀"),
+                                             QStringLiteral("新泵")}));
+}
+
+TEST_P(IconBoardTest, AClickSendsTheMessagesWhoseConditionsHoldWithTheRowsValues)
+{
+    // The first goes to 运行设备 when the row runs, the second to 停止设备 when it
+    // does not; the third names the row whatever its state, its value holding a quote.
+    const QString clicks = List({
+        MessageItem(QStringLiteral("运行设备"), 1, CMD_SET_VALUE, QStringLiteral("?NAME"),
+                    QStringLiteral("'?STATE'=='run'")),
+        MessageItem(QStringLiteral("停止设备"), 2, CMD_SET_VALUE, QStringLiteral("?NAME"),
+                    QStringLiteral("'?STATE'=='run'")),
+        MessageItem(QStringLiteral("关键字"), 1, CMD_SET_VALUE, QStringLiteral("?ID-?NOSUCH"),
+                    QStringLiteral("\"?NAME\".length > 0")),
+    });
+    auto panel = OpenBoardPanel([&](CDlgFile &board) { SetDesignS(board, 3, clicks); });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board);
+    ASSERT_EQ(board->Icons().size(), 3);
+
+    QTest::mouseClick(board->Icons()[0], Qt::LeftButton);
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("运行设备"))->Value(), QStringLiteral("一号泵"));
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("停止设备"))->Value(), QString());
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("关键字"))->Value(), QStringLiteral("1-"));
+
+    // The stopped valve's name holds a quote: its script literal stays one string.
+    QTest::mouseClick(board->Icons()[1], Qt::LeftButton);
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("运行设备"))->Value(), QStringLiteral("一号泵"));
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("停止设备"))->Value(), QStringLiteral("O'Neil 阀"));
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("关键字"))->Value(), QStringLiteral("2-"));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
+TEST_P(IconBoardTest, TheListStopsAtAFailedMessageAnUnknownModeOrAnUnfilledCondition)
+{
+    struct Case {
+        const char *name;
+        QString list;
+        QString expectedRun; // 运行设备 after a click on the first row
+        QString expectedStop;
+        QString box;
+    };
+    const QList<Case> cases = {
+        {"second SENDCON 5 ends the list",
+         List({MessageItem(QStringLiteral("运行设备"), 0, CMD_SET_VALUE, QStringLiteral("A")),
+               MessageItem(QStringLiteral("停止设备"), 5, CMD_SET_VALUE, QStringLiteral("B"), QStringLiteral("1")),
+               MessageItem(QStringLiteral("关键字"), 0, CMD_SET_VALUE, QStringLiteral("C"))}),
+         QStringLiteral("A"), QString(), QString()},
+        {"a target no control has answers 0",
+         List({MessageItem(QStringLiteral("无此控件"), 0, CMD_SET_VALUE, QStringLiteral("A")),
+               MessageItem(QStringLiteral("停止设备"), 0, CMD_SET_VALUE, QStringLiteral("B"))}),
+         QString(), QString(), QString()},
+        {"a value that cannot stand bare stops with the message",
+         List({MessageItem(QStringLiteral("运行设备"), 1, CMD_SET_VALUE, QStringLiteral("A"),
+                           QStringLiteral("?STATE == 1")),
+               MessageItem(QStringLiteral("停止设备"), 0, CMD_SET_VALUE, QStringLiteral("B"))}),
+         QString(), QString(), QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n?STATE == 1")},
+        {"a false condition goes on to the next",
+         List({MessageItem(QStringLiteral("运行设备"), 1, CMD_SET_VALUE, QStringLiteral("A"), QStringLiteral("?ID > 5")),
+               MessageItem(QStringLiteral("停止设备"), 0, CMD_SET_VALUE, QStringLiteral("?ID"))}),
+         QString(), QStringLiteral("1"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        auto panel = OpenBoardPanel([&](CDlgFile &board) { SetDesignS(board, 3, c.list); });
+        CIconView *board = Board(panel.get());
+        ASSERT_TRUE(board && !board->Icons().isEmpty());
+        QTest::mouseClick(board->Icons()[0], Qt::LeftButton);
+        EXPECT_EQ(Edit(panel.get(), QStringLiteral("运行设备"))->Value(), c.expectedRun);
+        EXPECT_EQ(Edit(panel.get(), QStringLiteral("停止设备"))->Value(), c.expectedStop);
+        EXPECT_EQ(Edit(panel.get(), QStringLiteral("关键字"))->Value(), QString());
+        EXPECT_EQ(boxes.texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+    }
+}
+
+TEST_P(IconBoardTest, ArrangedButtonsFollowTheMouseAndSendNothing)
+{
+    const QString clicks = List({MessageItem(QStringLiteral("运行设备"), 0, CMD_SET_VALUE, QStringLiteral("?NAME"))});
+    auto panel = OpenBoardPanel([&](CDlgFile &board) { SetDesignS(board, 3, clicks); });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    CImgButton *button = board->Icons()[0];
+    button->Arrange = 1;
+    const QPoint start = button->pos();
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(25, 12), button->mapToGlobal(QPointF(25, 12)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &move);
+    EXPECT_EQ(button->pos(), start + QPoint(20, 7));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("运行设备"))->Value(), QString());
+
+    // Back in normal mode the click sends its message.
+    button->Arrange = 0;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("运行设备"))->Value(), QStringLiteral("一号泵"));
+}
+
+TEST_P(IconBoardTest, TheRowMenuGreysAnItemWhoseShowConIsFalseAndRunsTheChosenOne)
+{
+    const QString menu = List({
+        MenuItem(QStringLiteral("启动"), QStringLiteral("'?STATE'!='run'"), QStringLiteral("运行设备"),
+                 CMD_SET_VALUE, QStringLiteral("启动-?ID")),
+        MenuItem(QStringLiteral("停止"), QStringLiteral("'?STATE'=='run'"), QStringLiteral("停止设备"),
+                 CMD_SET_VALUE, QStringLiteral("停止-?ID")),
+        MenuItem(QStringLiteral("查看"), QString(), QStringLiteral("关键字"), CMD_SET_VALUE, QStringLiteral("?NAME")),
+    });
+    auto panel = OpenBoardPanel([&](CDlgFile &board) { SetDesignS(board, 4, menu); });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+
+    // On the running pump: "启动" is shown greyed; a click on it chooses nothing, a
+    // click on "停止" runs its message.
+    QStringList shown;
+    QList<bool> enabled;
+    QTimer::singleShot(50, [&] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(popup);
+        for (QAction *action : popup->actions()) {
+            shown << action->text();
+            enabled << action->isEnabled();
+        }
+        grabToPng(popup, QStringLiteral("icon_board_menu"));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions()[0]).center());
+        if (QApplication::activePopupWidget() == popup)
+            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions()[1]).center());
+    });
+    QTest::mousePress(board->Icons()[0], Qt::RightButton);
+    QTest::mouseRelease(board->Icons()[0], Qt::RightButton);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("启动"), QStringLiteral("停止"), QStringLiteral("查看")}));
+    EXPECT_EQ(enabled, (QList<bool>{false, true, true}));
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("运行设备"))->Value(), QString());
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("停止设备"))->Value(), QStringLiteral("停止-1"));
+
+    // On the stopped valve it is the other way round.
+    QTimer::singleShot(50, [&] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(popup);
+        EXPECT_TRUE(popup->actions()[0]->isEnabled());
+        EXPECT_FALSE(popup->actions()[1]->isEnabled());
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions()[0]).center());
+    });
+    QTest::mousePress(board->Icons()[1], Qt::RightButton);
+    EXPECT_EQ(Edit(panel.get(), QStringLiteral("运行设备"))->Value(), QStringLiteral("启动-2"));
+}
+
+TEST_P(IconBoardTest, TheFuzzyFilterTakesThePanelsValuesAsLiterals)
+{
+    auto panel = OpenBoardPanel();
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    CEditCh *keyword = Edit(panel.get(), QStringLiteral("关键字"));
+    const QString condition = QStringLiteral("NAME like '%?关键字%'");
+
+    keyword->SetValue(QStringLiteral("泵"));
+    EXPECT_EQ(Command(board, CMD_FUZZY_FILTER, condition), 1);
+    EXPECT_EQ(Captions(*board), (QStringList{QStringLiteral("一号泵"), QStringLiteral("三号泵")}));
+    // The condition served one request: the next rebuild shows every row again.
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_EQ(board->Icons().size(), 3);
+
+    // A quote in the value stays inside the literal.
+    keyword->SetValue(QStringLiteral("O'Neil"));
+    EXPECT_EQ(Command(board, CMD_FUZZY_FILTER, condition), 1);
+    EXPECT_EQ(Captions(*board), QStringList{QStringLiteral("O'Neil 阀")});
+    keyword->SetValue(QStringLiteral("x' or '1'='1"));
+    EXPECT_EQ(Command(board, CMD_FUZZY_FILTER, condition), 1);
+    EXPECT_TRUE(board->Icons().isEmpty());
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+
+    // An empty value is refused and the board stays as it is.
+    Command(board, CMD_REBUILD_ICONS);
+    keyword->SetValue(QString());
+    EXPECT_EQ(Command(board, CMD_FUZZY_FILTER, condition), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("模糊查询不能为空")});
+    EXPECT_EQ(board->Icons().size(), 3);
+
+    // Outside quotes only a number may stand.
+    boxes.clear();
+    keyword->SetValue(QStringLiteral("1 or 1=1"));
+    EXPECT_EQ(Command(board, CMD_FUZZY_FILTER, QStringLiteral("ID=?关键字")), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数查找不全,初始化退出")});
+    EXPECT_EQ(board->Icons().size(), 3);
+    keyword->SetValue(QStringLiteral("2"));
+    EXPECT_EQ(Command(board, CMD_FUZZY_FILTER, QStringLiteral("ID=?关键字")), 1);
+    EXPECT_EQ(Captions(*board), QStringList{QStringLiteral("O'Neil 阀")});
+    grabToPng(panel.get(), QStringLiteral("icon_board_filtered_%1").arg(onPostgres() ? u"pg" : u"sqlite"));
+}
+
+TEST_P(IconBoardTest, ParametersComeFromTheFixedListOrStopTheRequest)
+{
+    // The fixed list fills the kind; the other parameter is left and stops it.
+    auto panel = OpenBoardPanel([](CDlgFile &board) {
+        SetDesignS(board, 1, QStringLiteral("select ID,NAME,STATE from 设备 where KIND=?KIND order by ID"));
+        SetDesignS(board, 13, QStringLiteral("KIND=1"));
+    });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board);
+    EXPECT_EQ(Captions(*board), (QStringList{QStringLiteral("一号泵"), QStringLiteral("O'Neil 阀")}));
+    EXPECT_EQ(boxes.count(), 0);
+
+    board->ParamList = QStringLiteral("OTHER=1");
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_TRUE(board->Icons().isEmpty());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数查找不全,初始化退出")});
+    // The refresh finds the same gap.
+    Command(board, CMD_RELOAD);
+    EXPECT_EQ(boxes.count(), 2);
+
+    // A parameter document handed in fills the query as literals.
+    boxes.clear();
+    board->ParamDocument = QStringLiteral("<Contents><ITEM KEY=\"KIND\">2</ITEM></Contents>");
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_EQ(Captions(*board), QStringList{QStringLiteral("三号泵")});
+    board->ParamDocument = QStringLiteral("<Contents><ITEM KEY=\"KIND\">2 or 1=1</ITEM></Contents>");
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_TRUE(board->Icons().isEmpty());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数查找不全,初始化退出")});
+}
+
+TEST_P(IconBoardTest, IconNamesStayInsideRes)
+{
+    // A state that names a path: the icon beside "Res" is not loaded.
+    WriteIcon(QStringLiteral("secret.ico"), kIdleColour);
+    exec(QStringLiteral("update 设备 set STATE='../secret' where ID=1"));
+    exec(QStringLiteral("update 设备 set STATE='..\\secret' where ID=2"));
+    auto panel = OpenBoardPanel();
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    EXPECT_EQ(PixelsOf(board->Icons()[0], kIdleColour), 0);
+    EXPECT_EQ(PixelsOf(board->Icons()[1], kIdleColour), 0);
+    EXPECT_GT(PixelsOf(board->Icons()[2], kIdleColour), 200);
+    EXPECT_EQ(CIconView::ResFilePath(QStringLiteral("../secret.ico")), QString());
+    EXPECT_EQ(CIconView::ResFilePath(QStringLiteral("..")), QString());
+    EXPECT_EQ(CIconView::ResFilePath(QStringLiteral("a/b.ico")), QString());
+    EXPECT_EQ(CIconView::ResFilePath(QStringLiteral("run.ico")), folder.file(QStringLiteral("Res/run.ico")));
+}
+
+TEST_P(IconBoardTest, SizesSpacingAndStoredPositionsPlaceTheButtons)
+{
+    exec(QStringLiteral("insert into 设备 values(4, '四', 'run', 0, '', 1)"));
+    exec(QStringLiteral("insert into 设备 values(5, '五', 'run', 0, '', 1)"));
+    exec(QStringLiteral("insert into 设备 values(6, '六', 'run', 0, '', 1)"));
+    exec(QStringLiteral("insert into 设备 values(7, '七', 'run', 0, '15', 1)"));
+    exec(QStringLiteral("insert into 设备 values(8, '八', 'run', 0, '120|200', 1)"));
+    // SpaceX 10, SpaceY 20: across a row 20 apart, a wrapped row 10 below and 10 in.
+    auto panel = OpenBoardPanel([](CDlgFile &board) {
+        SetDesignI(board, 8, 20);
+        SetDesignS(board, 8, QStringLiteral("48*48"));
+    });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board);
+    ASSERT_EQ(board->Icons().size(), 8);
+    const QList<QPoint> expected = {{10, 20},  {100, 20}, {190, 20}, // 280 + 70 >= 300: wrap
+                                    {10, 100}, {90, 100}, {180, 100}, {0, 15}, {120, 200}};
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(board->Icons()[i]->pos(), expected[i]) << i;
+    // The seventh row wrapped again (to y 180) before its stored place moved it: the
+    // field ends at that row's y + SpaceY.
+    EXPECT_EQ(board->NextTop, 180 + 20);
+    // 48-pixel icons.
+    EXPECT_GT(PixelsOf(board->Icons()[0], kRunColour), 48 * 48 / 2);
+    grabToPng(panel.get(), QStringLiteral("icon_board_layout_%1").arg(onPostgres() ? u"pg" : u"sqlite"));
+
+    // Any other size gives 16-pixel icons.
+    EXPECT_EQ(CIconView::IconSide(QStringLiteral("64*64")), 16);
+    board->IconSize = QStringLiteral("64*64");
+    Command(board, CMD_REBUILD_ICONS);
+    ASSERT_EQ(board->Icons().size(), 8);
+    const int small = PixelsOf(board->Icons()[0], kRunColour);
+    EXPECT_GT(small, 0);
+    EXPECT_LT(small, 16 * 16);
+}
+
+TEST_P(IconBoardTest, TheFirstRepliesColumnsStayAndAnExpiredLoginIsTold)
+{
+    auto panel = OpenBoardPanel();
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    // Later replies with other columns are read by the first ones.
+    board->SourceSql = QStringLiteral("select ID,NAME,KIND from 设备 order by ID");
+    Command(board, CMD_REBUILD_ICONS);
+    ASSERT_EQ(board->Icons().size(), 3);
+    EXPECT_EQ(board->Icons()[0]->FieldList, (QStringList{QStringLiteral("ID=1"), QStringLiteral("NAME=一号泵")}));
+    EXPECT_EQ(board->Columns.size(), 5);
+
+    CGetData expired;
+    expired.Status = 2;
+    platform::SendMessage(board, WM_SOCKETRET, CIconView::ReplyNewIcons, LPARAM(&expired));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("登陆身份过期,请重新登陆!")});
+    EXPECT_EQ(board->Icons().size(), 3);
+    // Codes 10 to 13 and a code that is not the board's.
+    EXPECT_EQ(Command(board, CMD_HIDE), 1);
+    EXPECT_FALSE(board->isVisible());
+    EXPECT_EQ(Command(board, CMD_SHOW), 1);
+    EXPECT_EQ(Command(board, CMD_DISABLE), 1);
+    EXPECT_FALSE(board->isEnabled());
+    EXPECT_EQ(Command(board, CMD_SET_VALUE, QStringLiteral("x")), 0);
+    // Without the grid's dialog there is no advanced filter.
+    EXPECT_EQ(Command(board, CMD_ADVANCED_FILTER), 0);
+}
+
+TEST_P(IconBoardTest, AParameterPanelAsksForTheValuesOrClosesThePanelWhenCancelled)
+{
+    constexpr int kParameterNode = 402;
+    auto parameters = PanelDesign(QSize(200, 100), QStringLiteral("选择类别"));
+    AddControl(*parameters, 3, {10, 10, 120, 22}, QStringLiteral("KIND"));
+    StorePanel(db, ModelNodeRow{kParameterNode, 0, QStringLiteral("选择类别"), 3, 1}, parameters.get());
+    const auto design = [](CDlgFile &board) {
+        SetDesignS(board, 1, QStringLiteral("select ID,NAME,STATE from 设备 where KIND=?KIND order by ID"));
+        SetDesignS(board, 12, QStringLiteral("选择类别-402"));
+    };
+    {
+        // The user chooses kind 2 and confirms; a value that is no number cannot
+        // stand bare and leaves the query unsent.
+        ModalPanels user([](CMyLog &panel) {
+            panel.ValuesDocument = QStringLiteral("<Contents><KIND>2</KIND></Contents>");
+            panel.EndDialog(platform::IDOK);
+        });
+        auto panel = OpenBoardPanel(design);
+        EXPECT_EQ(user.nodes, QList<int>{kParameterNode});
+        EXPECT_EQ(Captions(*Board(panel.get())), QStringList{QStringLiteral("三号泵")});
+    }
+    {
+        ModalPanels user([](CMyLog &panel) {
+            panel.ValuesDocument = QStringLiteral("<Contents><KIND>2 or 1=1</KIND></Contents>");
+            panel.EndDialog(platform::IDOK);
+        });
+        auto panel = OpenBoardPanel(design);
+        EXPECT_TRUE(Board(panel.get())->Icons().isEmpty());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数查找不全,初始化退出")});
+    }
+    {
+        // Cancelled: the board asks its panel to close.
+        ModalPanels user([](CMyLog &panel) { panel.EndDialog(platform::IDCANCEL); });
+        auto panel = OpenBoardPanel(design);
+        EXPECT_EQ(user.nodes, QList<int>{kParameterNode});
+        ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }, 2000));
+        EXPECT_TRUE(Board(panel.get())->Icons().isEmpty());
+    }
+}
+
+TEST_P(IconBoardTest, TheBackgroundPictureFromResFillsTheBoard)
+{
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(250, 220, 0));
+    ASSERT_TRUE(picture.save(folder.file(QStringLiteral("Res/back.png"))));
+    auto panel = OpenBoardPanel([](CDlgFile &board) { SetDesignS(board, 5, QStringLiteral("back.png")); });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Background().HasPicture());
+    const QImage shown = board->grab().toImage();
+    // Stretched over the client area, below and between the icons.
+    EXPECT_EQ(QColor(shown.pixel(150, 200)), QColor(250, 220, 0));
+    EXPECT_EQ(QColor(shown.pixel(290, 20)), QColor(250, 220, 0));
+    // The icons are drawn over it as if the board showed through.
+    CImgButton *button = board->Icons()[0];
+    EXPECT_EQ(QColor(button->grab().toImage().pixel(1, 1)), QColor(250, 220, 0));
+    grabToPng(panel.get(), QStringLiteral("icon_board_background_%1").arg(onPostgres() ? u"pg" : u"sqlite"));
+
+    // A picture that is not there leaves the board's own colour.
+    auto plain = OpenBoardPanel([](CDlgFile &board) { SetDesignS(board, 5, QStringLiteral("none.png")); });
+    EXPECT_EQ(QColor(Board(plain.get())->grab().toImage().pixel(150, 200)), QColor(239, 216, 219));
+}
+
+TEST_P(IconBoardTest, ARefreshUpdatesTheFirstIconOfEachRowsKeyOnly)
+{
+    // Keyed by kind: the pump and the valve share kind 1.
+    auto panel = OpenBoardPanel([](CDlgFile &board) {
+        SetDesignS(board, 1, QStringLiteral("select ID,NAME,TEMP,KIND from 设备 order by ID"));
+        SetDesignS(board, 11, QStringLiteral("KIND"));
+    });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    exec(QStringLiteral("update 设备 set TEMP=TEMP+1"));
+    EXPECT_EQ(Command(board, CMD_RELOAD), 0);
+    // Both kind-1 rows went to the first icon, the later one last; the second stayed.
+    EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("NAME")), QStringLiteral("O'Neil 阀"));
+    EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("21.00"));
+    EXPECT_EQ(board->Icons()[0]->text(), QStringLiteral("一号泵")); // the caption is not refreshed
+    EXPECT_EQ(board->Icons()[1]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("20.00"));
+    EXPECT_EQ(board->Icons()[2]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("19.25"));
+}
+
+VESK_DATABASE_TEST_SUITE(IconBoardTest);
+
+} // namespace
+} // namespace vesk::test
