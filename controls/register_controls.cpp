@@ -1,3 +1,5 @@
+#include "controls/word_shift.h"
+#include "runtime/input_assist_window.h"
 #include "controls/register_controls.h"
 
 #include "controls/check_button.h"
@@ -56,4 +58,5 @@ void RegisterControls()
     RegisterControlKind(CONTROL_PICTURE, BuildControl<CPictureCh>);
     RegisterControlKind(CONTROL_ATTACHMENT, BuildControl<COleContainer>);
     RegisterControlKind(CONTROL_HTML, BuildControl<CObjectHtml>);
+    SetInputAssistMaker([](QWidget *host) -> QWidget * { return new CWordShift(host); });
 }
