@@ -265,6 +265,7 @@ QString CWordShift::CellText(const AssistRow &column, const QString &value) cons
     case 5:
     case 6:
         return FormatNumber(column.Precision, value.toDouble());
+    case 7: // a date column as SQLite reports it, shown as the other engines' dates
     case 133:
     case 134:
     case 135: {
