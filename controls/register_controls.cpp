@@ -1,3 +1,5 @@
+#include "controls/word_shift.h"
+#include "runtime/input_assist_window.h"
 #include "controls/register_controls.h"
 
 #include "controls/check_button.h"
@@ -58,4 +60,5 @@ void RegisterControls()
     RegisterControlKind(CONTROL_ATTACHMENT, BuildControl<COleContainer>);
     RegisterControlKind(CONTROL_HTML, BuildControl<CObjectHtml>);
     RegisterControlKind(CONTROL_ICONBOARD, BuildIconView);
+    SetInputAssistMaker([](QWidget *host) -> QWidget * { return new CWordShift(host); });
 }

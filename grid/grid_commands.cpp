@@ -448,3 +448,19 @@ int CGridCtrl::UpdateDetailRows(const QString &document)
     SubmitRequestEx(ReplyIgnored, hwnd(), request);
     return 1;
 }
+
+GridQuerySource CGridCtrl::QuerySource() const
+{
+    GridQuerySource source;
+    source.GridType = GridType;
+    source.LevelRelationDealWith = LevelRelationDealWith;
+    source.SQLText = SQLText;
+    source.LoadedSql = WorkingSql;
+    source.FilterText = FilterText;
+    source.DataList = DataList;
+    source.DataKeyField = DataKeyField;
+    source.CurrentKeyValue = CurrentKeyValue;
+    source.RelationRegulation = RelationRegulation;
+    source.ParamDocument = ParamDocument;
+    return source;
+}

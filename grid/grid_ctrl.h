@@ -246,6 +246,7 @@ public:
             ParameterText = parameterText;
     }
     void SetLoadPending(int pending) override { ReloadFlag = pending; }
+    GridQuerySource QuerySource() const override;
     // Fills the grid from a query reply (reply kind 1).
     void OnLoadReply(const CGetData &reply);
     // Whether a column is a detail column of the relation (not shown in a detail grid).

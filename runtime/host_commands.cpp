@@ -12,9 +12,6 @@ namespace {
 LRESULT NotAvailable(int code)
 {
     switch (code) {
-    case CMD_INPUT_ASSIST:
-        ShowNotAvailable(QStringLiteral("输入助手"));
-        break;
     case CMD_MASTER_DETAIL_SAVE:
         ShowNotAvailable(QStringLiteral("主从保存"));
         break;
@@ -84,15 +81,22 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
         return SendShortMessage(value);
     case CMD_DATA_SOURCE:
         return record ? AnswerDataSource(*record) : 0;
+    case CMD_FUZZY_FILTER:
+        return RunFuzzyQuery(value);
+    case CMD_COLLECT_VALUES:
+        return record ? CollectNamedValues(*record) : 0;
+    case CMD_DESCRIBE_DETAIL_GRID:
+        return record ? DescribeDetailGrid(*record) : 0;
+    case CMD_INPUT_ASSIST:
+        return record ? OpenInputAssist(*record) : 0;
+    case CMD_CLEAR_NAMESAKES:
+        return record ? ClearNamesakes(*record) : 0;
+    case CMD_DESCRIBE_DATA_SOURCE:
+        return record ? DescribeDataSource(*record) : 0;
+    case CMD_QUERY_SOURCE:
+        return record ? DescribeQuerySource(*record) : 0;
     case CMD_CALC_BY_NAME:
     case CMD_CALC_BY_PARAM:
-    case CMD_FUZZY_FILTER:
-    case CMD_COLLECT_VALUES:
-    case CMD_DESCRIBE_DETAIL_GRID:
-    case CMD_INPUT_ASSIST:
-    case CMD_CLEAR_NAMESAKES:
-    case CMD_DESCRIBE_DATA_SOURCE:
-    case CMD_QUERY_SOURCE:
     case CMD_MASTER_DETAIL_SAVE:
     case CMD_EXPORT_WORD:
         return NotAvailable(code);

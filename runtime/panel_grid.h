@@ -2,6 +2,21 @@
 
 #include <QString>
 
+// What a grid tells its panel about its query, for the panel's answers to other
+// panels that describe a detail grid or a query source.
+struct GridQuerySource {
+    int GridType = 0;
+    int LevelRelationDealWith = 0;
+    QString SQLText;        // the designed query
+    QString LoadedSql;      // the query text it last loaded, "Filter()" still in it
+    QString FilterText;     // its current filter condition
+    QString DataList;
+    QString DataKeyField;
+    QString CurrentKeyValue; // the key of its current row
+    QString RelationRegulation;
+    QString ParamDocument;  // "Contents"/"ITEM"/"KEY" of its query's parameters
+};
+
 // What a panel asks of each of its grids when it requests its data. The grid class
 // implements it beside its widget base; the host looks for it on the registered
 // controls of kind 8 and loads those that load with the panel.
@@ -17,4 +32,5 @@ public:
     virtual void SetLoadPending(int pending) = 0;
     // Fills the grid from its own query; the grid tests its reload flag first.
     virtual void LoadFromSql() = 0;
+    virtual GridQuerySource QuerySource() const = 0;
 };

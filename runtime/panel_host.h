@@ -136,6 +136,24 @@ public:
     LRESULT SendShortMessage(const QString &value);
     // Code 78: the panel's query, and with part "1" its key column and value.
     LRESULT AnswerDataSource(ControlCommandRecord &record) const;
+    // Queries and fills of other panels and controls (panel_queries.cpp).
+    // Code 19: the condition with its parameters filled becomes the request's extra
+    // condition and the panel reloads; 0 when refused.
+    LRESULT RunFuzzyQuery(const QString &condition);
+    // Code 28: "control=key;..." in the value, answered by a "Contents" document of
+    // the controls' values under their keys.
+    LRESULT CollectNamedValues(ControlCommandRecord &record);
+    // Code 29: the relation of the detail grid named in the value.
+    LRESULT DescribeDetailGrid(ControlCommandRecord &record);
+    // Code 32: the panel's one input-assist window, made on first use, in the param.
+    LRESULT OpenInputAssist(ControlCommandRecord &record);
+    // Code 35: the other top-level controls named like the target take the empty
+    // value; the sender (the param) keeps its own.
+    LRESULT ClearNamesakes(const ControlCommandRecord &record);
+    // Code 39: the panel's table, key column and key value.
+    LRESULT DescribeDataSource(ControlCommandRecord &record) const;
+    // Code 43: the query source of the panel or of one of its grids.
+    LRESULT DescribeQuerySource(ControlCommandRecord &record) const;
     // Code 40 to each edit, rich edit and drop-down in registry order; false at the
     // first that refuses its value.
     bool ValidateControls();

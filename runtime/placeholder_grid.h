@@ -14,12 +14,15 @@ public:
     void SetOpenParams(const QString &parameterText) override { ParameterText = parameterText; }
     void SetLoadPending(int pending) override { LoadPending = pending; }
     void LoadFromSql() override;
+    GridQuerySource QuerySource() const override { return Source; }
 
     int NodeID = 0;
     QString ParameterText;
     int LoadPending = 1;
     // The loads done: each clears the reload flag, as a grid does once it has asked.
     int Loads = 0;
+    // What it answers about its query; a placeholder has none of its own.
+    GridQuerySource Source;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

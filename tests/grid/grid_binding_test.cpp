@@ -430,6 +430,55 @@ TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
     EXPECT_EQ(grid.GetRowCount(), 1);
 }
 
+TEST_P(GridBindingTest, ThePanelDescribesItsLoadedGridToOtherPanels)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    const auto describe = [&](int code, const QString &target, const QString &value, QString *answer) {
+        ControlCommandRecord record;
+        record.target = target;
+        record.value = value;
+        const LRESULT result = SendDataChange(&dialog, code, &record);
+        *answer = record.value;
+        return result;
+    };
+
+    // A plain grid: the query it loaded, its filter once the grid filtered itself.
+    QString answer;
+    EXPECT_EQ(describe(CMD_QUERY_SOURCE, QStringLiteral("明细"), QString(), &answer), 1);
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 订单明细 where 订单=1</SQL>\r\n<FILTER/>\r\n"
+                                     "<DATALIST>订单明细</DATALIST>\r\n<DATAKEY>ID</DATAKEY>\r\n"
+                                     "<DATAKEYVAL>1</DATAKEYVAL>\r\n<RELATION/>\r\n</Contents>\r\n"));
+    ControlCommandRecord filter;
+    filter.value = QStringLiteral("品名 like '%品6%'");
+    EXPECT_EQ(SendDataChange(&grid, CMD_FUZZY_FILTER, &filter), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 8; })); // 品6, 品60 to 品65
+    EXPECT_EQ(describe(CMD_QUERY_SOURCE, QStringLiteral("明细"), QString(), &answer), 1);
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 订单明细 where 订单=1</SQL>\r\n"
+                                     "<FILTER>品名 like '%品6%'</FILTER>\r\n<DATALIST>订单明细</DATALIST>\r\n"
+                                     "<DATAKEY>ID</DATAKEY>\r\n<DATAKEYVAL>6</DATAKEYVAL>\r\n<RELATION/>\r\n"
+                                     "</Contents>\r\n"));
+    EXPECT_EQ(describe(CMD_DESCRIBE_DETAIL_GRID, QString(), QStringLiteral("明细"), &answer), 0);
+    EXPECT_TRUE(answer.isEmpty());
+
+    // As a detail grid of a relation it describes its relation and parameters.
+    grid.GridType = 1;
+    grid.LevelRelationDealWith = 1;
+    grid.RelationRegulation = QStringLiteral("订单号=订单");
+    EXPECT_EQ(describe(CMD_DESCRIBE_DETAIL_GRID, QString(), QStringLiteral("明细"), &answer), 1);
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<ID>%1</ID>\r\n<CTRLNAME>明细</CTRLNAME>\r\n"
+                                     "<DATALIST>订单明细</DATALIST>\r\n<FIELDITEM>\r\n"
+                                     "<ITEM KEY=\"订单号\">1</ITEM>\r\n</FIELDITEM>\r\n</Contents>\r\n")
+                          .arg(dialog.NodeID));
+    EXPECT_EQ(describe(CMD_QUERY_SOURCE, QStringLiteral("明细"), QString(), &answer), 1);
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 订单明细 where 订单=?订单号</SQL>\r\n"
+                                     "<FILTER/>\r\n<DATALIST>订单明细</DATALIST>\r\n<DATAKEY>ID</DATAKEY>\r\n"
+                                     "<DATAKEYVAL>6</DATAKEYVAL>\r\n<RELATION>订单号=订单</RELATION>\r\n"
+                                     "</Contents>\r\n"));
+}
+
 VESK_DATABASE_TEST_SUITE(GridBindingTest);
 
 } // namespace
