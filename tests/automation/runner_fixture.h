@@ -8,6 +8,7 @@
 #include "automation/transaction_clock.h"
 #include "automation/transaction_parameter_editor.h"
 #include "automation/transaction_tip.h"
+#include "shell/frame_dialogs.h"
 
 #include "core/date_text.h"
 
@@ -57,6 +58,7 @@ protected:
         FrameEngineTest::TearDown();
         RegisterTransactionRunner({});
         RegisterTransactionParameterEditor({});
+        RegisterFrameDialog(ID_AUTO_TRANSACTION, {});
     }
 
     CTransactionTip &tip() { return *dynamic_cast<CTransactionTip *>(frame->TransactionTip()); }
