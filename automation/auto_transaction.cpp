@@ -55,6 +55,7 @@ CAutoTransaction::CAutoTransaction(QWidget *parent)
     // look saved without being so.
     StyleResultList(list_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setWordWrap(false);
     layout->addWidget(list_);
 
     auto *buttons = new QHBoxLayout;
