@@ -35,11 +35,14 @@ CTransactionSet::CTransactionSet(QWidget *parent)
     auto *form = new QFormLayout;
     layout->addLayout(form);
 
-    name_ = new QLineEdit(this);
-    platform::setControlId(name_, IDC_NAME);
+    const auto lineEdit = [this](int id) {
+        auto *edit = new QLineEdit(this);
+        platform::setControlId(edit, id);
+        return edit;
+    };
+    name_ = lineEdit(IDC_NAME);
     form->addRow(QStringLiteral("事务名称"), name_);
-    tip_ = new QLineEdit(this);
-    platform::setControlId(tip_, IDC_TIP);
+    tip_ = lineEdit(IDC_TIP);
     form->addRow(QStringLiteral("事务提示"), tip_);
     type_ = new QComboBox(this);
     platform::setControlId(type_, IDC_TYPE);
@@ -52,13 +55,11 @@ CTransactionSet::CTransactionSet(QWidget *parent)
     connect(sql_, &QPlainTextEdit::textChanged, this, [this] { sqlChanged_ = opened_ || sqlChanged_; });
     form->addRow(QStringLiteral("SQL语句"), sql_);
     auto *cycleRow = new QHBoxLayout;
-    cycle_ = new QLineEdit(this);
-    platform::setControlId(cycle_, IDC_CYCLE);
+    cycle_ = lineEdit(IDC_CYCLE);
     cycleRow->addWidget(cycle_);
     cycleRow->addWidget(new QLabel(QStringLiteral("分钟"), this));
     form->addRow(QStringLiteral("循环周期"), cycleRow);
-    runCode_ = new QLineEdit(this);
-    platform::setControlId(runCode_, IDC_RUN_CODE);
+    runCode_ = lineEdit(IDC_RUN_CODE);
     form->addRow(QStringLiteral("打开节点ID"), runCode_);
     start_ = new QDateTimeEdit(this);
     platform::setControlId(start_, IDC_START);

@@ -10,24 +10,16 @@ using namespace vesk::test;
 namespace {
 
 // Counts every panel dialog that opens while it lives, closing each at once.
-class PanelDialogCounter {
+class PanelDialogCounter : public ModalSteps<PlaceholderPanelDialog> {
 public:
     PanelDialogCounter()
     {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *dialog = dynamic_cast<PlaceholderPanelDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            requests << dialog->Request();
-            platform::controlById<QPushButton>(dialog, PlaceholderPanelDialog::IDC_CLOSE)->click();
-        });
-        timer_.start();
+        otherwise = [this](PlaceholderPanelDialog &dialog) {
+            requests << dialog.Request();
+            platform::controlById<QPushButton>(&dialog, PlaceholderPanelDialog::IDC_CLOSE)->click();
+        };
     }
     QList<PanelDialogRequest> requests;
-
-private:
-    QTimer timer_;
 };
 
 class ReminderBalloonTest : public RunnerTest {

@@ -13,6 +13,10 @@
 #include "core/date_text.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
 #include <QTableWidget>
 
 namespace vesk::test {
@@ -43,6 +47,41 @@ private:
     QDateTime base_;
     QElapsedTimer elapsed_;
     bool running_ = false;
+};
+
+// Answers modal dialogs of kind T with the given steps in turn, one step per dialog
+// shown (a step that leaves its dialog open gets the next step); without a step left
+// `otherwise` runs, which cancels the dialog unless it is set.
+template <class T>
+class ModalSteps {
+public:
+    ModalSteps()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = dynamic_cast<T *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++shown;
+            if (steps.empty()) {
+                if (otherwise)
+                    otherwise(*dialog);
+                else
+                    dialog->reject();
+                return;
+            }
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            step(*dialog);
+        });
+        timer_.start();
+    }
+    std::deque<std::function<void(T &)>> steps;
+    std::function<void(T &)> otherwise;
+    int shown = 0;
+
+private:
+    QTimer timer_;
 };
 
 class RunnerTest : public FrameEngineTest {

@@ -11,42 +11,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include <deque>
-
 using namespace vesk::test;
 
 namespace {
-
-// Answers modal dialogs of kind T with the given steps in turn, one step per dialog
-// shown (a step that leaves its dialog open gets the next step); without a step left
-// the dialog is cancelled.
-template <class T>
-class ModalSteps {
-public:
-    ModalSteps()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *dialog = dynamic_cast<T *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            ++shown;
-            if (steps.empty()) {
-                dialog->reject();
-                return;
-            }
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            step(*dialog);
-        });
-        timer_.start();
-    }
-    std::deque<std::function<void(T &)>> steps;
-    int shown = 0;
-
-private:
-    QTimer timer_;
-};
 
 template <class W>
 W *control(QWidget *dialog, int id)
