@@ -84,9 +84,11 @@ void CBallonWnd::ShowDueTips(int id, const QString &text)
     if (!list_)
         return;
     if (id != 0) {
+        // A workflow step of the same number is another reminder.
         bool listed = false;
         for (int row = 0; row < list_->rowCount() && !listed; ++row)
-            listed = list_->item(row, 0)->text().toInt() == id;
+            listed = list_->item(row, 0)->text().toInt() == id
+                && list_->item(row, 0)->data(Qt::UserRole).toInt() == TransactionLine;
         if (!listed)
             appendLine(QString::number(id), text, TransactionLine);
     } else {

@@ -31,8 +31,8 @@ public:
 
     // Id 0: the text is a notice list (one "ITEM" per reminder, attribute "ID" and the
     // reminder as text) that replaces every line; the balloon slides in only when the
-    // lines changed. Any other id adds one line with the text unless a line of that id
-    // is listed already, and slides the balloon in. Nothing moves while "不再提醒" is
+    // lines changed. Any other id adds one line with the text unless the transaction of
+    // that id is listed already, and slides the balloon in. Nothing moves while "不再提醒" is
     // checked.
     void ShowDueTips(int id, const QString &text);
 

@@ -103,18 +103,14 @@ TEST_P(ReminderBalloonTest, AClickOpensTheLinesNodeOnceWorkflowLinesByTheirOwnNu
             QStringLiteral("12@ID=no"));
     Load({7});
 
-    // A workflow step on node 7: the same number as the transaction.
+    // A workflow step on node 7: the same number as the transaction, another reminder.
     balloon().ShowDueTips(0, QStringLiteral("<Contents><ITEM ID=\"7\">待审批</ITEM></Contents>"));
     clock.advanceMs(60000);
     tip().OnTimer(7);
-    ASSERT_EQ(BalloonLines(), (QStringList{QStringLiteral("待审批")}))
-        << "a runner line of an id already listed is not repeated";
-
-    // Its own line for the transaction, after a notice list without the step.
-    balloon().ShowDueTips(0, QStringLiteral("<Contents><ITEM ID=\"12\">另一步</ITEM></Contents>"));
     clock.advanceMs(600000);
     tip().OnTimer(7);
-    ASSERT_EQ(BalloonLines(), (QStringList{QStringLiteral("另一步"), QStringLiteral("提醒7")}));
+    ASSERT_EQ(BalloonLines(), (QStringList{QStringLiteral("待审批"), QStringLiteral("提醒7")}))
+        << "the transaction's line once, beside the step";
     {
         PanelDialogCounter opened;
         ClickLine(1);
@@ -127,7 +123,6 @@ TEST_P(ReminderBalloonTest, AClickOpensTheLinesNodeOnceWorkflowLinesByTheirOwnNu
     }
     EXPECT_TRUE(balloon().isVisible());
 
-    balloon().ShowDueTips(0, QStringLiteral("<Contents><ITEM ID=\"7\">待审批</ITEM></Contents>"));
     {
         PanelDialogCounter opened;
         ClickLine(0);
