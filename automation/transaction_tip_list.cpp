@@ -3,7 +3,7 @@
 
 #include "automation/transaction_clock.h"
 #include "automation/transaction_parameter_editor.h"
-#include "automation/transaction_run_code.h"
+#include "shell/transaction_run_code.h"
 
 #include "shell/open_node_request.h"
 #include "shell/shell_requests.h"

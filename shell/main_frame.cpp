@@ -115,6 +115,7 @@ int CMainFrame::OnCreate()
     transactionTip_->Create(this);
     balloon_ = new CBallonWnd;
     balloon_->Create(this);
+    balloon_->SetRunner(transactionTip_);
 
     const QString iconFile = platform::programPath(QStringLiteral("Res\\MainIcon.ico"));
     const QPixmap icon(iconFile);

@@ -44,8 +44,10 @@ bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key)
     return true;
 }
 
-bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
-                    const QList<QPair<QString, QString>> &columns, QString *error)
+namespace {
+
+// The row document of a write: one "ITEM" per column, attribute "KEY" its name.
+QString rowDocument(const QList<QPair<QString, QString>> &columns)
 {
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("Contents"));
@@ -53,12 +55,47 @@ bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyVal
         doc.AddChildElement(QStringLiteral("ITEM"), value);
         doc.SetChildAttribute(QStringLiteral("KEY"), column);
     }
+    return doc.GetDocText();
+}
+
+} // namespace
+
+bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
+                    const QList<QPair<QString, QString>> &columns, QString *error)
+{
     CSendData request;
     request.Command = RequestCommand::UpdateRow;
     request.TableName = table;
     request.KeyField = keyField;
     request.KeyValue = QString::number(keyValue);
-    request.XmlData = doc.GetDocText();
+    request.XmlData = rowDocument(columns);
+    CGetData reply;
+    return SubmitChecked(request, reply, error);
+}
+
+bool InsertRow(const QString &table, const QString &keyField, const QList<QPair<QString, QString>> &columns,
+               QString *newKey, QString *error)
+{
+    CSendData request;
+    request.Command = RequestCommand::InsertRow;
+    request.TableName = table;
+    request.KeyField = keyField;
+    request.XmlData = rowDocument(columns);
+    CGetData reply;
+    if (!SubmitChecked(request, reply, error))
+        return false;
+    if (newKey)
+        *newKey = reply.NewKey;
+    return true;
+}
+
+bool DeleteRowByKey(const QString &table, const QString &keyField, qint64 keyValue, QString *error)
+{
+    CSendData request;
+    request.Command = RequestCommand::DeleteRow;
+    request.TableName = table;
+    request.KeyField = keyField;
+    request.KeyValue = QString::number(keyValue);
     CGetData reply;
     return SubmitChecked(request, reply, error);
 }

@@ -32,3 +32,11 @@ bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key);
 // committed; otherwise *error (when given) says why.
 bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
                     const QList<QPair<QString, QString>> &columns, QString *error = nullptr);
+
+// Inserts one row of `table` (command 3) with the columns in the row document; true,
+// with the key the row was given, when the write committed.
+bool InsertRow(const QString &table, const QString &keyField, const QList<QPair<QString, QString>> &columns,
+               QString *newKey, QString *error = nullptr);
+
+// Deletes the one row of `table` whose `keyField` is the integer `keyValue` (command 5).
+bool DeleteRowByKey(const QString &table, const QString &keyField, qint64 keyValue, QString *error = nullptr);

@@ -8,10 +8,15 @@
 #include "automation/transaction_clock.h"
 #include "automation/transaction_parameter_editor.h"
 #include "automation/transaction_tip.h"
+#include "shell/frame_dialogs.h"
 
 #include "core/date_text.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
 #include <QTableWidget>
 
 namespace vesk::test {
@@ -44,6 +49,41 @@ private:
     bool running_ = false;
 };
 
+// Answers modal dialogs of kind T with the given steps in turn, one step per dialog
+// shown (a step that leaves its dialog open gets the next step); without a step left
+// `otherwise` runs, which cancels the dialog unless it is set.
+template <class T>
+class ModalSteps {
+public:
+    ModalSteps()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = dynamic_cast<T *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++shown;
+            if (steps.empty()) {
+                if (otherwise)
+                    otherwise(*dialog);
+                else
+                    dialog->reject();
+                return;
+            }
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            step(*dialog);
+        });
+        timer_.start();
+    }
+    std::deque<std::function<void(T &)>> steps;
+    std::function<void(T &)> otherwise;
+    int shown = 0;
+
+private:
+    QTimer timer_;
+};
+
 class RunnerTest : public FrameEngineTest {
 protected:
     void SetUp() override
@@ -57,6 +97,7 @@ protected:
         FrameEngineTest::TearDown();
         RegisterTransactionRunner({});
         RegisterTransactionParameterEditor({});
+        RegisterFrameDialog(ID_AUTO_TRANSACTION, {});
     }
 
     CTransactionTip &tip() { return *dynamic_cast<CTransactionTip *>(frame->TransactionTip()); }

@@ -356,8 +356,9 @@ TEST_P(TransactionRunnerTest, SetParametersStoresTheNewValuesForTheNextStart)
     Click(CTransactionTip::IDC_SET_PARAMETERS);
     EXPECT_EQ(boxes.last().text, QStringLiteral("该事务无参数需要设置"));
     Select(1);
+    RegisterTransactionParameterEditor({});
     Click(CTransactionTip::IDC_SET_PARAMETERS);
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("参数设置"))) << "no editor in this version";
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("参数设置"))) << "without an editor";
 
     QStringList given;
     bool confirm = false;

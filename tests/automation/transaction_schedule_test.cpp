@@ -1,5 +1,5 @@
 #include "automation/transaction_parameters.h"
-#include "automation/transaction_run_code.h"
+#include "shell/transaction_run_code.h"
 #include "automation/transaction_schedule.h"
 
 #include "core/result_rows.h"

@@ -1,4 +1,4 @@
-#include "automation/transaction_run_code.h"
+#include "shell/transaction_run_code.h"
 
 #include "core/number_text.h"
 #include "core/xml_doc.h"

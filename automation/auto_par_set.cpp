@@ -1,0 +1,51 @@
+#include "automation/auto_par_set.h"
+
+#include "automation/parameter_list.h"
+#include "automation/transaction_parameter_editor.h"
+
+#include "core/word_substitution.h"
+#include "platform/control_id.h"
+#include "shell/ok_cancel_buttons.h"
+
+#include <QDialogButtonBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+CAutoParSet::CAutoParSet(const QString &sql, const QString &parameter, QWidget *parent)
+    : QDialog(parent)
+    , sql_(sql)
+    , parameter_(parameter)
+{
+    setWindowTitle(QStringLiteral("事务参数设置"));
+    auto *layout = new QVBoxLayout(this);
+    list_ = new QTableWidget(0, 2, this);
+    platform::setControlId(list_, IDC_PARAMETER_LIST);
+    SetUpParameterList(list_, false);
+    layout->addWidget(list_);
+    layout->addWidget(CreateOkCancelButtons(this));
+
+    const QStringList names = CollectParamNames(sql_).split(u';', Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        QString value;
+        StoredParameterValue(parameter_, name, &value);
+        AppendParameterRow(list_, name, value);
+    }
+    resize(260, 220);
+}
+
+void CAutoParSet::accept()
+{
+    parameter_ = ParameterTextOf(list_);
+    QDialog::accept();
+}
+
+void RegisterAutoParSet()
+{
+    RegisterTransactionParameterEditor([](QWidget *parent, const QString &sql, QString *parameter) {
+        CAutoParSet dialog(sql, *parameter, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *parameter = dialog.Parameter();
+        return true;
+    });
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QTableWidget;
+
+// The two-column list "参数名称" / "参数值" of the transaction editors, typed in place.
+// A read-only name column cannot be typed in.
+void SetUpParameterList(QTableWidget *list, bool nameReadOnly);
+void AppendParameterRow(QTableWidget *list, const QString &name, const QString &value);
+QString ParameterRowName(const QTableWidget *list, int row);
+QString ParameterRowValue(const QTableWidget *list, int row);
+
+// The text of the stored parameter document's child element `name`; false when the
+// document does not parse or has no such child.
+bool StoredParameterValue(const QString &parameter, const QString &name, QString *value);
+
+// The parameter document of the rows, in list order: root "Contents" and one child
+// per row, named by the row's name, its text the row's value.
+QString ParameterTextOf(const QTableWidget *list);
