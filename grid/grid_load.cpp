@@ -319,23 +319,30 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         const int first = m_nRows;
         SetRowCount(first + rowCount);
         doc.ResetChildPos();
+        // The new cells take their texts directly: none of them counts as changed,
+        // and the whole view is repainted once below instead of cell by cell.
+        bool textsSet = false;
+        const auto setText = [&](int row, int col, QString text) {
+            CGridCellItem *cell = GetCell(row, col);
+            if (!cell || cell->Text == text)
+                return;
+            cell->Text = std::move(text);
+            textsSet = true;
+        };
         for (int row = first; doc.FindChildElement(QStringLiteral("ROW")); ++row) {
-            SetItemText(row, 0, QString::number(row + numberBase));
+            setText(row, 0, QString::number(row + numberBase));
             doc.EnterElement();
             while (doc.FindChildElement()) {
                 const int col = columnOfName.value(doc.GetTagNameAt(doc.ChildPos()), -1);
                 if (col == -2)
                     GetCell(row, 0)->SetKeyValue(doc.GetChildText());
                 else if (col > 0)
-                    SetItemText(row, col, FormatCellText(col, doc.GetChildText()));
+                    setText(row, col, FormatCellText(col, doc.GetChildText()));
             }
             doc.LeaveElement();
         }
-        // New cells came as bare texts: nothing of the load counts as changed.
-        for (int row = first; row < m_nRows; ++row)
-            for (int col = 0; col < m_nCols; ++col)
-                if (CGridCellItem *cell = GetCell(row, col))
-                    cell->State &= ~GridCellState::Modified;
+        if (textsSet)
+            SetModified(true);
     }
 
     m_idCurrentCell = GridCellID{-1, -1};
