@@ -53,7 +53,7 @@ void CSelfListCtrl::ReadDesign(const CDlgFile &record)
 {
     SetControlName(DesignS(record, 0));
     setObjectName(ControlName());
-    ColumnSpec = DesignS(record, 1);
+    ColumnList = DesignS(record, 1);
     MessageQueue = DesignS(record, 2);
     ReadOnly = DesignE(record, 0);
     NoAdd = DesignE(record, 1);
@@ -81,17 +81,17 @@ void CSelfListCtrl::BuildColumns()
 {
     Columns.clear();
     setColumnCount(0);
-    if (ColumnSpec.isEmpty())
+    if (ColumnList.isEmpty())
         return;
-    CXmlDoc spec;
-    if (!spec.SetDocText(ColumnSpec) || !spec.FindElement())
+    CXmlDoc columns;
+    if (!columns.SetDocText(ColumnList) || !columns.FindElement())
         return;
-    while (spec.FindChildElement(QStringLiteral("COL"))) {
+    while (columns.FindChildElement(QStringLiteral("COL"))) {
         SelfListColumn column;
-        column.Caption = spec.GetChildAttribute(QStringLiteral("FieldText"));
-        column.Width = DecimalTextValue(spec.GetChildAttribute(QStringLiteral("FieldWidth")));
-        column.Type = DecimalTextValue(spec.GetChildAttribute(QStringLiteral("ColType")));
-        column.Choices = spec.GetChildAttribute(QStringLiteral("SelStr"));
+        column.Caption = columns.GetChildAttribute(QStringLiteral("FieldText"));
+        column.Width = DecimalTextValue(columns.GetChildAttribute(QStringLiteral("FieldWidth")));
+        column.Type = DecimalTextValue(columns.GetChildAttribute(QStringLiteral("ColType")));
+        column.Choices = columns.GetChildAttribute(QStringLiteral("SelStr"));
         Columns.append(column);
     }
     setColumnCount(int(Columns.size()));

@@ -44,7 +44,7 @@ class CSelfListCtrl : public QTableWidget, public RuntimeControl {
 public:
     explicit CSelfListCtrl(QWidget *parent = nullptr);
 
-    // S0 (name), S1 (column specification), S2 (messages); E0 to E2 (read-only,
+    // S0 (name), S1 (column list), S2 (messages); E0 to E2 (read-only,
     // no-add, no-delete, kept only).
     void ReadDesign(const CDlgFile &record) override;
 
@@ -71,7 +71,7 @@ public:
     // The double click on a cell: the column's in-place editing.
     void EditCell(int row, int column);
 
-    QString ColumnSpec;
+    QString ColumnList;
     QString MessageQueue;
     int ReadOnly = 0;
     int NoAdd = 0;

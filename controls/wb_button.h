@@ -25,7 +25,7 @@ public:
     QString Value() const override { return QString(); }
     void SetValue(const QString &) override {}
 
-    // The click action, steps in order; the result of each as the Part of the panel
+    // The click action, steps in order; the result of each as the rest of the panel
     // needs it. RunButtonAction fills the parameter document.
     bool RunButtonAction(QString &parameterDocument);
     bool CheckBeforeRun(const QString &parameterDocument);

@@ -16,16 +16,16 @@
 namespace vesk::test {
 namespace {
 
-const QString kColumnSpec = QStringLiteral(
+const QString kColumnList = QStringLiteral(
     "<Contents><COL FieldText=\"序号\" FieldWidth=\"50\" ColType=\"0\" SelStr=\"\"/>"
     "<COL FieldText=\"品名\" FieldWidth=\"110\" ColType=\"1\" SelStr=\"\"/>"
     "<COL FieldText=\"已付\" FieldWidth=\"50\" ColType=\"2\" SelStr=\"\"/>"
     "<COL FieldText=\"单位\" FieldWidth=\"70\" ColType=\"3\" SelStr=\"箱#件#公斤\"/></Contents>");
 
-std::unique_ptr<CDlgFile> ListDesign(const QString &spec = kColumnSpec)
+std::unique_ptr<CDlgFile> ListDesign(const QString &columns = kColumnList)
 {
     auto record = ControlDesign(CONTROL_SELFLIST, QRect(10, 10, 300, 160), QStringLiteral("明细表"));
-    SlotS(*record, 1) = spec;
+    SlotS(*record, 1) = columns;
     SlotS(*record, 2) = QStringLiteral("<Contents><ITEM ACCEPT=\"x\" MESSAGETYPE=\"22\"/></Contents>");
     SlotE(*record, 1) = 1; // no adding, kept only
     return record;
@@ -81,8 +81,8 @@ TEST_F(SelfListTest, TheDesignGivesTheColumns)
     EXPECT_FALSE(list->InPlaceCombo()->isVisible());
 
     RecordingParent other;
-    for (const QString &spec : {QString(), QStringLiteral("<broken")}) {
-        auto *bare = CreateFromDesign<CSelfListCtrl>(*ListDesign(spec), &other);
+    for (const QString &columns : {QString(), QStringLiteral("<broken")}) {
+        auto *bare = CreateFromDesign<CSelfListCtrl>(*ListDesign(columns), &other);
         EXPECT_EQ(bare->columnCount(), 0);
         EXPECT_TRUE(bare->Columns.isEmpty());
     }
@@ -289,7 +289,7 @@ protected:
                  .replace(QStringLiteral("char("), onPostgres() ? QStringLiteral("chr(") : QStringLiteral("char(")));
         auto root = PanelDesign(QSize(340, 200), QStringLiteral("装箱单"), QStringLiteral("装箱面板"), 2);
         CDlgFile &list = AddControl(*root, CONTROL_SELFLIST, {10, 10, 300, 160}, QStringLiteral("明细表"));
-        SlotS(list, 1) = kColumnSpec;
+        SlotS(list, 1) = kColumnList;
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kNode, 0, QStringLiteral("装箱单"), 2, 1}, root.get()));
     }
 

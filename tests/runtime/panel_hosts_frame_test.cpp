@@ -83,7 +83,7 @@ private:
 };
 
 // The rectangle of a design rectangle in a tab form whose client area is `client`,
-// by the Part's own arithmetic: single-precision factors, cut toward zero.
+// by the stored forms' own arithmetic: single-precision factors, cut toward zero.
 QRect FormRect(const QRect &design, QSize client, int W, int H)
 {
     float sx = 1.0f, sy = 1.0f;
