@@ -51,8 +51,9 @@ int PrintReportPages(QWidget *parent, ReportTable &table, const ReportRun &run)
         return 0;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("报表打印"));
-    printer.setPageSize(QPageSize(QSizeF(run.Sheet.Width, run.Sheet.Height), QPageSize::Millimeter,
-                                  QString(), QPageSize::ExactMatch));
+    const QPageSize sheet(QSizeF(run.Sheet.Width, run.Sheet.Height), QPageSize::Millimeter, QString(),
+                          QPageSize::ExactMatch);
+    printer.setPageSize(sheet);
     printer.setPageOrientation(QPageLayout::Portrait);
     // The report's positions are on the sheet itself: no printer margin is added.
     printer.setFullPage(true);
@@ -68,6 +69,11 @@ int PrintReportPages(QWidget *parent, ReportTable &table, const ReportRun &run)
     dialog.setFromTo(1, run.PageCount);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
+    // The cells stand where the report put them on its own sheet, whatever
+    // paper the dialog last showed.
+    printer.setPageSize(sheet);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
     int first = 1, last = run.PageCount;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = printer.fromPage();

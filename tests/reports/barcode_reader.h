@@ -27,4 +27,18 @@ inline QString PdfText(const QString &pdf)
     return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
+// The "Page size:" of pdfinfo in points ("595 x 822 pts" for 210 x 290 mm), or empty.
+inline QString PdfPageSize(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(20000))
+        return {};
+    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("Page size:")))
+            return line.mid(10).trimmed();
+    }
+    return {};
+}
+
 } // namespace vesk::test

@@ -160,6 +160,7 @@ TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
     EXPECT_EQ(dialog.PrintedPages(), 3);
     const QString text = PdfText(printedPdf());
     EXPECT_EQ(text.count(u'\f'), 3) << "three pages";
+    EXPECT_TRUE(PdfPageSize(printedPdf()).startsWith(QStringLiteral("595 x 822"))) << "the report's 210 x 290 mm";
     for (const QString &expected : {QStringLiteral("订单明细表"), QStringLiteral("第1页"), QStringLiteral("第3页"),
                                     QStringLiteral("共3页"), QStringLiteral("本页合计"), QStringLiteral("产品28")})
         EXPECT_TRUE(text.contains(expected)) << qPrintable(expected);
