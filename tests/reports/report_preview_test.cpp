@@ -199,6 +199,39 @@ TEST_P(ReportPreviewTest, ThePreviewsRowsGoWithItAndPrintingClampsItsRange)
     EXPECT_EQ(reportRows(), 0);
 }
 
+TEST_P(ReportPreviewTest, AOnePageReportHasNoPagingAndASheetWithoutSizeIsTheDefaultSheet)
+{
+    CSendData twoItems = ItemPagesRequest(200);
+    twoItems.Text10 = QStringLiteral("select ItemID,Product as \"Product\",Qty,Price from items where ItemID<=2");
+    {
+        CPrintPreviewDlg dialog(nullptr, twoItems);
+        ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }, 20000));
+        EXPECT_EQ(dialog.PageLabelText(), QStringLiteral("第1页 / 共1页"));
+        for (int id : {PreviewCommand::First, PreviewCommand::Previous, PreviewCommand::GoTo, PreviewCommand::Next,
+                       PreviewCommand::Last})
+            EXPECT_FALSE(dialog.Command(id)->isEnabled()) << id;
+    }
+
+    std::unique_ptr<CReportPage> design = ItemPagesDesign();
+    design->PageWidth = 0;
+    design->PageHeight = 0;
+    storeReport(202, *design);
+    twoItems.Number1 = 202;
+    CPrintPreviewDlg dialog(nullptr, twoItems);
+    dialog.resize(900, 700);
+    dialog.show();
+    CPreviewPageWnd &page = *dialog.PageWindow();
+    ASSERT_TRUE(waitUntil([&] { return page.Filled(); }, 20000));
+    EXPECT_EQ(page.Sheet().Width, 210);
+    EXPECT_EQ(page.Sheet().Height, 290);
+    for (int id : {PreviewCommand::FitWidth, PreviewCommand::FitHeight, PreviewCommand::ActualSize}) {
+        dialog.OnCommand(id);
+        EXPECT_GT(page.PixelsPerMm(), 0);
+        EXPECT_GT(page.PageSizeInPixels().width(), 0);
+    }
+    grabToPng(&dialog, QStringLiteral("preview-default-sheet"));
+}
+
 TEST_P(ReportPreviewTest, AFailedFillIsToldAndClosesThePreview)
 {
     CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(999));

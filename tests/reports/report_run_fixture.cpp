@@ -18,8 +18,8 @@ std::unique_ptr<CReportPage> ItemPagesDesign()
     title.Font.SetHeight(-600);
     title.Font.SetWeight(700);
     title.LeftBorder = title.TopBorder = title.RightBorder = title.BottomBorder = 0;
-    AddCell(header, ReportCellKind::PageNumber, 8000, 3000).Font.SetHeight(-400);
-    AddCell(header, ReportCellKind::PageCount, 11000, 3000).Font.SetHeight(-400);
+    AddCell(header, ReportCellKind::PageNumber, 8000, 2500).Font.SetHeight(-400);
+    AddCell(header, ReportCellKind::PageCount, 10500, 2500).Font.SetHeight(-400);
     CReportCell &barcode = AddCell(header, ReportCellKind::Barcode, 13000, 5000);
     barcode.CellText = kEan13;
     barcode.Format = ReportBarcodeKind::Ean13;
