@@ -110,22 +110,39 @@ void pdfPage(QPdfWriter &pdf)
     pdf.setResolution(1200);
 }
 
-void BM_ReportPdf_Ours(benchmark::State &state)
+// A PDF of the report's sheet written into memory by `draw`; its size in bytes.
+template <class Draw>
+qint64 writePdf(Draw draw)
 {
-    ReportTable table;
-    if (!table.Open(g_connection)) {
-        state.SkipWithError(qPrintable(table.Error()));
-        return;
-    }
-    qint64 bytes = 0;
-    const auto pass = [&] {
-        QByteArray out;
+    QByteArray out;
+    {
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&buffer);
         pdfPage(pdf);
-        const int drawn = RenderReportPages(pdf, table, g_run, 1, kPages);
-        bytes = out.size();
+        draw(pdf);
+    }
+    return out.size();
+}
+
+// The table of the pages; false, the benchmark skipped, when it does not open.
+bool openTable(ReportTable &table, benchmark::State &state)
+{
+    if (table.Open(g_connection))
+        return true;
+    state.SkipWithError(qPrintable(table.Error()));
+    return false;
+}
+
+void BM_ReportPdf_Ours(benchmark::State &state)
+{
+    ReportTable table;
+    if (!openTable(table, state))
+        return;
+    qint64 bytes = 0;
+    const auto pass = [&] {
+        int drawn = 0;
+        bytes = writePdf([&](QPdfWriter &pdf) { drawn = RenderReportPages(pdf, table, g_run, 1, kPages); });
         return drawn;
     };
     if (pass() != kPages) {
@@ -213,6 +230,36 @@ std::vector<std::vector<Primitive>> preparePrimitives(double perMm)
     return pages;
 }
 
+// The prepared primitives, page by page, as a plain QPdfWriter program draws them.
+void drawPrimitives(QPdfWriter &pdf, const std::vector<std::vector<Primitive>> &pages)
+{
+    QPainter painter(&pdf);
+    QPen pen(Qt::black);
+    pen.setWidth(0);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            pdf.newPage();
+        for (const Primitive &cell : pages[p]) {
+            if (cell.background.isValid())
+                painter.fillRect(cell.rect, cell.background);
+            painter.setPen(pen);
+            for (const QLineF &line : cell.lines)
+                painter.drawLine(line);
+            if (!cell.bars.isEmpty()) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::black);
+                for (const QRectF &bar : cell.bars)
+                    painter.drawRect(bar);
+                painter.setBrush(Qt::NoBrush);
+                continue;
+            }
+            painter.setFont(cell.font);
+            painter.setPen(cell.textColor);
+            painter.drawText(cell.rect, cell.flags, cell.text);
+        }
+    }
+}
+
 void BM_QPdfWriter_SamePrimitives(benchmark::State &state)
 {
     std::vector<std::vector<Primitive>> pages;
@@ -222,40 +269,7 @@ void BM_QPdfWriter_SamePrimitives(benchmark::State &state)
         pdfPage(probe);
         pages = preparePrimitives(probe.logicalDpiX() / 25.4);
     }
-    const auto pass = [&] {
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&buffer);
-        pdfPage(pdf);
-        QPainter painter(&pdf);
-        QPen pen(Qt::black);
-        pen.setWidth(0);
-        for (size_t p = 0; p < pages.size(); ++p) {
-            if (p > 0)
-                pdf.newPage();
-            for (const Primitive &cell : pages[p]) {
-                if (cell.background.isValid())
-                    painter.fillRect(cell.rect, cell.background);
-                painter.setPen(pen);
-                for (const QLineF &line : cell.lines)
-                    painter.drawLine(line);
-                if (!cell.bars.isEmpty()) {
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(Qt::black);
-                    for (const QRectF &bar : cell.bars)
-                        painter.drawRect(bar);
-                    painter.setBrush(Qt::NoBrush);
-                    continue;
-                }
-                painter.setFont(cell.font);
-                painter.setPen(cell.textColor);
-                painter.drawText(cell.rect, cell.flags, cell.text);
-            }
-        }
-        painter.end();
-        return out.size();
-    };
+    const auto pass = [&] { return writePdf([&](QPdfWriter &pdf) { drawPrimitives(pdf, pages); }); };
     pass();
     for (auto _ : state)
         benchmark::DoNotOptimize(pass());
@@ -267,10 +281,8 @@ void BM_QPdfWriter_SamePrimitives(benchmark::State &state)
 void BM_PreviewPage_FitWidth(benchmark::State &state)
 {
     ReportTable table;
-    if (!table.Open(g_connection)) {
-        state.SkipWithError(qPrintable(table.Error()));
+    if (!openTable(table, state))
         return;
-    }
     CPreviewPageWnd page(nullptr);
     page.resize(1000, 800);
     page.SetFilled(SheetSize{210, 290}, kPages);

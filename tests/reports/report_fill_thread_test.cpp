@@ -42,13 +42,7 @@ TEST_P(ReportFillThreadTest, PagesAreWrittenUnderARunOfTheirOwnLocallyAndThrough
 
     for (const bool network : {false, true}) {
         SCOPED_TRACE(network ? "network" : "local");
-        if (network) {
-            startServer();
-            useNetwork();
-            logIn();
-        } else {
-            useLocal();
-        }
+        useMode(network);
         FillReceiver receiver;
         const auto ticket = fillAndWait(ItemPagesRequest(200), receiver);
         ASSERT_EQ(receiver.counts, QList<int>{3});
@@ -91,13 +85,7 @@ TEST_P(ReportFillThreadTest, OverlappingFillsKeepTheirPagesApart)
     storeReport(201, *single);
     for (const bool network : {false, true}) {
         SCOPED_TRACE(network ? "network" : "local");
-        if (network) {
-            startServer();
-            useNetwork();
-            logIn();
-        } else {
-            useLocal();
-        }
+        useMode(network);
         FillReceiver first, second;
         auto one = std::make_shared<ReportFillTicket>(), two = std::make_shared<ReportFillTicket>();
         StartReportFill(ItemPagesRequest(200), first.hwnd(), one);

@@ -298,11 +298,7 @@ TEST_P(PanelReportTest, ThePreviewCommandOffersThePanelsReportsAndPreviewsTheCho
 {
     for (const bool network : {false, true}) {
         SCOPED_TRACE(network ? "network" : "local");
-        if (network) {
-            startServer();
-            useNetwork();
-            logIn();
-        }
+        useMode(network);
         CMyLog dialog;
         dialog.SetNodeID(kPanelNode);
         ASSERT_TRUE(dialog.OnInitDialog());

@@ -62,6 +62,18 @@ void ReportRunTest::TearDown()
     ReportFillTest::TearDown();
 }
 
+void ReportRunTest::useMode(bool network)
+{
+    if (!network) {
+        useLocal();
+        return;
+    }
+    if (!server)
+        startServer();
+    useNetwork();
+    logIn();
+}
+
 std::shared_ptr<ReportFillTicket> ReportRunTest::fillAndWait(const CSendData &request, FillReceiver &receiver)
 {
     auto ticket = std::make_shared<ReportFillTicket>();

@@ -40,6 +40,8 @@ class ReportRunTest : public ReportFillTest {
 protected:
     void TearDown() override;
 
+    // Local mode, or a network client of the (started) server, logged in.
+    void useMode(bool network);
     // Starts the fill of the request and waits for its message; the ticket
     // then holds the result.
     std::shared_ptr<ReportFillTicket> fillAndWait(const CSendData &request, FillReceiver &receiver);
