@@ -40,10 +40,15 @@ bool ReportTable::run(const QString &sql, const std::vector<Value> &params, RowS
 
 bool ReportTable::ensureRunColumn()
 {
-    RowSet rows;
-    if (run(QStringLiteral("select RunID from Report where 1=0"), {}, &rows))
+    const auto hasColumn = [this] {
+        RowSet rows;
+        return run(QStringLiteral("select RunID from Report where 1=0"), {}, &rows);
+    };
+    if (hasColumn())
         return true;
-    return run(QStringLiteral("alter table Report add RunID int"), {});
+    // Another client or thread may add it at the same moment: then it is there.
+    const bool added = run(QStringLiteral("alter table Report add RunID int"), {});
+    return added || hasColumn();
 }
 
 qint32 ReportTable::NewRunId()
