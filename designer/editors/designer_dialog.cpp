@@ -54,10 +54,10 @@ void CDesignerDialog::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void CDesignerDialog::AddOkCancel(QBoxLayout *layout)
+void CDesignerDialog::AddOkCancel(QBoxLayout *layout, const QString &ok, const QString &cancel)
 {
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    ok_ = new QPushButton(ok, this);
+    cancel_ = new QPushButton(cancel, this);
     ok_->setDefault(true);
     auto *row = new QHBoxLayout;
     row->addStretch();

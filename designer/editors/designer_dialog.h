@@ -53,8 +53,10 @@ public:
     QPushButton *CancelButton() const { return cancel_; }
 
 protected:
-    // Adds "确定" and "取消" (right-aligned) to the layout.
-    void AddOkCancel(QBoxLayout *layout);
+    // Adds the first and second button (right-aligned) to the layout: "确定" and
+    // "取消", or the captions a dialog has ("应用" and "退出").
+    void AddOkCancel(QBoxLayout *layout, const QString &ok = QStringLiteral("确定"),
+                     const QString &cancel = QStringLiteral("取消"));
 
 private:
     bool initialized_ = false;

@@ -33,18 +33,8 @@ void TypeText(QWidget *widget, const QString &text)
     }
 }
 
-class CalculationEditorTest : public DesignerTest {
+class CalculationEditorTest : public CustomerCanvasTest {
 protected:
-    void SetUp() override
-    {
-        DesignerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ASSERT_NO_FATAL_FAILURE(StoreCustomerPanel());
-        view = Open(kCustomerNode)->GetActiveView();
-        ASSERT_NE(view, nullptr);
-    }
-
     std::unique_ptr<CFieldCal> Opened(const QString &result = QString(), int engine = -1)
     {
         auto dialog = std::make_unique<CFieldCal>();
@@ -79,7 +69,6 @@ protected:
         dialog.RunButton->setFocus(); // leaving the value edit hands it to the row
     }
 
-    CDlgView *view = nullptr;
 };
 
 TEST_P(CalculationEditorTest, ResultControlsFormulasAndTheChecksOfConfirmation)

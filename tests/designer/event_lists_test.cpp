@@ -34,13 +34,6 @@ QString Golden(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
-void Choose(QComboBox *combo, const QString &text)
-{
-    const int index = combo->findText(text);
-    ASSERT_GE(index, 0) << qPrintable(text);
-    combo->setCurrentIndex(index);
-}
-
 class EventListsTest : public DesignerTest {
 protected:
     void SetUp() override
@@ -48,8 +41,7 @@ protected:
         DesignerTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        recording = std::make_shared<RecordingExecutor>(service);
-        SetLocalExecutor(recording);
+        recording = RecordRequests();
     }
 
     // The customer panel with initial messages already stored; open on the canvas.

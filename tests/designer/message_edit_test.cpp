@@ -34,18 +34,8 @@ QStringList Names(const QList<int> &codes)
     return names;
 }
 
-class MessageEditTest : public DesignerTest {
+class MessageEditTest : public CustomerCanvasTest {
 protected:
-    void SetUp() override
-    {
-        DesignerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ASSERT_NO_FATAL_FAILURE(StoreCustomerPanel());
-        view = Open(kCustomerNode)->GetActiveView();
-        ASSERT_NE(view, nullptr);
-    }
-
     // The editor opened on the canvas for an entry (a new one by default).
     std::unique_ptr<CMessageEdit> Opened(const QString &receiver = QString(), int type = -1, int condition = -1,
                                          const QString &parameter = QString(), const QString &expression = QString())
@@ -61,14 +51,6 @@ protected:
         return dialog;
     }
 
-    static void Choose(QComboBox *combo, const QString &text)
-    {
-        const int index = combo->findText(text);
-        ASSERT_GE(index, 0) << qPrintable(text);
-        combo->setCurrentIndex(index);
-    }
-
-    CDlgView *view = nullptr;
 };
 
 TEST_P(MessageEditTest, ReceiversStartWithThePanelAndEachKindIsOfferedItsTypesInOrder)
