@@ -179,21 +179,32 @@ const ::MessageType *CMessageEdit::SelectedType() const
     return Types->currentIndex() >= 0 ? vocabulary_.ByName(Types->currentText()) : nullptr;
 }
 
+QStringList ControlMessage::Row() const
+{
+    return {Receiver, QString::number(SendCondition), QString::number(MessageType), Parameter, Condition};
+}
+
+ControlMessage ControlMessage::FromRow(const QStringList &row)
+{
+    return {row.value(0), row.value(1).trimmed().toInt(), row.value(2).trimmed().toInt(), row.value(3), row.value(4)};
+}
+
 bool EditMessageRow(CDlgView *canvas, QStringList &row, QWidget *parent)
 {
     CMessageEdit dialog(parent);
     dialog.Canvas = canvas;
     if (!row.isEmpty()) {
-        dialog.Receiver = row.value(0);
-        dialog.SendCondition = row.value(1).trimmed().toInt();
-        dialog.MessageType = row.value(2).trimmed().toInt();
-        dialog.Parameter = row.value(3);
-        dialog.Condition = row.value(4);
+        const ControlMessage message = ControlMessage::FromRow(row);
+        dialog.Receiver = message.Receiver;
+        dialog.SendCondition = message.SendCondition;
+        dialog.MessageType = message.MessageType;
+        dialog.Parameter = message.Parameter;
+        dialog.Condition = message.Condition;
     }
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    row = QStringList{dialog.Receiver, QString::number(dialog.SendCondition), QString::number(dialog.MessageType),
-                      dialog.Parameter, dialog.Condition};
+    row = ControlMessage{dialog.Receiver, dialog.SendCondition, dialog.MessageType, dialog.Parameter, dialog.Condition}
+              .Row();
     return true;
 }
 

@@ -10,6 +10,23 @@ class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
 
+// One entry of a control's or the panel's message list: the receiving control (or
+// the panel's name), the send condition (0 always, 1 when the condition's result
+// is not "0", 2 when it is "0"), the message type (a control command code), the
+// parameter and the condition expression.
+struct ControlMessage {
+    QString Receiver;
+    int SendCondition = -1;
+    int MessageType = -1;
+    QString Parameter;
+    QString Condition;
+
+    // The cells of its row in a message list, codes in decimal; and back, codes read
+    // as integers.
+    QStringList Row() const;
+    static ControlMessage FromRow(const QStringList &row);
+};
+
 // "消息编辑": one entry of a control's (or the panel's) message list. The opener
 // sets the canvas and, for an existing entry, the four values; after IDOK it reads
 // them back. The receivers are the canvas's controls with the panel first; the

@@ -46,57 +46,62 @@ CSqlVerifyDlg::CSqlVerifyDlg(QWidget *parent)
 
 void CSqlVerifyDlg::OnInitDialog()
 {
-    SelectPreset(Moments, Moment);
-    SelectPreset(Engines, Engine);
-    SelectPreset(TipTypes, TipType);
-    SelectPreset(TipConditions, TipCondition);
-    NameEdit->setText(Name);
-    StatementEdit->setPlainText(Statement);
-    TipTextEdit->setPlainText(TipText);
+    SelectPreset(Moments, Entry.Moment);
+    SelectPreset(Engines, Entry.Engine);
+    SelectPreset(TipTypes, Entry.TipType);
+    SelectPreset(TipConditions, Entry.TipCondition);
+    NameEdit->setText(Entry.Name);
+    StatementEdit->setPlainText(Entry.Statement);
+    TipTextEdit->setPlainText(Entry.TipText);
 }
 
 void CSqlVerifyDlg::OnOK()
 {
-    Name = NameEdit->text();
-    Statement = StatementEdit->toPlainText();
-    TipText = TipTextEdit->toPlainText();
-    Moment = PresetCode(Moments);
-    Engine = PresetCode(Engines);
-    TipType = PresetCode(TipTypes);
-    TipCondition = PresetCode(TipConditions);
+    VerificationEntry &e = Entry;
+    e.Name = NameEdit->text();
+    e.Statement = StatementEdit->toPlainText();
+    e.TipText = TipTextEdit->toPlainText();
+    e.Moment = PresetCode(Moments);
+    e.Engine = PresetCode(Engines);
+    e.TipType = PresetCode(TipTypes);
+    e.TipCondition = PresetCode(TipConditions);
     if (PassChecks(this, {
-                             {Name.isEmpty(), QStringLiteral("验证名称不能为空")},
-                             {Statement.isEmpty(), QStringLiteral("验证命令不能为空")},
-                             {TipText.isEmpty(), QStringLiteral("提示内容不能为空")},
-                             {Moment < 0, QStringLiteral("触发时刻没有选择")},
-                             {Engine < 0, QStringLiteral("执行引擎没有选择")},
-                             {TipType < 0, QStringLiteral("提示类型没有选择")},
-                             {TipCondition < 0, QStringLiteral("提示条件没有选择")},
+                             {e.Name.isEmpty(), QStringLiteral("验证名称不能为空")},
+                             {e.Statement.isEmpty(), QStringLiteral("验证命令不能为空")},
+                             {e.TipText.isEmpty(), QStringLiteral("提示内容不能为空")},
+                             {e.Moment < 0, QStringLiteral("触发时刻没有选择")},
+                             {e.Engine < 0, QStringLiteral("执行引擎没有选择")},
+                             {e.TipType < 0, QStringLiteral("提示类型没有选择")},
+                             {e.TipCondition < 0, QStringLiteral("提示条件没有选择")},
                          }))
         accept();
+}
+
+QStringList VerificationEntry::Row() const
+{
+    return {Name,
+            QString::number(Moment),
+            Statement,
+            QString::number(TipType),
+            QString::number(TipCondition),
+            TipText,
+            QString::number(Engine)};
+}
+
+VerificationEntry VerificationEntry::FromRow(const QStringList &row)
+{
+    const auto code = [&row](int column) { return row.value(column).trimmed().toInt(); };
+    return {row.value(0), code(1), code(6), row.value(2), code(3), code(4), row.value(5)};
 }
 
 bool EditVerificationRow(QStringList &row, QWidget *parent)
 {
     CSqlVerifyDlg dialog(parent);
-    if (!row.isEmpty()) {
-        dialog.Name = row.value(0);
-        dialog.Moment = row.value(1).trimmed().toInt();
-        dialog.Statement = row.value(2);
-        dialog.TipType = row.value(3).trimmed().toInt();
-        dialog.TipCondition = row.value(4).trimmed().toInt();
-        dialog.TipText = row.value(5);
-        dialog.Engine = row.value(6).trimmed().toInt();
-    }
+    if (!row.isEmpty())
+        dialog.Entry = VerificationEntry::FromRow(row);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    row = QStringList{dialog.Name,
-                      QString::number(dialog.Moment),
-                      dialog.Statement,
-                      QString::number(dialog.TipType),
-                      QString::number(dialog.TipCondition),
-                      dialog.TipText,
-                      QString::number(dialog.Engine)};
+    row = dialog.Entry.Row();
     return true;
 }
 
