@@ -314,6 +314,7 @@ TEST_P(PanelReportTest, ThePreviewCommandOffersThePanelsReportsAndPreviewsTheCho
                             label = preview->PageLabelText();
                             preview->resize(1400, 1000);
                             preview->OnCommand(PreviewCommand::FitWidth);
+                            QCoreApplication::processEvents();
                             picture = grabToPng(preview, QStringLiteral("panel-preview-%1").arg(network));
                             preview->OnCommand(PreviewCommand::Exit);
                             return true;
