@@ -3,6 +3,7 @@
 #include "designer/panel_designer.h"
 #include "grid/grid_design.h"
 #include "reports/fill/report_fill_registration.h"
+#include "reports/preview/panel_reports_registration.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/login_registration.h"
 #include "rights/own_password_change.h"
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     RegisterLogin();
     // Report requests run in the local executor on the own database.
     RegisterReportFill();
+    // The panels' print and preview commands show their reports.
+    RegisterPanelReports();
     // Nodes open in the panel engine's dialog and tab form.
     RegisterPanelEngine();
     // Panels show the controls of their designs in place of stand-ins.
