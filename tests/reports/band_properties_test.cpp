@@ -3,6 +3,7 @@
 // role offers in both report types, "应用", and the designer marking its design
 // changed by whatever the dialog changed.
 #include "../rights/modal_dialogs.h"
+#include "designer_readings.h"
 
 #include "platform/message_box_recorder.h"
 #include "reports/designer/band_property_dlg.h"
@@ -18,33 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vesk::test {
 namespace {
-
-QStringList Texts(const QListWidget *list, bool tickedOnly = false)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        if (!tickedOnly || list->item(i)->checkState() == Qt::Checked)
-            texts << list->item(i)->text();
-    return texts;
-}
-
-QStringList Texts(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
-QList<qint32> Kinds(const CReportPage &page)
-{
-    QList<qint32> kinds;
-    for (qsizetype i = 0; i < page.BandCount(); ++i)
-        kinds << page.Band(i)->BandKind;
-    return kinds;
-}
 
 CReportBand &AddDesignBand(CReportPage &page, qint32 kind, qint32 height = 10)
 {
@@ -102,14 +80,14 @@ TEST_F(BandPropertiesTest, TickingMakesABandAndUntickingDeletesItAfterAsking)
     EXPECT_FALSE(dialog->PageChanged());
 
     Tick(*dialog, ReportBandKind::Detail, true);
-    ASSERT_EQ(Kinds(page), QList<qint32>{ReportBandKind::Detail});
+    ASSERT_EQ(BandKinds(page), QList<qint32>{ReportBandKind::Detail});
     EXPECT_EQ(page.Band(0)->BandHeight, 16);
     EXPECT_EQ(page.Band(0)->Rect, (ReportRect{2000, -2000, 19000, -3600}));
     EXPECT_TRUE(dialog->PageChanged());
 
     // A band made later but listed earlier is stacked above.
     Tick(*dialog, ReportBandKind::ReportHeader, true);
-    EXPECT_EQ(Kinds(page), (QList<qint32>{ReportBandKind::Detail, ReportBandKind::ReportHeader}));
+    EXPECT_EQ(BandKinds(page), (QList<qint32>{ReportBandKind::Detail, ReportBandKind::ReportHeader}));
     EXPECT_EQ(page.Band(1)->Rect, (ReportRect{2000, -2000, 19000, -3600}));
     EXPECT_EQ(page.Band(0)->Rect, (ReportRect{2000, -3600, 19000, -5200}));
 
@@ -126,7 +104,7 @@ TEST_F(BandPropertiesTest, TickingMakesABandAndUntickingDeletesItAfterAsking)
     EXPECT_EQ(dialog->BandList->item(Row(*dialog, ReportBandKind::Detail))->checkState(), Qt::Checked);
     boxes.answerWith(platform::IDYES);
     Tick(*dialog, ReportBandKind::Detail, false);
-    EXPECT_EQ(Kinds(page), QList<qint32>{ReportBandKind::ReportHeader});
+    EXPECT_EQ(BandKinds(page), QList<qint32>{ReportBandKind::ReportHeader});
     EXPECT_EQ(canvas.CurrentBand, nullptr);
     EXPECT_EQ(canvas.CurrentCell, nullptr);
     EXPECT_TRUE(canvas.Selection.isEmpty());
@@ -160,9 +138,9 @@ TEST_F(BandPropertiesTest, DetailGroupsAreListedAddedAndDeleted)
     EXPECT_EQ(boxes.count(), 0);
     for (const qint32 kind : {22, 23, 24})
         EXPECT_EQ(Row(*dialog, kind), -1) << kind;
-    EXPECT_EQ(Kinds(page), (QList<qint32>{1, 3, 12, 13, 14, 6}));
+    EXPECT_EQ(BandKinds(page), (QList<qint32>{1, 3, 12, 13, 14, 6}));
     dialog->CancelButton()->click();
-    EXPECT_EQ(Kinds(page), (QList<qint32>{1, 3, 12, 13, 14, 6}));
+    EXPECT_EQ(BandKinds(page), (QList<qint32>{1, 3, 12, 13, 14, 6}));
     EXPECT_TRUE(dialog->PageChanged());
 
     // The base group stays; other entries have no group to delete.
@@ -194,70 +172,61 @@ TEST_F(BandPropertiesTest, DetailGroupsAreListedAddedAndDeleted)
     EXPECT_EQ(Row(*dialog, 23), -1);
 }
 
-TEST_F(BandPropertiesTest, EachRoleOffersItsControlsInAListReport)
+// A list report offers the focus boxes and attached lists by role; a
+// master-detail report hides the boxes (and leaves them alone) and attaches
+// nothing.
+TEST_F(BandPropertiesTest, EachRoleOffersItsControlsByReportType)
 {
-    page.ReportType = ReportTypeCode::List;
     page.MasterSource = QStringLiteral("主表");
     page.DetailSources = QStringLiteral("明细表;附表;;附表");
     for (qint32 kind = 0; kind <= 6; ++kind)
         AddDesignBand(page, kind);
-    auto dialog = open();
-    EXPECT_FALSE(dialog->KeySwitchBox->isHidden());
-    EXPECT_FALSE(dialog->OptionBox->isHidden());
+    const QStringList none{QString()};
     const QStringList master{QString(), QStringLiteral("主表")};
     const QStringList all{QString(), QStringLiteral("主表"), QStringLiteral("明细表"), QStringLiteral("附表")};
     const QStringList details{QStringLiteral("明细表"), QStringLiteral("附表")}; // in character order
     struct Case {
-        qint32 kind;
-        bool key, option, rows;
+        qint32 type, kind;
+        std::optional<bool> key, option; // unset: hidden and left alone
+        bool rows;
         QStringList rowEntries;
         bool attached;
         QStringList attachedEntries;
     };
     const QList<Case> cases{
-        {0, true, true, true, master, true, details},   {1, true, true, true, master, true, details},
-        {2, false, false, true, all, false, {}},        {3, false, false, true, all, true, details},
-        {4, false, false, false, {QString()}, false, {}}, {5, true, false, true, master, false, {}},
-        {6, false, false, false, {QString()}, false, {}},
+        {0, 0, true, true, true, master, true, details},
+        {0, 1, true, true, true, master, true, details},
+        {0, 2, false, false, true, all, false, {}},
+        {0, 3, false, false, true, all, true, details},
+        {0, 4, false, false, false, none, false, {}},
+        {0, 5, true, false, true, master, false, {}},
+        {0, 6, false, false, false, none, false, {}},
+        {1, 0, {}, {}, false, none, false, {}},
+        {1, 1, {}, {}, true, master, false, {}},
+        {1, 2, {}, {}, false, none, false, {}},
+        {1, 3, {}, {}, true, {QString(), QStringLiteral("明细表"), QStringLiteral("附表")}, false, {}},
+        {1, 4, {}, {}, false, none, false, {}},
+        {1, 5, {}, {}, false, none, false, {}},
+        {1, 6, {}, {}, true, none, false, {}},
     };
+    std::unique_ptr<CBandPropertyDlg> dialog;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " kind " << c.kind);
+        if (!dialog || page.ReportType != c.type) {
+            page.ReportType = c.type;
+            dialog = open();
+            EXPECT_EQ(dialog->KeySwitchBox->isHidden(), c.type == 1);
+            EXPECT_EQ(dialog->OptionBox->isHidden(), c.type == 1);
+            dialog->KeySwitchBox->setEnabled(true);
+        }
         Select(*dialog, c.kind);
-        EXPECT_EQ(dialog->KeySwitchBox->isEnabled(), c.key);
-        EXPECT_EQ(dialog->OptionBox->isEnabled(), c.option);
+        EXPECT_EQ(dialog->KeySwitchBox->isEnabled(), c.key.value_or(true));
+        if (c.option)
+            EXPECT_EQ(dialog->OptionBox->isEnabled(), *c.option);
         EXPECT_EQ(dialog->RowSourceBox->isEnabled(), c.rows);
         EXPECT_EQ(Texts(dialog->RowSourceBox), c.rowEntries);
         EXPECT_EQ(dialog->AttachedList->isEnabled(), c.attached);
         EXPECT_EQ(Texts(dialog->AttachedList), c.attachedEntries);
-    }
-}
-
-TEST_F(BandPropertiesTest, AMasterDetailReportHidesTheFocusBoxesAndAttachesNothing)
-{
-    page.ReportType = ReportTypeCode::PerMasterRecord;
-    page.MasterSource = QStringLiteral("主表");
-    page.DetailSources = QStringLiteral("明细表");
-    for (qint32 kind = 0; kind <= 6; ++kind)
-        AddDesignBand(page, kind);
-    auto dialog = open();
-    EXPECT_TRUE(dialog->KeySwitchBox->isHidden());
-    EXPECT_TRUE(dialog->OptionBox->isHidden());
-    const QList<std::tuple<qint32, bool, QStringList>> cases{
-        {0, false, {QString()}},
-        {1, true, {QString(), QStringLiteral("主表")}},
-        {2, false, {QString()}},
-        {3, true, {QString(), QStringLiteral("明细表")}},
-        {4, false, {QString()}},
-        {5, false, {QString()}},
-        {6, true, {QString()}},
-    };
-    for (const auto &[kind, rows, entries] : cases) {
-        SCOPED_TRACE(kind);
-        Select(*dialog, kind);
-        EXPECT_EQ(dialog->RowSourceBox->isEnabled(), rows);
-        EXPECT_EQ(Texts(dialog->RowSourceBox), entries);
-        EXPECT_FALSE(dialog->AttachedList->isEnabled());
-        EXPECT_EQ(dialog->AttachedList->count(), 0);
     }
 }
 
@@ -343,7 +312,7 @@ TEST_F(BandPropertiesTest, TheDesignerMarksAnyChangeWhicheverButtonEndsTheDialog
     EXPECT_EQ(canvas.Modified, 0);
     run(true);
     EXPECT_EQ(canvas.Modified, 1);
-    EXPECT_EQ(Kinds(*canvas.Page), (QList<qint32>{1, 2, 3, 6, 0}));
+    EXPECT_EQ(BandKinds(*canvas.Page), (QList<qint32>{1, 2, 3, 6, 0}));
     EXPECT_EQ(canvas.Page->Band(4)->Rect, (ReportRect{2000, -2000, 19000, -3600}));
     EXPECT_EQ(canvas.Page->Band(0)->Rect.top, -3600);
 }

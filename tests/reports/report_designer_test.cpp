@@ -3,6 +3,7 @@
 // reading back (locally and through the application server), a failed save,
 // the question on closing, and a change made in the designer that the print
 // preview shows.
+#include "designer_readings.h"
 #include "report_designer_fixture.h"
 
 #include "core/dlg_file.h"
@@ -44,14 +45,6 @@ int EntryRow(const CBandPropertyDlg &dialog, qint32 kind)
         if (CBandPropertyDlg::EntryKind(dialog.BandList->item(row)) == kind)
             return row;
     return -1;
-}
-
-QList<qint32> BandKinds(const CReportPage &page)
-{
-    QList<qint32> kinds;
-    for (qsizetype i = 0; i < page.BandCount(); ++i)
-        kinds << page.Band(i)->BandKind;
-    return kinds;
 }
 
 // The three-page item report with its bands laid out on the canvas as the

@@ -1,6 +1,7 @@
 // The report properties dialog: the data sources it offers from the source
 // panel's stored design (both engines), what "确定" writes back, the fields it
 // refuses, and the designer fitting its bands to the new page.
+#include "designer_readings.h"
 #include "report_designer_fixture.h"
 
 #include "core/dlg_file.h"
@@ -18,23 +19,6 @@
 
 namespace vesk::test {
 namespace {
-
-QStringList Entries(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
-QStringList Entries(const QListWidget *list, bool tickedOnly = false)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        if (!tickedOnly || list->item(i)->checkState() == Qt::Checked)
-            texts << list->item(i)->text();
-    return texts;
-}
 
 CDlgFile &Grid(CDlgFile &parent, const QString &name, int gridType)
 {
@@ -85,11 +69,11 @@ TEST_P(ReportPropertiesTest, TheSourcePanelsGridsAreOfferedAndTheChoicesWrittenB
     EXPECT_EQ(dialog.HeightEdit->text(), QStringLiteral("290"));
     for (QLineEdit *edit : {dialog.LeftEdit, dialog.RightEdit, dialog.TopEdit, dialog.BottomEdit})
         EXPECT_EQ(edit->text(), QStringLiteral("20"));
-    EXPECT_EQ(Entries(dialog.MasterBox),
+    EXPECT_EQ(Texts(dialog.MasterBox),
               (QStringList{QString(), QStringLiteral("订单"), QStringLiteral("主表格"), QStringLiteral("深")}));
     EXPECT_EQ(dialog.MasterBox->currentIndex(), 2);
-    EXPECT_EQ(Entries(dialog.DetailList), (QStringList{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c")}));
-    EXPECT_EQ(Entries(dialog.DetailList, true), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(Texts(dialog.DetailList), (QStringList{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c")}));
+    EXPECT_EQ(Texts(dialog.DetailList, true), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
     grabToPng(&dialog, QStringLiteral("report-properties"));
     dialog.DetailList->item(1)->setCheckState(Qt::Checked);
     dialog.ReportTypeBox->setCurrentIndex(1);
@@ -123,7 +107,7 @@ TEST_P(ReportPropertiesTest, TheSourcePanelsGridsAreOfferedAndTheChoicesWrittenB
         CReportPropertyDlg other;
         other.SourceNodeId = node;
         other.show();
-        EXPECT_EQ(Entries(other.MasterBox), masters);
+        EXPECT_EQ(Texts(other.MasterBox), masters);
         EXPECT_EQ(other.MasterBox->currentIndex(), 0) << "an empty master source selects the empty entry";
         EXPECT_EQ(other.DetailList->count(), node == 402 ? 3 : 0);
     }
