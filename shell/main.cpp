@@ -2,6 +2,7 @@
 #include "controls/register_controls.h"
 #include "designer/panel_designer.h"
 #include "grid/grid_design.h"
+#include "reports/designer/report_designer_registration.h"
 #include "reports/fill/report_fill_registration.h"
 #include "reports/fill/report_fill_thread.h"
 #include "reports/preview/panel_reports_registration.h"
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
     RegisterAutomation();
     // The node diagram's "窗口设计" opens the panel designer.
     RegisterPanelDesigner();
+    // The node diagram's "报表设计" opens the report designer.
+    RegisterReportDesigner();
     // The own password change of the frame's rights command, and the rights editors.
     RegisterRightsDialogs();
     // The rights management's "高级设置" opens the per-control rights editor.

@@ -18,7 +18,7 @@ namespace {
 
 // The cell's face, height and weight; the height (report units, negative for
 // the character height) becomes device pixels at the painter's scale.
-QFont cellFont(const CReportCell &cell, const HiMetricPainter &painter)
+QFont cellFont(const CReportCell &cell, const HiMetricPainter &painter, bool wholeFont)
 {
     const LOGFONTW &log = cell.Font.LogFont;
     platform::LogicalFontRequest request;
@@ -28,6 +28,11 @@ QFont cellFont(const CReportCell &cell, const HiMetricPainter &painter)
     if (request.height == 0)
         request.height = log.lfHeight < 0 ? -1 : 1;
     request.weight = log.lfWeight;
+    if (wholeFont) {
+        request.italic = log.lfItalic != 0;
+        request.underline = log.lfUnderline != 0;
+        request.strikeOut = log.lfStrikeOut != 0;
+    }
     return platform::fontForLogicalFont(request);
 }
 
@@ -71,13 +76,13 @@ void DrawReportCell(HiMetricPainter &painter, const CReportCell &cell)
     DrawCellContent(cell, painter);
 }
 
-void DrawCellContent(const CReportCell &cell, HiMetricPainter &painter)
+void DrawCellContent(const CReportCell &cell, HiMetricPainter &painter, bool wholeFont)
 {
     QPainter &p = painter.Painter();
     p.save();
     p.setBackgroundMode(Qt::TransparentMode);
     p.setPen(platform::colorFromColorRef(cell.Font.TextColor));
-    p.setFont(cellFont(cell, painter));
+    p.setFont(cellFont(cell, painter, wholeFont));
     if (cell.CellKind == ReportCellKind::Image) {
         DrawCellPicture(cell, painter);
     } else if (cell.CellKind == ReportCellKind::Barcode) {

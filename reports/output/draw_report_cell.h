@@ -12,8 +12,10 @@ void DrawReportCell(HiMetricPainter &painter, const CReportCell &cell);
 // The content step: a picture for kind 13, a barcode for kind 17, the value
 // text for every other kind. A text wider than the cell wraps from the top
 // left; one that fits stands on one line with the cell's alignment; an
-// alignment outside 0 to 2 draws no text.
-void DrawCellContent(const CReportCell &cell, HiMetricPainter &painter);
+// alignment outside 0 to 2 draws no text. Paper takes the face, height and
+// weight of the cell's font; with `wholeFont` (the designer's canvas) its
+// italic, underline and strike-out count as well.
+void DrawCellContent(const CReportCell &cell, HiMetricPainter &painter, bool wholeFont = false);
 
 // The value text as Base64 of an image file, fitted with its proportions and
 // centred in the cell; nothing for an empty, undecodable or empty-sized image.
