@@ -29,22 +29,6 @@ constexpr int kTrackPanelNode = 440;
 const QColor kMarkerColour(0x15, 0x65, 0xc0);
 const QColor kTileColour(200, 230, 201);
 
-// Pixels near the colour (each channel within `spread`) in a grab of the widget.
-int PixelsNear(QWidget *widget, const QColor &colour, int spread = 12)
-{
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c(image.pixel(x, y));
-            count += qAbs(c.red() - colour.red()) <= spread && qAbs(c.green() - colour.green()) <= spread
-                             && qAbs(c.blue() - colour.blue()) <= spread
-                         ? 1
-                         : 0;
-        }
-    return count;
-}
-
 // Reddish pixels: the line, drawn half transparent over the ground.
 int LinePixels(QWidget *widget)
 {
@@ -157,7 +141,7 @@ TEST_P(MapTest, QueriesAndParametersDrawLinesAndMarkers)
     EXPECT_EQ(Command(map, CMD_MAP_MARKER, QStringLiteral("Title=甲&Content=乙")), 0);
 
     runEventsFor(300);
-    EXPECT_GT(PixelsNear(map, kMarkerColour), 2 * 100);
+    EXPECT_GT(pixelsNear(map, kMarkerColour), 2 * 100);
     EXPECT_GT(LinePixels(map), 150);
     grabToPng(&parent, QStringLiteral("map_markers_lines_%1").arg(onPostgres() ? u"pg" : u"sqlite"));
 
@@ -250,12 +234,12 @@ TEST(MapTiles, TilesComeOnlyFromTheFolderTheSettingsName)
         EXPECT_EQ(Described(map).value(QStringLiteral("tiles")).toBool(), c.tiles);
         EXPECT_EQ(Described(map).value(QStringLiteral("zoom")).toInt(), 14);
         if (c.tiles) {
-            EXPECT_TRUE(waitUntil([&] { return PixelsNear(map, kTileColour, 3) > 420 * 300 * 9 / 10; }, 20000));
+            EXPECT_TRUE(waitUntil([&] { return pixelsNear(map, kTileColour, 3) > 420 * 300 * 9 / 10; }, 20000));
         } else {
             runEventsFor(300);
-            EXPECT_EQ(PixelsNear(map, kTileColour, 3), 0);
+            EXPECT_EQ(pixelsNear(map, kTileColour, 3), 0);
         }
-        EXPECT_GT(PixelsNear(map, kMarkerColour), 100);
+        EXPECT_GT(pixelsNear(map, kMarkerColour), 100);
         grabToPng(&parent, c.tiles ? QStringLiteral("map_tiles") : QStringLiteral("map_blank"));
     }
     // The setting's folder is used as a file address, with the page's tile numbers.

@@ -109,22 +109,6 @@ protected:
         return SendDataChange(chart, CMD_RELOAD, &record);
     }
 
-    // Pixels near the colour in a grab of the widget.
-    static int PixelsNear(QWidget *widget, const QColor &colour)
-    {
-        const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c(image.pixel(x, y));
-                count += qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green())
-                                 + qAbs(c.blue() - colour.blue()) < 30
-                             ? 1
-                             : 0;
-            }
-        return count;
-    }
-
     QString Png(const QString &name) const
     {
         return QStringLiteral("chart_%1_%2").arg(name, onPostgres() ? u"pg" : u"sqlite");
@@ -220,8 +204,8 @@ TEST_P(ChartViewTest, TheGridsRowsWaitForThePageAndAreDrawnAsColumnsLinesAndAPie
     EXPECT_EQ(columns[1].toObject().value(QStringLiteral("data")).toArray(), (QJsonArray{10.5, -3.25, 0}));
     runEventsFor(300);
     // The first series' columns in the page's first colour, the second's in its second.
-    EXPECT_GT(PixelsNear(chart, QColor(0x1f, 0x77, 0xb4)), 2000);
-    EXPECT_GT(PixelsNear(chart, QColor(0xd6, 0x27, 0x28)), 50);
+    EXPECT_GT(pixelsNear(chart, QColor(0x1f, 0x77, 0xb4)), 2000);
+    EXPECT_GT(pixelsNear(chart, QColor(0xd6, 0x27, 0x28)), 50);
     grabToPng(panel.get(), Png(QStringLiteral("columns")));
 
     // Lines: the series as lines, redrawn on the grid's next code 9.
@@ -230,7 +214,7 @@ TEST_P(ChartViewTest, TheGridsRowsWaitForThePageAndAreDrawnAsColumnsLinesAndAPie
     shown = Shown(chart, QStringLiteral("line"));
     EXPECT_EQ(shown.value(QStringLiteral("datasets")).toArray().size(), 2);
     runEventsFor(300);
-    const int lineBlue = PixelsNear(chart, QColor(0x1f, 0x77, 0xb4));
+    const int lineBlue = pixelsNear(chart, QColor(0x1f, 0x77, 0xb4));
     EXPECT_GT(lineBlue, 200);
     EXPECT_LT(lineBlue, 2000) << "lines, not columns";
     grabToPng(panel.get(), Png(QStringLiteral("lines")));
@@ -244,7 +228,7 @@ TEST_P(ChartViewTest, TheGridsRowsWaitForThePageAndAreDrawnAsColumnsLinesAndAPie
               (QJsonArray{120, 80, 200}));
     runEventsFor(300);
     for (const QColor &slice : {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c)})
-        EXPECT_GT(PixelsNear(chart, slice), 1000) << qPrintable(slice.name());
+        EXPECT_GT(pixelsNear(chart, slice), 1000) << qPrintable(slice.name());
     grabToPng(panel.get(), Png(QStringLiteral("pie")));
 
     // Code 9 with a value other than "1" does not draw in mode 0, but answers 1;
