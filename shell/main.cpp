@@ -3,6 +3,8 @@
 #include "designer/panel_designer.h"
 #include "grid/grid_design.h"
 #include "reports/fill/report_fill_registration.h"
+#include "reports/fill/report_fill_thread.h"
+#include "reports/preview/panel_reports_registration.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/login_registration.h"
 #include "rights/own_password_change.h"
@@ -17,6 +19,8 @@ int main(int argc, char **argv)
     RegisterLogin();
     // Report requests run in the local executor on the own database.
     RegisterReportFill();
+    // The panels' print and preview commands show their reports.
+    RegisterPanelReports();
     // Nodes open in the panel engine's dialog and tab form.
     RegisterPanelEngine();
     // Panels show the controls of their designs in place of stand-ins.
@@ -35,5 +39,8 @@ int main(int argc, char **argv)
     RegisterNavigateSet();
     if (!app.InitInstance())
         return app.ExitInstance(0);
-    return app.ExitInstance(app.exec());
+    const int code = app.exec();
+    // A fill still running writes its pages and posts to its preview: let it end first.
+    WaitForReportFills(30000);
+    return app.ExitInstance(code);
 }
