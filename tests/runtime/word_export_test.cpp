@@ -13,13 +13,16 @@
 #include "runtime/runtime_class.h"
 #include "runtime/word_export.h"
 
+#include "core/server_addresses.h"
 #include "core/xml_doc.h"
+#include "data/system_schema.h"
 #include "data/debug_message_sink.h"
 #include "platform/docx_document.h"
 #include "platform/shell_open.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -352,6 +355,74 @@ TEST_P(WordExportTest, FillingStopsAtWhatTheTemplateLacksAndTellsTheUser)
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(ParagraphTexts(platform::DocxDocument::load(written[0]).documentXml()), QStringList(QStringLiteral("名称:")));
+}
+
+TEST_P(WordExportTest, ANetworkClientDownloadsAMissingTemplateOnceIntoTheSamePlace)
+{
+    auto dialog = OpenedPanel();
+    // vesk-server as its own process, with a program folder of its own that holds
+    // the template in a sub-folder.
+    QTemporaryDir serverHome;
+    ASSERT_TRUE(QDir(serverHome.path()).mkpath(QStringLiteral("Templates/远程")));
+    const QString serverFile = serverHome.filePath(QStringLiteral("Templates/远程/合同.docx"));
+    ASSERT_TRUE(WriteDocx(serverFile, ClauseTemplate()));
+    QFile link(serverHome.filePath(QStringLiteral("Data.dlk")));
+    ASSERT_TRUE(link.open(QIODevice::WriteOnly));
+    link.write("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + connectionString().toUtf8());
+    link.close();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../server/vesk-server"),
+                 {QStringLiteral("--home"), serverHome.path(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                  QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QString output;
+    while (!output.contains(u'\n') && server.waitForReadyRead(10000))
+        output += QString::fromUtf8(server.readAllStandardOutput());
+    const QRegularExpressionMatch port =
+        QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(output);
+    ASSERT_TRUE(port.hasMatch()) << qPrintable(output + QString::fromUtf8(server.readAllStandardError()));
+    SetNetworkMode(1);
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), quint16(port.captured(1).toUInt())});
+    ASSERT_EQ(LogIn(dialog.get(), QStringLiteral("管理员"), DefaultPassword()), platform::IDOK);
+
+    const auto prepare = [&](const QString &dot) {
+        CXmlDoc description;
+        EXPECT_TRUE(description.SetDocText(QStringLiteral("<Word><GRID CTRL=\"客户面板\" DOT=\"%1\"/></Word>").arg(dot)));
+        return dialog->PrepareWordExport(description);
+    };
+    const QString local = folder.file(QStringLiteral("Templates/远程/合同.docx"));
+    boxes.clear();
+    EXPECT_TRUE(prepare(QStringLiteral("Templates\\远程\\合同.docx")));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
+    QFile serverCopy(serverFile);
+    QFile localCopy(local);
+    ASSERT_TRUE(serverCopy.open(QIODevice::ReadOnly) && localCopy.open(QIODevice::ReadOnly)) << qPrintable(local);
+    EXPECT_EQ(localCopy.readAll(), serverCopy.readAll());
+    // Present here now: never asked for again, also once the server has lost it.
+    ASSERT_TRUE(QFile::remove(serverFile));
+    EXPECT_TRUE(prepare(QStringLiteral("Templates\\远程\\合同.doc")));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    // Missing on the server too, or outside the program folder: the user is told.
+    const struct {
+        QString dot;
+        QString box;
+    } refusals[] = {
+        {QStringLiteral("Templates\\远程\\无.docx"), QStringLiteral("下载模板文件:Templates\\远程\\无.docx 失败!")},
+        {QStringLiteral("..\\Templates\\远程\\合同.docx"), QStringLiteral("模板文件:..\\Templates\\远程\\合同.docx 不存在!")},
+    };
+    for (const auto &r : refusals) {
+        boxes.clear();
+        EXPECT_FALSE(prepare(r.dot)) << qPrintable(r.dot);
+        EXPECT_EQ(boxes.texts(), QStringList(r.box));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Templates/远程/无.docx"))));
+
+    SetNetworkMode(0);
+    SetServerAddresses(ServerAddresses{});
+    server.kill();
+    server.waitForFinished(5000);
 }
 
 VESK_DATABASE_TEST_SUITE(WordExportTest);
