@@ -346,15 +346,21 @@ TEST_P(WordExportTest, FillingStopsAtWhatTheTemplateLacksAndTellsTheUser)
         EXPECT_EQ(boxes.last().text, c.box) << c.what;
     }
     EXPECT_TRUE(opened.isEmpty());
-    // "SPLIT" neither 0 nor 1 fills nothing, yet the document is made.
+    // "SPLIT" neither 0 nor 1 fills nothing, yet the document is made; the top-level
+    // block in bookmark mode takes its first row only.
     boxes.clear();
+    const QString second = QStringLiteral("<ROW><COL><客户名称>乙</客户名称></COL></ROW>");
     const QStringList written = ExportWordFiles(
-        QStringLiteral("<WORD><GRID FIELD=\"客户名称\" DOT=\"Templates\\短.docx\" SPLIT=\"2\" RCNT=\"1\">%1</GRID></WORD>")
-            .arg(row.arg(QString())),
+        QStringLiteral("<WORD><GRID FIELD=\"客户名称\" DOT=\"Templates\\短.docx\" SPLIT=\"2\" RCNT=\"1\">%1</GRID>"
+                       "<GRID FIELD=\"客户名称\" DOT=\"Templates\\短.docx\" SPLIT=\"0\" RCNT=\"2\">%1%2</GRID></WORD>")
+            .arg(row.arg(QString()), second),
         nullptr);
-    ASSERT_EQ(written.size(), 1);
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_NE(written[0], written[1]);
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(ParagraphTexts(platform::DocxDocument::load(written[0]).documentXml()), QStringList(QStringLiteral("名称:")));
+    EXPECT_EQ(ParagraphTexts(platform::DocxDocument::load(written[1]).documentXml()), QStringList(QStringLiteral("名称:甲")));
+    EXPECT_EQ(opened, written);
 }
 
 TEST_P(WordExportTest, ANetworkClientDownloadsAMissingTemplateOnceIntoTheSamePlace)
