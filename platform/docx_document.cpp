@@ -250,27 +250,34 @@ struct DocxDocument::Data {
         return node.find_node([&](const pugi::xml_node &n) { return is(n, r); });
     }
 
-    bool containsBookmarks(const pugi::xml_node &node) const
+    // Notes the bookmark marks inside a node about to go: by id, 1 for a start, 2
+    // for an end.
+    void noteMarks(const pugi::xml_node &node, std::unordered_map<std::string, int> &gone) const
     {
-        if (is(node, bookmarkStart) || is(node, bookmarkEnd))
-            return true;
-        return bool(node.find_node([&](const pugi::xml_node &n) { return is(n, bookmarkStart) || is(n, bookmarkEnd); }));
+        const auto note = [&](const pugi::xml_node &n) {
+            if (is(n, bookmarkStart) || is(n, bookmarkEnd))
+                gone[n.attribute(id.c_str()).value()] |= is(n, bookmarkStart) ? 1 : 2;
+            return false;
+        };
+        note(node);
+        node.find_node(note);
     }
 
-    // Bookmarks whose start or end has gone are removed whole.
-    void dropOrphanBookmarks()
+    // Bookmarks of which only the start or only the end went are removed whole.
+    void dropOrphanBookmarks(const std::unordered_map<std::string, int> &gone)
     {
-        std::unordered_map<std::string, int> seen;
+        std::unordered_map<std::string, int> halves;
+        for (const auto &[mark, sides] : gone)
+            if (sides != 3)
+                halves.insert({mark, sides});
+        if (halves.empty())
+            return;
         std::vector<pugi::xml_node> marks;
-        for (pugi::xml_node n = doc.first_child(); n; n = nextInOrder(n, false)) {
-            if (is(n, bookmarkStart) || is(n, bookmarkEnd)) {
+        for (pugi::xml_node n = doc.first_child(); n; n = nextInOrder(n, false))
+            if ((is(n, bookmarkStart) || is(n, bookmarkEnd)) && halves.count(n.attribute(id.c_str()).value()))
                 marks.push_back(n);
-                seen[n.attribute(id.c_str()).value()] |= is(n, bookmarkStart) ? 1 : 2;
-            }
-        }
         for (pugi::xml_node &n : marks)
-            if (seen[n.attribute(id.c_str()).value()] != 3)
-                n.parent().remove_child(n);
+            n.parent().remove_child(n);
     }
 
     const std::vector<pugi::xml_node> &rowsOf(const DocxTable &table) const
@@ -649,7 +656,7 @@ void DocxDocument::setBookmarkText(const QString &name, const QString &text)
     pugi::xml_node format;
     if (end) {
         std::vector<pugi::xml_node> doomed;
-        bool marks = false;
+        std::unordered_map<std::string, int> gone;
         for (pugi::xml_node n = Data::nextInOrder(start, true); n && n != end;) {
             if (Data::isAncestorOf(n, end)) {
                 n = n.first_child();
@@ -660,7 +667,7 @@ void DocxDocument::setBookmarkText(const QString &name, const QString &text)
                     if (const pugi::xml_node props = x.firstRun(n).child(x.rPr.c_str()))
                         format = holder.append_copy(props);
                 }
-                marks = marks || x.containsBookmarks(n);
+                x.noteMarks(n, gone);
                 doomed.push_back(n);
             }
             n = Data::nextInOrder(n, true);
@@ -679,8 +686,7 @@ void DocxDocument::setBookmarkText(const QString &name, const QString &text)
             }
             last.parent().remove_child(last);
         }
-        if (marks)
-            x.dropOrphanBookmarks();
+        x.dropOrphanBookmarks(gone);
     }
     if (!format) {
         for (pugi::xml_node prev = start.previous_sibling(); prev && !format; prev = prev.previous_sibling())
@@ -736,26 +742,31 @@ void DocxDocument::splitCell(const DocxCell &cell, int rows)
     // Rows added below the last spanned one: there the row's other cells continue
     // vertically, and the split column has cells of its own.
     pugi::xml_node model = tableRows[first + spanned - 1];
+    struct Source {
+        pugi::xml_node cell;
+        bool split;
+    };
+    std::vector<Source> sources;
+    for (pugi::xml_node source = model.child(x.tc.c_str()); source; source = source.next_sibling(x.tc.c_str())) {
+        const bool split = x.gridStart(source) == grid;
+        if (!split && rows > spanned && x.mergeOf(source).empty())
+            x.setMerge(source, "restart");
+        sources.push_back({source, split});
+    }
     pugi::xml_node after = model;
     for (int added = spanned; added < rows; ++added) {
         pugi::xml_node row = model.parent().insert_child_after(x.tr.c_str(), after);
         for (const char *part : {x.tblPrEx.c_str(), x.trPr.c_str()})
             if (const pugi::xml_node props = model.child(part))
                 row.append_copy(props);
-        for (pugi::xml_node source = model.child(x.tc.c_str()); source; source = source.next_sibling(x.tc.c_str())) {
+        for (const Source &source : sources) {
             pugi::xml_node copy = row.append_child(x.tc.c_str());
-            if (const pugi::xml_node props = source.child(x.tcPr.c_str()))
+            if (const pugi::xml_node props = source.cell.child(x.tcPr.c_str()))
                 copy.append_copy(props);
             pugi::xml_node para = copy.append_child(x.p.c_str());
-            if (const pugi::xml_node props = source.child(x.p.c_str()).child(x.pPr.c_str()))
+            if (const pugi::xml_node props = source.cell.child(x.p.c_str()).child(x.pPr.c_str()))
                 para.append_copy(props);
-            if (x.gridStart(source) == grid) {
-                x.setMerge(copy, nullptr);
-            } else {
-                if (x.mergeOf(source).empty())
-                    x.setMerge(source, "restart");
-                x.setMerge(copy, "");
-            }
+            x.setMerge(copy, source.split ? nullptr : "");
         }
         after = row;
     }
@@ -787,11 +798,11 @@ void DocxDocument::setCellText(const DocxTable &table, int row, int column, cons
         keptFormat = holder.append_copy(format);
     // The cell keeps its properties and its first paragraph's; everything else
     // in it is replaced, the bookmarks in it included.
-    bool marks = false;
+    std::unordered_map<std::string, int> gone;
     for (pugi::xml_node c = cell.first_child(); c;) {
         const pugi::xml_node following = c.next_sibling();
         if (!x.is(c, x.tcPr) && c != para) {
-            marks = marks || x.containsBookmarks(c);
+            x.noteMarks(c, gone);
             cell.remove_child(c);
         }
         c = following;
@@ -801,14 +812,13 @@ void DocxDocument::setCellText(const DocxTable &table, int row, int column, cons
     for (pugi::xml_node c = para.first_child(); c;) {
         const pugi::xml_node following = c.next_sibling();
         if (!x.is(c, x.pPr)) {
-            marks = marks || x.containsBookmarks(c);
+            x.noteMarks(c, gone);
             para.remove_child(c);
         }
         c = following;
     }
     x.makeRun(para, pugi::xml_node(), text, keptFormat);
-    if (marks)
-        x.dropOrphanBookmarks();
+    x.dropOrphanBookmarks(gone);
 }
 
 QString DocxDocument::cellText(const DocxTable &table, int row, int column) const

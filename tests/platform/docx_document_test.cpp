@@ -37,14 +37,17 @@ TEST(DocxDocumentTest, BookmarkTextsReplaceWhatTheBookmarksEnclose)
     DocxDocument doc = Document(
         BookmarkPara(QStringLiteral("客户:"), QStringLiteral("客户名称"), 1, QStringLiteral("[名称]"))
         + BookmarkPara(QStringLiteral("电话:"), QStringLiteral("电话"), 2)
-        // Over two paragraphs, and at body level around a paragraph.
+        // Over three paragraphs, the middle one holding the start of another
+        // bookmark, which goes with it.
         + QStringLiteral("<w:p><w:r><w:t>前</w:t></w:r><w:bookmarkStart w:id=\"3\" w:name=\"备注\"/>"
-                         "<w:r><w:t>一</w:t></w:r></w:p><w:p><w:r><w:t>二</w:t></w:r><w:bookmarkEnd w:id=\"3\"/>"
-                         "<w:r><w:t>后</w:t></w:r></w:p>")
+                         "<w:r><w:t>一</w:t></w:r></w:p><w:p><w:bookmarkStart w:id=\"9\" w:name=\"内\"/>"
+                         "<w:r><w:t>中</w:t></w:r></w:p><w:p><w:r><w:t>二</w:t></w:r><w:bookmarkEnd w:id=\"3\"/>"
+                         "<w:r><w:t>后</w:t></w:r><w:bookmarkEnd w:id=\"9\"/></w:p>")
+        // At body level around a paragraph.
         + QStringLiteral("<w:bookmarkStart w:id=\"4\" w:name=\"地址\"/>") + Para(QStringLiteral("旧地址"))
         + QStringLiteral("<w:bookmarkEnd w:id=\"4\"/>"));
-    EXPECT_EQ(doc.bookmarkNames(),
-              QStringList({QStringLiteral("客户名称"), QStringLiteral("电话"), QStringLiteral("备注"), QStringLiteral("地址")}));
+    EXPECT_EQ(doc.bookmarkNames(), QStringList({QStringLiteral("客户名称"), QStringLiteral("电话"), QStringLiteral("备注"),
+                                                QStringLiteral("内"), QStringLiteral("地址")}));
 
     doc.setBookmarkText(QStringLiteral("客户名称"), QStringLiteral("<华北&贸易>"));
     doc.setBookmarkText(QStringLiteral("电话"), QStringLiteral(" 010\t6543\r\n2100 "));
@@ -59,7 +62,9 @@ TEST(DocxDocumentTest, BookmarkTextsReplaceWhatTheBookmarksEnclose)
     // The placeholder's bold formatting is kept; leading and trailing blanks are kept.
     EXPECT_TRUE(xml.contains("<w:r><w:rPr><w:b/></w:rPr><w:t>华北贸易</w:t></w:r>")) << xml.constData();
     EXPECT_TRUE(xml.contains("<w:t xml:space=\"preserve\"> 010</w:t>")) << xml.constData();
-    EXPECT_EQ(DocxDocument::fromBytes(doc.toBytes()).bookmarkNames(), doc.bookmarkNames());
+    EXPECT_FALSE(xml.contains("w:id=\"9\"")) << xml.constData();
+    EXPECT_EQ(DocxDocument::fromBytes(doc.toBytes()).bookmarkNames(),
+              QStringList({QStringLiteral("客户名称"), QStringLiteral("电话"), QStringLiteral("备注"), QStringLiteral("地址")}));
 
     EXPECT_THROW(doc.setBookmarkText(QStringLiteral("没有"), QStringLiteral("x")), DocxError);
     EXPECT_THROW(doc.bookmarkCell(QStringLiteral("电话")), DocxError);
