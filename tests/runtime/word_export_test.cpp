@@ -361,6 +361,22 @@ TEST_P(WordExportTest, FillingStopsAtWhatTheTemplateLacksAndTellsTheUser)
     EXPECT_EQ(ParagraphTexts(platform::DocxDocument::load(written[0]).documentXml()), QStringList(QStringLiteral("名称:")));
     EXPECT_EQ(ParagraphTexts(platform::DocxDocument::load(written[1]).documentXml()), QStringList(QStringLiteral("名称:甲")));
     EXPECT_EQ(opened, written);
+
+    // A table-mode block with a sub-template is filled and appended once.
+    ASSERT_TRUE(WriteDocx(folder.file(QStringLiteral("Templates/表.docx")), [] {
+        DocxParts parts;
+        parts.body = Table({{Cell(TextRun(QStringLiteral("产品")))}, {Cell(BookmarkRun(QStringLiteral("产品"), 1))}});
+        return parts;
+    }()));
+    const QStringList withTable = ExportWordFiles(
+        QStringLiteral("<WORD><GRID FIELD=\"客户名称\" DOT=\"Templates\\短.docx\" SPLIT=\"0\" RCNT=\"1\">%1</GRID></WORD>")
+            .arg(row.arg(QStringLiteral("<GRID FIELD=\"产品\" DOT=\"Templates\\表.docx\" SPLIT=\"1\" RCNT=\"2\">"
+                                        "<ROW><COL><产品>螺丝</产品></COL></ROW><ROW><COL><产品>螺母</产品></COL></ROW></GRID>"))),
+        nullptr);
+    ASSERT_EQ(withTable.size(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
+    EXPECT_EQ(ParagraphTexts(platform::DocxDocument::load(withTable[0]).documentXml()),
+              QStringList({"名称:甲", "产品", "螺丝", "螺母"}));
 }
 
 TEST_P(WordExportTest, ANetworkClientDownloadsAMissingTemplateOnceIntoTheSamePlace)
