@@ -1,0 +1,531 @@
+#include "runtime/enciphered_transfer.h"
+
+#include "core/des_cipher.h"
+#include "core/ole_file.h"
+#include "core/settings_file.h"
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "core/xml_escape.h"
+#include "data/ado_connection.h"
+#include "data/ado_recordset.h"
+#include "data/attachment_journal.h"
+#include "data/attachment_names.h"
+#include "data/debug_message_sink.h"
+#include "data/session_access.h"
+#include "data/sql_names.h"
+#include "platform/codepage.h"
+#include "platform/db/column_traits.h"
+#include "platform/program_folder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+using platform::db::TypeClass;
+using platform::db::typeClassOf;
+
+namespace {
+
+const char kDigestStart[] = "<Contents Digest=\"";
+constexpr qsizetype kDigestStartLength = sizeof(kDigestStart) - 1;
+constexpr qsizetype kDigestLength = 32;
+const char kDigestEnd[] = "\">";
+const char kRootEnd[] = "</Contents>";
+constexpr qsizetype kRootEndLength = sizeof(kRootEnd) - 1;
+
+void Failed(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+}
+
+// A table an export or import may name: a plain name (no schema, no quotes) of a
+// business table, never one of the system's tables or the engine's catalogue.
+bool IsBusinessTable(const QString &name)
+{
+    if (!IsSqlName(name) || name.contains(QLatin1Char('.')) || name.startsWith(QLatin1Char('['))
+        || name.startsWith(QLatin1Char('"')))
+        return false;
+    const QString lower = name.toLower();
+    return !NamesSystemTable(name) && !lower.startsWith(QLatin1String("sqlite_"))
+           && !lower.startsWith(QLatin1String("pg_"));
+}
+
+// Whether a column name can be the name of the row element it is written as.
+bool IsElementName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool letter = c.isLetter() || c == u'_' || c.unicode() > 0x7F;
+        if (!(letter || (i > 0 && (c.isDigit() || c == u'-' || c == u'.'))))
+            return false;
+    }
+    return !name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive);
+}
+
+bool IsBinaryType(int type)
+{
+    return typeClassOf(type) == TypeClass::Binary; // 128, 204 and 205
+}
+
+// A stored file record shown as "name:stored name" split at its first ':'.
+bool SplitFileText(const QString &text, QString *first, QString *second)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    *first = text.left(colon);
+    *second = text.mid(colon + 1);
+    return true;
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+QString UserDataFolder()
+{
+    return platform::programFolder() + QStringLiteral("/UserData");
+}
+
+// One exported column of a recordset.
+struct ExportColumn {
+    int Index = 0;
+    int Type = 0;
+    TypeClass Class = TypeClass::Other;
+    QString Element; // the upper-case name
+};
+
+// The value of a column in the current record as the document holds it. Numbers
+// with a fraction are written as the shortest text that reads back the same.
+QString ValueText(CADORecordset &rs, const ExportColumn &column)
+{
+    if (column.Class == TypeClass::Real || column.Class == TypeClass::Currency) {
+        if (rs.IsFieldNull(column.Index))
+            return QString();
+        double value = 0;
+        if (!rs.GetFieldDouble(column.Index, value))
+            return rs.GetFieldDisplayTextAt(column.Index, 4, 1);
+        return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    }
+    if (column.Class == TypeClass::Other) {
+        QString text;
+        rs.GetFieldString(column.Index, text);
+        return text;
+    }
+    return rs.GetFieldDisplayTextAt(column.Index, 4, 1);
+}
+
+// The auto-numbered integer columns of the recordset's table, lower case.
+QStringList AutoNumbered(CADORecordset &rs)
+{
+    QStringList seen;
+    for (int i = 0; i < rs.GetFieldCount(); ++i)
+        seen << rs.GetFieldName(i).toLower();
+    const QString table = rs.GetBaseTable(0);
+    QStringList generated;
+    platform::db::Error ignored;
+    if (table.isEmpty() || !rs.GetConnection()->generatedColumns(table, seen, &generated, &ignored))
+        return {};
+    return generated;
+}
+
+bool IsAutoNumber(const FieldInfoRecord &info, const QStringList &generated)
+{
+    if (typeClassOf(info.Type) != TypeClass::Integer)
+        return false;
+    // A counter as the flags describe it (fixed, or a fixed key column), or a
+    // column the engine numbers itself.
+    return info.Attributes == 16 || info.Attributes == 90 || info.Attributes == 32784
+           || generated.contains(info.Name.toLower());
+}
+
+void CopyAttachment(const QString &storedName, const QString &targetFolder)
+{
+    if (!IsPlainFileName(storedName)) {
+        SendDebugMessage(QStringLiteral("加密导出:附件名%1不是文件名,未复制").arg(storedName));
+        return;
+    }
+    const QString source = UserDataFolder() + QLatin1Char('/') + storedName;
+    const QString target = targetFolder + QLatin1Char('/') + storedName;
+    if (SameFile(source, target))
+        return;
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        SendDebugMessage(QStringLiteral("加密导出:附件%1未能复制").arg(storedName));
+}
+
+// Appends the LIST of one table's rows; false with the reason when the table
+// cannot be read or a column cannot be written.
+bool AppendTable(CADOConnection &connection, const QString &table, const QString &timeLimit,
+                 const QString &attachmentFolder, QString &out, QString *error)
+{
+    CADORecordset rs(connection);
+    const QString sql = QStringLiteral("select * from %1 where LastTime>='%2'").arg(table, SqlEscaped(timeLimit));
+    if (!rs.OpenQuery(sql) || !rs.IsOpen()) {
+        Failed(error, QStringLiteral("表%1不能读取:%2").arg(table, rs.GetLastErrorText()));
+        return false;
+    }
+    if (rs.GetRecordCount() <= 0)
+        return true;
+    const QStringList generated = AutoNumbered(rs);
+    std::vector<ExportColumn> columns;
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        FieldInfoRecord info;
+        if (!rs.GetFieldInfo(i, &info) || IsAutoNumber(info, generated))
+            continue;
+        ExportColumn column{i, info.Type, typeClassOf(info.Type), rs.GetFieldName(i).toUpper()};
+        if (!IsElementName(column.Element)) {
+            Failed(error, QStringLiteral("表%1的列名%2不能写入文件").arg(table, column.Element));
+            return false;
+        }
+        columns.push_back(column);
+    }
+    out += QStringLiteral("<LIST Name=\"");
+    XmlAppendEscaped(out, table, true);
+    out += QStringLiteral("\">\n<FIELD>");
+    for (const ExportColumn &column : columns) {
+        out += QStringLiteral("<COL TYPE=\"%1\">").arg(column.Type);
+        out += column.Element;
+        out += QStringLiteral("</COL>");
+    }
+    out += QStringLiteral("</FIELD>\n");
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+        out += u"<ROW>";
+        for (const ExportColumn &column : columns) {
+            const QString text = ValueText(rs, column);
+            out += u'<';
+            out += column.Element;
+            if (text.isEmpty()) {
+                out += u"/>";
+                continue;
+            }
+            out += u'>';
+            XmlAppendEscaped(out, text, false);
+            out += u"</";
+            out += column.Element;
+            out += u'>';
+            QString name, stored;
+            if (IsBinaryType(column.Type) && !attachmentFolder.isEmpty() && SplitFileText(text, &name, &stored)
+                && !stored.isEmpty())
+                CopyAttachment(stored, attachmentFolder);
+        }
+        out += u"</ROW>\n";
+    }
+    out += QStringLiteral("</LIST>\n");
+    return true;
+}
+
+// The rows of one LIST as the import reads them: column names, then per row the
+// texts by column name.
+struct ImportList {
+    QString Table;
+    QStringList Columns;
+    struct Row {
+        QHash<QString, QString> Values; // upper-case element name -> text
+    };
+    QList<Row> Rows;
+};
+
+bool ReadImportLists(const QString &document, QList<ImportList> *lists, QString *error)
+{
+    CXmlDoc doc;
+    if (!doc.SetDocText(document) || !doc.FindElement(QStringLiteral("Contents"))) {
+        Failed(error, QStringLiteral("文件内容不是导出数据"));
+        return false;
+    }
+    // The root is the current element: its children are searched.
+    while (doc.FindChildElement(QStringLiteral("LIST"))) {
+        ImportList list;
+        list.Table = doc.GetChildAttribute(QStringLiteral("Name"));
+        doc.EnterElement();
+        if (doc.FindChildElement(QStringLiteral("FIELD"))) {
+            doc.EnterElement();
+            while (doc.FindChildElement(QStringLiteral("COL")))
+                list.Columns << doc.GetChildText();
+            doc.LeaveElement();
+        }
+        doc.ResetChildPos();
+        while (doc.FindChildElement(QStringLiteral("ROW"))) {
+            ImportList::Row row;
+            doc.EnterElement();
+            while (doc.FindChildElement(QString())) {
+                const QString name = doc.GetTagNameAt(doc.ChildPos()).toUpper();
+                if (!row.Values.contains(name))
+                    row.Values.insert(name, doc.GetChildText());
+            }
+            doc.LeaveElement();
+            list.Rows.append(std::move(row));
+        }
+        doc.LeaveElement();
+        lists->append(std::move(list));
+    }
+    return true;
+}
+
+// Sets one column of the record being written from its text. An attachment
+// column gets the stored file record again, and its file is copied in.
+bool SetColumn(CADORecordset &rs, int index, const QString &text, const ImportRules &rules,
+               AttachmentJournal &journal, QString *error)
+{
+    const QString name = rs.GetFieldName(index);
+    const int type = rs.GetFieldTypeAt(index);
+    bool ok = true;
+    if (text.isEmpty()) {
+        ok = rs.SetFieldNull(name);
+    } else if (IsBinaryType(type)) {
+        COleFile file;
+        if (!SplitFileText(text, &file.First, &file.Second) || !IsPlainFileName(file.Second)) {
+            Failed(error, QStringLiteral("表%1的附件%2不是文件名").arg(rs.GetBaseTable(index), text));
+            return false;
+        }
+        ok = rs.SetFieldObject(&file, name);
+        const QString source = rules.AttachmentFolder + QLatin1Char('/') + file.Second;
+        const QString target = UserDataFolder() + QLatin1Char('/') + file.Second;
+        if (ok && !rules.AttachmentFolder.isEmpty() && QFile::exists(source) && !SameFile(source, target)) {
+            QDir().mkpath(UserDataFolder());
+            if (!journal.Copy(source, target)) {
+                Failed(error, QStringLiteral("附件%1不能复制").arg(file.Second));
+                return false;
+            }
+        }
+    } else if (typeClassOf(type) == TypeClass::Text) {
+        ok = rs.SetFieldString(name, text); // as it stands, spaces and all
+    } else if (typeClassOf(type) == TypeClass::Other) {
+        ok = rs.SetFieldVariant(name, platform::db::Value::fromText(text));
+    } else {
+        ok = rs.SetFieldFromText(text, name);
+    }
+    if (!ok)
+        Failed(error, rs.GetLastErrorText());
+    return ok;
+}
+
+// Writes the rows of one list; false with the reason when a write fails.
+bool WriteImportList(CADOConnection &connection, const ImportList &list, const ImportRules &rules,
+                 AttachmentJournal &journal, ImportCounts &counts, QString *error)
+{
+    CADORecordset rs(connection);
+    if (!rs.OpenQuery(QStringLiteral("select * from %1").arg(list.Table)) || !rs.IsOpen()) {
+        Failed(error, QStringLiteral("表%1不能打开:%2").arg(list.Table, rs.GetLastErrorText()));
+        return false;
+    }
+    // The table's columns that the file carries, by their element names.
+    QList<QPair<int, QString>> columns;
+    int bidIndex = -1;
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        const QString upper = rs.GetFieldName(i).toUpper();
+        if (upper == QLatin1String("BID"))
+            bidIndex = i;
+        if (list.Columns.contains(upper, Qt::CaseInsensitive))
+            columns.append({i, upper});
+    }
+    // Rows by their BID, so that each file row finds its row without a search.
+    QHash<QString, int64_t> byBid;
+    if (bidIndex >= 0) {
+        int64_t position = 0;
+        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext(), ++position) {
+            QString bid;
+            rs.GetFieldString(bidIndex, bid);
+            byBid.insert(bid, position);
+        }
+    }
+    for (const ImportList::Row &row : list.Rows) {
+        ++counts.Expected;
+        const auto bid = row.Values.constFind(QStringLiteral("BID"));
+        if (bidIndex < 0 || bid == row.Values.constEnd())
+            continue;
+        const auto existing = byBid.constFind(*bid);
+        const bool adding = existing == byBid.constEnd();
+        if (adding) {
+            if (!rules.MayAdd)
+                continue;
+            if (!rs.AddNew()) {
+                Failed(error, QStringLiteral("表%1不能添加记录:%2").arg(list.Table, rs.GetLastErrorText()));
+                return false;
+            }
+        } else {
+            rs.MoveTo(*existing);
+            rs.EditMode = CADORecordset::EditInProgress;
+        }
+        for (const auto &[index, element] : columns) {
+            const auto value = row.Values.constFind(element);
+            if (value == row.Values.constEnd())
+                continue;
+            if (!SetColumn(rs, index, *value, rules, journal, error)) {
+                rs.CancelUpdate();
+                *error = QStringLiteral("表%1:%2").arg(list.Table, *error);
+                return false;
+            }
+        }
+        if (!rs.Update()) {
+            Failed(error, QStringLiteral("表%1不能写入:%2").arg(list.Table, rs.GetLastErrorText()));
+            return false;
+        }
+        ++counts.Imported;
+        if (adding)
+            byBid.insert(*bid, rs.GetAbsolutePosition());
+    }
+    return true;
+}
+
+} // namespace
+
+QString DefaultExportKeyText()
+{
+    return QStringLiteral("5A62566573B34B21");
+}
+
+bool ReadExportKey(ExportKey *key, QString *error)
+{
+    QString text = ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("ExportKey")).trimmed();
+    if (text.isEmpty())
+        text = DefaultExportKeyText();
+    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    bool hex = text.size() == 16;
+    for (const QChar c : text)
+        hex = hex && (c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'));
+    if (!hex || bytes.size() != 8) {
+        Failed(error, QStringLiteral("设置ExportKey应为16位十六进制数"));
+        return false;
+    }
+    std::copy(bytes.begin(), bytes.end(), key->begin());
+    return true;
+}
+
+QByteArray EncipherExportDocument(const QString &document, const ExportKey &key)
+{
+    QByteArray bytes = platform::toCodePage936(document);
+    bytes.append(2, '\0');
+    const DesSchedule schedule = DesKeySchedule(key.data(), DesEncrypt);
+    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
+    DesEcb(std::size_t(bytes.size()) / 8, data, schedule, data);
+    return bytes;
+}
+
+bool DecipherExportFile(const QByteArray &file, const ExportKey &key, QString *document, QString *error)
+{
+    const QString foreign = QStringLiteral("文件已损坏或不是本系统的导出文件");
+    QByteArray bytes = file;
+    const DesSchedule schedule = DesKeySchedule(key.data(), DesDecrypt);
+    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
+    DesEcb(std::size_t(bytes.size()) / 8, data, schedule, data);
+    // The text ends at the two zero bytes that end the file, and nowhere before.
+    const qsizetype n = bytes.size();
+    if (n < 2 || bytes[n - 1] != '\0' || bytes[n - 2] != '\0' || bytes.indexOf('\0') != n - 2) {
+        Failed(error, foreign);
+        return false;
+    }
+    bytes.truncate(n - 2);
+    if (bytes.startsWith(kDigestStart)) {
+        const qsizetype bodyStart = kDigestStartLength + kDigestLength + 2;
+        const bool framed = bytes.size() >= bodyStart + kRootEndLength
+                            && bytes.mid(kDigestStartLength + kDigestLength, 2) == kDigestEnd
+                            && bytes.endsWith(kRootEnd);
+        const QByteArray body = framed ? bytes.mid(bodyStart, bytes.size() - bodyStart - kRootEndLength) : QByteArray();
+        if (!framed
+            || QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex()
+                   != bytes.mid(kDigestStartLength, kDigestLength).toLower()) {
+            Failed(error, foreign);
+            return false;
+        }
+    }
+    QString text = platform::fromCodePage936(bytes);
+    if (text.contains(QChar::ReplacementCharacter)) {
+        Failed(error, foreign);
+        return false;
+    }
+    // A root that names a digest it did not pass is no file of ours.
+    CXmlDoc doc;
+    if (!doc.SetDocText(text) || !doc.FindElement(QStringLiteral("Contents"))
+        || (!bytes.startsWith(kDigestStart) && !doc.GetAttributeAt(doc.CurrentPos(), QStringLiteral("Digest")).isEmpty())) {
+        Failed(error, foreign);
+        return false;
+    }
+    *document = std::move(text);
+    return true;
+}
+
+ExportRequest ParseExportValue(const QString &value)
+{
+    ExportRequest request;
+    const qsizetype at = value.indexOf(QLatin1Char('@'));
+    request.TimeLimit = at < 0 ? value : value.left(at);
+    if (at >= 0)
+        for (const QString &name : value.mid(at + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!name.trimmed().isEmpty())
+                request.Tables << name.trimmed();
+    return request;
+}
+
+bool BuildExportDocument(CADOConnection &connection, const ExportRequest &request, const QString &attachmentFolder,
+                         QString *document, QString *error)
+{
+    for (const QString &table : request.Tables) {
+        if (!IsBusinessTable(table)) {
+            Failed(error, QStringLiteral("表名%1不能导出").arg(table));
+            return false;
+        }
+    }
+    QString body;
+    body += u'\n';
+    for (const QString &table : request.Tables)
+        if (!AppendTable(connection, table, request.TimeLimit, attachmentFolder, body, error))
+            return false;
+    // The digest covers the code page bytes between the root's tags.
+    const QByteArray bodyBytes = platform::toCodePage936(body);
+    const QByteArray digest = QCryptographicHash::hash(bodyBytes, QCryptographicHash::Md5).toHex();
+    QString text;
+    text.reserve(body.size() + 64);
+    text += QLatin1String(kDigestStart) + QString::fromLatin1(digest) + QLatin1String(kDigestEnd);
+    text += body;
+    text += QLatin1String(kRootEnd);
+    *document = std::move(text);
+    return true;
+}
+
+bool ImportExportDocument(CADOConnection &connection, const QString &document, const ImportRules &rules,
+                          ImportCounts *counts, QString *error)
+{
+    *counts = ImportCounts{};
+    QList<ImportList> lists;
+    if (!ReadImportLists(document, &lists, error))
+        return false;
+    for (const ImportList &list : lists) {
+        const bool own = std::any_of(rules.Tables.begin(), rules.Tables.end(), [&](const QString &table) {
+            return BareSqlName(table).compare(list.Table, Qt::CaseInsensitive) == 0;
+        });
+        if (!IsBusinessTable(list.Table) || !own) {
+            Failed(error, QStringLiteral("文件中的表%1不属于本面板").arg(list.Table));
+            return false;
+        }
+    }
+    if (!connection.BeginTrans()) {
+        Failed(error, connection.GetLastErrorText());
+        return false;
+    }
+    AttachmentJournal journal;
+    ImportCounts written;
+    for (const ImportList &list : lists) {
+        if (!WriteImportList(connection, list, rules, journal, written, error)) {
+            connection.RollbackTrans();
+            journal.Rollback();
+            return false;
+        }
+    }
+    if (!connection.CommitTrans()) {
+        Failed(error, connection.GetLastErrorText());
+        connection.RollbackTrans();
+        journal.Rollback();
+        return false;
+    }
+    journal.Commit();
+    *counts = written;
+    return true;
+}
