@@ -17,23 +17,41 @@
 #include "platform/db/column_traits.h"
 #include "platform/program_folder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
+#include <charconv>
+#include <cstring>
+
+#include <zlib.h>
+
 using platform::db::TypeClass;
+using platform::db::VarType;
 using platform::db::typeClassOf;
 
 namespace {
 
 const char kDigestStart[] = "<Contents Digest=\"";
 constexpr qsizetype kDigestStartLength = sizeof(kDigestStart) - 1;
-constexpr qsizetype kDigestLength = 32;
+constexpr qsizetype kDigestLength = 8;
 const char kDigestEnd[] = "\">";
 const char kRootEnd[] = "</Contents>";
 constexpr qsizetype kRootEndLength = sizeof(kRootEnd) - 1;
+
+// The digest of a document's body: its CRC-32 in eight lower-case hex digits.
+// It finds damage; it cannot stop anyone who has the key.
+QByteArray BodyDigest(QByteArrayView body)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (qsizetype at = 0; at < body.size();) {
+        const uInt chunk = uInt(std::min<qsizetype>(body.size() - at, 1 << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(body.data() + at), chunk);
+        at += chunk;
+    }
+    return QByteArray::number(qulonglong(crc), 16).rightJustified(kDigestLength, '0');
+}
 
 void Failed(QString *error, const QString &reason)
 {
@@ -94,32 +112,147 @@ QString UserDataFolder()
     return platform::programFolder() + QStringLiteral("/UserData");
 }
 
-// One exported column of a recordset.
+// One exported column of a recordset, with its element tags in code page 936.
 struct ExportColumn {
     int Index = 0;
     int Type = 0;
     TypeClass Class = TypeClass::Other;
     QString Element; // the upper-case name
+    QByteArray Open, Close, Empty;
 };
 
-// The value of a column in the current record as the document holds it. Numbers
-// with a fraction are written as the shortest text that reads back the same.
-QString ValueText(CADORecordset &rs, const ExportColumn &column)
-{
-    if (column.Class == TypeClass::Real || column.Class == TypeClass::Currency) {
-        if (rs.IsFieldNull(column.Index))
-            return QString();
-        double value = 0;
-        if (!rs.GetFieldDouble(column.Index, value))
-            return rs.GetFieldDisplayTextAt(column.Index, 4, 1);
-        return QString::number(value, 'f', QLocale::FloatingPointShortest);
+// The document written straight into code page 936 bytes, into a buffer that
+// grows by doubling and is cut to its length at the end.
+class DocumentBytes {
+public:
+    qsizetype Size() const { return used_; }
+    char *Data() { return buffer_.data(); }
+    QByteArray Take()
+    {
+        buffer_.truncate(used_);
+        used_ = 0;
+        return std::move(buffer_);
     }
-    if (column.Class == TypeClass::Other) {
+
+    void Ascii(const char *text, qsizetype n)
+    {
+        std::memcpy(Room(n), text, size_t(n));
+        used_ += n;
+    }
+    void Ascii(const char *text) { Ascii(text, qsizetype(std::strlen(text))); }
+    void Ascii(const QByteArray &text) { Ascii(text.constData(), text.size()); }
+    // Text escaped for element content or an attribute value.
+    void Escaped(QStringView text, bool attribute)
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u'<' || u == u'&' || u == u'>' || (attribute && (u == u'\'' || u == u'"'))) {
+                QString escaped;
+                XmlAppendEscaped(escaped, text, attribute);
+                CodePage(escaped);
+                return;
+            }
+        }
+        CodePage(text);
+    }
+    void Integer(qint64 value)
+    {
+        char *at = Room(24);
+        used_ = std::to_chars(at, at + 24, value).ptr - buffer_.data();
+    }
+    // The shortest fixed-point text that reads back as the same number.
+    template <typename Real>
+    void Shortest(Real value)
+    {
+        char text[400];
+        const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+        if (written.ec == std::errc())
+            Ascii(text, written.ptr - text);
+    }
+
+private:
+    char *Room(qsizetype n)
+    {
+        if (used_ + n > buffer_.size())
+            buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 4096));
+        return buffer_.data() + used_;
+    }
+    void CodePage(QStringView text) { used_ = platform::writeCodePage936(Room(text.size() * 2), text) - buffer_.data(); }
+
+    QByteArray buffer_;
+    qsizetype used_ = 0;
+};
+
+QByteArray CodePageBytes(const QString &text)
+{
+    return platform::toCodePage936(text);
+}
+
+// Writes the value of a column in the current record as the document holds it:
+// texts and whole numbers as they are, exact decimals as the engine gave them,
+// other numbers with a fraction as the shortest text that reads back the same,
+// everything else (dates, flags, attachments) as its display text. Returns the
+// text written for attachments (empty otherwise); nothing is written for null.
+QString WriteValue(CADORecordset &rs, const ExportColumn &column, DocumentBytes &out)
+{
+    platform::db::Value v;
+    if (!rs.GetFieldValue(column.Index, &v) || v.isNull() || v.isEmpty()) {
+        out.Ascii(column.Empty);
+        return QString();
+    }
+    const auto element = [&](const auto &write) {
+        out.Ascii(column.Open);
+        write();
+        out.Ascii(column.Close);
+    };
+    switch (column.Class) {
+    case TypeClass::Text:
+        if (v.type() == VarType::BStr) {
+            if (v.text().isEmpty())
+                out.Ascii(column.Empty);
+            else
+                element([&] { out.Escaped(v.text(), false); });
+            return QString();
+        }
+        break;
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
+    case TypeClass::Real:
+    case TypeClass::Currency:
+        switch (v.type()) {
+        case VarType::I2:
+        case VarType::I4:
+        case VarType::I8:
+        case VarType::UI1:
+        case VarType::UI4:
+            element([&] { out.Integer(v.integer()); });
+            return QString();
+        case VarType::Decimal:
+            element([&] { out.Escaped(v.text(), false); });
+            return QString();
+        case VarType::R4:
+            element([&] { out.Shortest(float(v.real())); });
+            return QString();
+        case VarType::R8:
+        case VarType::Cy:
+            element([&] { out.Shortest(v.toDouble()); });
+            return QString();
+        default:
+            break;
+        }
+        break;
+    case TypeClass::Other: {
         QString text;
         rs.GetFieldString(column.Index, text);
-        return text;
+        text.isEmpty() ? out.Ascii(column.Empty) : element([&] { out.Escaped(text, false); });
+        return QString();
     }
-    return rs.GetFieldDisplayTextAt(column.Index, 4, 1);
+    default:
+        break;
+    }
+    const QString text = rs.GetFieldDisplayTextAt(column.Index, 4, 1);
+    text.isEmpty() ? out.Ascii(column.Empty) : element([&] { out.Escaped(text, false); });
+    return text;
 }
 
 // The auto-numbered integer columns of the recordset's table, lower case.
@@ -164,7 +297,7 @@ void CopyAttachment(const QString &storedName, const QString &targetFolder)
 // Appends the LIST of one table's rows; false with the reason when the table
 // cannot be read or a column cannot be written.
 bool AppendTable(CADOConnection &connection, const QString &table, const QString &timeLimit,
-                 const QString &attachmentFolder, QString &out, QString *error)
+                 const QString &attachmentFolder, DocumentBytes &out, QString *error)
 {
     CADORecordset rs(connection);
     const QString sql = QStringLiteral("select * from %1 where LastTime>='%2'").arg(table, SqlEscaped(timeLimit));
@@ -180,45 +313,38 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
         FieldInfoRecord info;
         if (!rs.GetFieldInfo(i, &info) || IsAutoNumber(info, generated))
             continue;
-        ExportColumn column{i, info.Type, typeClassOf(info.Type), rs.GetFieldName(i).toUpper()};
+        ExportColumn column{i, info.Type, typeClassOf(info.Type), rs.GetFieldName(i).toUpper(), {}, {}, {}};
         if (!IsElementName(column.Element)) {
             Failed(error, QStringLiteral("表%1的列名%2不能写入文件").arg(table, column.Element));
             return false;
         }
+        const QByteArray name = CodePageBytes(column.Element);
+        column.Open = '<' + name + '>';
+        column.Close = "</" + name + '>';
+        column.Empty = '<' + name + "/>";
         columns.push_back(column);
     }
-    out += QStringLiteral("<LIST Name=\"");
-    XmlAppendEscaped(out, table, true);
-    out += QStringLiteral("\">\n<FIELD>");
+    out.Ascii("<LIST Name=\"");
+    out.Escaped(table, true);
+    out.Ascii("\">\n<FIELD>");
     for (const ExportColumn &column : columns) {
-        out += QStringLiteral("<COL TYPE=\"%1\">").arg(column.Type);
-        out += column.Element;
-        out += QStringLiteral("</COL>");
+        out.Ascii("<COL TYPE=\"" + QByteArray::number(column.Type) + "\">");
+        out.Escaped(column.Element, false);
+        out.Ascii("</COL>");
     }
-    out += QStringLiteral("</FIELD>\n");
+    out.Ascii("</FIELD>\n");
     for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
-        out += u"<ROW>";
+        out.Ascii("<ROW>");
         for (const ExportColumn &column : columns) {
-            const QString text = ValueText(rs, column);
-            out += u'<';
-            out += column.Element;
-            if (text.isEmpty()) {
-                out += u"/>";
-                continue;
-            }
-            out += u'>';
-            XmlAppendEscaped(out, text, false);
-            out += u"</";
-            out += column.Element;
-            out += u'>';
+            const QString text = WriteValue(rs, column, out);
             QString name, stored;
             if (IsBinaryType(column.Type) && !attachmentFolder.isEmpty() && SplitFileText(text, &name, &stored)
                 && !stored.isEmpty())
                 CopyAttachment(stored, attachmentFolder);
         }
-        out += u"</ROW>\n";
+        out.Ascii("</ROW>\n");
     }
-    out += QStringLiteral("</LIST>\n");
+    out.Ascii("</LIST>\n");
     return true;
 }
 
@@ -399,13 +525,18 @@ bool ReadExportKey(ExportKey *key, QString *error)
     return true;
 }
 
+void EncipherExportBytes(QByteArray &bytes, const ExportKey &key)
+{
+    const DesSchedule schedule = DesKeySchedule(key.data(), DesEncrypt);
+    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
+    DesEcb(std::size_t(bytes.size()) / 8, data, schedule, data);
+}
+
 QByteArray EncipherExportDocument(const QString &document, const ExportKey &key)
 {
     QByteArray bytes = platform::toCodePage936(document);
     bytes.append(2, '\0');
-    const DesSchedule schedule = DesKeySchedule(key.data(), DesEncrypt);
-    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
-    DesEcb(std::size_t(bytes.size()) / 8, data, schedule, data);
+    EncipherExportBytes(bytes, key);
     return bytes;
 }
 
@@ -430,8 +561,7 @@ bool DecipherExportFile(const QByteArray &file, const ExportKey &key, QString *d
                             && bytes.endsWith(kRootEnd);
         const QByteArray body = framed ? bytes.mid(bodyStart, bytes.size() - bodyStart - kRootEndLength) : QByteArray();
         if (!framed
-            || QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex()
-                   != bytes.mid(kDigestStartLength, kDigestLength).toLower()) {
+            || BodyDigest(body) != bytes.mid(kDigestStartLength, kDigestLength).toLower()) {
             Failed(error, foreign);
             return false;
         }
@@ -464,8 +594,8 @@ ExportRequest ParseExportValue(const QString &value)
     return request;
 }
 
-bool BuildExportDocument(CADOConnection &connection, const ExportRequest &request, const QString &attachmentFolder,
-                         QString *document, QString *error)
+bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, const QString &attachmentFolder,
+                      QByteArray *plain, QString *error)
 {
     for (const QString &table : request.Tables) {
         if (!IsBusinessTable(table)) {
@@ -473,20 +603,22 @@ bool BuildExportDocument(CADOConnection &connection, const ExportRequest &reques
             return false;
         }
     }
-    QString body;
-    body += u'\n';
+    // The root's start tag with room for the digest, which covers the bytes
+    // between the root's tags and is filled in at the end.
+    DocumentBytes out;
+    out.Ascii(kDigestStart);
+    out.Ascii(QByteArray(kDigestLength, '0'));
+    out.Ascii(kDigestEnd);
+    const qsizetype bodyStart = out.Size();
+    out.Ascii("\n");
     for (const QString &table : request.Tables)
-        if (!AppendTable(connection, table, request.TimeLimit, attachmentFolder, body, error))
+        if (!AppendTable(connection, table, request.TimeLimit, attachmentFolder, out, error))
             return false;
-    // The digest covers the code page bytes between the root's tags.
-    const QByteArray bodyBytes = platform::toCodePage936(body);
-    const QByteArray digest = QCryptographicHash::hash(bodyBytes, QCryptographicHash::Md5).toHex();
-    QString text;
-    text.reserve(body.size() + 64);
-    text += QLatin1String(kDigestStart) + QString::fromLatin1(digest) + QLatin1String(kDigestEnd);
-    text += body;
-    text += QLatin1String(kRootEnd);
-    *document = std::move(text);
+    const QByteArray digest = BodyDigest(QByteArrayView(out.Data() + bodyStart, out.Size() - bodyStart));
+    std::copy(digest.begin(), digest.end(), out.Data() + kDigestStartLength);
+    out.Ascii(kRootEnd);
+    out.Ascii("\0\0", 2);
+    *plain = out.Take();
     return true;
 }
 

@@ -18,8 +18,8 @@ class CADOConnection;
 // document: "Contents", one "LIST" (attribute "Name") per table with rows, holding
 // a "FIELD" of "COL"s (upper-case column names, attribute "TYPE" the ADO type) and
 // one "ROW" per row with one element per column. Files written here also carry a
-// "Digest" on the root (MD5 of the bytes between the root's tags), which a reader
-// checks when present; files without it are read as they are.
+// "Digest" on the root (the CRC-32 of the bytes between the root's tags), which a
+// reader checks when present; files without it are read as they are.
 //
 // DES-ECB under a key every installation shares is obfuscation, not protection.
 
@@ -31,6 +31,8 @@ using ExportKey = std::array<std::uint8_t, 8>;
 bool ReadExportKey(ExportKey *key, QString *error);
 QString DefaultExportKeyText();
 
+// Enciphers the whole 8-byte blocks of a file's plain bytes in place.
+void EncipherExportBytes(QByteArray &bytes, const ExportKey &key);
 // The file of a document: code page 936, two zero bytes, whole blocks enciphered.
 QByteArray EncipherExportDocument(const QString &document, const ExportKey &key);
 // The document of a file, checked whole: the file must end in the two zero bytes
@@ -49,15 +51,16 @@ struct ExportRequest {
 ExportRequest ParseExportValue(const QString &value);
 
 // The rows of each table changed since the time limit (column "LastTime"), as the
-// document of an export file; tables without such rows are left out. Auto-numbered
+// plain bytes of an export file (the document with its digest in code page 936 and
+// the two zero bytes); tables without such rows are left out. Auto-numbered
 // integer columns are not exported. A table name that is no plain SQL name or names
 // a system table, a table that cannot be read, or a column whose name cannot be an
 // element name fails the export with the reason. When `attachmentFolder` is not
 // empty, the files that exported attachment columns name are copied from the
 // program's "UserData" into it (a file that cannot be copied is noted in the debug
 // output and left out).
-bool BuildExportDocument(CADOConnection &connection, const ExportRequest &request, const QString &attachmentFolder,
-                         QString *document, QString *error);
+bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, const QString &attachmentFolder,
+                      QByteArray *plain, QString *error);
 
 // What an import may do: the tables it may write (the panel's own), whether it may
 // add rows, and the folder it takes attached files from.

@@ -60,15 +60,16 @@ void CMyLog::ExportData(QWidget *owner, const QString &value)
     const QString attachments = QFileInfo(path).absolutePath() + QStringLiteral("/UserData");
     if (!QFileInfo(attachments).isDir() && !QDir().mkpath(attachments))
         return fail(QStringLiteral("不能创建文件夹%1").arg(QDir::toNativeSeparators(attachments)));
-    QString document;
+    QByteArray bytes;
     {
         std::lock_guard lock(service->m_Mutex);
-        if (!BuildExportDocument(service->m_MainConnection, ParseExportValue(value), attachments, &document, &error))
+        if (!BuildExportBytes(service->m_MainConnection, ParseExportValue(value), attachments, &bytes, &error))
             return fail(error);
     }
+    EncipherExportBytes(bytes, key);
     // Written whole or not at all.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(EncipherExportDocument(document, key)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return fail(QStringLiteral("不能写入文件%1").arg(QDir::toNativeSeparators(path)));
     platform::messageBox(owner, QStringLiteral("导出完成"), kCaption);
 }
