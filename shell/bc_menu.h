@@ -11,6 +11,11 @@
 #include <QPointer>
 
 #include <memory>
+
+class QFontMetrics;
+class QPainter;
+class QStyle;
+class QStyleOptionMenuItem;
 #include <vector>
 
 // A menu whose items all draw themselves: every item can show a small image in a
@@ -104,6 +109,29 @@ public:
     // A bitmap as an item image: scaled into 16 x 15, pixels of the mask colour
     // transparent.
     static QPixmap MaskedImage(const QPixmap &bitmap, const QColor &mask);
+
+    // The look (bc_menu_draw.cpp). The item margin: 7 (three-dimensional images).
+    static constexpr int Margin = 7;
+    // The image column: image width plus the margin.
+    static constexpr int ColumnWidth = ImageWidth + Margin;
+    // The system menu height for the menu font.
+    static int MenuHeight(const QFontMetrics &metrics);
+    // An item's size: the text (without its accelerator, for which the menu adds
+    // its own column) plus image, margin and 8 wide, as high as the larger of
+    // image height plus margin and the menu height. A separator is as high as the
+    // larger of (margin + image height) / 2 and half the menu height.
+    static QSize MeasureItem(const QString &text, bool separator, const QFontMetrics &metrics);
+    // Draws an item: a white text area beside an image column in the button face;
+    // selected, the highlight colour lightened by 0.7 framed in the plain one and
+    // the image lifted one pixel up and left over its shadow; unselected, the faded
+    // image; checked, the image on a box lightened by 0.85 (a check mark without
+    // one); disabled, grey text (lightened by 0.4) and a grey image, never
+    // selected; a separator as an etched line beside the column; the accelerator
+    // after the last tab right aligned, the mnemonic underlined. `record` gives the
+    // item's image copies (the option's icon serves without it); `base` draws the
+    // popup arrow.
+    static void DrawItem(QPainter *painter, const QStyleOptionMenuItem &option, const Item *record,
+                         const QStyle *base, const QWidget *widget);
 
 protected:
     // A character typed while the menu is open runs the item of its mnemonic.

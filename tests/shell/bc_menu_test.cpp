@@ -5,7 +5,6 @@
 #include "support/test_env.h"
 
 #include "shell/bc_menu.h"
-#include "shell/bc_menu_style.h"
 #include "shell/icon_button.h"
 
 #include <QApplication>
@@ -47,21 +46,21 @@ TEST(BCMenuTest, ColoursLightenAndItemsMeasureAsTheLookSays)
     // A separator: (7 + 15) / 2 = 11 high unless half the menu height is more.
     QFont small;
     small.setPixelSize(9);
-    EXPECT_EQ(BCMenuStyle::MeasureItem(QString(), true, QFontMetrics(small)).height(), 11);
+    EXPECT_EQ(BCMenu::MeasureItem(QString(), true, QFontMetrics(small)).height(), 11);
     QFont large;
     large.setPixelSize(40);
     const QFontMetrics big(large);
-    EXPECT_EQ(BCMenuStyle::MeasureItem(QString(), true, big).height(), BCMenuStyle::MenuHeight(big) / 2);
-    EXPECT_GT(BCMenuStyle::MeasureItem(QString(), true, big).width(), 0); // the menu drops empty items
+    EXPECT_EQ(BCMenu::MeasureItem(QString(), true, big).height(), BCMenu::MenuHeight(big) / 2);
+    EXPECT_GT(BCMenu::MeasureItem(QString(), true, big).width(), 0); // the menu drops empty items
     // An item: as high as the image and margin, or the menu height; the mnemonic
     // mark takes no room; an accelerator adds the gap before its column.
     const QFontMetrics smallMetrics(small);
-    EXPECT_EQ(BCMenuStyle::MeasureItem(QStringLiteral("&Open"), false, smallMetrics).height(), 22);
-    EXPECT_EQ(BCMenuStyle::MeasureItem(QStringLiteral("&Open"), false, big).height(), BCMenuStyle::MenuHeight(big));
-    EXPECT_EQ(BCMenuStyle::MeasureItem(QStringLiteral("&Open"), false, smallMetrics).width(),
-              BCMenuStyle::MeasureItem(QStringLiteral("Open"), false, smallMetrics).width());
-    EXPECT_GT(BCMenuStyle::MeasureItem(QStringLiteral("Open\tCtrl+O"), false, smallMetrics).width(),
-              BCMenuStyle::MeasureItem(QStringLiteral("Open"), false, smallMetrics).width());
+    EXPECT_EQ(BCMenu::MeasureItem(QStringLiteral("&Open"), false, smallMetrics).height(), 22);
+    EXPECT_EQ(BCMenu::MeasureItem(QStringLiteral("&Open"), false, big).height(), BCMenu::MenuHeight(big));
+    EXPECT_EQ(BCMenu::MeasureItem(QStringLiteral("&Open"), false, smallMetrics).width(),
+              BCMenu::MeasureItem(QStringLiteral("Open"), false, smallMetrics).width());
+    EXPECT_GT(BCMenu::MeasureItem(QStringLiteral("Open\tCtrl+O"), false, smallMetrics).width(),
+              BCMenu::MeasureItem(QStringLiteral("Open"), false, smallMetrics).width());
 }
 
 TEST(BCMenuTest, ImagesComeMaskedFromBitmapsIconsAndTheSharedImages)
@@ -179,7 +178,7 @@ TEST_F(OpenMenuTest, ItemsDrawTheirImagesChecksSelectionAndMnemonics)
     grabToPng(&menu, QStringLiteral("bc_menu"));
 
     const QColor highlight = Palette(QPalette::Highlight);
-    const int column = BCMenuStyle::ColumnWidth();
+    const int column = BCMenu::ColumnWidth;
     // The selected item: light highlight framed in the plain one, its image lifted.
     const QRect selected = menu.actionGeometry(added);
     EXPECT_EQ(shot.pixelColor(selected.right() - 30, selected.top() + 2), BCMenu::LightenColor(highlight, 0.7));
