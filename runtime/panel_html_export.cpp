@@ -89,6 +89,13 @@ QString FontFamily(const CDlgFile &r)
     return A(face == QLatin1String("Times New Roman") ? QStringLiteral("宋体") : face);
 }
 
+// A text's line height: its height, or the font size when it is more than three
+// lines high.
+int LineHeight(const CDlgFile &r)
+{
+    return r.Height > 3 * FontSize(r) ? FontSize(r) : r.Height;
+}
+
 QString FontColor(const CDlgFile &r)
 {
     return ColorToHtml(r.Font.TextColor);
@@ -102,14 +109,12 @@ QStringList Entries(const QString &text)
 
 void StaticText(const CDlgFile &r, QString &out)
 {
-    const int fontSize = FontSize(r);
-    const int lineHeight = r.Height > 3 * fontSize ? fontSize : r.Height;
     // The face goes into the style as a font family: a quote after "face="
     // would end the style before it.
     Put(out,
         u"<span style='line-height:%dpx;left:%dpx;top:%dpx;width:%dpx;height:%dpx;font-size:%dpx;color:%s;"
         u"font-family:%s' %s ID='%s' DataSQL='%s' MessageQueue='%s' CtrlID='1'>%s</span>",
-        {lineHeight, r.Left, r.Top, r.Width, r.Height, fontSize, FontColor(r), FontFamily(r),
+        {LineHeight(r), r.Left, r.Top, r.Width, r.Height, FontSize(r), FontColor(r), FontFamily(r),
          L(I(r, 5) ? u" class='youborder' " : u" class='noborder' "), A(S(r, 0)), B(S(r, 2)),
          A(S(r, 4)), A(S(r, 1))});
 }
@@ -288,13 +293,11 @@ void Picture(const CDlgFile &r, QString &out)
 
 void Attachment(const CDlgFile &r, QString &out)
 {
-    const int fontSize = FontSize(r);
-    const int lineHeight = r.Height > 3 * fontSize ? fontSize : r.Height;
     // The attachment's data field is the column of its name.
     Put(out,
         u"<span style='line-height:%dpx;left:%dpx;top:%dpx;width:%dpx;height:%dpx;FONT-SIZE:%dpx;FONT-FAMILY:%s;"
         u"FONT-COLOR:%s;' id='%s' OleDataField='%s' CtrlID='10' ImageUrl='' NewData='' class='OleCtrl'></span>",
-        {lineHeight, r.Left, r.Top, r.Width, r.Height, fontSize, FontFamily(r), FontColor(r), A(S(r, 0)),
+        {LineHeight(r), r.Left, r.Top, r.Width, r.Height, FontSize(r), FontFamily(r), FontColor(r), A(S(r, 0)),
          A(S(r, 0))});
 }
 
