@@ -133,9 +133,9 @@ void BM_DesEcb_SameBytes(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * qint64(data.size()));
 }
 
-BENCHMARK(BM_Export_Sqlite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Export_Postgres)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_DesEcb_SameBytes)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Export_Sqlite)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5);
+BENCHMARK(BM_Export_Postgres)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5);
+BENCHMARK(BM_DesEcb_SameBytes)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5);
 
 } // namespace
 
@@ -167,9 +167,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    // Throughput over the same bytes: the export's MB/s beside the cipher's, by
-    // the wall clock and by the process's CPU time (steadier on a busy machine;
-    // for PostgreSQL it leaves out the server's share).
+    // Throughput over the same bytes, best of five repetitions: the export's MB/s
+    // beside the cipher's, by the wall clock and by the process's CPU time
+    // (steadier on a busy machine; for PostgreSQL it leaves out the server's share).
     const auto find = [&](const std::string &name) {
         for (const auto &[key, times] : reporter.times)
             if (key.rfind(name + "/", 0) == 0 || key == name)
