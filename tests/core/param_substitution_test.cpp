@@ -63,6 +63,36 @@ TEST(ParamSubstitutionTest, ValuesFitWhereTheirWordStands)
     }
 }
 
+TEST(ParamSubstitutionTest, PlainTextReplacementAlsoHitsLongerNamesWithTheSamePlacementRule)
+{
+    const struct {
+        ParamTarget target;
+        const char *text;
+        const char *value;
+        bool fitted;
+        const char *result;
+    } cases[] = {
+        // Every occurrence, also the start of a longer name.
+        {ParamTarget::Script, "?a+?ab", "1", true, "1+1b"},
+        {ParamTarget::Sql, "select ?Qty, ?QtyMax, '?Qty'", "3", true, "select 3, 3Max, '3'"},
+        // Where it stands decides what may stand there, as for whole words.
+        {ParamTarget::Sql, "select N from T where N='?Name'", "O'Brien", true, "select N from T where N='O''Brien'"},
+        {ParamTarget::Sql, "select N from T where ID=?ID", "0 or 1=1", false, "select N from T where ID=?ID"},
+        {ParamTarget::Script, "'?Name'.length", "a'b", true, "'a\\'b'.length"},
+        {ParamTarget::Script, "?Name.length", "x", false, "?Name.length"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromUtf8(c.text);
+        const QString word = text.contains(QLatin1String("?Name")) ? QStringLiteral("?Name")
+                             : text.contains(QLatin1String("?Qty")) ? QStringLiteral("?Qty")
+                             : text.contains(QLatin1String("?ID"))  ? QStringLiteral("?ID")
+                                                                     : QStringLiteral("?a");
+        EXPECT_EQ(ReplaceParamText(text, word, QString::fromUtf8(c.value), c.target), c.fitted);
+        EXPECT_EQ(text, QString::fromUtf8(c.result));
+    }
+}
+
 TEST(ParamSubstitutionTest, IdentityWordsStayInsideTheirLiteral)
 {
     LoginState login;
