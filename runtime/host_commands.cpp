@@ -12,9 +12,6 @@ namespace {
 LRESULT NotAvailable(int code)
 {
     switch (code) {
-    case CMD_MASTER_DETAIL_SAVE:
-        ShowNotAvailable(QStringLiteral("主从保存"));
-        break;
     case CMD_EXPORT_WORD:
         ShowNotAvailable(QStringLiteral("导出到Word"));
         break;
@@ -96,8 +93,11 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
     case CMD_QUERY_SOURCE:
         return record ? DescribeQuerySource(*record) : 0;
     case CMD_CALC_BY_NAME:
+        return CalculateFormulaByName(value);
     case CMD_CALC_BY_PARAM:
+        return CalculateFormulasByParam(value);
     case CMD_MASTER_DETAIL_SAVE:
+        return SaveMasterDetail(value);
     case CMD_EXPORT_WORD:
         return NotAvailable(code);
     case CMD_ENCIPHERED_EXPORT:
