@@ -63,101 +63,82 @@ private:
     QString allowed_;
 };
 
-// The list an editor sits on: editors are children of its viewport.
-QWidget *ListOf(QWidget *editor)
-{
-    QWidget *viewport = editor->parentWidget();
-    return viewport ? viewport->parentWidget() : nullptr;
-}
-
-// The end of an edit by a key: the list takes the focus back, then the edit ends.
-template <class Editor>
-void EndByKey(Editor &editor, QKeyEvent *event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Escape)
-        editor.State.Cancelled = true;
-    else if (IsMoveKey(key))
-        editor.State.EndKey = key;
-    event->accept();
-    if (QWidget *list = ListOf(&editor))
-        list->setFocus(Qt::OtherFocusReason);
-    editor.EndEdit();
-}
-
-bool EndsEdit(const QKeyEvent *event)
-{
-    const int key = event->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || IsMoveKey(key);
-}
-
 } // namespace
 
-CEditListInplaceCombo::CEditListInplaceCombo(QWidget *parent)
-    : QComboBox(parent)
-{
-}
-
-void CEditListInplaceCombo::EndEdit()
+void EditListEditor::EndEdit()
 {
     if (done_)
         return;
     done_ = true;
-    hide();
+    self_->hide();
     if (!State.Quiet && ended_)
         ended_();
     State.EndKey = 0;
-    deleteLater();
+    self_->deleteLater();
+}
+
+bool EditListEditor::EndByKey(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape && !IsMoveKey(key))
+        return false;
+    if (key == Qt::Key_Escape)
+        State.Cancelled = true;
+    else if (IsMoveKey(key))
+        State.EndKey = key;
+    event->accept();
+    // The editor sits on the list's viewport.
+    QWidget *viewport = self_->parentWidget();
+    if (QWidget *list = viewport ? viewport->parentWidget() : nullptr)
+        list->setFocus(Qt::OtherFocusReason);
+    EndEdit();
+    return true;
+}
+
+void EditListEditor::EndOnFocusOut(const QFocusEvent *event)
+{
+    // Its own list or context menu takes the focus for a while; that is no end.
+    if (event->reason() != Qt::PopupFocusReason)
+        EndEdit();
+}
+
+CEditListInplaceCombo::CEditListInplaceCombo(QWidget *parent)
+    : QComboBox(parent)
+    , EditListEditor(this)
+{
 }
 
 void CEditListInplaceCombo::keyPressEvent(QKeyEvent *event)
 {
-    if (EndsEdit(event))
-        EndByKey(*this, event);
-    else
+    if (!EndByKey(event))
         QComboBox::keyPressEvent(event);
 }
 
 void CEditListInplaceCombo::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
-    // Its own list opening takes the focus for a moment; that is no end.
-    if (event->reason() != Qt::PopupFocusReason)
-        EndEdit();
+    EndOnFocusOut(event);
 }
 
 void CEditListInplaceCombo::hidePopup()
 {
     QComboBox::hidePopup();
-    if (QWidget *list = ListOf(this))
-        list->setFocus(Qt::OtherFocusReason);
+    if (QWidget *viewport = parentWidget(); viewport && viewport->parentWidget())
+        viewport->parentWidget()->setFocus(Qt::OtherFocusReason);
     EndEdit();
 }
 
 CEditListInplaceEdit::CEditListInplaceEdit(QWidget *parent, const QString &allowedChars)
     : QLineEdit(parent)
+    , EditListEditor(this)
     , AllowedChars(allowedChars)
 {
 }
 
-void CEditListInplaceEdit::EndEdit()
-{
-    if (done_)
-        return;
-    done_ = true;
-    hide();
-    if (!State.Quiet && ended_)
-        ended_();
-    State.EndKey = 0;
-    deleteLater();
-}
-
 void CEditListInplaceEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (EndsEdit(event)) {
-        EndByKey(*this, event);
+    if (EndByKey(event))
         return;
-    }
     if (!AllowedChars.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         for (const QChar c : event->text()) {
             if (c.unicode() >= 0x20 && !IsEditingCharacter(c) && !AllowedChars.contains(c)) {
@@ -173,9 +154,7 @@ void CEditListInplaceEdit::keyPressEvent(QKeyEvent *event)
 void CEditListInplaceEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    // A context menu of the box is still the edit.
-    if (event->reason() != Qt::PopupFocusReason)
-        EndEdit();
+    EndOnFocusOut(event);
 }
 
 CEditListCtrl::CEditListCtrl(QWidget *parent)

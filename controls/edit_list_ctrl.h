@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class QFocusEvent;
+class QKeyEvent;
 class QMenu;
 
 // The message an editable list sends its parent after every edit: wParam the list's
@@ -39,50 +41,54 @@ struct EditListEditState {
     int EndKey = 0;         // the key that ended the edit, 0 when none did
 };
 
-// The drop-down editor of a drop-down column: ends when its list closes, on Enter
-// and Escape, on the arrow and page keys, and when it loses the focus.
-class CEditListInplaceCombo : public QComboBox {
+// The ending of an in-place edit, the same for both editors: Enter and Escape
+// (which cancels) end it, so do the arrow and page keys (kept as its end key), and
+// losing the focus other than to the editor's own pop-up.
+class EditListEditor {
 public:
-    explicit CEditListInplaceCombo(QWidget *parent);
     EditListEditState State;
-    QStringList Choices;
 
     // What runs when the edit ends with a notice.
     void SetEnded(std::function<void()> ended) { ended_ = std::move(ended); }
-
     // Ends the edit (once): the notice goes to the list unless it is quiet; the
     // window goes later.
     void EndEdit();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void hidePopup() override;
+    explicit EditListEditor(QWidget *self) : self_(self) {}
+    ~EditListEditor() = default;
+    // True when the key ended the edit; the list has the focus back then.
+    bool EndByKey(QKeyEvent *event);
+    void EndOnFocusOut(const QFocusEvent *event);
 
 private:
+    QWidget *self_;
     std::function<void()> ended_;
     bool done_ = false;
 };
 
-// The edit box of a text column: takes only the column's allowed characters, typed
-// or pasted, and ends like the drop-down.
-class CEditListInplaceEdit : public QLineEdit {
+// The drop-down editor of a drop-down column; it also ends when its list closes.
+class CEditListInplaceCombo : public QComboBox, public EditListEditor {
 public:
-    CEditListInplaceEdit(QWidget *parent, const QString &allowedChars);
-    EditListEditState State;
-    QString AllowedChars; // empty: any character
-
-    void SetEnded(std::function<void()> ended) { ended_ = std::move(ended); }
-
-    void EndEdit();
+    explicit CEditListInplaceCombo(QWidget *parent);
+    QStringList Choices;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void hidePopup() override;
+};
 
-private:
-    std::function<void()> ended_;
-    bool done_ = false;
+// The edit box of a text column: takes only the column's allowed characters, typed
+// or pasted.
+class CEditListInplaceEdit : public QLineEdit, public EditListEditor {
+public:
+    CEditListInplaceEdit(QWidget *parent, const QString &allowedChars);
+    QString AllowedChars; // empty: any character
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 // A report-style list whose cells are edited in place, like a small spreadsheet,

@@ -60,7 +60,9 @@ void CGridCtrl::FitOperationColumn()
 {
     if (Operations.isEmpty() || m_nCols == 0)
         return;
-    const int needed = OperationBand(int(Operations.size()) - 1, 0, 1).right() + 1 + m_nMargin;
+    // The bands, then room for a row number of four digits.
+    const int needed = OperationBand(int(Operations.size()) - 1, 0, 1).right() + 1
+                       + GetTextExtent(QStringLiteral("0000")).width() + 2 * m_nMargin;
     if (GetColumnWidth(0) < needed)
         SetColumnWidth(0, needed);
 }

@@ -480,7 +480,8 @@ protected:
     // The pointer over the grid without a button: the hand over a data column's
     // heading and over an image, whose tip event is posted. True over an image.
     bool HoverOperationImages(const QPoint &point);
-    // Widens the operation column to hold the band of every operation.
+    // Widens the operation column to hold the band of every operation and the row
+    // number after them.
     void FitOperationColumn();
     // A value of the row for an operation's parameter: the cell under the heading
     // of that name, the row's key for the key column, else empty.

@@ -13,27 +13,17 @@ void PanelHost::RunInitialCalculations()
         // Stored formulas run as they were designed: no values are put into them.
         const QString formula = list.GetChildText();
         const QString result = list.GetChildAttribute(QStringLiteral("RESULT"));
-        switch (list.GetChildAttribute(QStringLiteral("ENGINE")).trimmed().toInt()) {
-        case CALC_SCRIPT: {
-            QString value;
-            if (!TryEvalJavaScript(formula, &value)) {
-                SendDebugMessage(QStringLiteral("初始计算出错,后面的计算不再执行:") + formula);
-                return;
-            }
-            SetControlValue(result, value);
-            break;
+        const int engine = list.GetChildAttribute(QStringLiteral("ENGINE")).trimmed().toInt();
+        if (engine != CALC_SCRIPT) {
+            EvaluateCalculation(result, engine, formula);
+            continue;
         }
-        case CALC_SQL: {
-            QString value;
-            if (QueryFirstValue(formula, &value))
-                SetControlValue(result, value);
-            break;
+        // A script that fails stops the list.
+        QString value;
+        if (!TryEvalJavaScript(formula, &value)) {
+            SendDebugMessage(QStringLiteral("初始计算出错,后面的计算不再执行:") + formula);
+            return;
         }
-        case CALC_MARKERS:
-            EvaluateFormulaMacros(result, formula);
-            break;
-        default:
-            break;
-        }
+        SetControlValue(result, value);
     }
 }

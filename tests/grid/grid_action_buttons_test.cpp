@@ -4,12 +4,9 @@
 // verification, its statement with the row's values, its tip and its messages in
 // this order, and the keys activate or delete the focus row.
 #include "grid_binding_fixture.h"
-#include "server/server_fixture.h"
+#include "network_order_fixture.h"
 
 #include "support/grab_png.h"
-
-#include "core/result_rows.h"
-#include "data/ado_connection.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -288,32 +285,15 @@ TEST_P(GridActionButtonsTest, EnterActivatesTheFocusRowAndDeleteDeletesItOnlyWhe
 VESK_DATABASE_TEST_SUITE(GridActionButtonsTest);
 
 // A network client: the operation's check and statement go to the application server.
-class NetworkGridActionButtonsTest : public ServerTest {
+class NetworkGridActionButtonsTest : public NetworkOrderTest {
 protected:
     void SetUp() override
     {
-        ServerTest::SetUp();
+        NetworkOrderTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        platform::installFaceSubstitutions();
-        RegisterPanelEngine();
-        RegisterControls();
-        RegisterGridControl();
-        CreateOrderTablesWith(GetParam() == platform::db::Engine::Postgres,
-                              [this](const QString &script) { exec(script); });
-        CADOConnection db;
-        ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
         const auto design = ActionPanel();
-        ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kActionNode, 0, QStringLiteral("发货"), 2, 1}, design.get()));
-        ASSERT_NO_FATAL_FAILURE(startServer());
-        ASSERT_NO_FATAL_FAILURE(logIn());
-    }
-
-    void TearDown() override
-    {
-        SetMainWindow(0);
-        ServerTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(StoreAndConnect({{kActionNode, QStringLiteral("发货"), design.get()}}));
     }
 };
 
@@ -330,11 +310,7 @@ TEST_P(NetworkGridActionButtonsTest, AClickRunsTheOperationThroughTheServer)
     Click(*grid, ImagePoint(*grid, 0, 7));
     EXPECT_TRUE(boxes.contains(QStringLiteral("已发货"))) << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("成功")), QStringLiteral("品7 已发"));
-    const auto check = submit(request(RequestCommand::Query, QStringLiteral("select 数量 from 订单明细 where ID=7")));
-    ASSERT_NE(check, nullptr);
-    QStringList values;
-    ASSERT_TRUE(ReadFirstColumnValues(check->ResultXml, &values));
-    EXPECT_EQ(values.value(0), QStringLiteral("2")); // 7 % 7 + 1, raised by one
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=7")), QStringLiteral("2")); // 7 % 7 + 1, raised
 }
 
 VESK_SERVER_TEST_SUITE(NetworkGridActionButtonsTest);

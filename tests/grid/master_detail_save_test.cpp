@@ -4,12 +4,9 @@
 // are linked to the key the order gets, and a line the database refuses leaves
 // the order and every line unwritten.
 #include "grid_binding_fixture.h"
-#include "server/server_fixture.h"
+#include "network_order_fixture.h"
 
 #include "support/grab_png.h"
-
-#include "core/result_rows.h"
-#include "data/ado_connection.h"
 
 namespace vesk::test {
 namespace {
@@ -312,44 +309,18 @@ VESK_DATABASE_TEST_SUITE(MasterDetailSaveTest);
 
 // A network client: the request goes to the application server, which writes the
 // order and its lines in one transaction; the grid's new page comes as a later reply.
-class NetworkMasterDetailSaveTest : public ServerTest {
+class NetworkMasterDetailSaveTest : public NetworkOrderTest {
 protected:
     void SetUp() override
     {
-        ServerTest::SetUp();
+        NetworkOrderTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        platform::installFaceSubstitutions();
-        RegisterPanelEngine();
-        RegisterControls();
-        RegisterGridControl();
-        const bool postgres = GetParam() == platform::db::Engine::Postgres;
-        CreateOrderTablesWith(postgres, [this](const QString &script) { exec(script); });
         exec(QStringLiteral("create unique index 品名唯一 on 订单明细(订单,品名)"));
-        CADOConnection db;
-        ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
         const auto master = MasterPanel();
-        ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kMasterNode, 0, QStringLiteral("订单录入"), 2, 1}, master.get()));
         const auto line = OptionalOrderLinePanel();
-        ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kLinesNode, 0, QStringLiteral("明细"), 2, 1}, line.get()));
-        ASSERT_NO_FATAL_FAILURE(startServer());
-        ASSERT_NO_FATAL_FAILURE(logIn());
-    }
-
-    void TearDown() override
-    {
-        SetMainWindow(0);
-        ServerTest::TearDown();
-    }
-
-    QString ValueOf(const QString &sql)
-    {
-        const auto reply = submit(request(RequestCommand::Query, sql));
-        QStringList values;
-        if (!reply || reply->Status != 1 || !ReadFirstColumnValues(reply->ResultXml, &values))
-            return QStringLiteral("<failed>");
-        return values.value(0);
+        ASSERT_NO_FATAL_FAILURE(StoreAndConnect({{kMasterNode, QStringLiteral("订单录入"), master.get()},
+                                                 {kLinesNode, QStringLiteral("明细"), line.get()}}));
     }
 };
 
