@@ -402,6 +402,7 @@ void CGridCtrl::ApplyColumnFormats()
 {
     for (int col = 0; col < m_nCols; ++col)
         AutoSizeColumn(col);
+    FitOperationColumn();
     CXmlDoc format;
     if (!format.SetDocText(ShowFormat) || !format.FindElement())
         return;

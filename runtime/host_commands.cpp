@@ -3,28 +3,6 @@
 #include "runtime/control_command.h"
 #include "runtime/my_log.h"
 
-#include "data/debug_message_sink.h"
-#include "shell/frame_dialogs.h"
-
-namespace {
-
-// Commands whose parts of the engine are not in this version: the user is told when
-// the command is one a user starts; a query of another part gets a debug line.
-LRESULT NotAvailable(int code)
-{
-    switch (code) {
-    case CMD_MASTER_DETAIL_SAVE:
-        ShowNotAvailable(QStringLiteral("主从保存"));
-        break;
-    default:
-        SendDebugMessage(QStringLiteral("面板命令%1在此版本中尚不可用").arg(code));
-        break;
-    }
-    return 0;
-}
-
-} // namespace
-
 // The commands addressed to the panel as a whole.
 LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
 {
@@ -88,9 +66,11 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
     case CMD_QUERY_SOURCE:
         return record ? DescribeQuerySource(*record) : 0;
     case CMD_CALC_BY_NAME:
+        return CalculateFormulaByName(value);
     case CMD_CALC_BY_PARAM:
+        return CalculateFormulasByParam(value);
     case CMD_MASTER_DETAIL_SAVE:
-        return NotAvailable(code);
+        return SaveMasterDetail(value);
     case CMD_EXPORT_WORD:
         return StartWordExport(value);
     case CMD_ENCIPHERED_EXPORT:

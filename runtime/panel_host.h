@@ -45,6 +45,9 @@ enum SocketReplyKind : int {
     REPLY_WORD_FILES = 5,
 };
 
+// The engine of a calculation ("ENGINE" of the calculation lists).
+enum CalculationEngine : int { CALC_SCRIPT = 0, CALC_SQL = 1, CALC_MARKERS = 2 };
+
 // The panel engine that both host windows run: the dialog CMyLog and the tab form
 // CSheetFormView. It holds the state of one panel; the steps of the engine (loading,
 // control creation, the data request, value exchange, routing, keys, replies,
@@ -169,6 +172,27 @@ public:
     // control that carries a value, named by the control.
     QString CollectValuesDocument();
 
+    // Field calculations (field_calculations.cpp), from FieldCalText. Code 17: the
+    // first calculation whose result is the named control; code 18: every
+    // calculation that uses the named control as a parameter. 1 when done (also
+    // when nothing matched), 0 when a parameter stopped it.
+    LRESULT CalculateFormulaByName(const QString &name);
+    LRESULT CalculateFormulasByParam(const QString &name);
+    // The markers of a calculation of engine 2 (formula_markers.cpp): ready-made
+    // values (Chinese numerals, today, the user, pinyin initials, true or false)
+    // written into the result control.
+    void EvaluateFormulaMacros(const QString &result, const QString &formula);
+    // The first column of the first row the query finds; false when the request
+    // failed or found nothing.
+    static bool QueryFirstValue(const QString &sql, QString *value);
+    // A calculation's result by its engine (0 script, 1 SQL, 2 markers) written into
+    // the result control; the formula's parameters are already filled.
+    void EvaluateCalculation(const QString &result, int engine, const QString &formula);
+    // Code 53 (master_detail_save.cpp): the panel's record and the pending rows of
+    // the detail grids named in the ";"-list, written as one request; the grids
+    // reload after it. 1 when saved.
+    LRESULT SaveMasterDetail(const QString &gridNames);
+
     // Hot keys (hot_keys.cpp): lists the button under the key and makes the key a
     // shortcut of the host's window; a key pressed presses the first button listed.
     void RegisterHotKey(QWidget *button, int key);
@@ -247,13 +271,13 @@ protected:
     // hosts' pre-translation); true when the host consumed it.
     virtual bool PreTranslateKeyDown(const QKeyEvent &, QWidget *) { return false; }
 
-    // Steps of other parts of the engine that the data request and the replies run
-    // (steps_to_come.cpp while they do not exist).
+    // Steps that the data request and the replies run.
     // The panel's initial calculations (InitCalText), after its grids are loaded
     // (initial_calculations.cpp).
     void RunInitialCalculations();
-    // The default-value and formula markers of FieldCalText, whenever the panel has
-    // filled a record.
+    // Whenever the panel has filled a record (formula_markers.cpp): the SQL
+    // calculations of FieldCalText that take no control value, and its markers that
+    // need no other control.
     void ApplyLoadFormulas();
     // Closes the panel after the current handler: code 45 posted to the host.
     void PostClose();
