@@ -42,11 +42,19 @@ QString subtreeCondition(CDataService &service, const QString &code)
     return QStringLiteral("substr(GroupLevel,1,%1)=%2").arg(code.toUcs4().size()).arg(placeholder(service, 1));
 }
 
-void finish(WriteTransaction &transaction, bool written, CGetData &reply)
+// Runs the writes in one transaction; status 1 once it has committed, else the
+// database's words.
+template <class Writes>
+void writeInTransaction(CDataService &service, CGetData &reply, Writes writes)
 {
-    if (transaction.Finish(written))
+    WriteTransaction transaction(service);
+    if (!transaction.Begun()) {
+        reply.Message = transaction.FailureText();
+        return;
+    }
+    if (transaction.Finish(writes()))
         reply.Status = ReplyStatus::Succeeded;
-    else
+    else if (reply.Message.isEmpty())
         reply.Message = transaction.FailureText();
 }
 
@@ -65,17 +73,13 @@ void ExecuteDeleteGroup(CDataService &service, CSendData &request, CGetData &rep
         reply.Message = QStringLiteral("您不能删除自己所在的组");
         return;
     }
-    WriteTransaction transaction(service);
-    if (!transaction.Begun()) {
-        reply.Message = transaction.FailureText();
-        return;
-    }
     const QString where = QStringLiteral(" where ") + subtreeCondition(service, code);
     int64_t groups = 0;
-    const bool written = run(service, QStringLiteral("delete from UserOption") + where, {Value::fromText(code)}, &groups)
-                         && run(service, QStringLiteral("delete from UserFuction") + where, {Value::fromText(code)})
-                         && run(service, QStringLiteral("delete from UserList") + where, {Value::fromText(code)});
-    finish(transaction, written, reply);
+    writeInTransaction(service, reply, [&] {
+        return run(service, QStringLiteral("delete from UserOption") + where, {Value::fromText(code)}, &groups)
+               && run(service, QStringLiteral("delete from UserFuction") + where, {Value::fromText(code)})
+               && run(service, QStringLiteral("delete from UserList") + where, {Value::fromText(code)});
+    });
     if (reply.Status == ReplyStatus::Succeeded)
         reply.Number4 = qint32(groups);
 }
@@ -86,29 +90,24 @@ void ExecuteInitialiseRights(CDataService &service, CSendData &request, CGetData
         reply.Message = QStringLiteral("管理员密码的摘要无效");
         return;
     }
-    WriteTransaction transaction(service);
-    if (!transaction.Begun()) {
-        reply.Message = transaction.FailureText();
-        return;
-    }
-    const bool written =
-        run(service, QStringLiteral("delete from UserOption"), {})
-        && run(service, QStringLiteral("delete from UserList"), {})
-        && run(service, QStringLiteral("delete from UserFuction"), {})
-        && run(service,
-               QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
-                              "values('管理员组','00','0',1)"),
-               {})
-        && run(service,
-               QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('管理员','00',%1)")
-                   .arg(placeholder(service, 1)),
-               {Value::fromText(request.Text6)})
-        && run(service,
-               QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,NodeShow,"
-                              "ReadOnly,NoAdd,NoDelete) select '管理员组','00',ID,ParentID,NodeName,NodeType,1,0,0,0 "
-                              "from model where NodeType<=2 or NodeType=5"),
-               {});
-    finish(transaction, written, reply);
+    writeInTransaction(service, reply, [&] {
+        return run(service, QStringLiteral("delete from UserOption"), {})
+               && run(service, QStringLiteral("delete from UserList"), {})
+               && run(service, QStringLiteral("delete from UserFuction"), {})
+               && run(service,
+                      QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                                     "values('管理员组','00','0',1)"),
+                      {})
+               && run(service,
+                      QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('管理员','00',%1)")
+                          .arg(placeholder(service, 1)),
+                      {Value::fromText(request.Text6)})
+               && run(service,
+                      QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,NodeShow,"
+                                     "ReadOnly,NoAdd,NoDelete) select '管理员组','00',ID,ParentID,NodeName,NodeType,1,0,0,0 "
+                                     "from model where NodeType<=2 or NodeType=5"),
+                      {});
+    });
 }
 
 void ExecuteRenameGroup(CDataService &service, CSendData &request, CGetData &reply)
@@ -117,27 +116,21 @@ void ExecuteRenameGroup(CDataService &service, CSendData &request, CGetData &rep
         reply.Message = QStringLiteral("用户组名称不能为空");
         return;
     }
-    WriteTransaction transaction(service);
-    if (!transaction.Begun()) {
-        reply.Message = transaction.FailureText();
-        return;
-    }
-    int64_t renamed = 0;
-    bool written = run(service,
-                       QStringLiteral("update UserOption set GroupName=%1 where AutoID=%2 and GroupLevel=%3")
-                           .arg(placeholder(service, 1), placeholder(service, 2), placeholder(service, 3)),
-                       {Value::fromText(request.Text6), Value::fromI4(request.Number1), Value::fromText(request.KeyValue)},
-                       &renamed);
-    if (written && renamed < 1) {
-        transaction.Finish(false);
-        reply.Message = QStringLiteral("没有这个用户组");
-        return;
-    }
-    written = written
-              && run(service,
-                     QStringLiteral("update UserFuction set GroupName=%1 where GroupLevel=%2 and GroupName=%3")
-                         .arg(placeholder(service, 1), placeholder(service, 2), placeholder(service, 3)),
-                     {Value::fromText(request.Text6), Value::fromText(request.KeyValue),
-                      Value::fromText(request.FileName)});
-    finish(transaction, written, reply);
+    writeInTransaction(service, reply, [&] {
+        int64_t renamed = 0;
+        if (!run(service,
+                 QStringLiteral("update UserOption set GroupName=%1 where AutoID=%2 and GroupLevel=%3")
+                     .arg(placeholder(service, 1), placeholder(service, 2), placeholder(service, 3)),
+                 {Value::fromText(request.Text6), Value::fromI4(request.Number1), Value::fromText(request.KeyValue)},
+                 &renamed))
+            return false;
+        if (renamed < 1) {
+            reply.Message = QStringLiteral("没有这个用户组");
+            return false;
+        }
+        return run(service,
+                   QStringLiteral("update UserFuction set GroupName=%1 where GroupLevel=%2 and GroupName=%3")
+                       .arg(placeholder(service, 1), placeholder(service, 2), placeholder(service, 3)),
+                   {Value::fromText(request.Text6), Value::fromText(request.KeyValue), Value::fromText(request.FileName)});
+    });
 }

@@ -98,6 +98,33 @@ QString ColumnText(const ResultRow &row, const char *column)
     return row.value(QString::fromLatin1(column));
 }
 
+// Places a tree depth first from the key `top`, each parent's children in the
+// order of their lists, as a recursion would, without recursing. `place` makes
+// the item of child `index` under `parent` and names the key its own children
+// are listed under; it returns null to pass the child over.
+template <class Key, class Place>
+void PlaceDepthFirst(const QHash<Key, std::vector<int>> &children, const Key &top, QTreeWidgetItem *topItem, Place place)
+{
+    struct Frame {
+        Key key;
+        QTreeWidgetItem *item;
+        size_t next;
+    };
+    std::vector<Frame> stack{{top, topItem, 0}};
+    while (!stack.empty()) {
+        Frame &frame = stack.back();
+        const auto found = children.constFind(frame.key);
+        if (found == children.cend() || frame.next >= found->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int index = (*found)[frame.next++];
+        Key key{};
+        if (QTreeWidgetItem *item = place(index, frame.item, &key))
+            stack.push_back({key, item, 0});
+    }
+}
+
 } // namespace
 
 CPowerManage::CPowerManage(QWidget *parent)
@@ -280,22 +307,9 @@ void CPowerManage::BuildNodeTree()
     }
     std::vector<char> placed(size_t(m_Nodes.size()), 0);
     QList<QTreeWidgetItem *> topLevel;
-    struct Frame {
-        int id;
-        QTreeWidgetItem *item; // null: the tree's top level
-        size_t next;
-    };
-    std::vector<Frame> stack{{0, nullptr, 0}};
-    while (!stack.empty()) {
-        Frame &frame = stack.back();
-        const auto found = children.constFind(frame.id);
-        if (found == children.cend() || frame.next >= found->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const int index = (*found)[frame.next++];
+    PlaceDepthFirst(children, 0, nullptr, [&](int index, QTreeWidgetItem *parent, int *childKey) -> QTreeWidgetItem * {
         if (placed[size_t(index)])
-            continue;
+            return nullptr;
         placed[size_t(index)] = 1;
         const RightsNodeItem &node = m_Nodes[index];
         auto *item = new QTreeWidgetItem(QStringList{node.NodeName});
@@ -304,14 +318,15 @@ void CPowerManage::BuildNodeTree()
         item->setData(0, ItemIdRole, node.ID);
         item->setData(0, ItemParentRole, node.ParentID);
         item->setData(0, ItemIndexRole, index);
-        if (frame.item)
-            frame.item->addChild(item);
+        if (parent)
+            parent->addChild(item);
         else
             topLevel.append(item);
         if (!nodeItems_.contains(node.ID))
             nodeItems_.insert(node.ID, item);
-        stack.push_back({node.ID, item, 0});
-    }
+        *childKey = node.ID;
+        return item;
+    });
     nodeTree_->addTopLevelItems(topLevel);
 }
 
@@ -346,30 +361,20 @@ void CPowerManage::LoadGroups()
         children[group.ParentLevel].push_back(int(m_Groups.size()));
         m_Groups.append(group);
     }
-    struct Frame {
-        QString code;
-        QTreeWidgetItem *item;
-        size_t next;
-    };
-    std::vector<Frame> stack{{login.ParentGroupLevel, root, 0}};
-    while (!stack.empty()) {
-        Frame &frame = stack.back();
-        const auto found = children.constFind(frame.code);
-        if (found == children.cend() || frame.next >= found->size()) {
-            stack.pop_back();
-            continue;
-        }
-        GroupItem &group = m_Groups[(*found)[frame.next++]];
-        if (group.Placed)
-            continue;
-        group.Placed = 1;
-        auto *item = new QTreeWidgetItem(QStringList{group.GroupName});
-        item->setIcon(0, images_[ImageGroup]);
-        item->setData(0, ItemIdRole, group.AutoID);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        frame.item->addChild(item);
-        stack.push_back({group.GroupLevel, item, 0});
-    }
+    PlaceDepthFirst(children, login.ParentGroupLevel, root,
+                    [&](int index, QTreeWidgetItem *parent, QString *childKey) -> QTreeWidgetItem * {
+                        GroupItem &group = m_Groups[index];
+                        if (group.Placed)
+                            return nullptr;
+                        group.Placed = 1;
+                        auto *item = new QTreeWidgetItem(QStringList{group.GroupName});
+                        item->setIcon(0, images_[ImageGroup]);
+                        item->setData(0, ItemIdRole, group.AutoID);
+                        item->setFlags(item->flags() | Qt::ItemIsEditable);
+                        parent->addChild(item);
+                        *childKey = group.GroupLevel;
+                        return item;
+                    });
     groupTree_->expandAll();
 }
 

@@ -173,7 +173,8 @@ private:
     void LoadGroupUsers();
     void SelectNavigate(const QString &name);
     GroupItem *FindGroup(int autoId);
-    int SelectedUserRow() const;
+    // The selected user's row (and its key, when asked; -1 unless it is a number).
+    int SelectedUserRow(qint64 *autoId = nullptr) const;
     QString UserCell(int row, int column) const;
     void AddUserRow(const QString &autoId, const QString &name);
     void UpdateNodeBoxes();

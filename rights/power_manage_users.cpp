@@ -14,10 +14,17 @@
 
 #include <QTableWidget>
 
-int CPowerManage::SelectedUserRow() const
+int CPowerManage::SelectedUserRow(qint64 *autoId) const
 {
     const int row = users_->currentRow();
-    return row >= 0 && users_->item(row, 0) && users_->item(row, 0)->isSelected() ? row : -1;
+    if (row < 0 || !users_->item(row, 0) || !users_->item(row, 0)->isSelected())
+        return -1;
+    if (!autoId)
+        return row;
+    // The key goes into requests as a number only.
+    bool number = false;
+    *autoId = users_->item(row, 0)->text().toLongLong(&number);
+    return number ? row : -1;
 }
 
 QString CPowerManage::UserCell(int row, int column) const
@@ -51,7 +58,8 @@ void CPowerManage::OnAddUser()
 
 void CPowerManage::OnDeleteUser()
 {
-    const int row = SelectedUserRow();
+    qint64 autoId = 0;
+    const int row = SelectedUserRow(&autoId);
     if (row < 0)
         return;
     if (UserCell(row, 1) == CurrentLogin().UserName) {
@@ -62,18 +70,15 @@ void CPowerManage::OnDeleteUser()
                              platform::MB_YESNO)
         != platform::IDYES)
         return;
-    bool number = false;
-    const qint64 autoId = UserCell(row, 0).toLongLong(&number);
-    if (number && QueryRows(QStringLiteral("delete from UserList where AutoID=%1").arg(autoId), nullptr))
+    if (QueryRows(QStringLiteral("delete from UserList where AutoID=%1").arg(autoId), nullptr))
         users_->removeRow(row);
 }
 
 void CPowerManage::OnSetPassword()
 {
-    const int row = SelectedUserRow();
-    bool number = false;
-    const qint64 autoId = row < 0 ? 0 : UserCell(row, 0).toLongLong(&number);
-    if (!number)
+    qint64 autoId = 0;
+    const int row = SelectedUserRow(&autoId);
+    if (row < 0)
         return;
     QList<ResultRow> rows;
     if (!QueryRows(QStringLiteral("select TheOption from UserList where AutoID=%1").arg(autoId), &rows))
@@ -92,10 +97,9 @@ void CPowerManage::OnSetPassword()
 
 void CPowerManage::OnRenameUser()
 {
-    const int row = SelectedUserRow();
-    bool number = false;
-    const qint64 autoId = row < 0 ? 0 : UserCell(row, 0).toLongLong(&number);
-    if (!number)
+    qint64 autoId = 0;
+    const int row = SelectedUserRow(&autoId);
+    if (row < 0)
         return;
     CUserModify dialog(this);
     dialog.Mode = CUserModify::ModeRename;
