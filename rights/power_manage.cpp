@@ -6,6 +6,7 @@
 #include "core/sql_literal.h"
 #include "data/data_dialog.h"
 #include "platform/dialog_layout.h"
+#include "platform/message_box.h"
 #include "shell/app_settings.h"
 #include "shell/node_icons.h"
 #include "shell/shell_requests.h"
@@ -234,7 +235,7 @@ void CPowerManage::CreateControls()
 
 int CPowerManage::DoModal()
 {
-    return exec() == QDialog::Accepted ? 1 : 2;
+    return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
 }
 
 void CPowerManage::showEvent(QShowEvent *event)

@@ -43,7 +43,9 @@ void CPowerManage::OnMayDesignClicked()
 
 void CPowerManage::OnNavigateChanged()
 {
-    NavigateChanged = true;
+    // The root item is no group whose panel could be set.
+    if (CurGroupAutoID >= 0)
+        NavigateChanged = true;
 }
 
 CPowerManage::SaveResult CPowerManage::SaveChanges()
@@ -69,8 +71,10 @@ bool CPowerManage::SaveGroupOptions()
     if (!DesignChanged && !NavigateChanged && !AutoSetChanged)
         return true;
     GroupItem *group = FindGroup(CurGroupAutoID);
-    if (!group)
+    if (!group) {
+        DesignChanged = NavigateChanged = AutoSetChanged = false;
         return true;
+    }
     QList<QPair<QString, QString>> columns;
     const QString mayDesign = mayDesign_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     const QString navigate = navigate_->currentIndex() >= 0 ? navigate_->currentText() : QString();

@@ -9,6 +9,11 @@
 
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
+#include "controls/register_controls.h"
+#include "rights/control_rights_document.h"
+#include "rights/control_rights_editor.h"
+#include "rights/editor/advanced_power_frm.h"
+#include "rights/editor/advanced_power_view.h"
 #include "rights/group_level.h"
 #include "rights/own_password_change.h"
 #include "rights/pass_word_modify.h"
@@ -17,6 +22,8 @@
 #include "shell/resource_ids.h"
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 namespace vesk::test {
@@ -596,6 +603,62 @@ TEST_P(PowerManageTest, TheUserListsCommands)
     EXPECT_EQ(boxes.last().text, QStringLiteral("请首先选定用户组"));
     click(CPowerManage::IDC_AUTO_SET);
     EXPECT_EQ(boxes.last().text, QStringLiteral("请选择用户组"));
+}
+
+TEST_P(PowerManageTest, AdvancedSettingsOpenThePanelsControlRightsAndTheSaveWritesThem)
+{
+    addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    StoreCustomerPanel(kCustomerNode);
+    // The editor shows the panel with the program's controls.
+    RegisterControls();
+    RegisterControlRightsEditor();
+    open();
+    selectGroup(QStringLiteral("000"));
+
+    // A folder carries no per-control rights.
+    selectNode(1);
+    click(CPowerManage::IDC_ADVANCED);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("当前选中模块不是可控制权限模块,请不要选择文件夹模块进行授权!"));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
+
+    selectNode(kCustomerNode);
+    click(CPowerManage::IDC_NODE_SHOW);
+    int seen = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *editor = dynamic_cast<CAdvancedPowerFrm *>(window);
+            if (!editor || !editor->isVisible() || seen++)
+                continue;
+            CAdvancedPowerView &view = *editor->View();
+            QWidget *phone = nullptr;
+            for (const KeyValueItem &item : view.ControlList())
+                phone = item.Name == QStringLiteral("电话") ? item.Value.data() : phone;
+            ASSERT_NE(phone, nullptr);
+            view.OnLButtonDown(phone->mapTo(view.Canvas(), phone->rect().center()));
+            platform::controlById<QCheckBox>(editor->DialogBar(), CAdvancedPowerView::IDC_READ_ONLY)->click();
+            platform::controlById<QPushButton>(editor->DialogBar(), CAdvancedPowerView::IDC_SAVE)->click();
+        }
+    });
+    user.start(5);
+    click(CPowerManage::IDC_ADVANCED);
+    EXPECT_EQ(seen, 1);
+    ControlRightsArray kept;
+    ASSERT_TRUE(ReadControlRights(dialog->RightsOf(kCustomerNode)->CtrlSet, &kept));
+    ASSERT_GE(FindControlRights(kept, QStringLiteral("电话")), 0);
+
+    click(CPowerManage::IDC_SAVE);
+    ControlRightsArray stored;
+    ASSERT_TRUE(ReadControlRights(
+        scalar(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='000' and ID=%1").arg(kCustomerNode)),
+        &stored));
+    const qsizetype phone = FindControlRights(stored, QStringLiteral("电话"));
+    ASSERT_GE(phone, 0);
+    EXPECT_EQ(stored[phone].ReadOnly, 1);
+    EXPECT_EQ(scalar(QStringLiteral("select NodeShow from UserFuction where GroupLevel='000' and ID=%1").arg(kCustomerNode)),
+              QStringLiteral("1"));
+    RegisterControlRightsEditorRunner({});
 }
 
 } // namespace
