@@ -169,6 +169,18 @@ TEST_P(TransactionAssignmentTest, ABackgroundTransactionAssignedToAGroupRunsAfte
     frame->LoadAutoTransactions();
     EXPECT_EQ(tip().GetEntryCount(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from Debt")), QStringLiteral("0"));
+    // Nor may it move the transaction's next start, as the runner of a group that runs it does.
+    CSendData nextStart;
+    nextStart.Command = RequestCommand::UpdateRow;
+    nextStart.TableName = QStringLiteral("AUTO");
+    nextStart.KeyField = QStringLiteral("AutoID");
+    nextStart.KeyValue = QStringLiteral("5");
+    nextStart.XmlData = QStringLiteral("<Contents><ITEM KEY=\"StartTime\">2031-01-01 00:00:00</ITEM></Contents>");
+    CGetData refused;
+    ASSERT_EQ(SubmitRequest(refused, nextStart), 1);
+    EXPECT_EQ(refused.Status, 0);
+    EXPECT_EQ(refused.Message, QStringLiteral("您的组不运行这个自动事务"));
+    EXPECT_EQ(StoredStart(5), Text(start));
 
     // The group's user logs in: the transaction was due and runs at once, with the
     // user's own rights, and its next start is stored.
