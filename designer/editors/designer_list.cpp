@@ -61,8 +61,10 @@ void CDesignerList::SetColumns(const QList<DesignerListColumn> &columns)
     for (const DesignerListColumn &column : columns)
         captions.append(column.Caption);
     setHeaderLabels(captions);
-    for (int i = 0; i < int(columns.size()); ++i)
+    for (int i = 0; i < int(columns.size()); ++i) {
         setColumnWidth(i, columns[i].Width);
+        setColumnHidden(i, columns[i].Hidden);
+    }
 }
 
 QStringList CDesignerList::Row(int row) const

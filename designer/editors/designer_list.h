@@ -8,10 +8,12 @@
 
 class QPushButton;
 
-// One column of a designer list: its caption and width in pixels.
+// One column of a designer list: its caption and width in pixels. A hidden
+// column is not shown, but its cells travel with the row.
 struct DesignerListColumn {
     QString Caption;
     int Width = 80;
+    bool Hidden = false;
 };
 
 // The list of the designer's dialogs: report style with grid lines, whole rows
