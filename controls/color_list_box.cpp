@@ -103,6 +103,15 @@ void CColorListBox::SetItemData(int index, quint32 colour)
         entry->setData(Qt::UserRole, colour);
 }
 
+void CColorListBox::mousePressEvent(QMouseEvent *event)
+{
+    QListWidget::mousePressEvent(event);
+    // The view leaves the selection alone when the press hits a check box.
+    QListWidgetItem *pressed = itemAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && pressed && !pressed->isSelected())
+        setCurrentItem(pressed, QItemSelectionModel::ClearAndSelect);
+}
+
 void CColorListBox::mouseReleaseEvent(QMouseEvent *event)
 {
     // The check box toggles as the button comes up; the colour follows its state.

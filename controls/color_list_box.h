@@ -25,5 +25,7 @@ public:
     void OnLButtonDown();
 
 protected:
+    // A press on an item's check box selects the item too.
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 };

@@ -209,9 +209,10 @@ CChartProperty::CChartProperty(QWidget *parent)
 
     auto *fields = new QGridLayout;
     int row = 0;
-    const auto add = [&](int column, const QString &label, QWidget *field, int span = 1) {
-        fields->addWidget(new QLabel(label, this), row, column);
-        fields->addWidget(field, row, column + 1, 1, span);
+    const auto add = [&](int column, const QString &label, QWidget *field, int span = 1,
+                         Qt::Alignment align = Qt::Alignment()) {
+        fields->addWidget(new QLabel(label, this), row, column, align);
+        fields->addWidget(field, row, column + 1, 1, span, align);
     };
     add(0, QStringLiteral("控件名称"), NameEdit);
     add(2, QStringLiteral("图表标题"), TitleEdit);
@@ -219,14 +220,13 @@ CChartProperty::CChartProperty(QWidget *parent)
     add(0, QStringLiteral("数据来源"), DataSources);
     add(2, QStringLiteral("表格窗口"), Grids);
     ++row;
-    add(0, QStringLiteral("SQL命令"), SqlEdit, 3);
+    add(0, QStringLiteral("SQL命令"), SqlEdit, 3, Qt::AlignTop);
     ++row;
     add(0, QStringLiteral("X轴标志字段"), XFields);
     add(2, QStringLiteral("X轴标签"), XCaptionEdit);
     ++row;
-    add(0, QStringLiteral("Y轴取值字段"), ValueFields);
-    add(2, QStringLiteral("Y轴标签"), YCaptionEdit);
-    fields->setAlignment(YCaptionEdit, Qt::AlignTop);
+    add(0, QStringLiteral("Y轴取值字段"), ValueFields, 1, Qt::AlignTop);
+    add(2, QStringLiteral("Y轴标签"), YCaptionEdit, 1, Qt::AlignTop);
     ++row;
     add(0, QStringLiteral("显示方式"), Legends);
     add(2, QStringLiteral("X轴字符角度"), Angles);
