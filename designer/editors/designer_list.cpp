@@ -1,5 +1,7 @@
 #include "designer/editors/designer_list.h"
 
+#include "platform/control_id.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -148,4 +150,12 @@ void CDesignerListBox::OnDeleteClicked()
     const int row = list_->SelectionMark();
     if (row >= 0)
         OnDelete(row);
+}
+
+void CDesignerListBox::SetControlIds(int listId, int addId, int editId, int deleteId)
+{
+    platform::setControlId(list_, listId);
+    platform::setControlId(add_, addId);
+    platform::setControlId(edit_, editId);
+    platform::setControlId(delete_, deleteId);
 }

@@ -50,6 +50,8 @@ public:
     QPushButton *AddButton() const { return add_; }
     QPushButton *EditButton() const { return edit_; }
     QPushButton *DeleteButton() const { return delete_; }
+    // The control ids a dialog gives the list and its three buttons.
+    void SetControlIds(int listId, int addId, int editId, int deleteId);
 
     // The three buttons, as the user presses them.
     void OnAddClicked() { OnAdd(); }

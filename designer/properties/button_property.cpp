@@ -57,13 +57,6 @@ QList<HotKeyName> BuildHotKeyNames()
     return names;
 }
 
-template <class W>
-W *WithId(W *widget, int id)
-{
-    platform::setControlId(widget, id);
-    return widget;
-}
-
 } // namespace
 
 const QList<HotKeyName> &HotKeyNameTable()
@@ -74,17 +67,17 @@ const QList<HotKeyName> &HotKeyNameTable()
 
 CButtonProperty::CButtonProperty(QWidget *parent)
     : CDesignerDialog(parent)
-    , NameEdit(WithId(new QLineEdit(this), IDC_NAME))
-    , CaptionEdit(WithId(new QLineEdit(this), IDC_CAPTION))
-    , CommandEdit(WithId(new QPlainTextEdit(this), IDC_COMMAND))
-    , SuccessTipEdit(WithId(new QLineEdit(this), IDC_SUCCESS_TIP))
-    , FailureTipEdit(WithId(new QLineEdit(this), IDC_FAILURE_TIP))
-    , TooltipEdit(WithId(new QLineEdit(this), IDC_TOOLTIP))
-    , IconPositions(WithId(new QComboBox(this), IDC_ICON_POSITION))
-    , ButtonTypes(WithId(new QComboBox(this), IDC_BUTTON_TYPE))
-    , HotKeys(WithId(new QComboBox(this), IDC_HOT_KEY))
-    , ParameterPanels(WithId(new QComboBox(this), IDC_PARAMETER_PANEL))
-    , PickIcon(WithId(new QPushButton(QStringLiteral("选择图标..."), this), IDC_PICK_ICON))
+    , NameEdit(platform::withControlId(new QLineEdit(this), IDC_NAME))
+    , CaptionEdit(platform::withControlId(new QLineEdit(this), IDC_CAPTION))
+    , CommandEdit(platform::withControlId(new QPlainTextEdit(this), IDC_COMMAND))
+    , SuccessTipEdit(platform::withControlId(new QLineEdit(this), IDC_SUCCESS_TIP))
+    , FailureTipEdit(platform::withControlId(new QLineEdit(this), IDC_FAILURE_TIP))
+    , TooltipEdit(platform::withControlId(new QLineEdit(this), IDC_TOOLTIP))
+    , IconPositions(platform::withControlId(new QComboBox(this), IDC_ICON_POSITION))
+    , ButtonTypes(platform::withControlId(new QComboBox(this), IDC_BUTTON_TYPE))
+    , HotKeys(platform::withControlId(new QComboBox(this), IDC_HOT_KEY))
+    , ParameterPanels(platform::withControlId(new QComboBox(this), IDC_PARAMETER_PANEL))
+    , PickIcon(platform::withControlId(new QPushButton(QStringLiteral("选择图标..."), this), IDC_PICK_ICON))
     // The opener sets the canvas after construction: the editor reads it when it runs.
     , Messages(new ItemListEditor(
           ButtonMessageListForm(),
@@ -123,10 +116,7 @@ CButtonProperty::CButtonProperty(QWidget *parent)
 
     const auto box = [this](const QString &title, ItemListEditor *list, int listId, int addId, int editId,
                             int deleteId) {
-        platform::setControlId(list->List(), listId);
-        platform::setControlId(list->AddButton(), addId);
-        platform::setControlId(list->EditButton(), editId);
-        platform::setControlId(list->DeleteButton(), deleteId);
+        list->SetControlIds(listId, addId, editId, deleteId);
         auto *group = new QGroupBox(title, this);
         auto *inside = new QVBoxLayout(group);
         inside->addWidget(list);

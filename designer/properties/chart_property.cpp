@@ -28,13 +28,6 @@
 
 namespace {
 
-template <class W>
-W *WithId(W *widget, int id)
-{
-    platform::setControlId(widget, id);
-    return widget;
-}
-
 // The ADO type codes of the columns offered as value fields.
 bool IsValueColumn(int type)
 {
@@ -159,21 +152,21 @@ void ChartDesign::ToRecord(CDlgFile &record) const
 
 CChartProperty::CChartProperty(QWidget *parent)
     : CDesignerDialog(parent)
-    , NameEdit(WithId(new QLineEdit(this), IDC_NAME))
+    , NameEdit(platform::withControlId(new QLineEdit(this), IDC_NAME))
     , TypeButtons{}
-    , DataSources(WithId(new QComboBox(this), IDC_DATA_SOURCE))
-    , Grids(WithId(new QComboBox(this), IDC_GRID))
-    , SqlEdit(WithId(new QPlainTextEdit(this), IDC_SQL))
-    , XFields(WithId(new QComboBox(this), IDC_X_FIELD))
-    , ValueFields(WithId(new CColorListBox(this), IDC_VALUE_FIELDS))
-    , TitleEdit(WithId(new QLineEdit(this), IDC_TITLE))
-    , XCaptionEdit(WithId(new QLineEdit(this), IDC_X_CAPTION))
-    , YCaptionEdit(WithId(new QLineEdit(this), IDC_Y_CAPTION))
-    , Legends(WithId(new QComboBox(this), IDC_LEGEND))
-    , Angles(WithId(new QComboBox(this), IDC_ANGLE))
-    , Coordinates(WithId(new QComboBox(this), IDC_COORDINATE))
-    , RecordsPerPageEdit(WithId(new QLineEdit(QStringLiteral("10"), this), IDC_RECORDS_PER_PAGE))
-    , ValueDirections(WithId(new QComboBox(this), IDC_VALUE_DIRECTION))
+    , DataSources(platform::withControlId(new QComboBox(this), IDC_DATA_SOURCE))
+    , Grids(platform::withControlId(new QComboBox(this), IDC_GRID))
+    , SqlEdit(platform::withControlId(new QPlainTextEdit(this), IDC_SQL))
+    , XFields(platform::withControlId(new QComboBox(this), IDC_X_FIELD))
+    , ValueFields(platform::withControlId(new CColorListBox(this), IDC_VALUE_FIELDS))
+    , TitleEdit(platform::withControlId(new QLineEdit(this), IDC_TITLE))
+    , XCaptionEdit(platform::withControlId(new QLineEdit(this), IDC_X_CAPTION))
+    , YCaptionEdit(platform::withControlId(new QLineEdit(this), IDC_Y_CAPTION))
+    , Legends(platform::withControlId(new QComboBox(this), IDC_LEGEND))
+    , Angles(platform::withControlId(new QComboBox(this), IDC_ANGLE))
+    , Coordinates(platform::withControlId(new QComboBox(this), IDC_COORDINATE))
+    , RecordsPerPageEdit(platform::withControlId(new QLineEdit(QStringLiteral("10"), this), IDC_RECORDS_PER_PAGE))
+    , ValueDirections(platform::withControlId(new QComboBox(this), IDC_VALUE_DIRECTION))
 {
     setWindowTitle(QStringLiteral("Chart属性设置"));
     auto *types = new QGroupBox(QStringLiteral("图表类型"), this);
@@ -181,7 +174,7 @@ CChartProperty::CChartProperty(QWidget *parent)
     auto *typeGroup = new QButtonGroup(this);
     for (int i = 0; i < 7; ++i) {
         // Push-like radio buttons that show their picture only.
-        auto *button = WithId(new QPushButton(types), IDC_TYPE_FIRST + i);
+        auto *button = platform::withControlId(new QPushButton(types), IDC_TYPE_FIRST + i);
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setIcon(ChartTypeIcon(i));

@@ -20,19 +20,12 @@
 
 namespace {
 
-template <class W>
-W *WithId(W *widget, int id)
-{
-    platform::setControlId(widget, id);
-    return widget;
-}
-
 } // namespace
 
 CCheckListBoxProperty::CCheckListBoxProperty(QWidget *parent)
     : CDesignerDialog(parent)
-    , NameEdit(WithId(new QLineEdit(this), IDC_NAME))
-    , OptionsEdit(WithId(new QPlainTextEdit(this), IDC_OPTIONS))
+    , NameEdit(platform::withControlId(new QLineEdit(this), IDC_NAME))
+    , OptionsEdit(platform::withControlId(new QPlainTextEdit(this), IDC_OPTIONS))
 {
     setWindowTitle(QStringLiteral("CheckListBox属性"));
     OptionsEdit->setTabChangesFocus(true);
@@ -69,12 +62,12 @@ void CCheckListBoxProperty::OnOK()
 
 CCheckProperty::CCheckProperty(QWidget *parent)
     : CDesignerDialog(parent)
-    , NameEdit(WithId(new QLineEdit(this), IDC_NAME))
-    , CaptionEdit(WithId(new QLineEdit(this), IDC_CAPTION))
-    , SelectedTextEdit(WithId(new QLineEdit(this), IDC_SELECTED_TEXT))
-    , UnselectedTextEdit(WithId(new QLineEdit(this), IDC_UNSELECTED_TEXT))
-    , DefaultStates(WithId(new QComboBox(this), IDC_DEFAULT_STATE))
-    , Roles(WithId(new QComboBox(this), IDC_ROLE))
+    , NameEdit(platform::withControlId(new QLineEdit(this), IDC_NAME))
+    , CaptionEdit(platform::withControlId(new QLineEdit(this), IDC_CAPTION))
+    , SelectedTextEdit(platform::withControlId(new QLineEdit(this), IDC_SELECTED_TEXT))
+    , UnselectedTextEdit(platform::withControlId(new QLineEdit(this), IDC_UNSELECTED_TEXT))
+    , DefaultStates(platform::withControlId(new QComboBox(this), IDC_DEFAULT_STATE))
+    , Roles(platform::withControlId(new QComboBox(this), IDC_ROLE))
     // The opener sets the canvas after construction: the editor reads it when it runs.
     , Messages(new ItemListEditor(
           ExpressionParMessageListForm(),
@@ -86,10 +79,7 @@ CCheckProperty::CCheckProperty(QWidget *parent)
     Roles->addItems({QStringLiteral("数据"), QStringLiteral("标签")});
     DefaultStates->setCurrentIndex(-1);
     Roles->setCurrentIndex(-1);
-    platform::setControlId(Messages->List(), IDC_MESSAGES);
-    platform::setControlId(Messages->AddButton(), IDC_MESSAGE_ADD);
-    platform::setControlId(Messages->EditButton(), IDC_MESSAGE_EDIT);
-    platform::setControlId(Messages->DeleteButton(), IDC_MESSAGE_DELETE);
+    Messages->SetControlIds(IDC_MESSAGES, IDC_MESSAGE_ADD, IDC_MESSAGE_EDIT, IDC_MESSAGE_DELETE);
     Messages->AddButton()->setText(QStringLiteral("增加"));
 
     auto *fields = new QFormLayout;

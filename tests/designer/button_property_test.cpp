@@ -31,14 +31,6 @@
 namespace vesk::test {
 namespace {
 
-QStringList Entries(const QComboBox *combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts.append(combo->itemText(i));
-    return texts;
-}
-
 QList<QStringList> Rows(const ItemListEditor *list)
 {
     QList<QStringList> rows;
@@ -95,11 +87,6 @@ protected:
         Click(canvas, canvas.CanvasRect(control).center());
         ASSERT_EQ(canvas.Selected.data(), control);
         canvas.OnCommand(ID_CONTROL_PROPERTIES);
-    }
-
-    QString Png(const char *name) const
-    {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
     }
 };
 

@@ -19,14 +19,6 @@
 namespace vesk::test {
 namespace {
 
-QStringList Entries(const QComboBox *combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts.append(combo->itemText(i));
-    return texts;
-}
-
 // The value fields as "name", "name:colour" for the ticked ones.
 QStringList ValueEntries(const CColorListBox *list)
 {
@@ -103,11 +95,6 @@ protected:
         dialog->Canvas = &canvas;
         dialog->show();
         return dialog;
-    }
-
-    QString Png(const char *name) const
-    {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
     }
 };
 
@@ -275,8 +262,6 @@ TEST_P(ChartPropertyTest, TheCanvasCommandWritesTheChartIntoItsDesignOnlyWhenCon
     CDlgView &canvas = OpenSalesPanel(NewChart());
     QWidget *control = Control(canvas, QStringLiteral("图表1"));
     ASSERT_NE(control, nullptr);
-    Click(canvas, canvas.CanvasRect(control).center());
-    ASSERT_EQ(canvas.Selected.data(), control);
 
     // Refused, then cancelled: nothing changes.
     {
@@ -286,7 +271,7 @@ TEST_P(ChartPropertyTest, TheCanvasCommandWritesTheChartIntoItsDesignOnlyWhenCon
             EXPECT_EQ(boxes.last().text, QStringLiteral("图表类型没有选择"));
             dialog.CancelButton()->click();
         });
-        canvas.OnCommand(ID_CONTROL_PROPERTIES);
+        ASSERT_NO_FATAL_FAILURE(OpenProperties(canvas, canvas.Designs.RecordOf(control)->Name));
         ASSERT_EQ(user.Met(), 1);
     }
     EXPECT_EQ(canvas.Modified, 0);
@@ -306,7 +291,7 @@ TEST_P(ChartPropertyTest, TheCanvasCommandWritesTheChartIntoItsDesignOnlyWhenCon
             dialog.Legends->setCurrentIndex(0);
             dialog.OkButton()->click();
         });
-        canvas.OnCommand(ID_CONTROL_PROPERTIES);
+        ASSERT_NO_FATAL_FAILURE(OpenProperties(canvas, canvas.Designs.RecordOf(control)->Name));
         ASSERT_EQ(user.Met(), 1);
     }
     EXPECT_EQ(canvas.Modified, 1);

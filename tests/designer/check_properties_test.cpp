@@ -50,16 +50,6 @@ protected:
         ASSERT_NE(view, nullptr);
     }
 
-    // "属性设置" on a control picked on the canvas with the mouse.
-    void OpenProperties(const QString &name)
-    {
-        QWidget *control = Control(*view, name);
-        ASSERT_NE(control, nullptr) << qPrintable(name);
-        Click(*view, view->CanvasRect(control).center());
-        ASSERT_EQ(view->Selected.data(), control);
-        view->OnCommand(ID_CONTROL_PROPERTIES);
-    }
-
     const CDlgFile *StoredControl(const QString &name)
     {
         stored = StoredDesign(kNode);
@@ -67,11 +57,6 @@ protected:
             if (auto *child = dynamic_cast<CDlgFile *>(stored->Children.GetAt(i)); child && child->Name == name)
                 return child;
         return nullptr;
-    }
-
-    QString Png(const char *name) const
-    {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
     }
 
     CDlgView *view = nullptr;
@@ -99,7 +84,7 @@ TEST_P(CheckPropertiesTest, CheckListOptionsAreStoredExactlyAsTyped)
             grabToPng(&dialog, Png("check-list-property"));
             dialog.OkButton()->click();
         });
-        ASSERT_NO_FATAL_FAILURE(OpenProperties(name));
+        ASSERT_NO_FATAL_FAILURE(OpenProperties(*view, name));
         ASSERT_EQ(user.Met(), 1);
         name = QStringLiteral("兴趣");
         auto *list = dynamic_cast<CCheckListBoxCh *>(Control(*view, name));
@@ -200,7 +185,7 @@ TEST_P(CheckPropertiesTest, CheckBoxMessagesKeepTheirExpressionParametersThrough
             grabToPng(&dialog, Png("check-box-property"));
             dialog.OkButton()->click();
         });
-        ASSERT_NO_FATAL_FAILURE(OpenProperties(QStringLiteral("已婚")));
+        ASSERT_NO_FATAL_FAILURE(OpenProperties(*view, QStringLiteral("已婚")));
         ASSERT_EQ(user.Met(), 1);
     }
     boxes.clear();
@@ -222,14 +207,14 @@ TEST_P(CheckPropertiesTest, CheckBoxMessagesKeepTheirExpressionParametersThrough
         }
         dialog.OkButton()->click();
     });
-    ASSERT_NO_FATAL_FAILURE(OpenProperties(QStringLiteral("已婚")));
+    ASSERT_NO_FATAL_FAILURE(OpenProperties(*view, QStringLiteral("已婚")));
     EXPECT_EQ(clear.Met(), 1);
     EXPECT_EQ(dynamic_cast<CCheckButton *>(Control(*view, QStringLiteral("已婚")))->MessageQueue, QString());
 }
 
 TEST_P(CheckPropertiesTest, KindsWithoutADialogHereSaySoAndChangeNothing)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenProperties(QStringLiteral("配偶")));
+    ASSERT_NO_FATAL_FAILURE(OpenProperties(*view, QStringLiteral("配偶")));
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("属性设置")));
     EXPECT_EQ(view->Modified, 0);

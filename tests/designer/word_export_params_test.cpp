@@ -98,11 +98,6 @@ protected:
         ASSERT_GE(row, 0) << qPrintable(name);
         dialog.FieldList->SetSelectionMark(row);
     }
-
-    QString Png(const char *name) const
-    {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
-    }
 };
 
 TEST_P(WordExportParamsTest, ParameterTreesAreWrittenBackEqual)
