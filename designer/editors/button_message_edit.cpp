@@ -29,6 +29,8 @@ CButtonMessageEdit::CButtonMessageEdit(QWidget *parent)
     ParameterEditButton->hide();
     Fields()->addWidget(ParameterEditButton, ParameterRow(), 2, Qt::AlignTop);
     connect(ParameterEditButton, &QPushButton::clicked, this, [this] { OnParameterEdit(); });
+    // Room for the longest hint, the Word export's.
+    resize(520, 440);
 }
 
 void CButtonMessageEdit::OnTypeSelected(const ::MessageType *type)

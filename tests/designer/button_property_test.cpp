@@ -383,6 +383,7 @@ TEST_P(ButtonPropertyTest, TheMessageEditorOffersWordParametersAndTheButtonsType
     Choose(dialog.Types, QStringLiteral("导出Word"));
     EXPECT_TRUE(dialog.ParameterEditButton->isVisible());
     EXPECT_TRUE(dialog.ParameterEdit->isEnabled());
+    grabToPng(&dialog, Png("button-message-edit"));
     // "参数编辑" opens the tree on the box's text and puts the result back.
     dialog.ParameterEdit->setPlainText(QStringLiteral("<Word><GRID CTRL=\"客户面板\"/></Word>"));
     {
