@@ -3,6 +3,7 @@
 #include "designer/design_columns.h"
 #include "designer/dlg_view.h"
 
+#include "controls/chart_view.h"
 #include "controls/color_list_box.h"
 #include "runtime/control_type_code.h"
 #include "runtime/panel_grid.h"
@@ -148,6 +149,47 @@ void ChartDesign::ToRecord(CDlgFile &record) const
     record.String(6) = XCaption;
     record.String(7) = YCaption;
     record.String(8) = DataSQL;
+}
+
+ChartDesign ChartDesign::FromChart(const CChartView &view)
+{
+    ChartDesign chart;
+    chart.ChartType = view.ChartType;
+    chart.DataGetType = view.DataGetType;
+    chart.ShowType = view.ShowType;
+    chart.XAngle = view.XAngle;
+    chart.Coordinate = view.Coordinate;
+    chart.PageRecordCnt = view.PageRecordCnt;
+    chart.ChartGetData = view.ChartGetData;
+    chart.Name = view.ControlName();
+    chart.MastGrid = view.MastGrid;
+    chart.SignField = view.SignField;
+    chart.DataGetField = view.DataGetField;
+    chart.ChartCaption = view.ChartCaption;
+    chart.XCaption = view.XCaption;
+    chart.YCaption = view.YCaption;
+    chart.DataSQL = view.DataSQL;
+    return chart;
+}
+
+void ChartDesign::ToChart(CChartView &view) const
+{
+    view.ChartType = ChartType;
+    view.DataGetType = DataGetType;
+    view.ShowType = ShowType;
+    view.XAngle = XAngle;
+    view.Coordinate = Coordinate;
+    view.PageRecordCnt = PageRecordCnt;
+    view.ChartGetData = ChartGetData;
+    view.SetControlName(Name);
+    view.setObjectName(Name);
+    view.MastGrid = MastGrid;
+    view.SignField = SignField;
+    view.DataGetField = DataGetField;
+    view.ChartCaption = ChartCaption;
+    view.XCaption = XCaption;
+    view.YCaption = YCaption;
+    view.DataSQL = DataSQL;
 }
 
 CChartProperty::CChartProperty(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "designer/editors/designer_dialog.h"
 
+class CChartView;
 class CColorListBox;
 class CDlgFile;
 class QLineEdit;
@@ -29,6 +30,9 @@ struct ChartDesign {
 
     static ChartDesign FromRecord(const CDlgFile &record);
     void ToRecord(CDlgFile &record) const;
+    // The same members of the chart control.
+    static ChartDesign FromChart(const CChartView &chart);
+    void ToChart(CChartView &chart) const;
 };
 
 // "Chart属性设置": a chart's type, data source (a grid of the panel or an SQL

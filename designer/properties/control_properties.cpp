@@ -5,6 +5,7 @@
 #include "designer/properties/chart_property.h"
 #include "designer/properties/check_properties.h"
 
+#include "controls/chart_view.h"
 #include "controls/check_button.h"
 #include "controls/check_list_box_ch.h"
 #include "controls/wb_button.h"
@@ -32,19 +33,20 @@ int OpenButtonProperty(CDlgView &canvas, QWidget *control)
     return 1;
 }
 
-// A chart is edited in the record it stands for on the canvas.
 int OpenChartProperty(CDlgView &canvas, QWidget *control)
 {
-    CDlgFile *record = canvas.Designs.RecordOf(control);
-    if (!record)
+    auto *view = dynamic_cast<CChartView *>(control);
+    if (!view)
         return -1;
-    ChartDesign chart = ChartDesign::FromRecord(*record);
+    ChartDesign chart = ChartDesign::FromChart(*view);
     CChartProperty dialog(&canvas);
     dialog.Chart = &chart;
     dialog.Canvas = &canvas;
     if (dialog.exec() != QDialog::Accepted)
         return 0;
-    chart.ToRecord(*record);
+    chart.ToChart(*view);
+    if (CDlgFile *record = canvas.Designs.RecordOf(view))
+        chart.ToRecord(*record);
     return 1;
 }
 

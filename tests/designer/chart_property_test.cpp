@@ -2,13 +2,15 @@
 // their order, nothing written while one fails; the fields of a grid or of the
 // chart's own SQL, only numeric ones as values, stored colours ticked again and
 // vanished columns dropped; each data source leaving the other's setting alone;
-// and the dialog run from "属性设置", saved into the design. Both engines.
+// and the dialog run from "属性设置" on the canvas's chart, saved into the design.
+// Both engines.
 #include "designer_fixture.h"
 
 #include "support/grab_png.h"
 
 #include "designer/properties/chart_property.h"
 
+#include "controls/chart_view.h"
 #include "controls/color_list_box.h"
 
 #include <QFocusEvent>
@@ -260,7 +262,7 @@ TEST_P(ChartPropertyTest, EachDataSourceLeavesTheOthersSettingAlone)
 TEST_P(ChartPropertyTest, TheCanvasCommandWritesTheChartIntoItsDesignOnlyWhenConfirmed)
 {
     CDlgView &canvas = OpenSalesPanel(NewChart());
-    QWidget *control = Control(canvas, QStringLiteral("图表1"));
+    auto *control = dynamic_cast<CChartView *>(Control(canvas, QStringLiteral("图表1")));
     ASSERT_NE(control, nullptr);
 
     // Refused, then cancelled: nothing changes.
@@ -276,6 +278,7 @@ TEST_P(ChartPropertyTest, TheCanvasCommandWritesTheChartIntoItsDesignOnlyWhenCon
     }
     EXPECT_EQ(canvas.Modified, 0);
     EXPECT_EQ(canvas.Designs.RecordOf(control)->Name, QStringLiteral("图表1"));
+    EXPECT_EQ(control->ControlName(), QStringLiteral("图表1"));
 
     {
         WhenModal<CChartProperty> user([&](CChartProperty &dialog) {
@@ -296,6 +299,11 @@ TEST_P(ChartPropertyTest, TheCanvasCommandWritesTheChartIntoItsDesignOnlyWhenCon
     }
     EXPECT_EQ(canvas.Modified, 1);
     EXPECT_EQ(Control(canvas, QStringLiteral("销量图")), control);
+    // The chart on the canvas has them at once.
+    EXPECT_EQ(control->ControlName(), QStringLiteral("销量图"));
+    EXPECT_EQ(control->ChartType, 2);
+    EXPECT_EQ(control->SignField, QStringLiteral("月份"));
+    EXPECT_EQ(control->DataGetField, QStringLiteral("数量-65280;金额-16711680"));
     boxes.clear();
     ASSERT_TRUE(canvas.OnSaveDesign());
     const auto stored = StoredDesign(kSalesNode);
