@@ -388,7 +388,9 @@ void COutWordPar::OnCtrlKillFocus()
     WordExportNode *node = CurrentNode();
     if (!node)
         return;
-    node->CTRL = CtrlEdit->text();
+    // Kept without blanks at its ends: the export takes a CTRL with a blank in it
+    // for an SQL statement.
+    node->CTRL = CtrlEdit->text().trimmed();
     // Every row comes unmarked; FIELD keeps its text until a mark or bookmark changes.
     RebuildFieldList(node->CTRL);
 }

@@ -199,8 +199,8 @@ TEST_P(WordExportParamsTest, ABlockIsEditedFromItsSourcesFields)
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请选择节点"), QStringLiteral("请选择要删除的节点")}));
     boxes.clear();
 
-    // A block under the root; its source is the grid, whose parameters are
-    // neutralised for the column query.
+    // A block under the root; its source is the grid (typed with blanks around its
+    // name, stored without), whose parameters are neutralised for the column query.
     dialog->Tree->setCurrentItem(Root(*dialog));
     dialog->OnAddChild();
     ASSERT_EQ(Root(*dialog)->childCount(), 1);
@@ -253,7 +253,7 @@ TEST_P(WordExportParamsTest, ABlockIsEditedFromItsSourcesFields)
 
     // Back on the master block: its choices show again.
     dialog->Tree->setCurrentItem(master);
-    EXPECT_EQ(dialog->CtrlEdit->text(), QStringLiteral("  联系人 "));
+    EXPECT_EQ(dialog->CtrlEdit->text(), QStringLiteral("联系人"));
     EXPECT_EQ(Column(dialog->FieldList, 0), (QStringList{"", "√", "√"}));
     EXPECT_EQ(Column(dialog->FieldList, 2), (QStringList{"", "名称", "手机"}));
     EXPECT_TRUE(dialog->FocusCheck->isChecked());
@@ -263,7 +263,7 @@ TEST_P(WordExportParamsTest, ABlockIsEditedFromItsSourcesFields)
     dialog->OkButton()->click();
     EXPECT_EQ(Blocks(dialog->Parameter),
               (std::vector<WordExportTree>{
-                  {{QStringLiteral("  联系人 "), QStringLiteral("客户.dot"), QStringLiteral("客户名称:名称;电话:手机"),
+                  {{QStringLiteral("联系人"), QStringLiteral("客户.dot"), QStringLiteral("客户名称:名称;电话:手机"),
                     QStringLiteral("主键=ID"), 1, 1},
                    {{{QStringLiteral("客户面板"), QString(), QStringLiteral("余额"), QString(), 0, 0}, {}}}}}));
     EXPECT_EQ(boxes.count(), 0);
