@@ -1,6 +1,7 @@
 #include "runtime/panel_host.h"
 
 #include "runtime/control_command.h"
+#include "runtime/my_log.h"
 
 #include "data/debug_message_sink.h"
 #include "shell/frame_dialogs.h"
@@ -14,12 +15,6 @@ LRESULT NotAvailable(int code)
     switch (code) {
     case CMD_MASTER_DETAIL_SAVE:
         ShowNotAvailable(QStringLiteral("主从保存"));
-        break;
-    case CMD_ENCIPHERED_EXPORT:
-        ShowNotAvailable(QStringLiteral("加密导出"));
-        break;
-    case CMD_ENCIPHERED_IMPORT:
-        ShowNotAvailable(QStringLiteral("加密导入"));
         break;
     default:
         SendDebugMessage(QStringLiteral("面板命令%1在此版本中尚不可用").arg(code));
@@ -100,7 +95,10 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
         return StartWordExport(value);
     case CMD_ENCIPHERED_EXPORT:
     case CMD_ENCIPHERED_IMPORT:
-        return IsDialog() ? NotAvailable(code) : 0;
+        // The dialog's own; it answers 0 whatever came of it.
+        if (auto *dialog = dynamic_cast<CMyLog *>(HostWindow()))
+            code == CMD_ENCIPHERED_EXPORT ? dialog->ExportData(dialog, value) : dialog->ImportData(dialog);
+        return 0;
     default:
         return 0;
     }
