@@ -56,6 +56,26 @@ void CollectDataSources(const CObArray &records, QList<DataSourceEntry> &sources
 
 } // namespace
 
+QList<QueryColumn> RequestQueryColumns(const QString &query)
+{
+    QList<QueryColumn> columns;
+    // The columns are all that is wanted: one row at most, parameters neutral.
+    CSendData request;
+    request.Command = 2;
+    request.SqlText = ClearUnresolvedParams(query);
+    request.Number3 = 1;
+    CGetData reply;
+    if (!SubmitChecked(request, reply))
+        return columns;
+    CXmlDoc doc;
+    if (!doc.SetDocText(reply.ResultXml) || !doc.FindChildElement(QStringLiteral("FIELD")))
+        return columns;
+    doc.EnterElement();
+    while (doc.FindChildElement(QStringLiteral("COL")))
+        columns.append({doc.GetChildText(), doc.GetChildAttribute(QStringLiteral("TYPE")).toInt()});
+    return columns;
+}
+
 CFieldInput::CFieldInput(QWidget *parent)
     : QDialog(parent)
     , SourceKind(new QComboBox)
@@ -179,23 +199,11 @@ void CFieldInput::OnDataSourceChanged()
     }
     if (query.isEmpty())
         return;
-    // The columns are all that is wanted: one row at most, parameters neutral.
-    CSendData request;
-    request.Command = 2;
-    request.SqlText = ClearUnresolvedParams(query);
-    request.Number3 = 1;
-    CGetData reply;
-    if (!SubmitChecked(request, reply))
-        return;
-    CXmlDoc doc;
-    if (!doc.SetDocText(reply.ResultXml) || !doc.FindChildElement(QStringLiteral("FIELD")))
-        return;
-    doc.EnterElement();
-    while (doc.FindChildElement(QStringLiteral("COL"))) {
-        auto *item = new QListWidgetItem(doc.GetChildText(), FieldList);
+    for (const QueryColumn &column : RequestQueryColumns(query)) {
+        auto *item = new QListWidgetItem(column.Name, FieldList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        item->setData(Qt::UserRole, doc.GetChildAttribute(QStringLiteral("TYPE")).toInt());
+        item->setData(Qt::UserRole, column.Type);
     }
 }
 

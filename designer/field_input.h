@@ -18,6 +18,16 @@ struct DataSourceEntry {
     QString Name;
 };
 
+// A column of a query's result: its name and its ADO data type code.
+struct QueryColumn {
+    QString Name;
+    int Type = 0;
+};
+
+// The columns of a designed query, asked for with one record at most and its
+// unresolved parameters made neutral; empty when the request fails.
+QList<QueryColumn> RequestQueryColumns(const QString &query);
+
 // "导入控件": where the fields of new controls come from (the parent node's
 // panel, this panel or a custom matrix of edits), the fields ticked and the layout
 // numbers. OK leaves the field import document in Result.

@@ -8,6 +8,14 @@
 #include <QListWidget>
 #include <QStringList>
 
+#include <ostream>
+
+// Rectangles in failure messages as their four numbers.
+inline void PrintTo(const ReportRect &r, std::ostream *out)
+{
+    *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
 namespace vesk::test {
 
 inline QStringList Texts(const QListWidget *list, bool tickedOnly = false)
