@@ -143,6 +143,9 @@ private:
     // Runs the queries of query cells that have no value yet, once for each
     // query text, and repaints; painting only asks for it.
     void ResolveQueryCells();
+    // After cells changed: the design is marked changed, the cell bar and the
+    // canvas show the cells anew.
+    void CellsChanged();
     // Drops every reference to the cell before it is deleted.
     void ForgetCell(const CReportCell *cell);
 

@@ -244,9 +244,7 @@ void CReportView::OnDeleteCells()
     }
     CurrentCell = nullptr;
     Selection.clear();
-    Modified = 1;
-    UpdateCellBar(nullptr);
-    RedrawCanvas();
+    CellsChanged();
 }
 
 void CReportView::OnDeleteAll()
@@ -263,9 +261,7 @@ void CReportView::OnDeleteAll()
     CurrentBand = nullptr;
     CurrentCell = nullptr;
     Selection.clear();
-    Modified = 1;
-    UpdateCellBar(nullptr);
-    RedrawCanvas();
+    CellsChanged();
 }
 
 void CReportView::OnChainCells()
@@ -273,9 +269,7 @@ void CReportView::OnChainCells()
     if (Selection.size() < 2)
         return;
     ChainCells(Selection);
-    Modified = 1;
-    UpdateCellBar(CurrentCell);
-    RedrawCanvas();
+    CellsChanged();
 }
 
 void CReportView::OnAlignCells(CellAlignment alignment)
@@ -283,8 +277,7 @@ void CReportView::OnAlignCells(CellAlignment alignment)
     if (Selection.isEmpty() || !CurrentCell)
         return;
     AlignCells(Selection, *CurrentCell, alignment);
-    Modified = 1;
-    RedrawCanvas();
+    CellsChanged();
 }
 
 void CReportView::OnSizeCells(CellSizing sizing)
@@ -292,9 +285,7 @@ void CReportView::OnSizeCells(CellSizing sizing)
     if (Selection.isEmpty() || !CurrentCell)
         return;
     SizeCells(Selection, *CurrentCell, sizing);
-    Modified = 1;
-    UpdateCellBar(CurrentCell);
-    RedrawCanvas();
+    CellsChanged();
 }
 
 void CReportView::OnSpreadCells(Qt::Orientation direction)
@@ -305,9 +296,7 @@ void CReportView::OnSpreadCells(Qt::Orientation direction)
         SpreadCellsHorizontally(Selection);
     else
         SpreadCellsVertically(Selection);
-    Modified = 1;
-    UpdateCellBar(CurrentCell);
-    RedrawCanvas();
+    CellsChanged();
 }
 
 void CReportView::OnCellProperties()
@@ -331,9 +320,7 @@ void CReportView::OnCellProperties()
     } else {
         return;
     }
-    Modified = 1;
-    UpdateCellBar(CurrentCell);
-    RedrawCanvas();
+    CellsChanged();
 }
 
 void CReportView::OnImportCells()
@@ -346,7 +333,13 @@ void CReportView::OnImportCells()
     dialog.SourceNodeId = SourceNodeId;
     if (dialog.exec() != QDialog::Accepted)
         return;
+    CellsChanged();
+}
+
+void CReportView::CellsChanged()
+{
     Modified = 1;
+    UpdateCellBar(CurrentCell);
     RedrawCanvas();
 }
 

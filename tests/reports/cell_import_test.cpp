@@ -20,14 +20,6 @@
 namespace vesk::test {
 namespace {
 
-void Choose(QComboBox *box, const QString &text)
-{
-    const int index = box->findText(text);
-    ASSERT_GE(index, 0) << qPrintable(text);
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 void Tick(QListWidget *list, const QStringList &names)
 {
     for (int row = 0; row < list->count(); ++row)

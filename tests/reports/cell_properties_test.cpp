@@ -27,15 +27,6 @@
 namespace vesk::test {
 namespace {
 
-// Picks an entry of a drop-down as the user does.
-void Choose(QComboBox *box, const QString &text)
-{
-    const int index = box->findText(text);
-    ASSERT_GE(index, 0) << qPrintable(text);
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 QStringList KindLabels(const QList<qint32> &kinds)
 {
     QStringList labels;

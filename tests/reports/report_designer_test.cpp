@@ -4,6 +4,7 @@
 // the question on closing, and a change made in the designer that the print
 // preview shows.
 #include "barcode_reader.h"
+#include "canvas_mouse.h"
 #include "designer_readings.h"
 #include "report_designer_fixture.h"
 
@@ -29,7 +30,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -328,19 +328,9 @@ TEST_P(ReportDesignerFrameTest, EditsMadeOnTheCanvasShowInTheFilledReportAndItsP
     CReportBand &detail = *view.Page->Band(1);
     CReportBand &footer = *view.Page->Band(2);
     ASSERT_EQ(footer.Rect, (ReportRect{2000, -6800, 19000, -8000}));
-    bool pressed = false;
-    const auto mouse = [&](QEvent::Type type, qint32 x, qint32 y, Qt::KeyboardModifiers modifiers) {
-        const QPointF at = view.DevicePoint(x, y);
-        pressed = type == QEvent::MouseButtonPress || (pressed && type != QEvent::MouseButtonRelease);
-        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          pressed ? Qt::LeftButton : Qt::NoButton, modifiers);
-        QCoreApplication::sendEvent(view.viewport(), &event);
-    };
+    CanvasMouse mouse(view);
     const auto click = [&](const CReportBand &band, qint32 x, qint32 y, Qt::KeyboardModifiers modifiers = {}) {
-        mouse(QEvent::MouseMove, band.Rect.left + x, band.Rect.top + y, modifiers);
-        mouse(QEvent::MouseButtonPress, band.Rect.left + x, band.Rect.top + y, modifiers);
-        mouse(QEvent::MouseButtonRelease, band.Rect.left + x, band.Rect.top + y, modifiers);
+        mouse.click(band.Rect.left + x, band.Rect.top + y, modifiers);
     };
     const auto command = [&](int id) { frame->CommandAction(id)->trigger(); };
     boxes.answerWith(platform::IDYES);
@@ -352,10 +342,7 @@ TEST_P(ReportDesignerFrameTest, EditsMadeOnTheCanvasShowInTheFilledReportAndItsP
     ASSERT_EQ(footer.CellCount(), 3);
     CReportCell &added = *footer.Cell(2);
     EXPECT_EQ(added.Rect, (ReportRect{12500, -200, 14500, -1000}));
-    mouse(QEvent::MouseMove, footer.Rect.left + 14450, footer.Rect.top - 600, {});
-    mouse(QEvent::MouseButtonPress, footer.Rect.left + 14450, footer.Rect.top - 600, {});
-    mouse(QEvent::MouseMove, footer.Rect.left + 16950, footer.Rect.top - 600, {});
-    mouse(QEvent::MouseButtonRelease, footer.Rect.left + 16950, footer.Rect.top - 600, {});
+    mouse.drag(footer.Rect.left + 14450, footer.Rect.top - 600, 2500, 0); // from the right edge's strip
     EXPECT_EQ(added.Rect, (ReportRect{12500, -200, 17000, -1000}));
     click(footer, -1000, 1000); // off the cells: nothing marked
     click(footer, 13000, -500, Qt::ControlModifier);

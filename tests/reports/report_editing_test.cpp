@@ -1,6 +1,7 @@
 // Editing a report design on the designer's canvas with the mouse and the
 // keyboard, in a real designer window: inserting, picking, moving, resizing,
 // the align, size and spread commands, deleting, and the cell bar.
+#include "canvas_mouse.h"
 #include "designer_readings.h"
 
 #include "platform/message_box_recorder.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,6 +51,7 @@ protected:
         frame = new CReportFrm;
         view = frame->GetView();
         view->Page = CReportView::DefaultDesign();
+        mouse = std::make_unique<CanvasMouse>(*view);
         frame->resize(1200, 900);
         frame->show();
         QCoreApplication::processEvents();
@@ -68,36 +69,14 @@ protected:
     }
     void command(int id) { frame->CommandAction(id)->trigger(); }
 
-    // The mouse over the canvas at a point of report units (absolute), as a
-    // pointing device places it: the point need not fall on a whole pixel.
-    void mouse(QEvent::Type type, qint32 x, qint32 y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        const QPointF at = view->DevicePoint(x, y);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButtons held = (type == QEvent::MouseButtonPress || (type == QEvent::MouseMove && pressed_))
-                                          ? Qt::LeftButton
-                                          : Qt::NoButton;
-        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), button, held, modifiers);
-        QCoreApplication::sendEvent(view->viewport(), &event);
-        if (type == QEvent::MouseButtonPress)
-            pressed_ = true;
-        if (type == QEvent::MouseButtonRelease)
-            pressed_ = false;
-    }
+    void hover(qint32 x, qint32 y) { mouse->move(x, y); }
     void click(qint32 x, qint32 y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        mouse(QEvent::MouseMove, x, y, modifiers);
-        mouse(QEvent::MouseButtonPress, x, y, modifiers);
-        mouse(QEvent::MouseButtonRelease, x, y, modifiers);
+        mouse->click(x, y, modifiers);
     }
-    // Hovers at `from`, presses, moves in two steps by (dx, dy) and releases.
     void drag(qint32 x, qint32 y, qint32 dx, qint32 dy, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        mouse(QEvent::MouseMove, x, y, modifiers);
-        mouse(QEvent::MouseButtonPress, x, y, modifiers);
-        mouse(QEvent::MouseMove, x + dx / 2, y + dy / 2, modifiers);
-        mouse(QEvent::MouseMove, x + dx, y + dy, modifiers);
-        mouse(QEvent::MouseButtonRelease, x + dx, y + dy, modifiers);
+        mouse->drag(x, y, dx, dy, modifiers);
     }
     // A point inside a cell of a band, `(fx, fy)` of the way from its top left corner.
     QPoint within(int bandIndex, const CReportCell &cell, double fx = 0.5, double fy = 0.5)
@@ -124,9 +103,7 @@ protected:
     platform::MessageBoxRecorder boxes;
     CReportFrm *frame = nullptr;
     CReportView *view = nullptr;
-
-private:
-    bool pressed_ = false;
+    std::unique_ptr<CanvasMouse> mouse;
 };
 
 TEST_F(ReportEditingTest, InsertingPlacesOneCellWhereTheClickStartsIt)
@@ -191,6 +168,9 @@ TEST_F(ReportEditingTest, AClickPicksOneCellAndCtrlClicksBuildTheSelectionInOrde
     EXPECT_EQ(view->Selection, (QList<CReportCell *>{&b, &over}));
     EXPECT_EQ(view->CurrentCell, &over);
     EXPECT_EQ(a.RuntimeFlag + b.RuntimeFlag + over.RuntimeFlag, 3);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pixelsNear(view, QColor(0xFF, 0xC8, 0x00), 30), 0) << "picked cells in orange";
+    grabToPng(frame, QStringLiteral("report-designer-picked"));
 
     // Where a and the later cell overlap, the later one is current.
     click(2000 + 3500, -4400 - 400);
@@ -243,7 +223,7 @@ TEST_F(ReportEditingTest, DraggingMovesTheCellAndItsEdgeStripsResizeIt)
     for (const auto &strip : strips) {
         SCOPED_TRACE(strip.edge);
         const QPoint at = absolute(strip.hover.x(), strip.hover.y());
-        mouse(QEvent::MouseMove, at.x(), at.y());
+        hover(at.x(), at.y());
         EXPECT_EQ(view->ResizeEdge, strip.zone);
         EXPECT_EQ(view->viewport()->cursor().shape(), strip.cursor);
         drag(at.x(), at.y(), strip.dx, strip.dy);
@@ -252,7 +232,7 @@ TEST_F(ReportEditingTest, DraggingMovesTheCellAndItsEdgeStripsResizeIt)
     }
     // Away from the strips the cursor is the canvas's own again.
     const QPoint inside = absolute(3000, -1000);
-    mouse(QEvent::MouseMove, inside.x(), inside.y());
+    hover(inside.x(), inside.y());
     EXPECT_EQ(view->ResizeEdge, CellEdgeNone);
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
 
