@@ -376,7 +376,9 @@ void CCellPropertyDlg::OnInitDialog()
     if (KindBox->currentIndex() >= 0)
         OnSelChangeKind();
     if (Cell->CellKind == Kind::Barcode) {
-        BarcodeBox->setCurrentIndex(std::max(0, BarcodeBox->findData(Cell->Format)));
+        // A symbology the box does not know shows as EAN-13, the first one.
+        const int symbology = BarcodeBox->findData(Cell->Format);
+        BarcodeBox->setCurrentIndex(symbology > 0 ? symbology : 1);
         OnSelChangeBarcode();
     }
 

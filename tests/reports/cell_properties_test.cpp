@@ -267,6 +267,15 @@ TEST_F(CellDialogTest, ABarcodeCellKeepsItsSymbologyAndAnyCellCanBecomeOne)
         EXPECT_EQ(barcode.Format, ReportBarcodeKind::Code128);
         EXPECT_EQ(barcode.FieldName, QStringLiteral("Code"));
     }
+    {
+        // A symbology the dialog does not know opens as EAN-13 and stays a barcode.
+        barcode.Format = 7;
+        const auto dialog = open(*page, 1, barcode);
+        EXPECT_EQ(dialog->BarcodeBox->currentText(), QStringLiteral("EAN-13"));
+        dialog->OkButton()->click();
+        EXPECT_EQ(barcode.CellKind, ReportCellKind::Barcode);
+        EXPECT_EQ(barcode.Format, ReportBarcodeKind::Ean13);
+    }
     CReportCell &text = AddCell(*page->Band(1), ReportCellKind::Text, 4000, 4000);
     {
         const auto dialog = open(*page, 1, text);
