@@ -1,5 +1,6 @@
 #include "designer/design_columns.h"
 
+#include "core/clear_unresolved_params.h"
 #include "core/get_data.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
@@ -24,4 +25,11 @@ bool QueryDesignColumns(const QString &sql, QList<DesignColumn> *columns)
     while (doc.FindChildElement(QStringLiteral("COL")))
         columns->append({doc.GetChildText(), doc.GetChildAttribute(QStringLiteral("TYPE")).trimmed().toInt()});
     return true;
+}
+
+QList<DesignColumn> RequestQueryColumns(const QString &query)
+{
+    QList<DesignColumn> columns;
+    QueryDesignColumns(ClearUnresolvedParams(query), &columns);
+    return columns;
 }

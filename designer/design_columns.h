@@ -14,3 +14,7 @@ struct DesignColumn {
 // request fails, the reply's status is not 1 or its result has no column list.
 // Parameters are the caller's to neutralise.
 bool QueryDesignColumns(const QString &sql, QList<DesignColumn> *columns);
+
+// The columns of a designed query, its unresolved parameters made neutral; empty
+// when the request fails.
+QList<DesignColumn> RequestQueryColumns(const QString &query);

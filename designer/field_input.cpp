@@ -3,7 +3,6 @@
 #include "designer/design_columns.h"
 #include "runtime/control_type_code.h"
 
-#include "core/clear_unresolved_params.h"
 #include "core/dlg_file.h"
 #include "core/object_encoding.h"
 #include "core/xml_stream_writer.h"
@@ -177,10 +176,7 @@ void CFieldInput::OnDataSourceChanged()
     }
     if (query.isEmpty())
         return;
-    // The columns are all that is wanted, parameters neutral.
-    QList<DesignColumn> columns;
-    QueryDesignColumns(ClearUnresolvedParams(query), &columns);
-    for (const DesignColumn &column : columns) {
+    for (const DesignColumn &column : RequestQueryColumns(query)) {
         auto *item = new QListWidgetItem(column.Name, FieldList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

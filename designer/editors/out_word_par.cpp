@@ -7,7 +7,6 @@
 #include "runtime/control_type_code.h"
 #include "runtime/panel_grid.h"
 
-#include "core/clear_unresolved_params.h"
 #include "core/xml_doc.h"
 #include "platform/control_id.h"
 #include "platform/message_box.h"
@@ -334,9 +333,7 @@ void COutWordPar::RebuildFieldList(const QString &ctrl)
     const QString statement = StatementOf(ctrl.trimmed());
     if (statement.isEmpty())
         return;
-    QList<DesignColumn> columns;
-    QueryDesignColumns(ClearUnresolvedParams(statement), &columns);
-    for (const DesignColumn &column : columns)
+    for (const DesignColumn &column : RequestQueryColumns(statement))
         FieldList->AppendRow({QString(), column.Name, QString()});
 }
 
