@@ -117,26 +117,30 @@ TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheCh
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
     dialog.show();
     QString shownRecord;
-    ModalPanels user([&](CMyLog &panel) {
+    bool refused = false;
+    PanelUser user([&](CMyLog &panel) {
         shownRecord = panel.GetControlValue(QStringLiteral("品名"));
+        // A required field emptied: OK is refused, the panel stays open.
+        panel.SetControlValue(QStringLiteral("品名"), QString());
+        refused = !PressOk(panel);
         panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("O'Neil 螺丝"));
         panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("99"));
-        ConfirmPanel(panel);
+        EXPECT_TRUE(PressOk(panel)) << qPrintable(boxes.texts().join(u'|'));
     });
     // A click on the row, then a double click.
     QRect cell;
     ASSERT_TRUE(grid.GetCellRect(2, 2, &cell));
-    grid.OnLButtonDown(cell.center(), Qt::NoModifier);
-    grid.OnLButtonUp(cell.center());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     ASSERT_EQ(grid.GetFocusCell().row, 2);
-    grid.OnLButtonDblClk(cell.center());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(user.nodes, QList<int>{kLineNode});
     EXPECT_EQ(shownRecord, QStringLiteral("品2"));
+    EXPECT_TRUE(refused);
     ASSERT_TRUE(waitUntil([&] { return grid.GetItemText(2, 3) == QStringLiteral("99"); }));
     EXPECT_EQ(grid.GetItemText(2, 2), QStringLiteral("O'Neil 螺丝"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=2")), QStringLiteral("O'Neil 螺丝"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("99"));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("更新成功")});
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("品名不能为空"), QStringLiteral("更新成功")}));
     QCoreApplication::processEvents();
     grabToPng(&dialog, Png(QStringLiteral("row-saved")));
 }
@@ -147,15 +151,26 @@ TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
     OpenOrderPanel(dialog);
     CGridCtrl &grid = Grid(dialog);
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
-    ModalPanels user([&](CMyLog &panel) {
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("ID")), QStringLiteral("1"));
+    QStringList orderShown;
+    PanelUser user([&](CMyLog &panel) {
+        orderShown << panel.GetControlValue(QStringLiteral("订单"));
+        if (user.nodes.size() == 1) {
+            EXPECT_TRUE(ClickButton(panel, QStringLiteral("取消")));
+            return;
+        }
         panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("新品"));
         panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("3"));
         panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("2.25"));
-        ConfirmPanel(panel);
+        EXPECT_TRUE(PressOk(panel));
     });
     ControlCommandRecord record;
-    record.value = QStringLiteral("订单=订单号"); // the order number from the panel
+    record.value = QStringLiteral("订单=ID"); // the new line's order: the panel's order number
+    // Cancelled: nothing is added or sent.
+    EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 0);
+    EXPECT_EQ(grid.GetRowCount(), 31);
     EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
+    EXPECT_EQ(orderShown, (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 32; }));
     EXPECT_EQ(grid.GetItemText(31, 2), QStringLiteral("新品"));
     EXPECT_EQ(grid.GetItemText(31, 4), QStringLiteral("2.25"));
@@ -163,7 +178,8 @@ TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
     EXPECT_EQ(key, QStringLiteral("66"));
     EXPECT_EQ(grid.CurrentKeyValue, key);
     EXPECT_EQ(grid.GetFocusCell().row, 31);
-    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=66")), QStringLiteral("新品"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=66 and 订单=1")), QStringLiteral("新品"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("新增成功")});
 
     // Delete asks first; No keeps the row.
     boxes.answerWith(platform::IDNO);
@@ -185,6 +201,7 @@ TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
     EXPECT_EQ(SendDataChange(&grid, CMD_DELETE, &record), 0);
     EXPECT_TRUE(boxes.texts().contains(QStringLiteral("您的权限不允许增加")));
     EXPECT_TRUE(boxes.texts().contains(QStringLiteral("您的权限不允许删除")));
+    EXPECT_EQ(user.nodes, (QList<int>{kLineNode, kLineNode}));
 }
 
 TEST_P(GridBindingTest, AnAllAtOnceGridSavesItsNewAndChangedRowsTogether)
@@ -196,20 +213,21 @@ TEST_P(GridBindingTest, AnAllAtOnceGridSavesItsNewAndChangedRowsTogether)
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
     ASSERT_EQ(grid.IsUniteSave, 1);
 
-    int answer = 0;
-    ModalPanels user([&](CMyLog &panel) {
-        ++answer;
-        if (answer <= 2) {
-            panel.SetControlValue(QStringLiteral("订单"), QStringLiteral("1"));
-            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("本地%1").arg(answer));
+    int added = 0;
+    PanelUser user([&](CMyLog &panel) {
+        // An add panel opens empty but for the order; an edit panel shows its row.
+        if (panel.GetControlValue(QStringLiteral("品名")).isEmpty()) {
+            EXPECT_EQ(panel.GetControlValue(QStringLiteral("订单")), QStringLiteral("1"));
+            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("本地%1").arg(++added));
             panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("5"));
             panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("1"));
         } else {
             panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("42"));
         }
-        ConfirmPanel(panel);
+        EXPECT_TRUE(PressOk(panel)) << user.nodes.size();
     });
     ControlCommandRecord record;
+    record.value = QStringLiteral("订单=ID");
     EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
     EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
     ASSERT_EQ(grid.GetRowCount(), 33);
@@ -226,7 +244,7 @@ TEST_P(GridBindingTest, AnAllAtOnceGridSavesItsNewAndChangedRowsTogether)
 
     EXPECT_EQ(SendDataChange(&grid, CMD_SAVE_ALL, &record), 0);
     EXPECT_TRUE(boxes.texts().contains(QStringLiteral("保存成功!"))) << qPrintable(boxes.texts().join(u'|'));
-    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细")), QStringLiteral("67"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=1")), QStringLiteral("67"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")), QStringLiteral("42"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where 品名='本地2'")), QStringLiteral("42"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where 品名='本地1'")), QStringLiteral("5"));
