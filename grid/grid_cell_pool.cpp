@@ -68,6 +68,8 @@ public:
             ++blocks_;
             Open(block);
         }
+        if (block->live == 0 && block->bumped > 1)
+            --emptyBlocks_; // a kept empty block in use again
         void *slot;
         if (block->freeSlots) {
             slot = block->freeSlots;
@@ -91,11 +93,15 @@ public:
         --cells_;
         if (!block->open)
             Open(block);
-        if (block->live == 0 && blocks_ > 1) {
-            Close(block);
-            munmap(block, kBlockBytes);
-            --blocks_;
+        if (block->live > 0)
+            return;
+        if (emptyBlocks_ < KeptEmptyBlocks) {
+            ++emptyBlocks_;
+            return;
         }
+        Close(block);
+        munmap(block, kBlockBytes);
+        --blocks_;
     }
 
     Usage Now()
@@ -130,6 +136,7 @@ private:
     std::mutex mutex_;
     Block *open_ = nullptr;
     std::size_t blocks_ = 0;
+    std::size_t emptyBlocks_ = 0; // emptied and kept
     std::size_t cells_ = 0;
 };
 

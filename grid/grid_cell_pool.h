@@ -8,12 +8,15 @@
 // its cells and a block with the row's key: they come out of large blocks instead
 // of one heap allocation each, which saves the allocator's work and its
 // per-allocation overhead, and a block's memory is asked for in one piece (in huge
-// pages where the system offers them). A block goes back to the system once its
-// last slot is freed, unless it is the only one.
+// pages where the system offers them). Emptied blocks are kept for the next load,
+// up to a limit; beyond it an emptied block goes back to the system.
 namespace GridCellPool {
 
 // The size of the slots; larger objects are not taken.
 constexpr std::size_t SlotSize = 64;
+// The empty blocks kept (2 MiB each): enough for a grid of 100,000 rows of eight
+// columns to load again without asking the system for memory.
+constexpr std::size_t KeptEmptyBlocks = 32;
 
 // Memory for one object of `size` bytes; null when the system gives no memory.
 void *Allocate(std::size_t size);

@@ -64,15 +64,19 @@ TEST(GridLoadTest, CellsComeFromThePoolAndGoBackWithTheirGrid)
             grid.GetCell(row, 0)->SetKeyValue(QString::number(row));
         const GridCellPool::Usage loaded = GridCellPool::CurrentUsage();
         EXPECT_EQ(loaded.cells - before.cells, 320000u + 40000u + 39999u);
-        EXPECT_GE(loaded.blocks, before.blocks + 12);
-        // Rows deleted give their slots back at once.
+        EXPECT_GE(loaded.blocks, 13u); // 2 MiB blocks of 64-byte slots
+        // Rows deleted give their slots back at once; rows loaded again take the
+        // same memory instead of asking the system for more.
         grid.SetRowCount(20000);
         EXPECT_EQ(GridCellPool::CurrentUsage().cells - before.cells, 160000u + 20000u + 19999u);
         EXPECT_EQ(grid.GetCell(19999, 0)->KeyValue(), QStringLiteral("19999"));
+        grid.SetRowCount(40000);
+        EXPECT_EQ(GridCellPool::CurrentUsage().blocks, loaded.blocks);
+        EXPECT_EQ(grid.GetCell(20000, 0)->KeyValue(), QString());
     }
     const GridCellPool::Usage after = GridCellPool::CurrentUsage();
     EXPECT_EQ(after.cells, before.cells);
-    EXPECT_LE(after.blocks, std::max<std::size_t>(before.blocks, 1));
+    EXPECT_LE(after.blocks, before.blocks + GridCellPool::KeptEmptyBlocks);
 }
 
 } // namespace
