@@ -67,7 +67,7 @@ protected:
     static QString ValueOf(const QString &sql) { return FirstValueOf(sql); }
 };
 
-TEST_P(GridNetworkTest, TheGridPagesSortsAndSavesARowThroughTheServer)
+TEST_P(GridNetworkTest, TheGridPagesSortsSavesAndAddsRowsThroughTheServer)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithPanels(false));
     CMyLog dialog;
@@ -97,19 +97,34 @@ TEST_P(GridNetworkTest, TheGridPagesSortsAndSavesARowThroughTheServer)
     for (int row = 1; row <= 9; ++row)
         EXPECT_EQ(grid->GetItemText(row, 3), QStringLiteral("7")) << row;
 
-    // The edit panel's OK saves the row; the reply refreshes it.
+    // The edit panel's OK saves the row; the reply refreshes it. The add panel's OK
+    // inserts a line of the panel's order; the reply appends it with its new key.
     const QString key = grid->GetCell(4, 0)->KeyValue();
     const QString name = grid->GetItemText(4, 2);
     grid->SetFocusCell(4, 2);
     PanelUser user([&](CMyLog &panel) {
-        panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("77"));
+        if (panel.GetControlValue(QStringLiteral("品名")).isEmpty()) {
+            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("网上新品"));
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("2"));
+            panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("8.5"));
+        } else {
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("77"));
+        }
         EXPECT_TRUE(PressOk(panel));
     });
     EXPECT_EQ(SendDataChange(grid, CMD_EDIT, &record), 1);
     ASSERT_TRUE(waitUntil([&] { return grid->GetItemText(4, 3) == QStringLiteral("77"); }, 10000));
     EXPECT_EQ(grid->GetItemText(4, 2), name);
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=%1").arg(key)), QStringLiteral("77"));
-    EXPECT_EQ(user.nodes, QList<int>{kLineNode});
+
+    record.value = QStringLiteral("订单=ID");
+    EXPECT_EQ(SendDataChange(grid, CMD_ADD, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 32; }, 10000));
+    EXPECT_EQ(grid->GetItemText(31, 2), QStringLiteral("网上新品"));
+    EXPECT_EQ(grid->GetCell(31, 0)->KeyValue(), QStringLiteral("66"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=66 and 订单=1")), QStringLiteral("网上新品"));
+    EXPECT_EQ(user.nodes, (QList<int>{kLineNode, kLineNode}));
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("更新成功"), QStringLiteral("新增成功")}));
 }
 
 TEST_P(GridNetworkTest, AnAllAtOnceGridSavesItsNewAndChangedRowsThroughTheServer)
