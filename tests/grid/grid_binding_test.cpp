@@ -131,6 +131,7 @@ TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheCh
         refused = !PressOk(panel);
         panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("O'Neil 螺丝"));
         panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("99"));
+        grabToPng(&panel, Png(QStringLiteral("line-panel")));
         EXPECT_TRUE(PressOk(panel)) << qPrintable(boxes.texts().join(u'|'));
     });
     // A click on the row, then a double click.
