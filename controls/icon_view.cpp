@@ -22,6 +22,7 @@
 #include "platform/window_message.h"
 
 #include <QFile>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -31,7 +32,8 @@ namespace {
 const QColor kBoardColour(239, 216, 219);
 
 // The field behind the icons: the background picture over the board's client
-// area, or the board's colour. The icons are its children.
+// area, or the board's colour. The icons are its children. The mouse on the field
+// is the board's.
 class IconBoardCanvas : public QWidget {
 public:
     IconBoardCanvas(CIconView *board) : QWidget(nullptr), board_(board) {}
@@ -43,9 +45,33 @@ protected:
         if (board_->Background().HasPicture()) {
             // The board's client rectangle at the top of the field; it scrolls with the icons.
             board_->Background().RenderPicture(&painter, QRect(QPoint(0, 0), board_->viewport()->size()));
-            return;
+        } else {
+            painter.fillRect(rect(), kBoardColour);
         }
-        painter.fillRect(rect(), kBoardColour);
+        board_->DrawTracker(painter);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QPoint point = event->position().toPoint();
+        if (event->button() == Qt::RightButton)
+            board_->OnRButtonDown(point);
+        else if (event->button() == Qt::LeftButton)
+            board_->OnLButtonDown(point);
+        QWidget::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        board_->OnMouseMove(event->position().toPoint());
+        QWidget::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            board_->OnLButtonUp(event->position().toPoint());
+        QWidget::mouseReleaseEvent(event);
     }
 
 private:
@@ -296,6 +322,10 @@ void CIconView::OnTimer(int id)
 
 void CIconView::OnOwnReply(int kind, const CGetData &reply)
 {
+    if (kind == ReplyArrangement || kind == ReplyArrangementCleared) {
+        ReportArrangementWrite(kind, reply);
+        return;
+    }
     if (reply.Status != 1)
         return;
     if (kind == ReplyNewIcons)

@@ -3,16 +3,20 @@
 #include "controls/runtime_control.h"
 
 #include "data/picture.h"
+#include "platform/rect_tracker.h"
 
 #include <QList>
 #include <QPair>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 
 #include <memory>
 
 class CImgButton;
+class QMenu;
+class QPainter;
 struct ControlSite;
 
 // The icon board of a running panel (control kind 25): the rows of one query as a
@@ -22,13 +26,27 @@ struct ControlSite;
 // and filters its query on 19 (a condition with the panel's values) and 20 (the
 // advanced filter dialog).
 //
+// A user whose group may design arranges the icons on the board's right-click
+// menus: drags them, saves their places into the board's position column (a form
+// save, command 52), clears the saved places and replaces the background picture.
+// A save or a clear that the database refuses is told.
+//
 // The layout keeps the designed meaning of the two spacing slots: across a row
 // the icons stand SpaceY apart, a wrapped row starts SpaceX below the previous one
 // and SpaceX from the left. Stored boards are arranged by that rule.
 class CIconView : public QScrollArea, public RuntimeControl {
 public:
     enum : int { RefreshTimerId = 156 };
-    enum ReplyKind : int { ReplyNewIcons = 1, ReplyRefresh = 2, ReplyArrangement = 3 };
+    enum ReplyKind : int { ReplyNewIcons = 1, ReplyRefresh = 2, ReplyArrangement = 3, ReplyArrangementCleared = 4 };
+    // The arrangement menus and their commands.
+    enum : int { IDR_ARRANGE_MENU = 403, IDR_DESIGN_MENU = 404 };
+    enum : int {
+        ID_SAVE_ARRANGEMENT = 32921,
+        ID_CLEAR_ARRANGEMENT = 32922,
+        ID_LEAVE_ARRANGEMENT = 32924,
+        ID_ENTER_ARRANGEMENT = 32925,
+        ID_CHANGE_BACKGROUND = 32926,
+    };
 
     explicit CIconView(QWidget *parent = nullptr);
     ~CIconView() override;
@@ -60,6 +78,30 @@ public:
     static QString ResFilePath(const QString &name);
     // The icon side for an IconSize text: 32, 48 or 128, otherwise 16.
     static int IconSide(const QString &iconSize);
+
+    // Arrangement mode. The right-button menu of the board's background: menu 403
+    // while arranging, else menu 404 when the board has a position column and the
+    // user's group may design; none unless the design enables arranging.
+    std::unique_ptr<QMenu> ArrangementMenu();
+    void OnArrangementCommand(int id);
+    void EnterArrangement();
+    void LeaveArrangement();
+    // Writes every icon's place into the position column; the document is the
+    // form save's, one changed row per icon.
+    void SaveArrangement();
+    QString ArrangementDocument() const;
+    // Empties the position column of every row.
+    void ClearArrangement();
+    // Copies a chosen picture over the board's background file and shows it.
+    void ChangeBackground();
+    bool Arranging() const { return arranging_; }
+    // The mouse on the board's background (field coordinates).
+    void OnRButtonDown(const QPoint &point);
+    void OnLButtonDown(const QPoint &point);
+    void OnMouseMove(const QPoint &point);
+    void OnLButtonUp(const QPoint &point);
+    // The tracker drawn over the dragged icon's place while it is dragged.
+    void DrawTracker(QPainter &painter) const;
 
     const QList<CImgButton *> &Icons() const { return icons_; }
     QWidget *Canvas() const { return widget(); }
@@ -129,8 +171,19 @@ private:
     void RefreshIcons(const CGetData &reply);
     void SetCanvasSize(int height);
 
+    // An icon's key as the executor's statement takes it: bare when it is a number
+    // of a number column (or of a column of unknown type), else a quoted literal.
+    QString KeyLiteral(const QString &key) const;
+    void ReportArrangementWrite(int kind, const CGetData &reply);
+
     QList<CImgButton *> icons_;
     QList<QPair<QString, QPixmap>> iconCache_;
+    bool arranging_ = false;
+    int mouseDown_ = 0;
+    QPointer<CImgButton> dragged_;
+    QPoint pressPoint_;
+    QRect dragStart_;
+    CRectTracker tracker_{QRect(QPoint(10, 10), QPoint(99, 99)), CRectTracker::solidLine | CRectTracker::hatchedBorder};
     CPicture background_;
     int iconSide_ = 32;
 };

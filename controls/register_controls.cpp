@@ -2,11 +2,13 @@
 #include "runtime/input_assist_window.h"
 #include "controls/register_controls.h"
 
+#include "controls/chart_view.h"
 #include "controls/check_button.h"
 #include "controls/check_list_box_ch.h"
 #include "controls/control_builder.h"
 #include "controls/cool_tab_ctrl.h"
 #include "controls/date_time_ctrl_ch.h"
+#include "controls/dt_html_view.h"
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
 #include "controls/icon_view.h"
@@ -59,6 +61,8 @@ void RegisterControls()
     RegisterControlKind(CONTROL_PICTURE, BuildControl<CPictureCh>);
     RegisterControlKind(CONTROL_ATTACHMENT, BuildControl<COleContainer>);
     RegisterControlKind(CONTROL_HTML, BuildControl<CObjectHtml>);
+    RegisterControlKind(CONTROL_CHART, BuildControl<CChartView>);
+    RegisterControlKind(CONTROL_MAP, BuildControl<CDTHtmlView>);
     RegisterControlKind(CONTROL_ICONBOARD, BuildIconView);
     SetInputAssistMaker([](QWidget *host) -> QWidget * { return new CWordShift(host); });
 }

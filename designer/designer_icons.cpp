@@ -10,11 +10,7 @@
 
 namespace {
 
-const QColor Ink(0x26, 0x32, 0x38);
-const QColor Blue(0x2f, 0x6f, 0xc0);
-const QColor Pale(0xdd, 0xe8, 0xf6);
-const QColor Green(0x2e, 0x8b, 0x47);
-const QColor Red(0xc6, 0x28, 0x28);
+using namespace DesignerIconColour;
 
 void Box(QPainter &p, const QRectF &r, const QColor &fill = Qt::white, const QColor &pen = Ink)
 {

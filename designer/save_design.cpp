@@ -14,11 +14,8 @@
 #include "core/object_encoding.h"
 #include "platform/message_box.h"
 #include "shell/admin_right.h"
-#include "shell/main_frame.h"
-#include "shell/node_icons.h"
+#include "shell/node_button_refresh.h"
 #include "shell/shell_requests.h"
-#include "shell/static_btn.h"
-#include "shell/vesk_view.h"
 
 #include <QDateTime>
 
@@ -92,27 +89,6 @@ std::unique_ptr<CDlgFile> ControlRecord(const QWidget *control, const DesignedCo
     record->Width = rect.width();
     record->Height = rect.height();
     return record;
-}
-
-// Gives the main view's button of the node its new type and the icons of that type.
-void RefreshNodeButton(int nodeId, int nodeType)
-{
-    CMainFrame *frame = MainFrame();
-    auto *view = frame ? dynamic_cast<CVeskView *>(frame->GetActiveView()) : nullptr;
-    if (!view)
-        return;
-    for (const auto &button : view->NodeButtons()) {
-        if (!button || button->NodeID != nodeId)
-            continue;
-        button->NodeType = nodeType;
-        const NodeIcons icons = NodeIconsOfType(nodeType);
-        if (icons.Normal) {
-            button->NormalIcon = LoadNodeIcon(icons.Normal);
-            button->CheckedIcon = icons.Open ? LoadNodeIcon(icons.Open) : QIcon();
-        }
-        button->repaint();
-        return;
-    }
 }
 
 } // namespace

@@ -248,6 +248,14 @@ public:
     }
     void SetLoadPending(int pending) override { ReloadFlag = pending; }
     GridQuerySource QuerySource() const override;
+    // The cells a chart draws from.
+    int ChartRowCount() const override { return m_nRows; }
+    int ChartColumnCount() const override { return m_nCols; }
+    QString ChartCellText(int row, int col) const override
+    {
+        return IsValid(row, col) ? GetItemText(row, col) : QString();
+    }
+    int ChartCurrentRow() const override { return m_idCurrentCell.row; }
     // Fills the grid from a query reply (reply kind 1).
     void OnLoadReply(const CGetData &reply);
     // Whether a column is a detail column of the relation (not shown in a detail grid).

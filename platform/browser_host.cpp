@@ -75,6 +75,18 @@ QString BridgeScript()
     return source;
 }
 
+// A call of the page's global function `name` with one text argument, answering
+// its result as text. The name and the argument go in as JSON string literals:
+// nothing in them is code.
+QString FunctionCallScript(const QString &name, const QString &argument)
+{
+    const QString literals = QString::fromUtf8(QJsonDocument(QJsonArray{name, argument}).toJson(QJsonDocument::Compact));
+    return QStringLiteral("(function (a) { var f = window[a[0]]; if (typeof f !== 'function') return '';"
+                          " try { var r = f(a[1]); return r === undefined || r === null ? '' : String(r); }"
+                          " catch (e) { return ''; } })(%1)")
+        .arg(literals);
+}
+
 } // namespace
 
 // The object the channel offers the page.
@@ -124,7 +136,7 @@ BrowserHost::BrowserHost(QWidget *parent) : QWidget(parent)
     page_->scripts().insert(script);
 
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { loading_ = true; });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { loading_ = false; });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) { LoadFinished(ok); });
     view_->setGeometry(rect());
 }
 
@@ -202,6 +214,29 @@ bool BrowserHost::Deliver(const QString &text)
     return handler_(text);
 }
 
+void BrowserHost::LoadFinished(bool ok)
+{
+    loading_ = false;
+    const QList<QPair<QString, QString>> calls = std::exchange(waitingCalls_, {});
+    if (ok)
+        for (const auto &[name, argument] : calls)
+            RunFunction(name, argument);
+    OnDocumentComplete(ok);
+}
+
+void BrowserHost::OnDocumentComplete(bool) {}
+
+void BrowserHost::RunFunction(const QString &name, const QString &argument)
+{
+    if (name.isEmpty())
+        return;
+    if (loading_) {
+        waitingCalls_.append({name, argument});
+        return;
+    }
+    page_->runJavaScript(FunctionCallScript(name, argument), QWebEngineScript::MainWorld);
+}
+
 QString BrowserHost::CallFunction(const QString &name, const QString &argument, int timeoutMs)
 {
     if (calling_ || name.isEmpty())
@@ -212,13 +247,7 @@ QString BrowserHost::CallFunction(const QString &name, const QString &argument, 
     WaitForLoad(timeoutMs);
     const int left = int(qMax<qint64>(0, timeoutMs - clock.elapsed()));
 
-    // The name and the argument go in as JSON string literals: nothing in them is code.
-    const QString literals = QString::fromUtf8(QJsonDocument(QJsonArray{name, argument}).toJson(QJsonDocument::Compact));
-    const QString script = QStringLiteral(
-                               "(function (a) { var f = window[a[0]]; if (typeof f !== 'function') return '';"
-                               " try { var r = f(a[1]); return r === undefined || r === null ? '' : String(r); }"
-                               " catch (e) { return ''; } })(%1)")
-                               .arg(literals);
+    const QString script = FunctionCallScript(name, argument);
     struct Answer {
         bool done = false;
         QString text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -47,6 +49,11 @@ public:
     // it returns nothing, it throws, the time runs out, or another call is still
     // waiting (calls do not nest).
     QString CallFunction(const QString &name, const QString &argument, int timeoutMs = 3000);
+    // Calls the page's global function `name` with one text argument without
+    // waiting for it. While a page loads the calls wait, in order, until it has
+    // loaded; a page that fails to load drops them. Nothing happens when the page
+    // has no such function.
+    void RunFunction(const QString &name, const QString &argument);
 
     // Whether a page at this address may call "HtmlJs": a local file inside the
     // program folder, links followed.
@@ -57,12 +64,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The page in hand has finished loading (ok false: it could not be loaded),
+    // after the calls that waited for it were made.
+    virtual void OnDocumentComplete(bool ok);
 
 private:
     friend class BrowserBridge;
     friend class BrowserPage;
     bool Deliver(const QString &text);
     void ChooseChannelFor(const QUrl &url);
+    void LoadFinished(bool ok);
 
     QWebEngineView *view_ = nullptr;
     BrowserPage *page_ = nullptr;
@@ -72,6 +83,7 @@ private:
     QUrl requested_;
     bool loading_ = false;
     bool calling_ = false;
+    QList<QPair<QString, QString>> waitingCalls_;
 };
 
 } // namespace platform

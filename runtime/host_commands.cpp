@@ -15,9 +15,6 @@ LRESULT NotAvailable(int code)
     case CMD_MASTER_DETAIL_SAVE:
         ShowNotAvailable(QStringLiteral("主从保存"));
         break;
-    case CMD_EXPORT_WORD:
-        ShowNotAvailable(QStringLiteral("导出到Word"));
-        break;
     case CMD_ENCIPHERED_EXPORT:
         ShowNotAvailable(QStringLiteral("加密导出"));
         break;
@@ -98,8 +95,9 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
     case CMD_CALC_BY_NAME:
     case CMD_CALC_BY_PARAM:
     case CMD_MASTER_DETAIL_SAVE:
-    case CMD_EXPORT_WORD:
         return NotAvailable(code);
+    case CMD_EXPORT_WORD:
+        return StartWordExport(value);
     case CMD_ENCIPHERED_EXPORT:
     case CMD_ENCIPHERED_IMPORT:
         return IsDialog() ? NotAvailable(code) : 0;

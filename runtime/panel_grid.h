@@ -33,4 +33,13 @@ public:
     // Fills the grid from its own query; the grid tests its reload flag first.
     virtual void LoadFromSql() = 0;
     virtual GridQuerySource QuerySource() const = 0;
+
+    // The grid's cells as a chart reads them: row 0 holds the column headers, the
+    // data rows are 1 to the row count - 1; the current row is the row of the
+    // focused cell, 0 or less when there is none. A grid without cells of its own
+    // has no rows.
+    virtual int ChartRowCount() const { return 0; }
+    virtual int ChartColumnCount() const { return 0; }
+    virtual QString ChartCellText(int /*row*/, int /*col*/) const { return QString(); }
+    virtual int ChartCurrentRow() const { return 0; }
 };

@@ -17,6 +17,7 @@
 class CDlgFile;
 class CGetData;
 class CObArray;
+class CXmlDoc;
 class PanelKeyFilter;
 class QKeyEvent;
 class QShortcut;
@@ -136,6 +137,13 @@ public:
     LRESULT SendShortMessage(const QString &value);
     // Code 78: the panel's query, and with part "1" its key column and value.
     LRESULT AnswerDataSource(ControlCommandRecord &record) const;
+    // Word export (word_export.cpp). Code 77: the export description prepared and
+    // asked for with request command 54; 1 when the request was sent.
+    LRESULT StartWordExport(const QString &value);
+    // Every "GRID" of the description: its template at hand and its data source
+    // resolved; false (the user told why) when a template is missing or a query
+    // keeps an unfilled parameter.
+    bool PrepareWordExport(CXmlDoc &document);
     // Queries and fills of other panels and controls (panel_queries.cpp).
     // Code 19: the condition with its parameters filled becomes the request's extra
     // condition and the panel reloads; 0 when refused.
@@ -268,6 +276,9 @@ private:
     // Each "ITEM" of a "Contents" document set by its "KEY"; the key field's item
     // also becomes the current key value when `takeKey` is set.
     void PushKeyedItems(const QString &document, bool takeKey);
+    // The template of a DOT in the program folder, downloaded by a network client
+    // when missing; false after telling the user.
+    bool EnsureWordTemplate(const QString &dot);
     // The data request's parameters (request_data.cpp): false when the request stops.
     bool ResolveParameters();
     // The query resolved and sent with reply kind 1.

@@ -12,6 +12,3 @@ class QWidget;
 // Carries out a configured message list ("Contents" of "ITEM"s) on behalf of the
 // control `sender`: the commands go to the sender's parent window as WM_SENDTOWND.
 void SendControlMessages(const QString &messageList, QWidget *sender);
-
-// Fills the Word template at `templatePath` with the export data `fieldDocument`.
-void ExportToWord(const QString &fieldDocument, const QString &templatePath);

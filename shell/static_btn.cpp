@@ -11,11 +11,11 @@
 #include "platform/control_id.h"
 #include "platform/window_message.h"
 #include "shell/admin_right.h"
-#include "shell/designer_entry.h"
 #include "shell/message_parent.h"
 #include "shell/modify_par.h"
 #include "shell/node_cursors.h"
 #include "shell/panel_designer_entry.h"
+#include "shell/report_designer_entry.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -176,10 +176,7 @@ void CStaticBtn::OnDesignReport()
     if (!RequireAdministrator())
         return;
     ReleaseDesigner();
-    auto *frame = new CReportFrm(QStringLiteral("报表设计"));
-    frame->showMaximized();
-    frame->GetView()->LoadDesign(ParentNodeID, NodeID);
-    designer_ = frame;
+    designer_ = OpenReportDesigner(ReportDesignerRequest{NodeID, ParentNodeID});
 }
 
 void CStaticBtn::OnRename()

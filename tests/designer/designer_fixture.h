@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QPointer>
 #include <QTest>
 
@@ -144,6 +145,39 @@ protected:
         QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, to);
     }
     static void Click(CDlgView &view, const QPoint &at) { Drag(view, at, at); }
+
+    // Every request from here on noted (and failed where the test says) on its way
+    // to the local executor.
+    std::shared_ptr<RecordingExecutor> RecordRequests()
+    {
+        auto recording = std::make_shared<RecordingExecutor>(service);
+        SetLocalExecutor(recording);
+        return recording;
+    }
+
+    // The entry of a drop-down with that text chosen, as the user picks it.
+    static void Choose(QComboBox *combo, const QString &text)
+    {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << qPrintable(text);
+        combo->setCurrentIndex(index);
+    }
+};
+
+// The customer panel stored and open on the canvas.
+class CustomerCanvasTest : public DesignerTest {
+protected:
+    void SetUp() override
+    {
+        DesignerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StoreCustomerPanel());
+        view = Open(kCustomerNode)->GetActiveView();
+        ASSERT_NE(view, nullptr);
+    }
+
+    CDlgView *view = nullptr;
 };
 
 } // namespace vesk::test

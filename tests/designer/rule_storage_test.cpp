@@ -22,8 +22,7 @@ protected:
         DesignerTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        recording = std::make_shared<RecordingExecutor>(service);
-        SetLocalExecutor(recording);
+        recording = RecordRequests();
     }
 
     QList<ResultRow> Rows(const QString &sql)

@@ -13,13 +13,13 @@
 #include "data/ado_recordset.h"
 #include "platform/window_message.h"
 #include "shell/app_settings.h"
-#include "shell/designer_entry.h"
 #include "shell/icon_button.h"
 #include "shell/login_runner.h"
 #include "shell/modify_par.h"
 #include "shell/resource_ids.h"
 #include "shell/open_node_request.h"
 #include "shell/panel_designer_entry.h"
+#include "shell/report_designer_entry.h"
 #include "shell/panel_dialog.h"
 #include "shell/static_btn.h"
 #include "shell/static_ch.h"
@@ -633,11 +633,27 @@ TEST_F(VeskViewTest, NonAdministratorsAreRefusedEveryTreeAction)
     EXPECT_EQ(v->NodeButtons().size(), 2);
 
     frame->AdminFlag = 1;
+    // Without a report designer the command says it is not available.
+    boxes.clear();
     button(1)->OnDesignReport();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("“报表设计”在此版本中尚不可用。")});
+    EXPECT_EQ(button(1)->Designer(), nullptr);
+
+    // The registered report designer gets the node and its parent.
+    QList<ReportDesignerRequest> reportRequests;
+    RegisterReportDesignerOpener([&](const ReportDesignerRequest &request) -> QWidget * {
+        reportRequests.append(request);
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    button(1)->OnDesignReport();
+    RegisterReportDesignerOpener(nullptr);
+    ASSERT_EQ(reportRequests.size(), 1);
+    EXPECT_EQ(reportRequests[0].NodeID, 1);
+    EXPECT_EQ(reportRequests[0].ParentNodeID, 0);
     QPointer<QWidget> report = button(1)->Designer();
-    ASSERT_NE(dynamic_cast<CReportFrm *>(report.data()), nullptr);
-    EXPECT_EQ(report->windowTitle(), QStringLiteral("报表设计"));
-    EXPECT_EQ(dynamic_cast<CReportFrm *>(report.data())->GetView()->NodeID, 1);
+    ASSERT_NE(report.data(), nullptr);
 
     // Without a panel designer the command says it is not available, and the report
     // designer the button opened before is closed first.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +16,22 @@ inline QString grabToPng(QWidget *widget, const QString &name)
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     widget->grab().save(path);
     return path;
+}
+
+// Pixels of a grab of the widget within `spread` of the colour in each channel.
+inline int pixelsNear(QWidget *widget, const QColor &colour, int spread = 12)
+{
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            count += qAbs(c.red() - colour.red()) <= spread && qAbs(c.green() - colour.green()) <= spread
+                             && qAbs(c.blue() - colour.blue()) <= spread
+                         ? 1
+                         : 0;
+        }
+    return count;
 }
 
 } // namespace vesk::test

@@ -1,0 +1,181 @@
+#include "controls/dt_html_view.h"
+
+#include "runtime/control_command.h"
+#include "runtime/control_type_code.h"
+#include "runtime/design_slots.h"
+#include "runtime/my_log.h"
+
+#include "core/get_data.h"
+#include "core/param_document.h"
+#include "core/param_substitution.h"
+#include "core/result_rows.h"
+#include "core/settings_file.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+CDTHtmlView::CDTHtmlView(QWidget *parent) : platform::BrowserHost(parent), RuntimeControl(this, CONTROL_MAP) {}
+
+void CDTHtmlView::ReadDesign(const CDlgFile &record)
+{
+    SetControlName(DesignS(record, 0));
+    setObjectName(ControlName());
+    ParamPanel = DesignS(record, 1);
+    LineSql = DesignS(record, 2);
+    MarkSql = DesignS(record, 3);
+}
+
+void CDTHtmlView::OnCreated()
+{
+    Navigate(QUrl::fromLocalFile(platform::programPath(QString::fromUtf16(kMapPage))));
+    // Waits for the page, as every call made while it loads.
+    RunFunction(QStringLiteral("UseTileFolder"), TileUrlTemplate());
+}
+
+QString CDTHtmlView::TileUrlTemplate()
+{
+    QString folder = ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("MapTileFolder"));
+    if (folder.trimmed().isEmpty())
+        folder = QString::fromUtf16(kDefaultTileFolder);
+    const QFileInfo info(platform::programPath(folder.trimmed()));
+    if (!info.isDir())
+        return QString();
+    // The page fills "{z}", "{x}" and "{y}" per tile.
+    return QUrl::fromLocalFile(info.absoluteFilePath() + u'/').toString(QUrl::FullyEncoded)
+           + QStringLiteral("{z}/{x}/{y}.png");
+}
+
+QString CDTHtmlView::MarkerText(const QString &title, const QString &content, const QString &xy)
+{
+    // One pass over the template: a value never meets another value's word.
+    return QStringLiteral("{title:\"%1\",content:\"%2\",point:\"%3\",isOpen:0,icon:{w:23,h:25,l:46,t:21,x:9,lb:12}}")
+        .arg(ScriptEscaped(title), ScriptEscaped(content), ScriptEscaped(xy));
+}
+
+QString CDTHtmlView::LineText(const QStringList &points)
+{
+    QStringList quoted;
+    for (const QString &point : points)
+        quoted << u'"' + ScriptEscaped(point) + u'"';
+    return QStringLiteral("[{style:\"solid\",weight:4,color:\"#f00\",opacity:0.6,points:[%1]}]").arg(quoted.join(u','));
+}
+
+QList<QPair<QString, QString>> CDTHtmlView::ParseParameters(const QString &text)
+{
+    QList<QPair<QString, QString>> parameters;
+    if (text.isEmpty())
+        return parameters;
+    for (const QString &entry : text.split(u'&')) {
+        const qsizetype equals = entry.indexOf(u'=');
+        parameters.append({equals < 0 ? entry : entry.left(equals), equals < 0 ? QString() : entry.mid(equals + 1)});
+    }
+    return parameters;
+}
+
+void CDTHtmlView::FillQuery(QString &sql, const QList<QPair<QString, QString>> &parameters)
+{
+    for (const auto &[name, value] : parameters)
+        if (!name.isEmpty())
+            ReplaceParamWord(sql, u'?' + name, value, ParamTarget::Sql);
+}
+
+LRESULT CDTHtmlView::DrawLine(const QString &parameters)
+{
+    if (LineSql.isEmpty())
+        return 1;
+    QString sql = LineSql;
+    FillQuery(sql, ParseParameters(parameters));
+    if (sql.contains(u'?') && !ParamPanel.isEmpty()) {
+        const qsizetype dash = ParamPanel.indexOf(u'-');
+        CMyLog panel;
+        panel.SetNodeID(dash < 0 ? 0 : ParamPanel.mid(dash + 1).trimmed().toInt());
+        if (panel.DoModal() == platform::IDOK)
+            BuildParamDocument(sql, panel.ValuesDocument);
+    }
+    if (sql.contains(u'?'))
+        return 1;
+    SubmitOwnQuery(ReplyLine, sql);
+    return 1;
+}
+
+LRESULT CDTHtmlView::DrawMarker(const QString &parameters)
+{
+    // The first entry of a name fills its word; a word no entry fills leaves the
+    // marker undrawn.
+    const auto entries = ParseParameters(parameters);
+    const auto valueOf = [&](const QString &name, bool *found) {
+        for (const auto &[key, value] : entries) {
+            if (key == name) {
+                *found = true;
+                return value;
+            }
+        }
+        *found = false;
+        return QString();
+    };
+    bool title = false;
+    bool content = false;
+    bool xy = false;
+    const QString text = MarkerText(valueOf(QStringLiteral("Title"), &title), valueOf(QStringLiteral("Content"), &content),
+                                    valueOf(QStringLiteral("XY"), &xy));
+    if (!title || !content || !xy)
+        return 0;
+    RunFunction(QStringLiteral("CreateSingleMarker"), text);
+    return 1;
+}
+
+LRESULT CDTHtmlView::QueryMarker(const QString &parameters)
+{
+    if (MarkSql.isEmpty())
+        return 0;
+    QString sql = MarkSql;
+    FillQuery(sql, ParseParameters(parameters));
+    if (sql.contains(u'?'))
+        return 0;
+    SubmitOwnQuery(ReplyMarker, sql);
+    return 1;
+}
+
+LRESULT CDTHtmlView::OnDataChange(int code, ControlCommandRecord &record)
+{
+    switch (code) {
+    case CMD_MAP_LINE:
+        return DrawLine(record.value);
+    case CMD_MAP_MARKER:
+        return DrawMarker(record.value);
+    case CMD_MAP_CLEAR_LINES:
+        RunFunction(QStringLiteral("RemovePolyline"), QString());
+        return 1;
+    case CMD_MAP_CLEAR_MARKERS:
+        RunFunction(QStringLiteral("RemoveMarker"), QString());
+        return 1;
+    case CMD_MAP_SQL_MARKERS:
+        return QueryMarker(record.value);
+    default:
+        return 0;
+    }
+}
+
+void CDTHtmlView::OnOwnReply(int kind, const CGetData &reply)
+{
+    if (reply.Status != 1)
+        return;
+    if (kind == ReplyLine) {
+        QStringList values;
+        ReadFirstColumnValues(reply.ResultXml, &values);
+        values.removeAll(QString());
+        if (!values.isEmpty())
+            RunFunction(QStringLiteral("addPolyline"), LineText(values));
+    } else if (kind == ReplyMarker) {
+        QStringList columns;
+        QList<ResultRow> rows;
+        if (!ReadResultColumns(reply.ResultXml, &columns) || !ReadResultRows(reply.ResultXml, &rows)
+            || columns.size() < 3 || rows.isEmpty())
+            return;
+        const ResultRow &row = rows.first();
+        RunFunction(QStringLiteral("CreateSingleMarker"),
+                    MarkerText(row.value(columns[0]), row.value(columns[1]), row.value(columns[2])));
+    }
+}

@@ -1,0 +1,69 @@
+#include "designer/editors/designer_dialog.h"
+
+#include "designer/dlg_view.h"
+
+#include "data/data_dialog.h"
+#include "platform/message_box.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QPushButton>
+
+bool PassChecks(QWidget *owner, std::initializer_list<FieldCheck> checks, const QString &caption)
+{
+    for (const FieldCheck &check : checks) {
+        if (!check.Fails)
+            continue;
+        platform::messageBox(owner, check.Message, caption.isEmpty() ? ApplicationTitle() : caption,
+                             platform::MB_OK);
+        return false;
+    }
+    return true;
+}
+
+void SelectPreset(QComboBox *combo, int code)
+{
+    combo->setCurrentIndex(code >= 0 && code < combo->count() ? code : -1);
+}
+
+int PresetCode(const QComboBox *combo)
+{
+    return combo->currentIndex();
+}
+
+KeyValueArray CanvasControls(const CDlgView *canvas)
+{
+    KeyValueArray controls;
+    if (!canvas)
+        return controls;
+    if (canvas->Panel)
+        controls.Add(KeyValueItem{canvas->Panel->Name, canvas->Panel.data(), QString()});
+    for (const KeyValueItem &item : canvas->Controls)
+        controls.Add(item);
+    return controls;
+}
+
+CDesignerDialog::CDesignerDialog(QWidget *parent) : QDialog(parent) {}
+
+void CDesignerDialog::setVisible(bool visible)
+{
+    if (visible && !initialized_) {
+        initialized_ = true;
+        OnInitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CDesignerDialog::AddOkCancel(QBoxLayout *layout, const QString &ok, const QString &cancel)
+{
+    ok_ = new QPushButton(ok, this);
+    cancel_ = new QPushButton(cancel, this);
+    ok_->setDefault(true);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok_);
+    row->addWidget(cancel_);
+    layout->addLayout(row);
+    connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QWidget;
+
+// Fields the report designer's dialogs share.
+
+// The names of a ";"-separated list, in order, as the program's list splitter
+// cuts it (empty pieces included).
+QStringList SplitSourceNames(const QString &text);
+
+// An edit's text as an integer, as dialog data exchange reads it: optional
+// blanks, an optional sign and digits within the int range, nothing else.
+bool ReadIntegerEdit(const QLineEdit *edit, int *value);
+// Refuses an edit that holds no integer: "Please enter an integer." with an OK
+// button, and the edit gets the focus.
+void RefuseNonInteger(QWidget *owner, QLineEdit *edit);
+
+// Check lists: an unticked entry added in alphabetical place (letters in any
+// case), the ticked entries' texts in list order, and ticking the entries
+// whose text is one of the names (the others unticked).
+QListWidgetItem *AddSortedCheckItem(QListWidget *list, const QString &text);
+QListWidgetItem *AddCheckItem(QListWidget *list, const QString &text);
+QStringList CheckedTexts(const QListWidget *list);
+void CheckNamedItems(QListWidget *list, const QStringList &names);

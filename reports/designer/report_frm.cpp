@@ -1,0 +1,75 @@
+#include "reports/designer/report_frm.h"
+
+#include "platform/message_box.h"
+#include "reports/designer/report_designer_commands.h"
+#include "reports/designer/report_designer_icons.h"
+#include "reports/designer/report_view.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QToolBar>
+
+CReportFrm::CReportFrm(QWidget *parent)
+    : QMainWindow(parent)
+    , view_(new CReportView(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(view_);
+    OnCreate();
+    view_->setFocus();
+}
+
+int CReportFrm::OnCreate()
+{
+    toolBar_ = new QToolBar(QStringLiteral("报表设计"), this);
+    toolBar_->setObjectName(QStringLiteral("Toolbar%1").arg(IDW_REPORT_TOOLBAR));
+    toolBar_->setIconSize(QSize(32, 32));
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    for (const ReportDesignerCommand &command : ReportToolbarCommands()) {
+        QAction *action = toolBar_->addAction(LoadReportDesignerIcon(command.Id), command.Tooltip);
+        action->setData(command.Id);
+        action->setToolTip(command.Tooltip);
+        action->setStatusTip(command.Tooltip);
+        // A command without a handler stands greyed.
+        action->setEnabled(view_->HasCommand(command.Id));
+        const int id = command.Id;
+        connect(action, &QAction::triggered, this, [this, id] { view_->OnCommand(id); });
+    }
+    return 0;
+}
+
+QAction *CReportFrm::CommandAction(int id) const
+{
+    for (QAction *action : toolBar_->actions())
+        if (!action->isSeparator() && action->data().toInt() == id)
+            return action;
+    return nullptr;
+}
+
+bool CReportFrm::OnClose()
+{
+    if (!view_->Modified)
+        return true;
+    if (platform::messageBox(this, QStringLiteral("数据已更改,需要保存吗"), QStringLiteral("警告"), platform::MB_YESNO)
+        != platform::IDYES)
+        return true;
+    return view_->SaveReportDesign();
+}
+
+void CReportFrm::closeEvent(QCloseEvent *event)
+{
+    if (OnClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+CReportFrm *OpenReportFrame(int nodeId, int sourceNodeId)
+{
+    auto *frame = new CReportFrm;
+    frame->GetView()->OnInitialUpdate();
+    frame->setWindowTitle(QStringLiteral("报表设计"));
+    frame->showMaximized();
+    frame->GetView()->LoadDesign(nodeId, sourceNodeId);
+    return frame;
+}

@@ -1,0 +1,148 @@
+#include "reports/designer/report_property_dlg.h"
+
+#include "core/combo_select.h"
+#include "core/dlg_file.h"
+#include "reports/designer/designer_fields.h"
+#include "reports/designer/node_design.h"
+#include "runtime/control_type_code.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kListGrid = 0;
+constexpr int kDetailGrid = 1;
+
+QLineEdit *addMillimetres(QGridLayout *grid, int row, int column, const QString &label)
+{
+    auto *edit = new QLineEdit;
+    edit->setMaximumWidth(70);
+    grid->addWidget(new QLabel(label), row, column * 3);
+    grid->addWidget(edit, row, column * 3 + 1);
+    grid->addWidget(new QLabel(QStringLiteral("mm")), row, column * 3 + 2);
+    return edit;
+}
+
+} // namespace
+
+CReportPropertyDlg::CReportPropertyDlg(QWidget *parent)
+    : CDesignerDialog(parent)
+{
+    setWindowTitle(QStringLiteral("报表属性设置"));
+    auto *main = new QVBoxLayout(this);
+
+    auto *typeRow = new QHBoxLayout;
+    ReportTypeBox = new QComboBox;
+    ReportTypeBox->addItems({QStringLiteral("清单报表"), QStringLiteral("主从报表")});
+    typeRow->addWidget(new QLabel(QStringLiteral("报表类型")));
+    typeRow->addWidget(ReportTypeBox, 1);
+    main->addLayout(typeRow);
+
+    auto *pageBox = new QGroupBox(QStringLiteral("页面设置"));
+    auto *pageGrid = new QGridLayout(pageBox);
+    WidthEdit = addMillimetres(pageGrid, 0, 0, QStringLiteral("页面宽度"));
+    HeightEdit = addMillimetres(pageGrid, 0, 1, QStringLiteral("页面高度"));
+    LeftEdit = addMillimetres(pageGrid, 1, 0, QStringLiteral("左边距"));
+    RightEdit = addMillimetres(pageGrid, 1, 1, QStringLiteral("右边距"));
+    TopEdit = addMillimetres(pageGrid, 2, 0, QStringLiteral("上边距"));
+    BottomEdit = addMillimetres(pageGrid, 2, 1, QStringLiteral("下边距"));
+    main->addWidget(pageBox);
+
+    auto *sourceBox = new QGroupBox(QStringLiteral("数据源设置"));
+    auto *sourceGrid = new QGridLayout(sourceBox);
+    MasterBox = new QComboBox;
+    MasterBox->setEditable(true);
+    MasterBox->setInsertPolicy(QComboBox::NoInsert);
+    DetailList = new QListWidget;
+    sourceGrid->addWidget(new QLabel(QStringLiteral("主表控件")), 0, 0);
+    sourceGrid->addWidget(MasterBox, 0, 1);
+    sourceGrid->addWidget(new QLabel(QStringLiteral("从表控件")), 1, 0, Qt::AlignTop);
+    sourceGrid->addWidget(DetailList, 1, 1);
+    main->addWidget(sourceBox);
+    AddOkCancel(main);
+}
+
+void CReportPropertyDlg::CollectSources(const CObArray &records)
+{
+    for (qsizetype i = 0; i < records.GetSize(); ++i) {
+        const auto *record = dynamic_cast<const CDlgFile *>(records.GetAt(i));
+        if (!record)
+            continue;
+        if (record->ControlKind == CONTROL_GRID) {
+            if (record->Int7 == kListGrid)
+                MasterBox->addItem(record->Name);
+            else if (record->Int7 == kDetailGrid)
+                AddSortedCheckItem(DetailList, record->Name);
+        } else if (record->ControlKind == CONTROL_TABCTRL) {
+            for (qsizetype p = 0; p < record->Children.GetSize(); ++p)
+                if (const CDlgFile *page = record->Child(p))
+                    CollectSources(page->Children);
+        }
+    }
+}
+
+void CReportPropertyDlg::OnInitDialog()
+{
+    MasterBox->clear();
+    DetailList->clear();
+    MasterBox->addItem(QString());
+    if (SourceNodeId >= 0) {
+        if (const std::unique_ptr<CDlgFile> panel = StoredNodeDesign(SourceNodeId, {2, 5})) {
+            // The panel's own query makes it a master source.
+            if (!panel->Str3.isEmpty())
+                MasterBox->addItem(panel->Name);
+            CollectSources(panel->Children);
+        }
+    }
+    SelectPreset(ReportTypeBox, ReportType);
+    MasterBox->setCurrentIndex(-1);
+    SelectComboItemByPrefix(MasterBox, MasterSource);
+    CheckNamedItems(DetailList, SplitSourceNames(DetailSources));
+    WidthEdit->setText(QString::number(PageWidth));
+    HeightEdit->setText(QString::number(PageHeight));
+    LeftEdit->setText(QString::number(LeftMargin));
+    RightEdit->setText(QString::number(RightMargin));
+    TopEdit->setText(QString::number(TopMargin));
+    BottomEdit->setText(QString::number(BottomMargin));
+}
+
+void CReportPropertyDlg::OnOK()
+{
+    int values[6] = {};
+    QLineEdit *const edits[6] = {WidthEdit, HeightEdit, LeftEdit, RightEdit, TopEdit, BottomEdit};
+    for (int i = 0; i < 6; ++i) {
+        if (!ReadIntegerEdit(edits[i], &values[i])) {
+            RefuseNonInteger(this, edits[i]);
+            return;
+        }
+    }
+    const auto [width, height, left, right, top, bottom] = values;
+    // A sheet without size, a negative margin or margins that leave nothing
+    // to print on would give bands without width or a page without room.
+    if (!PassChecks(this, {{width <= 0, QStringLiteral("页面宽度必须大于0!")},
+                           {height <= 0, QStringLiteral("页面高度必须大于0!")},
+                           {left < 0 || right < 0 || top < 0 || bottom < 0, QStringLiteral("页边距不能小于0!")},
+                           {qint64(left) + right >= width, QStringLiteral("左右边距之和必须小于页面宽度!")},
+                           {qint64(top) + bottom >= height, QStringLiteral("上下边距之和必须小于页面高度!")}}))
+        return;
+
+    // The text of the chosen entry; typed text without a chosen entry keeps the old value.
+    const int master = MasterBox->currentIndex();
+    if (master >= 0 && MasterBox->currentText() == MasterBox->itemText(master))
+        MasterSource = MasterBox->itemText(master);
+    DetailSources = CheckedTexts(DetailList).join(QLatin1Char(';'));
+    ReportType = PresetCode(ReportTypeBox);
+    PageWidth = width;
+    PageHeight = height;
+    LeftMargin = left;
+    RightMargin = right;
+    TopMargin = top;
+    BottomMargin = bottom;
+    accept();
+}

@@ -1,0 +1,152 @@
+#include "runtime/panel_report_choice.h"
+
+#include "core/get_data.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/split_head.h"
+#include "core/status_text.h"
+#include "core/xml_doc.h"
+#include "platform/message_box.h"
+#include "runtime/control_command.h"
+#include "runtime/panel_host.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+namespace {
+
+// The row and attach list controls of the report in the reports document.
+void findReportLists(const QString &document, const QString &reportId, QString *rowList, QString *attachLists)
+{
+    CXmlDoc doc;
+    if (document.isEmpty() || !doc.SetDocText(document) || !doc.FindElement())
+        return;
+    while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        if (doc.GetChildText() != reportId)
+            continue;
+        *rowList = doc.GetChildAttribute(QStringLiteral("ROWLISTCTRL"));
+        *attachLists = doc.GetChildAttribute(QStringLiteral("ATTACHLISTCTRL"));
+        return;
+    }
+}
+
+// The list description a control gives by code 43: its elements by name,
+// present ones only; false when the control does not answer or the answer
+// does not parse.
+bool describeList(PanelHost &host, const QString &control, QHash<QString, QString> *elements)
+{
+    ControlCommandRecord record;
+    record.target = control;
+    SendDataChange(host.HostWindow(), CMD_QUERY_SOURCE, &record);
+    CXmlDoc doc;
+    if (record.value.isEmpty() || !doc.SetDocText(record.value) || !doc.FindElement())
+        return false;
+    for (const char *name : {"SQL", "FILTER", "DATALIST", "DATAKEY", "DATAKEYVAL", "RELATION"}) {
+        doc.ResetChildPos();
+        if (doc.FindChildElement(QLatin1String(name)))
+            elements->insert(QLatin1String(name), doc.GetChildText());
+    }
+    return true;
+}
+
+} // namespace
+
+bool AppendReportMenu(int nodeId, QMenu &menu, QString *reportsDocument)
+{
+    CSendData request;
+    request.Command = RequestCommand::ReportNodesUnder;
+    request.Number1 = nodeId;
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != 1)
+        return false;
+    *reportsDocument = reply.ResultXml;
+    CXmlDoc doc;
+    if (!doc.SetDocText(reply.ResultXml) || !doc.FindElement())
+        return false;
+    bool any = false;
+    while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        any = true;
+        const QString id = doc.GetChildText();
+        const QString name = doc.GetChildAttribute(QStringLiteral("NODENAME"));
+        if (id.isEmpty() || name.isEmpty())
+            continue;
+        QAction *action = menu.addAction(name);
+        action->setData(id.toInt());
+    }
+    return any;
+}
+
+CSendData BuildPanelReportRequest(PanelHost &host, const QString &reportId, QString reportsDocument)
+{
+    if (reportsDocument.isEmpty()) {
+        SetStatusText(0, QStringLiteral("正在请求报表结构..."));
+        CSendData structure;
+        structure.Command = RequestCommand::ReportNode;
+        structure.Number1 = reportId.toInt();
+        CGetData reply;
+        CXmlDoc check;
+        if (SubmitRequest(reply, structure) && reply.Status == 1 && check.SetDocText(reply.ResultXml))
+            reportsDocument = reply.ResultXml;
+    }
+    SetStatusText(0, QStringLiteral("正在处理报表..."));
+    QString rowList, attachLists;
+    findReportLists(reportsDocument, reportId, &rowList, &attachLists);
+
+    CSendData request;
+    request.Command = RequestCommand::FillReport;
+    request.Number1 = reportId.toInt();
+    QHash<QString, QString> row;
+    if (!rowList.isEmpty() && describeList(host, rowList, &row)) {
+        request.Text10 = row.value(QStringLiteral("SQL"));
+        request.Text16 = row.value(QStringLiteral("FILTER"));
+        request.Text6 = row.value(QStringLiteral("DATALIST"));
+        request.Text7 = row.value(QStringLiteral("DATAKEY"));
+        request.Text8 = row.value(QStringLiteral("DATAKEYVAL"));
+        request.Text12 = row.value(QStringLiteral("RELATION"));
+    }
+    // Each element of the attach lists is joined with "$" over the lists that give it.
+    const char *const joined[] = {"SQL", "DATALIST", "DATAKEY", "DATAKEYVAL", "RELATION"};
+    QHash<QString, QString> accumulated;
+    for (QString rest = attachLists; !rest.isEmpty();) {
+        const QString name = SplitHead(rest, QStringLiteral(";"));
+        QHash<QString, QString> list;
+        if (name.isEmpty() || !describeList(host, name, &list))
+            continue;
+        for (const char *element : joined) {
+            const QString key = QLatin1String(element);
+            if (!list.contains(key))
+                continue;
+            auto at = accumulated.find(key);
+            if (at == accumulated.end())
+                accumulated.insert(key, list.value(key));
+            else
+                *at += QLatin1Char('$') + list.value(key);
+        }
+    }
+    request.SqlText = accumulated.value(QStringLiteral("SQL"));
+    request.TableName = accumulated.value(QStringLiteral("DATALIST"));
+    request.KeyField = accumulated.value(QStringLiteral("DATAKEY"));
+    request.KeyValue = accumulated.value(QStringLiteral("DATAKEYVAL"));
+    request.Text17 = accumulated.value(QStringLiteral("RELATION"));
+    return request;
+}
+
+bool ChoosePanelReport(PanelHost &host, const QString &reportId, const PanelReportRunner &run)
+{
+    QString id = reportId, document;
+    if (id.isEmpty()) {
+        QMenu menu(host.HostWindow());
+        if (!AppendReportMenu(host.NodeID, menu, &document) || menu.actions().isEmpty()) {
+            platform::messageBox(host.HostWindow(), QStringLiteral("当前对话框下无报表可显示"), QString(),
+                                 platform::MB_OK);
+            return false;
+        }
+        const QAction *chosen = menu.exec(QCursor::pos());
+        if (!chosen)
+            return false;
+        id = QString::number(chosen->data().toInt());
+    }
+    run(host.HostWindow(), BuildPanelReportRequest(host, id, document));
+    return true;
+}

@@ -1,7 +1,0 @@
-#include "shell/designer_entry.h"
-
-void CReportView::LoadDesign(int parentNodeId, int nodeId)
-{
-    ParentNodeID = parentNodeId;
-    NodeID = nodeId;
-}

@@ -1,0 +1,29 @@
+#include "shell/report_designer_entry.h"
+
+#include "shell/frame_dialogs.h"
+
+#include <QString>
+
+namespace {
+
+ReportDesignerOpener &opener()
+{
+    static ReportDesignerOpener registered;
+    return registered;
+}
+
+} // namespace
+
+void RegisterReportDesignerOpener(ReportDesignerOpener designer)
+{
+    opener() = std::move(designer);
+}
+
+QWidget *OpenReportDesigner(const ReportDesignerRequest &request)
+{
+    if (!opener()) {
+        ShowNotAvailable(QStringLiteral("报表设计"));
+        return nullptr;
+    }
+    return opener()(request);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace vesk::test {
+
+// What a barcode reader (zbarimg) decodes from the picture file, one symbol's
+// data a line; empty when it finds none or cannot run.
+inline QStringList DecodeBarcodes(const QString &picture)
+{
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), picture});
+    if (!zbar.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The text pdftotext reads from the PDF file (layout kept), or empty.
+inline QString PdfText(const QString &pdf)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!reader.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+// The "Page size:" of pdfinfo in points ("595 x 822 pts" for 210 x 290 mm), or empty.
+inline QString PdfPageSize(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(20000))
+        return {};
+    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("Page size:")))
+            return line.mid(10).trimmed();
+    }
+    return {};
+}
+
+} // namespace vesk::test

@@ -1,0 +1,297 @@
+// The report designer on each engine: a report node opened as the node
+// buttons open it, the default design of a node without one, saving and
+// reading back (locally and through the application server), a failed save,
+// the question on closing, and a change made in the designer that the print
+// preview shows.
+#include "designer_readings.h"
+#include "report_designer_fixture.h"
+
+#include "core/dlg_file.h"
+#include "core/object_encoding.h"
+#include "reports/designer/band_property_dlg.h"
+#include "reports/model/report_design.h"
+#include "reports/designer/report_band_layout.h"
+#include "reports/designer/report_designer_commands.h"
+#include "reports/designer/report_frm.h"
+#include "reports/designer/report_view.h"
+#include "reports/preview/print_preview_dlg.h"
+#include "support/event_wait.h"
+#include "support/grab_png.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace vesk::test {
+namespace {
+
+bool IsModelWrite(const CSendData &request)
+{
+    return request.Command == RequestCommand::UpdateRow && request.TableName == QStringLiteral("MODEL");
+}
+
+bool IsRightsTypeWrite(const CSendData &request)
+{
+    return request.Command == RequestCommand::Query && request.SqlText.startsWith(QStringLiteral("update UserFuction"));
+}
+
+// The band list row of a kind in the open band dialog.
+int EntryRow(const CBandPropertyDlg &dialog, qint32 kind)
+{
+    for (int row = 0; row < dialog.BandList->count(); ++row)
+        if (CBandPropertyDlg::EntryKind(dialog.BandList->item(row)) == kind)
+            return row;
+    return -1;
+}
+
+// The three-page item report with its bands laid out on the canvas as the
+// designer lays them: margin to margin, stacked from the top margin.
+std::unique_ptr<CReportPage> DesignedItemPages()
+{
+    std::unique_ptr<CReportPage> page = ItemPagesDesign();
+    QList<qint32> order;
+    for (qsizetype i = 0; i < page->BandCount(); ++i) {
+        CReportBand &band = *page->Band(i);
+        band.Rect = NewDesignBand(*page, band.BandKind, band.BandHeight)->Rect;
+        order << band.BandKind;
+    }
+    StackBands(*page, order);
+    return page;
+}
+
+class ReportDesignerFrameTest : public ReportDesignerTest {
+protected:
+    void addRightsRow(int nodeId)
+    {
+        exec(QStringLiteral("insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName) "
+                            "values(%1,1,'报表',0,'管理员')")
+                 .arg(nodeId));
+    }
+};
+VESK_SERVER_TEST_SUITE(ReportDesignerFrameTest);
+
+TEST_P(ReportDesignerFrameTest, NodesWithoutAReportDesignOpenOnTheFourDefaultBands)
+{
+    storeNode(300, 1, 4, QStringLiteral("新报表"), QByteArray());
+    storeNode(301, 1, 2, QStringLiteral("窗口"), ObjectToBytes(ReportPageToDesign(*SampleReportDesign()).get()));
+    storeNode(302, 1, 4, QStringLiteral("坏报表"), QByteArray("not an archive"));
+    for (const int node : {300, 301, 302, 399}) {
+        SCOPED_TRACE(node);
+        CReportFrm *frame = open(node, 7);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("报表设计"));
+        EXPECT_TRUE(frame->isMaximized());
+        const CReportView &view = *frame->GetView();
+        EXPECT_EQ(view.NodeId, node);
+        EXPECT_EQ(view.SourceNodeId, 7);
+        EXPECT_EQ(view.Modified, 0);
+        EXPECT_EQ(view.ScrollSizes(), QSize(22000, 30700));
+        ASSERT_TRUE(view.Page);
+        const CReportPage &page = *view.Page;
+        EXPECT_EQ(BandKinds(page), (QList<qint32>{1, 2, 3, 6}));
+        const QList<ReportRect> rects{{2000, -2000, 19000, -3600},
+                                      {2000, -3600, 19000, -4400},
+                                      {2000, -4400, 19000, -5200},
+                                      {2000, -5200, 19000, -6000}};
+        for (int b = 0; b < 4; ++b) {
+            EXPECT_EQ(page.Band(b)->Rect, rects[b]) << "band " << b;
+            EXPECT_EQ(page.Band(b)->CellCount(), 0);
+        }
+        EXPECT_EQ(page.Band(0)->BandHeight, 16);
+        EXPECT_EQ(page.Band(3)->BandHeight, 8);
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+
+    // Toolbar 246 in its order; what the designer cannot do yet stands greyed.
+    QToolBar *bar = frames.last()->ToolBar();
+    QStringList tips;
+    QList<int> enabled;
+    for (QAction *action : bar->actions()) {
+        tips << action->toolTip();
+        if (action->isEnabled())
+            enabled << action->data().toInt();
+    }
+    EXPECT_EQ(tips.size(), 19);
+    EXPECT_EQ(tips.first(), QStringLiteral("报表属性"));
+    EXPECT_EQ(tips[12], QStringLiteral("插入单元格"));
+    EXPECT_EQ(tips.last(), QStringLiteral("退出系统"));
+    EXPECT_EQ(enabled, (QList<int>{ID_REPORT_PROPERTIES, ID_BAND_PROPERTIES, ID_SAVE_REPORT}));
+}
+
+TEST_P(ReportDesignerFrameTest, ASavedDesignReadsBackTheSameLocallyAndThroughTheServer)
+{
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "local");
+        useMode(network);
+        const int node = network ? 321 : 320;
+        storeNode(node, 1, 0, QStringLiteral("报表"), QByteArray());
+        addRightsRow(node);
+        CReportFrm *frame = open(node);
+        ASSERT_NE(frame, nullptr);
+        CReportView &view = *frame->GetView();
+        view.Page = SampleReportDesign();
+        view.Modified = 1;
+        const QByteArray expected = DesignBytes(*view.Page);
+
+        boxes.clear();
+        frame->CommandAction(ID_SAVE_REPORT)->trigger();
+        frame->CommandAction(ID_SAVE_REPORT)->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList(2, QStringLiteral("保存成功!")));
+        EXPECT_EQ(view.Modified, 0);
+        EXPECT_EQ(modelNodeType(node), 4);
+        EXPECT_EQ(rightsNodeType(node), 4);
+        const std::unique_ptr<CReportPage> stored = storedPage(node);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(DesignBytes(*stored), expected);
+
+        // Unchanged, the designer closes without a question; open again, it shows the same design.
+        boxes.clear();
+        EXPECT_TRUE(frame->close());
+        EXPECT_EQ(boxes.count(), 0);
+        CReportFrm *again = open(node);
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(again->GetView()->Page);
+        EXPECT_EQ(DesignBytes(*again->GetView()->Page), expected);
+        EXPECT_EQ(again->GetView()->ScrollSizes(), QSize(23000, 31000));
+        again->resize(1000, 700);
+        grabToPng(again, QStringLiteral("report-designer-sample"));
+
+        // A design without bands is stored as a page without children.
+        again->GetView()->Page = std::make_unique<CReportPage>();
+        again->GetView()->OnCommand(ID_SAVE_REPORT);
+        const std::unique_ptr<CReportPage> empty = storedPage(node);
+        ASSERT_TRUE(empty);
+        EXPECT_EQ(empty->BandCount(), 0);
+        EXPECT_TRUE(again->close());
+    }
+}
+
+TEST_P(ReportDesignerFrameTest, AFailedSaveKeepsTheDesignerOpenAndAFailedTypeUpdateIsTold)
+{
+    useLocal();
+    storeReport(330, *SampleReportDesign());
+    addRightsRow(330);
+    recordRequests();
+    CReportFrm *frame = open(330);
+    ASSERT_NE(frame, nullptr);
+    CReportView &view = *frame->GetView();
+    const QByteArray before = DesignBytes(*view.Page);
+    view.Page->Band(0)->BandHeight = 30;
+    view.Modified = 1;
+
+    // No: the designer closes and nothing is written.
+    executor->requests.clear();
+    boxes.answerWith(platform::IDNO);
+    QPointer<CReportFrm> declined = frame;
+    EXPECT_TRUE(frame->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(declined.isNull());
+    for (const auto &request : executor->requests)
+        EXPECT_FALSE(IsModelWrite(*request));
+
+    // Yes, and the write fails: told, and the designer stays open and changed.
+    frame = open(330);
+    ASSERT_NE(frame, nullptr);
+    frame->GetView()->Page->Band(0)->BandHeight = 30;
+    frame->GetView()->Modified = 1;
+    executor->failWhen = IsModelWrite;
+    boxes.clear();
+    boxes.answerWith(platform::IDYES);
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("数据已更改,需要保存吗"), QStringLiteral("保存新数据失败")}));
+    EXPECT_EQ(boxes.boxes().first().caption, QStringLiteral("警告"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->GetView()->Modified, 1);
+    EXPECT_EQ(DesignBytes(*storedPage(330)), before);
+    EXPECT_EQ(modelNodeType(330), 4);
+
+    // The design is written but the rights rows keep their type: told, and stored.
+    executor->failWhen = IsRightsTypeWrite;
+    boxes.clear();
+    QPointer<CReportFrm> closing = frame;
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("数据已更改,需要保存吗"),
+                                          QStringLiteral("报表已保存,但用户权限中的节点类型未能更新!")}));
+    EXPECT_EQ(storedPage(330)->Band(0)->BandHeight, 30);
+    EXPECT_EQ(rightsNodeType(330), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+}
+
+// A report node opens in the designer; a detail group is added and removed
+// in the band dialog and the detail band made higher; the design is saved and
+// read back the same; the print preview of the report shows the change.
+TEST_P(ReportDesignerFrameTest, ADesignChangedInTheDesignerShowsInThePreview)
+{
+    useLocal();
+    storeReport(200, *DesignedItemPages());
+    {
+        CPrintPreviewDlg before(nullptr, ItemPagesRequest(200));
+        before.show();
+        ASSERT_TRUE(waitUntil([&] { return before.PageWindow()->Filled(); }, 20000));
+        EXPECT_EQ(before.PageLabelText(), QStringLiteral("第1页 / 共3页"));
+        before.OnCommand(PreviewCommand::Exit);
+    }
+
+    CReportFrm *frame = open(200);
+    ASSERT_NE(frame, nullptr);
+    CReportView &view = *frame->GetView();
+    frame->resize(1200, 900);
+    grabToPng(frame, QStringLiteral("report-designer-items"));
+
+    QList<qint32> kindsWithGroup;
+    ModalDialogs<CBandPropertyDlg> user([&](CBandPropertyDlg &dialog) {
+        // A group: entries after 明细尾, its detail band made by ticking 明细1.
+        dialog.AddGroupButton->click();
+        const int detail1 = EntryRow(dialog, 13);
+        EXPECT_EQ(detail1, EntryRow(dialog, 4) + 2);
+        if (detail1 >= 0)
+            dialog.BandList->item(detail1)->setCheckState(Qt::Checked);
+        kindsWithGroup = BandKinds(*dialog.Page);
+        grabToPng(&dialog, QStringLiteral("band-properties-group"));
+        // ... and removed again.
+        dialog.DeleteGroupButton->click();
+        EXPECT_EQ(EntryRow(dialog, 13), -1);
+        // The detail band at 25 mm.
+        dialog.BandList->setCurrentRow(EntryRow(dialog, 3));
+        EXPECT_EQ(dialog.HeightEdit->text(), QStringLiteral("18"));
+        dialog.HeightEdit->setText(QStringLiteral("25"));
+        dialog.ApplyButton->click();
+        dialog.OkButton()->click();
+    });
+    view.OnCommand(ID_BAND_PROPERTIES);
+    ASSERT_EQ(user.count, 1);
+    EXPECT_EQ(kindsWithGroup, (QList<qint32>{0, 3, 6, 13}));
+    EXPECT_EQ(BandKinds(*view.Page), (QList<qint32>{0, 3, 6}));
+    EXPECT_EQ(view.Modified, 1);
+    const CReportBand &detail = *view.Page->Band(1);
+    EXPECT_EQ(detail.BandHeight, 25);
+    EXPECT_EQ(detail.Rect, (ReportRect{2000, -5000, 19000, -7500}));
+    EXPECT_EQ(view.Page->Band(2)->Rect.top, -7500);
+
+    boxes.answerWith(platform::IDYES);
+    boxes.clear();
+    const QByteArray saved = DesignBytes(*view.Page);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("数据已更改,需要保存吗"), QStringLiteral("保存成功!")}));
+    CReportFrm *again = open(200);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(DesignBytes(*again->GetView()->Page), saved);
+    again->close();
+
+    CPrintPreviewDlg after(nullptr, ItemPagesRequest(200));
+    after.resize(1000, 900);
+    after.show();
+    ASSERT_TRUE(waitUntil([&] { return after.PageWindow()->Filled(); }, 20000));
+    EXPECT_EQ(after.PageLabelText(), QStringLiteral("第1页 / 共4页"));
+    after.OnCommand(PreviewCommand::FitWidth);
+    QCoreApplication::processEvents();
+    grabToPng(&after, QStringLiteral("report-designer-preview-after"));
+    after.OnCommand(PreviewCommand::Exit);
+}
+
+} // namespace
+} // namespace vesk::test

@@ -1,0 +1,357 @@
+// The print preview on real windows: a fixture report of three pages filled by
+// the fill thread, paged, zoomed, scrolled by the wheel, printed to PDF; a
+// fill that fails; and a panel's print and preview commands, which offer the
+// panel's reports in a menu.
+#include "barcode_reader.h"
+#include "report_run_fixture.h"
+
+#include "core/registered_messages.h"
+#include "data/ado_connection.h"
+#include "platform/program_folder.h"
+#include "reports/fill/report_table.h"
+#include "reports/output/print_report_pages.h"
+#include "reports/preview/panel_reports_registration.h"
+#include "reports/preview/print_preview_dlg.h"
+#include "runtime/control_command.h"
+#include "runtime/my_log.h"
+#include "runtime/panel_report_preview.h"
+#include "support/event_wait.h"
+#include "support/grab_png.h"
+#include "support/panel_designs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+namespace vesk::test {
+namespace {
+
+// Steps a user takes in windows that run modally, each tried every few
+// milliseconds until it acts, in order.
+class UserSteps {
+public:
+    using Step = std::function<bool()>;
+    explicit UserSteps(QList<Step> steps) : steps_(std::move(steps))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (!steps_.isEmpty() && steps_.first()())
+                steps_.removeFirst();
+        });
+        timer_.start(10);
+    }
+    bool done() const { return steps_.isEmpty(); }
+
+private:
+    QList<Step> steps_;
+    QTimer timer_;
+};
+
+// Accepts the print dialog as it comes (no printer here: it prints to PDF).
+bool acceptPrintDialog()
+{
+    auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+        return false;
+    dialog->accept();
+    return true;
+}
+
+class ReportPreviewTest : public ReportRunTest {
+protected:
+    void SetUp() override
+    {
+        ReportRunTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        storeReport(200, *ItemPagesDesign());
+    }
+
+    QString printedPdf() const { return platform::programPath(QStringLiteral("UserData\\报表打印.pdf")); }
+};
+VESK_SERVER_TEST_SUITE(ReportPreviewTest);
+
+TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
+{
+    CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(200));
+    dialog.resize(1400, 1000);
+    dialog.show();
+    CPreviewPageWnd &page = *dialog.PageWindow();
+    // Until the fill reports: the default sheet and the waiting text.
+    EXPECT_FALSE(page.Filled());
+    EXPECT_EQ(page.Sheet().Width, 210);
+    EXPECT_EQ(page.Sheet().Height, 290);
+    grabToPng(&dialog, QStringLiteral("preview-waiting"));
+
+    ASSERT_TRUE(waitUntil([&] { return page.Filled(); }, 20000)) << "the preview was never filled";
+    EXPECT_EQ(dialog.PageCount(), 3);
+    EXPECT_EQ(dialog.PageLabelText(), QStringLiteral("第1页 / 共3页"));
+    const auto enabled = [&] {
+        QList<bool> states;
+        for (int id : {PreviewCommand::First, PreviewCommand::Previous, PreviewCommand::GoTo, PreviewCommand::Next,
+                       PreviewCommand::Last})
+            states << dialog.Command(id)->isEnabled();
+        return states;
+    };
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, true, true, true}));
+
+    // Fit width: the sheet and its margins fill the width; the EAN-13 reads back.
+    dialog.OnCommand(PreviewCommand::FitWidth);
+    const int client = page.viewport()->width();
+    EXPECT_DOUBLE_EQ(page.PixelsPerMm(), client / 220.0);
+    EXPECT_EQ(page.horizontalScrollBar()->maximum(), 0);
+    QCoreApplication::processEvents();
+    const QString first = grabToPng(&dialog, QStringLiteral("preview-page1-fit-width"));
+    EXPECT_EQ(DecodeBarcodes(first), QStringList{kEan13});
+
+    dialog.OnCommand(PreviewCommand::Next);
+    EXPECT_EQ(dialog.PageLabelText(), QStringLiteral("第2页 / 共3页"));
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true, true, true}));
+    dialog.OnCommand(PreviewCommand::Last);
+    EXPECT_EQ(dialog.PageLabelText(), QStringLiteral("第3页 / 共3页"));
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true, false, false}));
+    ASSERT_TRUE(page.LoadedPage());
+    EXPECT_EQ(page.LoadedPage()->PageNumber, 3);
+    grabToPng(&dialog, QStringLiteral("preview-page3-fit-width"));
+    dialog.OnCommand(PreviewCommand::Previous);
+    EXPECT_EQ(dialog.CurrentPage(), 2);
+    dialog.OnCommand(PreviewCommand::First);
+    EXPECT_EQ(dialog.CurrentPage(), 1);
+
+    // Actual size: the screen's own millimetres, and one scale for the sheet and the scroll range.
+    dialog.OnCommand(PreviewCommand::ActualSize);
+    const double perMm = page.viewport()->logicalDpiX() / 25.4;
+    EXPECT_DOUBLE_EQ(page.PixelsPerMm(), perMm);
+    EXPECT_EQ(page.PageSizeInPixels(), QSize(qRound(210 * perMm), qRound(290 * perMm)));
+    EXPECT_EQ(page.verticalScrollBar()->maximum(), qRound(300 * perMm) - page.viewport()->height());
+    grabToPng(&dialog, QStringLiteral("preview-page1-actual"));
+
+    // A wheel notch down scrolls three lines of 15 pixels; a resize goes back to the top.
+    const QPointF inside(page.viewport()->width() / 2.0, page.viewport()->height() / 2.0);
+    QWheelEvent wheel(inside, page.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page.viewport(), &wheel);
+    EXPECT_EQ(page.verticalScrollBar()->value(), 45);
+    dialog.resize(1300, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.verticalScrollBar()->value(), 0);
+
+    // Fit height follows the window.
+    dialog.OnCommand(PreviewCommand::FitHeight);
+    EXPECT_DOUBLE_EQ(page.PixelsPerMm(), page.viewport()->height() / 300.0);
+    dialog.resize(1300, 700);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(page.PixelsPerMm(), page.viewport()->height() / 300.0);
+    grabToPng(&dialog, QStringLiteral("preview-page1-fit-height"));
+
+    // 打印: the filled pages, as one PDF job when there is no printer.
+    QFile::remove(printedPdf());
+    UserSteps user({acceptPrintDialog});
+    dialog.OnCommand(PreviewCommand::Print);
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(dialog.PrintedPages(), 3);
+    const QString text = PdfText(printedPdf());
+    EXPECT_EQ(text.count(u'\f'), 3) << "three pages";
+    EXPECT_TRUE(PdfPageSize(printedPdf()).startsWith(QStringLiteral("595 x 822"))) << "the report's 210 x 290 mm";
+    for (const QString &expected : {QStringLiteral("订单明细表"), QStringLiteral("第1页"), QStringLiteral("第3页"),
+                                    QStringLiteral("共3页"), QStringLiteral("本页合计"), QStringLiteral("产品28")})
+        EXPECT_TRUE(text.contains(expected)) << qPrintable(expected);
+
+    // 退出 ends it; the run's rows go with the window.
+    const qint64 rows = reportRows();
+    EXPECT_EQ(rows, 3);
+    dialog.OnCommand(PreviewCommand::Exit);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_P(ReportPreviewTest, ThePreviewsRowsGoWithItAndPrintingClampsItsRange)
+{
+    {
+        CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(200));
+        ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }, 20000));
+        ASSERT_NE(dialog.RunId(), 0);
+        EXPECT_EQ(reportRows(dialog.RunId()), 3);
+        ReportTable table;
+        ASSERT_TRUE(table.Open(database->connectionString())) << qPrintable(table.Error());
+        // Pages 2 to 9 of a three-page run: pages 2 and 3.
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("range.pdf"));
+        {
+            QPdfWriter pdf(path);
+            pdf.setPageSize(QPageSize(QSizeF(210, 290), QPageSize::Millimeter));
+            pdf.setPageMargins(QMarginsF());
+            EXPECT_EQ(RenderReportPages(pdf, table, ReportRun{dialog.RunId(), 3, {}}, 2, 9), 2);
+        }
+        const QString text = PdfText(path);
+        EXPECT_EQ(text.count(u'\f'), 2);
+        EXPECT_TRUE(text.contains(QStringLiteral("第2页")));
+        EXPECT_TRUE(text.contains(QStringLiteral("第3页")));
+        EXPECT_FALSE(text.contains(QStringLiteral("第1页")));
+    }
+    EXPECT_EQ(reportRows(), 0);
+}
+
+TEST_P(ReportPreviewTest, AOnePageReportHasNoPagingAndASheetWithoutSizeIsTheDefaultSheet)
+{
+    CSendData twoItems = ItemPagesRequest(200);
+    twoItems.Text10 = QStringLiteral("select ItemID,Product as \"Product\",Qty,Price from items where ItemID<=2");
+    {
+        CPrintPreviewDlg dialog(nullptr, twoItems);
+        ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }, 20000));
+        EXPECT_EQ(dialog.PageLabelText(), QStringLiteral("第1页 / 共1页"));
+        for (int id : {PreviewCommand::First, PreviewCommand::Previous, PreviewCommand::GoTo, PreviewCommand::Next,
+                       PreviewCommand::Last})
+            EXPECT_FALSE(dialog.Command(id)->isEnabled()) << id;
+    }
+
+    std::unique_ptr<CReportPage> design = ItemPagesDesign();
+    design->PageWidth = 0;
+    design->PageHeight = 0;
+    storeReport(202, *design);
+    twoItems.Number1 = 202;
+    CPrintPreviewDlg dialog(nullptr, twoItems);
+    dialog.resize(900, 700);
+    dialog.show();
+    CPreviewPageWnd &page = *dialog.PageWindow();
+    ASSERT_TRUE(waitUntil([&] { return page.Filled(); }, 20000));
+    EXPECT_EQ(page.Sheet().Width, 210);
+    EXPECT_EQ(page.Sheet().Height, 290);
+    for (int id : {PreviewCommand::FitWidth, PreviewCommand::FitHeight, PreviewCommand::ActualSize}) {
+        dialog.OnCommand(id);
+        EXPECT_GT(page.PixelsPerMm(), 0);
+        EXPECT_GT(page.PageSizeInPixels().width(), 0);
+    }
+    grabToPng(&dialog, QStringLiteral("preview-default-sheet"));
+}
+
+TEST_P(ReportPreviewTest, AFailedFillIsToldAndClosesThePreview)
+{
+    CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(999));
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, 20000)) << "the preview still waits";
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("报表处理失败:"))) << qPrintable(boxes.last().text);
+}
+
+// A panel over the items whose node holds the report (and a second one).
+class PanelReportTest : public ReportPreviewTest {
+protected:
+    static constexpr int kPanelNode = 300;
+
+    void SetUp() override
+    {
+        ReportPreviewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        auto design = PanelDesign(QSize(480, 300), QStringLiteral("明细"), kItemList, 2);
+        design->Str3 = QStringLiteral("select ItemID,OrderID,Product as \"Product\",Qty,Price from items order by ItemID");
+        design->Str4 = QStringLiteral("items");
+        // Result documents name their columns in capitals.
+        design->Str5 = QStringLiteral("ITEMID");
+        AddControl(*design, 3, {20, 20, 200, 22}, QStringLiteral("PRODUCT"));
+        CADOConnection db;
+        ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
+        ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kPanelNode, 0, QStringLiteral("明细"), 2, 0}, design.get()));
+        exec(QStringLiteral("update model set ParentID=%1 where ID=200").arg(kPanelNode));
+        std::unique_ptr<CReportPage> other = ItemPagesDesign();
+        storeReport(201, *other, kPanelNode);
+        RegisterPanelReports();
+    }
+
+    void TearDown() override
+    {
+        SetPanelReportPreview(nullptr);
+        SetPanelReportPrinter(nullptr);
+        ReportPreviewTest::TearDown();
+    }
+
+    // Picks the entry from the report menu as it pops up, noting the entries.
+    UserSteps::Step pickReport(const QString &name)
+    {
+        return [this, name] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return false;
+            for (QAction *action : menu->actions()) {
+                menuEntries << action->text();
+                if (action->text() == name)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+            return true;
+        };
+    }
+
+    QStringList menuEntries;
+};
+VESK_SERVER_TEST_SUITE(PanelReportTest);
+
+TEST_P(PanelReportTest, ThePreviewCommandOffersThePanelsReportsAndPreviewsTheChosenOne)
+{
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "local");
+        useMode(network);
+        CMyLog dialog;
+        dialog.SetNodeID(kPanelNode);
+        ASSERT_TRUE(dialog.OnInitDialog());
+        ASSERT_TRUE(waitUntil([&] { return dialog.CurrentKeyValue == QLatin1String("1"); }, 10000));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("PRODUCT")), QStringLiteral("产品1"));
+
+        menuEntries.clear();
+        QString label, picture;
+        UserSteps user({pickReport(QStringLiteral("报表200")), [&] {
+                            auto *preview = dynamic_cast<CPrintPreviewDlg *>(QApplication::activeModalWidget());
+                            if (!preview || !preview->PageWindow()->Filled())
+                                return false;
+                            label = preview->PageLabelText();
+                            preview->resize(1400, 1000);
+                            preview->OnCommand(PreviewCommand::FitWidth);
+                            QCoreApplication::processEvents();
+                            picture = grabToPng(preview, QStringLiteral("panel-preview-%1").arg(network));
+                            preview->OnCommand(PreviewCommand::Exit);
+                            return true;
+                        }});
+        ControlCommandRecord command;
+        EXPECT_EQ(SendDataChange(&dialog, CMD_PRINT_PREVIEW, &command), 1);
+        EXPECT_TRUE(user.done());
+        EXPECT_EQ(menuEntries, (QStringList{QStringLiteral("报表200"), QStringLiteral("报表201")}));
+        EXPECT_EQ(label, QStringLiteral("第1页 / 共3页"));
+        EXPECT_EQ(DecodeBarcodes(picture), QStringList{kEan13});
+        EXPECT_EQ(reportRows(), 0) << "the preview's rows went with it";
+        EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'\n'));
+    }
+}
+
+TEST_P(PanelReportTest, ThePrintCommandPrintsTheChosenReport)
+{
+    CMyLog dialog;
+    dialog.SetNodeID(kPanelNode);
+    ASSERT_TRUE(dialog.OnInitDialog());
+    QFile::remove(printedPdf());
+    UserSteps user({pickReport(QStringLiteral("报表200")), acceptPrintDialog});
+    ControlCommandRecord command;
+    EXPECT_EQ(SendDataChange(&dialog, CMD_PRINT, &command), 1);
+    EXPECT_TRUE(user.done());
+    const QString text = PdfText(printedPdf());
+    EXPECT_EQ(text.count(u'\f'), 3);
+    for (const QString &expected : {QStringLiteral("订单明细表"), QStringLiteral("第2页"), QStringLiteral("共3页"),
+                                    QStringLiteral("产品1"), QStringLiteral("本页合计")})
+        EXPECT_TRUE(text.contains(expected)) << qPrintable(expected);
+    EXPECT_EQ(reportRows(), 0);
+
+    // A panel without reports says so.
+    dialog.NodeID = 999;
+    EXPECT_EQ(SendDataChange(&dialog, CMD_PRINT_PREVIEW, &command), 0);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("当前对话框下无报表可显示")));
+}
+
+} // namespace
+} // namespace vesk::test

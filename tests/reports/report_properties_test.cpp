@@ -1,0 +1,204 @@
+// The report properties dialog: the data sources it offers from the source
+// panel's stored design (both engines), what "确定" writes back, the fields it
+// refuses, and the designer fitting its bands to the new page.
+#include "designer_readings.h"
+#include "report_designer_fixture.h"
+
+#include "core/dlg_file.h"
+#include "reports/designer/report_designer_commands.h"
+#include "reports/designer/report_property_dlg.h"
+#include "reports/designer/report_view.h"
+#include "runtime/control_type_code.h"
+#include "support/grab_png.h"
+#include "support/panel_designs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace vesk::test {
+namespace {
+
+CDlgFile &Grid(CDlgFile &parent, const QString &name, int gridType)
+{
+    CDlgFile &grid = AddControl(parent, CONTROL_GRID, QRect(0, 0, 100, 100), name);
+    grid.Int7 = gridType;
+    return grid;
+}
+
+// A panel with a query, list and detail grids directly on it, on a tab page,
+// in a tab control on that page and (not looked into) in a group box.
+std::unique_ptr<CDlgFile> SourcePanel(bool withQuery)
+{
+    auto root = PanelDesign(QSize(800, 600), QStringLiteral("订单窗口"), QStringLiteral("订单"));
+    if (withQuery)
+        root->Str3 = QStringLiteral("select * from orders");
+    Grid(*root, QStringLiteral("主表格"), 0);
+    Grid(*root, QStringLiteral("c"), 1);
+    Grid(*root, QStringLiteral("a"), 1);
+    AddControl(*root, CONTROL_EDIT, QRect(0, 0, 50, 20), QStringLiteral("编辑"));
+    CDlgFile &group = AddControl(*root, CONTROL_GROUPBOX, QRect(0, 0, 200, 200), QStringLiteral("分组"));
+    Grid(group, QStringLiteral("组内"), 1);
+    CDlgFile &tabs = AddControl(*root, CONTROL_TABCTRL, QRect(0, 0, 400, 300), QStringLiteral("标签"));
+    CDlgFile &page = AddControl(tabs, CONTROL_TABPAGE, QRect(), QStringLiteral("页1"));
+    Grid(page, QStringLiteral("B"), 1);
+    CDlgFile &inner = AddControl(page, CONTROL_TABCTRL, QRect(0, 0, 300, 200), QStringLiteral("内标签"));
+    Grid(AddControl(inner, CONTROL_TABPAGE, QRect(), QStringLiteral("内页")), QStringLiteral("深"), 0);
+    Grid(*root, QStringLiteral("汇总"), 2);
+    return root;
+}
+
+class ReportPropertiesTest : public ReportDesignerTest {};
+VESK_SERVER_TEST_SUITE(ReportPropertiesTest);
+
+TEST_P(ReportPropertiesTest, TheSourcePanelsGridsAreOfferedAndTheChoicesWrittenBack)
+{
+    useLocal();
+    storePanel(401, *SourcePanel(true));
+    storePanel(402, *SourcePanel(false), 5);
+    storePanel(403, *SourcePanel(true), 3);
+
+    CReportPropertyDlg dialog;
+    dialog.SourceNodeId = 401;
+    dialog.MasterSource = QStringLiteral("主表");
+    dialog.DetailSources = QStringLiteral("c;a;无");
+    dialog.show();
+    EXPECT_EQ(dialog.ReportTypeBox->currentText(), QStringLiteral("清单报表"));
+    EXPECT_EQ(dialog.WidthEdit->text(), QStringLiteral("210"));
+    EXPECT_EQ(dialog.HeightEdit->text(), QStringLiteral("290"));
+    for (QLineEdit *edit : {dialog.LeftEdit, dialog.RightEdit, dialog.TopEdit, dialog.BottomEdit})
+        EXPECT_EQ(edit->text(), QStringLiteral("20"));
+    EXPECT_EQ(Texts(dialog.MasterBox),
+              (QStringList{QString(), QStringLiteral("订单"), QStringLiteral("主表格"), QStringLiteral("深")}));
+    EXPECT_EQ(dialog.MasterBox->currentIndex(), 2);
+    EXPECT_EQ(Texts(dialog.DetailList), (QStringList{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c")}));
+    EXPECT_EQ(Texts(dialog.DetailList, true), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    grabToPng(&dialog, QStringLiteral("report-properties"));
+    dialog.DetailList->item(1)->setCheckState(Qt::Checked);
+    dialog.ReportTypeBox->setCurrentIndex(1);
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.MasterSource, QStringLiteral("主表格"));
+    EXPECT_EQ(dialog.DetailSources, QStringLiteral("a;B;c"));
+    EXPECT_EQ(dialog.ReportType, 1);
+
+    // A master source no entry begins with selects none, and "确定" keeps it;
+    // so does text typed without choosing an entry.
+    for (const QString &typed : {QString(), QStringLiteral("新的")}) {
+        SCOPED_TRACE(typed.toStdString());
+        CReportPropertyDlg other;
+        other.SourceNodeId = 401;
+        other.MasterSource = QStringLiteral("旧表");
+        other.show();
+        EXPECT_EQ(other.MasterBox->currentIndex(), -1);
+        if (!typed.isEmpty())
+            other.MasterBox->setEditText(typed);
+        other.OkButton()->click();
+        EXPECT_EQ(other.MasterSource, QStringLiteral("旧表"));
+        EXPECT_EQ(other.DetailSources, QString());
+    }
+
+    // A panel without a query is no master source; a node of another type offers nothing.
+    const QList<std::pair<int, QStringList>> nodes{
+        {402, {QString(), QStringLiteral("主表格"), QStringLiteral("深")}}, {403, {QString()}}, {-1, {QString()}}};
+    for (const auto &[node, masters] : nodes) {
+        SCOPED_TRACE(node);
+        CReportPropertyDlg other;
+        other.SourceNodeId = node;
+        other.show();
+        EXPECT_EQ(Texts(other.MasterBox), masters);
+        EXPECT_EQ(other.MasterBox->currentIndex(), 0) << "an empty master source selects the empty entry";
+        EXPECT_EQ(other.DetailList->count(), node == 402 ? 3 : 0);
+    }
+}
+
+class ReportPageFieldsTest : public ::testing::Test {
+protected:
+    platform::MessageBoxRecorder boxes;
+};
+
+TEST_F(ReportPageFieldsTest, FieldsWithoutAnIntegerOrASizeAreRefused)
+{
+    struct Case {
+        QLineEdit *CReportPropertyDlg::*edit;
+        QString text;
+        QString message;
+    };
+    const QList<Case> cases{
+        {&CReportPropertyDlg::WidthEdit, QStringLiteral("21a"), QStringLiteral("Please enter an integer.")},
+        {&CReportPropertyDlg::TopEdit, QString(), QStringLiteral("Please enter an integer.")},
+        {&CReportPropertyDlg::HeightEdit, QStringLiteral("99999999999"), QStringLiteral("Please enter an integer.")},
+        {&CReportPropertyDlg::WidthEdit, QStringLiteral("0"), QStringLiteral("页面宽度必须大于0!")},
+        {&CReportPropertyDlg::HeightEdit, QStringLiteral("-290"), QStringLiteral("页面高度必须大于0!")},
+        {&CReportPropertyDlg::BottomEdit, QStringLiteral("-1"), QStringLiteral("页边距不能小于0!")},
+        {&CReportPropertyDlg::RightEdit, QStringLiteral("190"), QStringLiteral("左右边距之和必须小于页面宽度!")},
+        {&CReportPropertyDlg::TopEdit, QStringLiteral("270"), QStringLiteral("上下边距之和必须小于页面高度!")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString() + " " + c.text.toStdString());
+        CReportPropertyDlg dialog;
+        dialog.show();
+        (dialog.*c.edit)->setText(c.text);
+        boxes.clear();
+        dialog.OkButton()->click();
+        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.PageWidth, 210);
+        EXPECT_EQ(dialog.PageHeight, 290);
+        EXPECT_EQ(dialog.TopMargin, 20);
+    }
+    // Blanks around a signed number are allowed; zero margins too.
+    CReportPropertyDlg dialog;
+    dialog.show();
+    dialog.WidthEdit->setText(QStringLiteral(" +150 "));
+    for (QLineEdit *edit : {dialog.LeftEdit, dialog.RightEdit, dialog.TopEdit, dialog.BottomEdit})
+        edit->setText(QStringLiteral("0"));
+    boxes.clear();
+    dialog.OkButton()->click();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.PageWidth, 150);
+    EXPECT_EQ(dialog.LeftMargin, 0);
+}
+
+TEST_F(ReportPageFieldsTest, TheDesignerTakesTheValuesAndFitsItsBandsToTheMargins)
+{
+    CReportView view;
+    view.Page = CReportView::DefaultDesign();
+    {
+        ModalDialogs<CReportPropertyDlg> cancel([](CReportPropertyDlg &dialog) {
+            dialog.WidthEdit->setText(QStringLiteral("300"));
+            dialog.CancelButton()->click();
+        });
+        view.OnCommand(ID_REPORT_PROPERTIES);
+        ASSERT_EQ(cancel.count, 1);
+        EXPECT_EQ(view.Page->PageWidth, 210);
+        EXPECT_EQ(view.Modified, 0);
+    }
+
+    ModalDialogs<CReportPropertyDlg> user([](CReportPropertyDlg &dialog) {
+        dialog.WidthEdit->setText(QStringLiteral("250"));
+        dialog.HeightEdit->setText(QStringLiteral("200"));
+        dialog.LeftEdit->setText(QStringLiteral("30"));
+        dialog.RightEdit->setText(QStringLiteral("25"));
+        dialog.TopEdit->setText(QStringLiteral("35"));
+        dialog.ReportTypeBox->setCurrentIndex(1);
+        dialog.OkButton()->click();
+    });
+    view.OnCommand(ID_REPORT_PROPERTIES);
+    ASSERT_EQ(user.count, 1);
+    const CReportPage &page = *view.Page;
+    EXPECT_EQ(page.ReportType, 1);
+    EXPECT_EQ(page.PageWidth, 250);
+    EXPECT_EQ(page.PageHeight, 200);
+    EXPECT_EQ(page.BottomMargin, 20);
+    // From margin to margin, and 15 mm lower for the larger top margin.
+    EXPECT_EQ(page.Band(0)->Rect, (ReportRect{3000, -3500, 22500, -5100}));
+    EXPECT_EQ(page.Band(3)->Rect, (ReportRect{3000, -6700, 22500, -7500}));
+    EXPECT_EQ(view.Modified, 1);
+    EXPECT_EQ(view.ScrollSizes(), QSize(27000, 22000));
+}
+
+} // namespace
+} // namespace vesk::test

@@ -1,0 +1,142 @@
+// A panel's reports: the menu of the report nodes under the panel's node, and
+// the report request built from a report's row and attach list controls, each
+// asked for its query by the host.
+#include "panel_engine_fixture.h"
+
+#include "runtime/panel_report_choice.h"
+#include "runtime/placeholder_grid.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace vesk::test {
+namespace {
+
+constexpr int kPanelNode = 300;
+
+class PanelReportChoiceTest : public LocalPanelTest {
+protected:
+    // The customer panel with a second grid, and report nodes under it: a
+    // report whose design names the row list (the panel) and two attach lists
+    // (the grids), one without a name, one with only an attach list.
+    std::unique_ptr<CMyLog> OpenedPanel()
+    {
+        auto design = CustomerPanel();
+        AddControl(*design, 8, {20, 340, 300, 60}, QStringLiteral("订单"));
+        EXPECT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kPanelNode, 0, QStringLiteral("客户资料"), 2, 0}, design.get()));
+        const auto report = [&](int id, const QString &name, const QString &rowList, const QString &attachLists) {
+            const auto tree = ControlDesign(-1, QRect(0, 0, 210, 290), rowList, attachLists);
+            EXPECT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{id, kPanelNode, name, 4, 0}, tree.get()));
+        };
+        report(310, QStringLiteral("客户报表"), QStringLiteral("客户面板"), QStringLiteral("联系人;订单"));
+        report(311, QString(), QStringLiteral("客户面板"), QString());
+        report(312, QStringLiteral("订单附表"), QString(), QStringLiteral("订单"));
+
+        auto dialog = std::make_unique<CMyLog>();
+        dialog->SetNodeID(kPanelNode);
+        EXPECT_TRUE(dialog->LoadPanel());
+        dialog->RequestData(true);
+        const auto grid = [&](const QString &name, const QString &sql, const QString &list, const QString &relation) {
+            for (const KeyValueItem &item : dialog->Controls) {
+                if (item.Name != name)
+                    continue;
+                auto *placeholder = dynamic_cast<PlaceholderGrid *>(item.Value.data());
+                ASSERT_TRUE(placeholder) << qPrintable(name);
+                placeholder->Source.GridType = 1;
+                placeholder->Source.SQLText = sql;
+                placeholder->Source.DataList = list;
+                placeholder->Source.DataKeyField = QStringLiteral("ID");
+                placeholder->Source.CurrentKeyValue = QStringLiteral("7");
+                placeholder->Source.RelationRegulation = relation;
+            }
+        };
+        grid(QStringLiteral("联系人"), QStringLiteral("select * from 联系人"), QStringLiteral("联系人"),
+             QStringLiteral("客户ID=ID"));
+        grid(QStringLiteral("订单"), QStringLiteral("select * from 订单"), QStringLiteral("订单"),
+             QStringLiteral("客户=ID"));
+        return dialog;
+    }
+};
+VESK_DATABASE_TEST_SUITE(PanelReportChoiceTest);
+
+TEST_P(PanelReportChoiceTest, TheMenuListsTheNamedReportsOfThePanelsNode)
+{
+    auto dialog = OpenedPanel();
+    QMenu menu;
+    QString document;
+    ASSERT_TRUE(AppendReportMenu(kPanelNode, menu, &document));
+    QStringList names;
+    QList<int> ids;
+    for (const QAction *action : menu.actions()) {
+        names << action->text();
+        ids << action->data().toInt();
+    }
+    // The report without a name counts, but gets no entry.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("客户报表"), QStringLiteral("订单附表")}));
+    EXPECT_EQ(ids, (QList<int>{310, 312}));
+    EXPECT_TRUE(document.contains(QStringLiteral("ATTACHLISTCTRL")));
+
+    // A node without reports: no entry, and the commands say so.
+    QMenu none;
+    QString noDocument;
+    EXPECT_FALSE(AppendReportMenu(kCustomerNode, none, &noDocument));
+    EXPECT_TRUE(none.actions().isEmpty());
+    dialog->NodeID = kCustomerNode;
+    int runs = 0;
+    EXPECT_FALSE(ChoosePanelReport(*dialog, QString(), [&](QWidget *, const CSendData &) { ++runs; }));
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("当前对话框下无报表可显示"));
+}
+
+TEST_P(PanelReportChoiceTest, TheRequestTakesTheRowListAndJoinsTheAttachLists)
+{
+    auto dialog = OpenedPanel();
+    ASSERT_EQ(dialog->CurrentKeyValue, QStringLiteral("1"));
+    QMenu menu;
+    QString document;
+    ASSERT_TRUE(AppendReportMenu(kPanelNode, menu, &document));
+
+    const CSendData full = BuildPanelReportRequest(*dialog, QStringLiteral("310"), document);
+    EXPECT_EQ(full.Command, 6);
+    EXPECT_EQ(full.Number1, 310);
+    EXPECT_EQ(full.Text10, dialog->SQLText);
+    EXPECT_EQ(full.Text6, QStringLiteral("客户"));
+    EXPECT_EQ(full.Text7, QStringLiteral("ID"));
+    EXPECT_EQ(full.Text8, QStringLiteral("1"));
+    EXPECT_TRUE(full.Text16.isEmpty());
+    EXPECT_TRUE(full.Text12.isEmpty());
+    // Attach lists in their order, joined by one "$".
+    EXPECT_EQ(full.SqlText, QStringLiteral("select * from 联系人$select * from 订单"));
+    EXPECT_EQ(full.TableName, QStringLiteral("联系人$订单"));
+    EXPECT_EQ(full.KeyField, QStringLiteral("ID$ID"));
+    EXPECT_EQ(full.KeyValue, QStringLiteral("7$7"));
+    EXPECT_EQ(full.Text17, QStringLiteral("客户ID=ID$客户=ID"));
+
+    // Without a document the structure is asked for; no row list, one attach list.
+    const CSendData attachOnly = BuildPanelReportRequest(*dialog, QStringLiteral("312"), QString());
+    EXPECT_EQ(attachOnly.Number1, 312);
+    EXPECT_TRUE(attachOnly.Text10.isEmpty());
+    EXPECT_TRUE(attachOnly.Text6.isEmpty());
+    EXPECT_EQ(attachOnly.SqlText, QStringLiteral("select * from 订单"));
+    EXPECT_EQ(attachOnly.Text17, QStringLiteral("客户=ID"));
+
+    // A document without the report: only the id.
+    const CSendData bare = BuildPanelReportRequest(*dialog, QStringLiteral("999"), document);
+    EXPECT_EQ(bare.Number1, 999);
+    for (const QString &field : {bare.SqlText, bare.Text10, bare.Text6, bare.Text7, bare.Text8, bare.Text17})
+        EXPECT_TRUE(field.isEmpty()) << qPrintable(field);
+
+    // A report named by the command runs without the menu.
+    CSendData seen;
+    EXPECT_TRUE(ChoosePanelReport(*dialog, QStringLiteral("310"), [&](QWidget *parent, const CSendData &request) {
+        EXPECT_EQ(parent, dialog.get());
+        seen.CopyFrom(request);
+    }));
+    EXPECT_EQ(seen.Number1, 310);
+    EXPECT_EQ(seen.SqlText, full.SqlText);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
+} // namespace vesk::test
