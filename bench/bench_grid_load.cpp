@@ -6,7 +6,8 @@
 // peer parses the document and reads every value of every row. Goal: at most 2
 // times the parse, and linear in the rows.
 //
-// Measured two ways. Repeated: many runs in one process, whose heap keeps the
+// Measured three ways. Repeated: many runs in one process, a new grid each time or
+// one grid reloaded (its rows replaced, as paging does); the heap may keep the
 // pages of the runs before. First: each run in a process of its own, as the first
 // load of a session, where every page the load fills is a fresh page the system
 // must supply; the page faults per row are counted beside the time.
@@ -148,6 +149,21 @@ void BM_GridLoad(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Reloads of one grid: its rows replaced by the reply's (the paging and reload of a panel).
+void BM_GridReload(benchmark::State &state)
+{
+    const CGetData &reply = Reply(int(state.range(0)));
+    QWidget window;
+    window.resize(780, 520);
+    auto grid = NewGrid(window);
+    grid->OnLoadReply(reply);
+    for (auto _ : state) {
+        grid->OnLoadReply(reply);
+        benchmark::DoNotOptimize(grid->GetRowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The first run of a process started with "--first=parse:<rows>" or
 // "--first=grid:<rows>": prints its seconds and page faults.
 int RunFirst(const char *what)
@@ -209,6 +225,7 @@ void BM_GridLoadFirst(benchmark::State &state)
 
 BENCHMARK(BM_ParseRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridReload)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // One run per process, five processes; the ratios take the medians of the processor time.
 BENCHMARK(BM_ParseRowsFirst)->Arg(10000)->Arg(100000)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridLoadFirst)->Arg(10000)->Arg(100000)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -228,6 +245,8 @@ int main(int argc, char **argv)
         argc, argv,
         {{"grid load / parse, 10,000 rows", "BM_GridLoad/10000", "BM_ParseRows/10000"},
          {"grid load / parse, 100,000 rows", "BM_GridLoad/100000", "BM_ParseRows/100000"},
+         {"grid reload / parse, 10,000 rows", "BM_GridReload/10000", "BM_ParseRows/10000"},
+         {"grid reload / parse, 100,000 rows", "BM_GridReload/100000", "BM_ParseRows/100000"},
          {"first grid load / first parse, 10,000 rows", first("BM_GridLoadFirst", "10000"),
           first("BM_ParseRowsFirst", "10000")},
          {"first grid load / first parse, 100,000 rows", first("BM_GridLoadFirst", "100000"),
