@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -120,14 +121,25 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The page faults per row of a run, as a counter.
+void CountFaults(benchmark::State &state, long faults)
+{
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["faults/row"] = double(faults) / double(state.iterations() * state.range(0));
+}
+
 // Repeated runs (one untimed run first).
 void BM_ParseRows(benchmark::State &state)
 {
     const CGetData &reply = Reply(int(state.range(0)));
     benchmark::DoNotOptimize(ParseAndReadRows(reply.ResultXml));
-    for (auto _ : state)
+    long faults = 0;
+    for (auto _ : state) {
+        const long before = PageFaults();
         benchmark::DoNotOptimize(ParseAndReadRows(reply.ResultXml));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+        faults += PageFaults() - before;
+    }
+    CountFaults(state, faults);
 }
 
 void BM_GridLoad(benchmark::State &state)
@@ -136,17 +148,20 @@ void BM_GridLoad(benchmark::State &state)
     QWidget window;
     window.resize(780, 520);
     NewGrid(window)->OnLoadReply(reply);
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto grid = NewGrid(window);
+        const long before = PageFaults();
         state.ResumeTiming();
         grid->OnLoadReply(reply);
         benchmark::DoNotOptimize(grid->GetRowCount());
+        faults += PageFaults() - before;
         state.PauseTiming();
         grid.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    CountFaults(state, faults);
 }
 
 // Reloads of one grid: its rows replaced by the reply's (the paging and reload of a panel).
@@ -157,11 +172,14 @@ void BM_GridReload(benchmark::State &state)
     window.resize(780, 520);
     auto grid = NewGrid(window);
     grid->OnLoadReply(reply);
+    long faults = 0;
     for (auto _ : state) {
+        const long before = PageFaults();
         grid->OnLoadReply(reply);
         benchmark::DoNotOptimize(grid->GetRowCount());
+        faults += PageFaults() - before;
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    CountFaults(state, faults);
 }
 
 // The first run of a process started with "--first=parse:<rows>" or
@@ -235,10 +253,17 @@ BENCHMARK(BM_GridLoadFirst)->Arg(10000)->Arg(100000)->Iterations(1)->Repetitions
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool first = argc == 2 && std::strncmp(argv[1], "--first=", 8) == 0;
+    // Repeated runs keep freed memory in the process, as the other benchmarks do;
+    // a first run has the allocator as the program has it.
+    if (!first) {
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    }
     QApplication app(argc, argv);
-    if (argc == 2 && std::strncmp(argv[1], "--first=", 8) == 0)
+    if (first)
         return RunFirst(argv[1] + 8);
-    const auto first = [](const char *name, const char *rows) {
+    const auto median = [](const char *name, const char *rows) {
         return std::string(name) + "/" + rows + "/iterations:1/repeats:5/manual_time_median";
     };
     return vesk::bench::runWithRatios(
@@ -247,10 +272,10 @@ int main(int argc, char **argv)
          {"grid load / parse, 100,000 rows", "BM_GridLoad/100000", "BM_ParseRows/100000"},
          {"grid reload / parse, 10,000 rows", "BM_GridReload/10000", "BM_ParseRows/10000"},
          {"grid reload / parse, 100,000 rows", "BM_GridReload/100000", "BM_ParseRows/100000"},
-         {"first grid load / first parse, 10,000 rows", first("BM_GridLoadFirst", "10000"),
-          first("BM_ParseRowsFirst", "10000")},
-         {"first grid load / first parse, 100,000 rows", first("BM_GridLoadFirst", "100000"),
-          first("BM_ParseRowsFirst", "100000")},
-         {"first grid load, 100,000 / 10,000 rows", first("BM_GridLoadFirst", "100000"),
-          first("BM_GridLoadFirst", "10000")}});
+         {"first grid load / first parse, 10,000 rows", median("BM_GridLoadFirst", "10000"),
+          median("BM_ParseRowsFirst", "10000")},
+         {"first grid load / first parse, 100,000 rows", median("BM_GridLoadFirst", "100000"),
+          median("BM_ParseRowsFirst", "100000")},
+         {"first grid load, 100,000 / 10,000 rows", median("BM_GridLoadFirst", "100000"),
+          median("BM_GridLoadFirst", "10000")}});
 }

@@ -26,6 +26,7 @@ struct Block {
     std::uint32_t live = 0;
     std::uint32_t bumped = 1; // slots handed out at least once; slot 0 is this record
     bool open = false;        // in the list of blocks with a free slot
+    bool reused = false;      // emptied and kept, none of its slots handed out since
 };
 static_assert(sizeof(Block) <= SlotSize);
 
@@ -68,8 +69,10 @@ public:
             ++blocks_;
             Open(block);
         }
-        if (block->live == 0 && block->bumped > 1)
+        if (block->reused) {
+            block->reused = false;
             --emptyBlocks_; // a kept empty block in use again
+        }
         void *slot;
         if (block->freeSlots) {
             slot = block->freeSlots;
@@ -96,6 +99,10 @@ public:
         if (block->live > 0)
             return;
         if (emptyBlocks_ < KeptEmptyBlocks) {
+            // Handed out from its start again, in address order.
+            block->freeSlots = nullptr;
+            block->bumped = 1;
+            block->reused = true;
             ++emptyBlocks_;
             return;
         }
