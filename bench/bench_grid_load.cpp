@@ -7,10 +7,11 @@
 // times the parse, and linear in the rows.
 //
 // Measured three ways. Repeated: many runs in one process, a new grid each time or
-// one grid reloaded (its rows replaced, as paging does); the heap may keep the
-// pages of the runs before. First: each run in a process of its own, as the first
-// load of a session, where every page the load fills is a fresh page the system
-// must supply; the page faults per row are counted beside the time.
+// one grid reloaded (its rows replaced, as paging does), with freed memory kept in
+// the process, so that the work is measured. First: each run in a process of its
+// own, as the first load of a session, where every page the load fills is a fresh
+// page the system must supply (on a virtual machine often the larger part of the
+// cost); the page faults per row are counted beside the time.
 #include "peer_ratios.h"
 
 #include "grid/grid_ctrl.h"
