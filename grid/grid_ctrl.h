@@ -2,6 +2,7 @@
 
 #include "grid/extent_list.h"
 #include "grid/grid_cell_item.h"
+#include "grid/grid_cell_pool.h"
 #include "grid/grid_operation.h"
 #include "controls/title_tip_wnd.h"
 
@@ -514,7 +515,8 @@ protected:
     GridCellID m_idCurrentCell; // the focus cell
 
 private:
-    using Row = std::vector<std::unique_ptr<CGridCellItem>>;
+    // A row's cells; the list itself comes from the cell pool when it fits a slot.
+    using Row = std::vector<std::unique_ptr<CGridCellItem>, GridCellPool::Allocator<std::unique_ptr<CGridCellItem>>>;
 
     void PreSubclassWindow();
     void ClearSelection();
