@@ -140,8 +140,9 @@ void CSqlCalDlg::OnInitDialog()
         Results->clear();
         Results->addItems(Candidates.split(u';', Qt::SkipEmptyParts));
         Results->setCurrentIndex(-1);
-        // The stored control by its whole name, else the first that begins with it.
-        if (!SelectComboItemByText(Result, Results))
+        // The stored control by its whole name, else the first that begins with it;
+        // a new calculation has none chosen (an empty text would begin every entry).
+        if (!Result.isEmpty() && !SelectComboItemByText(Result, Results))
             SelectComboItemByPrefix(Results, Result);
     }
     FillFieldList(Results->currentIndex() >= 0 ? Results->currentText() : QString());
