@@ -9,6 +9,7 @@
 #include "support/grab_png.h"
 
 #include "designer/editors/item_list_editor.h"
+#include "designer/editors/rule_editor_entry.h"
 #include "designer/editors/sql_cal_dlg.h"
 #include "designer/grid/grid_base_set.h"
 #include "designer/grid/grid_cal_set.h"
@@ -480,6 +481,38 @@ TEST_P(GridSettingsTest, TheCalculationPageStoresRulesAtOnceAndVerificationsOnly
     sheet->OkButton()->click();
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
     EXPECT_EQ(grid->SqlVerify, QString());
+}
+
+TEST_P(GridSettingsTest, TheRuleButtonsOpenTheEditorsOnTheGridAsStored)
+{
+    CDlgView &view = OpenGoodsPanel();
+    CGridCtrl *grid = Grid(view, QStringLiteral("货品表"));
+    ASSERT_NE(grid, nullptr);
+    auto sheet = Sheet(view, grid);
+    auto *page = sheet->FindPage<CGridBaseSet>();
+    // The name typed but not confirmed is not the one the rules are kept under.
+    page->NameEdit->setText(QStringLiteral("未确认的名字"));
+
+    page->WorkflowButton->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("“工作流”在此版本中尚不可用。"));
+
+    QList<std::pair<QString, ControlRulesOwner>> opened;
+    RegisterWorkflowEditor([&](QWidget *, const ControlRulesOwner &owner) { opened.append({"工作流", owner}); });
+    RegisterSmsTriggerEditor([&](QWidget *, const ControlRulesOwner &owner) { opened.append({"短信", owner}); });
+    page->WorkflowButton->click();
+    page->SmsTriggerButton->click();
+    RegisterWorkflowEditor(nullptr);
+    RegisterSmsTriggerEditor(nullptr);
+    ASSERT_EQ(opened.size(), 2);
+    for (const auto &[editor, owner] : opened) {
+        SCOPED_TRACE(qPrintable(editor));
+        EXPECT_EQ(owner.NodeId, kGoodsNode);
+        EXPECT_EQ(owner.ControlName, QStringLiteral("货品表"));
+    }
+    EXPECT_EQ(opened[0].second.DataList, QString());
+    EXPECT_EQ(opened[1].second.DataList, QStringLiteral("货品"));
+    EXPECT_EQ(grid->ControlName, QStringLiteral("货品表"));
 }
 
 TEST_P(GridSettingsTest, ChangesMadeInTheSheetAreSavedReopenedAndShownByTheRunningGrid)
