@@ -348,6 +348,7 @@ TEST_P(GridSettingsTest, TheSqlCalculationEditorPairsFieldsOfTheResultWithColumn
         EXPECT_EQ(Entries(dialog->Fields->OpenCombo()), (QStringList{"", "总数", "名"}));
         dialog->Fields->SetItemText(1, 1, QStringLiteral("总数"));
         dialog->Fields->SetItemText(2, 1, QStringLiteral("名"));
+        grabToPng(dialog.get(), Png("sql-calculation"));
         boxes.clear();
         dialog->OkButton()->click();
         EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join('\n'));
