@@ -1,6 +1,7 @@
 #include "designer/properties/control_properties.h"
 
 #include "designer/dlg_view.h"
+#include "designer/grid/grid_property_set.h"
 #include "designer/properties/button_property.h"
 #include "designer/properties/chart_property.h"
 #include "designer/properties/check_properties.h"
@@ -87,6 +88,7 @@ struct PropertyDialogEntry {
 // One line per control kind whose dialog is built.
 constexpr PropertyDialogEntry kPropertyDialogs[] = {
     {CONTROL_CHECKBOX, &OpenCheckProperty},
+    {CONTROL_GRID, &OpenGridPropertySet},
     {CONTROL_BUTTON, &OpenButtonProperty},
     {CONTROL_CHART, &OpenChartProperty},
     {CONTROL_CHECKLIST, &OpenCheckListBoxProperty},
