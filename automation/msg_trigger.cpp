@@ -135,10 +135,14 @@ void CMsgSet::OnInitDialog()
             PhoneFields->addItems(names);
         }
     }
-    SelectComboItemByPrefix(Moments, Moment);
+    // An unset moment or field stays unset: an empty prefix would pick the first entry.
+    Moments->setCurrentIndex(-1);
+    if (!Moment.isEmpty())
+        SelectComboItemByPrefix(Moments, Moment);
     PhoneFields->setCurrentIndex(-1);
     PhoneFields->setEditText(QString());
-    SelectComboItemByPrefix(PhoneFields, PhoneField);
+    if (!PhoneField.isEmpty())
+        SelectComboItemByPrefix(PhoneFields, PhoneField);
     ContentEdit->setPlainText(Content);
 }
 
