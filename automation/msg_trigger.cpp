@@ -135,14 +135,10 @@ void CMsgSet::OnInitDialog()
             PhoneFields->addItems(names);
         }
     }
-    // An unset moment or field stays unset: an empty prefix would pick the first entry.
-    Moments->setCurrentIndex(-1);
-    if (!Moment.isEmpty())
-        SelectComboItemByPrefix(Moments, Moment);
+    SelectComboItemByPrefix(Moments, Moment);
     PhoneFields->setCurrentIndex(-1);
     PhoneFields->setEditText(QString());
-    if (!PhoneField.isEmpty())
-        SelectComboItemByPrefix(PhoneFields, PhoneField);
+    SelectComboItemByPrefix(PhoneFields, PhoneField);
     ContentEdit->setPlainText(Content);
 }
 

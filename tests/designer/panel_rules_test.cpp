@@ -188,7 +188,11 @@ TEST_P(PanelRulesTest, RulesEditedFromThePanelRunWhenTheRunningPanelSaves)
     });
     WhenModal<CMsgSet> message([&](CMsgSet &dialog) {
         EXPECT_TRUE(Entries(dialog.PhoneFields).contains(QStringLiteral("电话")));
-        // No moment: said so, the dialog stays.
+        // A new rule starts with the first moment and the first text column.
+        EXPECT_EQ(dialog.Moments->currentText(), QStringLiteral("新增后"));
+        EXPECT_GE(dialog.PhoneFields->currentIndex(), 0);
+        // No moment (as for a stored code that names none): said so, the dialog stays.
+        dialog.Moments->setCurrentIndex(-1);
         boxes.clear();
         dialog.OnOK();
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("触发时刻未选")});
