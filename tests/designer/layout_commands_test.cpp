@@ -169,6 +169,21 @@ TEST_P(LayoutCommandsTest, AConvertedControlKeepsItsNameAndPlaceThroughASave)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请选择要改变类型的控件")});
 
     Pick(view, {"金额", "内层"});
+    // "确定" without a kind says so once and converts nothing.
+    {
+        boxes.clear();
+        WhenModal<CConvertCtrl> none([](CConvertCtrl &dialog) {
+            EXPECT_EQ(dialog.Kinds->count(), 13);
+            EXPECT_EQ(dialog.Kinds->itemText(12), QStringLiteral("Chart"));
+            EXPECT_EQ(ConvertTargets()[12].Kind, CONTROL_CHART);
+            dialog.OnOK();
+        });
+        view.OnCommand(ID_CONVERT_CONTROL);
+        ASSERT_EQ(none.Met(), 1);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请选择要更改成的控件类型")});
+        EXPECT_EQ(GetControlTypeCode(Control(view, QStringLiteral("金额"))), CONTROL_STATIC);
+        EXPECT_EQ(view.Modified, 0);
+    }
     WhenModal<CConvertCtrl> choose([](CConvertCtrl &dialog) {
         const auto &targets = ConvertTargets();
         const auto edit = std::find_if(targets.begin(), targets.end(), [](const ConvertTarget &t) { return t.Kind == 3; });
