@@ -326,6 +326,68 @@ TEST_P(PanelRulesTest, AnEditedRulesReplyLandsOnItsOwnRow)
     EXPECT_EQ(dialog.List()->Cell(0, 0), second);
 }
 
+TEST_P(PanelRulesTest, AStoredMomentThatNamesNoneIsStoredAsNoneOrRefused)
+{
+    exec(QStringLiteral("insert into WorkFlow(ID,CtrlName,STime,Engine,TouchCon,Flow) values(%1,'客户面板',2,1,'select 1',"
+                        "'<Contents><ITEM ConVal=\"1\" SwitchNode=\"11;23;46\">tip</ITEM></Contents>')")
+             .arg(kCustomerNode));
+    exec(QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) values(%1,'客户面板',2,'电话','m')")
+             .arg(kCustomerNode));
+
+    // Workflow: no moment shown; confirmed as it is, stored with -1 and no branch.
+    CWorkFlow workflows;
+    workflows.NodeId = kCustomerNode;
+    workflows.ControlName = QStringLiteral("客户面板");
+    workflows.OnInitDialog();
+    ASSERT_EQ(workflows.List()->RowCount(), 1);
+    workflows.List()->SetSelectionMark(0);
+    {
+        WhenModal<CWorkFlowProperty> edit([](CWorkFlowProperty &dialog) {
+            EXPECT_EQ(dialog.Moments->currentIndex(), -1);
+            EXPECT_EQ(dialog.Engines->currentText(), QStringLiteral("SQL"));
+            ASSERT_EQ(dialog.Branches->List()->RowCount(), 1);
+            EXPECT_EQ(dialog.Branches->List()->Cell(0, 1), QStringLiteral("11;23;46"));
+            dialog.Branches->List()->SetSelectionMark(0);
+            dialog.Branches->DeleteButton()->click();
+            dialog.OnOK();
+        });
+        workflows.ListBox()->EditButton()->click();
+        ASSERT_EQ(edit.Met(), 1);
+    }
+    EXPECT_EQ(workflows.List()->Row(0).mid(1), (QStringList{"-1", "1", "select 1", ""}));
+    EXPECT_EQ(Scalar(QStringLiteral("select STime from WorkFlow where ID=%1").arg(kCustomerNode)), QStringLiteral("-1"));
+
+    // Short message: no moment shown, and "确定" without one is refused.
+    CMsgTrigger messages;
+    messages.NodeId = kCustomerNode;
+    messages.ControlName = QStringLiteral("客户面板");
+    messages.TableName = QStringLiteral("客户");
+    messages.OnInitDialog();
+    ASSERT_EQ(messages.List()->RowCount(), 1);
+    messages.List()->SetSelectionMark(0);
+    {
+        WhenModal<CMsgSet> edit([this](CMsgSet &dialog) {
+            EXPECT_EQ(dialog.Moments->currentIndex(), -1);
+            EXPECT_EQ(dialog.PhoneFields->currentText(), QStringLiteral("电话"));
+            boxes.clear();
+            dialog.OnOK();
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("触发时刻未选")});
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.reject();
+        });
+        messages.ListBox()->EditButton()->click();
+        ASSERT_EQ(edit.Met(), 1);
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select STime from Msg where ID=%1").arg(kCustomerNode)), QStringLiteral("2"));
+
+    // Without a node the workflow list asks nothing.
+    const auto recording = RecordRequests();
+    CWorkFlow unbound;
+    unbound.OnInitDialog();
+    EXPECT_EQ(unbound.List()->RowCount(), 0);
+    EXPECT_TRUE(recording->requests.isEmpty());
+}
+
 VESK_DATABASE_TEST_SUITE(PanelRulesTest);
 
 } // namespace
