@@ -5,6 +5,7 @@
 #include "designer/properties/button_property.h"
 #include "designer/properties/chart_property.h"
 #include "designer/properties/check_properties.h"
+#include "designer/properties/panel_property.h"
 
 #include "controls/chart_view.h"
 #include "controls/check_button.h"
@@ -87,6 +88,7 @@ struct PropertyDialogEntry {
 
 // One line per control kind whose dialog is built.
 constexpr PropertyDialogEntry kPropertyDialogs[] = {
+    {CONTROL_PANEL, &OpenPanelProperty},
     {CONTROL_CHECKBOX, &OpenCheckProperty},
     {CONTROL_GRID, &OpenGridPropertySet},
     {CONTROL_BUTTON, &OpenButtonProperty},
