@@ -1,7 +1,7 @@
 #include "designer/grid/grid_base_set.h"
 
 #include "designer/dlg_view.h"
-#include "designer/editors/rule_editor_entry.h"
+#include "designer/rule_editors.h"
 
 #include "runtime/control_type_code.h"
 
@@ -323,11 +323,11 @@ void CGridBaseSet::WriteToGrid()
 void CGridBaseSet::OnWorkflow()
 {
     if (Grid)
-        OpenWorkflowEditor(window(), {Canvas ? Canvas->NodeId : -1, Grid->ControlName, QString()});
+        RunWorkflowEditor(window(), Canvas ? Canvas->NodeId : -1, Grid->ControlName);
 }
 
 void CGridBaseSet::OnSmsTrigger()
 {
     if (Grid)
-        OpenSmsTriggerEditor(window(), {Canvas ? Canvas->NodeId : -1, Grid->ControlName, Grid->DataList});
+        RunSmsTriggerEditor(window(), Canvas ? Canvas->NodeId : -1, Grid->ControlName, Grid->DataList);
 }

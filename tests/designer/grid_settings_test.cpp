@@ -9,7 +9,7 @@
 #include "support/grab_png.h"
 
 #include "designer/editors/item_list_editor.h"
-#include "designer/editors/rule_editor_entry.h"
+#include "designer/rule_editors.h"
 #include "designer/editors/sql_cal_dlg.h"
 #include "designer/grid/grid_base_set.h"
 #include "designer/grid/grid_cal_set.h"
@@ -498,21 +498,21 @@ TEST_P(GridSettingsTest, TheRuleButtonsOpenTheEditorsOnTheGridAsStored)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, QStringLiteral("“工作流”在此版本中尚不可用。"));
 
-    QList<std::pair<QString, ControlRulesOwner>> opened;
-    RegisterWorkflowEditor([&](QWidget *, const ControlRulesOwner &owner) { opened.append({"工作流", owner}); });
-    RegisterSmsTriggerEditor([&](QWidget *, const ControlRulesOwner &owner) { opened.append({"短信", owner}); });
+    // Each opened editor as its name, node, control and table.
+    QList<QStringList> opened;
+    RegisterRuleEditors(
+        [&](QWidget *, int nodeId, const QString &controlName) {
+            opened.append(QStringList{QStringLiteral("工作流"), QString::number(nodeId), controlName, QString()});
+        },
+        [&](QWidget *, int nodeId, const QString &controlName, const QString &tableName) {
+            opened.append(QStringList{QStringLiteral("短信"), QString::number(nodeId), controlName, tableName});
+        });
     page->WorkflowButton->click();
     page->SmsTriggerButton->click();
-    RegisterWorkflowEditor(nullptr);
-    RegisterSmsTriggerEditor(nullptr);
+    RegisterRuleEditors(nullptr, nullptr);
     ASSERT_EQ(opened.size(), 2);
-    for (const auto &[editor, owner] : opened) {
-        SCOPED_TRACE(qPrintable(editor));
-        EXPECT_EQ(owner.NodeId, kGoodsNode);
-        EXPECT_EQ(owner.ControlName, QStringLiteral("货品表"));
-    }
-    EXPECT_EQ(opened[0].second.DataList, QString());
-    EXPECT_EQ(opened[1].second.DataList, QStringLiteral("货品"));
+    EXPECT_EQ(opened[0], (QStringList{QStringLiteral("工作流"), QString::number(kGoodsNode), QStringLiteral("货品表"), QString()}));
+    EXPECT_EQ(opened[1], (QStringList{QStringLiteral("短信"), QString::number(kGoodsNode), QStringLiteral("货品表"), QStringLiteral("货品")}));
     EXPECT_EQ(grid->ControlName, QStringLiteral("货品表"));
 }
 
