@@ -157,8 +157,9 @@ protected:
         return dynamic_cast<T *>(Control(*view, name));
     }
 
-    // The record of a control in the stored design, at any depth.
-    const CDlgFile *StoredControl(const QString &name)
+    // The record of a control in the stored design, at any depth (held until the
+    // next call).
+    CDlgFile *StoredControl(const QString &name)
     {
         stored = StoredDesign(kNode);
         std::function<const CDlgFile *(const CDlgFile &)> find = [&](const CDlgFile &parent) -> const CDlgFile * {
@@ -173,7 +174,7 @@ protected:
             }
             return nullptr;
         };
-        return stored ? find(*stored) : nullptr;
+        return stored ? const_cast<CDlgFile *>(find(*stored)) : nullptr;
     }
 
     // Saves the design as the canvas's command does; the "保存成功!" box taken.
