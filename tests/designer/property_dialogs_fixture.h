@@ -7,6 +7,7 @@
 #include "designer_fixture.h"
 
 #include "runtime/my_log.h"
+#include "support/grab_png.h"
 
 #include "core/result_rows.h"
 #include "shell/shell_requests.h"
@@ -211,11 +212,15 @@ protected:
         EXPECT_EQ(modal.Met(), 1) << qPrintable(name);
     }
 
-    // "属性设置" on the control, its dialog of class D confirmed as it opened.
+    // "属性设置" on the control, its dialog of class D grabbed to the PNG `png` and
+    // confirmed as it opened.
     template <class D>
-    void ConfirmUnchanged(const QString &name)
+    void ConfirmUnchanged(const QString &name, const char *png)
     {
-        WithDialog<D>(name, [](D &dialog) { dialog.OkButton()->click(); });
+        WithDialog<D>(name, [&](D &dialog) {
+            grabToPng(&dialog, Png(png));
+            dialog.OkButton()->click();
+        });
     }
 
     // The saved panel as it runs.

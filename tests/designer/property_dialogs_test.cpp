@@ -20,7 +20,10 @@
 #include "designer/editors/item_list_editor.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,22 +39,23 @@ using PropertyRoundTripTest = PropertyDialogsTest;
 
 TEST_P(PropertyRoundTripTest, EachDialogConfirmedUnchangedKeepsTheDesignsBytes)
 {
-    using Confirm = void (PropertyRoundTripTest::*)(const QString &);
+    using Confirm = void (PropertyRoundTripTest::*)(const QString &, const char *);
     const struct {
         const char *name;
         Confirm confirm;
+        const char *png;
     } cases[] = {
-        {"部门树", &PropertyRoundTripTest::ConfirmUnchanged<CTreeProperty>},
-        {"明细", &PropertyRoundTripTest::ConfirmUnchanged<CListCtrlProperty>},
-        {"车辆", &PropertyRoundTripTest::ConfirmUnchanged<CIconGridProperty>},
-        {"页签", &PropertyRoundTripTest::ConfirmUnchanged<CTabCtrlProperty>},
-        {"标题", &PropertyRoundTripTest::ConfirmUnchanged<CStaticPropertyDlg>},
-        {"类别", &PropertyRoundTripTest::ConfirmUnchanged<CSelectProperty>},
+        {"部门树", &PropertyRoundTripTest::ConfirmUnchanged<CTreeProperty>, "tree-property"},
+        {"明细", &PropertyRoundTripTest::ConfirmUnchanged<CListCtrlProperty>, "list-ctrl-property"},
+        {"车辆", &PropertyRoundTripTest::ConfirmUnchanged<CIconGridProperty>, "icon-grid-property"},
+        {"页签", &PropertyRoundTripTest::ConfirmUnchanged<CTabCtrlProperty>, "tab-ctrl-property"},
+        {"标题", &PropertyRoundTripTest::ConfirmUnchanged<CStaticPropertyDlg>, "static-property"},
+        {"类别", &PropertyRoundTripTest::ConfirmUnchanged<CSelectProperty>, "select-property"},
     };
     for (const auto &c : cases) {
         const QString name = QString::fromUtf8(c.name);
         view->Modified = 0;
-        ASSERT_NO_FATAL_FAILURE((this->*c.confirm)(name));
+        ASSERT_NO_FATAL_FAILURE((this->*c.confirm)(name, c.png));
         EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
         EXPECT_EQ(view->Modified, 1) << c.name;
         ASSERT_NO_FATAL_FAILURE(Save());
@@ -381,6 +385,60 @@ TEST_P(PropertyApplyTest, CollectionListColumnsAreCheckedAndTheRunningListHasThe
     EXPECT_EQ(running->horizontalHeaderItem(1)->text(), QStringLiteral("数量"));
     EXPECT_EQ(running->columnWidth(1), 60);
     EXPECT_EQ(running->ReadOnly, 1);
+}
+
+
+// "字体设置" on the static opens the font dialog with its colour chooser; the font
+// and colour chosen reach the canvas's static at once, stay after "退出", and the
+// running static shows them.
+TEST_P(PropertyApplyTest, FontAndColourChosenReachTheStaticAtOnceAndStayAfterExit)
+{
+    auto *live = Live<CStaticCh>(QStringLiteral("标题"));
+    ASSERT_NE(live, nullptr);
+    const QString family = QFontDatabase::families().value(0);
+    ASSERT_FALSE(family.isEmpty());
+    const QColor colour(0x12, 0x34, 0x56);
+    QColor initialColour;
+    WhenModal<QColorDialog> colours([&](QColorDialog &dialog) {
+        initialColour = dialog.currentColor();
+        dialog.setCurrentColor(colour);
+        dialog.accept();
+    });
+    WhenModal<QDialog> fonts([&](QDialog &dialog) {
+        auto *page = dialog.findChild<QFontDialog *>();
+        if (!page)
+            return;
+        QFont font(family);
+        font.setPointSize(15);
+        page->setCurrentFont(font);
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("颜色..."))
+                button->click();
+        grabToPng(&dialog, Png("static-font"));
+        dialog.accept();
+    });
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CStaticPropertyDlg>(QStringLiteral("标题"), [&](CStaticPropertyDlg &dialog) {
+        dialog.FontButton->click();
+        dialog.CancelButton()->click();
+    }));
+    EXPECT_EQ(colours.Met(), 1);
+    // The colour chooser opened on the static's own red.
+    EXPECT_EQ(initialColour, QColor(0xC0, 0, 0));
+    EXPECT_EQ(live->Font.LogFont.lfHeight, -20);
+    EXPECT_EQ(live->Font.FaceName(), family);
+    EXPECT_EQ(live->Font.Color(), colour);
+    EXPECT_EQ(live->font().family(), family);
+    EXPECT_EQ(view->Modified, 1);
+    ASSERT_NO_FATAL_FAILURE(Save());
+
+    auto panel = RunPanel();
+    auto *running = Running<CStaticCh>(*panel, QStringLiteral("标题"));
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->font().family(), family);
+    EXPECT_EQ(running->font().pixelSize(), 20);
+    EXPECT_EQ(running->palette().color(QPalette::WindowText), colour);
+    // Everything else stayed as it was: "退出" applied nothing.
+    EXPECT_EQ(running->text(), QStringLiteral("客户名称"));
 }
 
 } // namespace
