@@ -3,6 +3,7 @@
 #include "designer/dlg_view.h"
 #include "designer/editors/item_list_editor.h"
 #include "designer/editors/message_edit.h"
+#include "designer/properties/open_property_dialog.h"
 #include "designer/properties/stored_entry.h"
 
 #include "controls/icon_view.h"
@@ -316,15 +317,5 @@ void WriteIconBoardDesign(const CIconView &board, CDlgFile &record)
 
 int OpenIconGridProperty(CDlgView &canvas, QWidget *control)
 {
-    auto *board = dynamic_cast<CIconView *>(control);
-    if (!board)
-        return -1;
-    CIconGridProperty dialog(&canvas);
-    dialog.Board = board;
-    dialog.Canvas = &canvas;
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    if (CDlgFile *record = canvas.Designs.RecordOf(board))
-        WriteIconBoardDesign(*board, *record);
-    return 1;
+    return OpenPropertyDialog(canvas, control, &CIconGridProperty::Board, &WriteIconBoardDesign);
 }

@@ -3,6 +3,7 @@
 #include "designer/dlg_view.h"
 #include "designer/editors/item_list_editor.h"
 #include "designer/editors/message_edit.h"
+#include "designer/properties/open_property_dialog.h"
 
 #include "core/dlg_file.h"
 #include "core/xml_doc.h"
@@ -224,15 +225,5 @@ void WriteSelfListDesign(const CSelfListCtrl &list, CDlgFile &record)
 
 int OpenListCtrlProperty(CDlgView &canvas, QWidget *control)
 {
-    auto *list = dynamic_cast<CSelfListCtrl *>(control);
-    if (!list)
-        return -1;
-    CListCtrlProperty dialog(&canvas);
-    dialog.List = list;
-    dialog.Canvas = &canvas;
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    if (CDlgFile *record = canvas.Designs.RecordOf(list))
-        WriteSelfListDesign(*list, *record);
-    return 1;
+    return OpenPropertyDialog(canvas, control, &CListCtrlProperty::List, &WriteSelfListDesign);
 }

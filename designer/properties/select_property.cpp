@@ -3,6 +3,7 @@
 #include "designer/dlg_view.h"
 #include "designer/editors/item_list_editor.h"
 #include "designer/editors/message_edit.h"
+#include "designer/properties/open_property_dialog.h"
 #include "designer/properties/text_change_messages.h"
 
 #include "controls/list_box_ch.h"
@@ -116,15 +117,5 @@ void WriteDropDownDesign(const CListBoxCh &dropDown, CDlgFile &record)
 
 int OpenSelectProperty(CDlgView &canvas, QWidget *control)
 {
-    auto *dropDown = dynamic_cast<CListBoxCh *>(control);
-    if (!dropDown)
-        return -1;
-    CSelectProperty dialog(&canvas);
-    dialog.DropDown = dropDown;
-    dialog.Canvas = &canvas;
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    if (CDlgFile *record = canvas.Designs.RecordOf(dropDown))
-        WriteDropDownDesign(*dropDown, *record);
-    return 1;
+    return OpenPropertyDialog(canvas, control, &CSelectProperty::DropDown, &WriteDropDownDesign);
 }

@@ -5,6 +5,7 @@
 #include "designer/editors/item_list_editor.h"
 #include "designer/editors/message_edit.h"
 #include "designer/editors/trigger_dlg.h"
+#include "designer/properties/open_property_dialog.h"
 #include "designer/properties/stored_entry.h"
 
 #include "controls/tree_ctrl_ch.h"
@@ -221,15 +222,5 @@ void WriteTreeDesign(const CTreeCtrlCh &tree, CDlgFile &record)
 
 int OpenTreeProperty(CDlgView &canvas, QWidget *control)
 {
-    auto *tree = dynamic_cast<CTreeCtrlCh *>(control);
-    if (!tree)
-        return -1;
-    CTreeProperty dialog(&canvas);
-    dialog.Tree = tree;
-    dialog.Canvas = &canvas;
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    if (CDlgFile *record = canvas.Designs.RecordOf(tree))
-        WriteTreeDesign(*tree, *record);
-    return 1;
+    return OpenPropertyDialog(canvas, control, &CTreeProperty::Tree, &WriteTreeDesign);
 }

@@ -385,6 +385,7 @@ TEST_P(PropertyApplyTest, CollectionListColumnsAreCheckedAndTheRunningListHasThe
     EXPECT_EQ(running->horizontalHeaderItem(1)->text(), QStringLiteral("数量"));
     EXPECT_EQ(running->columnWidth(1), 60);
     EXPECT_EQ(running->ReadOnly, 1);
+    grabToPng(panel.get(), Png("property-dialogs-run"));
 }
 
 
