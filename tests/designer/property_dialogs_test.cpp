@@ -270,6 +270,15 @@ TEST_P(PropertyApplyTest, IconBoardListsPicturesInAnyCaseAndRunsWithTheAppliedLa
     EXPECT_EQ(running->BackgroundImage, QStringLiteral("van.Jpg"));
     EXPECT_EQ(running->CellWidth, 90);
     EXPECT_EQ(running->IconSize, QStringLiteral("32*32"));
+
+    // A stored picture gone from "Res" is not selected, and confirming clears it.
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("Res/van.Jpg"))));
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CIconGridProperty>(QStringLiteral("车辆"), [](CIconGridProperty &dialog) {
+        EXPECT_EQ(dialog.Backgrounds->currentIndex(), -1);
+        dialog.OkButton()->click();
+    }));
+    ASSERT_NO_FATAL_FAILURE(Save());
+    EXPECT_EQ(StoredControl(QStringLiteral("车辆"))->String(6), QString());
 }
 
 // The tree: columns offered by type, panels without a name left out, the
