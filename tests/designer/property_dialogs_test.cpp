@@ -134,6 +134,16 @@ TEST_P(PropertyApplyTest, StaticTextListsParametersAppliesItsLookAndRunsAsSaved)
     EXPECT_TRUE(running->alignment() & Qt::AlignLeft);
     EXPECT_TRUE(running->wordWrap());
     EXPECT_EQ(running->Str4, QStringLiteral("编号;类别"));
+
+    // A text that is a plain decimal number shows on the canvas with the system's
+    // decimals; the stored text stays as typed.
+    ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(2));
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CStaticPropertyDlg>(QStringLiteral("客户名"), [](CStaticPropertyDlg &dialog) {
+        dialog.TextEdit->setText(QStringLiteral("3.14159"));
+        dialog.OkButton()->click();
+    }));
+    EXPECT_EQ(live->text(), QStringLiteral("3.14"));
+    EXPECT_EQ(live->Caption, QStringLiteral("3.14159"));
 }
 
 // The drop-down: a fixed list, the style and the default option reach the
