@@ -18,6 +18,7 @@
 #include "controls/tree_ctrl_ch.h"
 #include "designer/editors/designer_list.h"
 #include "designer/editors/item_list_editor.h"
+#include "designer/editors/trigger_dlg.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -345,6 +346,36 @@ TEST_P(PropertyApplyTest, TreeOffersColumnsByTypeChecksTheNumberRuleAndRunsAsSav
     EXPECT_EQ(running->RootNodeName, QStringLiteral("公司"));
     EXPECT_EQ(running->MessageParameterField, QStringLiteral("名称"));
     EXPECT_EQ(running->EditDlgName, QStringLiteral("编辑部门-132"));
+}
+
+// The tree's triggers are written at once under the name the tree bears, a quote
+// in it included: "取消" keeps an added trigger, and the list finds it again.
+TEST_P(PropertyApplyTest, TreeTriggersAreStoredAtOnceUnderANameWithAQuote)
+{
+    const QString name = QStringLiteral("O'部门");
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CTreeProperty>(QStringLiteral("部门树"), [&](CTreeProperty &dialog) {
+        dialog.NameEdit->setText(name);
+        dialog.OkButton()->click();
+    }));
+    WhenModal<CTriggerDlg> trigger([](CTriggerDlg &dialog) {
+        dialog.NameEdit->setText(QStringLiteral("记日志"));
+        dialog.Moments->setCurrentIndex(0);
+        dialog.StatementEdit->setPlainText(QStringLiteral("insert into 日志 values(1)"));
+        dialog.OkButton()->click();
+    });
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CTreeProperty>(name, [](CTreeProperty &dialog) {
+        EXPECT_EQ(dialog.Triggers->List()->topLevelItemCount(), 0);
+        dialog.Triggers->AddButton()->click();
+        EXPECT_EQ(dialog.Triggers->List()->topLevelItemCount(), 1);
+        dialog.CancelButton()->click();
+    }));
+    EXPECT_EQ(trigger.Met(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select CtrlName from TheTrigger where Name='记日志'")), name);
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CTreeProperty>(name, [](CTreeProperty &dialog) {
+        ASSERT_EQ(dialog.Triggers->List()->topLevelItemCount(), 1);
+        EXPECT_EQ(dialog.Triggers->List()->topLevelItem(0)->text(1), QStringLiteral("记日志"));
+        dialog.CancelButton()->click();
+    }));
 }
 
 // The collection list: the column dialog's checks in order, column changes at
