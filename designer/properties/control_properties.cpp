@@ -5,7 +5,13 @@
 #include "designer/properties/button_property.h"
 #include "designer/properties/chart_property.h"
 #include "designer/properties/check_properties.h"
+#include "designer/properties/icon_grid_property.h"
+#include "designer/properties/list_ctrl_property.h"
 #include "designer/properties/panel_property.h"
+#include "designer/properties/select_property.h"
+#include "designer/properties/static_property.h"
+#include "designer/properties/tab_ctrl_property.h"
+#include "designer/properties/tree_property.h"
 
 #include "controls/chart_view.h"
 #include "controls/check_button.h"
@@ -94,6 +100,12 @@ constexpr PropertyDialogEntry kPropertyDialogs[] = {
     {CONTROL_BUTTON, &OpenButtonProperty},
     {CONTROL_CHART, &OpenChartProperty},
     {CONTROL_CHECKLIST, &OpenCheckListBoxProperty},
+    {CONTROL_TREE, &OpenTreeProperty},
+    {CONTROL_SELFLIST, &OpenListCtrlProperty},
+    {CONTROL_ICONBOARD, &OpenIconGridProperty},
+    {CONTROL_TABCTRL, &OpenTabCtrlProperty},
+    {CONTROL_STATIC, &OpenStaticProperty},
+    {CONTROL_DROPDOWN, &OpenSelectProperty},
 };
 
 } // namespace
