@@ -53,20 +53,24 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
 
 void ForgetRuleRowsTouchedBy(RuleRows *rules, const QStringList &statements)
 {
-    const auto names = [&](const char *table) {
-        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QLatin1String(table)),
-                                      QRegularExpression::CaseInsensitiveOption);
+    // Compiled once: every row write asks.
+    static const QRegularExpression calculations(QStringLiteral("\\bSQLCal\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression workflow(QStringLiteral("\\bWorkFlow\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression messages(QStringLiteral("\\bMsg\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto names = [&](const QRegularExpression &word) {
         for (const QString &text : statements) {
-            if (text.contains(word))
+            if (!text.isEmpty() && text.contains(word))
                 return true;
         }
         return false;
     };
-    if (names("SQLCal"))
+    if (names(calculations))
         rules->Calculations.reset();
-    if (names("WorkFlow"))
+    if (names(workflow))
         rules->Workflow.reset();
-    if (names("Msg"))
+    if (names(messages))
         rules->Messages.reset();
 }
 
