@@ -11,6 +11,8 @@
 #include "data/rule_params.h"
 #include "data/rule_rows.h"
 
+#include "platform/db/statement_failure.h"
+
 #include <QStringList>
 
 QString CalculationRulesQuery(int moment, const CSendData &request)
@@ -53,6 +55,8 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             ReportRefusedParam(word, command);
             return false;
         }
+        // A statement that fails here rolls the write back.
+        const platform::db::FailureEndsTransaction ends;
         CADORecordset source(service.m_MainConnection);
         {
             const ExecutorStatements own;
