@@ -2,6 +2,7 @@
 
 #include "automation/auto_par_set.h"
 #include "automation/auto_transaction.h"
+#include "automation/auto_transaction_set.h"
 #include "automation/transaction_tip.h"
 
 void RegisterAutomation()
@@ -9,4 +10,5 @@ void RegisterAutomation()
     RegisterTransactionRunner([] { return new CTransactionTip; });
     RegisterAutoParSet();
     RegisterAutoTransactionEditor();
+    RegisterAutoTransactionSet();
 }

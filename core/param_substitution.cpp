@@ -109,7 +109,11 @@ QString ScriptEscaped(QStringView value)
     return out;
 }
 
-bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target)
+namespace {
+
+// Every occurrence of `word` (only where it stands as a whole word when
+// `wholeWord` is set) replaced by the value as fits where it stands.
+bool replaceParam(QString &text, const QString &word, const QString &value, ParamTarget target, bool wholeWord)
 {
     if (word.isEmpty())
         return true;
@@ -121,7 +125,7 @@ bool ReplaceParamWord(QString &text, const QString &word, const QString &value, 
     bool allFitted = true;
     qsizetype at = text.indexOf(word);
     while (at >= 0) {
-        if (!delimiterAt(text, at - 1) || !delimiterAt(text, at + word.size())) {
+        if (wholeWord && (!delimiterAt(text, at - 1) || !delimiterAt(text, at + word.size()))) {
             at = text.indexOf(word, at + word.size());
             continue;
         }
@@ -138,6 +142,18 @@ bool ReplaceParamWord(QString &text, const QString &word, const QString &value, 
         at = text.indexOf(word, at + replacement.size());
     }
     return allFitted;
+}
+
+} // namespace
+
+bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target)
+{
+    return replaceParam(text, word, value, target, true);
+}
+
+bool ReplaceParamText(QString &text, const QString &word, const QString &value, ParamTarget target)
+{
+    return replaceParam(text, word, value, target, false);
 }
 
 void ReplaceIdentityWords(QString &sql)

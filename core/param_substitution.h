@@ -22,6 +22,10 @@ enum class ParamTarget {
 // is, and the answer is false.
 bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target);
 
+// The same for every occurrence of `word`, also inside a longer word ("?a" in
+// "?ab"): the plain replacement of the formulas that ask for it by name.
+bool ReplaceParamText(QString &text, const QString &word, const QString &value, ParamTarget target);
+
 // What a position of the text lies in. Literals and comments are told apart as
 // the engine reads them: an apostrophe in a comment opens no literal, and a
 // comment mark inside a literal starts no comment.

@@ -35,5 +35,15 @@ enum : qint32 {
     // grid's triggers and SQL calculations, Number1 = the panel's node id,
     // KeyValue = the grid's name.
     DeleteGridRules = 63,
+    // The rights management's group writes, each in one transaction and for
+    // administrators only. Delete: KeyValue = the group's code; the group and
+    // every group below it go with their users and rights rows.
+    DeleteGroup = 64,
+    // Every group, user and rights row replaced by the administrators' group
+    // and its administrator, whose password digest is Text6.
+    InitialiseRights = 65,
+    // Number1 = the group's AutoID, KeyValue = its code, FileName = its old
+    // name, Text6 = the new name, also in its rights rows.
+    RenameGroup = 66,
 };
 } // namespace RequestCommand

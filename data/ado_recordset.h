@@ -83,6 +83,9 @@ public:
     bool GetFieldCurrency(int index, CurrencyValue &value);
     bool IsFieldNull(const QString &name);
     bool IsFieldNull(int index);
+    // The field's value in the current record as the engine gave it (exact
+    // decimals stay text); false (the failure reported) without one.
+    bool GetFieldValue(int index, platform::db::Value *value) { return ReadValue(index, value); }
     bool IsFieldEmpty(const QString &name);
 
     // Editing. The record added or edited is written back to the table its

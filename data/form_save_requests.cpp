@@ -16,6 +16,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 // RowChangeStatus of a "ROW".
@@ -34,12 +36,21 @@ CSendData listRequest(const CXmlDoc &doc)
 }
 
 // Adds the value "ITEM" children of the current element (entered) to a row document.
-void copyValueItems(CXmlDoc &source, CXmlDoc &row)
+// An empty value of a column in `linked` is left out: the row takes that column's
+// value from its master, and a new row's empty cell must not undo the link.
+void copyValueItems(CXmlDoc &source, CXmlDoc &row, const QList<QPair<QString, QString>> &linked = {})
 {
     source.ResetChildPos();
     while (source.FindChildElement(QStringLiteral("ITEM"))) {
-        row.AddChildElement(QStringLiteral("ITEM"), source.GetChildText());
-        row.SetChildAttribute(QStringLiteral("KEY"), source.GetChildAttribute(QStringLiteral("KEY")));
+        const QString key = source.GetChildAttribute(QStringLiteral("KEY"));
+        const QString text = source.GetChildText();
+        const auto isLinked = [&key](const QPair<QString, QString> &link) {
+            return link.first.compare(key, Qt::CaseInsensitive) == 0;
+        };
+        if (text.isEmpty() && std::any_of(linked.cbegin(), linked.cend(), isLinked))
+            continue;
+        row.AddChildElement(QStringLiteral("ITEM"), text);
+        row.SetChildAttribute(QStringLiteral("KEY"), key);
     }
 }
 
@@ -159,7 +170,7 @@ bool storeListRows(SaveRun &run, CXmlDoc &doc, CSendData &request, const QList<Q
             row.SetChildAttribute(QStringLiteral("KEY"), key);
         }
         doc.EnterElement();
-        copyValueItems(doc, row);
+        copyValueItems(doc, row, relation);
         doc.LeaveElement();
         request.XmlData = row.GetDocText();
         bool done = false;

@@ -3,6 +3,7 @@
 #include "core/request_command.h"
 #include "data/file_requests.h"
 #include "data/form_save_requests.h"
+#include "data/group_requests.h"
 #include "data/login_requests.h"
 #include "data/model_node_requests.h"
 #include "data/password_requests.h"
@@ -51,6 +52,9 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::DeleteModelNode, ExecuteDeleteModelNode},
     {RequestCommand::DeleteGridRules, ExecuteDeleteGridRules},
     {RequestCommand::ChangeOwnPassword, ExecuteChangeOwnPassword},
+    {RequestCommand::DeleteGroup, ExecuteDeleteGroup},
+    {RequestCommand::InitialiseRights, ExecuteInitialiseRights},
+    {RequestCommand::RenameGroup, ExecuteRenameGroup},
 };
 
 } // namespace

@@ -150,7 +150,25 @@ void CDlgView::OnCommand(int id)
         OnSaveDesign();
         return;
     }
-    // Aligning, spacing, tab order, conversion, deleting and the property dialogs
-    // come with the layout commands.
+    if (id == ID_CONTROL_PROPERTIES) {
+        OnControlProperties();
+        return;
+    }
+    // Aligning, spacing, tab order, conversion and deleting come with the layout
+    // commands.
     ShowNotAvailable(command->Tooltip);
+}
+
+void CDlgView::RenameControl(QWidget *control, const QString &name)
+{
+    const auto rename = [&](KeyValueArray &list) {
+        for (KeyValueItem &item : list)
+            if (item.Value == control)
+                item.Name = name;
+    };
+    rename(Controls);
+    if (Panel)
+        rename(Panel->Controls);
+    if (control && control->parentWidget())
+        rename(Designs.ListOf(control->parentWidget()));
 }

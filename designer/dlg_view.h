@@ -78,6 +78,13 @@ public:
     // that the command is not available in this version.
     void OnCommand(int id);
 
+    // The property dialog of the selected control's kind (properties/); the design
+    // is marked changed when the dialog ends with its first button.
+    void OnControlProperties();
+    // A control's new name in the canvas's lists (the panel's, its container's and
+    // the canvas's own).
+    void RenameControl(QWidget *control, const QString &name);
+
     // Saving (save_design.cpp): the panel written back into its model node. True
     // when the design was stored.
     bool OnSaveDesign();

@@ -1,13 +1,10 @@
 #include "designer/field_input.h"
 
+#include "designer/design_columns.h"
 #include "runtime/control_type_code.h"
 
-#include "core/clear_unresolved_params.h"
 #include "core/dlg_file.h"
-#include "core/get_data.h"
 #include "core/object_encoding.h"
-#include "core/send_data.h"
-#include "core/xml_doc.h"
 #include "core/xml_stream_writer.h"
 #include "platform/message_box.h"
 #include "shell/shell_requests.h"
@@ -179,23 +176,11 @@ void CFieldInput::OnDataSourceChanged()
     }
     if (query.isEmpty())
         return;
-    // The columns are all that is wanted: one row at most, parameters neutral.
-    CSendData request;
-    request.Command = 2;
-    request.SqlText = ClearUnresolvedParams(query);
-    request.Number3 = 1;
-    CGetData reply;
-    if (!SubmitChecked(request, reply))
-        return;
-    CXmlDoc doc;
-    if (!doc.SetDocText(reply.ResultXml) || !doc.FindChildElement(QStringLiteral("FIELD")))
-        return;
-    doc.EnterElement();
-    while (doc.FindChildElement(QStringLiteral("COL"))) {
-        auto *item = new QListWidgetItem(doc.GetChildText(), FieldList);
+    for (const DesignColumn &column : RequestQueryColumns(query)) {
+        auto *item = new QListWidgetItem(column.Name, FieldList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        item->setData(Qt::UserRole, doc.GetChildAttribute(QStringLiteral("TYPE")).toInt());
+        item->setData(Qt::UserRole, column.Type);
     }
 }
 

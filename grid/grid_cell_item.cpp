@@ -1,21 +1,75 @@
 #include "grid/grid_cell_item.h"
 
+#include "grid/grid_cell_pool.h"
+
+#include <new>
 #include <optional>
 
+namespace {
+
+// A larger class derived from the cell comes from the heap.
+void *FromPool(std::size_t size)
+{
+    if (size > GridCellPool::SlotSize)
+        return ::operator new(size);
+    if (void *slot = GridCellPool::Allocate(size))
+        return slot;
+    throw std::bad_alloc();
+}
+
+void BackToPool(void *memory, std::size_t size)
+{
+    if (size > GridCellPool::SlotSize)
+        ::operator delete(memory);
+    else
+        GridCellPool::Release(memory);
+}
+
+} // namespace
+
+// Every data row has one, for its key, so it fills a slot of the cell pool; what
+// only headings and cells with a font of their own hold is a block further out.
 struct CGridCellItem::Rare {
-    std::optional<LOGFONTW> font;
-    qint32 spareInteger = 0;
-    QString spareText;
+    struct Further {
+        std::optional<LOGFONTW> font;
+        qint32 sortDescending = 0;
+        qint32 spareInteger2 = 0;
+    };
+
+    static void *operator new(std::size_t size) { return FromPool(size); }
+    static void operator delete(void *rare, std::size_t size) { BackToPool(rare, size); }
+
+    Further &further()
+    {
+        if (!more)
+            more = std::make_unique<Further>();
+        return *more;
+    }
+
     QString keyValue;
-    qint32 sortDescending = 0;
-    qint32 spareInteger2 = 0;
+    QString spareText;
+    qint32 spareInteger = 0;
+    std::unique_ptr<Further> more;
 };
+
+static_assert(sizeof(CGridCellItem) <= GridCellPool::SlotSize, "a cell fills one slot of the cell pool");
 
 CGridCellItem::CGridCellItem() = default;
 CGridCellItem::~CGridCellItem() = default;
 
+void *CGridCellItem::operator new(std::size_t size)
+{
+    return FromPool(size);
+}
+
+void CGridCellItem::operator delete(void *cell, std::size_t size)
+{
+    BackToPool(cell, size);
+}
+
 CGridCellItem::Rare &CGridCellItem::rare()
 {
+    static_assert(sizeof(Rare) <= GridCellPool::SlotSize, "a row's key block fills one slot of the cell pool");
     if (!m_rare)
         m_rare = std::make_unique<Rare>();
     return *m_rare;
@@ -23,7 +77,7 @@ CGridCellItem::Rare &CGridCellItem::rare()
 
 const LOGFONTW *CGridCellItem::Font() const
 {
-    return m_rare && m_rare->font ? &*m_rare->font : nullptr;
+    return m_rare && m_rare->more && m_rare->more->font ? &*m_rare->more->font : nullptr;
 }
 
 void CGridCellItem::SetFont(const LOGFONTW *font, const LOGFONTW &gridFont)
@@ -31,13 +85,13 @@ void CGridCellItem::SetFont(const LOGFONTW *font, const LOGFONTW &gridFont)
     if (!font || *font == gridFont)
         ClearFont();
     else
-        rare().font = *font;
+        rare().further().font = *font;
 }
 
 void CGridCellItem::ClearFont()
 {
-    if (m_rare)
-        m_rare->font.reset();
+    if (m_rare && m_rare->more)
+        m_rare->more->font.reset();
 }
 
 qint32 CGridCellItem::SpareInteger() const
@@ -75,22 +129,22 @@ void CGridCellItem::SetKeyValue(const QString &key)
 
 qint32 CGridCellItem::SortDescending() const
 {
-    return m_rare ? m_rare->sortDescending : 0;
+    return m_rare && m_rare->more ? m_rare->more->sortDescending : 0;
 }
 
 void CGridCellItem::SetSortDescending(qint32 value)
 {
-    if (m_rare || value != 0)
-        rare().sortDescending = value;
+    if ((m_rare && m_rare->more) || value != 0)
+        rare().further().sortDescending = value;
 }
 
 qint32 CGridCellItem::SpareInteger2() const
 {
-    return m_rare ? m_rare->spareInteger2 : 0;
+    return m_rare && m_rare->more ? m_rare->more->spareInteger2 : 0;
 }
 
 void CGridCellItem::SetSpareInteger2(qint32 value)
 {
-    if (m_rare || value != 0)
-        rare().spareInteger2 = value;
+    if ((m_rare && m_rare->more) || value != 0)
+        rare().further().spareInteger2 = value;
 }

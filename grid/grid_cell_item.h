@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 
 // State bits of a grid cell.
@@ -21,11 +22,15 @@ constexpr quint32 GridDefaultColor = 0xFF000000;
 
 // One cell of the grid. A grid keeps millions of them, so what most cells never
 // hold (a font of their own, the key of the row, the heading's sort flag and the
-// spare values) lives in a block that only the cells that hold it allocate.
+// spare values) lives in a block that only the cells that hold it allocate, and the
+// cells themselves come from the grids' cell pool (grid_cell_pool.h).
 class CGridCellItem : public CObject {
 public:
     CGridCellItem();
     ~CGridCellItem() override;
+
+    static void *operator new(std::size_t size);
+    static void operator delete(void *cell, std::size_t size);
 
     CGridCellItem(const CGridCellItem &) = delete;
     CGridCellItem &operator=(const CGridCellItem &) = delete;

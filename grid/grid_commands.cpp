@@ -84,6 +84,8 @@ LRESULT CGridCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (msg == WM_SENDTOWND)
         return 0;
+    if (msg == WM_DYNSENDMESSAGE)
+        return OnDynSendMessage(wParam, lParam);
     return platform::MessageTarget::OnMessage(msg, wParam, lParam);
 }
 

@@ -2,6 +2,7 @@
 
 #include "grid/extent_list.h"
 #include "grid/grid_cell_item.h"
+#include "grid/grid_cell_pool.h"
 #include "grid/grid_operation.h"
 #include "controls/title_tip_wnd.h"
 
@@ -282,6 +283,19 @@ public:
     QString DetailListDocument() const;
     void OnWriteReply(int kind, const CGetData &reply);
 
+    // --- action images and keys (grid_action_buttons.cpp) --------------------------
+    // The band of an operation's image in the operation column (client pixels), as
+    // tall as the given row span: the image is drawn in it and a click in it runs it.
+    static QRect OperationBand(int index, int top, int height);
+    // The operation whose band holds the point's x; -1 when none.
+    int OperationAt(const QPoint &point) const;
+    // The events the keys, the mouse and the images post to the grid (1 row
+    // activated, 2 row deleted, 3 operation run, 4 operation tip).
+    LRESULT OnDynSendMessage(WPARAM event, LPARAM argument);
+    // Runs an operation on a data row: verification, statement, tip, messages. The
+    // statement's result: 1 succeeded (or none), 0 not.
+    int RunOperation(int index, int row);
+
     // --- clipboard and drag and drop --------------------------------------------
     // The selected cells as text: a row's cells joined by tabs (an empty selected
     // cell as one space), rows joined by line feeds; null without a selection.
@@ -349,6 +363,7 @@ public:
     int MouseMode = 0;
     int Busy = 0; // the next paint shows the busy picture
     int HoverOperation = -1;
+    int HoverRow = -1;
     int ReloadFlag = 1; // the data binding reloads when set
 
     // --- design properties ------------------------------------------------------
@@ -469,6 +484,18 @@ protected:
     // The column whose heading is `header`; -1 when none.
     int ColumnOfHeader(const QString &header) const;
 
+    // Enter and Delete on a data row post their events; the key goes on as usual.
+    void PostKeyAction(int key);
+    // The pointer over the grid without a button: the hand over a data column's
+    // heading and over an image, whose tip event is posted. True over an image.
+    bool HoverOperationImages(const QPoint &point);
+    // Widens the operation column to hold the band of every operation and the row
+    // number after them.
+    void FitOperationColumn();
+    // A value of the row for an operation's parameter: the cell under the heading
+    // of that name, the row's key for the key column, else empty.
+    QString OperationValue(const QString &name, int row) const;
+
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -488,7 +515,8 @@ protected:
     GridCellID m_idCurrentCell; // the focus cell
 
 private:
-    using Row = std::vector<std::unique_ptr<CGridCellItem>>;
+    // A row's cells; the list itself comes from the cell pool when it fits a slot.
+    using Row = std::vector<std::unique_ptr<CGridCellItem>, GridCellPool::Allocator<std::unique_ptr<CGridCellItem>>>;
 
     void PreSubclassWindow();
     void ClearSelection();

@@ -268,14 +268,18 @@ bool CGridCtrl::DrawFixedCell(QPainter &painter, int row, int col, QRect cellRec
     rect.left += m_nMargin;
     rect.right -= m_nMargin;
 
-    if (col == 0 && row > 0 && !m_ImageList.isEmpty()) {
-        for (const GridOperation &operation : std::as_const(Operations)) {
-            const int image = ImageNumber(operation.IMAGENUM);
+    if (col == 0 && row > 0 && !m_ImageList.isEmpty() && !Operations.isEmpty()) {
+        // Each image in the band a click on it is looked for; the text follows them.
+        for (int index = 0; index < Operations.size(); ++index) {
+            const int image = ImageNumber(Operations[index].IMAGENUM);
             if (image < 0 || image >= m_ImageList.size())
                 continue;
-            painter.drawImage(rect.left, rect.top, m_ImageList[image]);
-            rect.left += m_nMargin + m_ImageList[image].width() + 1;
+            const QRect band = OperationBand(index, rect.top, 1).translated(cellRect.left(), 0);
+            painter.drawImage(band.left() + (band.width() - m_ImageList[image].width()) / 2, rect.top,
+                              m_ImageList[image]);
         }
+        rect.left = std::max(rect.left, cellRect.left() + OperationBand(Operations.size() - 1, 0, 1).right() + 1
+                                            + m_nMargin);
     }
 
     painter.setPen(Colour(item.textColor == GridDefaultColor ? FixedTextColor : item.textColor));

@@ -16,6 +16,7 @@ enum class KeyMove { Other, Tab, TabWrap, BackTab, BackTabWrap, Left, Right, Up,
 
 void CGridCtrl::keyPressEvent(QKeyEvent *event)
 {
+    PostKeyAction(event->key());
     if (!OnKeyDown(event->key(), event->modifiers()))
         QAbstractScrollArea::keyPressEvent(event);
     else

@@ -25,6 +25,7 @@
 #include "core/sql_literal.h"
 #include "core/status_text.h"
 #include "core/word_substitution.h"
+#include "core/xml_chars.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
 #include "data/debug_message_sink.h"
@@ -36,11 +37,54 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <vector>
+
 namespace {
 
 bool IsDateType(int type)
 {
     return type == 7 || (type >= 133 && type <= 135);
+}
+
+// Whether a number's text already reads as the number written with that many
+// decimals would: an optional minus, no leading zero, exactly those decimals, and
+// few enough digits for a double to keep them all. Such a text is taken as it is.
+bool IsWrittenWithPrecision(const QString &text, int precision)
+{
+    const qsizetype size = text.size();
+    qsizetype at = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype integerFrom = at;
+    while (at < size && text[at] >= u'0' && text[at] <= u'9')
+        ++at;
+    const qsizetype integerDigits = at - integerFrom;
+    if (integerDigits == 0 || (integerDigits > 1 && text[integerFrom] == u'0'))
+        return false;
+    qsizetype decimals = 0;
+    if (at < size && text[at] == u'.') {
+        ++at;
+        while (at < size && text[at] >= u'0' && text[at] <= u'9') {
+            ++at;
+            ++decimals;
+        }
+        if (decimals == 0)
+            return false;
+    }
+    if (at != size || decimals != precision || integerDigits + decimals > 15)
+        return false;
+    // A minus zero is left to the formatter.
+    bool nonZero = integerFrom == 0;
+    for (qsizetype i = integerFrom; i < size && !nonZero; ++i)
+        nonZero = text[i] >= u'1' && text[i] <= u'9';
+    return nonZero;
+}
+
+// The tag name of a parsed element, read in place in the document's text.
+QStringView TagNameOf(const CXmlDoc &doc, int pos)
+{
+    const ElementEntry &entry = doc.GetEntry(pos);
+    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
+    const int from = entry.start + 1;
+    return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
 }
 
 } // namespace
@@ -306,10 +350,11 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             DeleteNonFixedRows();
         }
 
-        // Where each result column goes: the key, a shown column, or nowhere.
-        QHash<QString, int> columnOfName;
+        // Where each result column goes: the key (-2), a shown column, or nowhere.
+        std::vector<int> columnOf;
+        columnOf.reserve(size_t(ColumnNames.size()));
         for (const QString &name : ColumnNames)
-            columnOfName.insert(name, IsKeyColumn(name) ? -2 : ColumnOfHeader(name));
+            columnOf.push_back(IsKeyColumn(name) ? -2 : ColumnOfHeader(name));
         const int numberBase = LinkMode == 0 ? PageRecordCount * reply.Number2 : 0;
 
         doc.ResetChildPos();
@@ -332,8 +377,18 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         for (int row = first; doc.FindChildElement(QStringLiteral("ROW")); ++row) {
             setText(row, 0, QString::number(row + numberBase));
             doc.EnterElement();
+            // A row names its values in the order of the columns: each name is
+            // tried first at the column after the last one found.
+            qsizetype expected = 0;
             while (doc.FindChildElement()) {
-                const int col = columnOfName.value(doc.GetTagNameAt(doc.ChildPos()), -1);
+                const QStringView name = TagNameOf(doc, doc.ChildPos());
+                qsizetype at = expected < ColumnNames.size() && ColumnNames[expected] == name ? expected : -1;
+                if (at < 0)
+                    at = ColumnNames.indexOf(name);
+                if (at < 0)
+                    continue;
+                expected = at + 1;
+                const int col = columnOf[size_t(at)];
                 if (col == -2)
                     GetCell(row, 0)->SetKeyValue(doc.GetChildText());
                 else if (col > 0)
@@ -402,6 +457,7 @@ void CGridCtrl::ApplyColumnFormats()
 {
     for (int col = 0; col < m_nCols; ++col)
         AutoSizeColumn(col);
+    FitOperationColumn();
     CXmlDoc format;
     if (!format.SetDocText(ShowFormat) || !format.FindElement())
         return;
@@ -427,11 +483,13 @@ QString CGridCtrl::FormatCellText(int col, const QString &value) const
         return value;
     const int type = heading->Param;
     if (type == 4 || type == 5 || type == 6 || type == 131) {
+        const int precision = heading->SpareInteger() > 0 ? heading->SpareInteger() : DefaultPrecision();
+        if (IsWrittenWithPrecision(value, precision))
+            return value;
         bool ok = false;
         const double number = value.toDouble(&ok);
         if (!ok)
             return value;
-        const int precision = heading->SpareInteger() > 0 ? heading->SpareInteger() : DefaultPrecision();
         return QString::number(number, 'f', precision);
     }
     if (IsDateType(type)) {

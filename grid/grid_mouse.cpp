@@ -231,7 +231,7 @@ void CGridCtrl::OnMouseMove(const QPoint &point, Qt::MouseButtons buttons)
         }
     } else if (!(buttons & Qt::LeftButton)) {
         HoverBorders(point);
-        if (MouseMode == 0 && TitleTips)
+        if (!HoverOperationImages(point) && MouseMode == 0 && TitleTips)
             ShowTitleTip(point);
     }
     m_LastMousePoint = point;

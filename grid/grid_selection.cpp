@@ -12,10 +12,12 @@ GridCellID CGridCtrl::SetFocusCell(int row, int col)
         CurrentKeyValue.clear();
         return previous;
     }
+    // The focus moves before the data part runs: the controls it reloads ask this
+    // grid for the values of its current row, which must be the new one.
+    m_idCurrentCell = GridCellID{row, col};
     if (row != previous.row && row >= 0)
         OnFocusRowChange(row);
     SelectCells(row, col);
-    m_idCurrentCell = GridCellID{row, col};
 
     if (IsValid(previous.row, previous.col)) {
         SendNotify(previous.row, previous.col, GRID_FOCUS_CHANGING);

@@ -3,7 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <vector>
+#include <algorithm>
+#include <array>
 
 namespace platform {
 
@@ -29,41 +30,87 @@ private:
 
 } // namespace
 
+namespace {
+
+// The code page 936 bytes of every UTF-16 unit outside the surrogates, asked of
+// iconv once: a two-byte code as it stands (its lead byte is 0x81 or more), a
+// one-byte code below 0x100, 0 for a character GBK lacks (U+0000 is its own byte).
+// GBK has no shift states, so a text converts unit by unit.
+struct Gbk936Table {
+    std::array<quint16, 0x10000> Code{};
+    bool Valid = false;
+};
+
+const Gbk936Table &Gbk936()
+{
+    static const Gbk936Table table = [] {
+        Gbk936Table t;
+        Iconv cd("GBK", "UTF-16LE");
+        if (!cd.valid())
+            return t;
+        for (unsigned unit = 1; unit < 0x10000; ++unit) {
+            if (unit >= 0xD800 && unit < 0xE000)
+                continue;
+            char in[2] = {char(unit & 0xFF), char(unit >> 8)};
+            char out[4];
+            char *src = in, *dst = out;
+            size_t srcLeft = 2, dstLeft = sizeof out;
+            if (iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft) == size_t(-1)) {
+                iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+                continue;
+            }
+            const qsizetype n = dst - out;
+            if (n == 1)
+                t.Code[unit] = quint16(uchar(out[0]));
+            else if (n == 2)
+                t.Code[unit] = quint16((uchar(out[0]) << 8) | uchar(out[1]));
+        }
+        t.Valid = true;
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+char *writeCodePage936(char *dst, QStringView text)
+{
+    const Gbk936Table &table = Gbk936();
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t unit = src[i];
+        if (unit < 0x80) {
+            *dst++ = char(unit);
+            continue;
+        }
+        const quint16 code = table.Valid ? table.Code[unit] : quint16(unit < 0x100 ? unit : 0);
+        if (code >= 0x100) {
+            *dst++ = char(code >> 8);
+            *dst++ = char(code & 0xFF);
+        } else if (code != 0) {
+            *dst++ = char(code);
+        } else {
+            // A character GBK cannot hold (or a lone surrogate): one '?' for the whole code point.
+            *dst++ = '?';
+            if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] < 0xE000)
+                ++i;
+        }
+    }
+    return dst;
+}
+
+void appendCodePage936(QByteArray &out, QStringView text)
+{
+    const qsizetype used = out.size();
+    out.resize(used + text.size() * 2);
+    out.truncate(writeCodePage936(out.data() + used, text) - out.constData());
+}
+
 QByteArray toCodePage936(const QString &text)
 {
     QByteArray out;
-    if (text.isEmpty())
-        return out;
-    Iconv cd("GBK", "UTF-16LE");
-    if (!cd.valid())
-        return text.toLatin1();
-
-    const QByteArray in(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    char *src = const_cast<char *>(in.constData());
-    size_t srcLeft = size_t(in.size());
-    std::vector<char> buffer(size_t(in.size()) + 16);
-    while (srcLeft > 0) {
-        char *dst = buffer.data();
-        size_t dstLeft = buffer.size();
-        const size_t rc = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft);
-        out.append(buffer.data(), int(dst - buffer.data()));
-        if (rc != size_t(-1))
-            break;
-        if (errno == E2BIG)
-            continue;
-        // A character GBK cannot hold (or a lone surrogate): one '?' for the whole code point.
-        out.append('?');
-        const char16_t unit = char16_t(uchar(src[0]) | (uchar(src[1]) << 8));
-        size_t skip = 2;
-        if (unit >= 0xD800 && unit < 0xDC00 && srcLeft >= 4) {
-            const char16_t low = char16_t(uchar(src[2]) | (uchar(src[3]) << 8));
-            if (low >= 0xDC00 && low < 0xE000)
-                skip = 4;
-        }
-        skip = std::min(skip, srcLeft);
-        src += skip;
-        srcLeft -= skip;
-    }
+    appendCodePage936(out, text);
     return out;
 }
 
@@ -75,26 +122,28 @@ QString fromCodePage936(const QByteArray &bytes)
     if (!cd.valid())
         return QString::fromLatin1(bytes);
 
-    QString out;
-    out.reserve(bytes.size());
+    // Converted straight into the result: at most one UTF-16 unit per byte.
+    QString out(bytes.size() + 8, Qt::Uninitialized);
     char *src = const_cast<char *>(bytes.constData());
     size_t srcLeft = size_t(bytes.size());
-    std::vector<char> buffer(size_t(bytes.size()) * 2 + 16);
+    qsizetype used = 0; // UTF-16 units
     while (srcLeft > 0) {
-        char *dst = buffer.data();
-        size_t dstLeft = buffer.size();
+        char *dst = reinterpret_cast<char *>(out.data() + used);
+        size_t dstLeft = size_t(out.size() - used) * 2;
         const size_t rc = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft);
-        out.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.data()),
-                                      (dst - buffer.data()) / 2));
+        used = reinterpret_cast<QChar *>(dst) - out.data();
         if (rc != size_t(-1))
             break;
-        if (errno == E2BIG)
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
             continue;
+        }
         // EILSEQ, or EINVAL for a lead byte cut off at the end: replace one byte.
-        out.append(QChar(0xFFFD));
+        out[used++] = QChar(0xFFFD);
         ++src;
         --srcLeft;
     }
+    out.truncate(used);
     return out;
 }
 

@@ -9,5 +9,9 @@ namespace platform {
 // and exported texts use. Characters GBK lacks become '?'; undecodable bytes U+FFFD.
 QByteArray toCodePage936(const QString &text);
 QString fromCodePage936(const QByteArray &bytes);
+// Appends the text's code page 936 bytes (large documents are written piece by piece).
+void appendCodePage936(QByteArray &out, QStringView text);
+// Writes them at dst, which has room for two bytes per UTF-16 unit; returns the end.
+char *writeCodePage936(char *dst, QStringView text);
 
 } // namespace platform

@@ -8,6 +8,14 @@ namespace platform {
 void setControlId(QWidget *control, int id);
 int controlId(const QWidget *control);
 
+// The control, given the id: for creating a dialog's controls in one expression.
+template <class T>
+T *withControlId(T *control, int id)
+{
+    setControlId(control, id);
+    return control;
+}
+
 // The descendant of `parent` with this id, nearest generation first (a direct child
 // before a grandchild), in creation order within a generation; nullptr when none.
 QWidget *controlById(const QWidget *parent, int id);

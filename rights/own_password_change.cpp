@@ -7,7 +7,9 @@
 #include "core/send_data.h"
 #include "platform/message_box.h"
 #include "rights/pass_word_modify.h"
+#include "rights/power_manage.h"
 #include "shell/frame_dialogs.h"
+#include "shell/resource_ids.h"
 
 bool ChangeOwnPassword(QWidget *parent, const QString &storedDigest, const QString &userName, QString *newDigest)
 {
@@ -40,4 +42,9 @@ bool ChangeOwnPassword(QWidget *parent, const QString &storedDigest, const QStri
 void RegisterRightsDialogs()
 {
     RegisterPasswordChange(ChangeOwnPassword);
+    // The frame's rights command opens the rights management for administrators.
+    RegisterFrameDialog(ID_RIGHTS, [](QWidget *parent) {
+        CPowerManage dialog(parent);
+        dialog.DoModal();
+    });
 }

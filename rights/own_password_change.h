@@ -10,6 +10,7 @@ class QWidget;
 // refusal of the request is shown as its message.
 bool ChangeOwnPassword(QWidget *parent, const QString &storedDigest, const QString &userName, QString *newDigest);
 
-// Makes it the main frame's password change, and registers the rights editors
-// that the program offers. The program registers them before it starts.
+// Makes it the main frame's password change, and the rights management
+// ("权限管理") the dialog of the frame's rights command for administrators. The
+// program registers them before it starts.
 void RegisterRightsDialogs();

@@ -1,37 +1,7 @@
 #include "runtime/panel_host.h"
 
 #include "runtime/control_command.h"
-
-#include "data/debug_message_sink.h"
-#include "shell/frame_dialogs.h"
-
-namespace {
-
-// Commands whose parts of the engine are not in this version: the user is told when
-// the command is one a user starts; a query of another part gets a debug line.
-LRESULT NotAvailable(int code)
-{
-    switch (code) {
-    case CMD_MASTER_DETAIL_SAVE:
-        ShowNotAvailable(QStringLiteral("主从保存"));
-        break;
-    case CMD_EXPORT_WORD:
-        ShowNotAvailable(QStringLiteral("导出到Word"));
-        break;
-    case CMD_ENCIPHERED_EXPORT:
-        ShowNotAvailable(QStringLiteral("加密导出"));
-        break;
-    case CMD_ENCIPHERED_IMPORT:
-        ShowNotAvailable(QStringLiteral("加密导入"));
-        break;
-    default:
-        SendDebugMessage(QStringLiteral("面板命令%1在此版本中尚不可用").arg(code));
-        break;
-    }
-    return 0;
-}
-
-} // namespace
+#include "runtime/my_log.h"
 
 // The commands addressed to the panel as a whole.
 LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
@@ -96,13 +66,19 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
     case CMD_QUERY_SOURCE:
         return record ? DescribeQuerySource(*record) : 0;
     case CMD_CALC_BY_NAME:
+        return CalculateFormulaByName(value);
     case CMD_CALC_BY_PARAM:
+        return CalculateFormulasByParam(value);
     case CMD_MASTER_DETAIL_SAVE:
+        return SaveMasterDetail(value);
     case CMD_EXPORT_WORD:
-        return NotAvailable(code);
+        return StartWordExport(value);
     case CMD_ENCIPHERED_EXPORT:
     case CMD_ENCIPHERED_IMPORT:
-        return IsDialog() ? NotAvailable(code) : 0;
+        // The dialog's own; it answers 0 whatever came of it.
+        if (auto *dialog = dynamic_cast<CMyLog *>(HostWindow()))
+            code == CMD_ENCIPHERED_EXPORT ? dialog->ExportData(dialog, value) : dialog->ImportData(dialog);
+        return 0;
     default:
         return 0;
     }

@@ -35,6 +35,13 @@ public:
     // says so (EnterOk), else Enter to the focused control; 1 when it took the key.
     LRESULT OnDynSendMessage(WPARAM event);
 
+    // Code 79: the rows of the tables the value names ("time limit@table;...")
+    // changed since the time limit, written to a ".zb" file the user chooses, with
+    // their attached files beside it. Code 80: such a file read into the panel's
+    // own tables. Both tell the user the outcome (my_log_transfer.cpp).
+    void ExportData(QWidget *owner, const QString &value);
+    void ImportData(QWidget *owner);
+
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     QString GetRuntimeClassName() const override { return QStringLiteral("CMyLog"); }
 

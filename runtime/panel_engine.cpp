@@ -1,6 +1,7 @@
 #include "runtime/panel_engine.h"
 
 #include "runtime/my_log.h"
+#include "runtime/panel_html_export.h"
 #include "runtime/sheet_form_view.h"
 
 #include "shell/panel_dialog.h"
@@ -15,6 +16,7 @@ void RunPanelDialogHost(QWidget *parent, const PanelDialogRequest &request)
 void RegisterPanelEngine()
 {
     RegisterPanelDialogRunner(RunPanelDialogHost);
+    RegisterPanelHtmlExport();
     RegisterViewClass(ViewClass{QStringLiteral("CSheetFormView"),
                                 [](QWidget *parent, const ViewCreateContext &context) -> QWidget * {
                                     return new CSheetFormView(context.CurrentFrame, parent);

@@ -17,6 +17,7 @@
 class CDlgFile;
 class CGetData;
 class CObArray;
+class CXmlDoc;
 class PanelKeyFilter;
 class QKeyEvent;
 class QShortcut;
@@ -43,6 +44,9 @@ enum SocketReplyKind : int {
     REPLY_SHORT_MESSAGE = 4,
     REPLY_WORD_FILES = 5,
 };
+
+// The engine of a calculation ("ENGINE" of the calculation lists).
+enum CalculationEngine : int { CALC_SCRIPT = 0, CALC_SQL = 1, CALC_MARKERS = 2 };
 
 // The panel engine that both host windows run: the dialog CMyLog and the tab form
 // CSheetFormView. It holds the state of one panel; the steps of the engine (loading,
@@ -136,6 +140,13 @@ public:
     LRESULT SendShortMessage(const QString &value);
     // Code 78: the panel's query, and with part "1" its key column and value.
     LRESULT AnswerDataSource(ControlCommandRecord &record) const;
+    // Word export (word_export.cpp). Code 77: the export description prepared and
+    // asked for with request command 54; 1 when the request was sent.
+    LRESULT StartWordExport(const QString &value);
+    // Every "GRID" of the description: its template at hand and its data source
+    // resolved; false (the user told why) when a template is missing or a query
+    // keeps an unfilled parameter.
+    bool PrepareWordExport(CXmlDoc &document);
     // Queries and fills of other panels and controls (panel_queries.cpp).
     // Code 19: the condition with its parameters filled becomes the request's extra
     // condition and the panel reloads; 0 when refused.
@@ -160,6 +171,27 @@ public:
     // The values a dialog hands to the window that opened it: one element per
     // control that carries a value, named by the control.
     QString CollectValuesDocument();
+
+    // Field calculations (field_calculations.cpp), from FieldCalText. Code 17: the
+    // first calculation whose result is the named control; code 18: every
+    // calculation that uses the named control as a parameter. 1 when done (also
+    // when nothing matched), 0 when a parameter stopped it.
+    LRESULT CalculateFormulaByName(const QString &name);
+    LRESULT CalculateFormulasByParam(const QString &name);
+    // The markers of a calculation of engine 2 (formula_markers.cpp): ready-made
+    // values (Chinese numerals, today, the user, pinyin initials, true or false)
+    // written into the result control.
+    void EvaluateFormulaMacros(const QString &result, const QString &formula);
+    // The first column of the first row the query finds; false when the request
+    // failed or found nothing.
+    static bool QueryFirstValue(const QString &sql, QString *value);
+    // A calculation's result by its engine (0 script, 1 SQL, 2 markers) written into
+    // the result control; the formula's parameters are already filled.
+    void EvaluateCalculation(const QString &result, int engine, const QString &formula);
+    // Code 53 (master_detail_save.cpp): the panel's record and the pending rows of
+    // the detail grids named in the ";"-list, written as one request; the grids
+    // reload after it. 1 when saved.
+    LRESULT SaveMasterDetail(const QString &gridNames);
 
     // Hot keys (hot_keys.cpp): lists the button under the key and makes the key a
     // shortcut of the host's window; a key pressed presses the first button listed.
@@ -239,13 +271,13 @@ protected:
     // hosts' pre-translation); true when the host consumed it.
     virtual bool PreTranslateKeyDown(const QKeyEvent &, QWidget *) { return false; }
 
-    // Steps of other parts of the engine that the data request and the replies run
-    // (steps_to_come.cpp while they do not exist).
+    // Steps that the data request and the replies run.
     // The panel's initial calculations (InitCalText), after its grids are loaded
     // (initial_calculations.cpp).
     void RunInitialCalculations();
-    // The default-value and formula markers of FieldCalText, whenever the panel has
-    // filled a record.
+    // Whenever the panel has filled a record (formula_markers.cpp): the SQL
+    // calculations of FieldCalText that take no control value, and its markers that
+    // need no other control.
     void ApplyLoadFormulas();
     // Closes the panel after the current handler: code 45 posted to the host.
     void PostClose();
@@ -268,6 +300,9 @@ private:
     // Each "ITEM" of a "Contents" document set by its "KEY"; the key field's item
     // also becomes the current key value when `takeKey` is set.
     void PushKeyedItems(const QString &document, bool takeKey);
+    // The template of a DOT in the program folder, downloaded by a network client
+    // when missing; false after telling the user.
+    bool EnsureWordTemplate(const QString &dot);
     // The data request's parameters (request_data.cpp): false when the request stops.
     bool ResolveParameters();
     // The query resolved and sent with reply kind 1.

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Steps of the engine that panels and their controls share (the verification tips
@@ -13,5 +15,9 @@ class QWidget;
 // control `sender`: the commands go to the sender's parent window as WM_SENDTOWND.
 void SendControlMessages(const QString &messageList, QWidget *sender);
 
-// Fills the Word template at `templatePath` with the export data `fieldDocument`.
-void ExportToWord(const QString &fieldDocument, const QString &templatePath);
+// A message's parameter text with each "?name" (as a whole word) filled with the
+// value `valueOf` gives for the name; a name without a value stays as it is. A
+// parameter that is an XML document (the values of a set-value or a Word export)
+// gets its values escaped for XML; other texts take them as they are.
+QString FillMessageParameter(QString text, const std::function<bool(const QString &name, QString *value)> &valueOf);
+

@@ -43,26 +43,6 @@ bool AskValue(QWidget *parent, const QString &name, QString *value)
     return true;
 }
 
-// The parameter text for the target. A parameter that is an XML document (the
-// values of a set-value or a Word export) gets its values escaped for XML; other
-// texts take them as they are.
-QString FillParameter(QWidget *parent, QString text)
-{
-    const bool xml = text.startsWith(u'<') && CXmlDoc(text).IsWellFormed();
-    for (const QString &name : CollectParamNames(text).split(u';', Qt::SkipEmptyParts)) {
-        QString value;
-        if (!AskValue(parent, name, &value))
-            continue; // left in as it is
-        if (xml) {
-            QString escaped;
-            XmlAppendEscaped(escaped, value, true);
-            value = escaped;
-        }
-        ReplaceWord(text, u'?' + name, value);
-    }
-    return text;
-}
-
 // The condition with the values written into it as script literals or numbers; a
 // value that cannot stand where its word is leaves the "?" in.
 QString FillCondition(QWidget *parent, QString text)
@@ -76,6 +56,23 @@ QString FillCondition(QWidget *parent, QString text)
 }
 
 } // namespace
+
+QString FillMessageParameter(QString text, const std::function<bool(const QString &, QString *)> &valueOf)
+{
+    const bool xml = text.startsWith(u'<') && CXmlDoc(text).IsWellFormed();
+    for (const QString &name : CollectParamNames(text).split(u';', Qt::SkipEmptyParts)) {
+        QString value;
+        if (!valueOf(name, &value))
+            continue; // left in as it is
+        if (xml) {
+            QString escaped;
+            XmlAppendEscaped(escaped, value, true);
+            value = escaped;
+        }
+        ReplaceWord(text, u'?' + name, value);
+    }
+    return text;
+}
 
 void SendControlMessages(const QString &messageList, QWidget *sender)
 {
@@ -100,7 +97,10 @@ void SendControlMessages(const QString &messageList, QWidget *sender)
         const int code = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
         ControlCommandRecord record;
         record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
-        record.value = FillParameter(parent, list.GetChildAttribute(QStringLiteral("MESSAGEPAR")));
+        record.value = FillMessageParameter(list.GetChildAttribute(QStringLiteral("MESSAGEPAR")),
+                                            [parent](const QString &name, QString *value) {
+                                                return AskValue(parent, name, value);
+                                            });
         if (when == SendWhenTrue || when == SendWhenFalse) {
             const QString filled = FillCondition(parent, condition);
             if (filled.contains(u'?')) {

@@ -2,6 +2,7 @@
 
 #include "runtime/control_command.h"
 #include "runtime/panel_steps.h"
+#include "runtime/word_export.h"
 
 #include "core/decimal_text.h"
 #include "core/get_data.h"
@@ -11,7 +12,6 @@
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
 #include "platform/message_box.h"
-#include "platform/program_folder.h"
 #include "shell/app_settings.h"
 
 #include <QStringList>
@@ -159,16 +159,6 @@ void PanelHost::ApplySaveResult(const CGetData &reply)
 
 void PanelHost::ApplyWordFiles(const CGetData &reply)
 {
-    if (reply.Status != ReplyStatus::Succeeded)
-        return;
-    CXmlDoc files;
-    if (!files.SetDocText(reply.Text2))
-        return;
-    while (files.FindChildElement(QStringLiteral("GRID"))) {
-        const QString dot = files.GetChildAttribute(QStringLiteral("DOT"));
-        if (dot.isEmpty())
-            continue;
-        ExportToWord(files.GetChildAttribute(QStringLiteral("FIELD")),
-                     platform::programFolder() + u'/' + platform::toDiskPath(dot));
-    }
+    if (reply.Status == ReplyStatus::Succeeded)
+        ExportWordFiles(reply.Text2, window_);
 }

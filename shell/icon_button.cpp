@@ -1,5 +1,7 @@
 #include "shell/icon_button.h"
 
+#include "shell/bc_menu.h"
+
 #include "core/registered_messages.h"
 #include "data/debug_message_sink.h"
 #include "platform/control_id.h"
@@ -171,7 +173,11 @@ void CIconButton::OnClicked()
     if (menu_) {
         MenuShown = 1;
         repaint();
-        menu_->exec(mapToGlobal(rect().bottomLeft()));
+        // An owner-drawn menu pops up its first sub-menu.
+        QMenu *popup = menu_;
+        if (const auto *owned = dynamic_cast<const BCMenu *>(popup); owned && owned->FirstSubMenu())
+            popup = owned->FirstSubMenu();
+        popup->exec(mapToGlobal(rect().bottomLeft()));
         MenuShown = 0;
         update();
         return;

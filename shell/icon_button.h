@@ -41,8 +41,9 @@ public:
                     const QBitmap &outMask = QBitmap());
     void SetTooltipText(const QString &text, bool activate = true);
     void SetFontAndColor(const CLogFont &font, quint32 color);
-    // A menu tracked below the button on a click. The chosen action is triggered
-    // once, by the menu: its receivers are the command's target.
+    // A menu tracked below the button on a click (of a BCMenu with popups, its
+    // first sub-menu). The chosen action is triggered once, by the menu: its
+    // receivers are the command's target.
     void SetMenu(QMenu *menu);
     // A web or mail address opened on a click (at most 260 characters are kept).
     void SetURL(const QString &url);

@@ -1,5 +1,7 @@
 #include "designer/editors/designer_list.h"
 
+#include "platform/control_id.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -61,8 +63,10 @@ void CDesignerList::SetColumns(const QList<DesignerListColumn> &columns)
     for (const DesignerListColumn &column : columns)
         captions.append(column.Caption);
     setHeaderLabels(captions);
-    for (int i = 0; i < int(columns.size()); ++i)
+    for (int i = 0; i < int(columns.size()); ++i) {
         setColumnWidth(i, columns[i].Width);
+        setColumnHidden(i, columns[i].Hidden);
+    }
 }
 
 QStringList CDesignerList::Row(int row) const
@@ -146,4 +150,12 @@ void CDesignerListBox::OnDeleteClicked()
     const int row = list_->SelectionMark();
     if (row >= 0)
         OnDelete(row);
+}
+
+void CDesignerListBox::SetControlIds(int listId, int addId, int editId, int deleteId)
+{
+    platform::setControlId(list_, listId);
+    platform::setControlId(add_, addId);
+    platform::setControlId(edit_, editId);
+    platform::setControlId(delete_, deleteId);
 }

@@ -8,10 +8,12 @@
 
 class QPushButton;
 
-// One column of a designer list: its caption and width in pixels.
+// One column of a designer list: its caption and width in pixels. A hidden
+// column is not shown, but its cells travel with the row.
 struct DesignerListColumn {
     QString Caption;
     int Width = 80;
+    bool Hidden = false;
 };
 
 // The list of the designer's dialogs: report style with grid lines, whole rows
@@ -48,6 +50,8 @@ public:
     QPushButton *AddButton() const { return add_; }
     QPushButton *EditButton() const { return edit_; }
     QPushButton *DeleteButton() const { return delete_; }
+    // The control ids a dialog gives the list and its three buttons.
+    void SetControlIds(int listId, int addId, int editId, int deleteId);
 
     // The three buttons, as the user presses them.
     void OnAddClicked() { OnAdd(); }

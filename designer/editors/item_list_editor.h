@@ -36,4 +36,6 @@ class CDlgView;
 // The lists of the three kinds of entries, each with its editor on the canvas.
 ItemListEditor *NewMessageList(CDlgView *canvas, QWidget *parent = nullptr);
 ItemListEditor *NewVerificationList(QWidget *parent = nullptr);
+// A button's verifications (the moment hidden, stored as the button's own).
+ItemListEditor *NewButtonVerificationList(QWidget *parent = nullptr);
 ItemListEditor *NewCalculationList(CDlgView *canvas, QWidget *parent = nullptr);

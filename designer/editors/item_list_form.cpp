@@ -1,5 +1,7 @@
 #include "designer/editors/item_list_form.h"
 
+#include "runtime/check_tip_conditions.h"
+
 #include "core/xml_doc.h"
 
 QList<DesignerListColumn> ItemListForm::Looks() const
@@ -39,7 +41,8 @@ QString ItemListForm::Write(const QList<QStringList> &rows) const
         doc.AddChildElement(QStringLiteral("ITEM"), text);
         for (qsizetype i = 0; i < Columns.size(); ++i)
             if (!Columns[i].Attribute.isEmpty())
-                doc.SetChildAttribute(Columns[i].Attribute, row.value(i));
+                doc.SetChildAttribute(Columns[i].Attribute,
+                                      Columns[i].Fixed.isEmpty() ? row.value(i) : Columns[i].Fixed);
         for (const QString &attribute : EmptyAttributes)
             doc.SetChildAttribute(attribute, QString());
     }
@@ -57,12 +60,24 @@ const ItemListForm &MessageListForm()
     return form;
 }
 
+const ItemListForm &ExpressionParMessageListForm()
+{
+    static const ItemListForm form{{{{QStringLiteral("接收控件"), 80}, QStringLiteral("ACCEPT")},
+                                    {{QStringLiteral("发送条件"), 80}, QStringLiteral("SENDCON")},
+                                    {{QStringLiteral("消息类型"), 80}, QStringLiteral("MESSAGETYPE")},
+                                    {{QStringLiteral("消息参数"), 80}, QStringLiteral("MESSAGEPAR")},
+                                    {{QStringLiteral("表达式"), 160}, QString()},
+                                    {{QStringLiteral("EXPRESSIONPAR"), 0, true}, QStringLiteral("EXPRESSIONPAR")}},
+                                   {}};
+    return form;
+}
+
 const ItemListForm &ButtonMessageListForm()
 {
     static const ItemListForm form{{{{QStringLiteral("接收控件"), 80}, QStringLiteral("ACCEPT")},
                                     {{QStringLiteral("发送条件"), 80}, QStringLiteral("SENDCON")},
                                     {{QStringLiteral("消息类型"), 80}, QStringLiteral("MESSAGETYPE")},
-                                    {{QStringLiteral("消息参数"), 160}, QString()}},
+                                    {{QStringLiteral("消息参数"), 80}, QString()}},
                                    {}};
     return form;
 }
@@ -71,6 +86,21 @@ const ItemListForm &VerificationListForm()
 {
     static const ItemListForm form{{{{QStringLiteral("名称"), 80}, QStringLiteral("NAME")},
                                     {{QStringLiteral("触发时刻"), 80}, QStringLiteral("TIME")},
+                                    {{QStringLiteral("执行语句"), 80}, QString()},
+                                    {{QStringLiteral("提示类型"), 80}, QStringLiteral("TIPTYPE")},
+                                    {{QStringLiteral("提示条件"), 80}, QStringLiteral("TIPCONDITION")},
+                                    {{QStringLiteral("提示语句"), 80}, QStringLiteral("TIPCONTENTS")},
+                                    {{QStringLiteral("执行引擎"), 80}, QStringLiteral("ENGINE")}},
+                                   {}};
+    return form;
+}
+
+const ItemListForm &ButtonVerificationListForm()
+{
+    static const ItemListForm form{{{{QStringLiteral("名称"), 80}, QStringLiteral("NAME")},
+                                    {{QStringLiteral("触发时刻"), 0, true},
+                                     QStringLiteral("TIME"),
+                                     QString::number(TIP_AFTER_BUTTON_CLICK)},
                                     {{QStringLiteral("执行语句"), 80}, QString()},
                                     {{QStringLiteral("提示类型"), 80}, QStringLiteral("TIPTYPE")},
                                     {{QStringLiteral("提示条件"), 80}, QStringLiteral("TIPCONDITION")},

@@ -15,6 +15,7 @@ struct ItemListForm {
     struct Column {
         DesignerListColumn Look;
         QString Attribute; // empty: the item's text
+        QString Fixed = QString(); // when not empty, written whatever the row holds
     };
     QList<Column> Columns;
     QStringList EmptyAttributes;
@@ -29,12 +30,18 @@ struct ItemListForm {
 // parameter and the condition expression (the item's text); "EXPRESSIONPAR" is
 // written empty in every item.
 const ItemListForm &MessageListForm();
+// Messages of the check box, drop-down and date dialogs: as MessageListForm, and
+// each row keeps its item's "EXPRESSIONPAR" in a hidden sixth column.
+const ItemListForm &ExpressionParMessageListForm();
 // A button's messages: receiver, send condition, message type and the parameter
 // (the item's text).
 const ItemListForm &ButtonMessageListForm();
 // Verifications: name, moment, statement (the item's text), tip type, tip
 // condition, tip text and engine.
 const ItemListForm &VerificationListForm();
+// A button's verifications: the rows of VerificationListForm with the moment
+// hidden; every item is written with the moment "9", the button's own.
+const ItemListForm &ButtonVerificationListForm();
 // Field and initial calculations: name, result control, engine and the formula
 // (the item's text).
 const ItemListForm &CalculationListForm();

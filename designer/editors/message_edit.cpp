@@ -215,3 +215,12 @@ ItemListEditor *NewMessageList(CDlgView *canvas, QWidget *parent)
         MessageListForm(), [canvas](QStringList &row, QWidget *owner) { return EditMessageRow(canvas, row, owner); },
         parent);
 }
+
+bool EditExpressionParMessageRow(CDlgView *canvas, QStringList &row, QWidget *parent)
+{
+    const QString expressionPar = row.value(5);
+    if (!EditMessageRow(canvas, row, parent))
+        return false;
+    row.append(expressionPar);
+    return true;
+}

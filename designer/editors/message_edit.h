@@ -87,3 +87,6 @@ private:
 // message type, parameter, condition; empty for a new entry); true with the
 // confirmed row.
 bool EditMessageRow(CDlgView *canvas, QStringList &row, QWidget *parent);
+// The same for a row that also keeps its item's "EXPRESSIONPAR" in a sixth cell:
+// empty for a new entry, the row's own for an edited one.
+bool EditExpressionParMessageRow(CDlgView *canvas, QStringList &row, QWidget *parent);

@@ -2,6 +2,8 @@
 
 #include "designer/editors/item_list_editor.h"
 
+#include "runtime/check_tip_conditions.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -108,4 +110,22 @@ bool EditVerificationRow(QStringList &row, QWidget *parent)
 ItemListEditor *NewVerificationList(QWidget *parent)
 {
     return new ItemListEditor(VerificationListForm(), &EditVerificationRow, parent);
+}
+
+bool EditButtonVerificationRow(QStringList &row, QWidget *parent)
+{
+    // The editor opens on "按钮点击后"; whatever is chosen, the item is one the
+    // button checks when it is pressed.
+    QStringList cells = row.isEmpty() ? VerificationEntry().Row() : row;
+    cells[1] = QString::number(kButtonClickMoment);
+    if (!EditVerificationRow(cells, parent))
+        return false;
+    cells[1] = QString::number(TIP_AFTER_BUTTON_CLICK);
+    row = cells;
+    return true;
+}
+
+ItemListEditor *NewButtonVerificationList(QWidget *parent)
+{
+    return new ItemListEditor(ButtonVerificationListForm(), &EditButtonVerificationRow, parent);
 }

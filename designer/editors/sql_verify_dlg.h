@@ -47,3 +47,11 @@ public:
 // statement, tip type, tip condition, tip text, engine; empty for a new one); true
 // with the confirmed row.
 bool EditVerificationRow(QStringList &row, QWidget *parent);
+
+// The moment "按钮点击后" of the editor's list. A button's verification list
+// stores every item with the moment the running button checks (9) instead.
+constexpr int kButtonClickMoment = 5;
+
+// The same for a row of a button's verification list: the editor opens on
+// "按钮点击后", and the row keeps the button's moment.
+bool EditButtonVerificationRow(QStringList &row, QWidget *parent);

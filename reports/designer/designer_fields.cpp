@@ -8,6 +8,9 @@
 #include <QListWidget>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 QStringList SplitSourceNames(const QString &text)
 {
     QStringList names;
@@ -29,6 +32,21 @@ bool ReadIntegerEdit(const QLineEdit *edit, int *value)
         return false;
     *value = number;
     return true;
+}
+
+int LeadingInteger(const QString &text)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?)([0-9]*)"));
+    const QRegularExpressionMatch match = leading.match(text);
+    qint64 number = 0;
+    for (const QChar digit : match.captured(2)) {
+        number = number * 10 + digit.digitValue();
+        if (number > qint64(std::numeric_limits<int>::max()) + 1)
+            break;
+    }
+    if (match.captured(1) == QStringLiteral("-"))
+        number = -number;
+    return int(std::clamp<qint64>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void RefuseNonInteger(QWidget *owner, QLineEdit *edit)

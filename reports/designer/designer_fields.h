@@ -17,6 +17,9 @@ QStringList SplitSourceNames(const QString &text);
 // An edit's text as an integer, as dialog data exchange reads it: optional
 // blanks, an optional sign and digits within the int range, nothing else.
 bool ReadIntegerEdit(const QLineEdit *edit, int *value);
+// The number a text starts with, as the C library's atoi reads it: blanks, an
+// optional sign and the leading digits (held to the int range); 0 without any.
+int LeadingInteger(const QString &text);
 // Refuses an edit that holds no integer: "Please enter an integer." with an OK
 // button, and the edit gets the focus.
 void RefuseNonInteger(QWidget *owner, QLineEdit *edit);

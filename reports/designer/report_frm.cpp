@@ -1,6 +1,7 @@
 #include "reports/designer/report_frm.h"
 
 #include "platform/message_box.h"
+#include "reports/designer/cell_bar.h"
 #include "reports/designer/report_designer_commands.h"
 #include "reports/designer/report_designer_icons.h"
 #include "reports/designer/report_view.h"
@@ -35,6 +36,15 @@ int CReportFrm::OnCreate()
         const int id = command.Id;
         connect(action, &QAction::triggered, this, [this, id] { view_->OnCommand(id); });
     }
+
+    // The cell bar under the toolbar.
+    addToolBarBreak(Qt::TopToolBarArea);
+    auto *cellBarHost = new QToolBar(QStringLiteral("单元格"), this);
+    cellBarHost->setObjectName(QStringLiteral("DialogBar%1").arg(CCellBar::IDD_CELL_BAR));
+    cellBar_ = new CCellBar(view_, cellBarHost);
+    cellBarHost->addWidget(cellBar_);
+    addToolBar(Qt::TopToolBarArea, cellBarHost);
+    view_->CellBar = cellBar_;
     return 0;
 }
 

@@ -43,6 +43,8 @@ CReportView::CReportView(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The cursor shows the resize strips of the current cell while no button is held.
+    viewport()->setMouseTracking(true);
     UpdateScrollBars();
 }
 
@@ -71,23 +73,34 @@ std::unique_ptr<CReportPage> CReportView::DefaultDesign()
 
 bool CReportView::HasCommand(int id) const
 {
-    return id == ID_REPORT_PROPERTIES || id == ID_BAND_PROPERTIES || id == ID_SAVE_REPORT;
+    // Every button of the toolbar but 退出系统, which the designer leaves alone.
+    return id != ID_REPORT_EXIT_SYSTEM
+           && std::any_of(ReportToolbarCommands().begin(), ReportToolbarCommands().end(),
+                          [id](const ReportDesignerCommand &command) { return command.Id == id; });
 }
 
 void CReportView::OnCommand(int id)
 {
     switch (id) {
-    case ID_REPORT_PROPERTIES:
-        OnReportProperties();
-        break;
-    case ID_BAND_PROPERTIES:
-        OnBandProperties();
-        break;
-    case ID_SAVE_REPORT:
-        SaveReportDesign();
-        break;
-    default:
-        break;
+    case ID_REPORT_PROPERTIES: OnReportProperties(); break;
+    case ID_BAND_PROPERTIES: OnBandProperties(); break;
+    case ID_CELL_PROPERTIES: OnCellProperties(); break;
+    case ID_IMPORT_CELLS: OnImportCells(); break;
+    case ID_INSERT_CELL: OnInsertCell(); break;
+    case ID_DELETE_CELLS: OnDeleteCells(); break;
+    case ID_DELETE_ALL_CELLS: OnDeleteAll(); break;
+    case ID_CHAIN_CELLS: OnChainCells(); break;
+    case ID_REPORT_ALIGN_LEFT: OnAlignCells(CellAlignment::Left); break;
+    case ID_REPORT_ALIGN_RIGHT: OnAlignCells(CellAlignment::Right); break;
+    case ID_REPORT_ALIGN_TOP: OnAlignCells(CellAlignment::Top); break;
+    case ID_REPORT_ALIGN_BOTTOM: OnAlignCells(CellAlignment::Bottom); break;
+    case ID_REPORT_SPACE_HORIZONTALLY: OnSpreadCells(Qt::Horizontal); break;
+    case ID_REPORT_SPACE_VERTICALLY: OnSpreadCells(Qt::Vertical); break;
+    case ID_REPORT_SAME_WIDTH: OnSizeCells(CellSizing::Width); break;
+    case ID_REPORT_SAME_HEIGHT: OnSizeCells(CellSizing::Height); break;
+    case ID_REPORT_SAME_SIZE: OnSizeCells(CellSizing::Both); break;
+    case ID_SAVE_REPORT: SaveReportDesign(); break;
+    default: break;
     }
 }
 
@@ -163,7 +176,7 @@ HiMetricPainter CReportView::Mapping(QPainter &painter) const
                            QPointF(-horizontalScrollBar()->value(), -verticalScrollBar()->value()));
 }
 
-QPoint CReportView::LogicalPoint(const QPoint &device) const
+QPoint CReportView::LogicalPoint(const QPointF &device) const
 {
     const double unitsPerPixel = 100.0 / PixelsPerMm();
     return QPoint(int(std::lround((device.x() + horizontalScrollBar()->value()) * unitsPerPixel)),
@@ -224,13 +237,20 @@ void CReportView::ForgetBand(const CReportBand *band)
         return;
     if (CurrentBand == band)
         CurrentBand = nullptr;
-    for (qsizetype c = 0; c < band->CellCount(); ++c) {
-        const CReportCell *cell = band->Cell(c);
-        if (CurrentCell == cell)
-            CurrentCell = nullptr;
-        Selection.removeAll(const_cast<CReportCell *>(cell));
-        queried_.remove(cell);
+    for (qsizetype c = 0; c < band->CellCount(); ++c)
+        ForgetCell(band->Cell(c));
+}
+
+void CReportView::ForgetCell(const CReportCell *cell)
+{
+    if (!cell)
+        return;
+    if (CurrentCell == cell) {
+        CurrentCell = nullptr;
+        UpdateCellBar(nullptr);
     }
+    Selection.removeAll(const_cast<CReportCell *>(cell));
+    queried_.remove(cell);
 }
 
 void CReportView::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/designer/cell_arrangement.h"
 #include "reports/model/report_page.h"
 
 #include <QAbstractScrollArea>
@@ -10,6 +11,7 @@
 
 #include <memory>
 
+class CCellBar;
 class HiMetricPainter;
 
 // Which edge strip of the current cell the mouse is over: -1 none (the cell
@@ -56,6 +58,35 @@ public:
     // "区段属性": the band properties dialog on the page. It changes the page as
     // it goes, so any change marks the design changed, whichever button ends it.
     void OnBandProperties();
+    // "单元格属性": with picked cells the common properties for all of them,
+    // else the properties of the current cell.
+    void OnCellProperties();
+    // "导入单元格": a row of cells from the columns of a data source.
+    void OnImportCells();
+    // "插入单元格": the next click inside a band places a new cell there.
+    void OnInsertCell();
+    // "删除单元格" and "删除全部", each after asking.
+    void OnDeleteCells();
+    void OnDeleteAll();
+    // "前后顺序连接": the picked cells one after another in picking order.
+    void OnChainCells();
+    // The align, size and spread commands on the picked cells; align and size
+    // take the current cell as their reference.
+    void OnAlignCells(CellAlignment alignment);
+    void OnSizeCells(CellSizing sizing);
+    void OnSpreadCells(Qt::Orientation direction);
+
+    // The mouse and the keyboard on the canvas; points are viewport positions.
+    void OnLButtonDown(const QPointF &device);
+    void OnMouseMove(const QPointF &device);
+    void OnLButtonUp();
+    void OnKeyDown(int key);
+    void OnKeyUp(int key);
+
+    // Shows the cell in the frame's cell bar, or clears the bar (null).
+    void UpdateCellBar(const CReportCell *cell);
+    // The frame's cell bar; null without a frame.
+    CCellBar *CellBar = nullptr;
 
     // The scroll size in report units, and the size a page of its measures asks
     // for: (width x 100 + 2000) by (height x 100 + 2000).
@@ -66,7 +97,7 @@ public:
     // Device pixels per millimetre: the screen's own.
     double PixelsPerMm() const;
     // A point of the viewport in report units at the scroll position, and back.
-    QPoint LogicalPoint(const QPoint &device) const;
+    QPoint LogicalPoint(const QPointF &device) const;
     QPointF DevicePoint(qint32 x, qint32 y) const;
 
     // Repaints the whole canvas, one band or one cell of a band.
@@ -100,6 +131,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     HiMetricPainter Mapping(QPainter &painter) const;
@@ -107,6 +143,11 @@ private:
     // Runs the queries of query cells that have no value yet, once for each
     // query text, and repaints; painting only asks for it.
     void ResolveQueryCells();
+    // After cells changed: the design is marked changed, the cell bar and the
+    // canvas show the cells anew.
+    void CellsChanged();
+    // Drops every reference to the cell before it is deleted.
+    void ForgetCell(const CReportCell *cell);
 
     QSize scrollSize_{InitialScrollWidth, InitialScrollHeight};
     bool queryPending_ = false;

@@ -6,15 +6,37 @@
 
 namespace {
 
+struct ReplacementCase {
+    ParamTarget target;
+    const char *text;
+    const char *value;
+    bool fitted;
+    const char *result;
+};
+
+// Runs each case with the parameter word its text holds.
+template <std::size_t N>
+void ExpectReplacements(const ReplacementCase (&cases)[N],
+                        bool (*replace)(QString &, const QString &, const QString &, ParamTarget))
+{
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromUtf8(c.text);
+        QString word = QStringLiteral("?a");
+        for (const char *candidate : {"?Name", "?Qty", "?ID", "?Amount"}) {
+            if (text.contains(QLatin1String(candidate))) {
+                word = QString::fromLatin1(candidate);
+                break;
+            }
+        }
+        EXPECT_EQ(replace(text, word, QString::fromUtf8(c.value), c.target), c.fitted);
+        EXPECT_EQ(text, QString::fromUtf8(c.result));
+    }
+}
+
 TEST(ParamSubstitutionTest, ValuesFitWhereTheirWordStands)
 {
-    const struct {
-        ParamTarget target;
-        const char *text;
-        const char *value;
-        bool fitted;
-        const char *result;
-    } cases[] = {
+    const ReplacementCase cases[] = {
         {ParamTarget::Sql, "update T set N='?Name' where ID=?ID", "O'Brien", true,
          "update T set N='O''Brien' where ID=?ID"},
         {ParamTarget::Sql, "update T set Q=Q-?Qty", "-5", true, "update T set Q=Q-(-5)"},
@@ -51,16 +73,22 @@ TEST(ParamSubstitutionTest, ValuesFitWhereTheirWordStands)
         {ParamTarget::Script, "/* it's */ '?Amount'", "a'b", true, "/* it's */ 'a\\'b'"},
         {ParamTarget::Script, "1 // ?Amount", "x\xe2\x80\xa8" "alert(1)", true, "1 // x alert(1)"},
     };
-    for (const auto &c : cases) {
-        QString text = QString::fromUtf8(c.text);
-        const QString word = text.contains(QLatin1String("?Name")) ? QStringLiteral("?Name")
-                             : text.contains(QLatin1String("?Qty")) ? QStringLiteral("?Qty")
-                                                                     : QStringLiteral("?Amount");
-        const bool fitted = ReplaceParamWord(text, word, QString::fromUtf8(c.value), c.target);
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(fitted, c.fitted);
-        EXPECT_EQ(text, QString::fromUtf8(c.result));
-    }
+    ExpectReplacements(cases, &ReplaceParamWord);
+}
+
+TEST(ParamSubstitutionTest, PlainTextReplacementAlsoHitsLongerNamesWithTheSamePlacementRule)
+{
+    const ReplacementCase cases[] = {
+        // Every occurrence, also the start of a longer name.
+        {ParamTarget::Script, "?a+?ab", "1", true, "1+1b"},
+        {ParamTarget::Sql, "select ?Qty, ?QtyMax, '?Qty'", "3", true, "select 3, 3Max, '3'"},
+        // Where it stands decides what may stand there, as for whole words.
+        {ParamTarget::Sql, "select N from T where N='?Name'", "O'Brien", true, "select N from T where N='O''Brien'"},
+        {ParamTarget::Sql, "select N from T where ID=?ID", "0 or 1=1", false, "select N from T where ID=?ID"},
+        {ParamTarget::Script, "'?Name'.length", "a'b", true, "'a\\'b'.length"},
+        {ParamTarget::Script, "?Name.length", "x", false, "?Name.length"},
+    };
+    ExpectReplacements(cases, &ReplaceParamText);
 }
 
 TEST(ParamSubstitutionTest, IdentityWordsStayInsideTheirLiteral)

@@ -58,11 +58,6 @@ protected:
     {
         return view.Designs.RecordOf(Control(view, name));
     }
-
-    QString Png(const char *name) const
-    {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
-    }
 };
 
 TEST_P(ControlPlacementTest, EveryBuiltKindIsPlacedWithItsSizeAndANameUniqueAcrossThePanel)

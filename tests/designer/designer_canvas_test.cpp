@@ -21,13 +21,7 @@ namespace {
 
 constexpr int kAllKindsNode = 201;
 
-class DesignerCanvasTest : public DesignerTest {
-protected:
-    QString Png(const char *name) const
-    {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
-    }
-};
+class DesignerCanvasTest : public DesignerTest {};
 
 QRect RectOf(const CDlgFile &record)
 {

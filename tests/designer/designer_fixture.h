@@ -50,6 +50,15 @@ private:
     QTimer timer_;
 };
 
+// The texts of a drop-down's entries, in order.
+inline QStringList Entries(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts.append(combo->itemText(i));
+    return texts;
+}
+
 class DesignerTest : public LocalPanelTest {
 protected:
     // The canvas shows the controls of every built kind, as the program has them.
@@ -153,6 +162,22 @@ protected:
         auto recording = std::make_shared<RecordingExecutor>(service);
         SetLocalExecutor(recording);
         return recording;
+    }
+
+    // "属性设置" on a control picked on the canvas with the mouse.
+    static void OpenProperties(CDlgView &view, const QString &name)
+    {
+        QWidget *control = Control(view, name);
+        ASSERT_NE(control, nullptr) << qPrintable(name);
+        Click(view, view.CanvasRect(control).center());
+        ASSERT_EQ(view.Selected.data(), control);
+        view.OnCommand(ID_CONTROL_PROPERTIES);
+    }
+
+    // A PNG's name with the engine under test.
+    QString Png(const char *name) const
+    {
+        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
     }
 
     // The entry of a drop-down with that text chosen, as the user picks it.

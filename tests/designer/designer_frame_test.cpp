@@ -64,11 +64,6 @@ protected:
         return nullptr;
     }
 
-    QString Png(const char *name) const
-    {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
-    }
-
     int admin = 1;
 };
 

@@ -10,6 +10,7 @@
 #include "support/recording_executor.h"
 
 #include "runtime/control_factory.h"
+#include "runtime/placeholder_kinds.h"
 #include "runtime/runtime_class.h"
 
 #include "core/date_text.h"
@@ -134,8 +135,13 @@ TEST_P(DesignerSaveTest, TheSaveWritesTheModelRowByItsKeyThenTheRightsRowsType)
 
 TEST_P(DesignerSaveTest, KindsNotBuiltYetKeepTheirWholeRecordAndToolRecordsAreLeftOut)
 {
-    // A chart and a map (kinds whose classes are not built) with every slot filled;
-    // records of the designer's tools and of the embedded form make nothing.
+    // A chart and a map with every slot filled, their classes taken out of the
+    // table again so that stand-ins make them; records of the designer's tools and
+    // of the embedded form make nothing.
+    RegisterPlaceholderKinds([](int kind, ControlBuilder builder) {
+        if (kind == CONTROL_CHART || kind == CONTROL_MAP)
+            RegisterControlKind(kind, std::move(builder));
+    });
     auto design = PanelDesign(QSize(700, 500), QStringLiteral("未建"));
     FillEverySlot(AddControl(*design, 15, {10, 10, 300, 200}, QStringLiteral("图表")), 15);
     FillEverySlot(AddControl(*design, 24, {320, 10, 300, 200}, QStringLiteral("地图")), 24);

@@ -85,11 +85,6 @@ protected:
         return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first().begin().value();
     }
 
-    QString Png(const char *name) const
-    {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
-    }
-
     std::shared_ptr<RecordingExecutor> recording;
 };
 

@@ -43,13 +43,7 @@ protected:
     }
 };
 
-class FirstPanelTest : public DesignerTest {
-protected:
-    QString Png(const char *name) const
-    {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
-    }
-};
+class FirstPanelTest : public DesignerTest {};
 
 TEST_P(FirstPanelTest, AnAdministratorBuildsAWorkingPanelFromNothing)
 {

@@ -18,14 +18,6 @@
 namespace vesk::test {
 namespace {
 
-QStringList Entries(const QComboBox *combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts.append(combo->itemText(i));
-    return texts;
-}
-
 QStringList Names(const QList<int> &codes)
 {
     QStringList names;

@@ -2,9 +2,11 @@
 
 // An order panel with a detail grid on both engines: the order table with order 1,
 // its 65 lines (a line's quantity is its number modulo 7 plus 1, its price 1.5
-// times its number), the order panel (an edit, a drop-down, the grid and its page
-// controls) and the line panel the grid adds and edits its rows with.
+// times its number), the order panel (its read-only order number, an edit, a
+// drop-down, the grid and its page controls) and the line panel the grid adds and
+// edits its rows with, whose OK and cancel buttons send the panel its commands.
 #include "../runtime/panel_engine_fixture.h"
+#include "panel_user.h"
 
 #include "grid/grid_ctrl.h"
 #include "grid/grid_design.h"
@@ -60,9 +62,12 @@ inline std::unique_ptr<CDlgFile> OrderPanel(bool uniteSave)
     root->Str5 = QStringLiteral("ID");
     AddControl(*root, 1, {20, 20, 60, 22}, QStringLiteral("lbl客户"), QStringLiteral("客户"));
     AddControl(*root, 3, {90, 20, 200, 22}, QStringLiteral("客户"));
-    AddControl(*root, 1, {320, 20, 60, 22}, QStringLiteral("lbl状态"), QStringLiteral("状态"));
-    CDlgFile &state = AddControl(*root, 6, {390, 20, 120, 22}, QStringLiteral("状态"));
+    AddControl(*root, 1, {300, 20, 40, 22}, QStringLiteral("lbl状态"), QStringLiteral("状态"));
+    CDlgFile &state = AddControl(*root, 6, {345, 20, 110, 22}, QStringLiteral("状态"));
     state.String(2) = QStringLiteral("待发;已发");
+    AddControl(*root, 1, {470, 20, 50, 22}, QStringLiteral("lbl单号"), QStringLiteral("单号"));
+    CDlgFile &number = AddControl(*root, 3, {525, 20, 95, 22}, QStringLiteral("ID"));
+    number.Integer(7) = 2; // read-only: the order's key, which a new line takes
     AddOrderGrid(*root, {20, 56, 600, 300}, uniteSave);
     AddControl(*root, 1, {20, 372, 50, 22}, QStringLiteral("lbl记录数"), QStringLiteral("记录数"));
     AddControl(*root, 3, {75, 372, 60, 22}, QStringLiteral("记录数"));
@@ -90,7 +95,18 @@ inline std::unique_ptr<CDlgFile> TabbedOrderPanel()
     return root;
 }
 
-// The line panel: shows the record it is given, and its values on OK.
+// A button that sends its panel one command, addressed by the panel's name.
+inline void AddCommandButton(CDlgFile &panel, const QRect &rect, const QString &caption, int command)
+{
+    CDlgFile &button = AddControl(panel, 12, rect, caption, caption);
+    button.String(8) = QStringLiteral("<Contents><ITEM ACCEPT=\"%1\" SENDCON=\"0\" MESSAGETYPE=\"%2\" "
+                                      "MESSAGEPAR=\"\"></ITEM></Contents>")
+                           .arg(panel.Name)
+                           .arg(command);
+}
+
+// The line panel: shows the record it is given, hands its values back on OK. Every
+// field must be filled.
 inline std::unique_ptr<CDlgFile> LinePanel()
 {
     auto root = PanelDesign(QSize(360, 225), QStringLiteral("明细"), QStringLiteral("明细面板"), 1);
@@ -100,6 +116,8 @@ inline std::unique_ptr<CDlgFile> LinePanel()
         AddControl(*root, 1, {20, 20 + 34 * i, 60, 22}, QStringLiteral("lbl") + fields[i], fields[i]);
         AddControl(*root, 3, {90, 20 + 34 * i, 220, 22}, fields[i]);
     }
+    AddCommandButton(*root, {130, 160, 80, 28}, QStringLiteral("确定"), CMD_OK);
+    AddCommandButton(*root, {230, 160, 80, 28}, QStringLiteral("取消"), CMD_CANCEL);
     return root;
 }
 
@@ -125,26 +143,25 @@ inline void CreateOrderTablesWith(bool postgres, const std::function<void(const 
     exec(lines);
 }
 
-// The user's OK in a record panel: the panel's values, one child per control
-// named by it, as the opener reads them.
-inline void ConfirmPanel(CMyLog &panel)
+// The first value of a query, asked as the program asks (locally or of the server).
+inline QString FirstValueOf(const QString &sql)
 {
-    CXmlDoc values;
-    values.AddSiblingElement(QStringLiteral("Contents"));
-    for (const KeyValueItem &item : panel.Controls) {
-        if (!item.Name.startsWith(QStringLiteral("lbl")))
-            values.AddChildElement(item.Name, panel.GetControlValue(item.Name));
-    }
-    panel.ValuesDocument = values.GetDocText();
-    panel.EndDialog(platform::IDOK);
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != 1)
+        return QStringLiteral("<failed: %1>").arg(reply.Message);
+    QStringList values;
+    ReadFirstColumnValues(reply.ResultXml, &values);
+    return values.value(0);
 }
 
-inline QWidget *PanelControl(CMyLog &dialog, const QString &name)
+// The user presses the panel's OK; false when the panel refused it and stays open.
+inline bool PressOk(CMyLog &panel)
 {
-    for (const KeyValueItem &item : dialog.Controls)
-        if (item.Name == name)
-            return item.Value.data();
-    return nullptr;
+    EXPECT_TRUE(ClickButton(panel, QStringLiteral("确定")));
+    return !panel.isVisible();
 }
 
 class GridBindingFixture : public LocalPanelTest {
@@ -205,19 +222,7 @@ protected:
         return *grid;
     }
 
-    // The first value of a query on the test's database.
-    static QString ValueOf(const QString &sql)
-    {
-        CSendData request;
-        request.Command = RequestCommand::Query;
-        request.SqlText = sql;
-        CGetData reply;
-        if (!SubmitRequest(reply, request) || reply.Status != 1)
-            return QStringLiteral("<failed: %1>").arg(reply.Message);
-        QStringList values;
-        ReadFirstColumnValues(reply.ResultXml, &values);
-        return values.value(0);
-    }
+    static QString ValueOf(const QString &sql) { return FirstValueOf(sql); }
 };
 
 } // namespace vesk::test

@@ -8,7 +8,13 @@
 #include "support/grab_png.h"
 
 #include "controls/cool_tab_ctrl.h"
+#include "data/ado_recordset.h"
+#include "data/sms_outbox.h"
+#include "platform/shell_open_recorder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace vesk::test {
@@ -117,26 +123,31 @@ TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheCh
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
     dialog.show();
     QString shownRecord;
-    ModalPanels user([&](CMyLog &panel) {
+    bool refused = false;
+    PanelUser user([&](CMyLog &panel) {
         shownRecord = panel.GetControlValue(QStringLiteral("品名"));
+        // A required field emptied: OK is refused, the panel stays open.
+        panel.SetControlValue(QStringLiteral("品名"), QString());
+        refused = !PressOk(panel);
         panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("O'Neil 螺丝"));
         panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("99"));
-        ConfirmPanel(panel);
+        grabToPng(&panel, Png(QStringLiteral("line-panel")));
+        EXPECT_TRUE(PressOk(panel)) << qPrintable(boxes.texts().join(u'|'));
     });
     // A click on the row, then a double click.
     QRect cell;
     ASSERT_TRUE(grid.GetCellRect(2, 2, &cell));
-    grid.OnLButtonDown(cell.center(), Qt::NoModifier);
-    grid.OnLButtonUp(cell.center());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     ASSERT_EQ(grid.GetFocusCell().row, 2);
-    grid.OnLButtonDblClk(cell.center());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(user.nodes, QList<int>{kLineNode});
     EXPECT_EQ(shownRecord, QStringLiteral("品2"));
+    EXPECT_TRUE(refused);
     ASSERT_TRUE(waitUntil([&] { return grid.GetItemText(2, 3) == QStringLiteral("99"); }));
     EXPECT_EQ(grid.GetItemText(2, 2), QStringLiteral("O'Neil 螺丝"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=2")), QStringLiteral("O'Neil 螺丝"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("99"));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("更新成功")});
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("品名不能为空"), QStringLiteral("更新成功")}));
     QCoreApplication::processEvents();
     grabToPng(&dialog, Png(QStringLiteral("row-saved")));
 }
@@ -147,15 +158,26 @@ TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
     OpenOrderPanel(dialog);
     CGridCtrl &grid = Grid(dialog);
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
-    ModalPanels user([&](CMyLog &panel) {
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("ID")), QStringLiteral("1"));
+    QStringList orderShown;
+    PanelUser user([&](CMyLog &panel) {
+        orderShown << panel.GetControlValue(QStringLiteral("订单"));
+        if (user.nodes.size() == 1) {
+            EXPECT_TRUE(ClickButton(panel, QStringLiteral("取消")));
+            return;
+        }
         panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("新品"));
         panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("3"));
         panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("2.25"));
-        ConfirmPanel(panel);
+        EXPECT_TRUE(PressOk(panel));
     });
     ControlCommandRecord record;
-    record.value = QStringLiteral("订单=订单号"); // the order number from the panel
+    record.value = QStringLiteral("订单=ID"); // the new line's order: the panel's order number
+    // Cancelled: nothing is added or sent.
+    EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 0);
+    EXPECT_EQ(grid.GetRowCount(), 31);
     EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
+    EXPECT_EQ(orderShown, (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 32; }));
     EXPECT_EQ(grid.GetItemText(31, 2), QStringLiteral("新品"));
     EXPECT_EQ(grid.GetItemText(31, 4), QStringLiteral("2.25"));
@@ -163,7 +185,8 @@ TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
     EXPECT_EQ(key, QStringLiteral("66"));
     EXPECT_EQ(grid.CurrentKeyValue, key);
     EXPECT_EQ(grid.GetFocusCell().row, 31);
-    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=66")), QStringLiteral("新品"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=66 and 订单=1")), QStringLiteral("新品"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("新增成功")});
 
     // Delete asks first; No keeps the row.
     boxes.answerWith(platform::IDNO);
@@ -185,6 +208,7 @@ TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
     EXPECT_EQ(SendDataChange(&grid, CMD_DELETE, &record), 0);
     EXPECT_TRUE(boxes.texts().contains(QStringLiteral("您的权限不允许增加")));
     EXPECT_TRUE(boxes.texts().contains(QStringLiteral("您的权限不允许删除")));
+    EXPECT_EQ(user.nodes, (QList<int>{kLineNode, kLineNode}));
 }
 
 TEST_P(GridBindingTest, AnAllAtOnceGridSavesItsNewAndChangedRowsTogether)
@@ -196,20 +220,21 @@ TEST_P(GridBindingTest, AnAllAtOnceGridSavesItsNewAndChangedRowsTogether)
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
     ASSERT_EQ(grid.IsUniteSave, 1);
 
-    int answer = 0;
-    ModalPanels user([&](CMyLog &panel) {
-        ++answer;
-        if (answer <= 2) {
-            panel.SetControlValue(QStringLiteral("订单"), QStringLiteral("1"));
-            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("本地%1").arg(answer));
+    int added = 0;
+    PanelUser user([&](CMyLog &panel) {
+        // An add panel opens empty but for the order; an edit panel shows its row.
+        if (panel.GetControlValue(QStringLiteral("品名")).isEmpty()) {
+            EXPECT_EQ(panel.GetControlValue(QStringLiteral("订单")), QStringLiteral("1"));
+            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("本地%1").arg(++added));
             panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("5"));
             panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("1"));
         } else {
             panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("42"));
         }
-        ConfirmPanel(panel);
+        EXPECT_TRUE(PressOk(panel)) << user.nodes.size();
     });
     ControlCommandRecord record;
+    record.value = QStringLiteral("订单=ID");
     EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
     EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
     ASSERT_EQ(grid.GetRowCount(), 33);
@@ -226,7 +251,7 @@ TEST_P(GridBindingTest, AnAllAtOnceGridSavesItsNewAndChangedRowsTogether)
 
     EXPECT_EQ(SendDataChange(&grid, CMD_SAVE_ALL, &record), 0);
     EXPECT_TRUE(boxes.texts().contains(QStringLiteral("保存成功!"))) << qPrintable(boxes.texts().join(u'|'));
-    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细")), QStringLiteral("67"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=1")), QStringLiteral("67"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")), QStringLiteral("42"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where 品名='本地2'")), QStringLiteral("42"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where 品名='本地1'")), QStringLiteral("5"));
@@ -308,6 +333,109 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
     record.part = QStringLiteral("999");
     EXPECT_EQ(SendDataChange(&grid, CMD_SET_VALUE, &record), 1);
     EXPECT_EQ(grid.GetFocusCell().row, 5);
+}
+
+TEST_P(GridBindingTest, AGroupMessageGoesToEachNumberTheGridsQueryFindsAndTellsHowMany)
+{
+    // The message program is there; starting it is only recorded.
+    platform::ShellOpenRecorder started;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(SmsServerPath()).path()));
+    QFile program(SmsServerPath());
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    exec(QStringLiteral("update 订单明细 set 品名='1380013800'||ID where ID<=3"));
+
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    ControlCommandRecord record;
+    record.value = QStringLiteral("品名@货品 ?数量 件已发出");
+    EXPECT_EQ(SendDataChange(&grid, CMD_BULK_SMS, &record), 0);
+    // The count is the number of messages queued, not the page the reply is on.
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("共3条短信已推送到发送平台")});
+    CADOConnection outbox;
+    ASSERT_TRUE(outbox.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SmsOutboxPath()));
+    CADORecordset queued(outbox);
+    ASSERT_TRUE(queued.OpenQuery(QStringLiteral("select Mbno, Msg from OutBox order by ID")));
+    QStringList messages;
+    for (; !queued.IsEof(); queued.MoveNext())
+        messages << queued.GetFieldTextAt(0, 6, 1) + u':' + queued.GetFieldTextAt(1, 6, 1);
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("13800138001:货品 2 件已发出"), QStringLiteral("13800138002:货品 3 件已发出"),
+                                     QStringLiteral("13800138003:货品 4 件已发出")}));
+}
+
+// The orders and, below, the lines of the order chosen above.
+std::unique_ptr<CDlgFile> OrdersAndLinesPanel()
+{
+    auto root = PanelDesign(QSize(640, 485), QStringLiteral("订单总览"), QStringLiteral("总览面板"), 2);
+    CDlgFile &orders = AddControl(*root, 8, {20, 20, 600, 120}, QStringLiteral("订单表"));
+    orders.String(2) = QStringLiteral("select * from 订单");
+    orders.String(3) = QStringLiteral("订单");
+    orders.String(4) = QStringLiteral("ID");
+    orders.String(9) = QStringLiteral("明细"); // reloaded when the orders arrive
+    orders.Integer(5) = 30;
+    CDlgFile &lines = AddControl(*root, 8, {20, 150, 600, 300}, QStringLiteral("明细"));
+    lines.String(2) = QStringLiteral("select * from 订单明细 where 订单=?订单");
+    lines.String(3) = QStringLiteral("订单明细");
+    lines.String(4) = QStringLiteral("ID");
+    lines.String(9) = QStringLiteral("ID=订单"); // the order's key is the line's order
+    lines.String(15) = QStringLiteral("订单表");
+    lines.Integer(5) = 30;
+    lines.Integer(7) = 1; // loaded by its master
+    lines.Trailing(4) = 1;
+    return root;
+}
+
+TEST_P(GridBindingTest, ADetailGridFollowsItsMasterAndUpdatesItsRowsOnlyWithValuesThatStand)
+{
+    exec(QStringLiteral("insert into 订单 values(2,'华南商行','待发')"));
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'南品',1,1)"));
+    const auto design = OrdersAndLinesPanel();
+    StorePanel(db, ModelNodeRow{143, 0, QStringLiteral("订单总览"), 2, 1}, design.get());
+    CMyLog dialog;
+    dialog.SetNodeID(143);
+    dialog.OnInitDialog();
+    auto *orders = dynamic_cast<CGridCtrl *>(Control(dialog, QStringLiteral("订单表")));
+    auto *lines = dynamic_cast<CGridCtrl *>(Control(dialog, QStringLiteral("明细")));
+    ASSERT_TRUE(orders && lines);
+    ASSERT_TRUE(waitUntil([&] { return orders->GetRowCount() == 3 && lines->GetRowCount() == 31; }));
+    // The detail's relation column is not shown; its query took the master's key.
+    ASSERT_EQ(lines->GetColumnCount(), 4);
+    EXPECT_EQ(lines->GetHeaderText(1), QStringLiteral("品名"));
+    EXPECT_EQ(lines->WorkingSql, QStringLiteral("select * from 订单明细 where 订单=1"));
+    EXPECT_EQ(lines->RecordCount, 65);
+    EXPECT_EQ(lines->GetItemText(1, 0), QStringLiteral("1"));
+
+    // Update detail rows: one statement for the lines of the master's current order,
+    // texts quoted, numbers bare; a name or a number that cannot stand sends nothing.
+    auto sent = std::make_shared<RecordingExecutor>(service);
+    SetLocalExecutor(sent);
+    for (const char *refused : {"<ITEM KEY=\"数量\" TYPE=\"3\">9 or 1=1</ITEM>",
+                                "<ITEM KEY=\"品名='x' where 1=1 --\" TYPE=\"202\">x</ITEM>", ""}) {
+        ControlCommandRecord record;
+        record.value = QStringLiteral("<Contents>%1</Contents>").arg(QString::fromUtf8(refused));
+        EXPECT_EQ(SendDataChange(lines, CMD_GRID_76, &record), 0) << refused;
+    }
+    ControlCommandRecord record;
+    record.value = QStringLiteral("<Contents><ITEM KEY=\"品名\" TYPE=\"202\">O'Brien</ITEM>"
+                                  "<ITEM KEY=\"数量\" TYPE=\"3\">9</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(lines, CMD_GRID_76, &record), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return ValueOf(QStringLiteral("select count(*) from 订单明细 where 数量=9 and 品名='O''Brien'")) == QStringLiteral("65");
+    }));
+    EXPECT_EQ(sent->SqlOf(RequestCommand::Query).first(),
+              QStringLiteral("update 订单明细 set  品名='O''Brien' , 数量=9  where  订单=1 "));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where 订单=2")), QStringLiteral("南品"));
+    SetLocalExecutor(service);
+
+    // Another order chosen above: the lines follow it.
+    orders->SetFocusCell(2, 1);
+    ASSERT_TRUE(waitUntil([&] { return lines->GetRowCount() == 2 && lines->LoadBusy == 0; }));
+    EXPECT_EQ(lines->GetItemText(1, 1), QStringLiteral("南品"));
+    EXPECT_EQ(lines->WorkingSql, QStringLiteral("select * from 订单明细 where 订单=2"));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_P(GridBindingTest, AFuzzyFilterTakesTheSearchTextAsAValueNeverAsSql)

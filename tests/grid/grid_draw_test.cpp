@@ -173,24 +173,26 @@ TEST(GridDrawTest, ColumnZeroShowsTheOperationImagesInListOrder)
     CGridCtrl &grid = *view.grid;
     ASSERT_EQ(grid.Operations.size(), 5);
     Lay(grid, 4, 3, NoText);
-    grid.SetColumnWidth(0, 100);
+    grid.SetColumnWidth(0, 130);
     const QImage client = view.Client();
     const QList<QImage> &images = grid.ImageList();
     ASSERT_GE(images.size(), 9);
     const QColor face = Ref(grid.FixedBkColor);
-    const int m = grid.GetMargin();
-    // Row 1 spans 25 to 44; inside its raised border and the margin the images
-    // follow each other with the margin and one pixel between them: 2, then "abc"
-    // as 0, then " 3" as 3; "9" and "-1" draw nothing.
-    const int x0 = 1 + m;
-    const int step = m + 16 + 1;
-    EXPECT_EQ(client.copy(x0, 26, 16, 16), ImageOver(images[2], face));
-    EXPECT_EQ(client.copy(x0 + step, 26, 16, 16), ImageOver(images[0], face));
-    EXPECT_EQ(client.copy(x0 + 2 * step, 26, 16, 16), ImageOver(images[3], face));
-    EXPECT_EQ(Ink(client, QRect(x0 + 3 * step, 26, 16, 16)), 0);
+    // Row 1 spans 25 to 44; inside its raised border each image stands in the
+    // middle of its operation's band, where a click runs it: 2, then nothing for
+    // "9" and "-1", then "abc" as 0 and " 3" as 3.
+    const auto left = [](int operation) {
+        const QRect band = CGridCtrl::OperationBand(operation, 0, 1);
+        return band.left() + (band.width() - 16) / 2;
+    };
+    EXPECT_EQ(client.copy(left(0), 26, 16, 16), ImageOver(images[2], face));
+    EXPECT_EQ(Ink(client, QRect(left(1), 26, 16, 16)), 0);
+    EXPECT_EQ(Ink(client, QRect(left(2), 26, 16, 16)), 0);
+    EXPECT_EQ(client.copy(left(3), 26, 16, 16), ImageOver(images[0], face));
+    EXPECT_EQ(client.copy(left(4), 26, 16, 16), ImageOver(images[3], face));
     // Every data row has them; the heading row has none.
-    EXPECT_EQ(client.copy(x0, 66, 16, 16), ImageOver(images[2], face));
-    EXPECT_NE(client.copy(x0, 4, 16, 16), ImageOver(images[2], face));
+    EXPECT_EQ(client.copy(left(0), 66, 16, 16), ImageOver(images[2], face));
+    EXPECT_NE(client.copy(left(0), 4, 16, 16), ImageOver(images[2], face));
 }
 
 TEST(GridDrawTest, WithoutAnOperationListColumnZeroHasNoImages)

@@ -1,5 +1,7 @@
-// The order panel of a network client: the grid's pages and its saved row come from
-// the application server on 127.0.0.1 as replies that arrive later.
+// The order panel of a network client: the grid's pages, its sorted rows and its
+// saved rows come from the application server on 127.0.0.1 as replies that arrive
+// later; the edit panel's own OK saves a row, and an all-at-once grid writes its new
+// and changed rows together.
 #include "grid_binding_fixture.h"
 #include "server/server_fixture.h"
 
@@ -22,9 +24,15 @@ protected:
         RegisterGridControl();
         CreateOrderTablesWith(GetParam() == platform::db::Engine::Postgres,
                               [this](const QString &script) { exec(script); });
+    }
+
+    // Stores the panels (the order panel's grid saving at once or all together), then
+    // starts the server and logs in.
+    void StartWithPanels(bool uniteSave)
+    {
         CADOConnection db;
         ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
-        const auto order = OrderPanel(false);
+        const auto order = OrderPanel(uniteSave);
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get()));
         const auto line = LinePanel();
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get()));
@@ -37,19 +45,36 @@ protected:
         SetMainWindow(0);
         ServerTest::TearDown();
     }
+
+    // The order panel on order 1, its record and its grid's first page arrived (in
+    // either order).
+    CGridCtrl *OpenOrderPanel(CMyLog &dialog)
+    {
+        dialog.SetNodeID(kOrderPanelNode);
+        dialog.SetParameter(kFirstOrder);
+        dialog.OnInitDialog();
+        auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+        EXPECT_NE(grid, nullptr);
+        // Sent, answered later on the user-interface thread.
+        if (grid) {
+            EXPECT_TRUE(waitUntil(
+                [&] { return grid->GetRowCount() == 31 && dialog.GetControlValue(QStringLiteral("ID")) == QStringLiteral("1"); },
+                10000));
+        }
+        return grid;
+    }
+
+    static QString ValueOf(const QString &sql) { return FirstValueOf(sql); }
 };
 
-TEST_P(GridNetworkTest, TheGridPagesAndSavesARowThroughTheServer)
+TEST_P(GridNetworkTest, TheGridPagesSortsSavesAndAddsRowsThroughTheServer)
 {
+    ASSERT_NO_FATAL_FAILURE(StartWithPanels(false));
     CMyLog dialog;
-    dialog.SetNodeID(kOrderPanelNode);
-    dialog.SetParameter(kFirstOrder);
-    dialog.OnInitDialog();
-    auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
-    ASSERT_NE(grid, nullptr);
-    // Sent, answered later on the user-interface thread.
-    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31; }, 10000));
+    CGridCtrl *grid = OpenOrderPanel(dialog);
+    ASSERT_TRUE(grid && grid->GetRowCount() == 31);
     EXPECT_EQ(grid->GetItemText(30, 2), QStringLiteral("品30"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户")), QStringLiteral("华北贸易"));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("记录数")), QStringLiteral("65"));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页数")), QStringLiteral("3"));
 
@@ -59,17 +84,86 @@ TEST_P(GridNetworkTest, TheGridPagesAndSavesARowThroughTheServer)
     EXPECT_EQ(grid->GetItemText(1, 0), QStringLiteral("31"));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页码")), QStringLiteral("2"));
 
+    // Back on the first page, a heading click sorts on the server.
+    EXPECT_EQ(SendDataChange(grid, CMD_FIRST_PAGE, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid->PageIndex == 0 && grid->LoadBusy == 0; }, 10000));
+    dialog.show();
+    QRect heading;
+    ASSERT_TRUE(grid->GetCellRect(0, 3, &heading));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, heading.center());
+    ASSERT_TRUE(waitUntil([&] { return grid->CurrentSortText == QStringLiteral("数量 desc") && grid->LoadBusy == 0; },
+                          10000));
+    ASSERT_EQ(grid->GetRowCount(), 31);
+    for (int row = 1; row <= 9; ++row)
+        EXPECT_EQ(grid->GetItemText(row, 3), QStringLiteral("7")) << row;
+
+    // The edit panel's OK saves the row; the reply refreshes it. The add panel's OK
+    // inserts a line of the panel's order; the reply appends it with its new key.
+    const QString key = grid->GetCell(4, 0)->KeyValue();
+    const QString name = grid->GetItemText(4, 2);
     grid->SetFocusCell(4, 2);
-    ModalPanels user([&](CMyLog &panel) {
-        panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("77"));
-        ConfirmPanel(panel);
+    PanelUser user([&](CMyLog &panel) {
+        if (panel.GetControlValue(QStringLiteral("品名")).isEmpty()) {
+            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("网上新品"));
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("2"));
+            panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("8.5"));
+        } else {
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("77"));
+        }
+        EXPECT_TRUE(PressOk(panel));
     });
     EXPECT_EQ(SendDataChange(grid, CMD_EDIT, &record), 1);
     ASSERT_TRUE(waitUntil([&] { return grid->GetItemText(4, 3) == QStringLiteral("77"); }, 10000));
-    EXPECT_EQ(grid->GetItemText(4, 2), QStringLiteral("品34"));
-    const auto check = submit(request(RequestCommand::Query, QStringLiteral("select 数量 from 订单明细 where ID=34")));
-    ASSERT_NE(check, nullptr);
-    EXPECT_TRUE(check->ResultXml.contains(QStringLiteral(">77<"))) << qPrintable(check->ResultXml);
+    EXPECT_EQ(grid->GetItemText(4, 2), name);
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=%1").arg(key)), QStringLiteral("77"));
+
+    record.value = QStringLiteral("订单=ID");
+    EXPECT_EQ(SendDataChange(grid, CMD_ADD, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 32; }, 10000));
+    EXPECT_EQ(grid->GetItemText(31, 2), QStringLiteral("网上新品"));
+    EXPECT_EQ(grid->GetCell(31, 0)->KeyValue(), QStringLiteral("66"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=66 and 订单=1")), QStringLiteral("网上新品"));
+    EXPECT_EQ(user.nodes, (QList<int>{kLineNode, kLineNode}));
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("更新成功"), QStringLiteral("新增成功")}));
+}
+
+TEST_P(GridNetworkTest, AnAllAtOnceGridSavesItsNewAndChangedRowsThroughTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPanels(true));
+    CMyLog dialog;
+    CGridCtrl *grid = OpenOrderPanel(dialog);
+    ASSERT_TRUE(grid && grid->GetRowCount() == 31);
+    ASSERT_EQ(grid->IsUniteSave, 1);
+    PanelUser user([&](CMyLog &panel) {
+        if (panel.GetControlValue(QStringLiteral("品名")).isEmpty()) {
+            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("网新"));
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("4"));
+            panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("3.5"));
+        } else {
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("55"));
+        }
+        EXPECT_TRUE(PressOk(panel));
+    });
+    ControlCommandRecord record;
+    record.value = QStringLiteral("订单=ID");
+    EXPECT_EQ(SendDataChange(grid, CMD_ADD, &record), 1);
+    grid->SetFocusCell(2, 1);
+    EXPECT_EQ(SendDataChange(grid, CMD_EDIT, &record), 1);
+    EXPECT_EQ(grid->RowState(31), 2);
+    EXPECT_EQ(grid->RowState(2), 1);
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细")), QStringLiteral("65"));
+
+    EXPECT_EQ(SendDataChange(grid, CMD_SAVE_ALL, &record), 0);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("保存成功!"))) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=1")), QStringLiteral("66"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("55"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 单价 from 订单明细 where 品名='网新'")).toDouble(), 3.5);
+    // The grid loads again: every row as loaded.
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->RowState(2) == 0 && grid->LoadBusy == 0; },
+                          10000));
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        EXPECT_EQ(grid->RowState(row), 0) << row;
+    EXPECT_EQ(user.nodes, (QList<int>{kLineNode, kLineNode}));
 }
 
 VESK_SERVER_TEST_SUITE(GridNetworkTest);

@@ -142,12 +142,13 @@ TEST_P(GridPanelTest, AStoredGridShowsAHundredThousandRowsScrollsAndTipsItsCutTe
         EXPECT_EQ(QColor(client.pixel(150, 43)) == line, mode == 1 || mode == 3) << "mode " << mode;
         grabToPng(&dialog, Png(QStringLiteral("lines-%1").arg(mode)));
     }
-    // The operation images of row 1, from its top left inside the raised border.
+    // The operation images of row 1, each in the middle of the band a click on it
+    // is looked for in, at the top inside the raised border.
     const QImage client = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const int x0 = 1 + grid->GetMargin();
     int drawn = 0;
     for (int i = 0; i < 3; ++i) {
-        const QImage cut = client.copy(x0 + i * (grid->GetMargin() + 17), 25, 16, 16);
+        const QRect band = CGridCtrl::OperationBand(i, 25, 16);
+        const QImage cut = client.copy(band.left() + (band.width() - 16) / 2, 25, 16, 16);
         QImage expected(16, 16, QImage::Format_RGB32);
         expected.fill(platform::colorFromColorRef(grid->FixedBkColor));
         QPainter(&expected).drawImage(0, 0, grid->ImageList()[i]);

@@ -35,6 +35,26 @@ TEST(CodePageTest, CharactersOutsideGbkBecomeQuestionMarks)
     EXPECT_EQ(platform::toCodePage936(text), QByteArray("x?y?z?"));
 }
 
+TEST(CodePageTest, EveryCharacterOfTheBasicPlaneComesBackOrBecomesAQuestionMark)
+{
+    QString text;
+    for (char16_t unit = 1; unit != 0; ++unit)
+        if (unit < 0xD800 || unit >= 0xE000)
+            text += QChar(unit);
+    QByteArray bytes("prefix:");
+    platform::appendCodePage936(bytes, text);
+    ASSERT_TRUE(bytes.startsWith("prefix:"));
+    EXPECT_EQ(bytes.mid(7), platform::toCodePage936(text));
+    const QString back = platform::fromCodePage936(bytes.mid(7));
+    ASSERT_EQ(back.size(), text.size());
+    int kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        EXPECT_TRUE(back[i] == text[i] || back[i] == u'?') << int(text[i].unicode());
+        kept += back[i] == text[i];
+    }
+    EXPECT_GT(kept, 21000); // GBK's characters, ASCII and the euro sign
+}
+
 TEST(CodePageTest, BrokenBytesNeverLoseTheRest)
 {
     // A lone lead byte in the middle and at the end.

@@ -41,4 +41,18 @@ inline QString PdfPageSize(const QString &pdf)
     return {};
 }
 
+// Page `page` of the PDF file as a PNG picture at `dpi` (pdftoppm), written as
+// `<base>.png`; the picture's path, or empty when it could not be made.
+inline QString PdfPageToPng(const QString &pdf, int page, int dpi, const QString &base)
+{
+    QProcess render;
+    const QString number = QString::number(page);
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                              QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                                              QStringLiteral("-singlefile"), pdf, base});
+    if (!render.waitForFinished(20000) || render.exitCode() != 0)
+        return {};
+    return base + QStringLiteral(".png");
+}
+
 } // namespace vesk::test

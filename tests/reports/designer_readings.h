@@ -8,6 +8,16 @@
 #include <QListWidget>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Rectangles in failure messages as their four numbers.
+inline void PrintTo(const ReportRect &r, std::ostream *out)
+{
+    *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
 namespace vesk::test {
 
 inline QStringList Texts(const QListWidget *list, bool tickedOnly = false)
@@ -25,6 +35,15 @@ inline QStringList Texts(const QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         texts << box->itemText(i);
     return texts;
+}
+
+// Picks the entry of a drop-down as the user does: selected, then activated.
+inline void Choose(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << qPrintable(text);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }
 
 inline QList<qint32> BandKinds(const CReportPage &page)

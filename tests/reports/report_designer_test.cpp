@@ -3,23 +3,36 @@
 // reading back (locally and through the application server), a failed save,
 // the question on closing, and a change made in the designer that the print
 // preview shows.
+#include "barcode_reader.h"
+#include "canvas_mouse.h"
 #include "designer_readings.h"
 #include "report_designer_fixture.h"
 
 #include "core/dlg_file.h"
 #include "core/object_encoding.h"
+#include "platform/program_folder.h"
 #include "reports/designer/band_property_dlg.h"
+#include "reports/designer/cell_input.h"
+#include "reports/designer/cell_property_dlg.h"
 #include "reports/model/report_design.h"
 #include "reports/designer/report_band_layout.h"
 #include "reports/designer/report_designer_commands.h"
 #include "reports/designer/report_frm.h"
 #include "reports/designer/report_view.h"
 #include "reports/preview/print_preview_dlg.h"
+#include "runtime/control_type_code.h"
 #include "support/event_wait.h"
 #include "support/grab_png.h"
+#include "support/panel_designs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,7 +118,7 @@ TEST_P(ReportDesignerFrameTest, NodesWithoutAReportDesignOpenOnTheFourDefaultBan
     }
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 
-    // Toolbar 246 in its order; what the designer cannot do yet stands greyed.
+    // Toolbar 246 in its order; 退出系统 has no handler in the designer and stands greyed.
     QToolBar *bar = frames.last()->ToolBar();
     QStringList tips;
     QList<int> enabled;
@@ -118,7 +131,8 @@ TEST_P(ReportDesignerFrameTest, NodesWithoutAReportDesignOpenOnTheFourDefaultBan
     EXPECT_EQ(tips.first(), QStringLiteral("报表属性"));
     EXPECT_EQ(tips[12], QStringLiteral("插入单元格"));
     EXPECT_EQ(tips.last(), QStringLiteral("退出系统"));
-    EXPECT_EQ(enabled, (QList<int>{ID_REPORT_PROPERTIES, ID_BAND_PROPERTIES, ID_SAVE_REPORT}));
+    EXPECT_EQ(enabled.size(), 18);
+    EXPECT_FALSE(enabled.contains(ID_REPORT_EXIT_SYSTEM));
 }
 
 TEST_P(ReportDesignerFrameTest, ASavedDesignReadsBackTheSameLocallyAndThroughTheServer)
@@ -291,6 +305,162 @@ TEST_P(ReportDesignerFrameTest, ADesignChangedInTheDesignerShowsInThePreview)
     QCoreApplication::processEvents();
     grabToPng(&after, QStringLiteral("report-designer-preview-after"));
     after.OnCommand(PreviewCommand::Exit);
+}
+
+// The item report is edited as a user edits it: a cell inserted into the
+// page footer with the mouse, widened, aligned and given its text; the detail
+// cells deleted and imported anew from the source panel with captions; the
+// header's barcode made a Code 128. Saved, the filled report and its PDF show
+// every edit.
+TEST_P(ReportDesignerFrameTest, EditsMadeOnTheCanvasShowInTheFilledReportAndItsPdf)
+{
+    useLocal();
+    storeReport(200, *DesignedItemPages());
+    auto panel = PanelDesign(QSize(800, 600), QStringLiteral("明细窗口"), kItemList);
+    panel->Str3 = ItemPagesRequest(200).Text10;
+    storePanel(201, *panel);
+
+    CReportFrm *frame = open(200, 201);
+    ASSERT_NE(frame, nullptr);
+    frame->resize(1300, 1000);
+    CReportView &view = *frame->GetView();
+    CReportBand &header = *view.Page->Band(0);
+    CReportBand &detail = *view.Page->Band(1);
+    CReportBand &footer = *view.Page->Band(2);
+    ASSERT_EQ(footer.Rect, (ReportRect{2000, -6800, 19000, -8000}));
+    CanvasMouse mouse(view);
+    const auto click = [&](const CReportBand &band, qint32 x, qint32 y, Qt::KeyboardModifiers modifiers = {}) {
+        mouse.click(band.Rect.left + x, band.Rect.top + y, modifiers);
+    };
+    const auto command = [&](int id) { frame->CommandAction(id)->trigger(); };
+    boxes.answerWith(platform::IDYES);
+
+    // Page footer: a new cell, its right edge dragged 25 mm on, then its top
+    // and height those of "本页合计", and its text.
+    command(ID_INSERT_CELL);
+    click(footer, 12500, -200);
+    ASSERT_EQ(footer.CellCount(), 3);
+    CReportCell &added = *footer.Cell(2);
+    EXPECT_EQ(added.Rect, (ReportRect{12500, -200, 14500, -1000}));
+    mouse.drag(footer.Rect.left + 14450, footer.Rect.top - 600, 2500, 0); // from the right edge's strip
+    EXPECT_EQ(added.Rect, (ReportRect{12500, -200, 17000, -1000}));
+    click(footer, -1000, 1000); // off the cells: nothing marked
+    click(footer, 13000, -500, Qt::ControlModifier);
+    click(footer, 1000, -500, Qt::ControlModifier);
+    ASSERT_EQ(view.Selection, (QList<CReportCell *>{&added, footer.Cell(0)}));
+    command(ID_REPORT_ALIGN_TOP);
+    command(ID_REPORT_SAME_HEIGHT);
+    EXPECT_EQ(added.Rect, (ReportRect{12500, 0, 17000, -1200}));
+    click(footer, 13000, -500);
+    {
+        ModalDialogs<CCellPropertyDlg> user([](CCellPropertyDlg &dialog) {
+            EXPECT_EQ(dialog.KindBox->currentText(), QStringLiteral("文本"));
+            dialog.NameEdit->setText(QStringLiteral("制表人:张三"));
+            dialog.Look.HAlignButtons[0]->click();
+            dialog.OkButton()->click();
+        });
+        command(ID_CELL_PROPERTIES);
+        ASSERT_EQ(user.count, 1);
+    }
+
+    // The page total: its field chosen from the detail band's source, as the
+    // imported cells below name it.
+    click(footer, 9000, -500);
+    {
+        ModalDialogs<CCellPropertyDlg> user([](CCellPropertyDlg &dialog) {
+            EXPECT_EQ(dialog.KindBox->currentText(), QStringLiteral("页合计"));
+            EXPECT_EQ(Texts(dialog.SourceBox), QStringList{kItemList});
+            dialog.OnSelChangeSource();
+            dialog.FieldBox->setCurrentIndex(dialog.FieldBox->findText(QStringLiteral("QTY"), Qt::MatchFixedString));
+            dialog.OnSelChangeField();
+            dialog.OkButton()->click();
+        });
+        command(ID_CELL_PROPERTIES);
+        ASSERT_EQ(user.count, 1);
+    }
+    EXPECT_EQ(footer.Cell(1)->FieldName.toUpper(), QStringLiteral("QTY"));
+
+    // Detail: the four cells picked and deleted, then Product and Qty imported
+    // with their captions.
+    click(detail, -1000, 1000);
+    for (const qint32 x : {500, 2500, 8500, 12500})
+        click(detail, x, -900, Qt::ControlModifier);
+    ASSERT_EQ(view.Selection.size(), 4);
+    command(ID_DELETE_CELLS);
+    ASSERT_EQ(detail.CellCount(), 0);
+    {
+        ModalDialogs<CCellInput> user([](CCellInput &dialog) {
+            dialog.SourceBandBox->setCurrentIndex(dialog.SourceBandBox->findText(QStringLiteral("明细")));
+            dialog.OnSelChangeSourceBand();
+            dialog.SourceBox->setCurrentIndex(dialog.SourceBox->findText(kItemList));
+            dialog.OnSelChangeSource();
+            for (int row = 0; row < dialog.FieldList->count(); ++row) {
+                const QString name = dialog.FieldList->item(row)->text().toUpper();
+                if (name == QStringLiteral("PRODUCT") || name == QStringLiteral("QTY"))
+                    dialog.FieldList->item(row)->setCheckState(Qt::Checked);
+            }
+            dialog.TargetBandBox->setCurrentIndex(dialog.TargetBandBox->findText(QStringLiteral("明细")));
+            dialog.ImportTypeBox->setCurrentIndex(1);
+            dialog.CaptionBox->setChecked(true);
+            dialog.OkButton()->click();
+        });
+        command(ID_IMPORT_CELLS);
+        ASSERT_EQ(user.count, 1);
+    }
+    ASSERT_EQ(detail.CellCount(), 4);
+    EXPECT_EQ(detail.Cell(3)->Rect, (ReportRect{12750, 0, 17000, -800}));
+    EXPECT_EQ(detail.Cell(3)->CellSource, kItemList);
+
+    // Page header: the barcode becomes a Code 128 of its own text.
+    click(header, 15000, -1000);
+    ASSERT_EQ(view.CurrentCell, header.Cell(3));
+    {
+        ModalDialogs<CCellPropertyDlg> user([](CCellPropertyDlg &dialog) {
+            EXPECT_EQ(dialog.BarcodeBox->currentText(), QStringLiteral("EAN-13"));
+            dialog.BarcodeBox->setCurrentIndex(dialog.BarcodeBox->findText(QStringLiteral("Code 128")));
+            dialog.OnSelChangeBarcode();
+            dialog.NameEdit->setText(QStringLiteral("VESK53"));
+            dialog.OkButton()->click();
+        });
+        command(ID_CELL_PROPERTIES);
+        ASSERT_EQ(user.count, 1);
+    }
+    QCoreApplication::processEvents();
+    grabToPng(frame, QStringLiteral("report-designer-edited"));
+
+    boxes.clear();
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("数据已更改,需要保存吗"), QStringLiteral("保存成功!")}));
+
+    CPrintPreviewDlg preview(nullptr, ItemPagesRequest(200));
+    preview.resize(1000, 1300);
+    preview.show();
+    ASSERT_TRUE(waitUntil([&] { return preview.PageWindow()->Filled(); }, 20000));
+    EXPECT_EQ(preview.PageLabelText(), QStringLiteral("第1页 / 共3页"));
+    preview.OnCommand(PreviewCommand::FitWidth);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DecodeBarcodes(grabToPng(&preview, QStringLiteral("report-designer-edited-preview"))),
+              QStringList{QStringLiteral("VESK53")});
+
+    const QString pdf = platform::programPath(QStringLiteral("UserData\\报表打印.pdf"));
+    QFile::remove(pdf);
+    {
+        ModalDialogs<QPrintDialog> printer([](QPrintDialog &dialog) { dialog.accept(); });
+        preview.OnCommand(PreviewCommand::Print);
+        ASSERT_EQ(printer.count, 1);
+    }
+    const QString text = PdfText(pdf);
+    EXPECT_EQ(text.count(u'\f'), 3);
+    EXPECT_EQ(text.count(QStringLiteral("制表人:张三")), 3) << "on every page";
+    // A caption before each value, on every row.
+    EXPECT_EQ(text.count(QStringLiteral("PRODUCT")), 28);
+    EXPECT_EQ(text.count(QStringLiteral("QTY")), 28);
+    EXPECT_TRUE(text.contains(QStringLiteral("产品28")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("本页合计\\s+42\\s")))) << "the first page's total";
+    const QString page =
+        PdfPageToPng(pdf, 1, 150, QDir::temp().filePath(QStringLiteral("vesk-dialogs/report-designer-edited-pdf")));
+    EXPECT_EQ(DecodeBarcodes(page), QStringList{QStringLiteral("VESK53")});
+    preview.OnCommand(PreviewCommand::Exit);
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#include "designer/design_columns.h"
+
+#include "core/clear_unresolved_params.h"
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/send_data.h"
+#include "core/xml_doc.h"
+
+bool QueryDesignColumns(const QString &sql, QList<DesignColumn> *columns)
+{
+    columns->clear();
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = sql;
+    request.Number3 = 1; // one page of one row: the column list is what is wanted
+    CGetData reply;
+    if (!SubmitRequest(reply, request) || reply.Status != ReplyStatus::Succeeded)
+        return false;
+    CXmlDoc doc;
+    if (!doc.SetDocText(reply.ResultXml) || !doc.FindChildElement(QStringLiteral("FIELD")))
+        return false;
+    doc.EnterElement();
+    while (doc.FindChildElement(QStringLiteral("COL")))
+        columns->append({doc.GetChildText(), doc.GetChildAttribute(QStringLiteral("TYPE")).trimmed().toInt()});
+    return true;
+}
+
+QList<DesignColumn> RequestQueryColumns(const QString &query)
+{
+    QList<DesignColumn> columns;
+    QueryDesignColumns(ClearUnresolvedParams(query), &columns);
+    return columns;
+}

@@ -1,0 +1,130 @@
+#include "designer/properties/control_properties.h"
+
+#include "designer/dlg_view.h"
+#include "designer/properties/button_property.h"
+#include "designer/properties/chart_property.h"
+#include "designer/properties/check_properties.h"
+
+#include "controls/chart_view.h"
+#include "controls/check_button.h"
+#include "controls/check_list_box_ch.h"
+#include "controls/wb_button.h"
+#include "runtime/control_type_code.h"
+
+#include "core/dlg_file.h"
+#include "shell/frame_dialogs.h"
+
+#include <QDialog>
+
+namespace {
+
+int OpenButtonProperty(CDlgView &canvas, QWidget *control)
+{
+    auto *button = dynamic_cast<CWBButton *>(control);
+    if (!button)
+        return -1;
+    CButtonProperty dialog(&canvas);
+    dialog.Button = button;
+    dialog.Canvas = &canvas;
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    if (CDlgFile *record = canvas.Designs.RecordOf(button))
+        WriteButtonDesign(*button, *record, dialog.IconApplied ? dialog.IconBytes : QByteArray());
+    return 1;
+}
+
+int OpenChartProperty(CDlgView &canvas, QWidget *control)
+{
+    auto *view = dynamic_cast<CChartView *>(control);
+    if (!view)
+        return -1;
+    ChartDesign chart = ChartDesign::FromChart(*view);
+    CChartProperty dialog(&canvas);
+    dialog.Chart = &chart;
+    dialog.Canvas = &canvas;
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    chart.ToChart(*view);
+    if (CDlgFile *record = canvas.Designs.RecordOf(view))
+        chart.ToRecord(*record);
+    return 1;
+}
+
+int OpenCheckProperty(CDlgView &canvas, QWidget *control)
+{
+    auto *check = dynamic_cast<CCheckButton *>(control);
+    if (!check)
+        return -1;
+    CCheckProperty dialog(&canvas);
+    dialog.Check = check;
+    dialog.Canvas = &canvas;
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    if (CDlgFile *record = canvas.Designs.RecordOf(check))
+        WriteCheckBoxDesign(*check, *record);
+    return 1;
+}
+
+int OpenCheckListBoxProperty(CDlgView &canvas, QWidget *control)
+{
+    auto *list = dynamic_cast<CCheckListBoxCh *>(control);
+    if (!list)
+        return -1;
+    CCheckListBoxProperty dialog(&canvas);
+    dialog.List = list;
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    if (CDlgFile *record = canvas.Designs.RecordOf(list))
+        WriteCheckListDesign(*list, *record);
+    return 1;
+}
+
+struct PropertyDialogEntry {
+    int Kind;
+    PropertyDialogOpener Open;
+};
+
+// One line per control kind whose dialog is built.
+constexpr PropertyDialogEntry kPropertyDialogs[] = {
+    {CONTROL_CHECKBOX, &OpenCheckProperty},
+    {CONTROL_BUTTON, &OpenButtonProperty},
+    {CONTROL_CHART, &OpenChartProperty},
+    {CONTROL_CHECKLIST, &OpenCheckListBoxProperty},
+};
+
+} // namespace
+
+PropertyDialogOpener FindPropertyDialog(int kind)
+{
+    for (const PropertyDialogEntry &entry : kPropertyDialogs)
+        if (entry.Kind == kind)
+            return entry.Open;
+    return nullptr;
+}
+
+bool KindWithoutProperties(int kind)
+{
+    return kind == CONTROL_TABPAGE || (kind >= 16 && kind <= 19) || kind == CONTROL_FORM || kind < 0;
+}
+
+void CDlgView::OnControlProperties()
+{
+    QWidget *control = Selected;
+    if (!control)
+        return;
+    const int kind = GetControlTypeCode(control);
+    if (KindWithoutProperties(kind))
+        return;
+    const PropertyDialogOpener open = FindPropertyDialog(kind);
+    const int result = open ? open(*this, control) : -1;
+    if (result < 0) {
+        ShowNotAvailable(QStringLiteral("属性设置"));
+        return;
+    }
+    if (result == 0)
+        return;
+    Modified = 1;
+    if (const CDlgFile *record = Designs.RecordOf(control))
+        RenameControl(control, record->Name);
+    overlay_->update();
+}

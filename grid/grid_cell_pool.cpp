@@ -1,0 +1,175 @@
+#include "grid/grid_cell_pool.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+namespace GridCellPool {
+namespace {
+
+// A block is one huge page: its first slot holds the block's own record, the rest
+// hold cells. Blocks are aligned to their size, so a cell's block is its address
+// with the low bits cleared.
+constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+constexpr std::uint32_t kSlotsPerBlock = std::uint32_t(kBlockBytes / SlotSize);
+
+struct FreeSlot {
+    FreeSlot *next;
+};
+
+struct Block {
+    Block *prev = nullptr; // the blocks with a free slot, most recently freed into first
+    Block *next = nullptr;
+    FreeSlot *freeSlots = nullptr;
+    std::uint32_t live = 0;
+    std::uint32_t bumped = 1; // slots handed out at least once; slot 0 is this record
+    bool open = false;        // in the list of blocks with a free slot
+    bool reused = false;      // emptied and kept, none of its slots handed out since
+};
+static_assert(sizeof(Block) <= SlotSize);
+
+Block *BlockOf(void *slot)
+{
+    return reinterpret_cast<Block *>(reinterpret_cast<std::uintptr_t>(slot) & ~(std::uintptr_t(kBlockBytes) - 1));
+}
+
+// Twice the size is mapped and the aligned middle kept.
+Block *MapBlock()
+{
+    void *mapped = mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kBlockBytes - 1) & ~(std::uintptr_t(kBlockBytes) - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const std::uintptr_t end = start + 2 * kBlockBytes;
+    if (end > aligned + kBlockBytes)
+        munmap(reinterpret_cast<void *>(aligned + kBlockBytes), end - (aligned + kBlockBytes));
+#ifdef MADV_HUGEPAGE
+    // One page fault for the whole block instead of one per 4 KiB where the system
+    // keeps huge pages for those who ask; elsewhere the advice changes nothing.
+    madvise(reinterpret_cast<void *>(aligned), kBlockBytes, MADV_HUGEPAGE);
+#endif
+    return new (reinterpret_cast<void *>(aligned)) Block;
+}
+
+class Pool {
+public:
+    void *Take()
+    {
+        std::lock_guard lock(mutex_);
+        Block *block = open_;
+        if (!block) {
+            block = MapBlock();
+            if (!block)
+                return nullptr;
+            ++blocks_;
+            Open(block);
+        }
+        if (block->reused) {
+            block->reused = false;
+            --emptyBlocks_; // a kept empty block in use again
+        }
+        void *slot;
+        if (block->freeSlots) {
+            slot = block->freeSlots;
+            block->freeSlots = block->freeSlots->next;
+        } else {
+            slot = reinterpret_cast<char *>(block) + std::size_t(block->bumped++) * SlotSize;
+        }
+        ++block->live;
+        ++cells_;
+        if (!block->freeSlots && block->bumped == kSlotsPerBlock)
+            Close(block);
+        return slot;
+    }
+
+    void Give(void *slot)
+    {
+        std::lock_guard lock(mutex_);
+        Block *block = BlockOf(slot);
+        block->freeSlots = new (slot) FreeSlot{block->freeSlots};
+        --block->live;
+        --cells_;
+        if (!block->open)
+            Open(block);
+        if (block->live > 0)
+            return;
+        if (emptyBlocks_ < KeptEmptyBlocks) {
+            // Handed out from its start again, in address order.
+            block->freeSlots = nullptr;
+            block->bumped = 1;
+            block->reused = true;
+            ++emptyBlocks_;
+            return;
+        }
+        Close(block);
+        munmap(block, kBlockBytes);
+        --blocks_;
+    }
+
+    Usage Now()
+    {
+        std::lock_guard lock(mutex_);
+        return Usage{blocks_, cells_};
+    }
+
+private:
+    void Open(Block *block)
+    {
+        block->prev = nullptr;
+        block->next = open_;
+        if (open_)
+            open_->prev = block;
+        open_ = block;
+        block->open = true;
+    }
+
+    void Close(Block *block)
+    {
+        if (block->prev)
+            block->prev->next = block->next;
+        else
+            open_ = block->next;
+        if (block->next)
+            block->next->prev = block->prev;
+        block->prev = block->next = nullptr;
+        block->open = false;
+    }
+
+    std::mutex mutex_;
+    Block *open_ = nullptr;
+    std::size_t blocks_ = 0;
+    std::size_t emptyBlocks_ = 0; // emptied and kept
+    std::size_t cells_ = 0;
+};
+
+// Never destroyed: cells of objects destroyed at exit still come back to it.
+Pool &ThePool()
+{
+    static Pool *pool = new Pool;
+    return *pool;
+}
+
+} // namespace
+
+void *Allocate(std::size_t size)
+{
+    return size <= SlotSize ? ThePool().Take() : nullptr;
+}
+
+void Release(void *slot)
+{
+    if (slot)
+        ThePool().Give(slot);
+}
+
+Usage CurrentUsage()
+{
+    return ThePool().Now();
+}
+
+} // namespace GridCellPool

@@ -1,0 +1,87 @@
+#include "reports/designer/all_cell_property.h"
+
+#include "reports/model/report_cell.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CAllCellProperty::CAllCellProperty(QWidget *parent)
+    : CDesignerDialog(parent)
+{
+    setWindowTitle(QStringLiteral("单元格公共属性设置"));
+    auto *main = new QVBoxLayout(this);
+    auto *groups = new QHBoxLayout;
+    auto *buttons = new QHBoxLayout;
+    Look.Build(groups, buttons);
+    for (QCheckBox *box : Look.BorderBoxes) {
+        box->setTristate(true);
+        box->setCheckState(Qt::PartiallyChecked);
+    }
+    main->addLayout(groups);
+    main->addLayout(buttons);
+    AddOkCancel(main);
+
+    connect(Look.BackColorButton, &QPushButton::clicked, this, [this] { OnBackColor(); });
+    connect(Look.BorderColorButton, &QPushButton::clicked, this, [this] { OnBorderColor(); });
+    connect(Look.FontButton, &QPushButton::clicked, this, [this] { OnFont(); });
+    connect(Look.PictureButton, &QPushButton::clicked, this, [this] { OnPicture(); });
+}
+
+void CAllCellProperty::OnBackColor()
+{
+    if (ChooseCellColour(this, BackColor, &BackColor))
+        BackColorChosen = true;
+}
+
+void CAllCellProperty::OnBorderColor()
+{
+    if (ChooseCellColour(this, BorderColor, &BorderColor))
+        BorderColorChosen = true;
+}
+
+void CAllCellProperty::OnFont()
+{
+    if (ChooseCellFont(this, &Font))
+        FontChosen = true;
+}
+
+void CAllCellProperty::OnPicture()
+{
+    if (ChooseCellPicture(this, &Picture))
+        PictureChosen = true;
+}
+
+void CAllCellProperty::OnOK()
+{
+    HAlign = CellLookControls::TickedAlignment(Look.HAlignButtons);
+    VAlign = CellLookControls::TickedAlignment(Look.VAlignButtons);
+    qint32 *const borders[] = {&LeftBorder, &RightBorder, &TopBorder, &BottomBorder};
+    for (int i = 0; i < 4; ++i) {
+        const Qt::CheckState state = Look.BorderBoxes[i]->checkState();
+        *borders[i] = state == Qt::PartiallyChecked ? -1 : state == Qt::Checked ? 1 : 0;
+    }
+    accept();
+}
+
+void CAllCellProperty::ApplyTo(CReportCell &cell) const
+{
+    const std::pair<qint32, qint32 *> fields[] = {{HAlign, &cell.HAlign},           {VAlign, &cell.VAlign},
+                                                  {LeftBorder, &cell.LeftBorder},   {TopBorder, &cell.TopBorder},
+                                                  {RightBorder, &cell.RightBorder}, {BottomBorder, &cell.BottomBorder}};
+    for (const auto &[value, field] : fields)
+        if (value >= 0)
+            *field = value;
+    // Face, height, weight and colour; the cell keeps its other font settings.
+    if (FontChosen)
+        cell.Font = Font;
+    if (PictureChosen) {
+        cell.ValueText = Picture;
+        cell.CellKind = ReportCellKind::Image;
+    }
+    if (BorderColorChosen)
+        cell.BorderColor = qint32(BorderColor);
+    if (BackColorChosen)
+        cell.BackColor = qint32(BackColor);
+}

@@ -1,0 +1,663 @@
+#include "runtime/enciphered_transfer.h"
+
+#include "core/des_cipher.h"
+#include "core/ole_file.h"
+#include "core/settings_file.h"
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "core/xml_escape.h"
+#include "data/ado_connection.h"
+#include "data/ado_recordset.h"
+#include "data/attachment_journal.h"
+#include "data/attachment_names.h"
+#include "data/debug_message_sink.h"
+#include "data/session_access.h"
+#include "data/sql_names.h"
+#include "platform/codepage.h"
+#include "platform/db/column_traits.h"
+#include "platform/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <charconv>
+#include <cstring>
+
+#include <zlib.h>
+
+using platform::db::TypeClass;
+using platform::db::VarType;
+using platform::db::typeClassOf;
+
+namespace {
+
+const char kDigestStart[] = "<Contents Digest=\"";
+constexpr qsizetype kDigestStartLength = sizeof(kDigestStart) - 1;
+constexpr qsizetype kDigestLength = 8;
+const char kDigestEnd[] = "\">";
+const char kRootEnd[] = "</Contents>";
+constexpr qsizetype kRootEndLength = sizeof(kRootEnd) - 1;
+
+// The digest of a document's body: its CRC-32 in eight lower-case hex digits.
+// It finds damage; it cannot stop anyone who has the key.
+QByteArray BodyDigest(QByteArrayView body)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (qsizetype at = 0; at < body.size();) {
+        const uInt chunk = uInt(std::min<qsizetype>(body.size() - at, 1 << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(body.data() + at), chunk);
+        at += chunk;
+    }
+    return QByteArray::number(qulonglong(crc), 16).rightJustified(kDigestLength, '0');
+}
+
+void Failed(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+}
+
+// A table an export or import may name: a plain name (no schema, no quotes) of a
+// business table, never one of the system's tables or the engine's catalogue.
+bool IsBusinessTable(const QString &name)
+{
+    if (!IsSqlName(name) || name.contains(QLatin1Char('.')) || name.startsWith(QLatin1Char('['))
+        || name.startsWith(QLatin1Char('"')))
+        return false;
+    const QString lower = name.toLower();
+    return !NamesSystemTable(name) && !lower.startsWith(QLatin1String("sqlite_"))
+           && !lower.startsWith(QLatin1String("pg_"));
+}
+
+// Whether a column name can be the name of the row element it is written as.
+bool IsElementName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool letter = c.isLetter() || c == u'_' || c.unicode() > 0x7F;
+        if (!(letter || (i > 0 && (c.isDigit() || c == u'-' || c == u'.'))))
+            return false;
+    }
+    return !name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive);
+}
+
+bool IsBinaryType(int type)
+{
+    return typeClassOf(type) == TypeClass::Binary; // 128, 204 and 205
+}
+
+// A stored file record shown as "name:stored name" split at its first ':'.
+bool SplitFileText(const QString &text, QString *first, QString *second)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    *first = text.left(colon);
+    *second = text.mid(colon + 1);
+    return true;
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+QString UserDataFolder()
+{
+    return platform::programFolder() + QStringLiteral("/UserData");
+}
+
+// One exported column of a recordset, with its element tags in code page 936.
+struct ExportColumn {
+    int Index = 0;
+    int Type = 0;
+    TypeClass Class = TypeClass::Other;
+    QString Element; // the upper-case name
+    QByteArray Open, Close, Empty;
+};
+
+// The document written straight into code page 936 bytes, into a buffer that
+// grows by doubling and is cut to its length at the end.
+class DocumentBytes {
+public:
+    qsizetype Size() const { return used_; }
+    char *Data() { return buffer_.data(); }
+    QByteArray Take()
+    {
+        buffer_.truncate(used_);
+        used_ = 0;
+        return std::move(buffer_);
+    }
+
+    void Ascii(const char *text, qsizetype n)
+    {
+        std::memcpy(Room(n), text, size_t(n));
+        used_ += n;
+    }
+    void Ascii(const char *text) { Ascii(text, qsizetype(std::strlen(text))); }
+    void Ascii(const QByteArray &text) { Ascii(text.constData(), text.size()); }
+    // Text escaped for element content or an attribute value.
+    void Escaped(QStringView text, bool attribute)
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u'<' || u == u'&' || u == u'>' || (attribute && (u == u'\'' || u == u'"'))) {
+                QString escaped;
+                XmlAppendEscaped(escaped, text, attribute);
+                CodePage(escaped);
+                return;
+            }
+        }
+        CodePage(text);
+    }
+    void Integer(qint64 value)
+    {
+        char *at = Room(24);
+        used_ = std::to_chars(at, at + 24, value).ptr - buffer_.data();
+    }
+    // The shortest fixed-point text that reads back as the same number.
+    template <typename Real>
+    void Shortest(Real value)
+    {
+        char text[400];
+        const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+        if (written.ec == std::errc())
+            Ascii(text, written.ptr - text);
+    }
+
+private:
+    char *Room(qsizetype n)
+    {
+        if (used_ + n > buffer_.size())
+            buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 4096));
+        return buffer_.data() + used_;
+    }
+    void CodePage(QStringView text) { used_ = platform::writeCodePage936(Room(text.size() * 2), text) - buffer_.data(); }
+
+    QByteArray buffer_;
+    qsizetype used_ = 0;
+};
+
+QByteArray CodePageBytes(const QString &text)
+{
+    return platform::toCodePage936(text);
+}
+
+// Writes the value of a column in the current record as the document holds it:
+// texts and whole numbers as they are, exact decimals as the engine gave them,
+// other numbers with a fraction as the shortest text that reads back the same,
+// everything else (dates, flags, attachments) as its display text. Returns the
+// text written for attachments (empty otherwise); nothing is written for null.
+QString WriteValue(CADORecordset &rs, const ExportColumn &column, DocumentBytes &out)
+{
+    platform::db::Value v;
+    if (!rs.GetFieldValue(column.Index, &v) || v.isNull() || v.isEmpty()) {
+        out.Ascii(column.Empty);
+        return QString();
+    }
+    const auto element = [&](const auto &write) {
+        out.Ascii(column.Open);
+        write();
+        out.Ascii(column.Close);
+    };
+    switch (column.Class) {
+    case TypeClass::Text:
+        if (v.type() == VarType::BStr) {
+            if (v.text().isEmpty())
+                out.Ascii(column.Empty);
+            else
+                element([&] { out.Escaped(v.text(), false); });
+            return QString();
+        }
+        break;
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
+    case TypeClass::Real:
+    case TypeClass::Currency:
+        switch (v.type()) {
+        case VarType::I2:
+        case VarType::I4:
+        case VarType::I8:
+        case VarType::UI1:
+        case VarType::UI4:
+            element([&] { out.Integer(v.integer()); });
+            return QString();
+        case VarType::Decimal:
+            element([&] { out.Escaped(v.text(), false); });
+            return QString();
+        case VarType::R4:
+            element([&] { out.Shortest(float(v.real())); });
+            return QString();
+        case VarType::R8:
+        case VarType::Cy:
+            element([&] { out.Shortest(v.toDouble()); });
+            return QString();
+        default:
+            break;
+        }
+        break;
+    case TypeClass::Other: {
+        QString text;
+        rs.GetFieldString(column.Index, text);
+        text.isEmpty() ? out.Ascii(column.Empty) : element([&] { out.Escaped(text, false); });
+        return QString();
+    }
+    default:
+        break;
+    }
+    const QString text = rs.GetFieldDisplayTextAt(column.Index, 4, 1);
+    text.isEmpty() ? out.Ascii(column.Empty) : element([&] { out.Escaped(text, false); });
+    return text;
+}
+
+// The auto-numbered integer columns of the recordset's table, lower case.
+QStringList AutoNumbered(CADORecordset &rs)
+{
+    QStringList seen;
+    for (int i = 0; i < rs.GetFieldCount(); ++i)
+        seen << rs.GetFieldName(i).toLower();
+    const QString table = rs.GetBaseTable(0);
+    QStringList generated;
+    platform::db::Error ignored;
+    if (table.isEmpty() || !rs.GetConnection()->generatedColumns(table, seen, &generated, &ignored))
+        return {};
+    return generated;
+}
+
+bool IsAutoNumber(const FieldInfoRecord &info, const QStringList &generated)
+{
+    if (typeClassOf(info.Type) != TypeClass::Integer)
+        return false;
+    // A counter as the flags describe it (fixed, or a fixed key column), or a
+    // column the engine numbers itself.
+    return info.Attributes == 16 || info.Attributes == 90 || info.Attributes == 32784
+           || generated.contains(info.Name.toLower());
+}
+
+void CopyAttachment(const QString &storedName, const QString &targetFolder)
+{
+    if (!IsPlainFileName(storedName)) {
+        SendDebugMessage(QStringLiteral("加密导出:附件名%1不是文件名,未复制").arg(storedName));
+        return;
+    }
+    const QString source = UserDataFolder() + QLatin1Char('/') + storedName;
+    const QString target = targetFolder + QLatin1Char('/') + storedName;
+    if (SameFile(source, target))
+        return;
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        SendDebugMessage(QStringLiteral("加密导出:附件%1未能复制").arg(storedName));
+}
+
+// Appends the LIST of one table's rows; false with the reason when the table
+// cannot be read or a column cannot be written.
+bool AppendTable(CADOConnection &connection, const QString &table, const QString &timeLimit,
+                 const QString &attachmentFolder, DocumentBytes &out, QString *error)
+{
+    CADORecordset rs(connection);
+    const QString sql = QStringLiteral("select * from %1 where LastTime>='%2'").arg(table, SqlEscaped(timeLimit));
+    if (!rs.OpenQuery(sql) || !rs.IsOpen()) {
+        Failed(error, QStringLiteral("表%1不能读取:%2").arg(table, rs.GetLastErrorText()));
+        return false;
+    }
+    if (rs.GetRecordCount() <= 0)
+        return true;
+    const QStringList generated = AutoNumbered(rs);
+    std::vector<ExportColumn> columns;
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        FieldInfoRecord info;
+        if (!rs.GetFieldInfo(i, &info) || IsAutoNumber(info, generated))
+            continue;
+        ExportColumn column{i, info.Type, typeClassOf(info.Type), rs.GetFieldName(i).toUpper(), {}, {}, {}};
+        if (!IsElementName(column.Element)) {
+            Failed(error, QStringLiteral("表%1的列名%2不能写入文件").arg(table, column.Element));
+            return false;
+        }
+        const QByteArray name = CodePageBytes(column.Element);
+        column.Open = '<' + name + '>';
+        column.Close = "</" + name + '>';
+        column.Empty = '<' + name + "/>";
+        columns.push_back(column);
+    }
+    out.Ascii("<LIST Name=\"");
+    out.Escaped(table, true);
+    out.Ascii("\">\n<FIELD>");
+    for (const ExportColumn &column : columns) {
+        out.Ascii("<COL TYPE=\"" + QByteArray::number(column.Type) + "\">");
+        out.Escaped(column.Element, false);
+        out.Ascii("</COL>");
+    }
+    out.Ascii("</FIELD>\n");
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+        out.Ascii("<ROW>");
+        for (const ExportColumn &column : columns) {
+            const QString text = WriteValue(rs, column, out);
+            QString name, stored;
+            if (IsBinaryType(column.Type) && !attachmentFolder.isEmpty() && SplitFileText(text, &name, &stored)
+                && !stored.isEmpty())
+                CopyAttachment(stored, attachmentFolder);
+        }
+        out.Ascii("</ROW>\n");
+    }
+    out.Ascii("</LIST>\n");
+    return true;
+}
+
+// The rows of one LIST as the import reads them: column names, then per row the
+// texts by column name.
+struct ImportList {
+    QString Table;
+    QStringList Columns;
+    struct Row {
+        QHash<QString, QString> Values; // upper-case element name -> text
+    };
+    QList<Row> Rows;
+};
+
+bool ReadImportLists(const QString &document, QList<ImportList> *lists, QString *error)
+{
+    CXmlDoc doc;
+    if (!doc.SetDocText(document) || !doc.FindElement(QStringLiteral("Contents"))) {
+        Failed(error, QStringLiteral("文件内容不是导出数据"));
+        return false;
+    }
+    // The root is the current element: its children are searched.
+    while (doc.FindChildElement(QStringLiteral("LIST"))) {
+        ImportList list;
+        list.Table = doc.GetChildAttribute(QStringLiteral("Name"));
+        doc.EnterElement();
+        if (doc.FindChildElement(QStringLiteral("FIELD"))) {
+            doc.EnterElement();
+            while (doc.FindChildElement(QStringLiteral("COL")))
+                list.Columns << doc.GetChildText();
+            doc.LeaveElement();
+        }
+        doc.ResetChildPos();
+        while (doc.FindChildElement(QStringLiteral("ROW"))) {
+            ImportList::Row row;
+            doc.EnterElement();
+            while (doc.FindChildElement(QString())) {
+                const QString name = doc.GetTagNameAt(doc.ChildPos()).toUpper();
+                if (!row.Values.contains(name))
+                    row.Values.insert(name, doc.GetChildText());
+            }
+            doc.LeaveElement();
+            list.Rows.append(std::move(row));
+        }
+        doc.LeaveElement();
+        lists->append(std::move(list));
+    }
+    return true;
+}
+
+// Sets one column of the record being written from its text. An attachment
+// column gets the stored file record again, and its file is copied in.
+bool SetColumn(CADORecordset &rs, int index, const QString &text, const ImportRules &rules,
+               AttachmentJournal &journal, QString *error)
+{
+    const QString name = rs.GetFieldName(index);
+    const int type = rs.GetFieldTypeAt(index);
+    bool ok = true;
+    if (text.isEmpty()) {
+        ok = rs.SetFieldNull(name);
+    } else if (IsBinaryType(type)) {
+        COleFile file;
+        if (!SplitFileText(text, &file.First, &file.Second) || !IsPlainFileName(file.Second)) {
+            Failed(error, QStringLiteral("表%1的附件%2不是文件名").arg(rs.GetBaseTable(index), text));
+            return false;
+        }
+        ok = rs.SetFieldObject(&file, name);
+        const QString source = rules.AttachmentFolder + QLatin1Char('/') + file.Second;
+        const QString target = UserDataFolder() + QLatin1Char('/') + file.Second;
+        if (ok && !rules.AttachmentFolder.isEmpty() && QFile::exists(source) && !SameFile(source, target)) {
+            QDir().mkpath(UserDataFolder());
+            if (!journal.Copy(source, target)) {
+                Failed(error, QStringLiteral("附件%1不能复制").arg(file.Second));
+                return false;
+            }
+        }
+    } else if (typeClassOf(type) == TypeClass::Text) {
+        ok = rs.SetFieldString(name, text); // as it stands, spaces and all
+    } else if (typeClassOf(type) == TypeClass::Other) {
+        ok = rs.SetFieldVariant(name, platform::db::Value::fromText(text));
+    } else {
+        ok = rs.SetFieldFromText(text, name);
+    }
+    if (!ok)
+        Failed(error, rs.GetLastErrorText());
+    return ok;
+}
+
+// Writes the rows of one list; false with the reason when a write fails.
+bool WriteImportList(CADOConnection &connection, const ImportList &list, const ImportRules &rules,
+                 AttachmentJournal &journal, ImportCounts &counts, QString *error)
+{
+    CADORecordset rs(connection);
+    if (!rs.OpenQuery(QStringLiteral("select * from %1").arg(list.Table)) || !rs.IsOpen()) {
+        Failed(error, QStringLiteral("表%1不能打开:%2").arg(list.Table, rs.GetLastErrorText()));
+        return false;
+    }
+    // The table's columns that the file carries, by their element names.
+    QList<QPair<int, QString>> columns;
+    int bidIndex = -1;
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        const QString upper = rs.GetFieldName(i).toUpper();
+        if (upper == QLatin1String("BID"))
+            bidIndex = i;
+        if (list.Columns.contains(upper, Qt::CaseInsensitive))
+            columns.append({i, upper});
+    }
+    // Rows by their BID, so that each file row finds its row without a search.
+    QHash<QString, int64_t> byBid;
+    if (bidIndex >= 0) {
+        int64_t position = 0;
+        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext(), ++position) {
+            QString bid;
+            rs.GetFieldString(bidIndex, bid);
+            byBid.insert(bid, position);
+        }
+    }
+    for (const ImportList::Row &row : list.Rows) {
+        ++counts.Expected;
+        const auto bid = row.Values.constFind(QStringLiteral("BID"));
+        if (bidIndex < 0 || bid == row.Values.constEnd())
+            continue;
+        const auto existing = byBid.constFind(*bid);
+        const bool adding = existing == byBid.constEnd();
+        if (adding) {
+            if (!rules.MayAdd)
+                continue;
+            if (!rs.AddNew()) {
+                Failed(error, QStringLiteral("表%1不能添加记录:%2").arg(list.Table, rs.GetLastErrorText()));
+                return false;
+            }
+        } else {
+            rs.MoveTo(*existing);
+            rs.EditMode = CADORecordset::EditInProgress;
+        }
+        for (const auto &[index, element] : columns) {
+            const auto value = row.Values.constFind(element);
+            if (value == row.Values.constEnd())
+                continue;
+            if (!SetColumn(rs, index, *value, rules, journal, error)) {
+                rs.CancelUpdate();
+                *error = QStringLiteral("表%1:%2").arg(list.Table, *error);
+                return false;
+            }
+        }
+        if (!rs.Update()) {
+            Failed(error, QStringLiteral("表%1不能写入:%2").arg(list.Table, rs.GetLastErrorText()));
+            return false;
+        }
+        ++counts.Imported;
+        if (adding)
+            byBid.insert(*bid, rs.GetAbsolutePosition());
+    }
+    return true;
+}
+
+} // namespace
+
+QString DefaultExportKeyText()
+{
+    return QStringLiteral("5A62566573B34B21");
+}
+
+bool ReadExportKey(ExportKey *key, QString *error)
+{
+    QString text = ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("ExportKey")).trimmed();
+    if (text.isEmpty())
+        text = DefaultExportKeyText();
+    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    bool hex = text.size() == 16;
+    for (const QChar c : text)
+        hex = hex && (c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'));
+    if (!hex || bytes.size() != 8) {
+        Failed(error, QStringLiteral("设置ExportKey应为16位十六进制数"));
+        return false;
+    }
+    std::copy(bytes.begin(), bytes.end(), key->begin());
+    return true;
+}
+
+void EncipherExportBytes(QByteArray &bytes, const ExportKey &key)
+{
+    const DesSchedule schedule = DesKeySchedule(key.data(), DesEncrypt);
+    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
+    DesEcb(std::size_t(bytes.size()) / 8, data, schedule, data);
+}
+
+QByteArray EncipherExportDocument(const QString &document, const ExportKey &key)
+{
+    QByteArray bytes = platform::toCodePage936(document);
+    bytes.append(2, '\0');
+    EncipherExportBytes(bytes, key);
+    return bytes;
+}
+
+bool DecipherExportFile(const QByteArray &file, const ExportKey &key, QString *document, QString *error)
+{
+    const QString foreign = QStringLiteral("文件已损坏或不是本系统的导出文件");
+    QByteArray bytes = file;
+    const DesSchedule schedule = DesKeySchedule(key.data(), DesDecrypt);
+    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
+    DesEcb(std::size_t(bytes.size()) / 8, data, schedule, data);
+    // The text ends at the two zero bytes that end the file, and nowhere before.
+    const qsizetype n = bytes.size();
+    if (n < 2 || bytes[n - 1] != '\0' || bytes[n - 2] != '\0' || bytes.indexOf('\0') != n - 2) {
+        Failed(error, foreign);
+        return false;
+    }
+    bytes.truncate(n - 2);
+    if (bytes.startsWith(kDigestStart)) {
+        const qsizetype bodyStart = kDigestStartLength + kDigestLength + 2;
+        const bool framed = bytes.size() >= bodyStart + kRootEndLength
+                            && bytes.mid(kDigestStartLength + kDigestLength, 2) == kDigestEnd
+                            && bytes.endsWith(kRootEnd);
+        const QByteArray body = framed ? bytes.mid(bodyStart, bytes.size() - bodyStart - kRootEndLength) : QByteArray();
+        if (!framed
+            || BodyDigest(body) != bytes.mid(kDigestStartLength, kDigestLength).toLower()) {
+            Failed(error, foreign);
+            return false;
+        }
+    }
+    QString text = platform::fromCodePage936(bytes);
+    if (text.contains(QChar::ReplacementCharacter)) {
+        Failed(error, foreign);
+        return false;
+    }
+    // A root that names a digest it did not pass is no file of ours.
+    CXmlDoc doc;
+    if (!doc.SetDocText(text) || !doc.FindElement(QStringLiteral("Contents"))
+        || (!bytes.startsWith(kDigestStart) && !doc.GetAttributeAt(doc.CurrentPos(), QStringLiteral("Digest")).isEmpty())) {
+        Failed(error, foreign);
+        return false;
+    }
+    *document = std::move(text);
+    return true;
+}
+
+ExportRequest ParseExportValue(const QString &value)
+{
+    ExportRequest request;
+    const qsizetype at = value.indexOf(QLatin1Char('@'));
+    request.TimeLimit = at < 0 ? value : value.left(at);
+    if (at >= 0)
+        for (const QString &name : value.mid(at + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!name.trimmed().isEmpty())
+                request.Tables << name.trimmed();
+    return request;
+}
+
+bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, const QString &attachmentFolder,
+                      QByteArray *plain, QString *error)
+{
+    for (const QString &table : request.Tables) {
+        if (!IsBusinessTable(table)) {
+            Failed(error, QStringLiteral("表名%1不能导出").arg(table));
+            return false;
+        }
+    }
+    // The root's start tag with room for the digest, which covers the bytes
+    // between the root's tags and is filled in at the end.
+    DocumentBytes out;
+    out.Ascii(kDigestStart);
+    out.Ascii(QByteArray(kDigestLength, '0'));
+    out.Ascii(kDigestEnd);
+    const qsizetype bodyStart = out.Size();
+    out.Ascii("\n");
+    for (const QString &table : request.Tables)
+        if (!AppendTable(connection, table, request.TimeLimit, attachmentFolder, out, error))
+            return false;
+    const QByteArray digest = BodyDigest(QByteArrayView(out.Data() + bodyStart, out.Size() - bodyStart));
+    std::copy(digest.begin(), digest.end(), out.Data() + kDigestStartLength);
+    out.Ascii(kRootEnd);
+    out.Ascii("\0\0", 2);
+    *plain = out.Take();
+    return true;
+}
+
+bool ImportExportDocument(CADOConnection &connection, const QString &document, const ImportRules &rules,
+                          ImportCounts *counts, QString *error)
+{
+    *counts = ImportCounts{};
+    QList<ImportList> lists;
+    if (!ReadImportLists(document, &lists, error))
+        return false;
+    for (const ImportList &list : lists) {
+        const bool own = std::any_of(rules.Tables.begin(), rules.Tables.end(), [&](const QString &table) {
+            return BareSqlName(table).compare(list.Table, Qt::CaseInsensitive) == 0;
+        });
+        if (!IsBusinessTable(list.Table) || !own) {
+            Failed(error, QStringLiteral("文件中的表%1不属于本面板").arg(list.Table));
+            return false;
+        }
+    }
+    if (!connection.BeginTrans()) {
+        Failed(error, connection.GetLastErrorText());
+        return false;
+    }
+    AttachmentJournal journal;
+    ImportCounts written;
+    for (const ImportList &list : lists) {
+        if (!WriteImportList(connection, list, rules, journal, written, error)) {
+            connection.RollbackTrans();
+            journal.Rollback();
+            return false;
+        }
+    }
+    if (!connection.CommitTrans()) {
+        Failed(error, connection.GetLastErrorText());
+        connection.RollbackTrans();
+        journal.Rollback();
+        return false;
+    }
+    journal.Commit();
+    *counts = written;
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+class CADOConnection;
+
+// Rows of business tables carried from one installation to another in an
+// enciphered ".zb" file, with the attached files in a folder "UserData" beside it.
+//
+// The file is the document text in code page 936 followed by two zero bytes; its
+// whole 8-byte blocks are enciphered with DES-ECB under the export key, the last
+// (length mod 8) bytes stay as they are. No header, no length, no padding. The
+// document: "Contents", one "LIST" (attribute "Name") per table with rows, holding
+// a "FIELD" of "COL"s (upper-case column names, attribute "TYPE" the ADO type) and
+// one "ROW" per row with one element per column. Files written here also carry a
+// "Digest" on the root (the CRC-32 of the bytes between the root's tags), which a
+// reader checks when present; files without it are read as they are.
+//
+// DES-ECB under a key every installation shares is obfuscation, not protection.
+
+using ExportKey = std::array<std::uint8_t, 8>;
+
+// The key of "system.ini" [BaseSet] "ExportKey" (16 hexadecimal digits), or the
+// program's own default when the key is not set. False, with the reason, for a
+// setting that is not 16 hexadecimal digits.
+bool ReadExportKey(ExportKey *key, QString *error);
+QString DefaultExportKeyText();
+
+// Enciphers the whole 8-byte blocks of a file's plain bytes in place.
+void EncipherExportBytes(QByteArray &bytes, const ExportKey &key);
+// The file of a document: code page 936, two zero bytes, whole blocks enciphered.
+QByteArray EncipherExportDocument(const QString &document, const ExportKey &key);
+// The document of a file, checked whole: the file must end in the two zero bytes
+// and hold no other zero byte, decode as code page 936 and, when it carries a
+// digest, match it. False, with the reason, for a cut, changed or foreign file.
+bool DecipherExportFile(const QByteArray &file, const ExportKey &key, QString *document, QString *error);
+
+// The largest file an import reads.
+constexpr qint64 kMaxExportFileSize = qint64(256) << 20;
+
+// What an export command's value asks for: "time limit@table;table;...".
+struct ExportRequest {
+    QString TimeLimit;
+    QStringList Tables; // empty names dropped
+};
+ExportRequest ParseExportValue(const QString &value);
+
+// The rows of each table changed since the time limit (column "LastTime"), as the
+// plain bytes of an export file (the document with its digest in code page 936 and
+// the two zero bytes); tables without such rows are left out. Auto-numbered
+// integer columns are not exported. A table name that is no plain SQL name or names
+// a system table, a table that cannot be read, or a column whose name cannot be an
+// element name fails the export with the reason. When `attachmentFolder` is not
+// empty, the files that exported attachment columns name are copied from the
+// program's "UserData" into it (a file that cannot be copied is noted in the debug
+// output and left out).
+bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, const QString &attachmentFolder,
+                      QByteArray *plain, QString *error);
+
+// What an import may do: the tables it may write (the panel's own), whether it may
+// add rows, and the folder it takes attached files from.
+struct ImportRules {
+    QStringList Tables;
+    bool MayAdd = true;
+    QString AttachmentFolder;
+};
+
+struct ImportCounts {
+    int Expected = 0; // every ROW
+    int Imported = 0; // every ROW written
+};
+
+// Applies a document in one transaction: each ROW updates the row of its table
+// with the same "BID", or is added when none has it. A row without "BID", or a new
+// row when adding is not allowed, is counted and left out. Attached files are
+// copied into the program's "UserData" and taken back when the import rolls back.
+// False, with the reason and nothing changed, when the document does not parse,
+// names a table the rules do not allow (system tables never), or a write fails.
+bool ImportExportDocument(CADOConnection &connection, const QString &document, const ImportRules &rules,
+                          ImportCounts *counts, QString *error);

@@ -1,0 +1,160 @@
+// Code 53: the panel's own record (the master) and the pending rows of its detail
+// grids written as one request, which the executor stores in one transaction: all
+// of it or nothing. Unlike the record save it waits for its reply.
+#include "runtime/panel_host.h"
+
+#include "runtime/check_tip_conditions.h"
+#include "runtime/control_command.h"
+
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/send_data.h"
+#include "core/split_head.h"
+#include "core/xml_doc.h"
+#include "data/data_dialog.h"
+#include "platform/message_box.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+void Tell(QWidget *owner, const QString &text)
+{
+    platform::messageBox(owner, text, ApplicationTitle(), platform::MB_OK);
+}
+
+// The detail grid's answer to code 54 copied under "SUB" (the current element of
+// `document`): its list "ITEM" with the six attributes, each "ROW" with its three
+// and the row's value items. False when the answer gives nothing to copy.
+bool AddDetailList(CXmlDoc &document, const QString &answer)
+{
+    CXmlDoc detail;
+    if (answer.isEmpty() || !detail.SetDocText(answer) || !detail.FindElement()
+        || !detail.FindChildElement(QStringLiteral("ITEM")))
+        return false;
+    document.AddChildElement(QStringLiteral("ITEM"));
+    for (const char *attribute : {"LIST", "ID", "CTRLNAME", "SELFAUTOFIELD", "AUTOFIELDREGULATION", "RELATION"}) {
+        const QString name = QString::fromLatin1(attribute);
+        document.SetChildAttribute(name, detail.GetChildAttribute(name));
+    }
+    document.EnterElement();
+    detail.EnterElement();
+    while (detail.FindChildElement(QStringLiteral("ROW"))) {
+        document.AddChildElement(QStringLiteral("ROW"));
+        for (const char *attribute : {"STATUS", "KEYFIELD", "KEYVAL"}) {
+            const QString name = QString::fromLatin1(attribute);
+            document.SetChildAttribute(name, detail.GetChildAttribute(name));
+        }
+        document.EnterElement();
+        detail.EnterElement();
+        while (detail.FindChildElement(QStringLiteral("ITEM"))) {
+            document.AddChildElement(QStringLiteral("ITEM"), detail.GetChildText());
+            document.SetChildAttribute(QStringLiteral("KEY"), detail.GetChildAttribute(QStringLiteral("KEY")));
+        }
+        detail.LeaveElement();
+        document.LeaveElement();
+    }
+    detail.LeaveElement();
+    document.LeaveElement();
+    return true;
+}
+
+} // namespace
+
+LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
+{
+    if (gridNames.isEmpty())
+        return 0;
+    const bool insert = CurrentKeyValue.isEmpty();
+    // The same rights, checks and tips as the record save: the detail rows go with
+    // the record, so they never bypass what would stop the record alone.
+    if (ROnly && !insert) {
+        Tell(window_, QStringLiteral("您的权限不允许修改数据"));
+        return 0;
+    }
+    if (NoAdd && insert) {
+        Tell(window_, QStringLiteral("您的权限不允许增加"));
+        return 0;
+    }
+    if (!ValidateControls())
+        return 0;
+
+    CXmlDoc document;
+    document.AddSiblingElement(QStringLiteral("CONTENTS"));
+    document.AddChildElement(QStringLiteral("MAST"));
+    document.SetChildAttribute(QStringLiteral("LIST"), DataList);
+    document.SetChildAttribute(QStringLiteral("ID"), QString::number(NodeID));
+    document.SetChildAttribute(QStringLiteral("CTRLNAME"), Name);
+    document.SetChildAttribute(QStringLiteral("SELFAUTOFIELD"), AutoField);
+    document.SetChildAttribute(QStringLiteral("AUTOFIELDREGULATION"), AutoFieldRegulation);
+    document.SetChildAttribute(QStringLiteral("KEYFIELD"), DataKeyField);
+    document.SetChildAttribute(QStringLiteral("KEYVALUE"), CurrentKeyValue);
+    CXmlDoc check;
+    check.AddSiblingElement(QStringLiteral("Contents"));
+    document.EnterElement();
+    for (const ColumnEntry &column : Columns) {
+        for (const qsizetype position : RegistryPositions(column.Name)) {
+            if (!Controls[position].Value)
+                continue;
+            const QString value = GetControlValue(column.Name);
+            // An empty key is the database's to give: a new record sends none.
+            if (column.Name == DataKeyField && value.isEmpty())
+                continue;
+            document.AddChildElement(QStringLiteral("ITEM"), value);
+            document.SetChildAttribute(QStringLiteral("KEY"), column.Name);
+            check.AddChildElement(column.Name, value);
+        }
+    }
+    document.LeaveElement();
+
+    const QString checkText = check.GetDocText();
+    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, checkText, window_)
+        || !CheckTipConditions(insert ? TIP_BEFORE_INSERT : TIP_BEFORE_UPDATE, SqlVerify, checkText, window_))
+        return 0;
+
+    document.AddChildElement(QStringLiteral("SUB"));
+    document.EnterElement();
+    const QPointer<QWidget> alive(window_);
+    QString names = gridNames;
+    while (!names.isEmpty()) {
+        ControlCommandRecord record;
+        record.target = SplitHead(names, QStringLiteral(";"));
+        SendToWnd(window_, CMD_DETAIL_SAVE_DOCUMENT, &record);
+        if (!alive)
+            return 0;
+        AddDetailList(document, record.value);
+    }
+    document.LeaveElement();
+
+    CSendData request;
+    request.Command = RequestCommand::SaveMasterDetail;
+    request.Number1 = NodeID;
+    request.FileName = Name;
+    request.XmlData = document.GetDocText();
+    request.Number3 = 0;
+    request.Number4 = 0;
+    request.WantLongBinary = 0;
+    CGetData reply;
+    const bool answered = SubmitRequest(reply, request) != 0;
+    if (!alive)
+        return 0;
+    if (!answered || reply.Status != ReplyStatus::Succeeded) {
+        Tell(window_, QStringLiteral("保存失败!"));
+        return 0;
+    }
+    Tell(window_, QStringLiteral("保存成功!"));
+    // The panel now shows the stored record: the next save updates it.
+    CurrentKeyValue = reply.NewKey;
+    if (IsDialog() && !DataKeyField.isEmpty())
+        SetControlValue(DataKeyField, reply.NewKey);
+    names = gridNames;
+    while (alive && !names.isEmpty()) {
+        ControlCommandRecord record;
+        record.target = SplitHead(names, QStringLiteral(";"));
+        SendToWnd(window_, CMD_RELOAD, &record);
+    }
+    return 1;
+}

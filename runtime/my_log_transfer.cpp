@@ -1,0 +1,126 @@
+// The panel dialog's enciphered export and import (codes 79 and 80).
+#include "runtime/enciphered_transfer.h"
+#include "runtime/my_log.h"
+#include "runtime/panel_grid.h"
+
+#include "core/request_environment.h"
+#include "data/data_service.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <mutex>
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示");
+
+// The file dialog of both commands: "Tevo(*.zb)" files.
+QString ChooseTransferFile(QWidget *owner, bool save)
+{
+    platform::FileDialogRequest request;
+    request.parent = owner;
+    request.save = save;
+    request.filter = QStringLiteral("Tevo(*.zb)|*.zb||");
+    request.defaultSuffix = QStringLiteral("zb");
+    request.initialName = QStringLiteral("*.zb");
+    request.overwritePrompt = true;
+    return platform::chooseFile(request);
+}
+
+// The local data service, whose connection is the main frame's; the requests it
+// executes take turns with the transfer through its lock.
+std::shared_ptr<CDataService> LocalService()
+{
+    auto service = std::dynamic_pointer_cast<CDataService>(CurrentLocalExecutor());
+    return service && service->m_MainConnection.IsOpen() ? service : nullptr;
+}
+
+} // namespace
+
+void CMyLog::ExportData(QWidget *owner, const QString &value)
+{
+    const QString path = ChooseTransferFile(owner, true);
+    if (path.isEmpty())
+        return;
+    const auto fail = [owner](const QString &reason) {
+        platform::messageBox(owner, QStringLiteral("导出失败:") + reason, kCaption);
+    };
+    ExportKey key;
+    QString error;
+    if (!ReadExportKey(&key, &error))
+        return fail(error);
+    const std::shared_ptr<CDataService> service = LocalService();
+    if (!service)
+        return fail(QStringLiteral("数据库未连接"));
+    const QString attachments = QFileInfo(path).absolutePath() + QStringLiteral("/UserData");
+    if (!QFileInfo(attachments).isDir() && !QDir().mkpath(attachments))
+        return fail(QStringLiteral("不能创建文件夹%1").arg(QDir::toNativeSeparators(attachments)));
+    QByteArray bytes;
+    {
+        std::lock_guard lock(service->m_Mutex);
+        if (!BuildExportBytes(service->m_MainConnection, ParseExportValue(value), attachments, &bytes, &error))
+            return fail(error);
+    }
+    EncipherExportBytes(bytes, key);
+    // Written whole or not at all.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return fail(QStringLiteral("不能写入文件%1").arg(QDir::toNativeSeparators(path)));
+    platform::messageBox(owner, QStringLiteral("导出完成"), kCaption);
+}
+
+void CMyLog::ImportData(QWidget *owner)
+{
+    const QString path = ChooseTransferFile(owner, false);
+    if (path.isEmpty())
+        return;
+    const auto fail = [owner](const QString &reason) {
+        platform::messageBox(owner, QStringLiteral("导入失败:%1\n数据未做任何改变。").arg(reason), kCaption);
+    };
+    if (ROnly)
+        return fail(QStringLiteral("本面板只读"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("不能打开文件%1").arg(QDir::toNativeSeparators(path)));
+    if (file.size() > kMaxExportFileSize)
+        return fail(QStringLiteral("文件过大"));
+    const QByteArray bytes = file.read(kMaxExportFileSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxExportFileSize)
+        return fail(QStringLiteral("不能读取文件%1").arg(QDir::toNativeSeparators(path)));
+    ExportKey key;
+    QString error, document;
+    if (!ReadExportKey(&key, &error) || !DecipherExportFile(bytes, key, &document, &error))
+        return fail(error);
+    // The panel's own tables: its data source and those of its grids.
+    ImportRules rules;
+    if (!DataList.isEmpty())
+        rules.Tables << DataList;
+    for (const KeyValueItem &item : Controls)
+        if (const auto *grid = dynamic_cast<const PanelGrid *>(item.Value.data()))
+            if (const QString table = grid->QuerySource().DataList; !table.isEmpty())
+                rules.Tables << table;
+    rules.MayAdd = NoAdd == 0;
+    rules.AttachmentFolder = QFileInfo(path).absolutePath() + QStringLiteral("/UserData");
+    const std::shared_ptr<CDataService> service = LocalService();
+    if (!service)
+        return fail(QStringLiteral("数据库未连接"));
+    ImportCounts counts;
+    {
+        std::lock_guard lock(service->m_Mutex);
+        if (!ImportExportDocument(service->m_MainConnection, document, rules, &counts, &error))
+            return fail(error);
+    }
+    if (counts.Imported == counts.Expected)
+        platform::messageBox(owner, QStringLiteral("全部导入成功完成"), kCaption);
+    else
+        platform::messageBox(owner,
+                             QStringLiteral("导入完成。成功导入%1条,应导入%2条。数据导入不完全,建议重新导入")
+                                 .arg(counts.Imported)
+                                 .arg(counts.Expected),
+                             kCaption);
+}

@@ -1,0 +1,311 @@
+// The Word export parameter editor on the customer panel's canvas: parameter trees
+// read and written back equal (nesting, order, all six attributes, texts that need
+// escaping), empty and broken texts, the depth cap, and a block edited as the user
+// edits it (its source's fields from a grid, the panel or SQL, marks and bookmarks
+// into FIELD, focus and split, adding and deleting blocks). Both engines.
+#include "designer_fixture.h"
+
+#include "support/grab_png.h"
+
+#include "designer/editors/designer_list.h"
+#include "designer/editors/out_word_par.h"
+
+#include "grid/grid_ctrl.h"
+
+#include "core/xml_doc.h"
+#include "shell/tree_ctr.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace vesk::test {
+namespace {
+
+// The block trees of a text; none when it does not parse.
+std::vector<WordExportTree> Blocks(const QString &text)
+{
+    std::vector<WordExportTree> blocks;
+    EXPECT_TRUE(ReadWordExportBlocks(text, &blocks)) << qPrintable(text);
+    return blocks;
+}
+
+int Depth(const std::vector<WordExportTree> &blocks)
+{
+    int depth = 0;
+    for (const WordExportTree &block : blocks)
+        depth = std::max(depth, 1 + Depth(block.Children));
+    return depth;
+}
+
+// The edit losing the focus, as when the user moves on.
+void Leave(QWidget *edit)
+{
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(edit, &out);
+}
+
+// Keys that type the text into an edit, as the user types it.
+void KeyIn(QLineEdit *edit, const QString &text)
+{
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+// Typed over an edit's text by the user (the edit counts as changed), then left.
+void Type(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    KeyIn(edit, text);
+    Leave(edit);
+}
+
+QStringList Column(const CDesignerList *list, int column)
+{
+    QStringList cells;
+    for (int row = 0; row < list->RowCount(); ++row)
+        cells.append(list->Cell(row, column));
+    return cells;
+}
+
+class WordExportParamsTest : public CustomerCanvasTest {
+protected:
+    std::unique_ptr<COutWordPar> Opened(const QString &parameter)
+    {
+        auto dialog = std::make_unique<COutWordPar>();
+        dialog->Canvas = view;
+        dialog->Parameter = parameter;
+        dialog->show();
+        return dialog;
+    }
+
+    // The text the editor writes for a parameter opened and confirmed unchanged.
+    QString Rewritten(const QString &parameter)
+    {
+        auto dialog = Opened(parameter);
+        dialog->OkButton()->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        return dialog->Parameter;
+    }
+
+    static QTreeWidgetItem *Root(const COutWordPar &dialog) { return dialog.Tree->topLevelItem(0); }
+
+    // The field row of that name selected, as a click on it selects it.
+    static void SelectField(COutWordPar &dialog, const QString &name)
+    {
+        const int row = int(Column(dialog.FieldList, 1).indexOf(name));
+        ASSERT_GE(row, 0) << qPrintable(name);
+        dialog.FieldList->SetSelectionMark(row);
+    }
+};
+
+TEST_P(WordExportParamsTest, ParameterTreesAreWrittenBackEqual)
+{
+    const char *texts[] = {
+        // Three levels, siblings at each, all six attributes, texts to escape.
+        "<Word><GRID FIELD=\"客户名称:名称;电话\" CTRL=\"客户面板\" DOT=\"客户.dot\" Related=\"\" SPLIT=\"0\" FOCUS=\"1\">"
+        "<GRID FIELD=\"ID\" CTRL=\"select ID from 客户 where 名称 like '%&lt;&amp;&gt;%'\" DOT=\"\" "
+        "Related=\"ID=客户ID\" SPLIT=\"1\" FOCUS=\"0\"><GRID FIELD=\"a:&quot;b&quot;\" CTRL=\"联系人\" DOT=\"x\" "
+        "Related=\"r\" SPLIT=\"1\" FOCUS=\"1\"/></GRID><GRID FIELD=\"\" CTRL=\"联系人\" DOT=\"\" Related=\"\" "
+        "SPLIT=\"0\" FOCUS=\"0\"/></GRID><GRID FIELD=\"备注\" CTRL=\"客户面板\" DOT=\"二.dot\" Related=\"\" SPLIT=\"0\" "
+        "FOCUS=\"0\"/></Word>",
+        // The root's name is not looked at; missing attributes read as empty and 0.
+        "<WORD><GRID CTRL='联系人' SPLIT='1'><GRID FIELD='电话'/></GRID></WORD>",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const QString written = Rewritten(QString::fromUtf8(text));
+        EXPECT_EQ(Blocks(written), Blocks(QString::fromUtf8(text)));
+        // Opened again, it is written again the same.
+        EXPECT_EQ(Rewritten(written), written);
+    }
+
+    // The form written: root "Word", the attributes in their order, integers in decimal.
+    EXPECT_EQ(Rewritten(QString::fromUtf8(texts[1])),
+              QStringLiteral("<Word>\r\n<GRID FIELD=\"\" CTRL=\"联系人\" DOT=\"\" Related=\"\" SPLIT=\"1\" FOCUS=\"0\">\r\n"
+                             "<GRID FIELD=\"电话\" CTRL=\"\" DOT=\"\" Related=\"\" SPLIT=\"0\" FOCUS=\"0\"/>\r\n"
+                             "</GRID>\r\n</Word>\r\n"));
+
+    // The tree shows the nesting: "Grid" items under the root "Word".
+    auto dialog = Opened(QString::fromUtf8(texts[0]));
+    QTreeWidgetItem *root = Root(*dialog);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), QStringLiteral("Word"));
+    EXPECT_EQ(root->data(0, Qt::UserRole).toInt(), -1);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Grid"));
+    EXPECT_EQ(root->child(0)->childCount(), 2);
+    EXPECT_EQ(root->child(0)->child(0)->childCount(), 1);
+    grabToPng(dialog.get(), Png("word-parameters"));
+}
+
+TEST_P(WordExportParamsTest, EmptyAndBrokenParametersOpenAsTheRootAlone)
+{
+    for (const QString &text : {QString(), QStringLiteral("<Word><GRID CTRL='联系人'>"), QStringLiteral("不是XML")}) {
+        SCOPED_TRACE(qPrintable(text));
+        auto dialog = Opened(text);
+        EXPECT_EQ(dialog->Tree->topLevelItemCount(), 1);
+        EXPECT_EQ(Root(*dialog)->childCount(), 0);
+        dialog->OkButton()->click();
+        CXmlDoc written(dialog->Parameter);
+        ASSERT_TRUE(written.FindElement(QStringLiteral("Word"))) << qPrintable(dialog->Parameter);
+        EXPECT_FALSE(written.FindChildElement());
+    }
+    // Cancelled, the parameter stays as it was.
+    auto dialog = Opened(QStringLiteral("不是XML"));
+    dialog->CancelButton()->click();
+    EXPECT_EQ(dialog->Parameter, QStringLiteral("不是XML"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_P(WordExportParamsTest, BlocksDeeperThanTheCapAreLeftOutWithAMessage)
+{
+    const auto nested = [](int levels) {
+        QString text = QStringLiteral("<Word>");
+        for (int i = 0; i < levels; ++i)
+            text += QStringLiteral("<GRID CTRL=\"L%1\">").arg(i + 1);
+        for (int i = 0; i < levels; ++i)
+            text += QStringLiteral("</GRID>");
+        return text + QStringLiteral("</Word>");
+    };
+    // Exactly as deep as the cap: all read, nothing said.
+    EXPECT_EQ(Depth(Blocks(Rewritten(nested(kWordExportMaxDepth)))), kWordExportMaxDepth);
+    EXPECT_EQ(boxes.count(), 0);
+
+    const QString written = Rewritten(nested(kWordExportMaxDepth + 8));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("导出参数的层次超过32层,更深的节点没有读入"));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+    const std::vector<WordExportTree> blocks = Blocks(written);
+    EXPECT_EQ(Depth(blocks), kWordExportMaxDepth);
+    const WordExportTree *deepest = &blocks[0];
+    while (!deepest->Children.empty())
+        deepest = &deepest->Children[0];
+    EXPECT_EQ(deepest->Node.CTRL, QStringLiteral("L32"));
+}
+
+TEST_P(WordExportParamsTest, ABlockIsEditedFromItsSourcesFields)
+{
+    auto *grid = dynamic_cast<CGridCtrl *>(Control(*view, QStringLiteral("联系人")));
+    ASSERT_NE(grid, nullptr);
+    grid->SQLText = QStringLiteral("select ID,客户名称,电话 from 客户 where 地区='?地区' and ID>?编号");
+
+    auto dialog = Opened(QString());
+    // The menu's commands without a selected item.
+    dialog->Tree->setCurrentItem(nullptr);
+    dialog->OnAddChild();
+    dialog->OnDeleteNode();
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请选择节点"), QStringLiteral("请选择要删除的节点")}));
+    boxes.clear();
+
+    // A block under the root; its source is the grid (typed with blanks around its
+    // name, stored without), whose parameters are neutralised for the column query.
+    dialog->Tree->setCurrentItem(Root(*dialog));
+    dialog->OnAddChild();
+    ASSERT_EQ(Root(*dialog)->childCount(), 1);
+    QTreeWidgetItem *master = Root(*dialog)->child(0);
+    dialog->Tree->setCurrentItem(master);
+    Type(dialog->CtrlEdit, QStringLiteral("  联系人 "));
+    EXPECT_EQ(Column(dialog->FieldList, 1), (QStringList{"ID", "客户名称", "电话"}));
+    EXPECT_EQ(Column(dialog->FieldList, 0), (QStringList{"", "", ""}));
+
+    SelectField(*dialog, QStringLiteral("客户名称"));
+    dialog->FieldCheck->click();
+    EXPECT_EQ(dialog->CurrentNode()->FIELD, QStringLiteral("客户名称"));
+    Type(dialog->BookmarkEdit, QStringLiteral("名称"));
+    EXPECT_EQ(dialog->CurrentNode()->FIELD, QStringLiteral("客户名称:名称"));
+    // A bookmark typed and not yet left is stored when another field is selected.
+    SelectField(*dialog, QStringLiteral("电话"));
+    dialog->FieldCheck->click();
+    KeyIn(dialog->BookmarkEdit, QStringLiteral("手机"));
+    SelectField(*dialog, QStringLiteral("ID"));
+    EXPECT_EQ(dialog->FieldNameEdit->text(), QStringLiteral("ID"));
+    EXPECT_FALSE(dialog->FieldCheck->isChecked());
+    EXPECT_EQ(dialog->CurrentNode()->FIELD, QStringLiteral("客户名称:名称;电话:手机"));
+    Type(dialog->DotEdit, QStringLiteral("客户.dot"));
+    Type(dialog->RelatedEdit, QStringLiteral("主键=ID"));
+    dialog->FocusCheck->click();
+    dialog->SplitRadio->click();
+    EXPECT_EQ(dialog->CurrentNode()->FOCUS, 1);
+    EXPECT_EQ(dialog->CurrentNode()->SPLIT, 1);
+
+    // Two detail blocks: the panel's own statement, then an SQL statement.
+    dialog->OnAddChild();
+    dialog->OnAddChild();
+    ASSERT_EQ(master->childCount(), 2);
+    dialog->Tree->setCurrentItem(master->child(0));
+    EXPECT_EQ(dialog->CtrlEdit->text(), QString());
+    EXPECT_EQ(dialog->FieldList->RowCount(), 0);
+    Type(dialog->CtrlEdit, QStringLiteral("客户面板"));
+    EXPECT_EQ(Column(dialog->FieldList, 1),
+              (QStringList{"ID", "客户名称", "电话", "客户类别", "地区", "建档日期", "备注", "余额"}));
+    SelectField(*dialog, QStringLiteral("余额"));
+    dialog->FieldCheck->click();
+    dialog->Tree->setCurrentItem(master->child(1));
+    Type(dialog->CtrlEdit, QStringLiteral("select 客户名称 as 名, 地区 from 客户"));
+    EXPECT_EQ(Column(dialog->FieldList, 1), (QStringList{"名", "地区"}));
+    // A grand-child under the second detail block, then that block deleted with it.
+    dialog->OnAddChild();
+    ASSERT_EQ(master->child(1)->childCount(), 1);
+    dialog->OnDeleteNode();
+    ASSERT_EQ(master->childCount(), 1);
+
+    // Back on the master block: its choices show again.
+    dialog->Tree->setCurrentItem(master);
+    EXPECT_EQ(dialog->CtrlEdit->text(), QStringLiteral("联系人"));
+    EXPECT_EQ(Column(dialog->FieldList, 0), (QStringList{"", "√", "√"}));
+    EXPECT_EQ(Column(dialog->FieldList, 2), (QStringList{"", "名称", "手机"}));
+    EXPECT_TRUE(dialog->FocusCheck->isChecked());
+    EXPECT_TRUE(dialog->SplitRadio->isChecked());
+    grabToPng(dialog.get(), Png("word-parameters-edited"));
+
+    dialog->OkButton()->click();
+    EXPECT_EQ(Blocks(dialog->Parameter),
+              (std::vector<WordExportTree>{
+                  {{QStringLiteral("联系人"), QStringLiteral("客户.dot"), QStringLiteral("客户名称:名称;电话:手机"),
+                    QStringLiteral("主键=ID"), 1, 1},
+                   {{{QStringLiteral("客户面板"), QString(), QStringLiteral("余额"), QString(), 0, 0}, {}}}}}));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_P(WordExportParamsTest, FieldsTheSourceNoLongerHasStayUntilTheBlocksFieldsChange)
+{
+    auto *grid = dynamic_cast<CGridCtrl *>(Control(*view, QStringLiteral("联系人")));
+    ASSERT_NE(grid, nullptr);
+    grid->SQLText = QStringLiteral("select 客户名称,电话 from 客户");
+    auto dialog = Opened(QStringLiteral("<Word><GRID CTRL=\"联系人\" FIELD=\"旧字段:书签;客户名称;:冒号\"/>"
+                                        "<GRID CTRL=\"没有的控件\" FIELD=\"甲;乙:丙\"/></Word>"));
+    QTreeWidgetItem *known = Root(*dialog)->child(0);
+    QTreeWidgetItem *unknown = Root(*dialog)->child(1);
+
+    // A control that is not on the panel: no fields, its FIELD kept.
+    dialog->Tree->setCurrentItem(unknown);
+    EXPECT_EQ(dialog->FieldList->RowCount(), 0);
+    dialog->FocusCheck->click();
+    EXPECT_EQ(dialog->CurrentNode()->FIELD, QStringLiteral("甲;乙:丙"));
+
+    dialog->Tree->setCurrentItem(known);
+    EXPECT_EQ(Column(dialog->FieldList, 0), (QStringList{"√", ""}));
+    EXPECT_EQ(dialog->CurrentNode()->FIELD, QStringLiteral("旧字段:书签;客户名称;:冒号"));
+    // The first change of a mark rebuilds FIELD from the rows.
+    SelectField(*dialog, QStringLiteral("电话"));
+    dialog->FieldCheck->click();
+    EXPECT_EQ(dialog->CurrentNode()->FIELD, QStringLiteral("客户名称;电话"));
+
+    // A new source unmarks every row; FIELD keeps its text until a mark changes.
+    grid->SQLText = QStringLiteral("select 电话,地区 from 客户");
+    Type(dialog->CtrlEdit, QStringLiteral("select 电话,地区 from 客户"));
+    EXPECT_EQ(Column(dialog->FieldList, 0), (QStringList{"", ""}));
+    EXPECT_EQ(dialog->CurrentNode()->CTRL, QStringLiteral("select 电话,地区 from 客户"));
+    EXPECT_EQ(dialog->CurrentNode()->FIELD, QStringLiteral("客户名称;电话"));
+    SelectField(*dialog, QStringLiteral("地区"));
+    dialog->FieldCheck->click();
+    EXPECT_EQ(dialog->CurrentNode()->FIELD, QStringLiteral("地区"));
+}
+
+} // namespace
+
+VESK_DATABASE_TEST_SUITE(WordExportParamsTest);
+
+} // namespace vesk::test

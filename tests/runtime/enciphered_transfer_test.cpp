@@ -1,0 +1,458 @@
+// The panel dialog's enciphered export (code 79) and import (code 80) on each
+// engine: the changed rows of two tables, one with an attached file, carried from
+// one database into a second and equal there, matched by BID on a second import;
+// files cut, changed, plain, under another key, empty or naming tables that are not
+// the panel's refused whole with nothing changed, also when a later table fails;
+// the panel's rights and bad table names; and the layout of the file's blocks.
+#include "panel_engine_fixture.h"
+
+#include "runtime/control_command.h"
+#include "runtime/design_slots.h"
+#include "runtime/enciphered_transfer.h"
+#include "runtime/placeholder_grid.h"
+
+#include "core/des_cipher.h"
+#include "core/ole_file.h"
+#include "data/ado_recordset.h"
+#include "platform/db/driver.h"
+#include "platform/file_dialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace vesk::test {
+namespace {
+
+constexpr int kTransferPanel = 950;
+const QString kValue = QStringLiteral("2024-01-01@订货;;往来单位");
+
+void CreateTables(CADOConnection &c, bool postgres)
+{
+    const QStringList statements = postgres
+        ? QStringList{QStringLiteral("create table 订货(ID serial primary key,BID varchar(40),品名 varchar(50),"
+                                     "数量 integer,金额 numeric(12,4),交货 timestamp,备注 varchar(200),附件 bytea,"
+                                     "LastTime timestamp)"),
+                      QStringLiteral("create table 往来单位(ID serial primary key,BID varchar(40),名称 varchar(10) "
+                                     "not null,电话 varchar(30),LastTime timestamp)")}
+        : QStringList{QStringLiteral("create table 订货(ID integer primary key autoincrement,BID varchar(40),"
+                                     "品名 varchar(50),数量 integer,金额 numeric(12,4),交货 datetime,备注 varchar(200),"
+                                     "附件 blob,LastTime datetime)"),
+                      QStringLiteral("create table 往来单位(ID integer primary key autoincrement,BID varchar(40),"
+                                     "名称 varchar(10) not null,电话 varchar(30),LastTime datetime)")};
+    for (const QString &statement : statements)
+        ASSERT_TRUE(c.Execute(statement)) << qPrintable(c.GetLastErrorText());
+}
+
+// The import panel: the orders as its data source, the companies in its grid.
+void StoreTransferPanel(CADOConnection &c)
+{
+    auto root = PanelDesign(QSize(400, 300), QStringLiteral("往来导入"), QStringLiteral("导入面板"));
+    SetDesignS(*root, 2, QStringLiteral("select * from 订货 where 1=2"));
+    SetDesignS(*root, 3, QStringLiteral("订货"));
+    SetDesignS(*root, 4, QStringLiteral("ID"));
+    CDlgFile &grid = AddControl(*root, 8, {10, 10, 380, 200}, QStringLiteral("往来"));
+    SetDesignS(grid, 1, QStringLiteral("select * from 往来单位"));
+    SetDesignS(grid, 2, QStringLiteral("往来单位"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(c, ModelNodeRow{kTransferPanel, 0, QStringLiteral("往来导入"), 2, 0}, root.get()));
+}
+
+// Every column but the key, named in upper case, as display texts, by BID.
+QMap<QString, QStringList> Rows(CADOConnection &c, const QString &table)
+{
+    QMap<QString, QStringList> rows;
+    CADORecordset rs(c);
+    EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select * from %1").arg(table))) << qPrintable(rs.GetLastErrorText());
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+        QStringList values;
+        for (int i = 0; i < rs.GetFieldCount(); ++i)
+            if (rs.GetFieldName(i).toUpper() != QLatin1String("ID"))
+                values << rs.GetFieldName(i).toUpper() + QLatin1Char('=') + rs.GetFieldDisplayTextAt(i, 4, 1);
+        QString bid;
+        rs.GetFieldString(QStringLiteral("BID"), bid);
+        rows.insert(bid, values);
+    }
+    return rows;
+}
+
+class TransferTest : public LocalPanelTest {
+protected:
+    void SetUp() override
+    {
+        LocalPanelTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(CreateTables(db, onPostgres()));
+        ASSERT_NO_FATAL_FAILURE(StoreTransferPanel(db));
+        exec(QStringLiteral("insert into 订货(BID,品名,数量,金额,交货,备注,LastTime) values"
+                            "('O1','螺丝 M6',100,1234.5678,'2024-03-01 08:30:00','加急 <A&B> ''引号''','2024-03-01 09:00:00'),"
+                            "('O2','  垫片',0,NULL,NULL,NULL,'2024-01-01 00:00:00'),"
+                            "('O0','旧货',1,1,NULL,NULL,'2023-12-31 23:59:59')"));
+        exec(QStringLiteral("insert into 往来单位(BID,名称,电话,LastTime) values('C1','华北贸易','010-1','2024-02-02 10:00:00'),"
+                            "('C2','华南','020-2','2024-05-05 00:00:00')"));
+        // The first order carries a contract, kept in the program's UserData.
+        ASSERT_NO_FATAL_FAILURE(Attach(db, QStringLiteral("O1"), QStringLiteral("合同.pdf"), QStringLiteral("c1.pdf")));
+        QDir().mkpath(folder.file(QStringLiteral("UserData")));
+        WriteFile(folder.file(QStringLiteral("UserData/c1.pdf")), "PDF-1");
+        previousDialogs_ = platform::setFileDialogHandler([this](const platform::FileDialogRequest &request) {
+            dialogs.append(request);
+            return answer;
+        });
+        answer = exchange.filePath(QStringLiteral("批次.zb"));
+    }
+
+    void TearDown() override
+    {
+        platform::setFileDialogHandler(previousDialogs_);
+        second.Close();
+        if (!secondDatabase_.isEmpty()) {
+            CADOConnection admin;
+            if (admin.Open(postgresConnectionString(QStringLiteral("postgres"))))
+                admin.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(secondDatabase_));
+        }
+        LocalPanelTest::TearDown();
+    }
+
+    static void WriteFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    static QByteArray ReadFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void Attach(CADOConnection &c, const QString &bid, const QString &name, const QString &stored)
+    {
+        CADORecordset rs(c);
+        ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select * from 订货 where BID='%1'").arg(bid)));
+        ASSERT_FALSE(rs.IsEof());
+        rs.EditMode = CADORecordset::EditInProgress;
+        COleFile file;
+        file.First = name;
+        file.Second = stored;
+        ASSERT_TRUE(rs.SetFieldObject(&file, QStringLiteral("附件")) && rs.Update()) << qPrintable(rs.GetLastErrorText());
+    }
+
+    // A second database of the same engine with the same tables and panel, its own
+    // rows: an older copy of company C1, a company and an order of its own.
+    void CreateSecondDatabase()
+    {
+        QString connection;
+        if (onPostgres()) {
+            CADOConnection admin;
+            ASSERT_TRUE(admin.Open(postgresConnectionString(QStringLiteral("postgres"))));
+            secondDatabase_ = QStringLiteral("vesk_transfer_b_%1").arg(QCoreApplication::applicationPid());
+            ASSERT_TRUE(admin.Execute(QStringLiteral("create database ") + secondDatabase_))
+                << qPrintable(admin.GetLastErrorText());
+            connection = postgresConnectionString(secondDatabase_);
+        } else {
+            const QString file = exchange.filePath(QStringLiteral("second.db"));
+            platform::db::Error error;
+            ASSERT_TRUE(platform::db::createSqliteDatabase(file, &error)) << qPrintable(error.description);
+            connection = FileConnectionString(file);
+        }
+        ASSERT_TRUE(second.Open(connection)) << qPrintable(second.GetLastErrorText());
+        ASSERT_TRUE(CreateSystemTables(second)) << qPrintable(second.GetLastErrorText());
+        ASSERT_NO_FATAL_FAILURE(CreateTables(second, onPostgres()));
+        ASSERT_NO_FATAL_FAILURE(StoreTransferPanel(second));
+        ASSERT_TRUE(second.Execute(QStringLiteral("insert into 往来单位(BID,名称,电话,LastTime) values"
+                                                  "('C1','旧名','000','2020-01-01 00:00:00'),"
+                                                  "('C9','不动','999','2020-01-01 00:00:00')")));
+        ASSERT_TRUE(second.Execute(QStringLiteral("insert into 订货(BID,品名,数量,LastTime) values"
+                                                  "('X1','别的',1,'2020-01-01 00:00:00')")));
+        // From here the panels and requests work on the second database.
+        service = std::make_shared<CDataService>();
+        ASSERT_TRUE(service->m_MainConnection.Open(connection));
+        SetLocalExecutor(service);
+    }
+
+    // The panel dialog, its grid telling the companies' table as a grid does.
+    std::unique_ptr<CMyLog> OpenedPanel()
+    {
+        auto dialog = std::make_unique<CMyLog>();
+        dialog->SetNodeID(kTransferPanel);
+        EXPECT_TRUE(dialog->LoadPanel());
+        for (const KeyValueItem &item : dialog->Controls)
+            if (auto *grid = dynamic_cast<PlaceholderGrid *>(item.Value.data()))
+                grid->Source.DataList = QStringLiteral("往来单位");
+        return dialog;
+    }
+
+    static LRESULT Command(CMyLog &dialog, int code, const QString &value = QString())
+    {
+        ControlCommandRecord record;
+        record.target = dialog.Name;
+        record.value = value;
+        return SendToWnd(&dialog, code, &record);
+    }
+
+    // The exported file of the changed rows, made on the first database.
+    QByteArray Export()
+    {
+        auto dialog = OpenedPanel();
+        EXPECT_EQ(Command(*dialog, CMD_ENCIPHERED_EXPORT, kValue), 0);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出完成")});
+        boxes.clear();
+        return ReadFile(answer);
+    }
+
+    // What an import must leave alone when it is refused.
+    QStringList Snapshot()
+    {
+        QStringList state;
+        for (const char *table : {"订货", "往来单位"}) {
+            const QMap<QString, QStringList> rows = Rows(second, QString::fromUtf8(table));
+            for (auto row = rows.begin(); row != rows.end(); ++row)
+                state << row.key() + QLatin1Char(':') + row.value().join(QLatin1Char('|'));
+        }
+        state << QDir(folder.file(QStringLiteral("UserData"))).entryList(QDir::Files);
+        return state;
+    }
+
+    QTemporaryDir exchange;
+    QString answer;
+    QList<platform::FileDialogRequest> dialogs;
+    CADOConnection second;
+
+private:
+    platform::FileDialogHandler previousDialogs_;
+    QString secondDatabase_;
+};
+
+TEST_P(TransferTest, ChangedRowsOfTwoTablesWithAnAttachmentArriveEqualInASecondDatabase)
+{
+    const QByteArray file = Export();
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs[0].save);
+    EXPECT_EQ(dialogs[0].defaultSuffix, QStringLiteral("zb"));
+    EXPECT_EQ(dialogs[0].filter, QStringLiteral("Tevo(*.zb)|*.zb||"));
+    EXPECT_EQ(ReadFile(exchange.filePath(QStringLiteral("UserData/c1.pdf"))), QByteArray("PDF-1"));
+
+    // The document: the counters are not exported, the old order is not either.
+    ExportKey key;
+    QString error, document;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    ASSERT_TRUE(DecipherExportFile(file, key, &document, &error)) << qPrintable(error);
+    QStringList columns;
+    for (const auto &match : QRegularExpression(QStringLiteral("<COL TYPE=\"\\d+\">([^<]+)</COL>")).globalMatch(document))
+        columns << match.captured(1);
+    EXPECT_EQ(columns, (QStringList{"BID", "品名", "数量", "金额", "交货", "备注", "附件", "LASTTIME", "BID", "名称", "电话",
+                                    "LASTTIME"}));
+    EXPECT_FALSE(document.contains(QStringLiteral("O0")));
+
+    const QMap<QString, QStringList> orders = Rows(db, QStringLiteral("订货"));
+    const QMap<QString, QStringList> companies = Rows(db, QStringLiteral("往来单位"));
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    QFile::remove(folder.file(QStringLiteral("UserData/c1.pdf")));
+    dialogs.clear();
+    {
+        auto dialog = OpenedPanel();
+        EXPECT_EQ(Command(*dialog, CMD_ENCIPHERED_IMPORT), 0);
+        ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+        ASSERT_EQ(dialogs.size(), 1);
+        EXPECT_FALSE(dialogs[0].save);
+    }
+    QMap<QString, QStringList> imported = Rows(second, QStringLiteral("订货"));
+    EXPECT_EQ(imported.size(), 3);
+    for (const char *bid : {"O1", "O2"})
+        EXPECT_EQ(imported.value(QString::fromLatin1(bid)), orders.value(QString::fromLatin1(bid))) << bid;
+    EXPECT_FALSE(imported.contains(QStringLiteral("O0")));
+    EXPECT_TRUE(imported.contains(QStringLiteral("X1")));
+    QMap<QString, QStringList> companiesThere = Rows(second, QStringLiteral("往来单位"));
+    EXPECT_EQ(companiesThere.value(QStringLiteral("C1")), companies.value(QStringLiteral("C1")));
+    EXPECT_EQ(companiesThere.value(QStringLiteral("C2")), companies.value(QStringLiteral("C2")));
+    EXPECT_EQ(companiesThere.value(QStringLiteral("C9")).value(0), QStringLiteral("BID=C9"));
+    EXPECT_EQ(companiesThere.size(), 3);
+    EXPECT_EQ(ReadFile(folder.file(QStringLiteral("UserData/c1.pdf"))), QByteArray("PDF-1"));
+
+    // The same file again updates the rows it brought: nothing is added twice.
+    boxes.clear();
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    EXPECT_EQ(Rows(second, QStringLiteral("订货")), imported);
+    EXPECT_EQ(Rows(second, QStringLiteral("往来单位")), companiesThere);
+}
+
+TEST_P(TransferTest, CutChangedForeignAndStrayFilesAreRefusedWholeAndChangeNothing)
+{
+    const QByteArray file = Export();
+    ExportKey key, other{1, 2, 3, 4, 5, 6, 7, 8};
+    QString error, document;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    ASSERT_TRUE(DecipherExportFile(file, key, &document, &error));
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    // A file that is well made but names what the panel may not write, or whose
+    // second table cannot take its row after the first table took its own.
+    const auto listed = [&key](const QString &lists) {
+        return EncipherExportDocument(QStringLiteral("<Contents>") + lists + QStringLiteral("</Contents>"), key);
+    };
+    const QString newOrder = QStringLiteral("<LIST Name=\"订货\"><FIELD><COL TYPE=\"202\">BID</COL><COL TYPE=\"205\">附件"
+                                            "</COL></FIELD><ROW><BID>O7</BID><附件>新.pdf:n7.pdf</附件></ROW></LIST>");
+    WriteFile(exchange.filePath(QStringLiteral("UserData/n7.pdf")), "PDF-7");
+    QByteArray changed = file;
+    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 0x20);
+    QByteArray plain = platform::toCodePage936(document);
+    plain.append(2, '\0');
+
+    const QList<std::pair<const char *, QByteArray>> cases = {
+        {"cut", file.left(file.size() - 3)},
+        {"changed in the middle", changed},
+        {"not enciphered", plain},
+        {"enciphered under another key", EncipherExportDocument(document, other)},
+        {"empty", QByteArray()},
+        {"the users' table", listed(QStringLiteral("<LIST Name=\"UserList\"><FIELD><COL TYPE=\"202\">BID</COL></FIELD>"
+                                                   "<ROW><BID>x</BID></ROW></LIST>"))},
+        {"a table of another panel", listed(QStringLiteral("<LIST Name=\"客户\"><FIELD><COL TYPE=\"202\">BID</COL>"
+                                                           "</FIELD><ROW><BID>x</BID></ROW></LIST>"))},
+        {"a later table failing", listed(newOrder + QStringLiteral("<LIST Name=\"往来单位\"><FIELD><COL TYPE=\"202\">"
+                                                                   "名称</COL><COL TYPE=\"202\">BID</COL></FIELD><ROW>"
+                                                                   "<BID>C5</BID><名称>一个放不下的很长的名称</名称></ROW>"
+                                                                   "</LIST>"))},
+    };
+    const QStringList before = Snapshot();
+    for (const auto &[name, bytes] : cases) {
+        WriteFile(answer, bytes);
+        boxes.clear();
+        auto dialog = OpenedPanel();
+        EXPECT_EQ(Command(*dialog, CMD_ENCIPHERED_IMPORT), 0);
+        ASSERT_EQ(boxes.count(), 1) << name;
+        EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("导入失败:"))) << name << qPrintable(boxes.texts()[0]);
+        EXPECT_TRUE(boxes.texts()[0].endsWith(QStringLiteral("\n数据未做任何改变。"))) << name;
+        EXPECT_EQ(Snapshot(), before) << name;
+    }
+    // The same first table alone goes in, with its attachment.
+    WriteFile(answer, listed(newOrder));
+    boxes.clear();
+    auto dialog = OpenedPanel();
+    Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    EXPECT_TRUE(Rows(second, QStringLiteral("订货")).contains(QStringLiteral("O7")));
+    EXPECT_EQ(ReadFile(folder.file(QStringLiteral("UserData/n7.pdf"))), QByteArray("PDF-7"));
+}
+
+TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
+{
+    // Names that are no business table of the panel stop the export; no file.
+    for (const QString &value : {QStringLiteral("2024-01-01@订货;UserList"), QStringLiteral("2024-01-01@订货;x;drop table 订货"),
+                                 QStringLiteral("2024-01-01@不存在")}) {
+        boxes.clear();
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_EXPORT, value);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("导出失败:"))) << qPrintable(boxes.texts()[0]);
+        EXPECT_FALSE(QFile::exists(answer)) << qPrintable(value);
+    }
+    // A time limit cannot leave its literal: no rows (PostgreSQL refuses the
+    // literal as a time).
+    boxes.clear();
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_EXPORT, QStringLiteral("2099' or '1'='1@订货"));
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    if (boxes.texts()[0] == QStringLiteral("导出完成")) {
+        QString document, error;
+        ExportKey key;
+        ASSERT_TRUE(ReadExportKey(&key, &error));
+        ASSERT_TRUE(DecipherExportFile(ReadFile(answer), key, &document, &error));
+        EXPECT_FALSE(document.contains(QStringLiteral("<LIST")));
+    } else {
+        EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("导出失败:表订货不能读取"))) << qPrintable(boxes.texts()[0]);
+    }
+
+    boxes.clear();
+    Export();
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    const QStringList before = Snapshot();
+    // A read-only panel imports nothing.
+    {
+        auto dialog = OpenedPanel();
+        dialog->ROnly = 1;
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导入失败:本面板只读\n数据未做任何改变。")});
+    EXPECT_EQ(Snapshot(), before);
+    // Without adding, only the company both databases have is updated.
+    boxes.clear();
+    {
+        auto dialog = OpenedPanel();
+        dialog->NoAdd = 1;
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("导入完成。成功导入1条,应导入4条。数据导入不完全,建议重新导入")});
+    EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).value(QStringLiteral("C1")).value(1), QStringLiteral("名称=华北贸易"));
+    EXPECT_EQ(Rows(second, QStringLiteral("订货")).size(), 1);
+
+    // Under another key the file is foreign; a key that is no key stops both.
+    ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("ExportKey"), QStringLiteral("0123456789ABCDEF")));
+    boxes.clear();
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("导入失败:文件已损坏")));
+    ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("ExportKey"), QStringLiteral("12345")));
+    boxes.clear();
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_EXPORT, kValue);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出失败:设置ExportKey应为16位十六进制数")});
+    // A cancelled dialog does nothing at all.
+    answer.clear();
+    boxes.clear();
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+        Command(*dialog, CMD_ENCIPHERED_EXPORT, kValue);
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+VESK_DATABASE_TEST_SUITE(TransferTest);
+
+TEST(EncipheredFileTest, WholeBlocksAreEncipheredAndTheRestStaysPlain)
+{
+    ExportKey key{0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
+    const DesSchedule schedule = DesKeySchedule(key.data(), DesEncrypt);
+    // 35 characters and the two zero bytes: four blocks and five plain bytes; 38
+    // characters: five blocks.
+    for (auto [characters, blocks] : {std::pair{35, 4}, {38, 5}, {6, 1}, {5, 0}}) {
+        const QString text(characters, u'a');
+        QByteArray plain = text.toLatin1();
+        plain.append(2, '\0');
+        const QByteArray file = EncipherExportDocument(text, key);
+        ASSERT_EQ(file.size(), characters + 2);
+        QByteArray expected = plain;
+        auto *data = reinterpret_cast<std::uint8_t *>(expected.data());
+        DesEcb(std::size_t(blocks), data, schedule, data);
+        EXPECT_EQ(file, expected) << characters;
+        EXPECT_EQ(file.mid(blocks * 8), plain.mid(blocks * 8)) << characters;
+    }
+    // A file without a digest, as other installations write it, reads; so does an
+    // export of no rows.
+    QString document, error;
+    const QString peer = QStringLiteral("<Contents><LIST Name=\"订货\"><FIELD><COL TYPE=\"202\">BID</COL></FIELD>"
+                                        "<ROW><BID>汉字</BID></ROW></LIST></Contents>");
+    ASSERT_TRUE(DecipherExportFile(EncipherExportDocument(peer, key), key, &document, &error)) << qPrintable(error);
+    EXPECT_EQ(document, peer);
+    EXPECT_EQ(ParseExportValue(QStringLiteral("2024-01-01@订货;;往来单位;")).Tables,
+              (QStringList{QStringLiteral("订货"), QStringLiteral("往来单位")}));
+    // A root naming a digest it does not carry in our form is refused.
+    EXPECT_FALSE(DecipherExportFile(EncipherExportDocument(QStringLiteral("<Contents Digest='00'></Contents>"), key), key,
+                                    &document, &error));
+}
+
+} // namespace
+} // namespace vesk::test
