@@ -212,12 +212,13 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
-    if (!rs.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName))) {
+    const bool system = IsSystemTableName(request.TableName);
+    RowQuery columns{&rs, QStringLiteral("select * from %1 where 1=2").arg(request.TableName)};
+    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterInsert, 5, !system, system, &columns);
+    if (!columns.Opened) {
         reply.Message = LastDatabaseError();
         return;
     }
-    const bool system = IsSystemTableName(request.TableName);
-    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterInsert, 5, !system, system);
     TriggerStatementSet triggers;
     if (!system)
         CollectTriggerSql(service, request, &rs, triggers, &rules);
@@ -274,14 +275,15 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
-    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue))) {
+    const bool system = IsSystemTableName(request.TableName);
+    RowQuery stored{&rs, rowQuery(request.TableName, request.KeyField, request.KeyValue)};
+    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterUpdate, 6, !system, system, &stored);
+    if (!stored.Opened) {
         reply.Message = LastDatabaseError();
         return;
     }
     if (!keyIsColumn(rs, request, reply) || !rs.IsOpen() || rs.GetRecordCount() != 1)
         return;
-    const bool system = IsSystemTableName(request.TableName);
-    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterUpdate, 6, !system, system);
     TriggerStatementSet triggers;
     if (!system)
         CollectTriggerSql(service, request, &rs, triggers, &rules);
@@ -343,14 +345,15 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
-    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue))) {
+    RowQuery stored{&rs, rowQuery(request.TableName, request.KeyField, request.KeyValue)};
+    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterDelete, 7, true,
+                                  IsSystemTableName(request.TableName), &stored);
+    if (!stored.Opened) {
         reply.Message = LastDatabaseError();
         return;
     }
     if (!keyIsColumn(rs, request, reply))
         return;
-    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterDelete, 7, true,
-                                  IsSystemTableName(request.TableName));
     TriggerStatementSet triggers;
     CollectTriggerSql(service, request, &rs, triggers, &rules);
     const QString oldRow = rs.IsOpen() && rs.GetRecordCount() > 0 ? BuildOldRowDocument(rs) : QString();

@@ -6,6 +6,7 @@
 #include "data/request_rights.h"
 #include "data/sql_calculations.h"
 #include "data/trigger_sql.h"
+#include "data/strip_sql_prefix.h"
 #include "data/workflow_rules.h"
 #include "platform/db/connection.h"
 
@@ -14,9 +15,24 @@
 #include <vector>
 
 RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcMoment, int ruleMoment,
-                      bool withTriggers, bool systemTable)
+                      bool withTriggers, bool systemTable, RowQuery *row)
 {
     RuleRows rules;
+    // The row's query runs with the request's rights: with the executor's own
+    // rule queries only when those are full rights too.
+    std::vector<platform::db::BatchQuery> batch;
+    if (row) {
+        QString rest = row->Sql;
+        const QString statement = StripSqlPrefix(rest);
+        if (platform::db::currentStatementAccess() == platform::db::StatementAccess::Full && rest.trimmed().isEmpty()
+            && !statement.isEmpty()) {
+            batch.emplace_back();
+            batch.back().sql = statement;
+        } else {
+            row->Opened = row->Recordset->OpenQuery(row->Sql);
+            row = nullptr;
+        }
+    }
     const QString nodeId = QString::number(request.Number1);
     struct Wanted {
         std::optional<platform::db::RowSet> *rows;
@@ -28,7 +44,6 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
         {&rules.Workflow, systemTable ? QString() : WorkflowRulesQuery(nodeId, request.FileName, ruleMoment)},
         {&rules.Messages, systemTable ? QString() : SmsRulesQuery(nodeId, request.FileName, ruleMoment)},
     };
-    std::vector<platform::db::BatchQuery> batch;
     std::vector<const Wanted *> asked;
     for (const Wanted &w : wanted) {
         if (w.sql.isEmpty())
@@ -44,10 +59,14 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
         const ExecutorStatements own;
         service.m_MainConnection.GetConnection()->executeBatch(batch);
     }
-    for (size_t i = 0; i < batch.size(); ++i) {
+    const size_t first = row ? 1 : 0;
+    for (size_t i = first; i < batch.size(); ++i) {
         if (batch[i].ok && batch[i].produced)
-            *asked[i]->rows = std::move(batch[i].rows);
+            *asked[i - first]->rows = std::move(batch[i].rows);
     }
+    // Last, so that its failure is the one reported.
+    if (row)
+        row->Opened = row->Recordset->OpenResult(batch[0].sql, batch[0]);
     return rules;
 }
 

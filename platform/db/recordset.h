@@ -29,6 +29,9 @@ public:
     bool open(const std::shared_ptr<Connection> &connection, const QString &sql, Source source, Error *error);
     // Holds rows made elsewhere (the table schema).
     void openRows(RowSet rows);
+    // What open() makes of a statement's result read elsewhere (one query of
+    // a batch): its rows, or a closed recordset when it gave none.
+    void openResult(const std::shared_ptr<Connection> &connection, RowSet rows, bool produced, Source source);
     void close();
     bool isOpen() const { return open_; }
     const std::shared_ptr<Connection> &connection() const { return connection_; }
