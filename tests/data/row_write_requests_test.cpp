@@ -137,9 +137,10 @@ TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
         EXPECT_EQ(reply->Status, 0);
         EXPECT_FALSE(reply->Message.isEmpty());
         // A failing statement is told in its own words, whenever it was sent.
-        if (c.moment == TriggerMoment::AfterInsert)
+        if (c.moment == TriggerMoment::AfterInsert) {
             EXPECT_TRUE(reply->Message.endsWith(QStringLiteral("SQL=") + QLatin1String(c.trigger)))
                 << qPrintable(reply->Message);
+        }
         EXPECT_TRUE(reply->NewKey.isEmpty());
         EXPECT_EQ(count("orders"), 0);
         EXPECT_EQ(count("audit"), 0);

@@ -39,8 +39,9 @@ TEST_P(WriteStatementsTest, AHeldStatementsFailureEndsTheWriteWithItsOwnWords)
 
     const bool held = db.ExecuteLater(QStringLiteral("insert into t values(1)"));
     EXPECT_EQ(held, onPostgres()); // PostgreSQL holds it; SQLite runs it at once
-    if (held)
+    if (held) {
         EXPECT_FALSE(db.Execute(QStringLiteral("insert into u values(1)")));
+    }
     const QString failure = LastDatabaseError();
     EXPECT_TRUE(failure.endsWith(QStringLiteral("\n\tSQL=insert into t values(1)"))) << qPrintable(failure);
     if (onPostgres()) {
@@ -118,8 +119,9 @@ TEST_P(WriteStatementsTest, ABatchWhoseFailureEndsTheTransactionStopsThere)
     EXPECT_EQ(batch[0].rows.value(0, 0).integer(), 5);
     EXPECT_FALSE(batch[1].ok);
     EXPECT_EQ(batch[2].ok, !onPostgres());
-    if (onPostgres())
+    if (onPostgres()) {
         EXPECT_EQ(batch[2].error.description, batch[1].error.description);
+    }
     VESK_DB_ASSERT(db, RollbackTrans());
     VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into u values(1)")));
 }
