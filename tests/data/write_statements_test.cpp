@@ -137,8 +137,9 @@ TEST_P(WriteStatementsTest, TheReadAfterACommitIsTakenOnlyByTheSameQueryNext)
         VESK_DB_ASSERT(db, BeginTrans());
         VESK_DB_ASSERT(db, ExecuteLater(QStringLiteral("insert into t values(%1)").arg(id)));
         VESK_DB_ASSERT(db, CommitTrans());
-        if (id == 2)
+        if (id == 2) {
             VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into t values(3)")));
+        }
         EXPECT_EQ(scalar(count), QString::number(id == 1 ? 1 : 3));
     }
     if (onPostgres()) {
