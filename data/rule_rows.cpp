@@ -14,6 +14,15 @@
 
 #include <vector>
 
+QString BatchableStatement(const QString &sql)
+{
+    if (platform::db::currentStatementAccess() != platform::db::StatementAccess::Full)
+        return QString();
+    QString rest = sql;
+    const QString statement = StripSqlPrefix(rest);
+    return rest.trimmed().isEmpty() ? statement : QString();
+}
+
 RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcMoment, int ruleMoment,
                       bool withTriggers, bool systemTable, RowQuery *row)
 {
@@ -22,10 +31,8 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
     // rule queries only when those are full rights too.
     std::vector<platform::db::BatchQuery> batch;
     if (row) {
-        QString rest = row->Sql;
-        const QString statement = StripSqlPrefix(rest);
-        if (platform::db::currentStatementAccess() == platform::db::StatementAccess::Full && rest.trimmed().isEmpty()
-            && !statement.isEmpty()) {
+        const QString statement = BatchableStatement(row->Sql);
+        if (!statement.isEmpty()) {
             batch.emplace_back();
             batch.back().sql = statement;
         } else {

@@ -32,6 +32,12 @@ struct RowQuery {
     bool Opened = false;
 };
 
+// The one statement of `sql` as CADORecordset::OpenQuery would run it, when it
+// may share a batch with the executor's own queries: the statement runs with
+// full rights (the request's, or the executor's own) and is the only one of
+// its text. Empty otherwise.
+QString BatchableStatement(const QString &sql);
+
 // The rules of the request's control for the command's calculation moment
 // (CalcMoment) and workflow moment (5, 6 or 7): the triggers when the write
 // runs them, the others unless it writes a system table (a write that may

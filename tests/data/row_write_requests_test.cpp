@@ -115,10 +115,17 @@ TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
         int moment;
         const char *trigger;
         QList<QPair<QString, QString>> items;
+        // A calculation after the insert, its query and the control receiving it.
+        const char *calculation = nullptr;
+        const char *receiver = "orderForm";
+        const char *told = nullptr; // what the message says
     } cases[] = {
         {"failing after-insert trigger", TriggerMoment::AfterInsert, "insert into no_such_table values(1)", {{"No", "B"}}},
         {"failing after-insert trigger before a calculation", TriggerMoment::AfterInsert,
-         "insert into no_such_table values(2)", {{"No", "B"}}},
+         "insert into no_such_table values(2)", {{"No", "B"}}, "select 1 as N"},
+        {"failing calculation query", -1, "", {{"No", "B"}}, "select N from no_such_table", "orderForm", "no_such_table"},
+        {"calculation for a row the request does not name", -1, "", {{"No", "B"}}, "select 1 as N", "otherForm",
+         "计算结果的接收行无效"},
         {"unreadable date", -1, "", {{"No", "B"}, {"Made", "2013-02-30"}}},
         {"date that is no date", -1, "", {{"No", "B"}, {"Made", "yesterday"}}},
         {"value that is no number outside quotes", TriggerMoment::BeforeInsert,
@@ -131,8 +138,8 @@ TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
         addTrigger(7, "orderForm", TriggerMoment::BeforeSave, "insert into audit(Note) values('ran')");
         if (c.moment >= 0)
             addTrigger(7, "orderForm", c.moment, c.trigger);
-        if (QByteArray(c.label).endsWith("calculation"))
-            addCalculation(7, "orderForm", 6, "select 1 as N", "Amount=N", "orderForm");
+        if (c.calculation)
+            addCalculation(7, "orderForm", 6, c.calculation, "Amount=N", c.receiver);
         const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", c.items));
         EXPECT_EQ(reply->Status, 0);
         EXPECT_FALSE(reply->Message.isEmpty());
@@ -140,6 +147,9 @@ TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
         if (c.moment == TriggerMoment::AfterInsert) {
             EXPECT_TRUE(reply->Message.endsWith(QStringLiteral("SQL=") + QLatin1String(c.trigger)))
                 << qPrintable(reply->Message);
+        }
+        if (c.told) {
+            EXPECT_TRUE(reply->Message.contains(QString::fromUtf8(c.told))) << qPrintable(reply->Message);
         }
         EXPECT_TRUE(reply->NewKey.isEmpty());
         EXPECT_EQ(count("orders"), 0);
