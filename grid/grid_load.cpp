@@ -3,6 +3,7 @@
 #include "grid/grid_ctrl.h"
 
 #include "grid/busy_picture.h"
+#include "grid/decimal_cell_text.h"
 
 #include "controls/message_queue.h"
 #include "runtime/check_tip_conditions.h"
@@ -44,38 +45,6 @@ namespace {
 bool IsDateType(int type)
 {
     return type == 7 || (type >= 133 && type <= 135);
-}
-
-// Whether a number's text already reads as the number written with that many
-// decimals would: an optional minus, no leading zero, exactly those decimals, and
-// few enough digits for a double to keep them all. Such a text is taken as it is.
-bool IsWrittenWithPrecision(const QString &text, int precision)
-{
-    const qsizetype size = text.size();
-    qsizetype at = text.startsWith(u'-') ? 1 : 0;
-    const qsizetype integerFrom = at;
-    while (at < size && text[at] >= u'0' && text[at] <= u'9')
-        ++at;
-    const qsizetype integerDigits = at - integerFrom;
-    if (integerDigits == 0 || (integerDigits > 1 && text[integerFrom] == u'0'))
-        return false;
-    qsizetype decimals = 0;
-    if (at < size && text[at] == u'.') {
-        ++at;
-        while (at < size && text[at] >= u'0' && text[at] <= u'9') {
-            ++at;
-            ++decimals;
-        }
-        if (decimals == 0)
-            return false;
-    }
-    if (at != size || decimals != precision || integerDigits + decimals > 15)
-        return false;
-    // A minus zero is left to the formatter.
-    bool nonZero = integerFrom == 0;
-    for (qsizetype i = integerFrom; i < size && !nonZero; ++i)
-        nonZero = text[i] >= u'1' && text[i] <= u'9';
-    return nonZero;
 }
 
 // The tag name of a parsed element, read in place in the document's text.
