@@ -3,7 +3,7 @@
 #include "grid/grid_ctrl.h"
 
 #include "grid/busy_picture.h"
-#include "grid/decimal_cell_text.h"
+#include "grid/cell_value_text.h"
 
 #include "controls/message_queue.h"
 #include "runtime/check_tip_conditions.h"
@@ -39,24 +39,6 @@
 #include <QPointer>
 
 #include <vector>
-
-namespace {
-
-bool IsDateType(int type)
-{
-    return type == 7 || (type >= 133 && type <= 135);
-}
-
-// The tag name of a parsed element, read in place in the document's text.
-QStringView TagNameOf(const CXmlDoc &doc, int pos)
-{
-    const ElementEntry &entry = doc.GetEntry(pos);
-    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
-    const int from = entry.start + 1;
-    return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
-}
-
-} // namespace
 
 int GridWindowNode(const QString &windowName)
 {
@@ -350,7 +332,7 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             // tried first at the column after the last one found.
             qsizetype expected = 0;
             while (doc.FindChildElement()) {
-                const QStringView name = TagNameOf(doc, doc.ChildPos());
+                const QStringView name = ResultTagName(doc, doc.ChildPos());
                 qsizetype at = expected < ColumnNames.size() && ColumnNames[expected] == name ? expected : -1;
                 if (at < 0)
                     at = ColumnNames.indexOf(name);
@@ -462,21 +444,8 @@ QString CGridCtrl::FormatCellText(int col, const QString &value) const
         return QString::number(number, 'f', precision);
     }
     if (IsDateType(type)) {
-        QDateTime when = QDateTime::fromString(value, Qt::ISODate);
-        if (!when.isValid())
-            when = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!when.isValid()) {
-            const QDate day = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
-            if (!day.isValid())
-                return value;
-            when = QDateTime(day, QTime(0, 0));
-        }
-        const QString dateFormat = heading->SpareText();
-        if (dateFormat == QStringLiteral("日期时间"))
-            return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (dateFormat == QStringLiteral("时间"))
-            return when.toString(QStringLiteral("HH:mm:ss"));
-        return when.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString shown = DateCellText(value, heading->SpareText());
+        return shown.isNull() ? value : shown;
     }
     return value;
 }
