@@ -27,6 +27,26 @@ QFont PrinterFont()
     return font;
 }
 
+// The grid lines of one printed cell in the grid's line mode: horizontal (1, 3)
+// along its bottom, reaching one pixel left after the first column, and along the
+// top of row 0; vertical (2, 3) along its right, one pixel higher after the page's
+// first row, and along the left of column 0.
+void PrintCellLines(QPainter &painter, int mode, const QRect &cell, bool firstRow, bool firstColumn, bool rowAbove)
+{
+    painter.setPen(QPen(Qt::black, 0));
+    const int x = cell.x(), y = cell.y(), right = cell.x() + cell.width() - 1, bottom = cell.y() + cell.height() - 1;
+    if (mode == 1 || mode == 3) {
+        painter.drawLine(firstColumn ? x : x - 1, bottom, right, bottom);
+        if (firstRow)
+            painter.drawLine(x, y, right, y);
+    }
+    if (mode == 2 || mode == 3) {
+        painter.drawLine(right, rowAbove ? y - 1 : y, right, bottom);
+        if (firstColumn)
+            painter.drawLine(x, y, x, bottom);
+    }
+}
+
 } // namespace
 
 int CGridCtrl::OnBeginPrinting(QPainter &painter, const QRect &paper)
@@ -76,7 +96,6 @@ void CGridCtrl::OnPrint(QPainter &painter, int page)
 
     const int first = printPageStarts_[size_t(page - 1)];
     const int end = page < int(printPageStarts_.size()) ? printPageStarts_[size_t(page)] : m_nRows;
-    const QPen line(QColor(Qt::black), 0);
     int y = 0;
     for (int row = first; row < end; ++row) {
         const int height = GetRowHeight(row);
@@ -85,17 +104,7 @@ void CGridCtrl::OnPrint(QPainter &painter, int page)
             const int width = GetColumnWidth(col);
             const QRect cell(x, y, width, height);
             DrawCell(painter, row, col, cell);
-            painter.setPen(line);
-            if (GridLines == 1 || GridLines == 3) {
-                painter.drawLine(col > 0 ? x - 1 : x, y + height - 1, x + width - 1, y + height - 1);
-                if (row == 0)
-                    painter.drawLine(x, y, x + width - 1, y);
-            }
-            if (GridLines == 2 || GridLines == 3) {
-                painter.drawLine(x + width - 1, row > first ? y - 1 : y, x + width - 1, y + height - 1);
-                if (col == 0)
-                    painter.drawLine(x, y, x, y + height - 1);
-            }
+            PrintCellLines(painter, GridLines, cell, row == 0, col == 0, row > first);
             x += width;
         }
         y += height;
@@ -113,7 +122,6 @@ void CGridCtrl::OnEndPrinting()
 
 void CGridCtrl::PrintColumnHeadings(QPainter &painter)
 {
-    const QPen line(QColor(Qt::black), 0);
     int y = 0;
     for (int row = 0; row < m_nFixedRows; ++row) {
         const int height = GetRowHeight(row);
@@ -121,18 +129,9 @@ void CGridCtrl::PrintColumnHeadings(QPainter &painter)
         for (int col = 0; col < m_nCols; ++col) {
             const int width = GetColumnWidth(col);
             painter.setFont(*printerFont_);
-            DrawFixedCell(painter, row, col, QRect(x, y, width, height));
-            painter.setPen(line);
-            if (GridLines == 1 || GridLines == 3) {
-                painter.drawLine(col > 0 ? x - 1 : x, y + height - 1, x + width - 1, y + height - 1);
-                if (row == 0)
-                    painter.drawLine(x, y, x + width - 1, y);
-            }
-            if (GridLines == 2 || GridLines == 3) {
-                painter.drawLine(x + width - 1, row > 0 ? y - 1 : y, x + width - 1, y + height - 1);
-                if (col == 0)
-                    painter.drawLine(x, y, x, y + height - 1);
-            }
+            const QRect cell(x, y, width, height);
+            DrawFixedCell(painter, row, col, cell);
+            PrintCellLines(painter, GridLines, cell, row == 0, col == 0, row > 0);
             x += width;
         }
         y += height;

@@ -19,40 +19,6 @@ QString brokenText(const QString &detail)
     return QStringLiteral("Excel文件已损坏:") + detail;
 }
 
-// A part name inside the package from a relationship's target: relative to the
-// source part's folder unless it starts with '/'; "." and ".." resolved.
-QString resolvePart(const QString &sourceFolder, const QString &target)
-{
-    const QString joined = target.startsWith(u'/') ? target.mid(1)
-                           : sourceFolder.isEmpty() ? target
-                                                    : sourceFolder + u'/' + target;
-    QStringList parts;
-    for (const QString &piece : joined.split(u'/', Qt::SkipEmptyParts)) {
-        if (piece == QLatin1String("."))
-            continue;
-        if (piece == QLatin1String("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts.append(piece);
-    }
-    return parts.join(u'/');
-}
-
-QString folderOf(const QString &part)
-{
-    const qsizetype slash = part.lastIndexOf(u'/');
-    return slash < 0 ? QString() : part.left(slash);
-}
-
-QString relsOf(const QString &part)
-{
-    const QString folder = folderOf(part);
-    const QString name = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
-    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + name + QStringLiteral(".rels");
-}
-
 // A stream over a part that refuses document type declarations: packages have
 // none, and entities are a way to make a small part expand without bound.
 class PartStream : public QXmlStreamReader {
@@ -218,7 +184,7 @@ std::optional<QByteArray> XlsxBook::part(const QString &name, QString *error)
 
 bool XlsxBook::readRelationships(const QString &source, QHash<QString, Relationship> *rels, QString *error)
 {
-    const QString name = relsOf(source);
+    const QString name = packageRelsOf(source);
     if (!zip_.contains(name))
         return true;
     const std::optional<QByteArray> bytes = part(name, error);
@@ -232,7 +198,7 @@ bool XlsxBook::readRelationships(const QString &source, QHash<QString, Relations
         rel.type = xml.attribute(QLatin1String("Type"));
         rel.external = xml.attribute(QLatin1String("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0;
         rel.target = rel.external ? xml.attribute(QLatin1String("Target"))
-                                  : resolvePart(folderOf(source), xml.attribute(QLatin1String("Target")));
+                                  : packagePartPath(packageFolderOf(source), xml.attribute(QLatin1String("Target")));
         rels->insert(xml.attribute(QLatin1String("Id")), rel);
     }
     if (xml.hasError()) {

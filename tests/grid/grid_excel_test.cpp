@@ -27,13 +27,6 @@
 namespace vesk::test {
 namespace {
 
-#define SKIP_OR_FAIL_WITHOUT_OFFICE(problem)                                                     \
-    do {                                                                                         \
-        if (LibreOfficeRequired())                                                               \
-            FAIL() << "LibreOffice is required (VESK_REQUIRE_SOFFICE=1): " << qPrintable(problem); \
-        GTEST_SKIP() << qPrintable(problem);                                                     \
-    } while (0)
-
 // The values of material i as the grid shows them: the code is text ("3.50" for
 // every fourth), the price has two decimals, the arrival shows its time only.
 QStringList MaterialRow(int i)

@@ -15,13 +15,6 @@
 namespace vesk::test {
 namespace {
 
-#define SKIP_OR_FAIL_WITHOUT_OFFICE(problem)                                                     \
-    do {                                                                                         \
-        if (LibreOfficeRequired())                                                               \
-            FAIL() << "LibreOffice is required (VESK_REQUIRE_SOFFICE=1): " << qPrintable(problem); \
-        GTEST_SKIP() << qPrintable(problem);                                                     \
-    } while (0)
-
 // A package with one worksheet "数据" (and a chart sheet that is no worksheet).
 QByteArray CraftedBook(const QByteArray &sheetData, const QByteArray &sharedStrings = QByteArray(),
                        const QByteArray &styles = QByteArray(), const QByteArray &workbookPr = QByteArray())
@@ -98,8 +91,9 @@ TEST(WorkbookTest, TextCellsReadBackAsWrittenByUsAndByLibreOffice)
     ASSERT_TRUE(writer.begin(path, {platform::XlsxSheet{QStringLiteral("新工作表"), true}}, 0)) << qPrintable(writer.errorString());
     for (int row = 0; row < kTexts.size(); ++row) {
         for (int col = 0; col < kTexts[row].size(); ++col) {
-            if (!kTexts[row][col].isEmpty())
+            if (!kTexts[row][col].isEmpty()) {
                 ASSERT_TRUE(writer.writeText(0, row, col, kTexts[row][col])) << qPrintable(writer.errorString());
+            }
         }
     }
     const QString longest(platform::XlsxWriter::MaxCellText, u'长');

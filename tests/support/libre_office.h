@@ -17,6 +17,14 @@ inline bool LibreOfficeRequired()
     return qEnvironmentVariable("VESK_REQUIRE_SOFFICE") == QLatin1String("1");
 }
 
+// Inside a test: skips, or fails when LibreOffice is required, saying why.
+#define SKIP_OR_FAIL_WITHOUT_OFFICE(problem)                                                     \
+    do {                                                                                         \
+        if (::vesk::test::LibreOfficeRequired())                                                 \
+            FAIL() << "LibreOffice is required (VESK_REQUIRE_SOFFICE=1): " << qPrintable(problem); \
+        GTEST_SKIP() << qPrintable(problem);                                                     \
+    } while (0)
+
 // The converted file in `outDir`; empty with `problem` when soffice is missing or
 // failed. `filter` is the --convert-to argument ("csv:Text - txt - csv (StarCalc):44,34,76").
 inline QString ConvertWithLibreOffice(const QString &file, const QString &filter, const QString &outDir,
