@@ -3,7 +3,11 @@
 #include "automation/auto_par_set.h"
 #include "automation/auto_transaction.h"
 #include "automation/auto_transaction_set.h"
+#include "automation/msg_trigger.h"
 #include "automation/transaction_tip.h"
+#include "automation/work_flow.h"
+
+#include "designer/rule_editors.h"
 
 void RegisterAutomation()
 {
@@ -11,4 +15,23 @@ void RegisterAutomation()
     RegisterAutoParSet();
     RegisterAutoTransactionEditor();
     RegisterAutoTransactionSet();
+    RegisterWorkflowAndSmsEditors();
+}
+
+void RegisterWorkflowAndSmsEditors()
+{
+    RegisterRuleEditors(
+        [](QWidget *parent, int nodeId, const QString &controlName) {
+            CWorkFlow dialog(parent);
+            dialog.NodeId = nodeId;
+            dialog.ControlName = controlName;
+            dialog.exec();
+        },
+        [](QWidget *parent, int nodeId, const QString &controlName, const QString &tableName) {
+            CMsgTrigger dialog(parent);
+            dialog.NodeId = nodeId;
+            dialog.ControlName = controlName;
+            dialog.TableName = tableName;
+            dialog.exec();
+        });
 }

@@ -4,3 +4,7 @@
 // the rights management assign them to groups with its editor. The
 // client program calls it before the frame is created.
 void RegisterAutomation();
+
+// The panel designer's workflow and short-message rule editors (part of
+// RegisterAutomation).
+void RegisterWorkflowAndSmsEditors();

@@ -71,6 +71,9 @@ public:
     // The double click on a cell: the column's in-place editing.
     void EditCell(int row, int column);
 
+    // The columns (Columns and the list's own) made again from ColumnList.
+    void BuildColumns();
+
     QString ColumnList;
     QString MessageQueue;
     int ReadOnly = 0;
@@ -91,7 +94,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void BuildColumns();
     bool ValidCell(int row, int column) const;
     // Sets the cell's text without the fit test, making the cell when needed.
     void SetCellText(int row, int column, const QString &text);

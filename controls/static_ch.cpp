@@ -47,19 +47,24 @@ void CStaticCh::OnCreated()
 {
     if (Hidden && !DesignMode)
         hide();
-    if (Sunken == 1)
-        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ApplyLook();
+    currentText_ = Caption;
+    setText(Caption);
+    RuntimeControl::ApplyFont(Font);
+    if (!DataSQL.isEmpty() && !DataSQL.contains(u'?'))
+        RunValueQuery();
+}
+
+void CStaticCh::ApplyLook()
+{
+    setFrameStyle(Sunken == 1 ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
     Qt::Alignment horizontal = Alignment == AlignCenterText  ? Qt::AlignHCenter
                                : Alignment == AlignRightText ? Qt::AlignRight
                                                              : Qt::AlignLeft;
     // One line centred in the height, or lines wrapped at words from the top.
     setAlignment(horizontal | (MultiLine ? Qt::AlignTop : Qt::AlignVCenter));
     setWordWrap(MultiLine != 0);
-    currentText_ = Caption;
-    setText(Caption);
-    RuntimeControl::ApplyFont(Font);
-    if (!DataSQL.isEmpty() && !DataSQL.contains(u'?'))
-        RunValueQuery();
+    update();
 }
 
 QString CStaticCh::Value() const

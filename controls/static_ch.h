@@ -36,15 +36,19 @@ public:
 
     const QString &CurrentText() const { return currentText_; }
 
+    // The window's frame, alignment and line wrapping from Sunken, Alignment and
+    // MultiLine (the ellipsis follows EndEllipsis when the text is drawn).
+    void ApplyLook();
+
     QString Caption = QStringLiteral("静态框");
     QString DataSQL;
-    QString Str4; // kept for the design
+    QString Str4; // the parameter names of DataSQL, as the designer lists them
     QString MessageQueue;
-    int Int4 = 0; // kept for the design
+    int Int4 = 0; // the designer's role: 0 label, 1 data display
     int Sunken = 0;
     int DataRefresh = 0;
     int Alignment = AlignCenterText;
-    int Ext0 = 0; // kept for the design
+    int Ext0 = 0; // the designer's vertical alignment: 0 centred, 1 top
     int EndEllipsis = 1;
     int MultiLine = 0;
     int Hidden = 0;

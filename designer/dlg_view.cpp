@@ -154,9 +154,8 @@ void CDlgView::OnCommand(int id)
         OnControlProperties();
         return;
     }
-    // Aligning, spacing, tab order, conversion and deleting come with the layout
-    // commands.
-    ShowNotAvailable(command->Tooltip);
+    if (!OnLayoutCommand(id))
+        ShowNotAvailable(command->Tooltip);
 }
 
 void CDlgView::RenameControl(QWidget *control, const QString &name)

@@ -4,6 +4,7 @@
 #include "designer/designed_panel.h"
 #include "designer/rect_tracker.h"
 
+#include "controls/grid_rules.h"
 #include "rights/key_value_item.h"
 
 #include <QPointer>
@@ -85,6 +86,38 @@ public:
     // the canvas's own).
     void RenameControl(QWidget *control, const QString &name);
 
+    // The layout commands (layout_commands.cpp). They work on the controls picked
+    // with Ctrl, the last pick being the reference; too few picks change nothing.
+    // True when `id` is one of them.
+    bool OnLayoutCommand(int id);
+    void OnAlignLeft();
+    void OnAlignRight();
+    void OnAlignTop();
+    void OnAlignBottom();
+    void OnSpaceHorizontally();
+    void OnSpaceVertically();
+    void OnSameWidth();
+    void OnSameHeight();
+    void OnSameSize();
+    void OnChainInOrder();
+    void OnSetTabOrder();
+    // Asks for the kind, then converts the picks.
+    void OnConvertControl();
+    // Each pick replaced by a new control of `kind` (a kind the canvas can place
+    // one by one) at its rectangle in its container, under its name; a pick whose
+    // new control cannot be made stays as it was.
+    void ConvertControls(int kind);
+    void OnDeleteSelected();
+    void OnDeleteAll();
+    // Controls filled anew from the containers' lists.
+    void RebuildControlList();
+    // After a save: the triggers and calculations of the grids taken off the
+    // canvas are deleted, unless a control of the design bears the name again.
+    void DeleteRemovedGridRules();
+    // Grids taken off the canvas (also inside a removed container) since the last
+    // save; their rules stay until the design is saved.
+    QList<GridRulesKey> RemovedGridRules;
+
     // Saving (save_design.cpp): the panel written back into its model node. True
     // when the design was stored.
     bool OnSaveDesign();
@@ -131,6 +164,14 @@ private:
     // Tracking, which the press starts and the release ends.
     void BeginTracking(int hit);
     void EndTracking(const QRect &tracked);
+    // Layout helpers (layout_commands.cpp).
+    void MoveToCanvasRect(QWidget *control, const QRect &rect);
+    void ReshapePicks(QRect (*shape)(QRect rect, const QRect &reference));
+    void SpaceEvenly(bool horizontally);
+    void FinishLayoutCommand();
+    void NoteRemovedGrids(QWidget *control, bool withItself);
+    void DeleteDesignedControl(QWidget *control);
+    QWidget *ConvertControl(QWidget *control, int kind);
 
     QWidget *canvas_;
     QWidget *overlay_;

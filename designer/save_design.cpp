@@ -123,6 +123,7 @@ bool CDlgView::OnSaveDesign()
             cool->ClearRemovedGridRules();
         }
     }
+    DeleteRemovedGridRules();
     // The groups' rights rows carry the node's type too. The design is stored
     // either way; a failure here is told, not passed over.
     const bool rightsTyped =

@@ -378,10 +378,14 @@ public:
     int LevelRelationDealWith = 1;
     int IsLevel = 0;
     int IsUniteSave = 0;
-    int DesignInteger6 = 0; // carried, not read
+    int RefreshInterval = 0; // seconds; the designer's, not read here
     int LinkMode = 0;
-    int DesignInteger9 = 0; // carried, not read
+    int RefreshMode = 0;     // 0 the current page, 1 paging on; the designer's, not read here
     int AllowDeleteKey = 0;
+    // Where the designer's parameter window takes its values from (0 the parameter
+    // window, 1 the working window). The design keeps it as a number in string 29
+    // (empty reads 0); not read here.
+    int ParamSource = 0;
 
     QString ControlName;
     QString SQLText;
@@ -411,7 +415,7 @@ public:
     QString AfterEditLostTip;
     QString ShowFormat;
     QString AddDlgName;
-    QString DesignString29; // carried, not read
+    QString DesignString29; // the text ParamSource is kept in
     QString DesignString30; // carried, not read
     QString DataLookDlgName;
     QString FixColOprateString;

@@ -33,8 +33,8 @@ std::array<QString CGridCtrl::*, 33> StringSlots()
 // Integers 5 to 10 of the record.
 std::array<int CGridCtrl::*, 6> IntegerSlots()
 {
-    return {&CGridCtrl::PageRecordCount, &CGridCtrl::DesignInteger6, &CGridCtrl::LinkMode,
-            &CGridCtrl::GridType,        &CGridCtrl::DesignInteger9, &CGridCtrl::AllowDeleteKey};
+    return {&CGridCtrl::PageRecordCount, &CGridCtrl::RefreshInterval, &CGridCtrl::LinkMode,
+            &CGridCtrl::GridType,        &CGridCtrl::RefreshMode, &CGridCtrl::AllowDeleteKey};
 }
 
 // The trailing integers T1 to T6.
@@ -42,6 +42,14 @@ std::array<int CGridCtrl::*, 6> TrailingSlots()
 {
     return {&CGridCtrl::ROnly,                 &CGridCtrl::NoAdd,   &CGridCtrl::NoDelete,
             &CGridCtrl::LevelRelationDealWith, &CGridCtrl::IsLevel, &CGridCtrl::IsUniteSave};
+}
+
+// The string that keeps ParamSource: its number, empty for 0.
+constexpr int kParamSourceSlot = 29;
+
+int ParamSourceOf(const QString &stored)
+{
+    return stored.trimmed().toInt();
 }
 
 } // namespace
@@ -58,6 +66,7 @@ void ReadGridDesign(const CDlgFile &record, CGridCtrl &grid)
     const auto trailing = TrailingSlots();
     for (size_t i = 0; i < trailing.size(); ++i)
         grid.*trailing[i] = source.Trailing(int(i) + 1);
+    grid.ParamSource = ParamSourceOf(grid.DesignString29);
 }
 
 void WriteGridDesign(const CGridCtrl &grid, CDlgFile &record)
@@ -71,6 +80,10 @@ void WriteGridDesign(const CGridCtrl &grid, CDlgFile &record)
     const auto trailing = TrailingSlots();
     for (size_t i = 0; i < trailing.size(); ++i)
         record.Trailing(int(i) + 1) = grid.*trailing[i];
+    // The text is rewritten only when the value changed, so that an unchanged
+    // design keeps its bytes.
+    if (ParamSourceOf(grid.DesignString29) != grid.ParamSource)
+        record.String(kParamSourceSlot) = grid.ParamSource == 0 ? QString() : QString::number(grid.ParamSource);
 }
 
 QWidget *BuildGridControl(const CDlgFile &record, const ControlSite &site)

@@ -8,9 +8,11 @@ struct ControlSite;
 // The grid's design properties from its design record: integers 5 to 10, strings
 // 1 to 33 and the six trailing integers. Every slot the record carries for the
 // kind lands in a field, also those the grid never reads, so that a design read
-// and written back keeps its bytes.
+// and written back keeps its bytes. ParamSource is read from string 29 (a number,
+// empty for 0).
 void ReadGridDesign(const CDlgFile &record, CGridCtrl &grid);
-// The same slots written from the grid's fields.
+// The same slots written from the grid's fields; string 29 gets ParamSource's
+// number only when ParamSource is no longer what the string reads as.
 void WriteGridDesign(const CGridCtrl &grid, CDlgFile &record);
 
 // The control of kind 8 in a panel: the grid with its design, the panel's rights

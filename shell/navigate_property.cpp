@@ -1,5 +1,6 @@
 #include "shell/navigate_property.h"
 
+#include "shell/font_color_choice.h"
 #include "shell/icon_button.h"
 #include "shell/ok_cancel_buttons.h"
 #include "shell/shell_requests.h"
@@ -10,10 +11,8 @@
 #include "core/combo_select.h"
 #include "core/icon_file.h"
 #include "core/log_font.h"
-#include "platform/color_ref.h"
 #include "platform/control_id.h"
 #include "platform/file_dialog.h"
-#include "platform/font_dialog.h"
 #include "platform/message_box.h"
 
 #include <QComboBox>
@@ -24,29 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A font chosen in the dialog as a logical-font description: the pixel height
-// negative (a character height), the weight as Qt gives it (100 to 900).
-LOGFONTW LogFontOf(const QFont &font, const LOGFONTW &base)
-{
-    LOGFONTW lf = base;
-    int pixels = font.pixelSize();
-    if (pixels <= 0)
-        pixels = qRound(font.pointSizeF() * 96.0 / 72.0);
-    lf.lfHeight = -pixels;
-    lf.lfWeight = font.weight();
-    lf.lfItalic = font.italic() ? 1 : 0;
-    lf.lfUnderline = font.underline() ? 1 : 0;
-    lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
-    const QString face = font.family().left(LOGFONTW::faceNameUnits - 1);
-    std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
-    std::copy_n(reinterpret_cast<const char16_t *>(face.utf16()), face.size(), lf.lfFaceName);
-    return lf;
-}
-
-} // namespace
 
 NavigatePropertyDialog::NavigatePropertyDialog(const QString &title, QWidget *parent)
     : QDialog(parent)
@@ -115,13 +91,7 @@ void NavigatePropertyDialog::AddTextAndFont(const QString &label, const QString 
 
 bool NavigatePropertyDialog::ChooseFont(QWidget *owner, const CLogFont &font, LOGFONTW *chosen, quint32 *color)
 {
-    QFont qfont = font.ToQFont();
-    QColor qcolor = font.Color();
-    if (!platform::chooseFont(owner, font.ToQFont(), font.Color(), &qfont, &qcolor))
-        return false;
-    *chosen = LogFontOf(qfont, font.LogFont);
-    *color = platform::colorRefFromColor(qcolor);
-    return true;
+    return ChooseFontAndColor(owner, font, chosen, color);
 }
 
 bool NavigatePropertyDialog::ReadChosenFile(const QString &filter, QByteArray *bytes)

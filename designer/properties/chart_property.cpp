@@ -2,6 +2,7 @@
 
 #include "designer/design_columns.h"
 #include "designer/dlg_view.h"
+#include "designer/properties/stored_entry.h"
 
 #include "controls/chart_view.h"
 #include "controls/color_list_box.h"
@@ -99,13 +100,6 @@ QIcon ChartTypeIcon(int button)
         break;
     }
     return QIcon(pixmap);
-}
-
-// The entry whose text is `text`, else the first that begins with it.
-void SelectByText(QComboBox *combo, const QString &text)
-{
-    if (!SelectComboItemByText(text, combo))
-        SelectComboItemByPrefix(combo, text);
 }
 
 } // namespace
@@ -307,7 +301,7 @@ void CChartProperty::OnInitDialog()
         TypeButtons[i]->setChecked(kTypeOfButton[i] == Chart->ChartType);
     NameEdit->setText(Chart->Name);
     SelectPreset(DataSources, Chart->DataGetType);
-    SelectByText(Grids, Chart->MastGrid);
+    SelectStoredEntry(Grids, Chart->MastGrid);
     TitleEdit->setText(Chart->ChartCaption);
     SelectPreset(Legends, Chart->ShowType);
     SelectComboItemByPrefix(Angles, QString::number(Chart->XAngle));
@@ -365,7 +359,7 @@ void CChartProperty::LoadFieldList()
     names.sort(Qt::CaseInsensitive);
     XFields->addItems(names);
     XFields->setCurrentIndex(-1);
-    SelectByText(XFields, Chart->SignField);
+    SelectStoredEntry(XFields, Chart->SignField);
 
     for (const QString &entry : Chart->DataGetField.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype dash = entry.indexOf(u'-');

@@ -1,9 +1,17 @@
 #include "designer/properties/control_properties.h"
 
 #include "designer/dlg_view.h"
+#include "designer/grid/grid_property_set.h"
 #include "designer/properties/button_property.h"
 #include "designer/properties/chart_property.h"
 #include "designer/properties/check_properties.h"
+#include "designer/properties/icon_grid_property.h"
+#include "designer/properties/list_ctrl_property.h"
+#include "designer/properties/panel_property.h"
+#include "designer/properties/select_property.h"
+#include "designer/properties/static_property.h"
+#include "designer/properties/tab_ctrl_property.h"
+#include "designer/properties/tree_property.h"
 
 #include "controls/chart_view.h"
 #include "controls/check_button.h"
@@ -86,10 +94,18 @@ struct PropertyDialogEntry {
 
 // One line per control kind whose dialog is built.
 constexpr PropertyDialogEntry kPropertyDialogs[] = {
+    {CONTROL_PANEL, &OpenPanelProperty},
     {CONTROL_CHECKBOX, &OpenCheckProperty},
+    {CONTROL_GRID, &OpenGridPropertySet},
     {CONTROL_BUTTON, &OpenButtonProperty},
     {CONTROL_CHART, &OpenChartProperty},
     {CONTROL_CHECKLIST, &OpenCheckListBoxProperty},
+    {CONTROL_TREE, &OpenTreeProperty},
+    {CONTROL_SELFLIST, &OpenListCtrlProperty},
+    {CONTROL_ICONBOARD, &OpenIconGridProperty},
+    {CONTROL_TABCTRL, &OpenTabCtrlProperty},
+    {CONTROL_STATIC, &OpenStaticProperty},
+    {CONTROL_DROPDOWN, &OpenSelectProperty},
 };
 
 } // namespace

@@ -321,10 +321,11 @@ TEST_P(DesignerCanvasTest, AnArmedToolIsUsedUpByTheNextPress)
     EXPECT_EQ(view.Modified, 1);
     Click(view, QPoint(150, 30));
     EXPECT_EQ(view.Selected, date);
-    // The layout commands come later and say so.
+    // A layout command without its picks leaves the control where it is, silently.
     boxes.clear();
     frame.CommandAction(ID_ALIGN_LEFT)->trigger();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("“左对齐”在此版本中尚不可用。")});
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(view.CanvasRect(date), QRect(150, 30, 85, 25));
 }
 
 } // namespace

@@ -190,6 +190,37 @@ TEST(GridCtrlTest, TheDesignRecordsSlotsLandInTheirPropertiesAndWriteBackUnchang
     EXPECT_TRUE(defaults.AfterAddSuccessTip.isEmpty());
 }
 
+TEST(GridCtrlTest, TheParameterSourceIsKeptInTheSpareString29)
+{
+    // What string 29 holds, what it reads as, and what it holds after the value is
+    // set and written back; a value left as read keeps the text as it stood.
+    const struct {
+        const char *stored;
+        int read;
+        int set;
+        const char *written;
+    } cases[] = {
+        {"", 0, 0, ""},   {"", 0, 1, "1"},     {"1", 1, 1, "1"}, {"1", 1, 0, ""},
+        {"旧文本", 0, 0, "旧文本"}, {"旧文本", 0, 1, "1"}, {" 1", 1, 1, " 1"}, {"1", 1, -1, "-1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        CDlgFile record;
+        record.ControlKind = CONTROL_GRID;
+        record.String(29) = QString::fromUtf8(c.stored);
+        CGridCtrl grid;
+        ReadGridDesign(record, grid);
+        EXPECT_EQ(grid.ParamSource, c.read);
+        grid.ParamSource = c.set;
+        CDlgFile written;
+        WriteGridDesign(grid, written);
+        EXPECT_EQ(written.String(29), QString::fromUtf8(c.written));
+        CGridCtrl reopened;
+        ReadGridDesign(written, reopened);
+        EXPECT_EQ(reopened.ParamSource, c.set);
+    }
+}
+
 TEST(GridCtrlTest, TheGridWantsTabAndArrowsUnlessTabHandlingIsOff)
 {
     GridWindow view;

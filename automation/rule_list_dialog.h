@@ -1,0 +1,64 @@
+#pragma once
+
+#include "designer/editors/designer_dialog.h"
+#include "designer/editors/designer_list.h"
+
+#include "platform/message_target.h"
+
+#include <functional>
+
+class CGetData;
+
+// One column of a rule table after its key: the name written in the row
+// document and the name the query answers it under.
+struct RuleField {
+    QString Column;
+    QString ResultName;
+};
+
+// The rules of one control of a designed panel, kept in a table of their own
+// (WorkFlow, Msg) and listed with their key first: the list is read when the
+// dialog opens; adding, changing and deleting send the row at once as an
+// asynchronous request to this window, and the list follows the replies. A
+// reply that comes late still lands on the row of the key it was sent for,
+// whichever row is selected by then.
+class RuleListDialog : public CDesignerDialog, public platform::MessageTarget {
+public:
+    // The reply kinds of the writes: the request commands.
+    enum : int { ReplyInsert = 3, ReplyUpdate = 4, ReplyDelete = 5 };
+
+    // Runs the rule's editor on the values after the key (empty for a new rule);
+    // true with the values to store.
+    using RuleEditor = std::function<bool(QStringList &values, QWidget *owner)>;
+
+    RuleListDialog(const QString &table, const QList<DesignerListColumn> &columns, const QList<RuleField> &fields,
+                   QWidget *parent = nullptr);
+
+    int NodeId = -1;
+    QString ControlName;
+
+    CDesignerListBox *ListBox() const { return box_; }
+    CDesignerList *List() const;
+
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnSocketReturn(int kind, const CGetData *reply);
+
+protected:
+    void SetRuleEditor(RuleEditor editor) { editor_ = std::move(editor); }
+    // The control's rules as the query answers them, one row each.
+    void LoadRules(const QString &sql);
+
+private:
+    friend class RuleListBox;
+    void OnAdd();
+    void OnEdit(int row);
+    void OnDelete(int row);
+    void Send(int command, const QString &key, const QStringList &values);
+    QStringList Values(const QHash<QString, QString> &row) const;
+    int RowOfKey(const QString &key) const;
+
+    QString table_;
+    QList<RuleField> fields_;
+    CDesignerListBox *box_;
+    RuleEditor editor_;
+};

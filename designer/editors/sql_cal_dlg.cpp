@@ -1,0 +1,324 @@
+#include "designer/editors/sql_cal_dlg.h"
+
+#include "designer/design_columns.h"
+#include "designer/dlg_view.h"
+#include "designer/rule_storage.h"
+
+#include "controls/edit_list_ctrl.h"
+#include "runtime/control_type_code.h"
+#include "runtime/panel_grid.h"
+
+#include "core/clear_unresolved_params.h"
+#include "core/result_rows.h"
+#include "core/sql_literal.h"
+#include "shell/shell_requests.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+// The columns of the field list.
+enum : int { kReplacedColumn = 0, kReplacingColumn = 1 };
+
+// The kinds of a panel's controls that receive a calculated value.
+bool IsFieldKind(int kind)
+{
+    return kind == CONTROL_STATIC || kind == CONTROL_EDIT || kind == CONTROL_RICHEDIT || kind == CONTROL_DROPDOWN
+           || kind == CONTROL_DATETIME;
+}
+
+QStringList ColumnNames(const QList<DesignColumn> &columns)
+{
+    QStringList names;
+    for (const DesignColumn &column : columns)
+        names.append(column.Name);
+    return names;
+}
+
+// The columns of a statement, its parameters made neutral; false when they
+// cannot be read (an empty statement among the cases).
+bool StatementColumns(const QString &statement, QStringList *names)
+{
+    if (statement.isEmpty())
+        return false;
+    QList<DesignColumn> columns;
+    if (!QueryDesignColumns(ClearUnresolvedParams(statement), &columns))
+        return false;
+    *names = ColumnNames(columns);
+    return true;
+}
+
+} // namespace
+
+CSqlCalDlg::CSqlCalDlg(QWidget *parent)
+    : CDesignerDialog(parent)
+    , NameEdit(new QLineEdit(this))
+    , KeyEdit(new QLineEdit(this))
+    , StatementEdit(new QPlainTextEdit(this))
+    , Moments(new QComboBox(this))
+    , Results(new QComboBox(this))
+    , Fields(new CEditListCtrl(this))
+{
+    setWindowTitle(QStringLiteral("SQL计算设置"));
+    Moments->addItems({QStringLiteral("保存后"), QStringLiteral("新增后"), QStringLiteral("更新后"),
+                       QStringLiteral("删除后")});
+    Moments->setCurrentIndex(-1);
+    KeyEdit->setReadOnly(true);
+    KeyEdit->setFixedWidth(80);
+    KeyEdit->setAlignment(Qt::AlignRight);
+    StatementEdit->setTabChangesFocus(true);
+    StatementEdit->installEventFilter(this);
+
+    // The field list: the replaced fields stand as the result control has them,
+    // the replacing field of each is chosen in place from the statement's columns.
+    Fields->InsertColumn(kReplacedColumn, QStringLiteral("被替换字段"), 80);
+    Fields->InsertColumn(kReplacingColumn, QStringLiteral("替换字段"), 80);
+    Fields->SetReadOnlyColumn(kReplacedColumn);
+    Fields->SetComboColumn(kReplacingColumn, {QString()}, true);
+    Fields->setShowGrid(true);
+    Fields->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Fields->setSelectionMode(QAbstractItemView::SingleSelection);
+    Fields->verticalHeader()->hide();
+    QPalette colours = Fields->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, QColor(247, 247, 255));
+        colours.setColor(group, QPalette::Text, QColor(0, 0, 255));
+    }
+    Fields->setPalette(colours);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("SQL计算名称"), this), 0, 0);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(NameEdit, 1);
+    nameRow->addWidget(KeyEdit);
+    grid->addLayout(nameRow, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("执行语句"), this), 1, 0, Qt::AlignTop);
+    grid->addWidget(StatementEdit, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("触发时刻"), this), 2, 0);
+    grid->addWidget(Moments, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("结果控件"), this), 3, 0);
+    grid->addWidget(Results, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("结果控件只能为主表"), this), 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("字段替换"), this), 5, 0, Qt::AlignTop);
+    grid->addWidget(Fields, 5, 1);
+    grid->setRowStretch(5, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    AddOkCancel(layout);
+    resize(440, 460);
+
+    connect(StatementEdit, &QPlainTextEdit::textChanged, this, [this] { statementChanged_ = true; });
+    connect(Results, &QComboBox::currentIndexChanged, this,
+            [this] { FillFieldList(Results->currentIndex() >= 0 ? Results->currentText() : QString()); });
+}
+
+bool CSqlCalDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == StatementEdit && event->type() == QEvent::FocusOut)
+        OnStatementKillFocus();
+    return CDesignerDialog::eventFilter(watched, event);
+}
+
+void CSqlCalDlg::OnInitDialog()
+{
+    SelectPreset(Moments, Moment < 0 ? -1 : Moment - kFirstCalcMoment);
+    NameEdit->setText(Name);
+    KeyEdit->setText(QString::number(Key));
+    StatementEdit->setPlainText(Statement);
+    statementChanged_ = false;
+    {
+        const QSignalBlocker quiet(Results);
+        Results->clear();
+        Results->addItems(Candidates.split(u';', Qt::SkipEmptyParts));
+        Results->setCurrentIndex(-1);
+        // The stored control by its whole name, else the first that begins with it;
+        // a new calculation has none chosen (an empty text would begin every entry).
+        if (!Result.isEmpty() && !SelectComboItemByText(Result, Results))
+            SelectComboItemByPrefix(Results, Result);
+    }
+    FillFieldList(Results->currentIndex() >= 0 ? Results->currentText() : QString());
+    LoadShiftChoices();
+    for (const QString &pair : Shift.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(u'=');
+        const QString replaced = eq < 0 ? pair : pair.left(eq);
+        const QString replacing = eq < 0 ? QString() : pair.mid(eq + 1);
+        for (int row = 0; row < Fields->GetItemCount(); ++row) {
+            if (Fields->GetItemText(row, kReplacedColumn) == replaced) {
+                Fields->SetItemText(row, kReplacingColumn, replacing);
+                break;
+            }
+        }
+    }
+}
+
+void CSqlCalDlg::FillFieldList(const QString &resultControl)
+{
+    Fields->setRowCount(0);
+    if (resultControl.isEmpty())
+        return;
+    const KeyValueArray controls = CanvasControls(Canvas);
+    const QObject *control = nullptr;
+    for (const KeyValueItem &item : controls) {
+        if (item.Name == resultControl && item.Value) {
+            control = item.Value.data();
+            break;
+        }
+    }
+    if (!control)
+        return;
+    QStringList fields;
+    switch (GetControlTypeCode(control)) {
+    case CONTROL_PANEL:
+        for (const KeyValueItem &item : controls)
+            if (item.Value && IsFieldKind(GetControlTypeCode(item.Value.data())))
+                fields.append(item.Name);
+        break;
+    case CONTROL_GRID:
+        if (const auto *grid = dynamic_cast<const PanelGrid *>(control))
+            StatementColumns(grid->QuerySource().SQLText, &fields);
+        break;
+    default:
+        break;
+    }
+    for (const QString &field : fields)
+        Fields->InsertItem(Fields->GetItemCount(), field);
+}
+
+void CSqlCalDlg::LoadShiftChoices()
+{
+    QStringList names;
+    if (!StatementColumns(StatementEdit->toPlainText(), &names))
+        return;
+    names.prepend(QString());
+    if (QStringList *choices = Fields->RemoveComboColumn(kReplacingColumn, false))
+        *choices = names;
+    else
+        Fields->SetComboColumn(kReplacingColumn, names, true);
+}
+
+void CSqlCalDlg::OnStatementKillFocus()
+{
+    if (!statementChanged_)
+        return;
+    statementChanged_ = false;
+    LoadShiftChoices();
+}
+
+QString CSqlCalDlg::BuildShift() const
+{
+    QStringList pairs;
+    for (int row = 0; row < Fields->GetItemCount(); ++row) {
+        const QString replacing = Fields->GetItemText(row, kReplacingColumn);
+        if (!replacing.isEmpty())
+            pairs.append(Fields->GetItemText(row, kReplacedColumn) + u'=' + replacing);
+    }
+    return pairs.join(u';');
+}
+
+void CSqlCalDlg::OnOK()
+{
+    Name = NameEdit->text();
+    Statement = StatementEdit->toPlainText();
+    const int position = PresetCode(Moments);
+    Moment = position < 0 ? -1 : position + kFirstCalcMoment;
+    Result = Results->currentIndex() >= 0 ? Results->currentText() : QString();
+    Shift = BuildShift();
+    if (PassChecks(this, {
+                             {Name.isEmpty(), QStringLiteral("名称不能为空")},
+                             {Statement.isEmpty(), QStringLiteral("SQL命令不能为空")},
+                             {Moment < 0, QStringLiteral("未选触发时刻")},
+                             {Result.isEmpty(), QStringLiteral("结果控件未选择")},
+                             {Shift.isEmpty(), QStringLiteral("替换字段未选择")},
+                         }))
+        accept();
+}
+
+CSqlCalList::CSqlCalList(CDlgView *canvas, int nodeId, const QString &controlName, CandidateSource candidates,
+                         QWidget *parent)
+    : CDesignerListBox({{QStringLiteral("AutoID"), 80},
+                        {QStringLiteral("名称"), 80},
+                        {QStringLiteral("执行语句"), 80},
+                        {QStringLiteral("执行时刻"), 160},
+                        {QStringLiteral("结果控件"), 160},
+                        {QStringLiteral("字段替换"), 160}},
+                       parent)
+    , canvas_(canvas)
+    , nodeId_(nodeId)
+    , controlName_(controlName)
+    , candidates_(std::move(candidates))
+{
+}
+
+void CSqlCalList::Load()
+{
+    List()->RemoveAllRows();
+    QList<ResultRow> rows;
+    if (nodeId_ < 0 || controlName_.isEmpty()
+        || !QueryRows(QStringLiteral("select * from SQLCal where ID=%1 and CtrlName=%2")
+                          .arg(nodeId_)
+                          .arg(SqlQuoted(controlName_)),
+                      &rows))
+        return;
+    for (const ResultRow &row : rows)
+        List()->AppendRow({row.value(QStringLiteral("AUTOID")), row.value(QStringLiteral("NAME")),
+                           row.value(QStringLiteral("COMMAND")), row.value(QStringLiteral("STIME")),
+                           row.value(QStringLiteral("RESULT")), row.value(QStringLiteral("SHIFT"))});
+}
+
+bool CSqlCalList::EditAndStore(CSqlCalDlg &dialog, QStringList *row)
+{
+    dialog.Candidates = candidates_ ? candidates_() : QString();
+    dialog.Canvas = canvas_;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QString moment = QString::number(dialog.Moment);
+    const int key = SaveSqlCalculation(dialog.Key, QString::number(nodeId_), controlName_, dialog.Name, moment,
+                                       dialog.Statement, dialog.Shift, dialog.Result);
+    if (key < 0)
+        return false;
+    *row = {QString::number(key), dialog.Name, dialog.Statement, moment, dialog.Result, dialog.Shift};
+    return true;
+}
+
+void CSqlCalList::OnAdd()
+{
+    CSqlCalDlg dialog(window());
+    QStringList row;
+    if (EditAndStore(dialog, &row))
+        List()->AppendRow(row);
+}
+
+void CSqlCalList::OnEdit(int row)
+{
+    CSqlCalDlg dialog(window());
+    bool isKey = false;
+    dialog.Key = List()->Cell(row, 0).trimmed().toInt(&isKey);
+    if (!isKey)
+        return;
+    dialog.Name = List()->Cell(row, 1);
+    dialog.Statement = List()->Cell(row, 2);
+    dialog.Moment = List()->Cell(row, 3).trimmed().toInt();
+    dialog.Result = List()->Cell(row, 4);
+    dialog.Shift = List()->Cell(row, 5);
+    QStringList cells;
+    if (EditAndStore(dialog, &cells))
+        List()->SetRow(row, cells);
+}
+
+void CSqlCalList::OnDelete(int row)
+{
+    // A key that is not a number names no row: nothing is sent.
+    bool isKey = false;
+    const qint64 key = List()->Cell(row, 0).trimmed().toLongLong(&isKey);
+    if (isKey && DeleteRowByKey(QStringLiteral("SQLCal"), QStringLiteral("AutoID"), key))
+        List()->RemoveRow(row);
+}
