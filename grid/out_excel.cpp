@@ -72,80 +72,167 @@ QString ExportValueText(const CGridCtrl *grid, ExportColumn &column, const QStri
     return text;
 }
 
+namespace {
+
+// The value of an attribute in a start tag's text; null when it has none.
+QString TagAttribute(QStringView tag, QStringView name)
+{
+    for (qsizetype at = tag.indexOf(name); at > 0; at = tag.indexOf(name, at + 1)) {
+        qsizetype i = at + name.size();
+        if (!tag[at - 1].isSpace())
+            continue;
+        while (i < tag.size() && tag[i].isSpace())
+            ++i;
+        if (i >= tag.size() || tag[i] != u'=')
+            continue;
+        ++i;
+        while (i < tag.size() && tag[i].isSpace())
+            ++i;
+        if (i >= tag.size() || (tag[i] != u'"' && tag[i] != u'\''))
+            continue;
+        const qsizetype close = tag.indexOf(tag[i], i + 1);
+        if (close < 0)
+            return QString();
+        return CXmlDoc::UnescapeText(tag.mid(i + 1, close - i - 1));
+    }
+    return QString();
+}
+
+} // namespace
+
 ExcelExportResult WriteResultWorkbook(const CGridCtrl &grid, const QString &resultXml, const QString &sheetName,
                                       bool withHeader, const QString &path)
 {
     ExcelExportResult result;
-    CXmlDoc doc;
-    if (!doc.SetDocText(resultXml)) {
-        result.error = QStringLiteral("查询结果不是有效的XML文档");
-        return result;
-    }
-    // The export columns, and where each result column goes (-1: the key, left out).
-    std::vector<ExportColumn> columns;
-    QStringList resultNames;
-    std::vector<int> exportOf;
-    if (doc.FindChildElement(QStringLiteral("FIELD"))) {
-        doc.EnterElement();
-        while (doc.FindChildElement(QStringLiteral("COL"))) {
-            const QString name = doc.GetChildText();
-            resultNames << name;
-            if (grid.IsKeyColumn(name)) {
-                exportOf.push_back(-1);
-                continue;
-            }
-            exportOf.push_back(int(columns.size()));
-            ExportColumn column;
-            column.Name = name;
-            column.Type = doc.GetChildAttribute(QStringLiteral("TYPE")).toInt();
-            columns.push_back(column);
-        }
-        doc.LeaveElement();
-    }
-
     platform::XlsxWriter writer;
     if (!writer.begin(path, {platform::XlsxSheet{sheetName, true}}, 0)) {
         result.error = writer.errorString();
         return result;
     }
-    const auto fail = [&] {
-        result.error = writer.errorString();
+    const auto fail = [&](const QString &error) {
+        result.error = error;
         return result; // the writer drops the unfinished book
     };
-    if (withHeader) {
+    const QString broken = QStringLiteral("查询结果不是有效的XML文档");
+
+    // The answer is walked node by node, in place: nothing of it is kept but the
+    // row being written, so the memory used stays the same whatever the rows.
+    std::vector<ExportColumn> columns;
+    QStringList resultNames;
+    std::vector<int> exportOf; // where each result column goes (-1: the key, left out)
+    const auto *text = reinterpret_cast<const char16_t *>(resultXml.utf16());
+    const int size = int(resultXml.size());
+    std::vector<QStringView> open; // the names of the elements entered
+    bool headerDone = false;
+    int sheetRow = 1;
+    qsizetype expected = 0; // in a row, the result column looked for next
+    int valueColumn = -2;   // the result column of the value being read; -2 none
+    QString value;
+    const auto finishHeader = [&]() -> bool {
+        headerDone = true;
+        if (!withHeader)
+            return true;
         for (size_t i = 0; i < columns.size(); ++i) {
             if (!columns[i].Name.isEmpty() && !writer.writeText(0, 0, int(i), columns[i].Name))
-                return fail();
+                return false;
+        }
+        return true;
+    };
+    for (int at = 0; at < size;) {
+        const CXmlDoc::ScannedNode node = CXmlDoc::ScanNode(text, at, size);
+        if (node.kind == XmlNodeEnd)
+            break;
+        if (node.kind == XmlNodeSyntaxError || node.error >= 0 || node.unterminated >= 0)
+            return fail(broken);
+        at = node.start + node.length;
+        const int depth = int(open.size());
+        if (node.kind == XmlNodeElement) {
+            const QStringView name(text + node.start + 1, node.nameLength);
+            if (depth == 1 && name == QLatin1String("ROW")) {
+                if (!headerDone && !finishHeader())
+                    return fail(writer.errorString());
+                expected = 0;
+            } else if (depth == 2 && open[1] == QLatin1String("FIELD") && name == QLatin1String("COL")) {
+                valueColumn = -1;
+                value.clear();
+                const QStringView tag(text + node.start, node.length);
+                ExportColumn column;
+                column.Type = TagAttribute(tag, u"TYPE").toInt();
+                columns.push_back(column);
+            } else if (depth == 2 && open[1] == QLatin1String("ROW")) {
+                // A row names its values in the order of the columns: each name is
+                // tried first at the column after the last one found.
+                qsizetype found = expected < resultNames.size() && resultNames[expected] == name ? expected : -1;
+                if (found < 0)
+                    found = resultNames.indexOf(name);
+                valueColumn = found >= 0 ? exportOf[size_t(found)] : -2;
+                if (found >= 0)
+                    expected = found + 1;
+                value.clear();
+            }
+            if (!node.empty) {
+                open.push_back(name);
+                continue;
+            }
+            // An empty element ends at once.
+        } else if (node.kind == XmlNodeEndTag) {
+            const QStringView name(text + node.start + 2, node.nameLength);
+            if (open.empty() || open.back() != name)
+                return fail(broken);
+            open.pop_back();
+        } else if (node.kind == XmlNodeText || node.kind == XmlNodeWhitespace) {
+            if (depth == 3 && valueColumn != -2)
+                value += CXmlDoc::UnescapeText(QStringView(text + node.start, node.length));
+            else if (depth == 0 && node.kind == XmlNodeText)
+                return fail(broken);
+            continue;
+        } else if (node.kind == XmlNodeCData) {
+            if (depth == 3 && valueColumn != -2)
+                value += QStringView(text + node.start + 9, node.length - 12);
+            continue;
+        } else {
+            continue; // declarations, comments, instructions
+        }
+        // An element ended: a column name, a value, a row or the columns.
+        const int level = int(open.size());
+        if (level == 2 && open[1] == QLatin1String("FIELD") && valueColumn == -1) {
+            ExportColumn &column = columns.back();
+            column.Name = value;
+            resultNames << value;
+            if (grid.IsKeyColumn(value)) {
+                columns.pop_back();
+                exportOf.push_back(-1);
+            } else {
+                exportOf.push_back(int(columns.size()) - 1);
+            }
+            valueColumn = -2;
+        } else if (level == 2 && open[1] == QLatin1String("ROW")) {
+            if (valueColumn >= 0) {
+                const QString shown = ExportValueText(&grid, columns[size_t(valueColumn)], value);
+                if (!shown.isEmpty() && !writer.writeText(0, sheetRow, valueColumn, shown))
+                    return fail(writer.errorString());
+            }
+            valueColumn = -2;
+        } else if (level == 1 && node.kind == XmlNodeEndTag && valueColumn == -2) {
+            const QStringView name(text + node.start + 2, node.nameLength);
+            if (name == QLatin1String("ROW")) {
+                ++sheetRow;
+                ++result.rows;
+            }
+        } else if (level == 1 && node.kind == XmlNodeElement && node.empty) {
+            const QStringView name(text + node.start + 1, node.nameLength);
+            if (name == QLatin1String("ROW")) {
+                ++sheetRow;
+                ++result.rows;
+            }
         }
     }
-    int sheetRow = 1;
-    doc.ResetChildPos();
-    while (doc.FindChildElement(QStringLiteral("ROW"))) {
-        doc.EnterElement();
-        // A row names its values in the order of the columns: each name is tried
-        // first at the column after the last one found.
-        qsizetype expected = 0;
-        while (doc.FindChildElement()) {
-            const QStringView name = ResultTagName(doc, doc.ChildPos());
-            qsizetype at = expected < resultNames.size() && resultNames[expected] == name ? expected : -1;
-            if (at < 0)
-                at = resultNames.indexOf(name);
-            if (at < 0)
-                continue;
-            expected = at + 1;
-            const int i = exportOf[size_t(at)];
-            if (i < 0)
-                continue;
-            const QString text = ExportValueText(&grid, columns[size_t(i)], doc.GetChildText());
-            if (!text.isEmpty() && !writer.writeText(0, sheetRow, i, text))
-                return fail();
-        }
-        doc.LeaveElement();
-        ++sheetRow;
-        ++result.rows;
-    }
+    if (!open.empty() || size == 0)
+        return fail(broken);
+    if (!headerDone && !finishHeader())
+        return fail(writer.errorString());
     if (!writer.close())
-        return fail();
+        return fail(writer.errorString());
     result.ok = true;
     return result;
 }

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace vesk::test {
 namespace {
@@ -176,6 +177,53 @@ TEST(ExcelColumnsTest, NamesAndNumbersOfSheetColumns)
     }
     for (const char *other : {"a", "", "AAA", "A1", "Ä"})
         EXPECT_EQ(ExcelColumnNumber(QString::fromUtf8(other)), 0) << other;
+}
+
+TEST(ExcelExportTest, TheAnswerIsReadAsItStandsAndABrokenOneWritesNothing)
+{
+    CGridCtrl grid(1, 3, 1, 1);
+    grid.DataKeyField = QStringLiteral("ID");
+    grid.SetItemText(0, 1, QStringLiteral("金额"));
+    grid.GetCell(0, 1)->Param = 131;
+    grid.GetCell(0, 1)->SetSpareInteger(2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.xlsx"));
+    // Entities, CDATA, an empty value, values out of column order, a row of its own
+    // without values, and the key column, which is left out.
+    const ExcelExportResult written = WriteResultWorkbook(
+        grid,
+        QStringLiteral("<?xml version=\"1.0\"?><Contents><FIELD><COL TYPE=\"3\">ID</COL><COL TYPE=\"202\">名称</COL>"
+                       "<COL TYPE='131'>金额</COL></FIELD>"
+                       "<ROW><ID>1</ID><名称>A&amp;B &lt;1&gt;</名称><金额>3.5</金额></ROW>"
+                       "<ROW><金额>abc</金额><名称><![CDATA[<x>]]></名称><ID>2</ID></ROW>"
+                       "<ROW/><ROW><名称/><金额>-1.005e1</金额></ROW></Contents>"),
+        QStringLiteral("表"), true, path);
+    ASSERT_TRUE(written.ok) << qPrintable(written.error);
+    EXPECT_EQ(written.rows, 4);
+    platform::WorkbookReader reader;
+    platform::SheetCells cells;
+    ASSERT_TRUE(reader.open(path) && reader.readSheet(0, &cells)) << qPrintable(reader.errorString());
+    const QList<QStringList> expected = {{QStringLiteral("名称"), QStringLiteral("金额")},
+                                         {QStringLiteral("A&B <1>"), QStringLiteral("3.50")},
+                                         {QStringLiteral("<x>"), QStringLiteral("0.00")},
+                                         {QString(), QString()},
+                                         {QString(), QStringLiteral("-10.05")}};
+    EXPECT_EQ(cells.rowCount(), 5);
+    EXPECT_EQ(cells.columnCount(), 2);
+    for (int row = 0; row < expected.size(); ++row) {
+        for (int col = 0; col < 2; ++col)
+            EXPECT_EQ(cells.text(row + 1, col + 1), expected[row][col]) << row << "," << col;
+    }
+
+    for (const char *broken : {"", "<Contents><FIELD><COL>A</COL></FIELD><ROW><A>1</A>",
+                               "<Contents><ROW><A>1</B></ROW></Contents>", "<Contents><ROW><A>1</A></ROW>",
+                               "text<Contents/>"}) {
+        const QString other = dir.filePath(QStringLiteral("broken.xlsx"));
+        const ExcelExportResult refused = WriteResultWorkbook(grid, QString::fromUtf8(broken), QStringLiteral("表"), true, other);
+        EXPECT_FALSE(refused.ok) << broken;
+        EXPECT_EQ(refused.error, QStringLiteral("查询结果不是有效的XML文档")) << broken;
+        EXPECT_FALSE(QFile::exists(other)) << broken;
+    }
 }
 
 TEST_P(GridExcelTest, AHundredThousandRowGridExportsEveryRowAsShownAndReadsBackEqual)
