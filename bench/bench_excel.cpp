@@ -4,8 +4,8 @@
 // libxlsxwriter writing the same cell texts directly, also in constant memory.
 // Both end with the workbook on disk. Before the timings, each side runs once in
 // a child process of its own, and the growth of its resident memory is printed
-// for 10,000 and 100,000 rows: flat for the writer, in proportion to the rows for
-// the answer the export reads.
+// for 10,000 and 100,000 rows: both sides should stay flat (the answer is walked in
+// place, and the writer keeps one row).
 #include "grid/grid_ctrl.h"
 #include "grid/out_excel.h"
 
