@@ -14,3 +14,9 @@ endif()
 if(name STREQUAL bench_xml)
   target_link_libraries(${name} PRIVATE pugixml)
 endif()
+
+# libxlsxwriter, written to directly: the peer of the grid's Excel export.
+if(name STREQUAL bench_excel)
+  pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+  target_link_libraries(${name} PRIVATE PkgConfig::XLSXWRITER)
+endif()

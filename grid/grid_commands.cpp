@@ -200,9 +200,9 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         return 1;
     }
     case CMD_IMPORT_EXCEL:
+        return ImportExcel();
     case CMD_EXPORT_EXCEL:
-        // The spreadsheet dialogs are not part of this program yet.
-        return 0;
+        return ExportExcel();
     case CMD_DESCRIBE_DATA_SOURCE: {
         if (LinkMode != 0)
             return 0;

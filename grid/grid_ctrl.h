@@ -28,6 +28,7 @@ class CGetData;
 class CSendData;
 class QMimeData;
 class QPixmap;
+class QPrinter;
 struct ControlCommandRecord;
 
 // Scroll codes of the grid's scroll handlers, horizontal names first.
@@ -442,6 +443,32 @@ public:
     // The text a value gets in a column, by the column's type, precision and date
     // format kept in its heading cell.
     virtual QString FormatCellText(int col, const QString &value) const;
+    // Whether a result column is the key column (PostgreSQL folds plain names to lower case).
+    bool IsKeyColumn(const QString &name) const { return name.compare(DataKeyField, Qt::CaseInsensitive) == 0; }
+
+    // --- Excel and printing (out_excel.cpp, input_excel.cpp, grid_print.cpp) ------
+    // The query of every row the grid shows, all pages at once, with its filter,
+    // sort and master values.
+    void FillExportRequest(CSendData &request) const;
+    // The import and export dialogs on this grid (commands 37 and 38): 1 on OK.
+    int ImportExcel();
+    int ExportExcel();
+    // Printing in the print protocol's steps: OnBeginPrinting measures and counts
+    // the pages (0 when there is nothing to print), OnPrint draws one page (from 1)
+    // on a painter of the printer, OnEndPrinting lets the printer font go.
+    int OnBeginPrinting(QPainter &painter, const QRect &paper);
+    void OnPrint(QPainter &painter, int page);
+    void OnEndPrinting();
+    virtual void PrintColumnHeadings(QPainter &painter);
+    virtual void PrintHeader(QPainter &painter, const QRect &rect);
+    virtual void PrintFooter(QPainter &painter, const QRect &rect, int page);
+    // The printing command: the print dialog (a PDF file at `pdfPath` where no
+    // printer is installed) and every chosen page; the pages printed.
+    int PrintGrid();
+    // Pages `first` to `last` (from 1) of the grid on a printer; the pages printed.
+    int PrintGridPages(QPrinter &printer, int first, int last);
+    // The first row of each page, counted once by OnBeginPrinting.
+    const std::vector<int> &PrintPageStarts() const { return printPageStarts_; }
 
 protected:
     // The request fields every request of the grid carries.
@@ -483,8 +510,6 @@ protected:
     void HandPanelValues(const CGetData &reply);
     // The grid's row as a "Contents" document, one child per shown column.
     QString RowDocument(int row) const;
-    // Whether a result column is the key column (PostgreSQL folds plain names to lower case).
-    bool IsKeyColumn(const QString &name) const { return name.compare(DataKeyField, Qt::CaseInsensitive) == 0; }
     // The column whose heading is `header`; -1 when none.
     int ColumnOfHeader(const QString &header) const;
 
@@ -596,4 +621,15 @@ private:
     int m_TrackingLine = -1;    // where the sizing line is drawn; -1 none
     bool m_TrackingVertical = true;
     GridCellID m_idDropCell;
+
+    // Printing, between OnBeginPrinting and OnEndPrinting (logical units: the
+    // grid's pixels, scaled onto the paper).
+    std::unique_ptr<QFont> printerFont_;
+    int printCharWidth_ = 0;
+    int printCharHeight_ = 0;
+    QSize printPaper_;
+    int printPageWidth_ = 0;
+    int printPageHeight_ = 0;
+    int printBodyHeight_ = 0;
+    std::vector<int> printPageStarts_;
 };

@@ -3,6 +3,7 @@
 #include "grid/grid_ctrl.h"
 
 #include "grid/busy_picture.h"
+#include "grid/cell_value_text.h"
 
 #include "controls/message_queue.h"
 #include "runtime/check_tip_conditions.h"
@@ -38,56 +39,6 @@
 #include <QPointer>
 
 #include <vector>
-
-namespace {
-
-bool IsDateType(int type)
-{
-    return type == 7 || (type >= 133 && type <= 135);
-}
-
-// Whether a number's text already reads as the number written with that many
-// decimals would: an optional minus, no leading zero, exactly those decimals, and
-// few enough digits for a double to keep them all. Such a text is taken as it is.
-bool IsWrittenWithPrecision(const QString &text, int precision)
-{
-    const qsizetype size = text.size();
-    qsizetype at = text.startsWith(u'-') ? 1 : 0;
-    const qsizetype integerFrom = at;
-    while (at < size && text[at] >= u'0' && text[at] <= u'9')
-        ++at;
-    const qsizetype integerDigits = at - integerFrom;
-    if (integerDigits == 0 || (integerDigits > 1 && text[integerFrom] == u'0'))
-        return false;
-    qsizetype decimals = 0;
-    if (at < size && text[at] == u'.') {
-        ++at;
-        while (at < size && text[at] >= u'0' && text[at] <= u'9') {
-            ++at;
-            ++decimals;
-        }
-        if (decimals == 0)
-            return false;
-    }
-    if (at != size || decimals != precision || integerDigits + decimals > 15)
-        return false;
-    // A minus zero is left to the formatter.
-    bool nonZero = integerFrom == 0;
-    for (qsizetype i = integerFrom; i < size && !nonZero; ++i)
-        nonZero = text[i] >= u'1' && text[i] <= u'9';
-    return nonZero;
-}
-
-// The tag name of a parsed element, read in place in the document's text.
-QStringView TagNameOf(const CXmlDoc &doc, int pos)
-{
-    const ElementEntry &entry = doc.GetEntry(pos);
-    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
-    const int from = entry.start + 1;
-    return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
-}
-
-} // namespace
 
 int GridWindowNode(const QString &windowName)
 {
@@ -381,7 +332,7 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             // tried first at the column after the last one found.
             qsizetype expected = 0;
             while (doc.FindChildElement()) {
-                const QStringView name = TagNameOf(doc, doc.ChildPos());
+                const QStringView name = ResultTagName(doc, doc.ChildPos());
                 qsizetype at = expected < ColumnNames.size() && ColumnNames[expected] == name ? expected : -1;
                 if (at < 0)
                     at = ColumnNames.indexOf(name);
@@ -493,21 +444,8 @@ QString CGridCtrl::FormatCellText(int col, const QString &value) const
         return QString::number(number, 'f', precision);
     }
     if (IsDateType(type)) {
-        QDateTime when = QDateTime::fromString(value, Qt::ISODate);
-        if (!when.isValid())
-            when = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!when.isValid()) {
-            const QDate day = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
-            if (!day.isValid())
-                return value;
-            when = QDateTime(day, QTime(0, 0));
-        }
-        const QString dateFormat = heading->SpareText();
-        if (dateFormat == QStringLiteral("日期时间"))
-            return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (dateFormat == QStringLiteral("时间"))
-            return when.toString(QStringLiteral("HH:mm:ss"));
-        return when.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString shown = DateCellText(value, heading->SpareText());
+        return shown.isNull() ? value : shown;
     }
     return value;
 }

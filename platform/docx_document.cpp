@@ -86,34 +86,6 @@ QByteArray saveXml(const pugi::xml_document &doc)
     return writer.out;
 }
 
-// A folder-relative target resolved against the folder of a part ("word").
-QString resolvePartPath(const QString &folder, const QString &target)
-{
-    if (target.startsWith(u'/'))
-        return target.mid(1);
-    QStringList parts = folder.isEmpty() ? QStringList() : folder.split(u'/');
-    for (const QString &piece : target.split(u'/')) {
-        if (piece == QLatin1String(".."))
-            parts.isEmpty() ? void() : parts.removeLast();
-        else if (!piece.isEmpty() && piece != QLatin1String("."))
-            parts.append(piece);
-    }
-    return parts.join(u'/');
-}
-
-QString folderOf(const QString &part)
-{
-    const qsizetype slash = part.lastIndexOf(u'/');
-    return slash < 0 ? QString() : part.left(slash);
-}
-
-QString relsPathOf(const QString &part)
-{
-    const qsizetype slash = part.lastIndexOf(u'/');
-    return slash < 0 ? QStringLiteral("_rels/") + part + QStringLiteral(".rels")
-                     : part.left(slash) + QStringLiteral("/_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
-}
-
 } // namespace
 
 struct DocxDocument::Data {
@@ -372,13 +344,13 @@ struct DocxDocument::Data {
         if (relsLoaded)
             return;
         relsLoaded = true;
-        const QByteArray bytes = parts.value(relsPathOf(mainPart));
+        const QByteArray bytes = parts.value(packageRelsOf(mainPart));
         if (bytes.isEmpty() || !rels.load_buffer(bytes.constData(), size_t(bytes.size()), kParse)) {
             rels.reset();
             pugi::xml_node root = rels.append_child("Relationships");
             root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
-            if (!order.contains(relsPathOf(mainPart)))
-                order.append(relsPathOf(mainPart));
+            if (!order.contains(packageRelsOf(mainPart)))
+                order.append(packageRelsOf(mainPart));
         }
     }
 
@@ -390,7 +362,7 @@ struct DocxDocument::Data {
         loadRels();
         for (const pugi::xml_node &rel : rels.document_element().children("Relationship")) {
             if (QString::fromUtf8(rel.attribute("Type").value()).endsWith(QLatin1String("/styles")))
-                stylesPart = resolvePartPath(folderOf(mainPart), qs(rel.attribute("Target").value()));
+                stylesPart = packagePartPath(packageFolderOf(mainPart), qs(rel.attribute("Target").value()));
         }
         const QByteArray bytes = parts.value(stylesPart);
         if (stylesPart.isEmpty() || bytes.isEmpty()
@@ -403,7 +375,7 @@ struct DocxDocument::Data {
     {
         if (relsLoaded)
             return rels.document_element();
-        const QByteArray bytes = parts.value(relsPathOf(mainPart));
+        const QByteArray bytes = parts.value(packageRelsOf(mainPart));
         scratch.load_buffer(bytes.constData(), size_t(bytes.size()), kParse);
         return scratch.document_element();
     }
@@ -417,7 +389,7 @@ struct DocxDocument::Data {
         for (const pugi::xml_node &rel : relsRoot(relsScratch).children("Relationship")) {
             if (!QString::fromUtf8(rel.attribute("Type").value()).endsWith(QLatin1String("/styles")))
                 continue;
-            const QByteArray bytes = parts.value(resolvePartPath(folderOf(mainPart), qs(rel.attribute("Target").value())));
+            const QByteArray bytes = parts.value(packagePartPath(packageFolderOf(mainPart), qs(rel.attribute("Target").value())));
             if (!bytes.isEmpty() && scratch.load_buffer(bytes.constData(), size_t(bytes.size()), kParse))
                 return scratch.document_element();
         }
@@ -447,19 +419,19 @@ struct DocxDocument::Data {
         added.attribute("Id").set_value(utf8(newId).c_str());
         if (std::strcmp(source.attribute("TargetMode").value(), "External") == 0)
             return newId;
-        const QString sourcePart = resolvePartPath(folderOf(o.mainPart), qs(source.attribute("Target").value()));
-        if (o.parts.contains(relsPathOf(sourcePart)))
+        const QString sourcePart = packagePartPath(packageFolderOf(o.mainPart), qs(source.attribute("Target").value()));
+        if (o.parts.contains(packageRelsOf(sourcePart)))
             throw DocxError(QStringLiteral("子模板中的%1带有自己的关系，无法并入文档").arg(sourcePart));
         if (!o.parts.contains(sourcePart))
             throw DocxError(QStringLiteral("子模板缺少%1").arg(sourcePart));
-        const QString folder = folderOf(sourcePart);
+        const QString folder = packageFolderOf(sourcePart);
         const QString file = sourcePart.mid(folder.isEmpty() ? 0 : folder.size() + 1);
         QString target;
         for (int k = 1; target.isEmpty() || parts.contains(target); ++k)
             target = (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("v%1_").arg(k) + file;
         parts.insert(target, o.parts.value(sourcePart));
         order.append(target);
-        const QString mainFolder = folderOf(mainPart);
+        const QString mainFolder = packageFolderOf(mainPart);
         const QString relative = !mainFolder.isEmpty() && target.startsWith(mainFolder + u'/')
                                      ? target.mid(mainFolder.size() + 1)
                                      : u'/' + target;
@@ -574,7 +546,7 @@ DocxDocument DocxDocument::fromBytes(const QByteArray &bytes, const ZipLimits &l
     if (!rootRels.isEmpty() && packageRels.load_buffer(rootRels.constData(), size_t(rootRels.size()), kParse)) {
         for (const pugi::xml_node &rel : packageRels.document_element().children("Relationship"))
             if (QString::fromUtf8(rel.attribute("Type").value()).endsWith(QLatin1String("/officeDocument")))
-                d.mainPart = resolvePartPath(QString(), qs(rel.attribute("Target").value()));
+                d.mainPart = packagePartPath(QString(), qs(rel.attribute("Target").value()));
     }
     const QByteArray main = d.parts.value(d.mainPart);
     const pugi::xml_parse_result parsed = d.doc.load_buffer(main.constData(), size_t(main.size()), kParse);
@@ -955,7 +927,7 @@ QByteArray DocxDocument::documentXml() const
 QByteArray DocxDocument::toBytes() const
 {
     ZipWriter writer;
-    const QString relsPart = relsPathOf(d->mainPart);
+    const QString relsPart = packageRelsOf(d->mainPart);
     for (const QString &name : d->order) {
         if (name == d->mainPart)
             writer.add(name, saveXml(d->doc));

@@ -300,4 +300,31 @@ bool ZipWriter::writeFile(const QString &path)
     return true;
 }
 
+QString packagePartPath(const QString &folder, const QString &target)
+{
+    QStringList parts = target.startsWith(u'/') || folder.isEmpty() ? QStringList() : folder.split(u'/');
+    for (const QString &piece : target.split(u'/')) {
+        if (piece == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (!piece.isEmpty() && piece != QLatin1String(".")) {
+            parts.append(piece);
+        }
+    }
+    return parts.join(u'/');
+}
+
+QString packageFolderOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString packageRelsOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral("_rels/") + part + QStringLiteral(".rels")
+                     : part.left(slash) + QStringLiteral("/_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
 } // namespace platform

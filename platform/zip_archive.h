@@ -72,6 +72,15 @@ private:
     QString error_;
 };
 
+// Part names of an Open Packaging package (.docx, .xlsx).
+// A relationship's target as a part name: relative to the source part's folder
+// unless it starts with '/'; "." and ".." resolved, never above the package.
+QString packagePartPath(const QString &folder, const QString &target);
+// The folder of a part ("word" for "word/document.xml"; empty at the top).
+QString packageFolderOf(const QString &part);
+// The relationships part of a part ("word/_rels/document.xml.rels").
+QString packageRelsOf(const QString &part);
+
 // A new package built entry by entry in memory and written in one go.
 class ZipWriter {
 public:

@@ -1,15 +1,14 @@
 #include "reports/output/print_report_pages.h"
 
 #include "platform/message_box.h"
+#include "platform/print_job.h"
 #include "platform/program_folder.h"
 #include "reports/fill/report_table.h"
 #include "reports/model/report_band.h"
 #include "reports/output/draw_report_cell.h"
 
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -57,28 +56,16 @@ int PrintReportPages(QWidget *parent, ReportTable &table, const ReportRun &run)
     printer.setPageOrientation(QPageLayout::Portrait);
     // The report's positions are on the sheet itself: no printer margin is added.
     printer.setFullPage(true);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(platform::programPath(QStringLiteral("UserData\\报表打印.pdf")));
-    }
-    printer.setFromTo(1, run.PageCount);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(1, run.PageCount);
-    dialog.setFromTo(1, run.PageCount);
-    if (dialog.exec() != QDialog::Accepted)
+    platform::printToPdfWithoutPrinter(printer, platform::programPath(QStringLiteral("UserData\\报表打印.pdf")));
+    platform::PrintRange range;
+    if (!platform::runPrintDialog(printer, parent, run.PageCount, &range))
         return 0;
     // The cells stand where the report put them on its own sheet, whatever
     // paper the dialog last showed.
     printer.setPageSize(sheet);
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
-    int first = 1, last = run.PageCount;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = printer.fromPage();
-        last = std::max(printer.toPage(), first);
-    }
+    const int first = range.first, last = range.last;
     const int printed = RenderReportPages(printer, table, run, first, last);
     if (printed == 0 && table.LoadPage(run.RunId, first))
         platform::messageBox(parent, QStringLiteral("打印机初始化失败!"), QString(), platform::MB_OK);

@@ -4,10 +4,13 @@
 // all at once writes its new and changed rows together. The grid's commands
 // between it and the panel.
 #include "grid_binding_fixture.h"
+#include "../rights/modal_dialogs.h"
 
 #include "support/grab_png.h"
 
 #include "controls/cool_tab_ctrl.h"
+#include "grid/input_excel.h"
+#include "grid/out_excel.h"
 #include "data/ado_recordset.h"
 #include "data/sms_outbox.h"
 #include "platform/shell_open_recorder.h"
@@ -303,9 +306,15 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
     for (int code : {CMD_SET_READ_ONLY, CMD_SET_NO_ADD, CMD_SET_NO_DELETE})
         EXPECT_EQ(SendDataChange(&grid, code, &record), 0);
     EXPECT_EQ(grid.ROnly + grid.NoAdd + grid.NoDelete, 3);
-    // Excel is not here yet.
-    EXPECT_EQ(SendDataChange(&grid, CMD_IMPORT_EXCEL, &record), 0);
-    EXPECT_EQ(SendDataChange(&grid, CMD_EXPORT_EXCEL, &record), 0);
+    // The Excel dialogs open on the grid; cancelled, they answer 0.
+    {
+        ModalDialogs<CInputExcel> input([](CInputExcel &dialog) { dialog.reject(); });
+        ModalDialogs<COutExcel> output([](COutExcel &dialog) { dialog.reject(); });
+        EXPECT_EQ(SendDataChange(&grid, CMD_IMPORT_EXCEL, &record), 0);
+        EXPECT_EQ(SendDataChange(&grid, CMD_EXPORT_EXCEL, &record), 0);
+        EXPECT_EQ(input.count, 1);
+        EXPECT_EQ(output.count, 1);
+    }
 
     // Column totals: numbers add up, a text column is refused.
     record = {};

@@ -1,0 +1,79 @@
+#include "grid/cell_value_text.h"
+
+#include "core/date_text.h"
+#include "core/number_text.h"
+#include "core/xml_chars.h"
+#include "core/xml_doc.h"
+
+bool IsWrittenWithPrecision(const QString &text, int precision)
+{
+    const qsizetype size = text.size();
+    qsizetype at = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype integerFrom = at;
+    while (at < size && text[at] >= u'0' && text[at] <= u'9')
+        ++at;
+    const qsizetype integerDigits = at - integerFrom;
+    if (integerDigits == 0 || (integerDigits > 1 && text[integerFrom] == u'0'))
+        return false;
+    qsizetype decimals = 0;
+    if (at < size && text[at] == u'.') {
+        ++at;
+        while (at < size && text[at] >= u'0' && text[at] <= u'9') {
+            ++at;
+            ++decimals;
+        }
+        if (decimals == 0)
+            return false;
+    }
+    if (at != size || decimals != precision || integerDigits + decimals > 15)
+        return false;
+    // A minus zero is left to the formatter.
+    bool nonZero = integerFrom == 0;
+    for (qsizetype i = integerFrom; i < size && !nonZero; ++i)
+        nonZero = text[i] >= u'1' && text[i] <= u'9';
+    return nonZero;
+}
+
+QString DecimalCellText(const QString &text, int precision)
+{
+    if (IsWrittenWithPrecision(text, precision))
+        return text;
+    return FormatNumber(precision, LeadingReal(text));
+}
+
+QString DateCellText(const QString &value, const QString &dateFormat)
+{
+    double when = 0;
+    if (!ParseDateText(value, &when)) {
+        // "2024-01-02T08:30:05", as some engines write a timestamp.
+        if (value.size() < 11 || value[10] != u'T')
+            return QString();
+        QString spaced = value;
+        spaced[10] = u' ';
+        if (!ParseDateText(spaced, &when))
+            return QString();
+    }
+    if (dateFormat == QStringLiteral("日期时间"))
+        return FormatOleDate(when, DateTimeFormat());
+    if (dateFormat == QStringLiteral("时间"))
+        return FormatOleDate(when, TimeOnlyFormat());
+    return FormatOleDate(when, DateOnlyFormat());
+}
+
+bool IsDecimalType(int type)
+{
+    return type == 4 || type == 5 || type == 6 || type == 131;
+}
+
+bool IsDateType(int type)
+{
+    return type == 7 || (type >= 133 && type <= 135);
+}
+
+QStringView ResultTagName(const CXmlDoc &doc, int pos)
+{
+    const ElementEntry &entry = doc.GetEntry(pos);
+    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
+    const int from = entry.start + 1;
+    return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class CXmlDoc;
+
+// How values of a result show in the grid and in what is made from it.
+
+// Whether a number's text already reads as the number written with that many
+// decimals would: an optional minus, no leading zero, exactly those decimals, and
+// few enough digits for a double to keep them all. Such a text is taken as it is.
+bool IsWrittenWithPrecision(const QString &text, int precision);
+
+// A value of a decimal column written with `precision` decimals: the text as it
+// stands when it already is, else its leading number (0 when it has none).
+QString DecimalCellText(const QString &text, int precision);
+
+// A date value in a column's date format: "%Y-%m-%d %H:%M:%S" for "日期时间",
+// "%H:%M:%S" for "时间", else "%Y-%m-%d". The value is read by the locale-free date
+// reader (an ISO 'T' between day and time is taken too); a null string when it
+// does not read as a date.
+QString DateCellText(const QString &value, const QString &dateFormat);
+
+bool IsDecimalType(int type); // 4, 5, 6, 131
+bool IsDateType(int type);    // 7, 133, 134, 135
+
+// The tag name of a parsed element, read in place in the document's text.
+QStringView ResultTagName(const CXmlDoc &doc, int pos);

@@ -1,0 +1,280 @@
+#include "grid/input_excel.h"
+
+#include "grid/excel_columns.h"
+#include "grid/grid_ctrl.h"
+
+#include "controls/edit_list_ctrl.h"
+#include "core/date_text.h"
+#include "core/get_data.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "core/send_data.h"
+#include "core/status_text.h"
+#include "core/xml_doc.h"
+#include "platform/dialog_layout.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/workbook_reader.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+int CGridCtrl::ImportExcel()
+{
+    const QPointer<CGridCtrl> alive(this);
+    CInputExcel dialog(this);
+    dialog.OwnerGrid = this;
+    if (dialog.DoModal() != platform::IDOK || !alive)
+        return 0;
+    ReloadFlag = 1;
+    LoadFromSql();
+    return 1;
+}
+
+namespace {
+
+bool IsNumberCheckedType(int type)
+{
+    return type == 4 || type == 5 || type == 6 || type == 131;
+}
+
+bool IsDateCheckedType(int type)
+{
+    return type == 7 || (type >= 133 && type <= 135);
+}
+
+bool IsNumberText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!QStringLiteral("0123456789.-").contains(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CInputExcel::CInputExcel(QWidget *parent) : DataDialog(parent)
+{
+    setWindowTitle(QStringLiteral("导入EXCEL"));
+    platform::setDialogClientSize(this, 192, 257);
+    using platform::createDialogControl;
+    AddStatic(QStringLiteral("Excel文件路径"), QRect(7, 7, 60, 8));
+    pathEdit_ = createDialogControl<QLineEdit>(this, IDC_PATH, QRect(7, 17, 152, 14));
+    AddButton(IDC_BROWSE, QStringLiteral("..."), QRect(163, 17, 22, 14), &CInputExcel::OnBrowse);
+    AddStatic(QStringLiteral("工作表"), QRect(7, 37, 40, 8));
+    sheetBox_ = createDialogControl<QComboBox>(this, IDC_SHEET, QRect(7, 47, 120, 14));
+    header_ = createDialogControl<QCheckBox>(this, IDC_FIRST_ROW_HEADER, QRect(133, 48, 55, 10),
+                                             QStringLiteral("首行为表头"));
+    AddStatic(QStringLiteral("字段对应"), QRect(7, 67, 40, 8));
+    mapping_ = createDialogControl<CEditListCtrl>(this, IDC_MAPPING, QRect(7, 77, 178, 150));
+    AddButton(IDC_OK, QStringLiteral("确定"), QRect(79, 236, 50, 14), &CInputExcel::OnOK)->setDefault(true);
+    AddButton(IDC_CANCEL, QStringLiteral("取消"), QRect(135, 236, 50, 14), &QDialog::reject);
+    QObject::connect(sheetBox_, &QComboBox::currentIndexChanged, this, [this] { OnSheetChange(); });
+    QObject::connect(header_, &QCheckBox::clicked, this, [this] { OnHeaderCheck(); });
+}
+
+int CInputExcel::DoModal()
+{
+    return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
+
+bool CInputExcel::OnInitDialog()
+{
+    StyleResultList(mapping_);
+    mapping_->InsertColumn(0, QStringLiteral("表格字段"), 100);
+    mapping_->InsertColumn(1, QStringLiteral("Excel列"), 80);
+    mapping_->SetReadOnlyColumn(0);
+    mapping_->SetComboColumn(1, {}, true);
+    if (!OwnerGrid)
+        return true;
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = OwnerGrid->DataList;
+    request.Number3 = 1;
+    request.WantLongBinary = 0;
+    CGetData reply;
+    CXmlDoc fields;
+    if (SubmitRequest(reply, request) != 1 || reply.Status != 1 || !fields.SetDocText(reply.ResultXml)
+        || !fields.FindChildElement(QStringLiteral("FIELD")))
+        return true;
+    fields.EnterElement();
+    while (fields.FindChildElement(QStringLiteral("COL"))) {
+        const QString name = fields.GetChildText();
+        if (name.isEmpty() || OwnerGrid->IsKeyColumn(name))
+            continue;
+        mapping_->InsertItem(mapping_->GetItemCount(), name);
+    }
+    return true;
+}
+
+bool CInputExcel::OpenWorkbook(const QString &path)
+{
+    platform::WorkbookReader reader;
+    if (!reader.open(path)) {
+        platform::messageBox(this, reader.errorString(), QStringLiteral("警告"));
+        return false;
+    }
+    pathEdit_->setText(path);
+    // Another workbook's sheets replace those listed; none is chosen yet.
+    const QSignalBlocker quiet(sheetBox_);
+    sheetBox_->clear();
+    sheetBox_->addItems(reader.sheetNames());
+    sheetBox_->setCurrentIndex(-1);
+    return true;
+}
+
+void CInputExcel::OnBrowse()
+{
+    platform::FileDialogRequest request;
+    request.parent = this;
+    request.filter = QStringLiteral("Excel Files (*.xlsx;*.xls)|*.xlsx;*.xls|xls Files (*.xls)|*.xls|"
+                                    "All Files (*.*)|*.*||");
+    const QString path = platform::chooseFile(request);
+    if (path.isEmpty())
+        return;
+    OpenWorkbook(path);
+}
+
+void CInputExcel::OnSheetChange()
+{
+    FillColumnChoices();
+}
+
+void CInputExcel::OnHeaderCheck()
+{
+    FillColumnChoices();
+}
+
+bool CInputExcel::ReadChosenSheet(platform::SheetCells *cells)
+{
+    const QString path = pathEdit_->text();
+    const int sheet = sheetBox_->currentIndex();
+    if (path.isEmpty() || sheet < 0 || sheetBox_->currentText().isEmpty())
+        return false;
+    platform::WorkbookReader reader;
+    // The file is read anew: it may have changed since its sheets were listed.
+    if (!reader.open(path) || !reader.readSheet(sheet, cells)) {
+        platform::messageBox(this, reader.errorString(), QStringLiteral("警告"));
+        return false;
+    }
+    return true;
+}
+
+void CInputExcel::FillColumnChoices()
+{
+    platform::SheetCells cells;
+    if (!ReadChosenSheet(&cells))
+        return;
+    QStringList *choices = mapping_->RemoveComboColumn(1, false);
+    QStringList fresh;
+    QStringList &list = choices ? *choices : fresh;
+    list.append(QString());
+    for (int k = 0; k < cells.columnCount(); ++k) {
+        const QString choice = header_->isChecked() ? cells.text(1, k + 1) : ExcelColumnName(k);
+        list.append(choice);
+        // The k-th field is preset to the k-th column; fields beyond keep theirs.
+        mapping_->SetItemText(k, 1, choice);
+    }
+    if (!choices)
+        mapping_->SetComboColumn(1, fresh, true);
+}
+
+int CInputExcel::ColumnOfChoice(const platform::SheetCells &cells, const QString &choice) const
+{
+    if (!header_->isChecked())
+        return ExcelColumnNumber(choice);
+    for (int c = 1; c <= cells.columnCount(); ++c) {
+        if (cells.text(1, c) == choice)
+            return c;
+    }
+    return 0;
+}
+
+void CInputExcel::OnOK()
+{
+    SetStatusText(0, QStringLiteral("正在检查数据..."));
+    if (pathEdit_->text().isEmpty() || sheetBox_->currentIndex() < 0) {
+        platform::messageBox(this, QStringLiteral("请选择Excel文件和工作表"), QStringLiteral("提示"));
+        return;
+    }
+    platform::SheetCells cells;
+    if (!ReadChosenSheet(&cells))
+        return;
+    const int rows = cells.rowCount();
+    const int first = header_->isChecked() ? 2 : 1;
+
+    // The check pass: cells of number and date fields must read as such.
+    ColumnMapping.clear();
+    QList<QPair<QString, int>> mapping;
+    for (int item = 0; item < mapping_->GetItemCount(); ++item) {
+        const QString choice = mapping_->GetItemText(item, 1);
+        if (choice.isEmpty())
+            continue;
+        const QString field = mapping_->GetItemText(item, 0);
+        const int column = ColumnOfChoice(cells, choice);
+        if (column <= 0)
+            continue; // a choice no column carries: the field is not imported
+        mapping.append({field, column});
+        const CGridCellItem *heading = OwnerGrid ? OwnerGrid->FindCellInRow(0, field) : nullptr;
+        if (!heading)
+            continue;
+        const bool number = IsNumberCheckedType(heading->Param);
+        const bool date = IsDateCheckedType(heading->Param);
+        for (int row = first; row <= rows && (number || date); ++row) {
+            const QString text = cells.text(row, column);
+            QDateTime when;
+            if (number && !IsNumberText(text)) {
+                platform::messageBox(this,
+                                     QString::asprintf("数据错误:第%d行第%d列数据应为数值型,请检查！", row, column),
+                                     QStringLiteral("警告"));
+                return;
+            }
+            if (date && !ParseDateText(text, &when)) {
+                platform::messageBox(this,
+                                     QString::asprintf("数据错误:第%d行第%d列数据应为日期型,请检查！", row, column),
+                                     QStringLiteral("警告"));
+                return;
+            }
+        }
+    }
+    ColumnMapping = mapping;
+
+    CXmlDoc document;
+    document.AddSiblingElement(QStringLiteral("Contents"));
+    document.AddChildElement(QStringLiteral("FIELD"));
+    document.EnterElement();
+    for (const auto &pair : std::as_const(ColumnMapping))
+        document.AddChildElement(QStringLiteral("COL"), pair.first);
+    document.LeaveElement();
+    for (int row = first; row <= rows; ++row) {
+        document.AddChildElement(QStringLiteral("ROW"));
+        document.EnterElement();
+        for (const auto &pair : std::as_const(ColumnMapping))
+            document.AddChildElement(pair.first, cells.text(row, pair.second));
+        document.LeaveElement();
+    }
+
+    SetStatusText(0, QStringLiteral("正在上传数据..."));
+    CSendData request;
+    request.Command = RequestCommand::ImportRows;
+    request.TableName = OwnerGrid ? OwnerGrid->DataList : QString();
+    request.KeyField = OwnerGrid ? OwnerGrid->DataKeyField : QString();
+    request.XmlData = document.GetDocText();
+    CGetData reply;
+    const QPointer<CInputExcel> alive(this);
+    const bool done = SubmitRequest(reply, request) == 1 && reply.Status == 1;
+    if (!alive)
+        return;
+    if (done) {
+        platform::messageBox(this, QStringLiteral("数据导入成功"), QStringLiteral("提示"));
+        SetStatusText(0, QStringLiteral("导入成功"));
+        accept();
+    } else {
+        platform::messageBox(this, QStringLiteral("数据导入失败"), QStringLiteral("提示"));
+        SetStatusText(0, QStringLiteral("导入失败"));
+    }
+}

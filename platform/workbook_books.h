@@ -1,0 +1,32 @@
+#pragma once
+
+// The two kinds of workbook behind WorkbookReader; not for use elsewhere.
+#include "platform/workbook_reader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace platform {
+
+struct WorkbookReader::Book {
+    virtual ~Book() = default;
+    QStringList names;
+    // The sheet's values into `cells`; false with `error` set.
+    virtual bool readSheet(int index, const SheetLimits &limits, SheetCells *cells, QString *error) = 0;
+};
+
+std::unique_ptr<WorkbookReader::Book> openXlsxBook(const QByteArray &bytes, const SheetLimits &limits, QString *error);
+std::unique_ptr<WorkbookReader::Book> openXlsBook(const QString &path, const SheetLimits &limits, QString *error);
+
+// Checks a used range against the limits as it grows; false with the reason.
+bool usedRangeFits(const QString &sheet, qint64 rows, qint64 columns, const SheetLimits &limits, QString *error);
+bool valueCountFits(const QString &sheet, qint64 values, const SheetLimits &limits, QString *error);
+
+// The date text of an OLE date (days since 1899-12-30): the day, the day and the
+// time, or only the time below one day.
+QString oleDateCellText(double oleDate);
+
+} // namespace platform
