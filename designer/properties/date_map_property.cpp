@@ -2,10 +2,8 @@
 
 #include "designer/dlg_view.h"
 #include "designer/editors/item_list_editor.h"
-#include "designer/editors/message_edit.h"
 #include "designer/properties/open_property_dialog.h"
 #include "designer/properties/stored_entry.h"
-#include "designer/properties/text_change_messages.h"
 
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/dt_html_view.h"
@@ -24,19 +22,14 @@
 #include <QVBoxLayout>
 
 CDateTimeProperty::CDateTimeProperty(QWidget *parent)
-    : CDesignerDialog(parent)
+    : MessagePropertyDialog(parent)
     , NameEdit(new QLineEdit(this))
     , Formats(new QComboBox(this))
     , StartNullCheck(new QCheckBox(QStringLiteral("初始值允许为空"), this))
-    // The opener sets the canvas after construction: the editor reads it when it runs.
-    , Messages(new ItemListEditor(
-          TextChangeMessageListForm(),
-          [this](QStringList &row, QWidget *owner) { return EditMessageRow(Canvas, row, owner); }, this))
 {
     setWindowTitle(QStringLiteral("DateTime属性设置"));
     Formats->addItems({QStringLiteral("日期"), QStringLiteral("日期时间"), QStringLiteral("时间")});
     Formats->setCurrentIndex(-1);
-    Messages->AddButton()->setText(QStringLiteral("增加"));
 
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("控件名称:"), this), 0, 0);
@@ -45,13 +38,7 @@ CDateTimeProperty::CDateTimeProperty(QWidget *parent)
     fields->addWidget(Formats, 1, 1);
     fields->addWidget(StartNullCheck, 2, 1);
     fields->setColumnStretch(1, 1);
-
-    auto *messages = new QGroupBox(QStringLiteral("当文本改变时,发送如下消息:"), this);
-    (new QVBoxLayout(messages))->addWidget(Messages);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(messages, 1);
-    AddOkCancel(layout, QStringLiteral("应用"), QStringLiteral("退出"));
+    LayOut(fields, QStringLiteral("当文本改变时,发送如下消息:"), QStringLiteral("应用"), QStringLiteral("退出"));
     resize(520, 400);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "designer/editors/designer_dialog.h"
+#include "designer/properties/message_property_dialog.h"
 
 #include <QPointer>
 
 class CDateTimeCtrlCh;
 class CDlgFile;
 class CDTHtmlView;
-class ItemListEditor;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,12 +14,11 @@ class QPlainTextEdit;
 // "DateTime属性设置": a date field's name, display format (the position in the
 // preset list, -1 with none), whether it may start empty, and the messages sent
 // when its date changes. Nothing reaches the field before "应用".
-class CDateTimeProperty : public CDesignerDialog {
+class CDateTimeProperty : public MessagePropertyDialog {
 public:
     explicit CDateTimeProperty(QWidget *parent = nullptr);
 
     QPointer<CDateTimeCtrlCh> DateTime;
-    CDlgView *Canvas = nullptr;
 
     void OnInitDialog() override;
     void OnOK() override;
@@ -28,7 +26,6 @@ public:
     QLineEdit *NameEdit;
     QComboBox *Formats;
     QCheckBox *StartNullCheck;
-    ItemListEditor *Messages;
 };
 
 // "地图": a map's name, the panel that supplies its line query's values, the

@@ -2,9 +2,7 @@
 
 #include "designer/dlg_view.h"
 #include "designer/editors/item_list_editor.h"
-#include "designer/editors/message_edit.h"
 #include "designer/properties/open_property_dialog.h"
-#include "designer/properties/text_change_messages.h"
 
 #include "controls/radio_btn.h"
 
@@ -12,26 +10,18 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 CRadioProperty::CRadioProperty(QWidget *parent)
-    : CDesignerDialog(parent)
+    : MessagePropertyDialog(parent)
     , NameEdit(new QLineEdit(this))
     , CaptionEdit(new QLineEdit(this))
     , DefaultStates(new QComboBox(this))
-    // The opener sets the canvas after construction: the editor reads it when it runs.
-    , Messages(new ItemListEditor(
-          TextChangeMessageListForm(),
-          [this](QStringList &row, QWidget *owner) { return EditMessageRow(Canvas, row, owner); }, this))
 {
     setWindowTitle(QStringLiteral("Radio属性设置"));
     DefaultStates->addItems({QStringLiteral("不选"), QStringLiteral("选中")});
     DefaultStates->setCurrentIndex(-1);
-    Messages->AddButton()->setText(QStringLiteral("增加"));
 
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("控件名称:"), this), 0, 0);
@@ -41,13 +31,7 @@ CRadioProperty::CRadioProperty(QWidget *parent)
     fields->addWidget(new QLabel(QStringLiteral("默认"), this), 2, 0);
     fields->addWidget(DefaultStates, 2, 1);
     fields->setColumnStretch(1, 1);
-
-    auto *messages = new QGroupBox(QStringLiteral("当被选择时,发送如下消息:"), this);
-    (new QVBoxLayout(messages))->addWidget(Messages);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(messages, 1);
-    AddOkCancel(layout, QStringLiteral("应用"), QStringLiteral("退出"));
+    LayOut(fields, QStringLiteral("当被选择时,发送如下消息:"), QStringLiteral("应用"), QStringLiteral("退出"));
     resize(520, 400);
 }
 

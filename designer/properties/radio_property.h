@@ -1,23 +1,21 @@
 #pragma once
 
-#include "designer/editors/designer_dialog.h"
+#include "designer/properties/message_property_dialog.h"
 
 #include <QPointer>
 
 class CDlgFile;
 class CRadioBtn;
-class ItemListEditor;
 class QLineEdit;
 
 // "Radio属性设置": a radio button's name, caption, default state (the position in
 // the preset list, -1 with none) and the messages sent when it is selected.
 // Nothing reaches the button before "应用".
-class CRadioProperty : public CDesignerDialog {
+class CRadioProperty : public MessagePropertyDialog {
 public:
     explicit CRadioProperty(QWidget *parent = nullptr);
 
     QPointer<CRadioBtn> Radio;
-    CDlgView *Canvas = nullptr;
 
     void OnInitDialog() override;
     void OnOK() override;
@@ -25,7 +23,6 @@ public:
     QLineEdit *NameEdit;
     QLineEdit *CaptionEdit;
     QComboBox *DefaultStates;
-    ItemListEditor *Messages;
 };
 
 // The design slots the dialog edits: integer 5 and strings 1 to 3.

@@ -2,9 +2,7 @@
 
 #include "designer/dlg_view.h"
 #include "designer/editors/item_list_editor.h"
-#include "designer/editors/message_edit.h"
 #include "designer/properties/open_property_dialog.h"
-#include "designer/properties/text_change_messages.h"
 
 #include "controls/group_box.h"
 #include "controls/object_html.h"
@@ -87,25 +85,17 @@ void CGroupProperty::OnOK()
 }
 
 CHtmlProperty::CHtmlProperty(QWidget *parent)
-    : CDesignerDialog(parent)
+    : MessagePropertyDialog(parent)
     , NameEdit(new QLineEdit(this))
     , PageEdit(new QLineEdit(this))
     , ScrollBarsCheck(new QCheckBox(QStringLiteral("流动条"), this))
-    // The opener sets the canvas after construction: the editor reads it when it runs.
-    , Messages(new ItemListEditor(
-          TextChangeMessageListForm(),
-          [this](QStringList &row, QWidget *owner) { return EditMessageRow(Canvas, row, owner); }, this))
 {
     setWindowTitle(QStringLiteral("HTML属性"));
-    Messages->AddButton()->setText(QStringLiteral("增加"));
     QGridLayout *fields = NameRow(this, QStringLiteral("控件名称:"), NameEdit);
     fields->addWidget(ScrollBarsCheck, 0, 2);
     fields->addWidget(new QLabel(QStringLiteral("默认HTML文件:"), this), 1, 0);
     fields->addWidget(PageEdit, 1, 1, 1, 2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(Messages, 1);
-    AddOkCancel(layout);
+    LayOut(fields, QString(), QStringLiteral("确定"), QStringLiteral("取消"));
     resize(520, 380);
 }
 

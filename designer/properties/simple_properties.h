@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designer/editors/designer_dialog.h"
+#include "designer/properties/message_property_dialog.h"
 
 #include <QPointer>
 
@@ -10,7 +10,6 @@ class CObjectHtml;
 class COleContainer;
 class CPictureCh;
 class CRichEditCh;
-class ItemListEditor;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
@@ -41,12 +40,11 @@ public:
 // "HTML属性": name, default page (a web address or a file below the program
 // folder), scroll bars and the messages the page's bridge runs. Without a
 // control "确定" does nothing.
-class CHtmlProperty : public CDesignerDialog {
+class CHtmlProperty : public MessagePropertyDialog {
 public:
     explicit CHtmlProperty(QWidget *parent = nullptr);
 
     QPointer<CObjectHtml> Html;
-    CDlgView *Canvas = nullptr;
 
     void OnInitDialog() override;
     void OnOK() override;
@@ -54,7 +52,6 @@ public:
     QLineEdit *NameEdit;
     QLineEdit *PageEdit;
     QCheckBox *ScrollBarsCheck;
-    ItemListEditor *Messages;
 };
 
 // "OLE属性设置": the attachment's name.
