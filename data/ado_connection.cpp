@@ -54,6 +54,16 @@ void CADOConnection::Close()
 
 bool CADOConnection::Execute(const QString &script)
 {
+    return RunScript(script, false);
+}
+
+bool CADOConnection::ExecuteLater(const QString &script)
+{
+    return RunScript(script, true);
+}
+
+bool CADOConnection::RunScript(const QString &script, bool later)
+{
     if (!Connection->isOpen())
         return false;
     // Generated scripts are often empty (controls without triggers).
@@ -68,7 +78,9 @@ bool CADOConnection::Execute(const QString &script)
         LastSql = statement;
         platform::db::Error error;
         int64_t affected = 0;
-        if (!Connection->execute(statement, &affected, &error)) {
+        const bool ok = later ? Connection->executeLater(statement, &error)
+                              : Connection->execute(statement, &affected, &error);
+        if (!ok) {
             ReportError(error);
             return false;
         }

@@ -30,6 +30,11 @@ public:
     // Runs the statements of a script one after another (StripSqlPrefix); the first
     // failure stops it, and the statements before it stay done.
     bool Execute(const QString &script);
+    // The same for statements whose failure the caller answers by rolling the
+    // transaction back (platform::db::Connection::executeLater): inside a
+    // transaction they may travel with the next statement, which then reports
+    // their failure.
+    bool ExecuteLater(const QString &script);
 
     // The connection opens transactions for callers that need one around Execute
     // and recordset writes.
@@ -54,6 +59,7 @@ public:
 private:
     // Reports the failure when there is one; returns `ok`.
     bool Reported(bool ok, const platform::db::Error &error);
+    bool RunScript(const QString &script, bool later);
 
     std::shared_ptr<platform::db::Connection> Connection;
     QString LastSql;

@@ -8,6 +8,18 @@
 using platform::db::Error;
 using platform::db::Recordset;
 
+namespace {
+
+// How a statement names its rows: a query, a command, or a single word naming a table.
+Recordset::Source sourceOf(const QString &statement)
+{
+    if (statement.toLower().contains(QLatin1String("select")))
+        return Recordset::Source::Query;
+    return statement.contains(QLatin1Char(' ')) ? Recordset::Source::Command : Recordset::Source::Table;
+}
+
+} // namespace
+
 CADORecordset::CADORecordset() = default;
 
 CADORecordset::CADORecordset(const CADOConnection &connection)
@@ -38,13 +50,8 @@ bool CADORecordset::Open(const QString &sql, const std::shared_ptr<platform::db:
         if (statement.isEmpty())
             continue;
         Query = statement;
-        Recordset::Source source = Recordset::Source::Table;
-        if (statement.toLower().contains(QLatin1String("select")))
-            source = Recordset::Source::Query;
-        else if (statement.contains(QLatin1Char(' ')))
-            source = Recordset::Source::Command;
         Error error;
-        if (!Rows.open(connection, statement, source, &error)) {
+        if (!Rows.open(connection, statement, sourceOf(statement), &error)) {
             ReportError(error);
             return false;
         }
@@ -73,6 +80,18 @@ void CADORecordset::OpenRows(platform::db::RowSet rows)
 {
     Close();
     Rows.openRows(std::move(rows));
+}
+
+bool CADORecordset::OpenResult(const QString &sql, platform::db::BatchQuery &result)
+{
+    Close();
+    Query = sql;
+    if (!result.ok) {
+        ReportError(result.error);
+        return false;
+    }
+    Rows.openResult(Connection, std::move(result.rows), result.produced, sourceOf(sql));
+    return true;
 }
 
 bool CADORecordset::ClosedAtEnd()

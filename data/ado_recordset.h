@@ -40,6 +40,10 @@ public:
     void Close();
     // Holds rows made by the connection itself (the table schema).
     void OpenRows(platform::db::RowSet rows);
+    // Opens on one statement's result read elsewhere (a batch of queries) as
+    // OpenQuery(sql) would have opened on it: the same rows, as updatable, and
+    // the same report of its failure.
+    bool OpenResult(const QString &sql, platform::db::BatchQuery &result);
 
     // A closed recordset is at its end (and the failure is reported).
     bool IsEof();

@@ -112,12 +112,18 @@ bool CADORecordset::StringOf(const Value &v, const QString &dateFormat, bool byI
 
 bool CADORecordset::GetFieldString(const QString &name, QString &value, const QString &dateFormat)
 {
+    const int index = Rows.isOpen() ? Rows.fieldIndex(name) : -1;
+    if (index >= 0 && GetRecordCount() > 0 && Rows.currentText(index, dateFormat.isEmpty(), &value))
+        return true;
     Value v;
     return ReadValue(name, &v) && StringOf(v, dateFormat, false, value);
 }
 
 bool CADORecordset::GetFieldString(int index, QString &value, const QString &dateFormat)
 {
+    // Most fields are read as the engine's own text: no value to make and print.
+    if (GetRecordCount() > 0 && Rows.currentText(index, dateFormat.isEmpty(), &value))
+        return true;
     Value v;
     return ReadValue(index, &v) && StringOf(v, dateFormat, true, value);
 }

@@ -155,7 +155,7 @@ bool CADORecordset::ReadBytes(int index, QByteArray *bytes)
         bytes->clear();
     else
         return Reported(false, {platform::db::hr::kCantConvert, QStringLiteral("ADODB.Field"),
-                                QStringLiteral("Field '%1' holds no binary data.").arg(Rows.column(index).name)});
+                                QStringLiteral("Field '%1' holds no binary data.").arg(Rows.column(index).name), QString()});
     return true;
 }
 

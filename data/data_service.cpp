@@ -50,6 +50,14 @@ bool readsOnly(qint32 command)
            || command == RequestCommand::WordOutputData;
 }
 
+QString FlowFlagListQuery(const QString &groupCode)
+{
+    return QStringLiteral("select UserFuction.ID,UserFuction.GroupLevel,Model.FlowFlag from UserFuction,Model "
+                          "where UserFuction.ID=Model.ID and UserFuction.NodeShow<>0 and UserFuction.ReadOnly=0 "
+                          "and Model.FlowFlag is not null and Model.FlowFlag<>'' and UserFuction.GroupLevel='%1'")
+        .arg(SqlEscaped(groupCode));
+}
+
 } // namespace
 
 std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
@@ -60,6 +68,9 @@ std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
     // page index, and the caller's record stays as it was sent.
     CSendData working;
     working.CopyFrom(request);
+    // The flow-flag list read after the request's write travels with its commit.
+    const std::shared_ptr<platform::db::Connection> &connection = m_MainConnection.GetConnection();
+    connection->readAfterTransaction(FlowFlagListQuery(CurrentLogin().GroupLevel));
     const RequestRights rights =
         opensSession(working.Command) ? RequestRights() : ReadRequestRights(*this, CurrentLogin(), m_EnforceRights);
     {
@@ -73,6 +84,7 @@ std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
             handler(*this, working, *reply);
     }
     reply->NoticeText = BuildFlowFlagList(*this, CurrentLogin().GroupLevel);
+    connection->readAfterTransaction(QString());
     return reply;
 }
 
@@ -88,12 +100,7 @@ bool CDataService::EnableSessionRights(bool enforce, bool prepareDatabase, QStri
 QString BuildFlowFlagList(CDataService &service, const QString &groupCode)
 {
     CADORecordset rs(service.m_MainConnection);
-    const QString sql =
-        QStringLiteral("select UserFuction.ID,UserFuction.GroupLevel,Model.FlowFlag from UserFuction,Model "
-                       "where UserFuction.ID=Model.ID and UserFuction.NodeShow<>0 and UserFuction.ReadOnly=0 "
-                       "and Model.FlowFlag is not null and Model.FlowFlag<>'' and UserFuction.GroupLevel='%1'")
-            .arg(SqlEscaped(groupCode));
-    if (!rs.OpenQuery(sql) || !rs.IsOpen() || rs.GetRecordCount() <= 0)
+    if (!rs.OpenQuery(FlowFlagListQuery(groupCode)) || !rs.IsOpen() || rs.GetRecordCount() <= 0)
         return QString();
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("Contents"));

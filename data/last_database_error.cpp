@@ -20,5 +20,6 @@ QString FormatDatabaseError(const platform::db::Error &error, const QString &sql
                              "Description = %ls\n\tSQL=%ls",
                              static_cast<unsigned long>(error.code),
                              qUtf16Printable(platform::db::codeMeaning(error.code)), qUtf16Printable(error.source),
-                             qUtf16Printable(error.description), qUtf16Printable(sql));
+                             qUtf16Printable(error.description),
+                             qUtf16Printable(error.statement.isEmpty() ? sql : error.statement));
 }

@@ -12,5 +12,6 @@ QString LastDatabaseError();
 void SetLastDatabaseError(const QString &text);
 
 // The text every database failure is reported with: code, the platform's words
-// for it, source, description and the SQL that was running.
+// for it, source, description and the SQL that was running (the statement
+// that failed, when the error names another than `sql`).
 QString FormatDatabaseError(const platform::db::Error &error, const QString &sql);

@@ -24,6 +24,7 @@
 #include "data/write_transaction.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/schema_generation.h"
+#include "platform/db/statement_failure.h"
 
 #include <QDateTime>
 
@@ -146,6 +147,20 @@ bool refused(const TriggerStatementSet &triggers)
     return true;
 }
 
+// The row's own statement: the request rolls back when it fails.
+bool storeRow(CADORecordset &rs)
+{
+    const platform::db::FailureEndsTransaction ends;
+    return rs.Update();
+}
+
+bool deleteRow(CADOConnection &connection, const CSendData &request)
+{
+    const platform::db::FailureEndsTransaction ends;
+    return connection.Execute(QStringLiteral("delete from %1 where %2=%3").arg(request.TableName, request.KeyField,
+                                                                             request.KeyValue));
+}
+
 QString nodeIdText(const CSendData &request)
 {
     return QString::number(request.Number1);
@@ -197,12 +212,13 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
-    if (!rs.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName))) {
+    const bool system = IsSystemTableName(request.TableName);
+    RowQuery columns{&rs, QStringLiteral("select * from %1 where 1=2").arg(request.TableName)};
+    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterInsert, 5, !system, system, &columns);
+    if (!columns.Opened) {
         reply.Message = LastDatabaseError();
         return;
     }
-    const bool system = IsSystemTableName(request.TableName);
-    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterInsert, 5, !system, system);
     TriggerStatementSet triggers;
     if (!system)
         CollectTriggerSql(service, request, &rs, triggers, &rules);
@@ -217,9 +233,10 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
             || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments())
             || !ComputeAutoField(service, rs, request, reply.Text6))
             return false;
-        if (!RunTriggerStatements(service, triggers.BeforeSave) || !RunTriggerStatements(service, triggers.BeforeOperation)
-            || !rs.Update() || !RunTriggerStatements(service, triggers.AfterSave)
-            || !RunTriggerStatements(service, triggers.AfterOperation))
+        if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
+            || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
+            || !RunWriteTriggerStatements(service, triggers.AfterSave)
+            || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
         if (!request.KeyField.isEmpty() && rs.FieldExists(request.KeyField)) {
             reply.NewKey = rs.GetFieldText(request.KeyField, 6, 1);
@@ -258,14 +275,15 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
-    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue))) {
+    const bool system = IsSystemTableName(request.TableName);
+    RowQuery stored{&rs, rowQuery(request.TableName, request.KeyField, request.KeyValue)};
+    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterUpdate, 6, !system, system, &stored);
+    if (!stored.Opened) {
         reply.Message = LastDatabaseError();
         return;
     }
     if (!keyIsColumn(rs, request, reply) || !rs.IsOpen() || rs.GetRecordCount() != 1)
         return;
-    const bool system = IsSystemTableName(request.TableName);
-    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterUpdate, 6, !system, system);
     TriggerStatementSet triggers;
     if (!system)
         CollectTriggerSql(service, request, &rs, triggers, &rules);
@@ -281,9 +299,10 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         if (refused(triggers) || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments()))
             return false;
         // After-update runs before after-save here, the reverse of an insert.
-        if (!RunTriggerStatements(service, triggers.BeforeSave) || !RunTriggerStatements(service, triggers.BeforeOperation)
-            || !rs.Update() || !RunTriggerStatements(service, triggers.AfterOperation)
-            || !RunTriggerStatements(service, triggers.AfterSave))
+        if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
+            || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
+            || !RunWriteTriggerStatements(service, triggers.AfterOperation)
+            || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
         reply.NewKey = request.KeyValue;
         reply.ResultXml = QueryRowsToXml(service, rowQuery(request.TableName, request.KeyField, request.KeyValue));
@@ -326,14 +345,15 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
-    if (!rs.OpenQuery(rowQuery(request.TableName, request.KeyField, request.KeyValue))) {
+    RowQuery stored{&rs, rowQuery(request.TableName, request.KeyField, request.KeyValue)};
+    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterDelete, 7, true,
+                                  IsSystemTableName(request.TableName), &stored);
+    if (!stored.Opened) {
         reply.Message = LastDatabaseError();
         return;
     }
     if (!keyIsColumn(rs, request, reply))
         return;
-    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterDelete, 7, true,
-                                  IsSystemTableName(request.TableName));
     TriggerStatementSet triggers;
     CollectTriggerSql(service, request, &rs, triggers, &rules);
     const QString oldRow = rs.IsOpen() && rs.GetRecordCount() > 0 ? BuildOldRowDocument(rs) : QString();
@@ -350,10 +370,9 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     }
     const bool written = [&] {
-        if (refused(triggers) || !RunTriggerStatements(service, triggers.BeforeOperation)
-            || !connection.Execute(QStringLiteral("delete from %1 where %2=%3")
-                                       .arg(request.TableName, request.KeyField, request.KeyValue))
-            || !RunTriggerStatements(service, triggers.AfterOperation))
+        if (refused(triggers) || !RunWriteTriggerStatements(service, triggers.BeforeOperation)
+            || !deleteRow(connection, request)
+            || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
         if (details && !DeleteDetailLists(service, detailLists))
             return false;

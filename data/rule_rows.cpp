@@ -6,6 +6,7 @@
 #include "data/request_rights.h"
 #include "data/sql_calculations.h"
 #include "data/trigger_sql.h"
+#include "data/strip_sql_prefix.h"
 #include "data/workflow_rules.h"
 #include "platform/db/connection.h"
 
@@ -13,10 +14,32 @@
 
 #include <vector>
 
+QString BatchableStatement(const QString &sql)
+{
+    if (platform::db::currentStatementAccess() != platform::db::StatementAccess::Full)
+        return QString();
+    QString rest = sql;
+    const QString statement = StripSqlPrefix(rest);
+    return rest.trimmed().isEmpty() ? statement : QString();
+}
+
 RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcMoment, int ruleMoment,
-                      bool withTriggers, bool systemTable)
+                      bool withTriggers, bool systemTable, RowQuery *row)
 {
     RuleRows rules;
+    // The row's query runs with the request's rights: with the executor's own
+    // rule queries only when those are full rights too.
+    std::vector<platform::db::BatchQuery> batch;
+    if (row) {
+        const QString statement = BatchableStatement(row->Sql);
+        if (!statement.isEmpty()) {
+            batch.emplace_back();
+            batch.back().sql = statement;
+        } else {
+            row->Opened = row->Recordset->OpenQuery(row->Sql);
+            row = nullptr;
+        }
+    }
     const QString nodeId = QString::number(request.Number1);
     struct Wanted {
         std::optional<platform::db::RowSet> *rows;
@@ -28,7 +51,6 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
         {&rules.Workflow, systemTable ? QString() : WorkflowRulesQuery(nodeId, request.FileName, ruleMoment)},
         {&rules.Messages, systemTable ? QString() : SmsRulesQuery(nodeId, request.FileName, ruleMoment)},
     };
-    std::vector<platform::db::BatchQuery> batch;
     std::vector<const Wanted *> asked;
     for (const Wanted &w : wanted) {
         if (w.sql.isEmpty())
@@ -44,29 +66,37 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
         const ExecutorStatements own;
         service.m_MainConnection.GetConnection()->executeBatch(batch);
     }
-    for (size_t i = 0; i < batch.size(); ++i) {
+    const size_t first = row ? 1 : 0;
+    for (size_t i = first; i < batch.size(); ++i) {
         if (batch[i].ok && batch[i].produced)
-            *asked[i]->rows = std::move(batch[i].rows);
+            *asked[i - first]->rows = std::move(batch[i].rows);
     }
+    // Last, so that its failure is the one reported.
+    if (row)
+        row->Opened = row->Recordset->OpenResult(batch[0].sql, batch[0]);
     return rules;
 }
 
 void ForgetRuleRowsTouchedBy(RuleRows *rules, const QStringList &statements)
 {
-    const auto names = [&](const char *table) {
-        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QLatin1String(table)),
-                                      QRegularExpression::CaseInsensitiveOption);
+    // Compiled once: every row write asks.
+    static const QRegularExpression calculations(QStringLiteral("\\bSQLCal\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression workflow(QStringLiteral("\\bWorkFlow\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression messages(QStringLiteral("\\bMsg\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto names = [&](const QRegularExpression &word) {
         for (const QString &text : statements) {
-            if (text.contains(word))
+            if (!text.isEmpty() && text.contains(word))
                 return true;
         }
         return false;
     };
-    if (names("SQLCal"))
+    if (names(calculations))
         rules->Calculations.reset();
-    if (names("WorkFlow"))
+    if (names(workflow))
         rules->Workflow.reset();
-    if (names("Msg"))
+    if (names(messages))
         rules->Messages.reset();
 }
 

@@ -23,12 +23,27 @@ struct RuleRows {
     std::optional<platform::db::RowSet> Messages;
 };
 
+// The written row's recordset and its query (one statement), opened with the
+// rules: OpenQuery's result, in the same round trip where the request's
+// rights allow.
+struct RowQuery {
+    CADORecordset *Recordset = nullptr;
+    QString Sql;
+    bool Opened = false;
+};
+
+// The one statement of `sql` as CADORecordset::OpenQuery would run it, when it
+// may share a batch with the executor's own queries: the statement runs with
+// full rights (the request's, or the executor's own) and is the only one of
+// its text. Empty otherwise.
+QString BatchableStatement(const QString &sql);
+
 // The rules of the request's control for the command's calculation moment
 // (CalcMoment) and workflow moment (5, 6 or 7): the triggers when the write
 // runs them, the others unless it writes a system table (a write that may
-// change them).
+// change them). With `row`, its recordset opens first.
 RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcMoment, int ruleMoment,
-                      bool withTriggers, bool systemTable);
+                      bool withTriggers, bool systemTable, RowQuery *row = nullptr);
 
 // Rule rows read before the write's transaction stand for what its later
 // reads would see only while nothing in the write touches the rule tables:

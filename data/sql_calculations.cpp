@@ -11,7 +11,12 @@
 #include "data/rule_params.h"
 #include "data/rule_rows.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/statement_failure.h"
+
 #include <QStringList>
+
+#include <vector>
 
 QString CalculationRulesQuery(int moment, const CSendData &request)
 {
@@ -53,22 +58,40 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             ReportRefusedParam(word, command);
             return false;
         }
-        CADORecordset source(service.m_MainConnection);
-        {
-            const ExecutorStatements own;
-            if (!source.OpenQuery(command))
-                return false;
-        }
+        // A statement that fails here rolls the write back.
+        const platform::db::FailureEndsTransaction ends;
         const bool own = receiver == request.FileName;
         const QString table = own ? request.TableName : request.Text6;
         const QString keyField = own ? request.KeyField : request.Text7;
         const QString keyValue = own ? request.KeyValue : request.Text8;
-        if (!IsSqlName(table) || !IsSqlName(keyField) || !IsSqlKeyLiteral(keyValue)) {
+        const bool validTarget = IsSqlName(table) && IsSqlName(keyField) && IsSqlKeyLiteral(keyValue);
+        const QString targetSql = QStringLiteral("select * from %1 where %2=%3").arg(table, keyField, keyValue);
+        CADORecordset source(service.m_MainConnection);
+        CADORecordset target(service.m_MainConnection);
+        // With full rights the receiving row is read in the same round trip
+        // as the calculation's query; the query's failure is still the one told.
+        const QString targetStatement = validTarget ? BatchableStatement(targetSql) : QString();
+        bool targetRead = false;
+        {
+            const ExecutorStatements executor;
+            const QString sourceStatement = targetStatement.isEmpty() ? QString() : BatchableStatement(command);
+            if (!sourceStatement.isEmpty()) {
+                std::vector<platform::db::BatchQuery> batch(2);
+                batch[0].sql = sourceStatement;
+                batch[1].sql = targetStatement;
+                service.m_MainConnection.GetConnection()->executeBatch(batch);
+                if (!source.OpenResult(sourceStatement, batch[0]) || !target.OpenResult(targetStatement, batch[1]))
+                    return false;
+                targetRead = true;
+            } else if (!source.OpenQuery(command)) {
+                return false;
+            }
+        }
+        if (!validTarget) {
             SetLastDatabaseError(QStringLiteral("计算结果的接收行无效:%1 %2=%3").arg(table, keyField, keyValue));
             return false;
         }
-        CADORecordset target(service.m_MainConnection);
-        if (!target.OpenQuery(QStringLiteral("select * from %1 where %2=%3").arg(table, keyField, keyValue)))
+        if (!targetRead && !target.OpenQuery(targetSql))
             return false;
         if (!target.IsOpen() || target.GetRecordCount() <= 0) {
             SetLastDatabaseError(QStringLiteral("计算结果的接收行不存在:%1 %2=%3").arg(table, keyField, keyValue));

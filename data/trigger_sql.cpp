@@ -212,6 +212,12 @@ bool RunTriggerStatements(CDataService &service, const QString &statements)
     return service.m_MainConnection.Execute(statements);
 }
 
+bool RunWriteTriggerStatements(CDataService &service, const QString &statements)
+{
+    const ExecutorStatements own;
+    return service.m_MainConnection.ExecuteLater(statements);
+}
+
 bool DeleteDetailLists(CDataService &service, const QString &document)
 {
     if (document.isEmpty())

@@ -61,6 +61,10 @@ bool CollectListDeleteTriggers(CDataService &service, const QString &nodeId, con
 // Runs trigger statements (joined by "\r\ngo\r\n") as the executor's own:
 // an administrator designed them; the row's values stand in them as literals.
 bool RunTriggerStatements(CDataService &service, const QString &statements);
+// The same inside a write that rolls back when one of them fails (the row
+// writes): on PostgreSQL they travel with the write's next statement, which
+// then reports their failure.
+bool RunWriteTriggerStatements(CDataService &service, const QString &statements);
 
 // Deletes the detail rows a detail-list document names, with their triggers,
 // inside the caller's transaction. True for an empty text; false for a text or

@@ -103,6 +103,23 @@ void Connection::executeBatch(std::vector<BatchQuery> &queries)
         q.ok = execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
 }
 
+bool Connection::executeLater(const QString &sql, Error *error)
+{
+    std::lock_guard lock(guard_);
+    if (!driver_)
+        return closedError(error);
+    if (policy_ && currentStatementAccess() != StatementAccess::Full)
+        return execute(sql, {}, nullptr, nullptr, nullptr, error);
+    return driver_->executeLater(sql, error);
+}
+
+void Connection::readAfterTransaction(const QString &sql)
+{
+    std::lock_guard lock(guard_);
+    if (driver_)
+        driver_->readAfterTransaction(sql);
+}
+
 bool Connection::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error)
 {
     std::lock_guard lock(guard_);

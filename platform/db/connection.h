@@ -48,9 +48,16 @@ public:
     int transactionLevel() const;
 
     // Queries that do not depend on each other, each run on its own as
-    // execute() would (a failure leaves the others alone); on PostgreSQL,
-    // outside a transaction, they travel together.
+    // execute() would (a failure leaves the others alone); on PostgreSQL they
+    // travel together. Inside a FailureEndsTransaction scope a failure ends
+    // the batch there: the queries after it fail with it.
     void executeBatch(std::vector<BatchQuery> &queries);
+
+    // A statement whose failure the caller answers by rolling the transaction
+    // back; see Driver::executeLater. Restricted statements run at once.
+    bool executeLater(const QString &sql, Error *error);
+    // See Driver::readAfterTransaction; empty to stop.
+    void readAfterTransaction(const QString &sql);
 
     bool tables(RowSet *out, Error *error);
     bool primaryKey(const QString &table, QStringList *columns, Error *error);

@@ -48,13 +48,29 @@ public:
     virtual bool tables(RowSet *out, Error *error) = 0;
 
     // Queries that do not depend on each other, as execute() would run them one
-    // after the other outside a transaction; an engine with round trips sends
-    // them together.
+    // after the other; an engine with round trips sends them together.
     virtual void executeBatch(std::vector<BatchQuery> &queries)
     {
         for (BatchQuery &q : queries)
             q.ok = execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
     }
+
+    // A statement whose failure the caller answers by rolling the transaction
+    // back (see FailureEndsTransaction), whose rows and count nobody reads. An
+    // engine with round trips holds it inside a transaction and sends it with
+    // the next statement or the transaction's end; its failure is reported
+    // there, and by every later statement until a rollback. Outside a
+    // transaction it runs at once, as execute() does.
+    virtual bool executeLater(const QString &sql, Error *error)
+    {
+        return execute(sql, {}, nullptr, nullptr, nullptr, error);
+    }
+
+    // A query that the end of the calling thread's next transaction brings
+    // along: an engine with round trips sends it with the COMMIT and keeps its
+    // result, which the thread's next statement takes when it is this very
+    // query (any other statement drops it). Empty: none.
+    virtual void readAfterTransaction(const QString &) {}
 
     // The primary-key columns of a table, in key order; empty when it has none.
     // Asked once per table and kept until the schema changes (schemaGeneration).

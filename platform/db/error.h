@@ -12,6 +12,9 @@ struct Error {
     uint32_t code = 0;
     QString source;
     QString description;
+    // The statement that failed, when it is not the one that reports the
+    // failure (a statement that was held and sent with it).
+    QString statement;
 
     bool isSet() const { return code != 0; }
     void clear() { *this = Error(); }

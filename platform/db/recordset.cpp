@@ -24,11 +24,17 @@ bool Recordset::open(const std::shared_ptr<Connection> &connection, const QStrin
     bool produced = false;
     if (!connection->execute(text, {}, &rows, &produced, nullptr, error))
         return false;
+    openResult(connection, std::move(rows), produced, source);
+    return true;
+}
+
+void Recordset::openResult(const std::shared_ptr<Connection> &connection, RowSet rows, bool produced, Source source)
+{
+    close();
     connection_ = connection;
     source_ = source;
     if (produced)
         hold(std::move(rows));
-    return true;
 }
 
 void Recordset::openRows(RowSet rows)

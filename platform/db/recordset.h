@@ -29,6 +29,9 @@ public:
     bool open(const std::shared_ptr<Connection> &connection, const QString &sql, Source source, Error *error);
     // Holds rows made elsewhere (the table schema).
     void openRows(RowSet rows);
+    // What open() makes of a statement's result read elsewhere (one query of
+    // a batch): its rows, or a closed recordset when it gave none.
+    void openResult(const std::shared_ptr<Connection> &connection, RowSet rows, bool produced, Source source);
     void close();
     bool isOpen() const { return open_; }
     const std::shared_ptr<Connection> &connection() const { return connection_; }
@@ -67,6 +70,17 @@ public:
         const int64_t row = rowAt(position_);
         *out = edit_ != Edit::None && row == editRow_ ? edited_[size_t(index)] : rows_.value(row, index);
         return true;
+    }
+    // The current record's field as text straight from the engine's result
+    // (RowSet::plainText); false during an edit of it and wherever current()
+    // must make the value.
+    bool currentText(int index, bool withDates, QString *out) const
+    {
+        if (!open_ || deleted_ || index < 0 || index >= rows_.columnCount() || position_ < 0
+            || position_ >= recordCount())
+            return false;
+        const int64_t row = rowAt(position_);
+        return !(edit_ != Edit::None && row == editRow_) && rows_.plainText(row, index, withDates, out);
     }
     // ADO's ActualSize: the length of the value in bytes (text counted in UTF-16).
     bool actualSize(int index, int64_t *out, Error *error) const;

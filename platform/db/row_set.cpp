@@ -148,6 +148,12 @@ Value RowSet::value(int64_t row, int column) const
     return cells ? load(cells, column) : source_->value(sourceRow, column);
 }
 
+bool RowSet::plainText(int64_t row, int column, bool withDates, QString *out) const
+{
+    int64_t sourceRow = 0;
+    return !cellsOf(row, &sourceRow) && source_ && source_->plainText(sourceRow, column, withDates, out);
+}
+
 std::vector<Value> RowSet::rowValues(int64_t row) const
 {
     std::vector<Value> values;

@@ -30,6 +30,10 @@ public:
     virtual ~RowSource() = default;
     virtual int64_t rowCount() const = 0;
     virtual Value value(int64_t row, int column) const = 0;
+    // The cell's text straight from the engine's result, where it is the very
+    // text its value gives as a string (a null: empty); `withDates` lets dates
+    // in the default format count. False where only the value can say.
+    virtual bool plainText(int64_t, int, bool, QString *) const { return false; }
 };
 
 // A whole result held in memory, row after row: the client-side cursor's rows.
@@ -53,6 +57,9 @@ public:
     int columnCount() const { return int(columns.size()); }
     int64_t rowCount() const;
     Value value(int64_t row, int column) const;
+    // RowSource::plainText of a row kept as the engine gave it; false for rows
+    // changed or added since.
+    bool plainText(int64_t row, int column, bool withDates, QString *out) const;
     // The row's values, columnCount() of them.
     std::vector<Value> rowValues(int64_t row) const;
 

@@ -1,4 +1,5 @@
 #include "core/base64.h"
+#include "core/date_text.h"
 #include "core/object_encoding.h"
 #include "core/ole_file.h"
 #include "data/ado_recordset.h"
@@ -183,6 +184,87 @@ TEST_P(AdoRecordsetTextTest, SumsAndAverages)
     EXPECT_EQ(rs.AverageField(QStringLiteral("k"), 2), QString());
     rs.Close();
     EXPECT_EQ(rs.SumField(QStringLiteral("k"), 2), QString());
+}
+
+// The text a field's value gives as a string (the way GetFieldString makes it
+// when it has to go through the value).
+QString valueText(const platform::db::Value &v)
+{
+    using platform::db::VarType;
+    switch (v.type()) {
+    case VarType::Empty:
+    case VarType::Null:
+        return QString();
+    case VarType::Date:
+        return FormatOleDate(v.real());
+    case VarType::BStr:
+        return v.text();
+    default:
+        return QString::number(v.integer());
+    }
+}
+
+// Fields are read as the engine's own text where that is the value's text:
+// the same texts, at the edges of each kind, and the edited value during and
+// after an edit of the row.
+TEST_P(AdoRecordsetTextTest, StringsReadAsTheEngineGaveThemMatchTheirValues)
+{
+    exec(pick("create table plain(k int primary key, i int, b bigint, s smallint, t Text(20), c Text(5), d DateTime)",
+              "create table plain(k int primary key, i int, b bigint, s smallint, t varchar(20), c char(5), d timestamp)"));
+    exec(QStringLiteral(
+        "insert into plain values(1, -2147483648, -9223372036854775807, -32768, ' spaced ', 'ab', '1000-01-01 00:00:00')\r\ngo\r\n"
+        "insert into plain values(2, 2147483647, 9223372036854775807, 32767, '', 'abcde', '9999-12-31 23:59:59')\r\ngo\r\n"
+        "insert into plain values(3, 0, 0, 0, '汉字', null, '2000-02-29 12:00:01')\r\ngo\r\n"
+        "insert into plain values(4, null, null, null, null, null, '2013-03-05 14:07:09.5')\r\ngo\r\n"
+        "insert into plain values(5, 1, 1, 1, 'x', 'x', '0999-06-15 08:30:00')\r\ngo\r\n"
+        "insert into plain values(6, 1, 1, 1, 'x', 'x', '1899-12-30 00:00:00')\r\ngo\r\n"
+        "insert into plain values(7, 1, 1, 1, 'x', 'x', null)"));
+    CADORecordset rs(db);
+    VESK_DB_ASSERT(rs, OpenQuery(QStringLiteral("select * from plain order by k")));
+    ASSERT_EQ(rs.GetRecordCount(), 7);
+    int rows = 0;
+    for (; !rs.IsEof(); rs.MoveNext(), ++rows) {
+        for (int i = 0; i < rs.GetFieldCount(); ++i) {
+            platform::db::Value value;
+            ASSERT_TRUE(rs.GetFieldValue(i, &value));
+            QString byIndex, byName;
+            ASSERT_TRUE(rs.GetFieldString(i, byIndex));
+            ASSERT_TRUE(rs.GetFieldString(rs.GetFieldName(i), byName));
+            EXPECT_EQ(byIndex, valueText(value)) << "row " << rows << " field " << i;
+            EXPECT_EQ(byName, byIndex) << "row " << rows << " field " << i;
+        }
+        // Another date format goes through the value.
+        QString dateOnly;
+        ASSERT_TRUE(rs.GetFieldString(6, dateOnly, DateOnlyFormat()));
+        platform::db::Value date;
+        ASSERT_TRUE(rs.GetFieldValue(6, &date));
+        EXPECT_EQ(dateOnly, date.type() == platform::db::VarType::Date ? FormatOleDate(date.real(), DateOnlyFormat())
+                                                                         : QString());
+    }
+    EXPECT_EQ(rows, 7);
+
+    // An edit of the row shows its own values, pending and after the update.
+    rs.MoveFirst();
+    QString text;
+    rs.EditMode = CADORecordset::EditInProgress;
+    VESK_DB_ASSERT(rs, SetFieldString(QStringLiteral("t"), QStringLiteral("changed")));
+    VESK_DB_ASSERT(rs, SetFieldInt(QStringLiteral("i"), 5));
+    ASSERT_TRUE(rs.GetFieldString(4, text));
+    EXPECT_EQ(text, QStringLiteral("changed"));
+    ASSERT_TRUE(rs.GetFieldString(QStringLiteral("i"), text));
+    EXPECT_EQ(text, QStringLiteral("5"));
+    VESK_DB_ASSERT(rs, Update());
+    ASSERT_TRUE(rs.GetFieldString(4, text));
+    EXPECT_EQ(text, QStringLiteral("changed"));
+    rs.MoveNext();
+    rs.EditMode = CADORecordset::EditInProgress;
+    VESK_DB_ASSERT(rs, SetFieldString(QStringLiteral("t"), QStringLiteral("dropped")));
+    rs.CancelUpdate();
+    ASSERT_TRUE(rs.GetFieldString(4, text));
+    EXPECT_EQ(text, QString()); // row 2's own empty text
+    rs.MoveFirst();
+    ASSERT_TRUE(rs.GetFieldString(1, text));
+    EXPECT_EQ(text, QStringLiteral("5"));
 }
 
 } // namespace

@@ -115,8 +115,17 @@ TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
         int moment;
         const char *trigger;
         QList<QPair<QString, QString>> items;
+        // A calculation after the insert, its query and the control receiving it.
+        const char *calculation = nullptr;
+        const char *receiver = "orderForm";
+        const char *told = nullptr; // what the message says
     } cases[] = {
         {"failing after-insert trigger", TriggerMoment::AfterInsert, "insert into no_such_table values(1)", {{"No", "B"}}},
+        {"failing after-insert trigger before a calculation", TriggerMoment::AfterInsert,
+         "insert into no_such_table values(2)", {{"No", "B"}}, "select 1 as N"},
+        {"failing calculation query", -1, "", {{"No", "B"}}, "select N from no_such_table", "orderForm", "no_such_table"},
+        {"calculation for a row the request does not name", -1, "", {{"No", "B"}}, "select 1 as N", "otherForm",
+         "计算结果的接收行无效"},
         {"unreadable date", -1, "", {{"No", "B"}, {"Made", "2013-02-30"}}},
         {"date that is no date", -1, "", {{"No", "B"}, {"Made", "yesterday"}}},
         {"value that is no number outside quotes", TriggerMoment::BeforeInsert,
@@ -125,13 +134,23 @@ TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        exec("delete from TheTrigger");
+        exec("delete from TheTrigger\r\ngo\r\ndelete from SQLCal");
         addTrigger(7, "orderForm", TriggerMoment::BeforeSave, "insert into audit(Note) values('ran')");
         if (c.moment >= 0)
             addTrigger(7, "orderForm", c.moment, c.trigger);
+        if (c.calculation)
+            addCalculation(7, "orderForm", 6, c.calculation, "Amount=N", c.receiver);
         const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", c.items));
         EXPECT_EQ(reply->Status, 0);
         EXPECT_FALSE(reply->Message.isEmpty());
+        // A failing statement is told in its own words, whenever it was sent.
+        if (c.moment == TriggerMoment::AfterInsert) {
+            EXPECT_TRUE(reply->Message.endsWith(QStringLiteral("SQL=") + QLatin1String(c.trigger)))
+                << qPrintable(reply->Message);
+        }
+        if (c.told) {
+            EXPECT_TRUE(reply->Message.contains(QString::fromUtf8(c.told))) << qPrintable(reply->Message);
+        }
         EXPECT_TRUE(reply->NewKey.isEmpty());
         EXPECT_EQ(count("orders"), 0);
         EXPECT_EQ(count("audit"), 0);

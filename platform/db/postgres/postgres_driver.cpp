@@ -7,6 +7,7 @@
 #include "platform/db/postgres/postgres_statement.h"
 #include "platform/db/postgres/postgres_types.h"
 #include "platform/db/schema_generation.h"
+#include "platform/db/statement_failure.h"
 #include "platform/db/statement_screen.h"
 #include "platform/db/table_facts.h"
 
@@ -14,6 +15,9 @@
 #include <QTimeZone>
 
 #include <libpq-fe.h>
+
+#include <optional>
+#include <thread>
 
 namespace platform::db {
 
@@ -130,6 +134,9 @@ public:
         facts_.clear();
         role_ = Role::None;
         beginPending_ = false;
+        held_.clear();
+        failed_.reset();
+        afterRead_ = AfterRead();
     }
 
     bool isOpen() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
@@ -144,98 +151,90 @@ public:
         if (!conn_)
             return objectClosed(error, QStringLiteral("ADODB.Connection"));
         const QByteArray text = sql.toUtf8();
+        if (ResultPtr kept = takeAfterRead(text, params))
+            return handle(kept, rows, producedRows, affected, error);
         const bool control = isTransactionControl(text);
-        // BEGIN waits for the transaction's first statement and goes with it;
-        // a transaction that ran nothing ends without a word to the server.
-        if (control && beginPending_) {
-            if (endsTransaction(text)) {
-                beginPending_ = false;
-                return true;
-            }
-            if (!flushBegin(error))
-                return false;
-        } else if (control && !restricted_ && isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
-            beginPending_ = true;
-            return true;
-        }
+        if (failed_ && !(control && rollsBack(text)))
+            return failWith(*failed_, error);
+        if (control)
+            return transactionControl(text, error);
         const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         if (restricted_)
             return inTransaction ? restrictedInTransaction(text, params, rows, producedRows, affected, error)
                                  : restrictedAlone(text, params, rows, producedRows, affected, error);
+        if (!inTransaction) {
+            ResultPtr result(run(text, params));
+            return handle(result, rows, producedRows, affected, error);
+        }
         // Inside a transaction a failing statement undoes only itself, as on SQL
         // Server and Jet: PostgreSQL would otherwise refuse every later statement
-        // and turn the caller's commit into a silent rollback.
-        const bool guarded = inTransaction && !control;
-        if (guarded && pipelines(sql, params))
-            return guardedInPipeline(text, params, sql.contains(u';'), rows, producedRows, affected, error);
-        if (guarded) {
-            QByteArray opening = beginPending_ ? "begin; " : "";
-            beginPending_ = false;
-            // The connection's own statements run with its full rights.
-            const bool leavesRole = role_ != Role::None;
+        // and turn the caller's commit into a silent rollback. A statement whose
+        // failure ends the transaction anyway needs no savepoint.
+        const bool mayHoldMore = sql.contains(u';');
+        if (pipelines(sql, params)) {
+            if (failureEndsTransaction() && !mayHoldMore)
+                return unguardedInPipeline(text, params, rows, producedRows, affected, error);
+            return guardedInPipeline(text, params, mayHoldMore, rows, producedRows, affected, error);
+        }
+        if (!sendHeld(error) || !flushBegin(error))
+            return false;
+        // The connection's own statements run with its full rights.
+        const bool leavesRole = role_ != Role::None;
+        const QByteArray opening = leavesRole ? kLeaveRole + "; " + kSavepoint : kSavepoint;
+        if (!command(opening.constData(), error)) {
             if (leavesRole)
-                opening += kLeaveRole + "; ";
-            if (!command((opening + kSavepoint).constData(), error)) {
-                if (leavesRole)
-                    role_ = Role::Unknown;
-                return false;
-            }
-            role_ = Role::None;
+                role_ = Role::Unknown;
+            return false;
         }
+        role_ = Role::None;
         ResultPtr result(run(text, params));
-        // COMMIT of a transaction the server had already given up answers "ROLLBACK".
-        const bool rolledBack = result && text.trimmed().compare("commit", Qt::CaseInsensitive) == 0
-                                && qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0;
-        bool ok = handle(result, rows, producedRows, affected, error);
-        if (ok && rolledBack)
-            ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("The transaction was rolled back."));
-        if (guarded) {
-            Error ignored;
-            command(ok ? kRelease.constData() : kUndo.constData(), &ignored);
-        }
-        if (control)
-            afterTransactionControl(text);
+        const bool ok = handle(result, rows, producedRows, affected, error);
+        Error ignored;
+        command(ok ? kRelease.constData() : kUndo.constData(), &ignored);
         return ok;
+    }
+
+    bool executeLater(const QString &sql, Error *error) override
+    {
+        if (!conn_)
+            return objectClosed(error, QStringLiteral("ADODB.Connection"));
+        const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        if (inTransaction && !failed_ && !restricted_ && pipelines(sql, {}) && !sql.contains(u';')) {
+            afterRead_.result.reset();
+            held_.push_back(sql.toUtf8());
+            return true;
+        }
+        const FailureEndsTransaction ends;
+        return execute(sql, {}, nullptr, nullptr, nullptr, error);
+    }
+
+    void readAfterTransaction(const QString &sql) override
+    {
+        afterRead_ = AfterRead();
+        afterRead_.text = sql.toUtf8();
+        afterRead_.thread = std::this_thread::get_id();
     }
 
     void executeBatch(std::vector<BatchQuery> &queries) override
     {
-        // Inside a transaction each would need a savepoint of its own.
-        if (!conn_ || restricted_ || beginPending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE || queries.size() < 2) {
+        if (!conn_ || restricted_ || failed_ || queries.size() < 2) {
             Driver::executeBatch(queries);
             return;
         }
         std::vector<QByteArray> texts;
         texts.reserve(queries.size());
         for (BatchQuery &q : queries) {
-            if (!pipelines(q.sql, q.params)) {
+            if (!pipelines(q.sql, q.params) || q.sql.contains(u';')) {
                 Driver::executeBatch(queries);
                 return;
             }
             texts.push_back(q.sql.toUtf8());
         }
-        // One implicit transaction for all of them. Should one fail, that
-        // transaction undoes the others too: then each runs again on its own.
-        std::vector<PipelineStep> steps;
-        for (size_t i = 0; i < queries.size(); ++i)
-            steps.push_back({texts[i], &queries[i].params});
-        std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
-        for (size_t i = 0; i < queries.size(); ++i) {
-            const ExecStatusType status = results[i] ? PQresultStatus(results[i].get()) : PGRES_FATAL_ERROR;
-            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-                for (BatchQuery &q : queries) {
-                    q.rows.clear();
-                    q.produced = false;
-                }
-                Driver::executeBatch(queries);
-                return;
-            }
-        }
-        for (size_t i = 0; i < queries.size(); ++i) {
-            BatchQuery &q = queries[i];
-            q.ok = handle(results[i], &q.rows, &q.produced, nullptr, &q.error);
-        }
+        afterRead_.result.reset();
+        if (beginPending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            batchInTransaction(queries, texts);
+        else
+            batchAlone(queries, texts);
     }
 
     bool tables(RowSet *out, Error *error) override
@@ -339,7 +338,10 @@ public:
 
     bool setStatementTimeout(int milliseconds, Error *error) override
     {
-        if (!flushBegin(error))
+        afterRead_.result.reset();
+        if (failed_)
+            return failWith(*failed_, error);
+        if (!sendHeld(error) || !flushBegin(error))
             return false;
         timeoutMs_ = milliseconds;
         return command(QByteArray("set statement_timeout = ") + QByteArray::number(milliseconds), error);
@@ -355,6 +357,93 @@ private:
         return fail(error, hr::kUnspecified, kSource, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
     }
 
+    // Outside a transaction: one implicit transaction for all of them. Should
+    // one fail, that transaction undoes the others too: then each runs again
+    // on its own.
+    void batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
+    {
+        std::vector<PipelineStep> steps;
+        for (size_t i = 0; i < queries.size(); ++i)
+            steps.push_back({texts[i], &queries[i].params});
+        std::vector<ResultPtr> results;
+        postgres::runPipeline(conn_, steps, &results);
+        for (size_t i = 0; i < queries.size(); ++i) {
+            if (!succeeded(results[i])) {
+                for (BatchQuery &q : queries) {
+                    q.rows.clear();
+                    q.produced = false;
+                }
+                Driver::executeBatch(queries);
+                return;
+            }
+        }
+        for (size_t i = 0; i < queries.size(); ++i) {
+            BatchQuery &q = queries[i];
+            q.ok = handle(results[i], &q.rows, &q.produced, nullptr, &q.error);
+        }
+    }
+
+    // Inside a transaction each query has its savepoint, all in one round
+    // trip; after a failure, undone to its savepoint, the queries after it run
+    // on their own. Where a failure ends the transaction there are no
+    // savepoints, and the queries after a failure fail with it.
+    void batchInTransaction(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
+    {
+        const bool guarded = !failureEndsTransaction();
+        std::vector<PipelineStep> steps;
+        const Role none = Role::None;
+        const Opening opening = openPipeline(&steps, &none, false);
+        std::vector<size_t> at;
+        for (size_t i = 0; i < queries.size(); ++i) {
+            if (guarded)
+                steps.push_back({kSavepoint});
+            at.push_back(steps.size());
+            steps.push_back({texts[i], &queries[i].params});
+            if (guarded)
+                steps.push_back({kRelease});
+        }
+        std::vector<ResultPtr> results;
+        postgres::runPipeline(conn_, steps, &results);
+        Error error;
+        if (!opened(opening, steps, results, &error)) {
+            for (BatchQuery &q : queries) {
+                q.ok = false;
+                q.error = error;
+            }
+            return;
+        }
+        size_t failed = queries.size();
+        for (size_t i = 0; i < queries.size() && failed == queries.size(); ++i) {
+            if (!succeeded(results[at[i]]))
+                failed = i;
+        }
+        if (failed < queries.size()) {
+            BatchQuery &q = queries[failed];
+            q.ok = handle(results[at[failed]], &q.rows, &q.produced, nullptr, &q.error);
+            if (guarded) {
+                Error ignored;
+                command(kUndo.constData(), &ignored);
+            } else {
+                failed_ = q.error;
+            }
+        }
+        // Rows are read once the transaction is sound again: their columns'
+        // names may need the catalogue.
+        for (size_t i = 0; i < failed; ++i) {
+            BatchQuery &q = queries[i];
+            q.ok = handle(results[at[i]], &q.rows, &q.produced, nullptr, &q.error);
+        }
+        for (size_t i = failed + 1; i < queries.size(); ++i) {
+            BatchQuery &q = queries[i];
+            if (guarded) {
+                q.ok = execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
+            } else {
+                q.ok = false;
+                q.error = *failed_;
+            }
+        }
+    }
+
     // Sends a BEGIN that waits for its first statement.
     bool flushBegin(Error *error)
     {
@@ -364,52 +453,215 @@ private:
         return command("begin", error);
     }
 
-    // The steps that open a guarded statement: a BEGIN that waits, the role
-    // statement when one is given, the savepoint. Gives how many.
-    size_t openGuard(std::vector<PipelineStep> *steps, const QByteArray *roleStatement)
+    static bool succeeded(const ResultPtr &result)
     {
+        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY;
+    }
+
+    static bool rollsBack(const QByteArray &text) { return text.trimmed().left(8).toLower() == "rollback"; }
+    static bool isCommit(const QByteArray &text) { return text.trimmed().compare("commit", Qt::CaseInsensitive) == 0; }
+
+    static bool failWith(const Error &reason, Error *error)
+    {
+        if (error)
+            *error = reason;
+        return false;
+    }
+
+    // Where the steps that open a statement's pipeline lie: a BEGIN that
+    // waits, the held statements (with the connection's full rights), the
+    // role the statement runs in and its savepoint; `count` steps in all.
+    struct Opening {
+        size_t count = 0;
+        size_t heldFrom = 0, heldTo = 0; // the held statements' steps
+        bool held = false;
+        bool changesRole = false;
+        Role role = Role::None; // in force once they all ran
+    };
+
+    // Appends the opening steps; `wanted` is the role the statement needs
+    // (none: whatever is in force after the held statements).
+    Opening openPipeline(std::vector<PipelineStep> *steps, const Role *wanted, bool savepoint)
+    {
+        Opening o;
+        o.role = role_;
         if (beginPending_)
             steps->push_back({"begin"});
         beginPending_ = false;
-        if (roleStatement)
-            steps->push_back({*roleStatement});
-        steps->push_back({kSavepoint});
-        return steps->size();
+        if (!held_.empty()) {
+            if (o.role != Role::None) {
+                steps->push_back({kLeaveRole});
+                o.role = Role::None;
+                o.changesRole = true;
+            }
+            o.heldFrom = steps->size();
+            for (const QByteArray &statement : held_)
+                steps->push_back({statement});
+            o.heldTo = steps->size();
+            held_.clear();
+            o.held = true;
+        }
+        if (wanted && *wanted != o.role) {
+            steps->push_back({*wanted == Role::Restricted ? setRole_ : kLeaveRole});
+            o.role = *wanted;
+            o.changesRole = true;
+        }
+        if (savepoint)
+            steps->push_back({kSavepoint});
+        o.count = steps->size();
+        return o;
     }
 
-    // Whether the opening steps all ran; when one failed after a role
-    // statement was sent, the role in force is not known.
-    bool opened(std::vector<ResultPtr> &results, size_t count, bool changedRole, Error *error)
+    // Whether the opening steps all ran. When one failed after a role
+    // statement was sent the role in force is not known; held statements that
+    // failed (or never ran) fail the transaction.
+    bool opened(const Opening &o, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> &results,
+                Error *error)
     {
-        for (size_t k = 0; k < count; ++k) {
-            if (!handle(results[k], nullptr, nullptr, nullptr, error)) {
-                if (changedRole)
+        for (size_t k = 0; k < o.count; ++k) {
+            Error reason;
+            if (!handle(results[k], nullptr, nullptr, nullptr, &reason)) {
+                if (o.changesRole)
                     role_ = Role::Unknown;
-                return false;
+                if (k >= o.heldFrom && k < o.heldTo)
+                    reason.statement = QString::fromUtf8(steps[k].text);
+                if (o.held)
+                    failed_ = reason;
+                return failWith(reason, error);
             }
         }
+        if (o.changesRole && o.role == Role::Restricted)
+            roleTaken_ = true;
+        role_ = o.role;
         return true;
     }
 
+    // Sends the held statements on their own, in one round trip.
+    bool sendHeld(Error *error)
+    {
+        if (held_.empty())
+            return true;
+        std::vector<PipelineStep> steps;
+        const Opening o = openPipeline(&steps, nullptr, false);
+        std::vector<ResultPtr> results;
+        postgres::runPipeline(conn_, steps, &results);
+        return opened(o, steps, results, error);
+    }
+
+    bool transactionControl(const QByteArray &text, Error *error)
+    {
+        // BEGIN waits for the transaction's first statement and goes with it;
+        // a transaction that ran nothing ends without a word to the server.
+        if (beginPending_ && held_.empty() && endsTransaction(text)) {
+            beginPending_ = false;
+            return true;
+        }
+        if (!beginPending_ && !restricted_ && isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+            beginPending_ = true;
+            return true;
+        }
+        if (isCommit(text) && (!held_.empty() || readsAfter()))
+            return commitInPipeline(text, error);
+        // Held statements run before a savepoint, its release or a rollback.
+        Error heldFailure;
+        if (!sendHeld(&heldFailure) && !rollsBack(text))
+            return failWith(heldFailure, error);
+        if (!flushBegin(error))
+            return false;
+        ResultPtr result(PQexec(conn_, text.constData()));
+        // COMMIT of a transaction the server had already given up answers "ROLLBACK".
+        const bool rolledBack = result && isCommit(text) && qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0;
+        bool ok = handle(result, nullptr, nullptr, nullptr, error);
+        if (ok && rolledBack)
+            ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("The transaction was rolled back."));
+        // A rollback (to any savepoint there is: none is made after a failure)
+        // undoes a failure.
+        if (ok && rollsBack(text) && PQtransactionStatus(conn_) != PQTRANS_INERROR)
+            failed_.reset();
+        afterTransactionControl(text);
+        return ok;
+    }
+
+    bool readsAfter() const
+    {
+        return !afterRead_.text.isEmpty() && afterRead_.thread == std::this_thread::get_id();
+    }
+
+    // The held statements, the COMMIT and the query read after it, in one
+    // round trip. A held statement that fails leaves the transaction open,
+    // failed.
+    bool commitInPipeline(const QByteArray &text, Error *error)
+    {
+        std::vector<PipelineStep> steps;
+        const Opening o = openPipeline(&steps, nullptr, false);
+        const size_t at = steps.size();
+        const bool reads = readsAfter();
+        steps.push_back({text, nullptr, reads});
+        if (reads)
+            steps.push_back({afterRead_.text});
+        std::vector<ResultPtr> results;
+        postgres::runPipeline(conn_, steps, &results);
+        bool ok = opened(o, steps, results, error);
+        if (ok) {
+            const bool rolledBack = results[at] && qstrcmp(PQcmdStatus(results[at].get()), "ROLLBACK") == 0;
+            ok = handle(results[at], nullptr, nullptr, nullptr, error);
+            if (ok && rolledBack)
+                ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("The transaction was rolled back."));
+        }
+        afterTransactionControl(text);
+        if (ok && reads && PQtransactionStatus(conn_) == PQTRANS_IDLE)
+            afterRead_.result = std::move(results[at + 1]);
+        return ok;
+    }
+
+    // The result read after the transaction's end, when this statement is that
+    // query; any other statement drops it.
+    ResultPtr takeAfterRead(const QByteArray &text, const std::vector<Value> &params)
+    {
+        ResultPtr kept = std::move(afterRead_.result);
+        if (kept && text == afterRead_.text && params.empty() && !restricted_
+            && afterRead_.thread == std::this_thread::get_id() && !beginPending_
+            && PQtransactionStatus(conn_) == PQTRANS_IDLE)
+            return kept;
+        return nullptr;
+    }
+
+    // A statement whose failure ends the transaction: no savepoint, in one
+    // round trip with what was held; its failure fails the transaction.
+    bool unguardedInPipeline(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                             bool *producedRows, int64_t *affected, Error *error)
+    {
+        std::vector<PipelineStep> steps;
+        const Role none = Role::None;
+        const Opening o = openPipeline(&steps, &none, false);
+        steps.push_back({text, &params});
+        std::vector<ResultPtr> results;
+        postgres::runPipeline(conn_, steps, &results);
+        Error reason;
+        if (opened(o, steps, results, &reason) && handle(results[o.count], rows, producedRows, affected, &reason))
+            return true;
+        failed_ = reason;
+        return failWith(reason, error);
+    }
+
     // The statement between a savepoint and its release, all three (and a
-    // BEGIN that waits) in one round trip; a failure is undone to the
-    // savepoint in a second one.
+    // BEGIN that waits and the held statements) in one round trip; a failure
+    // is undone to the savepoint in a second one.
     bool guardedInPipeline(const QByteArray &text, const std::vector<Value> &params, bool mayHoldMore, RowSet *rows,
                            bool *producedRows, int64_t *affected, Error *error)
     {
         std::vector<PipelineStep> steps;
         // The connection's own statements run with its full rights.
-        const bool leavesRole = role_ != Role::None;
-        const size_t k = openGuard(&steps, leavesRole ? &kLeaveRole : nullptr);
+        const Role none = Role::None;
+        const Opening o = openPipeline(&steps, &none, true);
         steps.push_back({text, &params});
         steps.push_back({kRelease});
         std::vector<ResultPtr> results;
         postgres::runPipeline(conn_, steps, &results);
-        if (!opened(results, k, leavesRole, error))
+        if (!opened(o, steps, results, error))
             return false;
-        if (leavesRole)
-            role_ = Role::None;
-        ResultPtr &statement = results[k];
+        ResultPtr &statement = results[o.count];
         const bool syntax = statement && qstrcmp(PQresultErrorField(statement.get(), PG_DIAG_SQLSTATE), "42601") == 0;
         if (handle(statement, rows, producedRows, affected, error))
             return true;
@@ -471,19 +723,16 @@ private:
                                  bool *producedRows, int64_t *affected, Error *error)
     {
         std::vector<PipelineStep> steps;
-        const bool takesRole = role_ != Role::Restricted;
-        const size_t k = openGuard(&steps, takesRole ? &setRole_ : nullptr);
+        const Role restricted = Role::Restricted;
+        const Opening o = openPipeline(&steps, &restricted, true);
+        const size_t k = o.count;
         steps.push_back({text, &params});
         steps.push_back({roleCheck_});
         steps.push_back({kRelease});
         std::vector<ResultPtr> results;
         postgres::runPipeline(conn_, steps, &results);
-        if (!opened(results, k, takesRole, error))
+        if (!opened(o, steps, results, error))
             return false;
-        if (takesRole) {
-            role_ = Role::Restricted;
-            roleTaken_ = true;
-        }
         bool ok = handle(results[k], rows, producedRows, affected, error);
         if (ok)
             ok = roleKept(results[k + 1], error);
@@ -617,17 +866,21 @@ private:
                                  "select c.relname, a.attnum, a.attname from pg_class c "
                                  "join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 where c.oid = $1::oid",
                                  1, nullptr, values, nullptr, nullptr, 0));
-        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
-            for (int i = 0; i < PQntuples(r.get()); ++i) {
-                names.table = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
-                names.columns.insert(atoi(PQgetvalue(r.get(), i, 1)), QString::fromUtf8(PQgetvalue(r.get(), i, 2)));
-            }
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            // Asked again next time (in a failed transaction, say).
+            unknownNames_ = TableNames();
+            return unknownNames_;
+        }
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            names.table = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+            names.columns.insert(atoi(PQgetvalue(r.get(), i, 1)), QString::fromUtf8(PQgetvalue(r.get(), i, 2)));
         }
         return *names_.insert(table, names);
     }
 
     PGconn *conn_ = nullptr;
     QHash<Oid, TableNames> names_;
+    TableNames unknownNames_;
     uint64_t namesGeneration_ = schemaGeneration();
     TableFacts facts_;
     bool beginPending_ = false; // BEGIN goes with the transaction's first statement
@@ -638,6 +891,17 @@ private:
     Role role_ = Role::None;
     bool roleTaken_ = false; // the current transaction took the role at some time
     int timeoutMs_ = 0;
+    // Statements whose failure ends the transaction, sent with the next one.
+    std::vector<QByteArray> held_;
+    // Why the transaction failed at a statement without a savepoint: every
+    // statement but a rollback fails with it until a rollback undoes it.
+    std::optional<Error> failed_;
+    // The query a transaction's end brings along, for the thread that asked.
+    struct AfterRead {
+        QByteArray text;
+        std::thread::id thread;
+        ResultPtr result;
+    } afterRead_;
 };
 
 } // namespace

@@ -24,4 +24,21 @@ Value ResultRows::value(int64_t row, int column) const
     return cellValue(PQgetvalue(res, r, column), PQgetlength(res, r, column), types_[size_t(column)]);
 }
 
+bool ResultRows::plainText(int64_t row, int column, bool withDates, QString *out) const
+{
+    PGresult *res = result_.get();
+    const int r = int(row);
+    if (PQgetisnull(res, r, column)) {
+        out->clear();
+        return true;
+    }
+    const Oid type = types_[size_t(column)];
+    const char *text = PQgetvalue(res, r, column);
+    const int length = PQgetlength(res, r, column);
+    if (!cellTextIsValueText(text, length, type, withDates))
+        return false;
+    *out = QString::fromUtf8(text, length);
+    return true;
+}
+
 } // namespace platform::db::postgres

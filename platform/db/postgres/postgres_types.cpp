@@ -191,4 +191,48 @@ Value cellValue(const char *text, int length, Oid type)
     }
 }
 
+namespace {
+
+// "YYYY-MM-DD HH:MM:SS", the year from 1000: a value's own text of a whole
+// second in the default date format.
+bool plainTimestamp(const char *t, int length)
+{
+    if (length != 19 || t[0] < '1' || t[0] > '9')
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
+        if (expected == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != expected)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool cellTextIsValueText(const char *text, int length, Oid type, bool withDates)
+{
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return true;
+    case kTimestamp:
+        return withDates && plainTimestamp(text, length);
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+    case kMoney:
+    case kBool:
+    case kDate:
+    case kTime:
+    case kTimetz:
+    case kTimestamptz:
+    case kBytea:
+        return false;
+    default:
+        return true; // read as text
+    }
+}
+
 } // namespace platform::db::postgres

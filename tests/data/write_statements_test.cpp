@@ -1,0 +1,160 @@
+// Statements of writes that stop at their first failure: held and sent with the
+// next statement, run without savepoints, and the read that a commit brings along.
+#include "data/ado_connection.h"
+#include "data/ado_recordset.h"
+#include "data/last_database_error.h"
+#include "database_fixture.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement_failure.h"
+
+namespace {
+
+using vesk::test::DatabaseTest;
+
+class WriteStatementsTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        exec(QStringLiteral("create table t(id int primary key)\r\ngo\r\ncreate table u(n int)"));
+    }
+    QString scalar(const QString &sql)
+    {
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(sql)) << qPrintable(rs.GetLastErrorText());
+        return rs.IsOpen() && !rs.IsEof() ? rs.GetFieldTextAt(0, 6, 1) : QString();
+    }
+    platform::db::Connection &connection() { return *db.GetConnection(); }
+};
+VESK_DATABASE_TEST_SUITE(WriteStatementsTest);
+
+// A held statement runs before the next one; its failure is told with its own
+// SQL by the next statement (or at once where nothing is held), and nothing of
+// the write survives the rollback.
+TEST_P(WriteStatementsTest, AHeldStatementsFailureEndsTheWriteWithItsOwnWords)
+{
+    VESK_DB_ASSERT(db, BeginTrans());
+    VESK_DB_ASSERT(db, ExecuteLater(QStringLiteral("insert into t values(1)")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")), "1");
+
+    const bool held = db.ExecuteLater(QStringLiteral("insert into t values(1)"));
+    EXPECT_EQ(held, onPostgres()); // PostgreSQL holds it; SQLite runs it at once
+    if (held) {
+        EXPECT_FALSE(db.Execute(QStringLiteral("insert into u values(1)")));
+    }
+    const QString failure = LastDatabaseError();
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("\n\tSQL=insert into t values(1)"))) << qPrintable(failure);
+    if (onPostgres()) {
+        // Every later statement and the commit fail with the same words.
+        EXPECT_FALSE(db.Execute(QStringLiteral("insert into u values(2)")));
+        EXPECT_EQ(LastDatabaseError(), failure);
+        EXPECT_FALSE(db.CommitTrans());
+        EXPECT_EQ(LastDatabaseError(), failure);
+    }
+    VESK_DB_ASSERT(db, RollbackTrans());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")), "0");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from u")), "0");
+
+    // Held statements that succeed travel with the commit.
+    VESK_DB_ASSERT(db, BeginTrans());
+    VESK_DB_ASSERT(db, ExecuteLater(QStringLiteral("insert into t values(2)\r\ngo\r\ninsert into u values(2)")));
+    VESK_DB_ASSERT(db, CommitTrans());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")) + scalar(QStringLiteral("select count(*) from u")),
+              "11");
+
+    // Outside a transaction a statement runs at once.
+    EXPECT_FALSE(db.ExecuteLater(QStringLiteral("insert into t values(2)")));
+    VESK_DB_ASSERT(db, ExecuteLater(QStringLiteral("insert into t values(3)")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")), "2");
+}
+
+// Held statements go before a nested level begins or ends: one that fails
+// then fails that step, and a rollback to a level begun before a failure
+// lets the transaction go on.
+TEST_P(WriteStatementsTest, NestedLevelsSeeHeldStatementsAndRollBackFailuresBegunInside)
+{
+    VESK_DB_ASSERT(db, BeginTrans());
+    VESK_DB_ASSERT(db, ExecuteLater(QStringLiteral("insert into t values(1)")));
+    VESK_DB_ASSERT(db, BeginTrans());
+    {
+        const platform::db::FailureEndsTransaction ends;
+        VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into u values(1)")));
+        EXPECT_FALSE(db.Execute(QStringLiteral("insert into t values(1)")));
+        // PostgreSQL's transaction failed with it; SQLite undid the statement alone.
+        EXPECT_EQ(db.Execute(QStringLiteral("insert into u values(2)")), !onPostgres());
+    }
+    VESK_DB_ASSERT(db, RollbackTrans());
+    VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into u values(3)")));
+    VESK_DB_ASSERT(db, CommitTrans());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")), "1");
+    EXPECT_EQ(scalar(QStringLiteral("select sum(n) from u")), "3");
+
+    // A held failure fails the beginning of a nested level.
+    VESK_DB_ASSERT(db, BeginTrans());
+    if (db.ExecuteLater(QStringLiteral("insert into t values(1)"))) {
+        EXPECT_FALSE(db.BeginTrans());
+        EXPECT_TRUE(LastDatabaseError().endsWith(QStringLiteral("SQL=insert into t values(1)")))
+            << qPrintable(LastDatabaseError());
+    }
+    VESK_DB_ASSERT(db, RollbackTrans());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")), "1");
+}
+
+// Inside a FailureEndsTransaction scope a batch stops at its failure on
+// PostgreSQL; the queries before it keep their rows.
+TEST_P(WriteStatementsTest, ABatchWhoseFailureEndsTheTransactionStopsThere)
+{
+    exec(QStringLiteral("insert into t values(5)"));
+    VESK_DB_ASSERT(db, BeginTrans());
+    std::vector<platform::db::BatchQuery> batch(3);
+    batch[0].sql = QStringLiteral("select id from t");
+    batch[1].sql = QStringLiteral("select n from nosuch");
+    batch[2].sql = QStringLiteral("select count(*) from u");
+    {
+        const platform::db::FailureEndsTransaction ends;
+        connection().executeBatch(batch);
+    }
+    ASSERT_TRUE(batch[0].ok) << qPrintable(batch[0].error.description);
+    ASSERT_EQ(batch[0].rows.rowCount(), 1);
+    EXPECT_EQ(batch[0].rows.value(0, 0).integer(), 5);
+    EXPECT_FALSE(batch[1].ok);
+    EXPECT_EQ(batch[2].ok, !onPostgres());
+    if (onPostgres()) {
+        EXPECT_EQ(batch[2].error.description, batch[1].error.description);
+    }
+    VESK_DB_ASSERT(db, RollbackTrans());
+    VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into u values(1)")));
+}
+
+// The read a transaction's end brings along answers the thread's next
+// statement when it is that query, with what the commit left; any other
+// statement in between makes it read again.
+TEST_P(WriteStatementsTest, TheReadAfterACommitIsTakenOnlyByTheSameQueryNext)
+{
+    const QString count = QStringLiteral("select count(*) from t");
+    connection().readAfterTransaction(count);
+    for (const int id : {1, 2}) {
+        VESK_DB_ASSERT(db, BeginTrans());
+        VESK_DB_ASSERT(db, ExecuteLater(QStringLiteral("insert into t values(%1)").arg(id)));
+        VESK_DB_ASSERT(db, CommitTrans());
+        if (id == 2) {
+            VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into t values(3)")));
+        }
+        EXPECT_EQ(scalar(count), QString::number(id == 1 ? 1 : 3));
+    }
+    if (onPostgres()) {
+        // A commit that fails (a held statement failed) brings nothing along.
+        VESK_DB_ASSERT(db, BeginTrans());
+        VESK_DB_ASSERT(db, ExecuteLater(QStringLiteral("insert into t values(3)")));
+        EXPECT_FALSE(db.CommitTrans());
+        VESK_DB_ASSERT(db, RollbackTrans());
+        EXPECT_EQ(scalar(count), "3");
+    }
+    connection().readAfterTransaction(QString());
+    VESK_DB_ASSERT(db, BeginTrans());
+    VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into t values(4)")));
+    VESK_DB_ASSERT(db, CommitTrans());
+    EXPECT_EQ(scalar(count), "4");
+}
+
+} // namespace
