@@ -4,6 +4,7 @@
 #include "automation/auto_transaction.h"
 #include "automation/auto_transaction_set.h"
 #include "automation/msg_trigger.h"
+#include "automation/sms_dialog.h"
 #include "automation/transaction_tip.h"
 #include "automation/work_flow.h"
 
@@ -16,6 +17,7 @@ void RegisterAutomation()
     RegisterAutoTransactionEditor();
     RegisterAutoTransactionSet();
     RegisterWorkflowAndSmsEditors();
+    RegisterSmsCenter();
 }
 
 void RegisterWorkflowAndSmsEditors()

@@ -49,11 +49,16 @@ void CDateTimeCtrlCh::ReadDesign(const CDlgFile &record)
     MessageQueue = DesignS(record, 1);
 }
 
-void CDateTimeCtrlCh::OnCreated()
+void CDateTimeCtrlCh::ApplyDateFormat()
 {
     const QString format = DisplayFormat(DateFormat);
     if (!format.isEmpty())
         setDisplayFormat(format);
+}
+
+void CDateTimeCtrlCh::OnCreated()
+{
+    ApplyDateFormat();
     if (StartNull) {
         dateBox_ = new QCheckBox(this);
         dateBox_->setFocusPolicy(Qt::NoFocus);

@@ -28,6 +28,9 @@ public:
     void SetValue(const QString &value) override;
     int TabIndex() const override { return tabindex; }
 
+    // Shows the date in its DateFormat; a value outside the three keeps the format shown.
+    void ApplyDateFormat();
+
     // Whether a field that may be empty holds a date.
     bool HasDate() const { return !noDate_; }
 

@@ -25,7 +25,8 @@ void CRadioBtn::ReadDesign(const CDlgFile &record)
 void CRadioBtn::OnCreated()
 {
     setText(Caption);
-    setChecked(Checked != 0);
+    // 1 starts checked; 0 and a design without a default state (-1) do not.
+    setChecked(Checked > 0);
     ApplyFont(LogFont);
 }
 

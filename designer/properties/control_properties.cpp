@@ -5,10 +5,13 @@
 #include "designer/properties/button_property.h"
 #include "designer/properties/chart_property.h"
 #include "designer/properties/check_properties.h"
+#include "designer/properties/date_map_property.h"
 #include "designer/properties/icon_grid_property.h"
 #include "designer/properties/list_ctrl_property.h"
 #include "designer/properties/panel_property.h"
+#include "designer/properties/radio_property.h"
 #include "designer/properties/select_property.h"
+#include "designer/properties/simple_properties.h"
 #include "designer/properties/static_property.h"
 #include "designer/properties/tab_ctrl_property.h"
 #include "designer/properties/tree_property.h"
@@ -106,6 +109,14 @@ constexpr PropertyDialogEntry kPropertyDialogs[] = {
     {CONTROL_TABCTRL, &OpenTabCtrlProperty},
     {CONTROL_STATIC, &OpenStaticProperty},
     {CONTROL_DROPDOWN, &OpenSelectProperty},
+    {CONTROL_DATETIME, &OpenDateTimeProperty},
+    {CONTROL_MAP, &OpenDituProperty},
+    {CONTROL_RADIO, &OpenRadioProperty},
+    {CONTROL_GROUPBOX, &OpenGroupProperty},
+    {CONTROL_HTML, &OpenHtmlProperty},
+    {CONTROL_ATTACHMENT, &OpenOleProperty},
+    {CONTROL_PICTURE, &OpenPictureProperty},
+    {CONTROL_RICHEDIT, &OpenRichEditProperty},
 };
 
 } // namespace

@@ -120,6 +120,9 @@ protected:
         return root;
     }
 
+    // The design the canvas opens; a fixture with other controls gives its own.
+    virtual std::unique_ptr<CDlgFile> StoredPanel() const { return Design(); }
+
     void SetUp() override
     {
         DesignerTest::SetUp();
@@ -138,7 +141,7 @@ protected:
         // The board's background picture in the program's "Res" folder.
         QDir().mkpath(folder.file(QStringLiteral("Res")));
         WritePicture(QStringLiteral("back.jpg"));
-        Store(kNode, *Design());
+        Store(kNode, *StoredPanel());
         originalBytes = StoredBytes(kNode);
         view = Open(kNode)->GetActiveView();
         ASSERT_NE(view, nullptr);
@@ -187,13 +190,13 @@ protected:
         boxes.clear();
     }
 
-    // "属性设置" on the control picked with the mouse: a container by its frame, so
-    // that the press does not fall to a control inside it.
+    // "属性设置" on the control picked with the mouse: a container (tab control, group
+    // box) by its frame, so that the press does not fall to a control inside it.
     void Properties(const QString &name)
     {
         QWidget *control = Control(*view, name);
         ASSERT_NE(control, nullptr) << qPrintable(name);
-        if (GetControlTypeCode(control) != CONTROL_TABCTRL) {
+        if (GetControlTypeCode(control) != CONTROL_TABCTRL && GetControlTypeCode(control) != CONTROL_GROUPBOX) {
             ASSERT_NO_FATAL_FAILURE(OpenProperties(*view, name));
             return;
         }

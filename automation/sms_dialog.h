@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/message_target.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class CGetData;
+class QPlainTextEdit;
+class QPushButton;
+
+// The mobile numbers of a list separated by "," (or the full-width "，"), each
+// without the blanks around it; parts left empty (",," or a trailing ",") are
+// skipped. A number is 11 digits beginning with "1", the form the outbox's
+// sender takes. `malformed` gets the first part that is no such number; the list
+// is then empty.
+QStringList SplitMobileNumbers(const QString &numbers, QString *malformed = nullptr);
+
+// "短信中心": one short message typed by hand, sent to one or more numbers. "开始
+// 发送" checks both texts and the numbers, then hands them to the request layer
+// as command 15, which queues one message per number in the outbox of the SMS
+// server program; the dialog stays open with both texts for the next message.
+// The reply says whether the messages were queued.
+class CSMSDialog : public QDialog, public platform::MessageTarget {
+public:
+    explicit CSMSDialog(QWidget *parent = nullptr);
+
+    // The kind the request's reply comes back under.
+    enum : int { ReplySend = 1 };
+
+    QPlainTextEdit *NumbersEdit;
+    QPlainTextEdit *TextEdit;
+    QPushButton *SendButton;
+
+    // "开始发送".
+    void OnSend();
+
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnSocketReturn(int kind, const CGetData *reply);
+};
+
+// Makes the main frame's "短信平台,发送短信" open the dialog (part of
+// RegisterAutomation).
+void RegisterSmsCenter();

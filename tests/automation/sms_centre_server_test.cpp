@@ -1,0 +1,70 @@
+// The short-message centre as a network client: the request goes to the real
+// application server on 127.0.0.1, which queues the messages for a logged-in
+// non-administrator, and the reply comes back to the dialog from the request
+// thread. An expired login is told as such. Both engines.
+#include "../server/server_fixture.h"
+#include "../data/sms_fixture.h"
+
+#include "automation/sms_dialog.h"
+#include "data/sms_outbox.h"
+#include "support/event_wait.h"
+
+#include "core/login_state.h"
+#include "core/md5_digest.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace vesk::test {
+namespace {
+
+class SmsCentreServerTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('职员组','01','0',0)"
+                            "\r\ngo\r\ninsert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','%1')")
+                 .arg(Md5HexOfString(QStringLiteral("secret"))));
+        startServer();
+    }
+
+    // Types the numbers and the text, presses "开始发送" and waits for a box.
+    QStringList Send(CSMSDialog &dialog, const QString &numbers, const QString &text)
+    {
+        boxes.clear();
+        dialog.NumbersEdit->setPlainText(numbers);
+        dialog.TextEdit->setPlainText(text);
+        dialog.SendButton->click();
+        EXPECT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+        runEventsFor(50);
+        return boxes.texts();
+    }
+};
+
+TEST_P(SmsCentreServerTest, ANonAdministratorQueuesThroughTheServerAndAnExpiredLoginIsTold)
+{
+    SmsServerScope smsServer;
+    ASSERT_NO_FATAL_FAILURE(logInAs(QStringLiteral("clerk"), Md5HexOfString(QStringLiteral("secret"))));
+    CSMSDialog dialog;
+    dialog.show();
+    const QString text = QStringLiteral("货已发出");
+    EXPECT_EQ(Send(dialog, QStringLiteral("13800000001,13900000002,15000000003"), text),
+              QStringList{QStringLiteral("短信已推送到短信猫发送队列")});
+    EXPECT_EQ(ReadOutbox(), (QStringList{QStringLiteral("13800000001: ") + text, QStringLiteral("13900000002: ") + text,
+                                         QStringLiteral("15000000003: ") + text}));
+
+    LoginState expired = CurrentLogin();
+    expired.Token += 1000;
+    SetLoginState(expired);
+    EXPECT_TRUE(Send(dialog, QStringLiteral("13800000001"), text).contains(QStringLiteral("登陆身份过期,请重新登陆!")));
+    EXPECT_EQ(ReadOutbox().size(), 3);
+    SetLoginState(LoginState());
+}
+
+VESK_SERVER_TEST_SUITE(SmsCentreServerTest);
+
+} // namespace
+} // namespace vesk::test
