@@ -3,6 +3,8 @@
 #include "designer/dlg_view.h"
 #include "designer/grid/grid_base_set.h"
 #include "designer/grid/grid_cal_set.h"
+#include "designer/grid/grid_modify_set.h"
+#include "designer/grid/grid_section.h"
 
 #include "grid/grid_ctrl.h"
 #include "grid/grid_design.h"
@@ -32,7 +34,9 @@ CGridSettingsPage *NewPage()
 
 constexpr GridPageEntry kGridPages[] = {
     {u"基本设置", &NewPage<CGridBaseSet>},
+    {u"主从显示", &NewPage<CGridSection>},
     {u"相关计算", &NewPage<CGridCalSet>},
+    {u"增删改", &NewPage<CGridModifySet>},
 };
 
 } // namespace
