@@ -43,6 +43,7 @@ protected:
                                       "SENDCON=\"2\" MESSAGETYPE=\"11\" MESSAGEPAR=\"\" EXPRESSIONPAR=\"x\">'?已婚'=='是'"
                                       "</ITEM></Contents>");
         AddControl(*root, CONTROL_EDIT, {150, 10, 120, 22}, QStringLiteral("配偶"));
+        AddControl(*root, CONTROL_DROPDOWN, {300, 10, 120, 22}, QStringLiteral("学历"));
         CDlgFile &hobbies = AddControl(*root, CONTROL_CHECKLIST, {10, 50, 200, 120}, QStringLiteral("爱好"));
         hobbies.Caption = QStringLiteral("读书;旅行");
         Store(kNode, *root);
@@ -214,7 +215,7 @@ TEST_P(CheckPropertiesTest, CheckBoxMessagesKeepTheirExpressionParametersThrough
 
 TEST_P(CheckPropertiesTest, KindsWithoutADialogHereSaySoAndChangeNothing)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenProperties(*view, QStringLiteral("配偶")));
+    ASSERT_NO_FATAL_FAILURE(OpenProperties(*view, QStringLiteral("学历")));
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("属性设置")));
     EXPECT_EQ(view->Modified, 0);
