@@ -6,6 +6,7 @@
 #include "designer_fixture.h"
 
 #include "support/grab_png.h"
+#include "support/qt_printers.h"
 
 #include "designer/grid/column_format_list.h"
 #include "designer/properties/edit_property.h"
@@ -119,8 +120,8 @@ TEST_P(EditPropertyTest, AssistListsAreStoredSavedReopenedAndRead)
     // Every format row is an item, the empty one with three empty attributes.
     const QString formats = QStringLiteral("<ITEM>\r\n<ITEM WIDTH=\"40\" PRECISION=\"\" DATEFORMAT=\"\">ID</ITEM>\r\n"
                                            "<ITEM WIDTH=\"120\" PRECISION=\"\" DATEFORMAT=\"日期\">客户名称</ITEM>\r\n"
-                                           "<ITEM WIDTH=\"\" PRECISION=\"\" DATEFORMAT=\"\">电话</ITEM>\r\n</ITEM>");
-    EXPECT_EQ(edit->FieldTypeXml, formats);
+                                           "<ITEM WIDTH=\"\" PRECISION=\"\" DATEFORMAT=\"\">电话</ITEM>\r\n</ITEM>\r\n");
+    EXPECT_EQ(edit->FieldTypeXml.toStdString(), formats.toStdString());
     EXPECT_EQ(edit->AssistSql, QString::fromUtf8(kAssistSql));
     EXPECT_EQ(edit->ShowField, QStringLiteral("客户名称;电话"));
     EXPECT_EQ(edit->ShiftField, QStringLiteral("客户名称=客户名称;电话=电话"));

@@ -7,6 +7,7 @@
 #include "designer_fixture.h"
 
 #include "support/grab_png.h"
+#include "support/qt_printers.h"
 
 #include "designer/editors/item_list_editor.h"
 #include "designer/rule_editors.h"
@@ -678,6 +679,7 @@ TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
     });
     CGridCtrl *grid = Grid(view, QStringLiteral("货品表"));
     ASSERT_NE(grid, nullptr);
+    {
     WhenModal<CGridPropertySet> user([&](CGridPropertySet &dialog) {
         CGridPropertySet *sheet = &dialog;
         auto *page = sheet->FindPage<CGridSection>();
@@ -693,7 +695,7 @@ TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
         // The formats of the statement's columns; the vanished column's is gone.
         EXPECT_EQ(page->Formats->ColumnNames(), (QStringList{"ID", "品名", "数量", "入库日期"}));
         EXPECT_EQ(page->Formats->GetItemText(1, 1), QStringLiteral("120"));
-        grabToPng(sheet.get(), Png("grid-settings-section"));
+        grabToPng(sheet, Png("grid-settings-section"));
 
         page->GridTypes->setCurrentIndex(1);
         page->ShowBindingControls(1);
@@ -702,7 +704,7 @@ TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
         page->DisplayModes->setCurrentIndex(1);
         page->ShowIconControls(1);
         EXPECT_FALSE(page->CompareFields->isHidden());
-        grabToPng(sheet.get(), Png("grid-settings-section-detail"));
+        grabToPng(sheet, Png("grid-settings-section-detail"));
         const std::vector<std::pair<std::function<void()>, QString>> steps{
             {[] {}, QStringLiteral("本表为从表,字段关联不能为空")},
             {[&] { page->RelationEdit->setPlainText(QStringLiteral("ID=ID")); },
@@ -746,6 +748,7 @@ TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
     });
     ASSERT_NO_FATAL_FAILURE(OpenProperties(view, QStringLiteral("货品表")));
     ASSERT_EQ(user.Met(), 1);
+    }
     EXPECT_EQ(view.Modified, 1);
     EXPECT_EQ(grid->GridType, 0);
     EXPECT_EQ(grid->LinkMode, 0);
@@ -756,11 +759,12 @@ TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
                           grid->AllowDeleteKey}),
               (QList<int>{1, 0, 1, 0, 0, 1}));
     // Every row is an item, its empty cells as empty attributes.
-    EXPECT_EQ(grid->ShowFormat,
+    EXPECT_EQ(grid->ShowFormat.toStdString(),
               QStringLiteral("<ITEM>\r\n<ITEM WIDTH=\"\" PRECISION=\"\" DATEFORMAT=\"\">ID</ITEM>\r\n"
                              "<ITEM WIDTH=\"120\" PRECISION=\"\" DATEFORMAT=\"\">品名</ITEM>\r\n"
                              "<ITEM WIDTH=\"\" PRECISION=\"2\" DATEFORMAT=\"\">数量</ITEM>\r\n"
-                             "<ITEM WIDTH=\"\" PRECISION=\"\" DATEFORMAT=\"日期\">入库日期</ITEM>\r\n</ITEM>"));
+                             "<ITEM WIDTH=\"\" PRECISION=\"\" DATEFORMAT=\"日期\">入库日期</ITEM>\r\n</ITEM>\r\n")
+                  .toStdString());
     EXPECT_EQ(MessageListForm().Read(grid->MessageQueue),
               (QList<QStringList>{{"记录数", "0", "9", "", ""}}));
     ASSERT_TRUE(view.OnSaveDesign());
@@ -791,7 +795,11 @@ TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
     CGridCtrl *running = RunningGrid(*panel);
     ASSERT_NE(running, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(running->GetRowCount() >= 3, 5000);
-    EXPECT_EQ(running->GetColumnWidth(running->ColumnOfHeader(QStringLiteral("品名"))), 120);
+    int nameColumn = -1;
+    for (int col = 1; col < running->GetColumnCount(); ++col)
+        if (running->GetHeaderText(col) == QStringLiteral("品名"))
+            nameColumn = col;
+    EXPECT_EQ(running->GetColumnWidth(nameColumn), 120);
     EXPECT_EQ(CellOf(running, 1, QStringLiteral("入库日期")), QStringLiteral("2024-03-01"));
     EXPECT_EQ(running->ROnly, 1);
     EXPECT_EQ(running->NoDelete, 1);
@@ -811,6 +819,7 @@ TEST_P(GridSettingsTest, SectionPageMakesTheDataBindingFollowMasterAndDetail)
     page->RelationEdit->setPlainText(QStringLiteral("ID=ID"));
     Choose(page->MasterControls, QStringLiteral("货品表"));
     Choose(sheet->FindPage<CGridBaseSet>()->Keys, QStringLiteral("ID"));
+    sheet->FindPage<CGridBaseSet>()->DataListEdit->setText(QStringLiteral("货品"));
     sheet->OkButton()->click();
     ASSERT_EQ(boxes.count(), 0) << qPrintable(boxes.last().text);
     EXPECT_EQ(detail->GridType, 1);
@@ -862,9 +871,10 @@ TEST_P(GridSettingsTest, OperationEditorChecksAndStoredForms)
     EXPECT_EQ(again.Verifications->List()->RowCount(), 1);
     EXPECT_EQ(again.Messages->List()->RowCount(), 0);
     again.OkButton()->click();
-    EXPECT_EQ(again.Operation.VERIFY,
+    EXPECT_EQ(again.Operation.VERIFY.toStdString(),
               QStringLiteral("<Contents>\r\n<ITEM NAME=\"库存\" TIME=\"9\" TIPTYPE=\"0\" TIPCONDITION=\"1\" "
-                             "TIPCONTENTS=\"不够\" ENGINE=\"1\">select 1</ITEM>\r\n</Contents>"));
+                             "TIPCONTENTS=\"不够\" ENGINE=\"1\">select 1</ITEM>\r\n</Contents>\r\n")
+                  .toStdString());
     EXPECT_EQ(again.Operation.MESSAGE, QString());
 }
 
@@ -911,6 +921,7 @@ TEST_P(GridSettingsTest, ModificationPageWritesOperationsOnConfirmationAndTheRun
     EXPECT_EQ(grid->FixColOprateString, oldText);
 
     // Confirmed.
+    {
     WhenModal<CGridPropertySet> user([&](CGridPropertySet &dialog) {
         CGridPropertySet *sheet = &dialog;
         auto *page = sheet->FindPage<CGridModifySet>();
@@ -937,7 +948,7 @@ TEST_P(GridSettingsTest, ModificationPageWritesOperationsOnConfirmationAndTheRun
         });
         page->OperationBox->EditButton()->click();
         EXPECT_EQ(edit.Met(), 1);
-        grabToPng(sheet.get(), Png("grid-settings-modification"));
+        grabToPng(sheet, Png("grid-settings-modification"));
         boxes.clear();
         sheet->OkButton()->click();
         EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.last().text);
@@ -946,16 +957,18 @@ TEST_P(GridSettingsTest, ModificationPageWritesOperationsOnConfirmationAndTheRun
     });
     ASSERT_NO_FATAL_FAILURE(OpenProperties(view, QStringLiteral("货品表")));
     ASSERT_EQ(user.Met(), 1);
+    }
     EXPECT_EQ(grid->AutoField, QString());
     EXPECT_EQ(grid->AutoFieldRegulation, QStringLiteral("select max(ID)+1 from 货品"));
     EXPECT_EQ(grid->BeforeDelTip, QStringLiteral("删掉吗?"));
     ASSERT_EQ(grid->Operations.size(), 2);
-    EXPECT_EQ(grid->FixColOprateString,
+    EXPECT_EQ(grid->FixColOprateString.toStdString(),
               QStringLiteral("<Contents>\r\n<ITEM>\r\n<IMAGENUM>1</IMAGENUM>\r\n<IMAGETIP>改过</IMAGETIP>\r\n<SQL/>\r\n"
                              "<SUCCESSTIP/>\r\n<FAILEDTIP/>\r\n<VERIFY/>\r\n<MESSAGE/>\r\n</ITEM>\r\n"
                              "<ITEM>\r\n<IMAGENUM>4</IMAGENUM>\r\n<IMAGETIP>加一</IMAGETIP>\r\n"
                              "<SQL>update 货品 set 数量=数量+1 where ID=?ID</SQL>\r\n<SUCCESSTIP>已完成</SUCCESSTIP>\r\n"
-                             "<FAILEDTIP/>\r\n<VERIFY/>\r\n<MESSAGE/>\r\n</ITEM>\r\n</Contents>"));
+                             "<FAILEDTIP/>\r\n<VERIFY/>\r\n<MESSAGE/>\r\n</ITEM>\r\n</Contents>\r\n")
+                  .toStdString());
     ASSERT_TRUE(view.OnSaveDesign());
 
     // Reopened: the page lists the saved operations.
