@@ -1,4 +1,5 @@
 #include "designer/grid/grid_oprate_dlg.h"
+#include "designer/grid/grid_property_set.h"
 
 #include "designer/editors/button_message_edit.h"
 #include "designer/editors/item_list_editor.h"
@@ -48,15 +49,6 @@ private:
     QList<QImage> images_;
 };
 
-QGroupBox *Framed(const QString &title, QWidget *inside, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(inside);
-    return box;
-}
-
 void CaptionButtons(ItemListEditor *list)
 {
     list->AddButton()->setText(QStringLiteral("增加"));
@@ -104,13 +96,13 @@ CGridOprateDlg::CGridOprateDlg(QWidget *parent)
 
     auto *left = new QVBoxLayout;
     left->addLayout(top);
-    left->addWidget(Framed(QStringLiteral("执行前验证"), Verifications, this), 1);
-    left->addWidget(Framed(QStringLiteral("SQL命令"), sql, this), 1);
+    left->addWidget(FramedWidget(QStringLiteral("执行前验证"), Verifications, this), 1);
+    left->addWidget(FramedWidget(QStringLiteral("SQL命令"), sql, this), 1);
     left->addLayout(tips);
-    left->addWidget(Framed(QStringLiteral("功能完成后发送消息"), Messages, this), 1);
+    left->addWidget(FramedWidget(QStringLiteral("功能完成后发送消息"), Messages, this), 1);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(Framed(QStringLiteral("控件图标列表"), new OperationIconBoard(this), this));
+    right->addWidget(FramedWidget(QStringLiteral("控件图标列表"), new OperationIconBoard(this), this));
     right->addStretch(1);
 
     auto *columns = new QHBoxLayout;

@@ -5,8 +5,6 @@
 #include "designer/grid/column_format_list.h"
 
 #include "grid/grid_ctrl.h"
-#include "runtime/control_type_code.h"
-#include "runtime/panel_host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,8 +61,8 @@ CGridSection::CGridSection()
     Messages->AddButton()->setText(QStringLiteral("增"));
     Messages->EditButton()->setText(QStringLiteral("改"));
     Messages->DeleteButton()->setText(QStringLiteral("删"));
-    RelationEdit->setMaximumHeight(60);
-    CompareRuleEdit->setMaximumHeight(60);
+    RelationEdit->setMaximumHeight(44);
+    CompareRuleEdit->setMaximumHeight(44);
 
     auto *binding = new QGroupBox(QStringLiteral("主从绑定"), this);
     auto *bindingLayout = new QGridLayout(binding);
@@ -134,19 +132,8 @@ void CGridSection::OnInitPage()
         return;
     MasterControls->clear();
     MasterControls->addItem(QString());
-    for (const KeyValueItem &item : CanvasControls(Canvas)) {
-        const QObject *control = item.Value.data();
-        if (!control)
-            continue;
-        const int kind = GetControlTypeCode(control);
-        if (kind == CONTROL_PANEL) {
-            if (const auto *panel = dynamic_cast<const PanelHost *>(control); panel && !panel->SQLText.isEmpty())
-                MasterControls->addItem(item.Name);
-        } else if (const auto *grid = dynamic_cast<const CGridCtrl *>(control); grid && kind == CONTROL_GRID) {
-            if (grid->GridType == 0)
-                MasterControls->addItem(item.Name);
-        }
-    }
+    // A grid leads its details only as a master, itself included.
+    MasterControls->addItems(MasterCandidates(Canvas));
     SelectPreset(GridTypes, Grid->GridType);
     SelectPreset(Cascades, Grid->LevelRelationDealWith);
     SelectPreset(DisplayModes, Grid->DisplayMode);

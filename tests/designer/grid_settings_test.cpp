@@ -139,6 +139,22 @@ protected:
         return QStringLiteral("<no column %1>").arg(column);
     }
 
+    // "属性设置" on the goods grid with the user's part in the sheet, then "确定",
+    // which must pass (a sheet left open is cancelled).
+    void ConfirmInSheet(CDlgView &view, const std::function<void(CGridPropertySet &)> &act)
+    {
+        WhenModal<CGridPropertySet> user([&](CGridPropertySet &sheet) {
+            act(sheet);
+            boxes.clear();
+            sheet.OkButton()->click();
+            EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.last().text);
+            if (sheet.isVisible())
+                sheet.reject();
+        });
+        ASSERT_NO_FATAL_FAILURE(OpenProperties(view, QStringLiteral("货品表")));
+        ASSERT_EQ(user.Met(), 1);
+    }
+
     static CGridCtrl *Grid(const CDlgView &view, const QString &name)
     {
         return dynamic_cast<CGridCtrl *>(Control(view, name));
@@ -679,8 +695,7 @@ TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
     });
     CGridCtrl *grid = Grid(view, QStringLiteral("货品表"));
     ASSERT_NE(grid, nullptr);
-    {
-    WhenModal<CGridPropertySet> user([&](CGridPropertySet &dialog) {
+    ConfirmInSheet(view, [&](CGridPropertySet &dialog) {
         CGridPropertySet *sheet = &dialog;
         auto *page = sheet->FindPage<CGridSection>();
         sheet->Tabs->setCurrentWidget(page);
@@ -740,15 +755,9 @@ TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
         page->Formats->SetItemText(2, 2, QStringLiteral("2"));
         page->Messages->List()->AppendRow({QStringLiteral("记录数"), QStringLiteral("0"), QStringLiteral("9"),
                                            QString(), QString()});
-        boxes.clear();
-        sheet->OkButton()->click();
-        EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.last().text);
-        if (sheet->isVisible())
-            sheet->reject();
     });
-    ASSERT_NO_FATAL_FAILURE(OpenProperties(view, QStringLiteral("货品表")));
-    ASSERT_EQ(user.Met(), 1);
-    }
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(view.Modified, 1);
     EXPECT_EQ(grid->GridType, 0);
     EXPECT_EQ(grid->LinkMode, 0);
@@ -921,8 +930,7 @@ TEST_P(GridSettingsTest, ModificationPageWritesOperationsOnConfirmationAndTheRun
     EXPECT_EQ(grid->FixColOprateString, oldText);
 
     // Confirmed.
-    {
-    WhenModal<CGridPropertySet> user([&](CGridPropertySet &dialog) {
+    ConfirmInSheet(view, [&](CGridPropertySet &dialog) {
         CGridPropertySet *sheet = &dialog;
         auto *page = sheet->FindPage<CGridModifySet>();
         sheet->Tabs->setCurrentWidget(page);
@@ -949,15 +957,9 @@ TEST_P(GridSettingsTest, ModificationPageWritesOperationsOnConfirmationAndTheRun
         page->OperationBox->EditButton()->click();
         EXPECT_EQ(edit.Met(), 1);
         grabToPng(sheet, Png("grid-settings-modification"));
-        boxes.clear();
-        sheet->OkButton()->click();
-        EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.last().text);
-        if (sheet->isVisible())
-            sheet->reject();
     });
-    ASSERT_NO_FATAL_FAILURE(OpenProperties(view, QStringLiteral("货品表")));
-    ASSERT_EQ(user.Met(), 1);
-    }
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(grid->AutoField, QString());
     EXPECT_EQ(grid->AutoFieldRegulation, QStringLiteral("select max(ID)+1 from 货品"));
     EXPECT_EQ(grid->BeforeDelTip, QStringLiteral("删掉吗?"));
