@@ -386,6 +386,10 @@ public:
     // window, 1 the working window). The design keeps it as a number in string 29
     // (empty reads 0); not read here.
     int ParamSource = 0;
+    // How the designer shows the rows: 0 a table, 1 icons chosen by
+    // CompareRegulation. The design keeps it as a number in string 30 (empty reads
+    // 0).
+    int DisplayMode = 0;
 
     QString ControlName;
     QString SQLText;
@@ -416,7 +420,7 @@ public:
     QString ShowFormat;
     QString AddDlgName;
     QString DesignString29; // the text ParamSource is kept in
-    QString DesignString30; // carried, not read
+    QString DesignString30; // the text DisplayMode is kept in
     QString DataLookDlgName;
     QString FixColOprateString;
     QString MessageQueue;

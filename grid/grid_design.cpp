@@ -44,12 +44,21 @@ std::array<int CGridCtrl::*, 6> TrailingSlots()
             &CGridCtrl::LevelRelationDealWith, &CGridCtrl::IsLevel, &CGridCtrl::IsUniteSave};
 }
 
-// The string that keeps ParamSource: its number, empty for 0.
+// The strings that keep ParamSource and DisplayMode: their numbers, empty for 0.
 constexpr int kParamSourceSlot = 29;
+constexpr int kDisplayModeSlot = 30;
 
-int ParamSourceOf(const QString &stored)
+int NumberOf(const QString &stored)
 {
     return stored.trimmed().toInt();
+}
+
+// The text is rewritten only when the value changed, so that an unchanged design
+// keeps its bytes.
+void WriteNumber(CDlgFile &record, int slot, const QString &stored, int value)
+{
+    if (NumberOf(stored) != value)
+        record.String(slot) = value == 0 ? QString() : QString::number(value);
 }
 
 } // namespace
@@ -66,7 +75,8 @@ void ReadGridDesign(const CDlgFile &record, CGridCtrl &grid)
     const auto trailing = TrailingSlots();
     for (size_t i = 0; i < trailing.size(); ++i)
         grid.*trailing[i] = source.Trailing(int(i) + 1);
-    grid.ParamSource = ParamSourceOf(grid.DesignString29);
+    grid.ParamSource = NumberOf(grid.DesignString29);
+    grid.DisplayMode = NumberOf(grid.DesignString30);
 }
 
 void WriteGridDesign(const CGridCtrl &grid, CDlgFile &record)
@@ -80,10 +90,8 @@ void WriteGridDesign(const CGridCtrl &grid, CDlgFile &record)
     const auto trailing = TrailingSlots();
     for (size_t i = 0; i < trailing.size(); ++i)
         record.Trailing(int(i) + 1) = grid.*trailing[i];
-    // The text is rewritten only when the value changed, so that an unchanged
-    // design keeps its bytes.
-    if (ParamSourceOf(grid.DesignString29) != grid.ParamSource)
-        record.String(kParamSourceSlot) = grid.ParamSource == 0 ? QString() : QString::number(grid.ParamSource);
+    WriteNumber(record, kParamSourceSlot, grid.DesignString29, grid.ParamSource);
+    WriteNumber(record, kDisplayModeSlot, grid.DesignString30, grid.DisplayMode);
 }
 
 QWidget *BuildGridControl(const CDlgFile &record, const ControlSite &site)

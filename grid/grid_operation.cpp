@@ -32,3 +32,24 @@ QList<GridOperation> ReadGridOperations(const QString &xml)
     }
     return operations;
 }
+
+QString WriteGridOperations(const QList<GridOperation> &operations)
+{
+    if (operations.isEmpty())
+        return QString();
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("Contents"));
+    for (const GridOperation &operation : operations) {
+        doc.AddChildElement(QStringLiteral("ITEM"));
+        doc.EnterElement();
+        doc.AddChildElement(QStringLiteral("IMAGENUM"), operation.IMAGENUM);
+        doc.AddChildElement(QStringLiteral("IMAGETIP"), operation.IMAGETIP);
+        doc.AddChildElement(QStringLiteral("SQL"), operation.SQL);
+        doc.AddChildElement(QStringLiteral("SUCCESSTIP"), operation.SUCCESSTIP);
+        doc.AddChildElement(QStringLiteral("FAILEDTIP"), operation.FAILEDTIP);
+        doc.AddChildElement(QStringLiteral("VERIFY"), operation.VERIFY);
+        doc.AddChildElement(QStringLiteral("MESSAGE"), operation.MESSAGE);
+        doc.LeaveElement();
+    }
+    return doc.GetDocText();
+}

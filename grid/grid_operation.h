@@ -23,3 +23,9 @@ struct GridOperation {
 // element written out of that order reads as empty). Text that does not parse
 // gives no operations.
 QList<GridOperation> ReadGridOperations(const QString &xml);
+
+// The stored form of an operation list: the empty text for none, otherwise a root
+// "Contents" with one "ITEM" per operation in list order, each holding the seven
+// texts as child elements in the order IMAGENUM, IMAGETIP, SQL, SUCCESSTIP,
+// FAILEDTIP, VERIFY, MESSAGE (the order ReadGridOperations reads them in).
+QString WriteGridOperations(const QList<GridOperation> &operations);

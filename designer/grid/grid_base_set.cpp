@@ -29,14 +29,6 @@ bool IsKeyColumn(int type)
     return type == 2 || type == 3 || (type >= 16 && type <= 21);
 }
 
-// The entry the user chose: drop-downs that take typing count only an entry of
-// their list, never a text typed over it. -1 for none.
-int ChosenEntry(const QComboBox *combo)
-{
-    const int index = combo->currentIndex();
-    return index >= 0 && combo->currentText() == combo->itemText(index) ? index : -1;
-}
-
 QComboBox *NewEntryList(QWidget *parent, bool takesTyping)
 {
     auto *combo = new QComboBox(parent);
@@ -46,8 +38,22 @@ QComboBox *NewEntryList(QWidget *parent, bool takesTyping)
     return combo;
 }
 
-// Selects the stored column by its whole name, in any case (the engines answer
-// column names in their own case); none when the column is not in the list.
+// Selects a stored entry by its exact text; a text not in the list leaves the
+// drop-down without a selection.
+void SelectEntry(QComboBox *combo, const QString &text)
+{
+    combo->setCurrentIndex(-1);
+    SelectComboItemByText(text, combo);
+}
+
+} // namespace
+
+int ChosenEntry(const QComboBox *combo)
+{
+    const int index = combo->currentIndex();
+    return index >= 0 && combo->currentText() == combo->itemText(index) ? index : -1;
+}
+
 void SelectColumn(QComboBox *combo, const QString &name)
 {
     combo->setCurrentIndex(-1);
@@ -60,16 +66,6 @@ void SelectColumn(QComboBox *combo, const QString &name)
         }
     }
 }
-
-// Selects a stored entry by its exact text; a text not in the list leaves the
-// drop-down without a selection.
-void SelectEntry(QComboBox *combo, const QString &text)
-{
-    combo->setCurrentIndex(-1);
-    SelectComboItemByText(text, combo);
-}
-
-} // namespace
 
 CGridBaseSet::CGridBaseSet()
     : NameEdit(new QLineEdit(this))

@@ -3,6 +3,8 @@
 #include "designer/dlg_view.h"
 #include "designer/grid/grid_base_set.h"
 #include "designer/grid/grid_cal_set.h"
+#include "designer/grid/grid_modify_set.h"
+#include "designer/grid/grid_section.h"
 
 #include "grid/grid_ctrl.h"
 #include "grid/grid_design.h"
@@ -11,6 +13,10 @@
 #include "core/dlg_file.h"
 #include "core/registered_messages.h"
 
+#include "runtime/control_type_code.h"
+#include "runtime/panel_host.h"
+
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,10 +38,40 @@ CGridSettingsPage *NewPage()
 
 constexpr GridPageEntry kGridPages[] = {
     {u"基本设置", &NewPage<CGridBaseSet>},
+    {u"主从显示", &NewPage<CGridSection>},
     {u"相关计算", &NewPage<CGridCalSet>},
+    {u"增删改", &NewPage<CGridModifySet>},
 };
 
 } // namespace
+
+QGroupBox *FramedWidget(const QString &title, QWidget *inside, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(inside);
+    return box;
+}
+
+QStringList MasterCandidates(const CDlgView *canvas, const CGridCtrl *detail)
+{
+    QStringList names;
+    for (const KeyValueItem &item : CanvasControls(canvas)) {
+        const QObject *control = item.Value.data();
+        if (!control)
+            continue;
+        const int kind = GetControlTypeCode(control);
+        if (kind == CONTROL_PANEL) {
+            if (const auto *panel = dynamic_cast<const PanelHost *>(control); panel && !panel->SQLText.isEmpty())
+                names.append(item.Name);
+        } else if (const auto *grid = dynamic_cast<const CGridCtrl *>(control); grid && kind == CONTROL_GRID) {
+            if (grid->GridType == 0 || (grid == detail && grid->GridType == 1))
+                names.append(item.Name);
+        }
+    }
+    return names;
+}
 
 int CGridSettingsPage::SaveToGrid()
 {

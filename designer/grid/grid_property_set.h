@@ -13,7 +13,23 @@
 #include <QWidget>
 
 class CGridPropertySet;
+class QComboBox;
+class QGroupBox;
 class QTabWidget;
+
+// A titled frame around one widget of a page.
+QGroupBox *FramedWidget(const QString &title, QWidget *inside, QWidget *parent);
+// The controls of the canvas that may lead a grid, in the canvas's order: every
+// panel with a data statement and every master grid, and `detail` too when it is
+// a detail grid.
+QStringList MasterCandidates(const CDlgView *canvas, const CGridCtrl *detail = nullptr);
+
+// The entry the user chose: drop-downs that take typing count only an entry of
+// their list, never a text typed over it. -1 for none.
+int ChosenEntry(const QComboBox *combo);
+// Selects the stored column by its whole name, in any case (the engines answer
+// column names in their own case); none when the column is not in the list.
+void SelectColumn(QComboBox *combo, const QString &name);
 
 // One page of the grid settings sheet. The sheet gives every page the canvas, the
 // grid and the panel, then initialises it; the page edits part of the grid's

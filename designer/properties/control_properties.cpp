@@ -6,6 +6,7 @@
 #include "designer/properties/chart_property.h"
 #include "designer/properties/check_properties.h"
 #include "designer/properties/date_map_property.h"
+#include "designer/properties/edit_property.h"
 #include "designer/properties/icon_grid_property.h"
 #include "designer/properties/list_ctrl_property.h"
 #include "designer/properties/panel_property.h"
@@ -19,6 +20,7 @@
 #include "controls/chart_view.h"
 #include "controls/check_button.h"
 #include "controls/check_list_box_ch.h"
+#include "controls/edit_ch.h"
 #include "controls/wb_button.h"
 #include "runtime/control_type_code.h"
 
@@ -90,6 +92,22 @@ int OpenCheckListBoxProperty(CDlgView &canvas, QWidget *control)
     return 1;
 }
 
+int OpenEditProperty(CDlgView &canvas, QWidget *control)
+{
+    auto *edit = dynamic_cast<CEditCh *>(control);
+    if (!edit)
+        return -1;
+    CEditProperty dialog(&canvas);
+    dialog.Edit = edit;
+    dialog.Canvas = &canvas;
+    const QString statement = edit->AssistSql;
+    const bool applied = dialog.exec() == QDialog::Accepted;
+    // "执行测试" may have stored a statement even when the dialog was left.
+    if (CDlgFile *record = canvas.Designs.RecordOf(edit))
+        WriteEditDesign(*edit, *record);
+    return applied || edit->AssistSql != statement ? 1 : 0;
+}
+
 struct PropertyDialogEntry {
     int Kind;
     PropertyDialogOpener Open;
@@ -98,6 +116,7 @@ struct PropertyDialogEntry {
 // One line per control kind whose dialog is built.
 constexpr PropertyDialogEntry kPropertyDialogs[] = {
     {CONTROL_PANEL, &OpenPanelProperty},
+    {CONTROL_EDIT, &OpenEditProperty},
     {CONTROL_CHECKBOX, &OpenCheckProperty},
     {CONTROL_GRID, &OpenGridPropertySet},
     {CONTROL_BUTTON, &OpenButtonProperty},

@@ -9,6 +9,8 @@
 #include "designer/editors/item_list_editor.h"
 #include "designer/editors/message_edit.h"
 #include "designer/properties/check_properties.h"
+#include "designer/properties/control_properties.h"
+#include "runtime/control_type_code.h"
 
 #include "controls/check_button.h"
 #include "controls/check_list_box_ch.h"
@@ -43,6 +45,7 @@ protected:
                                       "SENDCON=\"2\" MESSAGETYPE=\"11\" MESSAGEPAR=\"\" EXPRESSIONPAR=\"x\">'?已婚'=='是'"
                                       "</ITEM></Contents>");
         AddControl(*root, CONTROL_EDIT, {150, 10, 120, 22}, QStringLiteral("配偶"));
+        AddControl(*root, CONTROL_DROPDOWN, {300, 10, 120, 22}, QStringLiteral("学历"));
         CDlgFile &hobbies = AddControl(*root, CONTROL_CHECKLIST, {10, 50, 200, 120}, QStringLiteral("爱好"));
         hobbies.Caption = QStringLiteral("读书;旅行");
         Store(kNode, *root);
@@ -212,12 +215,15 @@ TEST_P(CheckPropertiesTest, CheckBoxMessagesKeepTheirExpressionParametersThrough
     EXPECT_EQ(dynamic_cast<CCheckButton *>(Control(*view, QStringLiteral("已婚")))->MessageQueue, QString());
 }
 
-TEST_P(CheckPropertiesTest, KindsWithoutADialogHereSaySoAndChangeNothing)
+TEST(ControlPropertiesTable, EveryKindWithPropertiesHasItsDialog)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenProperties(*view, QStringLiteral("配偶")));
-    EXPECT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("属性设置")));
-    EXPECT_EQ(view->Modified, 0);
+    // A kind left out of the table would answer "属性设置" with "not available".
+    for (int kind = CONTROL_PANEL; kind <= CONTROL_HTML; ++kind) {
+        SCOPED_TRACE(kind);
+        if (KindWithoutProperties(kind))
+            continue;
+        EXPECT_NE(FindPropertyDialog(kind), nullptr);
+    }
 }
 
 } // namespace

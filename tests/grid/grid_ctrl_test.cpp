@@ -190,9 +190,9 @@ TEST(GridCtrlTest, TheDesignRecordsSlotsLandInTheirPropertiesAndWriteBackUnchang
     EXPECT_TRUE(defaults.AfterAddSuccessTip.isEmpty());
 }
 
-TEST(GridCtrlTest, TheParameterSourceIsKeptInTheSpareString29)
+TEST(GridCtrlTest, TheParameterSourceAndDisplayModeAreKeptInTheSpareStrings)
 {
-    // What string 29 holds, what it reads as, and what it holds after the value is
+    // What the string holds, what it reads as, and what it holds after the value is
     // set and written back; a value left as read keeps the text as it stood.
     const struct {
         const char *stored;
@@ -203,21 +203,28 @@ TEST(GridCtrlTest, TheParameterSourceIsKeptInTheSpareString29)
         {"", 0, 0, ""},   {"", 0, 1, "1"},     {"1", 1, 1, "1"}, {"1", 1, 0, ""},
         {"旧文本", 0, 0, "旧文本"}, {"旧文本", 0, 1, "1"}, {" 1", 1, 1, " 1"}, {"1", 1, -1, "-1"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.stored);
-        CDlgFile record;
-        record.ControlKind = CONTROL_GRID;
-        record.String(29) = QString::fromUtf8(c.stored);
-        CGridCtrl grid;
-        ReadGridDesign(record, grid);
-        EXPECT_EQ(grid.ParamSource, c.read);
-        grid.ParamSource = c.set;
-        CDlgFile written;
-        WriteGridDesign(grid, written);
-        EXPECT_EQ(written.String(29), QString::fromUtf8(c.written));
-        CGridCtrl reopened;
-        ReadGridDesign(written, reopened);
-        EXPECT_EQ(reopened.ParamSource, c.set);
+    const struct {
+        int slot;
+        int CGridCtrl::*value;
+    } spares[] = {{29, &CGridCtrl::ParamSource}, {30, &CGridCtrl::DisplayMode}};
+    for (const auto &slot : spares) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(slot.slot).arg(QString::fromUtf8(c.stored)).toStdString());
+            CDlgFile record;
+            record.ControlKind = CONTROL_GRID;
+            record.String(slot.slot) = QString::fromUtf8(c.stored);
+            CGridCtrl grid;
+            ReadGridDesign(record, grid);
+            EXPECT_EQ(grid.*slot.value, c.read);
+            grid.*slot.value = c.set;
+            CDlgFile written;
+            WriteGridDesign(grid, written);
+            EXPECT_EQ(written.String(slot.slot), QString::fromUtf8(c.written));
+            EXPECT_EQ(written.String(slot.slot == 29 ? 30 : 29), QString()); // the other one untouched
+            CGridCtrl reopened;
+            ReadGridDesign(written, reopened);
+            EXPECT_EQ(reopened.*slot.value, c.set);
+        }
     }
 }
 

@@ -63,5 +63,20 @@ TEST(GridOperationTest, TextThatDoesNotParseGivesNoOperations)
     EXPECT_TRUE(ReadGridOperations(QStringLiteral("<R/>")).isEmpty());
 }
 
+// The written list reads back as the same operations, whatever the texts hold
+// (nested documents, markup characters, empty texts); no operation is the empty text.
+TEST(GridOperationTest, WrittenOperationsReadBackEqual)
+{
+    const QList<GridOperation> operations{
+        {QStringLiteral("0"), QStringLiteral("<看>&\"'"),
+         QStringLiteral("<Contents><ITEM NAME=\"a\" TIME=\"9\">1&lt;2</ITEM></Contents>"),
+         QStringLiteral("update t set a='x<y' where ID=?ID"), QStringLiteral("成功"), QString(),
+         QStringLiteral("<Contents><ITEM ACCEPT=\"Edit1\" SENDCON=\"0\" MESSAGETYPE=\"9\"></ITEM></Contents>")},
+        {QStringLiteral("8"), QStringLiteral("删"), QString(), QString(), QString(), QString(), QString()},
+    };
+    EXPECT_EQ(ReadGridOperations(WriteGridOperations(operations)), operations);
+    EXPECT_EQ(WriteGridOperations({}), QString());
+}
+
 } // namespace
 } // namespace vesk::test
