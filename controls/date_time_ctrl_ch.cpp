@@ -12,18 +12,18 @@
 
 namespace {
 
-// The display format of a DateFormat value; empty for values outside the three.
+// The display format of a DateFormat value. The field's text is its value, so a value
+// outside the three shows the plain date, which every reader of dates takes back (the
+// locale's own display would store texts like "13 Dec 2026 15:00:00").
 QString DisplayFormat(int dateFormat)
 {
     switch (dateFormat) {
-    case CDateTimeCtrlCh::FormatDate:
-        return QStringLiteral("yyyy-MM-dd");
     case CDateTimeCtrlCh::FormatDateTime:
         return QStringLiteral("yyyy-MM-dd HH:mm:ss");
     case CDateTimeCtrlCh::FormatTime:
         return QStringLiteral("HH:mm:ss");
     default:
-        return QString();
+        return QStringLiteral("yyyy-MM-dd");
     }
 }
 
@@ -51,9 +51,7 @@ void CDateTimeCtrlCh::ReadDesign(const CDlgFile &record)
 
 void CDateTimeCtrlCh::ApplyDateFormat()
 {
-    const QString format = DisplayFormat(DateFormat);
-    if (!format.isEmpty())
-        setDisplayFormat(format);
+    setDisplayFormat(DisplayFormat(DateFormat));
 }
 
 void CDateTimeCtrlCh::OnCreated()

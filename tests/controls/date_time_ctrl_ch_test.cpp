@@ -47,6 +47,10 @@ TEST_F(DateFieldTest, ItReadsBackInItsFormat)
         {1, "2024-03-05", "2024-03-05 00:00:00"},
         {2, "2024-03-05 14:30:15", "14:30:15"},
         {2, "08:09:10", "08:09:10"},
+        // Any other value (the property dialog stores -1 for none) shows the plain date, so
+        // the value stays a text the program reads back as a date.
+        {5, "2024-03-05 14:30:15", "2024-03-05"},
+        {-1, "2024-03-05 14:30:15", "2024-03-05"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.set);
@@ -57,9 +61,6 @@ TEST_F(DateFieldTest, ItReadsBackInItsFormat)
         EXPECT_EQ(messages.RunsOf(QStringLiteral("日期")), 1); // once per set, not twice
         delete field;
     }
-    // Any other format value keeps the field's own display.
-    CDateTimeCtrlCh *plain = Make(*DateDesign(QStringLiteral("其他"), 5));
-    EXPECT_EQ(plain->displayFormat(), QDateTimeEdit().displayFormat());
 }
 
 TEST_F(DateFieldTest, AFieldThatMayBeEmptyHoldsNoDateUntilItGetsOne)
