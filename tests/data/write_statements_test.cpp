@@ -7,6 +7,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement_failure.h"
 
+#include <functional>
+
 namespace {
 
 using vesk::test::DatabaseTest;
@@ -155,6 +157,66 @@ TEST_P(WriteStatementsTest, TheReadAfterACommitIsTakenOnlyByTheSameQueryNext)
     VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into t values(4)")));
     VESK_DB_ASSERT(db, CommitTrans());
     EXPECT_EQ(scalar(count), "4");
+}
+
+// Texts a connection sends again and again may be kept prepared. When another
+// session changes a table under them, each way a statement runs (guarded in a
+// transaction, in a batch in and outside one, as the read a commit brings
+// along) answers from the table as it is now, and a write whose failure ends
+// its transaction still goes through.
+TEST_P(WriteStatementsTest, StatementsSentAgainFollowATableChangedElsewhere)
+{
+    exec(QStringLiteral("insert into u values(1)"));
+    const QString all = QStringLiteral("select * from u");
+    const auto batchOf = [&] {
+        std::vector<platform::db::BatchQuery> batch(2);
+        batch[0].sql = all;
+        batch[1].sql = QStringLiteral("select count(*) from t");
+        connection().executeBatch(batch);
+        EXPECT_TRUE(batch[0].ok && batch[1].ok) << qPrintable(batch[0].error.description);
+        return int(batch[0].rows.columns.size());
+    };
+    const auto opened = [&] {
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(all)) << qPrintable(rs.GetLastErrorText());
+        return rs.IsOpen() ? rs.GetFieldCount() : -1;
+    };
+    const auto inTransaction = [&](const std::function<int()> &read) {
+        EXPECT_TRUE(db.BeginTrans()) << qPrintable(db.GetLastErrorText());
+        const int columns = read();
+        {
+            const platform::db::FailureEndsTransaction ends;
+            EXPECT_TRUE(db.Execute(QStringLiteral("insert into u(n) values(10)"))) << qPrintable(db.GetLastErrorText());
+        }
+        EXPECT_TRUE(db.CommitTrans()) << qPrintable(db.GetLastErrorText());
+        return columns;
+    };
+    const struct {
+        const char *way;
+        std::function<int()> columns;
+    } ways[] = {
+        {"guarded", [&] { return inTransaction(opened); }},
+        {"batch in a transaction", [&] { return inTransaction(batchOf); }},
+        {"batch alone", batchOf},
+        {"read after the commit",
+         [&] {
+             connection().readAfterTransaction(all);
+             inTransaction([] { return 0; });
+             const int columns = opened();
+             connection().readAfterTransaction(QString());
+             return columns;
+         }},
+    };
+    int expected = 1;
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        EXPECT_EQ(w.columns(), expected);
+        EXPECT_EQ(w.columns(), expected);
+        execElsewhere(QStringLiteral("alter table u add column m%1 int default 7").arg(expected));
+        ++expected;
+        EXPECT_EQ(w.columns(), expected);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select sum(n) from u")), "91");
 }
 
 } // namespace

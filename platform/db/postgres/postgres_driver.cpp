@@ -49,6 +49,15 @@ const QByteArray kRelease = "release savepoint vesk_statement";
 const QByteArray kLeaveRole = "set local role none";
 const QByteArray kUndo = "rollback to savepoint vesk_statement; release savepoint vesk_statement";
 
+// An insert, update or delete that gives no rows back: a plan of it that went
+// stale is planned again by the server, as no result type can change.
+bool returnsNoRows(const QByteArray &sql)
+{
+    const QByteArray head = sql.trimmed().left(7).toLower();
+    return (head.startsWith("insert") || head.startsWith("update") || head.startsWith("delete"))
+           && !sql.toLower().contains("returning");
+}
+
 bool isOwnBegin(const QByteArray &sql)
 {
     return sql == "begin";
@@ -132,6 +141,7 @@ public:
         }
         names_.clear();
         facts_.clear();
+        prepared_.clear();
         role_ = Role::None;
         beginPending_ = false;
         held_.clear();
@@ -364,9 +374,9 @@ private:
     {
         std::vector<PipelineStep> steps;
         for (size_t i = 0; i < queries.size(); ++i)
-            steps.push_back({texts[i], &queries[i].params});
+            steps.push_back({texts[i], &queries[i].params, false, true});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         for (size_t i = 0; i < queries.size(); ++i) {
             if (!succeeded(results[i])) {
                 for (BatchQuery &q : queries) {
@@ -398,12 +408,12 @@ private:
             if (guarded)
                 steps.push_back({kSavepoint});
             at.push_back(steps.size());
-            steps.push_back({texts[i], &queries[i].params});
+            steps.push_back({texts[i], &queries[i].params, false, guarded || returnsNoRows(texts[i])});
             if (guarded)
                 steps.push_back({kRelease});
         }
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         Error error;
         if (!opened(opening, steps, results, &error)) {
             for (BatchQuery &q : queries) {
@@ -419,10 +429,14 @@ private:
         }
         if (failed < queries.size()) {
             BatchQuery &q = queries[failed];
+            const bool stale = postgres::isStalePlan(results[at[failed]].get());
             q.ok = handle(results[at[failed]], &q.rows, &q.produced, nullptr, &q.error);
             if (guarded) {
                 Error ignored;
                 command(kUndo.constData(), &ignored);
+                // Undone: it runs again as it stands.
+                if (stale)
+                    q.ok = execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
             } else {
                 failed_ = q.error;
             }
@@ -442,6 +456,13 @@ private:
                 q.error = *failed_;
             }
         }
+    }
+
+    // Runs the steps in one round trip, reusable ones as prepared statements.
+    void pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results)
+    {
+        prepared_.settle(conn_, schemaGeneration());
+        postgres::runPipeline(conn_, steps, results, &prepared_);
     }
 
     // Sends a BEGIN that waits for its first statement.
@@ -497,7 +518,7 @@ private:
             }
             o.heldFrom = steps->size();
             for (const QByteArray &statement : held_)
-                steps->push_back({statement});
+                steps->push_back({statement, nullptr, false, returnsNoRows(statement)});
             o.heldTo = steps->size();
             held_.clear();
             o.held = true;
@@ -545,7 +566,7 @@ private:
         std::vector<PipelineStep> steps;
         const Opening o = openPipeline(&steps, nullptr, false);
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         return opened(o, steps, results, error);
     }
 
@@ -599,9 +620,9 @@ private:
         const bool reads = readsAfter();
         steps.push_back({text, nullptr, reads});
         if (reads)
-            steps.push_back({afterRead_.text});
+            steps.push_back({afterRead_.text, nullptr, false, true});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         bool ok = opened(o, steps, results, error);
         if (ok) {
             const bool rolledBack = results[at] && qstrcmp(PQcmdStatus(results[at].get()), "ROLLBACK") == 0;
@@ -620,7 +641,7 @@ private:
     ResultPtr takeAfterRead(const QByteArray &text, const std::vector<Value> &params)
     {
         ResultPtr kept = std::move(afterRead_.result);
-        if (kept && text == afterRead_.text && params.empty() && !restricted_
+        if (kept && succeeded(kept) && text == afterRead_.text && params.empty() && !restricted_
             && afterRead_.thread == std::this_thread::get_id() && !beginPending_
             && PQtransactionStatus(conn_) == PQTRANS_IDLE)
             return kept;
@@ -635,9 +656,9 @@ private:
         std::vector<PipelineStep> steps;
         const Role none = Role::None;
         const Opening o = openPipeline(&steps, &none, false);
-        steps.push_back({text, &params});
+        steps.push_back({text, &params, false, returnsNoRows(text)});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         Error reason;
         if (opened(o, steps, results, &reason) && handle(results[o.count], rows, producedRows, affected, &reason))
             return true;
@@ -649,24 +670,28 @@ private:
     // BEGIN that waits and the held statements) in one round trip; a failure
     // is undone to the savepoint in a second one.
     bool guardedInPipeline(const QByteArray &text, const std::vector<Value> &params, bool mayHoldMore, RowSet *rows,
-                           bool *producedRows, int64_t *affected, Error *error)
+                           bool *producedRows, int64_t *affected, Error *error, bool again = false)
     {
         std::vector<PipelineStep> steps;
         // The connection's own statements run with its full rights.
         const Role none = Role::None;
         const Opening o = openPipeline(&steps, &none, true);
-        steps.push_back({text, &params});
+        steps.push_back({text, &params, false, !again});
         steps.push_back({kRelease});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         if (!opened(o, steps, results, error))
             return false;
         ResultPtr &statement = results[o.count];
         const bool syntax = statement && qstrcmp(PQresultErrorField(statement.get(), PG_DIAG_SQLSTATE), "42601") == 0;
+        const bool stale = !again && postgres::isStalePlan(statement.get());
         if (handle(statement, rows, producedRows, affected, error))
             return true;
         Error ignored;
         command(kUndo.constData(), &ignored);
+        // A prepared plan that went stale: undone, the text runs again as it stands.
+        if (stale)
+            return guardedInPipeline(text, params, mayHoldMore, rows, producedRows, affected, error, true);
         // A text the screen took for one statement that the server splits in
         // more goes the simple way.
         if (mayHoldMore && syntax) {
@@ -697,7 +722,7 @@ private:
     {
         const std::vector<PipelineStep> steps{{"begin"}, {setRole_}, {text, &params}, {roleCheck_}, {"commit"}};
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         bool ok = true;
         for (size_t k = 0; k < 2 && ok; ++k)
             ok = handle(results[k], nullptr, nullptr, nullptr, error);
@@ -730,7 +755,7 @@ private:
         steps.push_back({roleCheck_});
         steps.push_back({kRelease});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         if (!opened(o, steps, results, error))
             return false;
         bool ok = handle(results[k], rows, producedRows, affected, error);
@@ -834,7 +859,7 @@ private:
             postgres::describeColumn(types[size_t(i)], PQfmod(res, i), &c);
             const Oid table = PQftable(res, i);
             if (table != InvalidOid) {
-                const TableNames &names = tableNames(table);
+                const TableNames &names = tableNames(table, PQftablecol(res, i));
                 c.baseTable = names.table;
                 c.baseColumn = names.columns.value(PQftablecol(res, i));
             }
@@ -849,16 +874,19 @@ private:
     };
 
     // Names of a result column's table and column, asked once per table and kept
-    // until the schema changes.
-    const TableNames &tableNames(Oid table)
+    // until the schema changes; asked again for a column they do not know (one
+    // another session added).
+    const TableNames &tableNames(Oid table, int column)
     {
         if (namesGeneration_ != schemaGeneration()) {
             names_.clear();
             namesGeneration_ = schemaGeneration();
         }
         auto it = names_.find(table);
-        if (it != names_.end())
+        if (it != names_.end() && it->columns.contains(column))
             return *it;
+        if (it != names_.end())
+            names_.erase(it);
         TableNames names;
         const QByteArray oid = QByteArray::number(table);
         const char *values[] = {oid.constData()};
@@ -883,6 +911,7 @@ private:
     TableNames unknownNames_;
     uint64_t namesGeneration_ = schemaGeneration();
     TableFacts facts_;
+    postgres::PreparedStatements prepared_;
     bool beginPending_ = false; // BEGIN goes with the transaction's first statement
     std::shared_ptr<const AccessPolicy> policy_;
     QByteArray setRole_;
