@@ -159,6 +159,45 @@ TEST_P(WriteStatementsTest, TheReadAfterACommitIsTakenOnlyByTheSameQueryNext)
     EXPECT_EQ(scalar(count), "4");
 }
 
+// A statement whose failure is ignored undoes only itself, whether the commit,
+// a later statement or a rollback comes next; the rest of the write stands.
+TEST_P(WriteStatementsTest, AStatementWhoseFailureIsIgnoredUndoesOnlyItself)
+{
+    const struct {
+        const char *label;
+        int value;        // goes into t; 1 is taken
+        const char *next; // run after it, before the commit
+        const char *end;
+        const char *tRows, *uRows;
+    } cases[] = {
+        {"succeeds, then the commit", 2, nullptr, "commit", "2", "1"},
+        {"fails, then the commit", 1, nullptr, "commit", "2", "2"},
+        {"succeeds, then a statement that sees it", 3, "insert into u select count(*) from t", "commit", "3", "4"},
+        {"fails, then a statement", 1, "insert into u select count(*) from t", "commit", "3", "6"},
+        {"succeeds, then a rollback", 4, nullptr, "rollback", "3", "6"},
+    };
+    exec(QStringLiteral("insert into t values(1)"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        VESK_DB_ASSERT(db, BeginTrans());
+        VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into u values(100)")));
+        connection().executeIgnoringFailure(QStringLiteral("insert into t values(%1)").arg(pick("?1", "$1")),
+                                            {platform::db::Value::fromInteger(c.value)});
+        if (c.next) {
+            VESK_DB_ASSERT(db, Execute(QString::fromUtf8(c.next)));
+        }
+        if (QByteArray(c.end) == "commit") {
+            VESK_DB_ASSERT(db, CommitTrans());
+        } else {
+            VESK_DB_ASSERT(db, RollbackTrans());
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")), QString::fromUtf8(c.tRows));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from u")), QString::fromUtf8(c.uRows));
+    }
+    // The statement after it counted it.
+    EXPECT_EQ(scalar(QStringLiteral("select sum(n) from u where n < 100")), "6");
+}
+
 // Texts a connection sends again and again may be kept prepared. When another
 // session changes a table under them, each way a statement runs (guarded in a
 // transaction, in a batch in and outside one, as the read a commit brings

@@ -146,6 +146,7 @@ public:
         beginPending_ = false;
         held_.clear();
         failed_.reset();
+        ignored_.reset();
         afterRead_ = AfterRead();
     }
 
@@ -163,6 +164,8 @@ public:
         const QByteArray text = sql.toUtf8();
         if (ResultPtr kept = takeAfterRead(text, params))
             return handle(kept, rows, producedRows, affected, error);
+        if (ignored_ && !(isCommit(text) && params.empty() && !restricted_))
+            sendIgnored();
         const bool control = isTransactionControl(text);
         if (failed_ && !(control && rollsBack(text)))
             return failWith(*failed_, error);
@@ -208,6 +211,7 @@ public:
     {
         if (!conn_)
             return objectClosed(error, QStringLiteral("ADODB.Connection"));
+        sendIgnored();
         const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         if (inTransaction && !failed_ && !restricted_ && pipelines(sql, {}) && !sql.contains(u';')) {
             afterRead_.result.reset();
@@ -216,6 +220,18 @@ public:
         }
         const FailureEndsTransaction ends;
         return execute(sql, {}, nullptr, nullptr, nullptr, error);
+    }
+
+    void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params) override
+    {
+        sendIgnored();
+        if (conn_ && held_.empty() && !failed_ && !restricted_ && !beginPending_
+            && PQtransactionStatus(conn_) == PQTRANS_INTRANS && pipelines(sql, params) && !sql.contains(u';')) {
+            afterRead_.result.reset();
+            ignored_ = Ignored{sql.toUtf8(), params};
+            return;
+        }
+        Driver::executeIgnoringFailure(sql, params);
     }
 
     void readAfterTransaction(const QString &sql) override
@@ -227,6 +243,7 @@ public:
 
     void executeBatch(std::vector<BatchQuery> &queries) override
     {
+        sendIgnored();
         if (!conn_ || restricted_ || failed_ || queries.size() < 2) {
             Driver::executeBatch(queries);
             return;
@@ -349,6 +366,7 @@ public:
     bool setStatementTimeout(int milliseconds, Error *error) override
     {
         afterRead_.result.reset();
+        sendIgnored();
         if (failed_)
             return failWith(*failed_, error);
         if (!sendHeld(error) || !flushBegin(error))
@@ -463,6 +481,18 @@ private:
     {
         prepared_.settle(conn_, schemaGeneration());
         postgres::runPipeline(conn_, steps, results, &prepared_);
+    }
+
+    // Sends a statement whose failure is ignored, on its own between a
+    // savepoint and its release.
+    void sendIgnored()
+    {
+        if (!ignored_)
+            return;
+        const Ignored statement = std::move(*ignored_);
+        ignored_.reset();
+        Error dropped;
+        guardedInPipeline(statement.text, statement.params, false, nullptr, nullptr, nullptr, &dropped);
     }
 
     // Sends a BEGIN that waits for its first statement.
@@ -582,7 +612,7 @@ private:
             beginPending_ = true;
             return true;
         }
-        if (isCommit(text) && (!held_.empty() || readsAfter()))
+        if (isCommit(text) && (!held_.empty() || readsAfter() || ignored_))
             return commitInPipeline(text, error);
         // Held statements run before a savepoint, its release or a rollback.
         Error heldFailure;
@@ -615,8 +645,17 @@ private:
     bool commitInPipeline(const QByteArray &text, Error *error)
     {
         std::vector<PipelineStep> steps;
-        const Opening o = openPipeline(&steps, nullptr, false);
-        const size_t at = steps.size();
+        // A statement whose failure is ignored goes between a savepoint and
+        // its release, with the connection's full rights.
+        std::optional<Ignored> ignored = std::move(ignored_);
+        ignored_.reset();
+        const Role none = Role::None;
+        const Opening o = openPipeline(&steps, ignored ? &none : nullptr, ignored.has_value());
+        const size_t at = steps.size() + (ignored ? 2 : 0);
+        if (ignored) {
+            steps.push_back({ignored->text, &ignored->params, false, true});
+            steps.push_back({kRelease});
+        }
         const bool reads = readsAfter();
         steps.push_back({text, nullptr, reads});
         if (reads)
@@ -624,6 +663,16 @@ private:
         std::vector<ResultPtr> results;
         pipeline(steps, &results);
         bool ok = opened(o, steps, results, error);
+        if (ok && ignored && !succeeded(results[o.count])) {
+            // It failed, and nothing after it ran: undone, the commit goes again
+            // (after the statement as it stands, when only its plan was stale).
+            const bool stale = postgres::isStalePlan(results[o.count].get());
+            Error dropped;
+            command(kUndo.constData(), &dropped);
+            if (stale)
+                guardedInPipeline(ignored->text, ignored->params, false, nullptr, nullptr, nullptr, &dropped, true);
+            return commitInPipeline(text, error);
+        }
         if (ok) {
             const bool rolledBack = results[at] && qstrcmp(PQcmdStatus(results[at].get()), "ROLLBACK") == 0;
             ok = handle(results[at], nullptr, nullptr, nullptr, error);
@@ -925,6 +974,12 @@ private:
     // Why the transaction failed at a statement without a savepoint: every
     // statement but a rollback fails with it until a rollback undoes it.
     std::optional<Error> failed_;
+    // A statement whose failure is ignored, held for the COMMIT.
+    struct Ignored {
+        QByteArray text;
+        std::vector<Value> params;
+    };
+    std::optional<Ignored> ignored_;
     // The query a transaction's end brings along, for the thread that asked.
     struct AfterRead {
         QByteArray text;
