@@ -51,8 +51,7 @@ void setFlowFlag(CDataService &service, qint64 node, const std::optional<QString
     const QString sql = QStringLiteral("Update model set FlowFlag=%1 where ID=%2")
                             .arg(connection->placeholder(1), connection->placeholder(2));
     const platform::db::Value value = flag ? platform::db::Value::fromText(*flag) : platform::db::Value::null();
-    platform::db::Error ignored;
-    connection->execute(sql, {value, platform::db::Value::fromInteger(node)}, nullptr, nullptr, nullptr, &ignored);
+    connection->executeIgnoringFailure(sql, {value, platform::db::Value::fromInteger(node)});
 }
 
 QString conditionResult(CDataService &service, int engine, const QString &condition)

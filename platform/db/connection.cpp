@@ -113,6 +113,19 @@ bool Connection::executeLater(const QString &sql, Error *error)
     return driver_->executeLater(sql, error);
 }
 
+void Connection::executeIgnoringFailure(const QString &sql, const std::vector<Value> &params)
+{
+    std::lock_guard lock(guard_);
+    if (!driver_)
+        return;
+    if (policy_ && currentStatementAccess() != StatementAccess::Full) {
+        Error ignored;
+        execute(sql, params, nullptr, nullptr, nullptr, &ignored);
+        return;
+    }
+    driver_->executeIgnoringFailure(sql, params);
+}
+
 void Connection::readAfterTransaction(const QString &sql)
 {
     std::lock_guard lock(guard_);

@@ -56,6 +56,8 @@ public:
     // A statement whose failure the caller answers by rolling the transaction
     // back; see Driver::executeLater. Restricted statements run at once.
     bool executeLater(const QString &sql, Error *error);
+    // See Driver::executeIgnoringFailure. Restricted statements run at once.
+    void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params);
     // See Driver::readAfterTransaction; empty to stop.
     void readAfterTransaction(const QString &sql);
 

@@ -66,6 +66,16 @@ public:
         return execute(sql, {}, nullptr, nullptr, nullptr, error);
     }
 
+    // A statement whose failure the caller ignores: it undoes only itself and
+    // the transaction goes on. An engine with round trips may hold it inside a
+    // transaction and send it with the COMMIT; any other statement sends it
+    // first.
+    virtual void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params)
+    {
+        Error ignored;
+        execute(sql, params, nullptr, nullptr, nullptr, &ignored);
+    }
+
     // A query that the end of the calling thread's next transaction brings
     // along: an engine with round trips sends it with the COMMIT and keeps its
     // result, which the thread's next statement takes when it is this very

@@ -5,6 +5,7 @@
 #include "support/test_env.h"
 
 #include <QRandomGenerator>
+#include <libpq-fe.h>
 #include <QRegularExpression>
 
 namespace vesk::test {
@@ -55,6 +56,25 @@ void DatabaseTest::TearDown()
 void DatabaseTest::exec(const QString &script)
 {
     ASSERT_TRUE(db.Execute(script)) << qPrintable(db.GetLastErrorText());
+}
+
+void DatabaseTest::execElsewhere(const QString &sql)
+{
+    if (!onPostgres()) {
+        CADOConnection other;
+        VESK_DB_ASSERT(other, Open(connectionString_));
+        VESK_DB_ASSERT(other, Execute(sql));
+        return;
+    }
+    const QByteArray info = (postgresConnInfo() + QStringLiteral(" dbname=") + databaseName_).toUtf8();
+    PGconn *conn = PQconnectdb(info.constData());
+    ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    PGresult *result = PQexec(conn, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(result);
+    const QByteArray message = PQresultErrorMessage(result);
+    PQclear(result);
+    PQfinish(conn);
+    ASSERT_EQ(status, PGRES_COMMAND_OK) << message.constData();
 }
 
 } // namespace vesk::test

@@ -25,6 +25,9 @@ protected:
     const QString &connectionString() const { return connectionString_; }
     // Runs a script on the test's connection; a failure fails the test with the database's words.
     void exec(const QString &script);
+    // Runs one statement on a session of its own that this process's
+    // connections hear nothing about (a plain libpq session on PostgreSQL).
+    void execElsewhere(const QString &sql);
     // Picks the text for the engine under test.
     QString pick(const char *sqlite, const char *postgres) const
     {

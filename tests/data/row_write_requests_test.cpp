@@ -108,6 +108,34 @@ TEST_P(RowWriteTest, CalculationsSeeRulesTheWritesOwnTriggersChanged)
     EXPECT_EQ(scalar("select Amount from orders where No='R-1'").toDouble(), 2.0);
 }
 
+// Writes on one connection go on when another session changed the rule, row
+// and system tables between them: every rule still runs, against the tables
+// as they are now.
+TEST_P(RowWriteTest, WritesGoOnAfterTheirTablesChangedElsewhere)
+{
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into audit(Note) values('?No')");
+    addCalculation(7, "orderForm", 6, "select ?Qty*2 as N", "Amount=N", "orderForm");
+    const auto insert = [&](const QString &no) {
+        SCOPED_TRACE(qPrintable(no));
+        const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", no}, {"Qty", "3"}}));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(scalar("select Amount from orders where No='" + no + "'").toDouble(), 6.0);
+        EXPECT_EQ(count("audit", "Note='" + no + "'"), 1);
+    };
+    insert("C-1");
+    insert("C-2");
+    execElsewhere("alter table SQLCal add column Extra int");
+    execElsewhere("alter table TheTrigger add column Extra int");
+    execElsewhere("alter table orders add column Extra int");
+    if (onPostgres()) {
+        execElsewhere("alter table orders alter column Qty type bigint");
+        execElsewhere("alter table model alter column FlowFlag type varchar(300)");
+    }
+    insert("C-3");
+    insert("C-4");
+    EXPECT_EQ(count("orders"), 4);
+}
+
 TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
 {
     const struct {

@@ -7,6 +7,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement_failure.h"
 
+#include <functional>
+
 namespace {
 
 using vesk::test::DatabaseTest;
@@ -155,6 +157,105 @@ TEST_P(WriteStatementsTest, TheReadAfterACommitIsTakenOnlyByTheSameQueryNext)
     VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into t values(4)")));
     VESK_DB_ASSERT(db, CommitTrans());
     EXPECT_EQ(scalar(count), "4");
+}
+
+// A statement whose failure is ignored undoes only itself, whether the commit,
+// a later statement or a rollback comes next; the rest of the write stands.
+TEST_P(WriteStatementsTest, AStatementWhoseFailureIsIgnoredUndoesOnlyItself)
+{
+    const struct {
+        const char *label;
+        int value;        // goes into t; 1 is taken
+        const char *next; // run after it, before the commit
+        const char *end;
+        const char *tRows, *uRows;
+    } cases[] = {
+        {"succeeds, then the commit", 2, nullptr, "commit", "2", "1"},
+        {"fails, then the commit", 1, nullptr, "commit", "2", "2"},
+        {"succeeds, then a statement that sees it", 3, "insert into u select count(*) from t", "commit", "3", "4"},
+        {"fails, then a statement", 1, "insert into u select count(*) from t", "commit", "3", "6"},
+        {"succeeds, then a rollback", 4, nullptr, "rollback", "3", "6"},
+    };
+    exec(QStringLiteral("insert into t values(1)"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        VESK_DB_ASSERT(db, BeginTrans());
+        VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into u values(100)")));
+        connection().executeIgnoringFailure(QStringLiteral("insert into t values(%1)").arg(pick("?1", "$1")),
+                                            {platform::db::Value::fromInteger(c.value)});
+        if (c.next) {
+            VESK_DB_ASSERT(db, Execute(QString::fromUtf8(c.next)));
+        }
+        if (QByteArray(c.end) == "commit") {
+            VESK_DB_ASSERT(db, CommitTrans());
+        } else {
+            VESK_DB_ASSERT(db, RollbackTrans());
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")), QString::fromUtf8(c.tRows));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from u")), QString::fromUtf8(c.uRows));
+    }
+    // The statement after it counted it.
+    EXPECT_EQ(scalar(QStringLiteral("select sum(n) from u where n < 100")), "6");
+}
+
+// Texts a connection sends again and again may be kept prepared. When another
+// session changes a table under them, each way a statement runs (guarded in a
+// transaction, in a batch in and outside one, as the read a commit brings
+// along) answers from the table as it is now, and a write whose failure ends
+// its transaction still goes through.
+TEST_P(WriteStatementsTest, StatementsSentAgainFollowATableChangedElsewhere)
+{
+    exec(QStringLiteral("insert into u values(1)"));
+    const QString all = QStringLiteral("select * from u");
+    const auto batchOf = [&] {
+        std::vector<platform::db::BatchQuery> batch(2);
+        batch[0].sql = all;
+        batch[1].sql = QStringLiteral("select count(*) from t");
+        connection().executeBatch(batch);
+        EXPECT_TRUE(batch[0].ok && batch[1].ok) << qPrintable(batch[0].error.description);
+        return int(batch[0].rows.columns.size());
+    };
+    const auto opened = [&] {
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(all)) << qPrintable(rs.GetLastErrorText());
+        return rs.IsOpen() ? rs.GetFieldCount() : -1;
+    };
+    const auto inTransaction = [&](const std::function<int()> &read) {
+        EXPECT_TRUE(db.BeginTrans()) << qPrintable(db.GetLastErrorText());
+        const int columns = read();
+        {
+            const platform::db::FailureEndsTransaction ends;
+            EXPECT_TRUE(db.Execute(QStringLiteral("insert into u(n) values(10)"))) << qPrintable(db.GetLastErrorText());
+        }
+        EXPECT_TRUE(db.CommitTrans()) << qPrintable(db.GetLastErrorText());
+        return columns;
+    };
+    const struct {
+        const char *way;
+        std::function<int()> columns;
+    } ways[] = {
+        {"guarded", [&] { return inTransaction(opened); }},
+        {"batch in a transaction", [&] { return inTransaction(batchOf); }},
+        {"batch alone", batchOf},
+        {"read after the commit",
+         [&] {
+             connection().readAfterTransaction(all);
+             inTransaction([] { return 0; });
+             const int columns = opened();
+             connection().readAfterTransaction(QString());
+             return columns;
+         }},
+    };
+    int expected = 1;
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        EXPECT_EQ(w.columns(), expected);
+        EXPECT_EQ(w.columns(), expected);
+        execElsewhere(QStringLiteral("alter table u add column m%1 int default 7").arg(expected));
+        ++expected;
+        EXPECT_EQ(w.columns(), expected);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select sum(n) from u")), "91");
 }
 
 } // namespace

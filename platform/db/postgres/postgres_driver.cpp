@@ -49,6 +49,15 @@ const QByteArray kRelease = "release savepoint vesk_statement";
 const QByteArray kLeaveRole = "set local role none";
 const QByteArray kUndo = "rollback to savepoint vesk_statement; release savepoint vesk_statement";
 
+// An insert, update or delete that gives no rows back: a plan of it that went
+// stale is planned again by the server, as no result type can change.
+bool returnsNoRows(const QByteArray &sql)
+{
+    const QByteArray head = sql.trimmed().left(7).toLower();
+    return (head.startsWith("insert") || head.startsWith("update") || head.startsWith("delete"))
+           && !sql.toLower().contains("returning");
+}
+
 bool isOwnBegin(const QByteArray &sql)
 {
     return sql == "begin";
@@ -132,10 +141,12 @@ public:
         }
         names_.clear();
         facts_.clear();
+        prepared_.clear();
         role_ = Role::None;
         beginPending_ = false;
         held_.clear();
         failed_.reset();
+        ignored_.reset();
         afterRead_ = AfterRead();
     }
 
@@ -153,6 +164,8 @@ public:
         const QByteArray text = sql.toUtf8();
         if (ResultPtr kept = takeAfterRead(text, params))
             return handle(kept, rows, producedRows, affected, error);
+        if (ignored_ && !(isCommit(text) && params.empty() && !restricted_))
+            sendIgnored();
         const bool control = isTransactionControl(text);
         if (failed_ && !(control && rollsBack(text)))
             return failWith(*failed_, error);
@@ -198,6 +211,7 @@ public:
     {
         if (!conn_)
             return objectClosed(error, QStringLiteral("ADODB.Connection"));
+        sendIgnored();
         const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         if (inTransaction && !failed_ && !restricted_ && pipelines(sql, {}) && !sql.contains(u';')) {
             afterRead_.result.reset();
@@ -206,6 +220,18 @@ public:
         }
         const FailureEndsTransaction ends;
         return execute(sql, {}, nullptr, nullptr, nullptr, error);
+    }
+
+    void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params) override
+    {
+        sendIgnored();
+        if (conn_ && held_.empty() && !failed_ && !restricted_ && !beginPending_
+            && PQtransactionStatus(conn_) == PQTRANS_INTRANS && pipelines(sql, params) && !sql.contains(u';')) {
+            afterRead_.result.reset();
+            ignored_ = Ignored{sql.toUtf8(), params};
+            return;
+        }
+        Driver::executeIgnoringFailure(sql, params);
     }
 
     void readAfterTransaction(const QString &sql) override
@@ -217,6 +243,7 @@ public:
 
     void executeBatch(std::vector<BatchQuery> &queries) override
     {
+        sendIgnored();
         if (!conn_ || restricted_ || failed_ || queries.size() < 2) {
             Driver::executeBatch(queries);
             return;
@@ -339,6 +366,7 @@ public:
     bool setStatementTimeout(int milliseconds, Error *error) override
     {
         afterRead_.result.reset();
+        sendIgnored();
         if (failed_)
             return failWith(*failed_, error);
         if (!sendHeld(error) || !flushBegin(error))
@@ -364,9 +392,9 @@ private:
     {
         std::vector<PipelineStep> steps;
         for (size_t i = 0; i < queries.size(); ++i)
-            steps.push_back({texts[i], &queries[i].params});
+            steps.push_back({texts[i], &queries[i].params, false, true});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         for (size_t i = 0; i < queries.size(); ++i) {
             if (!succeeded(results[i])) {
                 for (BatchQuery &q : queries) {
@@ -398,12 +426,12 @@ private:
             if (guarded)
                 steps.push_back({kSavepoint});
             at.push_back(steps.size());
-            steps.push_back({texts[i], &queries[i].params});
+            steps.push_back({texts[i], &queries[i].params, false, guarded || returnsNoRows(texts[i])});
             if (guarded)
                 steps.push_back({kRelease});
         }
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         Error error;
         if (!opened(opening, steps, results, &error)) {
             for (BatchQuery &q : queries) {
@@ -419,10 +447,14 @@ private:
         }
         if (failed < queries.size()) {
             BatchQuery &q = queries[failed];
+            const bool stale = postgres::isStalePlan(results[at[failed]].get());
             q.ok = handle(results[at[failed]], &q.rows, &q.produced, nullptr, &q.error);
             if (guarded) {
                 Error ignored;
                 command(kUndo.constData(), &ignored);
+                // Undone: it runs again as it stands.
+                if (stale)
+                    q.ok = execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
             } else {
                 failed_ = q.error;
             }
@@ -442,6 +474,25 @@ private:
                 q.error = *failed_;
             }
         }
+    }
+
+    // Runs the steps in one round trip, reusable ones as prepared statements.
+    void pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results)
+    {
+        prepared_.settle(conn_, schemaGeneration());
+        postgres::runPipeline(conn_, steps, results, &prepared_);
+    }
+
+    // Sends a statement whose failure is ignored, on its own between a
+    // savepoint and its release.
+    void sendIgnored()
+    {
+        if (!ignored_)
+            return;
+        const Ignored statement = std::move(*ignored_);
+        ignored_.reset();
+        Error dropped;
+        guardedInPipeline(statement.text, statement.params, false, nullptr, nullptr, nullptr, &dropped);
     }
 
     // Sends a BEGIN that waits for its first statement.
@@ -497,7 +548,7 @@ private:
             }
             o.heldFrom = steps->size();
             for (const QByteArray &statement : held_)
-                steps->push_back({statement});
+                steps->push_back({statement, nullptr, false, returnsNoRows(statement)});
             o.heldTo = steps->size();
             held_.clear();
             o.held = true;
@@ -545,7 +596,7 @@ private:
         std::vector<PipelineStep> steps;
         const Opening o = openPipeline(&steps, nullptr, false);
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         return opened(o, steps, results, error);
     }
 
@@ -561,7 +612,7 @@ private:
             beginPending_ = true;
             return true;
         }
-        if (isCommit(text) && (!held_.empty() || readsAfter()))
+        if (isCommit(text) && (!held_.empty() || readsAfter() || ignored_))
             return commitInPipeline(text, error);
         // Held statements run before a savepoint, its release or a rollback.
         Error heldFailure;
@@ -594,15 +645,34 @@ private:
     bool commitInPipeline(const QByteArray &text, Error *error)
     {
         std::vector<PipelineStep> steps;
-        const Opening o = openPipeline(&steps, nullptr, false);
-        const size_t at = steps.size();
+        // A statement whose failure is ignored goes between a savepoint and
+        // its release, with the connection's full rights.
+        std::optional<Ignored> ignored = std::move(ignored_);
+        ignored_.reset();
+        const Role none = Role::None;
+        const Opening o = openPipeline(&steps, ignored ? &none : nullptr, ignored.has_value());
+        const size_t at = steps.size() + (ignored ? 2 : 0);
+        if (ignored) {
+            steps.push_back({ignored->text, &ignored->params, false, true});
+            steps.push_back({kRelease});
+        }
         const bool reads = readsAfter();
         steps.push_back({text, nullptr, reads});
         if (reads)
-            steps.push_back({afterRead_.text});
+            steps.push_back({afterRead_.text, nullptr, false, true});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         bool ok = opened(o, steps, results, error);
+        if (ok && ignored && !succeeded(results[o.count])) {
+            // It failed, and nothing after it ran: undone, the commit goes again
+            // (after the statement as it stands, when only its plan was stale).
+            const bool stale = postgres::isStalePlan(results[o.count].get());
+            Error dropped;
+            command(kUndo.constData(), &dropped);
+            if (stale)
+                guardedInPipeline(ignored->text, ignored->params, false, nullptr, nullptr, nullptr, &dropped, true);
+            return commitInPipeline(text, error);
+        }
         if (ok) {
             const bool rolledBack = results[at] && qstrcmp(PQcmdStatus(results[at].get()), "ROLLBACK") == 0;
             ok = handle(results[at], nullptr, nullptr, nullptr, error);
@@ -620,7 +690,7 @@ private:
     ResultPtr takeAfterRead(const QByteArray &text, const std::vector<Value> &params)
     {
         ResultPtr kept = std::move(afterRead_.result);
-        if (kept && text == afterRead_.text && params.empty() && !restricted_
+        if (kept && succeeded(kept) && text == afterRead_.text && params.empty() && !restricted_
             && afterRead_.thread == std::this_thread::get_id() && !beginPending_
             && PQtransactionStatus(conn_) == PQTRANS_IDLE)
             return kept;
@@ -635,9 +705,9 @@ private:
         std::vector<PipelineStep> steps;
         const Role none = Role::None;
         const Opening o = openPipeline(&steps, &none, false);
-        steps.push_back({text, &params});
+        steps.push_back({text, &params, false, returnsNoRows(text)});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         Error reason;
         if (opened(o, steps, results, &reason) && handle(results[o.count], rows, producedRows, affected, &reason))
             return true;
@@ -649,24 +719,28 @@ private:
     // BEGIN that waits and the held statements) in one round trip; a failure
     // is undone to the savepoint in a second one.
     bool guardedInPipeline(const QByteArray &text, const std::vector<Value> &params, bool mayHoldMore, RowSet *rows,
-                           bool *producedRows, int64_t *affected, Error *error)
+                           bool *producedRows, int64_t *affected, Error *error, bool again = false)
     {
         std::vector<PipelineStep> steps;
         // The connection's own statements run with its full rights.
         const Role none = Role::None;
         const Opening o = openPipeline(&steps, &none, true);
-        steps.push_back({text, &params});
+        steps.push_back({text, &params, false, !again});
         steps.push_back({kRelease});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         if (!opened(o, steps, results, error))
             return false;
         ResultPtr &statement = results[o.count];
         const bool syntax = statement && qstrcmp(PQresultErrorField(statement.get(), PG_DIAG_SQLSTATE), "42601") == 0;
+        const bool stale = !again && postgres::isStalePlan(statement.get());
         if (handle(statement, rows, producedRows, affected, error))
             return true;
         Error ignored;
         command(kUndo.constData(), &ignored);
+        // A prepared plan that went stale: undone, the text runs again as it stands.
+        if (stale)
+            return guardedInPipeline(text, params, mayHoldMore, rows, producedRows, affected, error, true);
         // A text the screen took for one statement that the server splits in
         // more goes the simple way.
         if (mayHoldMore && syntax) {
@@ -697,7 +771,7 @@ private:
     {
         const std::vector<PipelineStep> steps{{"begin"}, {setRole_}, {text, &params}, {roleCheck_}, {"commit"}};
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         bool ok = true;
         for (size_t k = 0; k < 2 && ok; ++k)
             ok = handle(results[k], nullptr, nullptr, nullptr, error);
@@ -730,7 +804,7 @@ private:
         steps.push_back({roleCheck_});
         steps.push_back({kRelease});
         std::vector<ResultPtr> results;
-        postgres::runPipeline(conn_, steps, &results);
+        pipeline(steps, &results);
         if (!opened(o, steps, results, error))
             return false;
         bool ok = handle(results[k], rows, producedRows, affected, error);
@@ -834,7 +908,7 @@ private:
             postgres::describeColumn(types[size_t(i)], PQfmod(res, i), &c);
             const Oid table = PQftable(res, i);
             if (table != InvalidOid) {
-                const TableNames &names = tableNames(table);
+                const TableNames &names = tableNames(table, PQftablecol(res, i));
                 c.baseTable = names.table;
                 c.baseColumn = names.columns.value(PQftablecol(res, i));
             }
@@ -849,16 +923,19 @@ private:
     };
 
     // Names of a result column's table and column, asked once per table and kept
-    // until the schema changes.
-    const TableNames &tableNames(Oid table)
+    // until the schema changes; asked again for a column they do not know (one
+    // another session added).
+    const TableNames &tableNames(Oid table, int column)
     {
         if (namesGeneration_ != schemaGeneration()) {
             names_.clear();
             namesGeneration_ = schemaGeneration();
         }
         auto it = names_.find(table);
-        if (it != names_.end())
+        if (it != names_.end() && it->columns.contains(column))
             return *it;
+        if (it != names_.end())
+            names_.erase(it);
         TableNames names;
         const QByteArray oid = QByteArray::number(table);
         const char *values[] = {oid.constData()};
@@ -883,6 +960,7 @@ private:
     TableNames unknownNames_;
     uint64_t namesGeneration_ = schemaGeneration();
     TableFacts facts_;
+    postgres::PreparedStatements prepared_;
     bool beginPending_ = false; // BEGIN goes with the transaction's first statement
     std::shared_ptr<const AccessPolicy> policy_;
     QByteArray setRole_;
@@ -896,6 +974,12 @@ private:
     // Why the transaction failed at a statement without a savepoint: every
     // statement but a rollback fails with it until a rollback undoes it.
     std::optional<Error> failed_;
+    // A statement whose failure is ignored, held for the COMMIT.
+    struct Ignored {
+        QByteArray text;
+        std::vector<Value> params;
+    };
+    std::optional<Ignored> ignored_;
     // The query a transaction's end brings along, for the thread that asked.
     struct AfterRead {
         QByteArray text;

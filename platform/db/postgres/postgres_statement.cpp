@@ -2,6 +2,8 @@
 
 #include "platform/db/ole_date.h"
 
+#include <cstring>
+
 namespace platform::db::postgres {
 
 namespace {
@@ -60,19 +62,116 @@ BoundValues::BoundValues(const std::vector<Value> &params)
     }
 }
 
-bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results)
+void PreparedStatements::settle(PGconn *conn, uint64_t generation)
+{
+    // A table changed by this process: the plans may be stale.
+    if (generation != generation_) {
+        generation_ = generation;
+        if (!names_.isEmpty())
+            forget();
+    }
+    if (!dropPending_ || PQtransactionStatus(conn) == PQTRANS_INERROR)
+        return;
+    ResultPtr dropped(PQexec(conn, "deallocate all"));
+    dropPending_ = PQresultStatus(dropped.get()) != PGRES_COMMAND_OK;
+}
+
+void PreparedStatements::forget()
+{
+    names_.clear();
+    seen_.clear();
+    dropPending_ = true;
+}
+
+void PreparedStatements::clear()
+{
+    names_.clear();
+    seen_.clear();
+    dropPending_ = false;
+}
+
+bool PreparedStatements::worthPreparing(const QByteArray &key)
+{
+    constexpr qsizetype kMostPrepared = 256;
+    constexpr qsizetype kMostSeen = 1024;
+    if (names_.size() >= kMostPrepared)
+        return false;
+    if (seen_.size() >= kMostSeen)
+        seen_.clear();
+    return ++seen_[key] >= 2;
+}
+
+QByteArray PreparedStatements::newName()
+{
+    return "vesk_p" + QByteArray::number(qulonglong(++counter_));
+}
+
+bool isStalePlan(const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state)
+        return false;
+    if (qstrcmp(state, "26000") == 0) // no such prepared statement
+        return true;
+    const char *message = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    return qstrcmp(state, "0A000") == 0 && message && strstr(message, "cached plan");
+}
+
+namespace {
+
+// The key of a text with its parameters' types: a statement is prepared for
+// the types it was first sent with.
+QByteArray preparedKey(const QByteArray &text, const BoundValues &bound)
+{
+    QByteArray key = text;
+    key.append('\0');
+    key.append(reinterpret_cast<const char *>(bound.types()), qsizetype(sizeof(Oid)) * bound.count());
+    return key;
+}
+
+// How a step was sent: prepared in this pipeline first (one more result comes
+// before its own), as a statement prepared before, or as it stands.
+struct Sent {
+    QByteArray key, name;
+    bool preparedNow = false;
+    bool asPrepared = false;
+};
+
+} // namespace
+
+bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
+                 PreparedStatements *prepared)
 {
     results->clear();
     results->resize(steps.size());
+    std::vector<Sent> sentAs(steps.size());
     if (!PQenterPipelineMode(conn))
         return false;
     bool sent = true;
-    for (const PipelineStep &step : steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const PipelineStep &step = steps[i];
         const std::vector<Value> none;
         const BoundValues bound(step.params ? *step.params : none);
-        sent = PQsendQueryParams(conn, step.text.constData(), bound.count(), bound.types(), bound.values(),
-                                 bound.lengths(), bound.formats(), 0)
-               == 1;
+        Sent &how = sentAs[i];
+        if (prepared && step.reusable) {
+            how.key = preparedKey(step.text, bound);
+            how.name = prepared->nameOf(how.key);
+            if (how.name.isEmpty() && prepared->worthPreparing(how.key)) {
+                how.name = prepared->newName();
+                how.preparedNow = PQsendPrepare(conn, how.name.constData(), step.text.constData(), bound.count(),
+                                                bound.types())
+                                  == 1;
+                sent = how.preparedNow;
+            }
+            how.asPrepared = sent && !how.name.isEmpty();
+        }
+        if (sent) {
+            sent = (how.asPrepared ? PQsendQueryPrepared(conn, how.name.constData(), bound.count(), bound.values(),
+                                                         bound.lengths(), bound.formats(), 0)
+                                   : PQsendQueryParams(conn, step.text.constData(), bound.count(), bound.types(),
+                                                       bound.values(), bound.lengths(), bound.formats(), 0))
+                   == 1;
+        }
         if (sent && step.syncAfter)
             sent = PQpipelineSync(conn) == 1;
         if (!sent)
@@ -83,15 +182,36 @@ bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vect
     // Every result is read, whatever happened, so the connection leaves
     // pipeline mode ready for the next statement.
     bool ok = sent;
-    for (size_t i = 0; i < steps.size(); ++i) {
+    bool stale = false;
+    const auto readOne = [&](ResultPtr *into) {
         while (PGresult *r = PQgetResult(conn)) {
-            if (!(*results)[i])
-                (*results)[i].reset(r);
+            if (!*into)
+                into->reset(r);
             else
                 PQclear(r);
         }
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        Sent &how = sentAs[i];
+        if (how.preparedNow) {
+            ResultPtr preparing;
+            readOne(&preparing);
+            if (preparing && PQresultStatus(preparing.get()) == PGRES_COMMAND_OK) {
+                prepared->add(how.key, how.name);
+            } else {
+                // The statement never ran: what stopped its preparing is its
+                // result (its own is the pipeline's abort).
+                (*results)[i] = std::move(preparing);
+            }
+        }
+        ResultPtr own;
+        readOne(&own);
+        if (!(*results)[i])
+            (*results)[i] = std::move(own);
         if (!(*results)[i])
             ok = false;
+        else if (how.asPrepared && isStalePlan((*results)[i].get()))
+            stale = true;
         if (steps[i].syncAfter || i + 1 == steps.size()) {
             PGresult *sync = PQgetResult(conn);
             if (!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC)
@@ -106,6 +226,8 @@ bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vect
         if (!PQexitPipelineMode(conn))
             ok = false;
     }
+    if (stale)
+        prepared->forget();
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/value.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <libpq-fe.h>
 
@@ -42,12 +43,48 @@ struct PipelineStep {
     QByteArray text;
     const std::vector<Value> *params = nullptr;
     bool syncAfter = false;
+    // May run as a statement prepared on the connection: only where a plan
+    // that went stale cannot cost more than the statement's own failure.
+    bool reusable = false;
 };
+
+// Statements a connection prepared for texts it sends again and again, so the
+// server parses and plans them once. A text is prepared the second time it
+// comes. The server keeps them across transactions and rollbacks; when one
+// went stale (a table changed under it) they are all forgotten and dropped at
+// the next chance.
+class PreparedStatements {
+public:
+    // Drops the server's statements if they were forgotten; not inside a
+    // failed transaction, where the server refuses it.
+    void settle(PGconn *conn, uint64_t generation);
+    void forget();
+    void clear(); // a new session: nothing is prepared on the server
+
+    QByteArray nameOf(const QByteArray &key) const { return names_.value(key); }
+    // Whether the text came before (and room is left for it); marks it seen.
+    bool worthPreparing(const QByteArray &key);
+    QByteArray newName();
+    void add(const QByteArray &key, const QByteArray &name) { names_.insert(key, name); }
+
+private:
+    QHash<QByteArray, QByteArray> names_;
+    QHash<QByteArray, int> seen_;
+    uint64_t counter_ = 0;
+    uint64_t generation_ = 0;
+    bool dropPending_ = false;
+};
+
+// A prepared statement's failure that says its plan went stale (or the server
+// no longer has it): the same text unprepared may well succeed.
+bool isStalePlan(const PGresult *result);
 
 // Sends the statements at once (one round trip to the server) and reads each
 // one's result into `results`, in order: a statement after a failure in the
 // same sync section gets PGRES_PIPELINE_ABORTED. False when the connection
 // failed; its error message says why.
-bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results);
+// Reusable steps run prepared when `prepared` is given.
+bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
+                 PreparedStatements *prepared = nullptr);
 
 } // namespace platform::db::postgres

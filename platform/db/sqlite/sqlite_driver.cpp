@@ -436,6 +436,10 @@ private:
 
     bool fetch(sqlite3_stmt *st, int count, RowSet *rows, Error *error)
     {
+        // A table another connection changed shows only once the statement
+        // ran (the first step prepares it again): its columns are read after.
+        int rc = sqlite3_step(st);
+        count = sqlite3_column_count(st);
         std::vector<int> types(size_t(count), -1);
         std::vector<int> inferred;
         rows->columns.resize(size_t(count));
@@ -453,8 +457,7 @@ private:
                 inferred.push_back(i);
             }
         }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
             rows->beginRow();
             for (int i = 0; i < count; ++i)
                 sqlite::putCell(st, i, types[size_t(i)], rows);
