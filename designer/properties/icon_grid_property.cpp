@@ -160,11 +160,13 @@ CIconGridProperty::CIconGridProperty(QWidget *parent)
     basicGrid->setColumnStretch(3, 1);
 
     auto [layoutBox, layoutGrid] = grid(QStringLiteral("布局"));
-    const auto pair = [&](int row, const QString &first, QWidget *a, const QString &second, QWidget *b) {
-        layoutGrid->addWidget(label(first), row, 0);
-        layoutGrid->addWidget(a, row, 1);
-        layoutGrid->addWidget(label(second), row, 2);
-        layoutGrid->addWidget(b, row, 3);
+    // Captured by a name of its own: some compilers refuse a structured binding in a lambda.
+    const auto pair = [&, layout = layoutGrid](int row, const QString &first, QWidget *a, const QString &second,
+                                               QWidget *b) {
+        layout->addWidget(label(first), row, 0);
+        layout->addWidget(a, row, 1);
+        layout->addWidget(label(second), row, 2);
+        layout->addWidget(b, row, 3);
     };
     pair(0, QStringLiteral("标题字段"), TitleFieldEdit, QStringLiteral("位置字段"), PositionFieldEdit);
     pair(1, QStringLiteral("图标大小"), IconSizes, QStringLiteral("背景图片"), Backgrounds);
