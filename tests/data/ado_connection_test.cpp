@@ -6,10 +6,13 @@
 #include "database_fixture.h"
 #include "platform/codepage.h"
 #include "platform/db/connection.h"
+#include "platform/db/init_string.h"
 #include "support/test_env.h"
 
 #include <QFile>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <thread>
@@ -235,6 +238,40 @@ TEST_P(AdoConnectionTest, QueriesOfABatchAnswerAndFailAlone)
         }
     }
     EXPECT_EQ(count(QStringLiteral("t")), 3);
+}
+
+// Statements the connection keeps prepared and the read transaction of a batch
+// hold no lock once they have answered: another program on the file can take
+// it for itself at once, with no wait.
+TEST_P(AdoConnectionTest, AnsweredStatementsAndBatchesLeaveTheFileUnlocked)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "a file lock is SQLite's";
+    exec(QStringLiteral("create table t(id int)\r\ngo\r\ninsert into t values(1)\r\ngo\r\ninsert into t values(2)"));
+    platform::db::Connection &connection = *db.GetConnection();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<platform::db::BatchQuery> batch(3);
+        batch[0].sql = QStringLiteral("select id from t order by id");
+        batch[1].sql = QStringLiteral("select id from nosuch");
+        batch[2].sql = QStringLiteral("select count(*) from t");
+        connection.executeBatch(batch);
+        ASSERT_TRUE(batch[0].ok && batch[2].ok) << qPrintable(batch[0].error.description);
+        EXPECT_EQ(batch[2].rows.value(0, 0).integer(), 2 + round);
+        // A recordset still open on a statement the connection keeps.
+        CADORecordset rs(db);
+        VESK_DB_ASSERT(rs, OpenQuery(QStringLiteral("select id from t")));
+
+        platform::db::ConnectionParams params;
+        platform::db::Error error;
+        ASSERT_TRUE(platform::db::connectionParams(connectionString(), QString(), QString(), &params, &error));
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(params.sqlitePath.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        const int rc = sqlite3_exec(other, "begin exclusive; insert into t values(9); commit", nullptr, nullptr, nullptr);
+        EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    }
+    EXPECT_EQ(count(QStringLiteral("t")), 5);
 }
 
 // A table's key and self-numbered columns are asked once and asked again when

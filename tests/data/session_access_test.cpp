@@ -69,6 +69,9 @@ TEST_P(SessionAccessTest, RestrictedStatementsTouchBusinessDataOnly)
         {"create table other(a int)", false},
         {"select 1; delete from goods", false},
     };
+    // Texts the connection already ran with its own rights are judged again for a restricted caller.
+    EXPECT_TRUE(run(QStringLiteral("select UserName, TheOption from UserList"))) << qPrintable(lastError);
+    EXPECT_TRUE(run(QStringLiteral("select * from UserList"))) << qPrintable(lastError);
     {
         const StatementAccessScope restricted(StatementAccess::Restricted);
         for (const auto &c : cases) {

@@ -4,6 +4,7 @@
 #include "platform/db/column_traits.h"
 #include "platform/db/ole_date.h"
 #include "platform/db/schema_generation.h"
+#include "platform/db/sqlite/sqlite_statement_cache.h"
 #include "platform/db/sqlite/sqlite_types.h"
 #include "platform/db/table_facts.h"
 
@@ -11,8 +12,11 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace platform::db {
 
@@ -91,6 +95,8 @@ public:
 
     void close() override
     {
+        statements_.clear();
+        afterRead_ = AfterRead();
         if (db_) {
             sqlite3_close_v2(db_);
             db_ = nullptr;
@@ -110,21 +116,44 @@ public:
         if (!db_)
             return objectClosed(error, QStringLiteral("ADODB.Connection"));
         const QByteArray text = sql.toUtf8();
-        const char *tail = text.constData();
+        if (takeAfterRead(text, params, rows, producedRows))
+            return true;
+        if (!readBeforeCommit(text, params))
+            return runText(text, params, rows, producedRows, affected, error);
+        const bool ok = runText(text, params, rows, producedRows, affected, error);
+        if (!ok || !sqlite3_get_autocommit(db_))
+            afterRead_.rows.reset();
+        return ok;
+    }
+
+    // Runs each statement of the text; the values are bound to the first.
+    bool runText(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                 int64_t *affected, Error *error)
+    {
+        const char *const start = text.constData();
+        const char *tail = start;
         const char *end = tail + text.size();
         bool first = true;
         denial_.clear();
         deadline_ = timeoutMs_ > 0 ? Clock::now() + std::chrono::milliseconds(timeoutMs_) : Clock::time_point::max();
         while (tail < end) {
-            sqlite3_stmt *st = nullptr;
-            const char *next = nullptr;
-            int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &st, &next);
-            if (rc != SQLITE_OK)
-                return engineError(rc, error);
+            sqlite3_stmt *st = tail == start ? statements_.find(text, restricted_) : nullptr;
+            bool kept = st != nullptr;
+            const char *next = end;
+            if (!st) {
+                uncacheable_ = false;
+                const int rc = sqlite3_prepare_v3(db_, tail, int(end - tail), tail == start ? SQLITE_PREPARE_PERSISTENT : 0,
+                                                  &st, &next);
+                if (rc != SQLITE_OK)
+                    return engineError(rc, error);
+                // A text of one statement is kept for the next time it is sent.
+                if (st && tail == start && !uncacheable_ && isBlank(next, end))
+                    kept = statements_.add(text, restricted_, st);
+            }
             tail = next;
             if (!st)
                 continue; // blanks or a comment
-            Statement guard(st);
+            Statement guard(st, kept);
             // A restricted caller runs one statement per call, whatever the text holds.
             if (restricted_ && !first)
                 return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:一次只能执行一条语句"));
@@ -140,6 +169,7 @@ public:
                 if (producedRows)
                     *producedRows = true;
             } else {
+                int rc;
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 }
                 if (rc != SQLITE_DONE)
@@ -147,8 +177,50 @@ public:
             }
             if (affected)
                 *affected = sqlite3_total_changes64(db_) != before ? sqlite3_changes64(db_) : 0;
+            if (!sqlite3_stmt_readonly(st))
+                wrote_ = true;
         }
         return true;
+    }
+
+    // The queries in one read transaction: the file is locked and its state
+    // checked once for them all, not once per query, and they all see the same
+    // state of it.
+    void executeBatch(std::vector<BatchQuery> &queries) override
+    {
+        Error ignored;
+        if (!db_ || restricted_ || queries.size() < 2 || !sqlite3_get_autocommit(db_)
+            || !runText("begin", {}, nullptr, nullptr, nullptr, &ignored)) {
+            Driver::executeBatch(queries);
+            return;
+        }
+        wrote_ = false;
+        Driver::executeBatch(queries);
+        if (sqlite3_get_autocommit(db_))
+            return; // a failure ended the transaction; what ran after it ran on its own
+        Error error;
+        if (runText("commit", {}, nullptr, nullptr, nullptr, &error))
+            return;
+        runText("rollback", {}, nullptr, nullptr, nullptr, &ignored);
+        // Only a write can be lost with the transaction; queries read what they read.
+        if (!wrote_)
+            return;
+        for (BatchQuery &q : queries) {
+            if (q.ok) {
+                q.ok = false;
+                q.error = error;
+            }
+        }
+    }
+
+    // Run just before the COMMIT that ends the transaction: while this
+    // connection holds the write lock nobody else changes the file, so what it
+    // reads then is what the committed file holds.
+    void readAfterTransaction(const QString &sql) override
+    {
+        afterRead_ = AfterRead();
+        afterRead_.text = sql.toUtf8();
+        afterRead_.thread = std::this_thread::get_id();
     }
 
     bool tables(RowSet *out, Error *error) override
@@ -205,6 +277,8 @@ public:
 
     bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *) override
     {
+        // Restricted statements were judged with the old policy.
+        statements_.clear();
         policy_ = std::move(policy);
         return true;
     }
@@ -245,6 +319,11 @@ private:
         auto *d = static_cast<SqliteDriver *>(self);
         if (changesSchema(action))
             noteSchemaChange();
+        // Such a statement runs fresh every time: a schema change must be
+        // noted again, and a pragma reads the state as it is when prepared.
+        if (changesSchema(action) || action == SQLITE_PRAGMA || action == SQLITE_ATTACH || action == SQLITE_DETACH
+            || action == SQLITE_ANALYZE || action == SQLITE_REINDEX)
+            d->uncacheable_ = true;
         if (!d->restricted_)
             return SQLITE_OK;
         const QString first = QString::fromUtf8(a ? a : "").toLower();
@@ -358,11 +437,66 @@ private:
         return d->timeoutMs_ > 0 && Clock::now() > d->deadline_ ? 1 : 0;
     }
 
+    // A kept statement is reset (its read or write lock released) and unbound
+    // for the next caller; any other is finalized.
     struct Statement {
-        explicit Statement(sqlite3_stmt *s) : st(s) {}
-        ~Statement() { sqlite3_finalize(st); }
+        Statement(sqlite3_stmt *s, bool kept) : st(s), kept(kept) {}
+        ~Statement()
+        {
+            if (!kept) {
+                sqlite3_finalize(st);
+                return;
+            }
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
         sqlite3_stmt *st;
+        bool kept;
     };
+
+    static bool isBlank(const char *from, const char *end)
+    {
+        for (; from < end; ++from) {
+            if (*from != ';' && !std::isspace(static_cast<unsigned char>(*from)))
+                return false;
+        }
+        return true;
+    }
+
+    static bool isCommit(const QByteArray &text) { return text.trimmed().compare("commit", Qt::CaseInsensitive) == 0; }
+
+    // The after-transaction query, read inside the transaction just before
+    // this COMMIT, when the transaction holds the write lock (no other
+    // connection commits meanwhile, with or without write-ahead logging); kept
+    // only when the COMMIT succeeds. False when this is no such COMMIT.
+    bool readBeforeCommit(const QByteArray &text, const std::vector<Value> &params)
+    {
+        if (afterRead_.text.isEmpty() || afterRead_.thread != std::this_thread::get_id() || restricted_
+            || !params.empty() || !isCommit(text) || sqlite3_txn_state(db_, "main") != SQLITE_TXN_WRITE)
+            return false;
+        RowSet rows;
+        bool produced = false;
+        Error ignored;
+        afterRead_.rows.reset();
+        if (runText(afterRead_.text, {}, &rows, &produced, nullptr, &ignored) && produced)
+            afterRead_.rows = std::move(rows);
+        return true;
+    }
+
+    // The rows read before the last COMMIT, when this statement is that query
+    // and nothing ran in between; any other statement drops them.
+    bool takeAfterRead(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows)
+    {
+        std::optional<RowSet> kept = std::move(afterRead_.rows);
+        afterRead_.rows.reset();
+        if (!kept || !rows || text != afterRead_.text || !params.empty() || restricted_
+            || afterRead_.thread != std::this_thread::get_id() || !sqlite3_get_autocommit(db_))
+            return false;
+        *rows = std::move(*kept);
+        if (producedRows)
+            *producedRows = true;
+        return true;
+    }
 
     bool run(const char *sql, Error *error)
     {
@@ -470,7 +604,17 @@ private:
         return true;
     }
 
+    struct AfterRead {
+        QByteArray text;
+        std::thread::id thread;
+        std::optional<RowSet> rows;
+    };
+
     sqlite3 *db_ = nullptr;
+    sqlite::StatementCache statements_;
+    bool uncacheable_ = false; // the statement being prepared must not be kept
+    bool wrote_ = false;       // a statement since the flag was cleared was not read-only
+    AfterRead afterRead_;
     std::chrono::steady_clock::time_point busySince_;
     TableFacts facts_;
     std::shared_ptr<const AccessPolicy> policy_;
