@@ -133,7 +133,12 @@ TEST_P(RowWriteTest, WritesGoOnAfterTheirTablesChangedElsewhere)
     }
     insert("C-3");
     insert("C-4");
-    EXPECT_EQ(count("orders"), 4);
+    if (onPostgres()) {
+        // The row write's own statement, prepared by now, meets a type changed under it.
+        execElsewhere("alter table orders alter column Qty type int");
+        insert("C-5");
+    }
+    EXPECT_EQ(count("orders"), onPostgres() ? 5 : 4);
 }
 
 TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)

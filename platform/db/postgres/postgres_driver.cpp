@@ -185,8 +185,19 @@ public:
         // failure ends the transaction anyway needs no savepoint.
         const bool mayHoldMore = sql.contains(u';');
         if (pipelines(sql, params)) {
-            if (failureEndsTransaction() && !mayHoldMore)
-                return unguardedInPipeline(text, params, rows, producedRows, affected, error);
+            if (failureEndsTransaction() && !mayHoldMore) {
+                // A statement that gives rows back (the row writes' "returning")
+                // is prepared only between a savepoint and its release, where a
+                // plan gone stale is undone and the text sent again; the first
+                // time it goes as it stands.
+                if (returnsNoRows(text) || !prepared_.comesAgain(text, params))
+                    return unguardedInPipeline(text, params, rows, producedRows, affected, error);
+                Error reason;
+                if (guardedInPipeline(text, params, false, rows, producedRows, affected, &reason))
+                    return true;
+                failed_ = reason;
+                return failWith(reason, error);
+            }
             return guardedInPipeline(text, params, mayHoldMore, rows, producedRows, affected, error);
         }
         if (!sendHeld(error) || !flushBegin(error))

@@ -8,6 +8,8 @@ namespace platform::db::postgres {
 
 namespace {
 constexpr Oid kBytea = 17;
+constexpr qsizetype kMostPrepared = 256;
+constexpr qsizetype kMostSeen = 1024;
 }
 
 BoundValues::BoundValues(const std::vector<Value> &params)
@@ -92,8 +94,6 @@ void PreparedStatements::clear()
 
 bool PreparedStatements::worthPreparing(const QByteArray &key)
 {
-    constexpr qsizetype kMostPrepared = 256;
-    constexpr qsizetype kMostSeen = 1024;
     if (names_.size() >= kMostPrepared)
         return false;
     if (seen_.size() >= kMostSeen)
@@ -138,6 +138,17 @@ struct Sent {
 };
 
 } // namespace
+
+bool PreparedStatements::comesAgain(const QByteArray &text, const std::vector<Value> &params)
+{
+    const QByteArray key = preparedKey(text, BoundValues(params));
+    if (names_.contains(key) || seen_.value(key) > 0)
+        return true;
+    if (seen_.size() >= kMostSeen)
+        seen_.clear();
+    seen_[key] = 1;
+    return false;
+}
 
 bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
                  PreparedStatements *prepared)

@@ -64,6 +64,9 @@ public:
     QByteArray nameOf(const QByteArray &key) const { return names_.value(key); }
     // Whether the text came before (and room is left for it); marks it seen.
     bool worthPreparing(const QByteArray &key);
+    // Marks a text sent as it stands where it could not be prepared; whether
+    // it came before, so that it is prepared (or was) where it can be.
+    bool comesAgain(const QByteArray &text, const std::vector<Value> &params);
     QByteArray newName();
     void add(const QByteArray &key, const QByteArray &name) { names_.insert(key, name); }
 
