@@ -20,6 +20,11 @@ sqlite3_stmt *StatementCache::find(const QByteArray &text, bool restricted)
 
 bool StatementCache::add(const QByteArray &text, bool restricted, sqlite3_stmt *statement)
 {
+    // A long text carries its values inline: it is hardly sent again, and
+    // keeping it would hold its memory.
+    constexpr qsizetype kLongestKept = 4096;
+    if (text.size() > kLongestKept)
+        return false;
     QByteArray key = keyOf(text, restricted);
     if (byKey_.contains(key))
         return false;

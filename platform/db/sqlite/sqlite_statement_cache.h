@@ -28,8 +28,8 @@ public:
     sqlite3_stmt *find(const QByteArray &text, bool restricted);
     // Keeps a statement prepared from the whole text; the cache finalizes it
     // from then on. The statement used longest ago goes when the cache is full.
-    // False when another statement is kept for the text (it is running): the
-    // caller keeps this one and finalizes it.
+    // False when another statement is kept for the text (it is running) or
+    // the text is long: the caller keeps this one and finalizes it.
     bool add(const QByteArray &text, bool restricted, sqlite3_stmt *statement);
     // Finalizes every statement kept.
     void clear();
