@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using vesk::test::DatabaseTest;
@@ -223,6 +226,40 @@ TEST_P(AdoRecordsetTypesTest, ReportsTheProvidersTypeNumbers)
     VESK_DB_ASSERT(e, OpenQuery(QStringLiteral("select max(c0) as m, count(*) as n, 'x' as t, 2.5 as r from typed where 1=2")));
     EXPECT_EQ(e.GetFieldTypeAt(0), adInteger);
     EXPECT_EQ(e.GetFieldTypeAt(1), onPostgres() ? adBigInt : adInteger);
+}
+
+// Every text the server gives for a double reads back as that double.
+TEST_P(AdoRecordsetTypesTest, DoublesReadBackFromEveryTextTheServerGives)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite gives doubles as numbers";
+    const struct {
+        const char *literal;
+        double expected;
+    } cases[] = {
+        {"'NaN'", std::numeric_limits<double>::quiet_NaN()},
+        {"'Infinity'", std::numeric_limits<double>::infinity()},
+        {"'-Infinity'", -std::numeric_limits<double>::infinity()},
+        {"1e300", 1e300},
+        {"-2.5e-10", -2.5e-10},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"0.1", 0.1},
+        {"'-0'", -0.0},
+        {"123456789012345678", 123456789012345678.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.literal);
+        CADORecordset r(db);
+        VESK_DB_ASSERT(r, OpenQuery(QStringLiteral("select cast(%1 as double precision) as d").arg(QLatin1String(c.literal))));
+        double read = 42;
+        ASSERT_TRUE(r.GetFieldDouble(0, read));
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(read));
+        } else {
+            EXPECT_EQ(read, c.expected);
+            EXPECT_EQ(std::signbit(read), std::signbit(c.expected));
+        }
+    }
 }
 
 TEST_P(AdoRecordsetTypesTest, ConvertsValuesByTheirKind)

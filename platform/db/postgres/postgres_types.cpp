@@ -4,6 +4,7 @@
 #include "platform/db/column_traits.h"
 #include "platform/db/ole_date.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace platform::db::postgres {
@@ -153,6 +154,21 @@ QByteArray decodeByteaHex(const char *text, int length)
     return out;
 }
 
+namespace {
+
+// The server's text of a double (shortest round trip, "NaN", "Infinity"):
+// read without strtod's locale, several times faster.
+double realOf(const char *text, int length)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text, text + length, value);
+    if (ec == std::errc() && end == text + length)
+        return value;
+    return std::strtod(text, nullptr);
+}
+
+} // namespace
+
 Value cellValue(const char *text, int length, Oid type)
 {
     switch (type) {
@@ -167,7 +183,7 @@ Value cellValue(const char *text, int length, Oid type)
     case kFloat4:
         return Value::fromR4(std::strtof(text, nullptr));
     case kFloat8:
-        return Value::fromR8(std::strtod(text, nullptr));
+        return Value::fromR8(realOf(text, length));
     case kNumeric:
         return Value::fromDecimal(QString::fromLatin1(text, length));
     case kMoney:
