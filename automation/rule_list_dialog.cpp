@@ -129,11 +129,8 @@ void RuleListDialog::OnSocketReturn(int kind, const CGetData *reply)
 {
     if (!reply)
         return;
-    if (reply->Status == ReplyStatus::TokenExpired) {
-        platform::messageBox(this, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"),
-                             platform::MB_OK | platform::MB_ICONWARNING);
+    if (WarnIfTokenExpired(this, *reply, platform::MB_OK | platform::MB_ICONWARNING))
         return;
-    }
     if (reply->Status != ReplyStatus::Succeeded)
         return;
     QList<ResultRow> rows;

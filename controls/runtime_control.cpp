@@ -7,13 +7,11 @@
 #include "core/get_data.h"
 #include "core/log_font.h"
 #include "core/registered_messages.h"
-#include "core/reply_status.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/result_rows.h"
 #include "core/send_data.h"
 #include "platform/control_id.h"
-#include "platform/message_box.h"
 #include "platform/window_registry.h"
 
 #include <QPalette>
@@ -52,9 +50,7 @@ LRESULT RuntimeControl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto *reply = reinterpret_cast<const CGetData *>(lParam);
         if (!reply)
             return 0;
-        if (reply->Status == ReplyStatus::TokenExpired)
-            platform::messageBox(self_, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"));
-        else
+        if (!WarnIfTokenExpired(self_, *reply))
             OnOwnReply(int(wParam), *reply);
         return 0;
     }

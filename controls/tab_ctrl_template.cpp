@@ -8,12 +8,11 @@
 #include "core/get_data.h"
 #include "core/number_text.h"
 #include "core/registered_messages.h"
-#include "core/reply_status.h"
+#include "core/request_submission.h"
 #include "core/request_environment.h"
 #include "core/split_head.h"
 #include "core/xml_doc.h"
 #include "platform/dialog_units.h"
-#include "platform/message_box.h"
 #include "platform/pre_translate.h"
 #include "platform/window_message.h"
 #include "platform/window_text.h"
@@ -121,8 +120,8 @@ LRESULT CTabCtrlTemplate::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return OnSendToWnd(int(wParam), CommandRecordOf(lParam));
     if (msg == WM_SOCKETRET) {
         const auto *reply = reinterpret_cast<const CGetData *>(lParam);
-        if (reply && reply->Status == ReplyStatus::TokenExpired)
-            platform::messageBox(this, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"));
+        if (reply)
+            WarnIfTokenExpired(this, *reply);
         return 0;
     }
     return platform::MessageTarget::OnMessage(msg, wParam, lParam);

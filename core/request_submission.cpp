@@ -66,11 +66,8 @@ int RunRequest(CSendData &request, CGetData &callerReply)
     if (!reply)
         return 0;
     ReportRequestStatus(*reply);
-    if (reply->Status == ReplyStatus::TokenExpired) {
-        platform::messageBox(MessageOwner(), QStringLiteral("登陆身份过期,请重新登陆!"),
-                             QStringLiteral("警告"), platform::MB_OK);
+    if (WarnIfTokenExpired(MessageOwner(), *reply))
         return 0;
-    }
     callerReply.CopyFrom(*reply);
     return 1;
 }
@@ -82,6 +79,14 @@ void sendDebugText(const QString &text)
 }
 
 } // namespace
+
+bool WarnIfTokenExpired(QWidget *owner, const CGetData &reply, UINT type)
+{
+    if (reply.Status != ReplyStatus::TokenExpired)
+        return false;
+    platform::messageBox(owner, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"), type);
+    return true;
+}
 
 void ReportRequestStatus(const CGetData &reply)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/message_box.h"
 #include "platform/window_types.h"
 
 #include <QString>
@@ -14,6 +15,10 @@ class CSendData;
 // into its SQL text; then, in network mode, a request with Route 0 goes to the
 // application server, Route 1 runs locally and any other Route gets no reply; outside
 // network mode every request runs on the local executor.
+
+// A reply saying the login expired: the user is told to log in again, in a
+// "警告" box of `type`. True when the reply said so (the caller then drops it).
+bool WarnIfTokenExpired(QWidget *owner, const CGetData &reply, UINT type = platform::MB_OK);
 
 // Keep-alive timer of the main window, stopped during each network submission and
 // re-armed after it.

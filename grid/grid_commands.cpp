@@ -10,7 +10,6 @@
 #include "core/get_data.h"
 #include "core/param_substitution.h"
 #include "core/registered_messages.h"
-#include "core/reply_status.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/send_data.h"
@@ -66,10 +65,8 @@ LRESULT CGridCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto *reply = reinterpret_cast<const CGetData *>(lParam);
         if (!reply)
             return 0;
-        if (reply->Status == ReplyStatus::TokenExpired) {
-            platform::messageBox(this, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"));
+        if (WarnIfTokenExpired(this, *reply))
             return 0;
-        }
         if (int(wParam) == ReplyLoad)
             OnLoadReply(*reply);
         else

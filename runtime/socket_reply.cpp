@@ -8,6 +8,7 @@
 #include "core/get_data.h"
 #include "core/number_text.h"
 #include "core/reply_status.h"
+#include "core/request_submission.h"
 #include "core/result_rows.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
@@ -44,11 +45,8 @@ LRESULT PanelHost::OnSocketReturn(int kind, const CGetData *reply)
     // A dialog that has ended takes no more replies; a window that is gone gets none.
     if (!reply || HasEnded())
         return 0;
-    if (reply->Status == ReplyStatus::TokenExpired) {
-        platform::messageBox(window_, QStringLiteral("登陆身份过期,请重新登陆!"), QStringLiteral("警告"),
-                             platform::MB_OK);
+    if (WarnIfTokenExpired(window_, *reply))
         return 0;
-    }
     switch (kind) {
     case REPLY_RECORD_ROWS:
         ApplyRecordRows(*reply);
