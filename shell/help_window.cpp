@@ -14,6 +14,7 @@ QWidget *ShowHelpWindow(QWidget *owner, const QString &page)
     if (!file.isFile())
         return nullptr;
     static QPointer<QWidget> window;
+    static QPointer<platform::BrowserHost> browser;
     if (!window) {
         // A window of its own beside the frame, closed with it.
         window = new QWidget(owner, Qt::Window);
@@ -21,10 +22,11 @@ QWidget *ShowHelpWindow(QWidget *owner, const QString &page)
         window->setWindowTitle(QStringLiteral("帮助"));
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new platform::BrowserHost(window));
+        browser = new platform::BrowserHost(window);
+        layout->addWidget(browser);
         window->resize(900, 700);
     }
-    window->findChild<platform::BrowserHost *>()->Navigate(QUrl::fromLocalFile(file.absoluteFilePath()));
+    browser->Navigate(QUrl::fromLocalFile(file.absoluteFilePath()));
     window->show();
     window->raise();
     window->activateWindow();

@@ -9,6 +9,7 @@
 #include "platform/browser_host.h"
 #include "platform/shell_open_recorder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 
@@ -168,9 +169,12 @@ TEST_F(FrameCommandTest, HelpOpensTheHtmlHelpInTheBrowser)
     shell.answerWith(false);
     ASSERT_TRUE(Trigger(ID_HELP_FINDER));
     platform::BrowserHost *browser = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->windowTitle() == QStringLiteral("帮助"))
-            browser = window->findChild<platform::BrowserHost *>();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowTitle() != QStringLiteral("帮助"))
+            continue;
+        for (QWidget *child : window->findChildren<QWidget *>())
+            browser = browser ? browser : dynamic_cast<platform::BrowserHost *>(child);
+    }
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->Url(), QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()));
     EXPECT_TRUE(browser->WaitForLoad(20000));
