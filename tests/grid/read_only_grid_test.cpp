@@ -4,8 +4,7 @@
 // Double clicks, typing, Enter, Delete and cutting change no cell on screen,
 // open no window to edit in, and the user is told what the rights forbid; the
 // database keeps its rows.
-#include "grid_binding_fixture.h"
-#include "server/server_fixture.h"
+#include "network_order_fixture.h"
 
 #include "core/md5_digest.h"
 #include "data/ado_recordset.h"
@@ -15,20 +14,13 @@
 namespace vesk::test {
 namespace {
 
-class ReadOnlyGridTest : public ServerTest {
+class ReadOnlyGridTest : public NetworkOrderTest {
 protected:
     void SetUp() override
     {
-        ServerTest::SetUp();
+        NetworkOrderTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        platform::installFaceSubstitutions();
-        RegisterPanelEngine();
-        RegisterControls();
-        RegisterGridControl();
-        CreateOrderTablesWith(GetParam() == platform::db::Engine::Postgres,
-                              [this](const QString &script) { exec(script); });
         CADOConnection db;
         ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
         auto order = OrderPanel(false);
@@ -51,12 +43,6 @@ protected:
                  .arg(Md5HexOfString(QStringLiteral("pw")))
                  .arg(kOrderPanelNode)
                  .arg(kLineNode));
-    }
-
-    void TearDown() override
-    {
-        SetMainWindow(0);
-        ServerTest::TearDown();
     }
 
     QStringList Cells(const CGridCtrl &grid) const
