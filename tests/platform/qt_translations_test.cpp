@@ -47,8 +47,9 @@ TEST(QtTranslationsTest, QtsDialogsSpeakChineseAndAMissingTranslationKeepsEnglis
 
     ASSERT_TRUE(platform::installQtTranslations()) << "qt6-translations-l10n is installed by scripts/deps";
     EXPECT_TRUE(CancelText().contains(QStringLiteral("取消"))) << qPrintable(CancelText());
-    for (const auto &[context, text] : {std::pair{"QFileDialog", "Files of type:"}, std::pair{"QPrintDialog", "Print to File (PDF)"},
-                                        std::pair{"QColorDialog", "&Basic colors"}}) {
+    const std::pair<const char *, const char *> texts[] = {
+        {"QFileDialog", "Files of type:"}, {"QPrintDialog", "Print to File (PDF)"}, {"QColorDialog", "&Basic colors"}};
+    for (const auto &[context, text] : texts) {
         const QString translated = QCoreApplication::translate(context, text);
         EXPECT_NE(translated, QString::fromLatin1(text)) << context;
         EXPECT_TRUE(HasChinese(translated)) << qPrintable(translated);
