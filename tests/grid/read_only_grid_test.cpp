@@ -127,7 +127,7 @@ TEST_P(ReadOnlyGridTest, TheClerkChangesNoCellAndIsToldWhatTheRightsForbid)
         EXPECT_FALSE(grid->GetModified());
         EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("您的权限不允许编辑"), QStringLiteral("您的权限不允许编辑"),
                                               QStringLiteral("您的权限不允许删除")}));
-        for (const RecordedMessageBox &box : boxes.boxes())
+        for (const auto &box : boxes.boxes())
             EXPECT_FALSE(box.caption.isEmpty());
         EXPECT_TRUE(user.nodes.isEmpty());
         EXPECT_EQ(Stored(QStringLiteral("select 品名 from 订单明细 where ID=3")), stored);
