@@ -21,9 +21,9 @@ namespace vesk::test {
 namespace {
 
 const QString kGrid = QStringLiteral("明细面板");
-// The grid's query: aliases quoted so that both engines name the columns alike.
-const QString kGridSql =
-    QStringLiteral("select ItemID as \"ItemID\",Qty as \"Qty\",Price as \"Price\" from items order by ItemID");
+// The grid's query; the field list names its columns in capitals, as every
+// result document does.
+const QString kGridSql = QStringLiteral("select ItemID,Qty,Price from items order by ItemID");
 
 class ReportTotalsTest : public ReportDesignerTest {
 protected:
@@ -53,8 +53,11 @@ protected:
         dialog.SourceNodeId = 401;
         dialog.show();
         Choose(dialog.KindBox, kind);
-        if (!field.isEmpty()) {
+        // Every kind that reads the grid names it as its source.
+        if (dialog.SourceBox->isEnabled())
             Choose(dialog.SourceBox, kGrid);
+        if (!field.isEmpty()) {
+            ASSERT_TRUE(Texts(dialog.FieldBox).contains(field)) << qPrintable(Texts(dialog.FieldBox).join(u','));
             Choose(dialog.FieldBox, field);
         }
         dialog.DecimalsEdit->setText(QString::number(decimals));
@@ -94,16 +97,16 @@ TEST_P(ReportTotalsTest, EveryTotalMatchesSqlOverTheRowsItCovers)
     CReportBand &pageFooter = AddBand(*page, ReportBandKind::PageFooter, 20);
     AddCell(pageHeader, ReportCellKind::Text, 0, 5000).CellText = QStringLiteral("明细");
     ASSERT_NO_FATAL_FAILURE(setCell(*page, detail, 0, QStringLiteral("行序号"), QString()));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, detail, 2500, QStringLiteral("字段"), QStringLiteral("Qty"), 0));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, detail, 5000, QStringLiteral("字段"), QStringLiteral("Price")));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, groupFooter, 0, QStringLiteral("总合计"), QStringLiteral("Price")));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, groupFooter, 2500, QStringLiteral("总平均"), QStringLiteral("Qty"), 3));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, footer, 0, QStringLiteral("总合计"), QStringLiteral("Price")));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, footer, 2500, QStringLiteral("总平均"), QStringLiteral("Price"), 4));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, footer, 5000, QStringLiteral("总合计"), QStringLiteral("Qty"), 0));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, pageFooter, 0, QStringLiteral("页合计"), QStringLiteral("Price")));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, pageFooter, 2500, QStringLiteral("页平均"), QStringLiteral("Price"), 3));
-    ASSERT_NO_FATAL_FAILURE(setCell(*page, pageFooter, 5000, QStringLiteral("页合计"), QStringLiteral("Qty"), 0));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, detail, 2500, QStringLiteral("字段"), QStringLiteral("QTY"), 0));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, detail, 5000, QStringLiteral("字段"), QStringLiteral("PRICE")));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, groupFooter, 0, QStringLiteral("总合计"), QStringLiteral("PRICE")));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, groupFooter, 2500, QStringLiteral("总平均"), QStringLiteral("QTY"), 3));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, footer, 0, QStringLiteral("总合计"), QStringLiteral("PRICE")));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, footer, 2500, QStringLiteral("总平均"), QStringLiteral("PRICE"), 4));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, footer, 5000, QStringLiteral("总合计"), QStringLiteral("QTY"), 0));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, pageFooter, 0, QStringLiteral("页合计"), QStringLiteral("PRICE")));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, pageFooter, 2500, QStringLiteral("页平均"), QStringLiteral("PRICE"), 3));
+    ASSERT_NO_FATAL_FAILURE(setCell(*page, pageFooter, 5000, QStringLiteral("页合计"), QStringLiteral("QTY"), 0));
     ASSERT_NO_FATAL_FAILURE(setCell(*page, pageFooter, 7500, QStringLiteral("总页数"), QString()));
     storeReport(402, *page);
 
@@ -127,23 +130,23 @@ TEST_P(ReportTotalsTest, EveryTotalMatchesSqlOverTheRowsItCovers)
         EXPECT_EQ(numbers[i], QStringLiteral(":%1").arg(i + 1));
     const QString firstPage = QStringLiteral("ItemID<=21"), secondPage = QStringLiteral("ItemID>21");
     EXPECT_EQ(CellsOf(document, ReportCellKind::PageTotal),
-              (QStringList{"Price:" + sql("sum(Price)", firstPage), "Qty:" + sql("sum(Qty)", firstPage, 0),
-                           "Price:" + sql("sum(Price)", secondPage), "Qty:" + sql("sum(Qty)", secondPage, 0)}));
+              (QStringList{"PRICE:" + sql("sum(Price)", firstPage), "QTY:" + sql("sum(Qty)", firstPage, 0),
+                           "PRICE:" + sql("sum(Price)", secondPage), "QTY:" + sql("sum(Qty)", secondPage, 0)}));
     EXPECT_EQ(CellsOf(document, ReportCellKind::PageAverage),
-              (QStringList{"Price:" + sql("avg(Price)", firstPage, 3), "Price:" + sql("avg(Price)", secondPage, 3)}));
+              (QStringList{"PRICE:" + sql("avg(Price)", firstPage, 3), "PRICE:" + sql("avg(Price)", secondPage, 3)}));
     EXPECT_EQ(CellsOf(document, ReportCellKind::PageCount), (QStringList{":共2页", ":共2页"}));
 
     // The group's footer and the report's footer add up all 28 rows, not the
     // focused one (Price 13.38).
     const QString all = QStringLiteral("1=1");
     EXPECT_EQ(CellsOf(document, ReportCellKind::GrandTotal),
-              (QStringList{"Price:" + sql("sum(Price)", all), "Price:" + sql("sum(Price)", all),
-                           "Qty:" + sql("sum(Qty)", all, 0)}));
+              (QStringList{"PRICE:" + sql("sum(Price)", all), "PRICE:" + sql("sum(Price)", all),
+                           "QTY:" + sql("sum(Qty)", all, 0)}));
     // Qty is an integer column: its average is cut to a whole number, as the
     // recordset averages integers.
     EXPECT_EQ(CellsOf(document, ReportCellKind::GrandAverage),
-              (QStringList{"Qty:" + QString::number(sql("sum(Qty)", all, 0).toInt() / 28),
-                           "Price:" + sql("avg(Price)", all, 4)}));
+              (QStringList{"QTY:" + QString::number(sql("sum(Qty)", all, 0).toInt() / 28),
+                           "PRICE:" + sql("avg(Price)", all, 4)}));
 
     // "打印焦点行" on the report footer keeps its totals on the focused row.
     footer.KeySwitch = 1;
@@ -153,7 +156,7 @@ TEST_P(ReportTotalsTest, EveryTotalMatchesSqlOverTheRowsItCovers)
     ASSERT_TRUE(focused && focused->Status == 1);
     const QStringList totals = CellsOf(focused->ResultXml, ReportCellKind::GrandTotal);
     ASSERT_EQ(totals.size(), 3);
-    EXPECT_EQ(totals[1], "Price:" + sql("sum(Price)", QStringLiteral("ItemID=1")));
+    EXPECT_EQ(totals[1], "PRICE:" + sql("sum(Price)", QStringLiteral("ItemID=1")));
 }
 
 } // namespace
