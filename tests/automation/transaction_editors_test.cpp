@@ -114,7 +114,7 @@ TEST_P(TransactionEditorsTest, AnAddedTransactionRunsAfterTheNextLoginAndIsChang
 
     // The next login takes it, and it runs when due.
     Load({newId.toInt()});
-    ASSERT_EQ(tip().GetEntryCount(), 1) << "the group's transaction";
+    ASSERT_EQ(tip().GetEntryCount(), 2) << "the group's transaction, and the background one every group runs";
     clock.advanceMs(60000);
     tip().OnTimer(newId.toInt());
     EXPECT_EQ(BalloonLines(), QStringList{QStringLiteral("有大额欠款")});
