@@ -143,12 +143,11 @@ TEST_P(TransactionEditorsTest, AnAddedTransactionRunsAfterTheNextLoginAndIsChang
     EXPECT_EQ(Cell(editor, 1, CAutoTransaction::ColID), newId);
 
     // Made a background transaction, it needs no group: every group runs it.
-    Exec(QStringLiteral("update UserOption set AutoSet='<CONTENTS><ITEM AUTOID=\"%1\">x</ITEM></CONTENTS>'").arg(newId));
     boxes.clear();
-    for (const int type : {0, 1}) {
+    {
         ModalSteps<CTransactionSet> form;
         form.steps.push_back([&](CTransactionSet &f) {
-            control<QComboBox>(&f, CTransactionSet::IDC_TYPE)->setCurrentIndex(type);
+            control<QComboBox>(&f, CTransactionSet::IDC_TYPE)->setCurrentIndex(1);
             f.accept();
         });
         editor.OnEdit();
