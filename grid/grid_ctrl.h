@@ -221,6 +221,9 @@ public:
     bool MouseOverRowResizeArea(const QPoint &point) const;
     bool MouseOverColumnResizeArea(const QPoint &point) const;
     bool IsCellEditable(int row, int col) const;
+    // Whether the user may change cells on screen (Delete, cut, drop): an
+    // editable grid that is not read-only (ROnly, the panel's or the group's).
+    bool IsEditable() const { return Editable && !ROnly; }
     virtual void OnFixedRowClick(const GridCellID &cell);
     virtual void OnFixedColumnClick(const GridCellID &cell);
     bool SortByColumn(int col, bool ascending);

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPdfWriter>
@@ -170,6 +171,35 @@ TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
     EXPECT_EQ(rows, 3);
     dialog.OnCommand(PreviewCommand::Exit);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A 17 mm cell is narrower than an EAN-13 can be read at: the printed symbol
+// keeps the smallest readable module, in whole printer pixels, centred on the
+// cell, and reads back from the PDF at 200 dpi.
+TEST_P(ReportPreviewTest, ANarrowBarcodeCellPrintsASymbolThatReadsAt200Dpi)
+{
+    auto design = ItemPagesDesign();
+    CReportBand &header = *design->Band(0);
+    CReportCell *barcode = nullptr;
+    for (qsizetype i = 0; i < header.CellCount(); ++i)
+        barcode = header.Cell(i)->CellKind == ReportCellKind::Barcode ? header.Cell(i) : barcode;
+    ASSERT_NE(barcode, nullptr);
+    barcode->Rect.left = 14000;
+    barcode->Rect.right = 15700;
+    storeReport(202, *design);
+
+    CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(202));
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }, 20000));
+    QFile::remove(printedPdf());
+    UserSteps user({acceptPrintDialog});
+    dialog.OnCommand(PreviewCommand::Print);
+    EXPECT_TRUE(user.done());
+    ASSERT_EQ(dialog.PrintedPages(), 3);
+    const QString png = PdfPageToPng(printedPdf(), 1, 200, QDir::temp().filePath(QStringLiteral("vesk-barcode-17mm")));
+    ASSERT_FALSE(png.isEmpty());
+    EXPECT_EQ(DecodeBarcodes(png), QStringList{kEan13});
+    dialog.OnCommand(PreviewCommand::Exit);
 }
 
 TEST_P(ReportPreviewTest, ThePreviewsRowsGoWithItAndPrintingClampsItsRange)

@@ -431,8 +431,9 @@ TEST_P(PowerManageTest, GroupOptionsAreAskedForOnceAndWrittenWhenTheGroupIsLeft)
     EXPECT_FALSE(mayDesign->isEnabled()) << "nobody changes the design right of the own group";
     selectGroup(QStringLiteral("000"));
     EXPECT_TRUE(mayDesign->isEnabled());
-    // Without a stored panel the drop-down's search stops at its first entry.
-    EXPECT_EQ(navigate->currentText(), QStringLiteral("财务导航"));
+    // Without a stored panel the drop-down shows none.
+    EXPECT_EQ(navigate->currentIndex(), -1);
+    EXPECT_EQ(navigate->currentText(), QString());
     mayDesign->click();
     navigate->setCurrentIndex(navigate->findText(QStringLiteral("销售导航")));
     emit navigate->activated(navigate->currentIndex());
@@ -459,6 +460,22 @@ TEST_P(PowerManageTest, GroupOptionsAreAskedForOnceAndWrittenWhenTheGroupIsLeft)
     selectGroup(QStringLiteral("000"));
     EXPECT_TRUE(mayDesign->isChecked());
     EXPECT_EQ(navigate->currentText(), QStringLiteral("销售导航"));
+
+    // The first entry chosen for a group without a panel is stored and shown.
+    selectGroup(QStringLiteral("00"));
+    EXPECT_EQ(navigate->currentIndex(), -1);
+    navigate->setCurrentIndex(0);
+    emit navigate->activated(0);
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当前用户权限数据已修改,是否保存?")});
+    EXPECT_EQ(scalar(QStringLiteral("select NavigateName from UserOption where GroupLevel='00'")),
+              QStringLiteral("财务导航"));
+    EXPECT_FALSE(dialog->isVisible());
+    boxes.clear();
+    open();
+    selectGroup(QStringLiteral("00"));
+    EXPECT_EQ(platform::controlById<QComboBox>(dialog.get(), CPowerManage::IDC_NAVIGATE)->currentText(),
+              QStringLiteral("财务导航"));
     click(CPowerManage::IDC_EXIT);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_FALSE(dialog->isVisible());

@@ -39,6 +39,7 @@ namespace vesk::test {
 namespace {
 
 constexpr int kDamagedNode = 104;
+constexpr int kUntitledNode = 105;
 
 // What a panel dialog showed while it ran modally; closes it afterwards.
 struct DialogSeen {
@@ -220,6 +221,9 @@ TEST_P(PanelHostsFrameTest, PanelOpensFromTheMenuAsATabWithEachControlAtItsScale
 
 TEST_P(PanelHostsFrameTest, DiagramButtonsAlwaysOpenAModalDialogWithTheUsersRights)
 {
+    auto untitled = CustomerPanel();
+    untitled->Caption.clear();
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kUntitledNode, 0, QStringLiteral("无标题"), 2, 0}, untitled.get()));
     CreateFrame();
     CVeskView *view = MainView();
     ASSERT_NE(view, nullptr);
@@ -255,6 +259,16 @@ TEST_P(PanelHostsFrameTest, DiagramButtonsAlwaysOpenAModalDialogWithTheUsersRigh
     // No tab was opened on the way.
     EXPECT_EQ(frame->Splitter()->GetTabCount(), 1);
     EXPECT_EQ(boxes.count(), 0);
+
+    // A panel designed without a title is titled by its node's name.
+    frame->NodeList.append(MenuNodeItem{});
+    frame->NodeList.last().ID = kUntitledNode;
+    frame->NodeList.last().NodeName = QStringLiteral("未命名面板");
+    DialogWatch watch;
+    ASSERT_NE(DiagramButton(kUntitledNode), nullptr);
+    QTest::mouseClick(DiagramButton(kUntitledNode), Qt::LeftButton);
+    ASSERT_EQ(watch.seen.shown, 1);
+    EXPECT_EQ(watch.seen.title, QStringLiteral("未命名面板"));
 }
 
 TEST_P(PanelHostsFrameTest, AnOpenWindowCommandOpensItsNodeWithItsParameters)
