@@ -91,7 +91,8 @@ TEST_P(SmsCentreTest, QueuesOneTextPerNumberAsTypedAndRefusesOnlyEmptiness)
     EXPECT_EQ(ReadOutbox(), (QStringList{QStringLiteral("13800000001: ") + text, QStringLiteral("13900000002: ") + text,
                                          QStringLiteral("15000000003: ") + text, QStringLiteral("010-65432100: 第二条"),
                                          QStringLiteral("+8613800000001: 第二条"), QStringLiteral("1380000000: 第二条")}));
-    EXPECT_EQ(server.started(), QStringList{SmsServerPath()});
+    // The server program is only recorded as started, never runs: each send starts it.
+    EXPECT_EQ(server.started(), (QStringList{SmsServerPath(), SmsServerPath()}));
 }
 
 // A non-administrator's session may queue messages by hand (no system table and
