@@ -262,6 +262,9 @@ public:
     int ChartCurrentRow() const override { return m_idCurrentCell.row; }
     // Fills the grid from a query reply (reply kind 1).
     void OnLoadReply(const CGetData &reply);
+    // The current row, the related controls, the messages and the page controls after
+    // the rows of a reply were read.
+    void ShowLoadedRows(const CGetData &reply);
     // Whether a column is a detail column of the relation (not shown in a detail grid).
     bool IsRelationColumn(const QString &name) const;
     // Sizes every column to its content, then applies ShowFormat.
@@ -492,6 +495,9 @@ protected:
     QString AskMasterValues();
     // A text shown in a box with the application's caption.
     void ShowTip(const QString &text);
+    // The window of the panel that holds the grid: its dialog, or its tab form (whose
+    // top-level window is the main frame); the grid's own top-level window without one.
+    QWidget *HoldingPanel() const;
     int ChangePage(int page);
     int FuzzyFilter(const QString &condition);
     int ColumnTotal(const QString &value);

@@ -179,7 +179,7 @@ void CMyLog::OnUnreadableDesign()
 
 LRESULT CMyLog::OnOkCommand()
 {
-    if (PanelType > 0 && !ValidateControls())
+    if (PanelType > 0 && !ValidateControls(true))
         return 0; // the dialog stays open
     switch (PanelType) {
     case 0:

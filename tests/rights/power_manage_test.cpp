@@ -549,22 +549,37 @@ TEST_P(PowerManageTest, RenamesKeepEveryCharacterAndTheGroupsRightsRows)
     EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), name);
     EXPECT_EQ(dialog->m_Rights[0].GroupName, name);
 
-    // A user renamed to a name holding a quote keeps it.
+    // A user name that holds a quote is refused where it would be made, since the
+    // login refuses it: neither a rename nor a new user takes one.
     dialog->UserList()->selectRow(0);
+    const QString before = dialog->UserList()->item(0, 1)->text();
+    const QString quoteRefused = QStringLiteral("用户名中不能含有单引号('),请更改用户名");
+    boxes.clear();
     {
         ModalDialogs<CUserModify> rename(typeName(QStringLiteral("张'三")));
         click(CPowerManage::IDC_RENAME_USER);
         EXPECT_EQ(rename.count, 1);
     }
-    EXPECT_EQ(dialog->UserList()->item(0, 1)->text(), QStringLiteral("张'三"));
-    EXPECT_EQ(column(QStringLiteral("select UserName from UserList where GroupLevel='001'")),
-              QStringList{QStringLiteral("张'三")});
+    EXPECT_EQ(boxes.texts(), QStringList{quoteRefused});
+    EXPECT_EQ(dialog->UserList()->item(0, 1)->text(), before);
+    EXPECT_EQ(column(QStringLiteral("select UserName from UserList where GroupLevel='001'")), QStringList{before});
+    boxes.clear();
+    {
+        ModalDialogs<CUserModify> add(typeName(QStringLiteral("O'Brien")));
+        click(CPowerManage::IDC_ADD_USER);
+        EXPECT_EQ(add.count, 1);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{quoteRefused});
+    EXPECT_EQ(dialog->UserList()->rowCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserList where UserName like 'O%'")), QStringLiteral("0"));
 
-    // The group's user still logs in to the group's rights.
+    // The login keeps refusing such a name (one written into the table by hand).
     exec(QStringLiteral("update UserList set TheOption='%1' where GroupLevel='001'").arg(Md5HexOfString(QStringLiteral("pw"))));
+    exec(QStringLiteral("update UserList set UserName='张''三' where GroupLevel='001'"));
     QWidget view;
     ASSERT_EQ(LogIn(&view, QStringLiteral("张'三"), QStringLiteral("pw")), platform::IDCANCEL)
         << "the login refuses names with quotes";
+    // The group's user still logs in to the group's rights.
     exec(QStringLiteral("update UserList set UserName='张三' where GroupLevel='001'"));
     ASSERT_EQ(LogIn(&view, QStringLiteral("张三"), QStringLiteral("pw")), platform::IDOK);
     EXPECT_EQ(NodeIds(CurrentSession().NodeList), QList<int>{1});

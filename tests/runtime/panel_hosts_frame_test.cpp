@@ -5,6 +5,8 @@
 // hide and lock controls in both hosts.
 #include "panel_engine_fixture.h"
 
+#include "core/status_text.h"
+
 #include "support/grab_png.h"
 
 #include "runtime/control_command.h"
@@ -350,6 +352,28 @@ TEST_P(PanelHostsFrameTest, ADamagedDesignIsToldAndOpensNeitherTabNorDialog)
     EXPECT_EQ(watch.seen.shown, 0);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("窗口的设计数据已损坏,无法打开!")});
     EXPECT_TRUE(quitCodes.isEmpty());
+}
+
+// A panel that cannot be built leaves the step the load was at in the status bar,
+// whatever the request layer said of the design query in between.
+TEST_P(PanelHostsFrameTest, AFailedLoadLeavesTheStatusBarAtBuildingTheDialog)
+{
+    CMainFrame &f = CreateFrame();
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{301, 0, QStringLiteral("空"), 2, 0}, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StoreCustomerPanel(302, 4, 0)); // a report node
+    const QString building = QStringLiteral("正在生成对话框...");
+    for (int id : {999, 301, 302, kDamagedNode}) {
+        SCOPED_TRACE(id);
+        SetStatusText(0, QStringLiteral("之前"));
+        CMyLog dialog;
+        dialog.SetNodeID(id);
+        EXPECT_FALSE(dialog.LoadPanel());
+        EXPECT_EQ(f.ProgressStatus()->StaticText()->text(), building);
+    }
+    CMyLog built;
+    built.SetNodeID(kCustomerNode);
+    EXPECT_TRUE(built.LoadPanel());
+    EXPECT_EQ(f.ProgressStatus()->StaticText()->text(), QStringLiteral("生成对话框成功"));
 }
 
 // A clerk of the group "业务组" (code 01), whose rights on the customer panel hide,
