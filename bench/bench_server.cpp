@@ -568,8 +568,11 @@ void BM_LargeFrames_ServerProcess(benchmark::State &state)
 struct FloodFigures {
     double aloneMs = 0;
     double besideMs = 0;
-    int floodAnswered = 0;
+    int floodDone = 0;     // answered with its rows
+    int floodStopped = 0;  // answered with the request's time-out
+    int floodFailed = 0;   // answered with another error
     int floodSent = 0;
+    double floodSeconds = 0;
 };
 std::map<std::string, FloodFigures> g_flood; // by engine
 
@@ -679,26 +682,36 @@ void runFlood(benchmark::State &state, const std::string &engine, const QString 
         batch.SqlText += QStringLiteral("<ITEM NAME=\"%1\">%2</ITEM>").arg(QLatin1String(name), slow);
     batch.SqlText = QStringLiteral("<Contents>") + batch.SqlText + QStringLiteral("</Contents>");
     const double measured = full ? 10.0 : 3.0;
+    // The flooder's last requests wait their turn longer than a client waits by default.
+    SetServerWaitTimeout(120000);
     for (auto _ : state) {
         const auto started = Clock::now();
         QString problem;
         const double alone = percentile99(mixOfUsers(users, measured, problem));
-        std::atomic<int> answered{0};
+        std::atomic<int> done{0}, stopped{0}, failed{0};
         std::vector<std::thread> flood;
+        const auto floodStart = Clock::now();
         for (int i = 0; i < floodRequests; ++i) {
             flood.emplace_back([&] {
                 const ThreadLoginScope scope(flooder);
                 CSendData request;
                 request.CopyFrom(batch);
                 CGetData reply;
-                if (SubmitRequest(reply, request))
-                    answered.fetch_add(1);
+                if (!SubmitRequest(reply, request))
+                    return;
+                if (reply.Status == 1)
+                    done.fetch_add(1);
+                else if (reply.Message.startsWith(QStringLiteral("请求执行超过")))
+                    stopped.fetch_add(1);
+                else
+                    failed.fetch_add(1);
             });
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const double beside = percentile99(mixOfUsers(users, measured, problem));
         for (std::thread &t : flood)
             t.join();
+        const double floodSeconds = std::chrono::duration<double>(Clock::now() - floodStart).count();
         if (!problem.isEmpty()) {
             state.SkipWithError(qPrintable(problem));
             break;
@@ -706,10 +719,11 @@ void runFlood(benchmark::State &state, const std::string &engine, const QString 
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
         state.counters["p99_alone_ms"] = alone;
         state.counters["p99_beside_flood_ms"] = beside;
-        g_flood[engine] = FloodFigures{alone, beside, answered.load(), floodRequests};
+        g_flood[engine] = FloodFigures{alone, beside, done.load(), stopped.load(), failed.load(), floodRequests, floodSeconds};
     }
     SetNetworkMode(0);
     SetLoginState(LoginState{});
+    SetServerWaitTimeout(30000);
     server.Stop();
 }
 
@@ -832,9 +846,11 @@ void printFairShareFigures()
 {
     for (const auto &[engine, f] : g_flood) {
         std::printf("16 users' mix beside one user's %d requests of 4 slow batch items, %s: p99 %.2f ms alone, "
-                    "%.2f ms beside it; ratio %.2f (goal 2); %d of %d flood requests answered\n",
+                    "%.2f ms beside it; ratio %.2f (goal 2); the flood took %.1f s: %d answered, %d ended at the "
+                    "request's time limit, %d failed otherwise, %d unanswered\n",
                     f.floodSent, engine.c_str(), f.aloneMs, f.besideMs, f.aloneMs > 0 ? f.besideMs / f.aloneMs : 0.0,
-                    f.floodAnswered, f.floodSent);
+                    f.floodSeconds, f.floodDone, f.floodStopped, f.floodFailed,
+                    f.floodSent - f.floodDone - f.floodStopped - f.floodFailed);
     }
     for (const auto &[engine, f] : g_strangers) {
         std::printf("a login and a query beside %d connections without login trickling large frames at 5 kB/s, %s: "

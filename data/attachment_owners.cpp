@@ -113,9 +113,11 @@ bool AttachmentOwners::RowStored(CADORecordset &rs)
 
 QString AttachmentOwnerTableStatement(platform::db::Engine engine)
 {
+    // PostgreSQL's "if not exists" would tell every start that the table is there.
     return engine == platform::db::Engine::Postgres
-               ? QStringLiteral("create table if not exists AttachmentOwner(FileName varchar(255) primary key, "
-                                "TableName varchar(100), FieldName varchar(100), RowKey varchar(255))")
+               ? QStringLiteral("do $$begin if to_regclass('attachmentowner') is null then create table "
+                                "AttachmentOwner(FileName varchar(255) primary key, TableName varchar(100), "
+                                "FieldName varchar(100), RowKey varchar(255)); end if; end$$")
                : QStringLiteral("create table if not exists AttachmentOwner(FileName Text(255) primary key, "
                                 "TableName Text(100), FieldName Text(100), RowKey Text(255))");
 }

@@ -22,7 +22,8 @@ QString ServerUsage()
         "  --connection STRING      database init string (default: the third line of Data.dlk)\n"
         "  --listen ADDRESS         IPv4 address to listen on (default 0.0.0.0)\n"
         "  --port N                 TCP port (default 0: any free port, printed at start)\n"
-        "  --max-connections N      connections served at once (default 128)\n"
+        "  --max-connections N      connections served at once, a quarter of them kept for requests\n"
+        "                           under way (default 128)\n"
         "  --timeout MS             each wait for a client (default 30000)\n"
         "  --request-deadline MS    the whole request frame (default 120000)\n"
         "  --max-frame BYTES        longest request body (default 16 MiB)\n"
@@ -45,8 +46,9 @@ QString ServerUsage()
         "  --memory-budget BYTES    all large requests being received together (default 256 MiB)\n"
         "  --min-rate BYTES         least bytes per second for requests, files and replies (default 4096)\n"
         "  --sessions-per-user N    logins one user holds; a new one ends the oldest (default 16)\n"
-        "  --free-failures N        bad tokens per address, failed logins per user and address,\n"
-        "                           before waits of 1 s doubling to 60 s (default 5)\n"
+        "  --free-failures N        failed logins per user and address (four times as many per address\n"
+        "                           and per user), before waits of 1 s doubling to 60 s; sixteen times\n"
+        "                           as many unknown tokens per address (default 5)\n"
         "  --script-ms MS           longest a server-side script may run (default 1000)\n"
         "  --script-memory BYTES    what a server-side script may allocate (default 256 MiB)\n");
 }
