@@ -20,10 +20,9 @@ namespace {
 
 using platform::db::Engine;
 using vesk::test::ClerkDigest;
+using vesk::test::kClerk;
 using vesk::test::ServerTest;
 using vesk::test::WriteWholeFile;
-
-const QString kClerk = QStringLiteral("clerk");
 
 // A "Contents" document of ITEM elements keyed by KEY.
 QString rowDocument(const QList<QPair<QString, QString>> &items)

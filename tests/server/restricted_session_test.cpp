@@ -30,10 +30,9 @@ using Clock = std::chrono::steady_clock;
 using platform::db::Engine;
 using vesk::test::ReadWholeFile;
 using vesk::test::ClerkDigest;
+using vesk::test::kClerk;
 using vesk::test::ServerTest;
 using vesk::test::WriteWholeFile;
-
-const QString kClerk = QStringLiteral("clerk");
 
 class RestrictedSessionTest : public ServerTest {
 protected:

@@ -120,7 +120,9 @@ QString EngineName(const ::testing::TestParamInfo<platform::db::Engine> &info);
 
 // Milliseconds since a point of the steady clock.
 long long ElapsedMs(std::chrono::steady_clock::time_point since);
-// The stored digest of the password "secret" of the user "clerk" that tests add.
+// The user without the design right that tests add, and the stored digest of
+// its password "secret".
+inline const QString kClerk = QStringLiteral("clerk");
 QString ClerkDigest();
 
 } // namespace vesk::test
