@@ -1,7 +1,8 @@
 #include "server/script_sandbox.h"
 
+#include "platform/helper_process.h"
+
 #include <QByteArray>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <cerrno>
@@ -66,13 +67,10 @@ bool receiveAll(int fd, char *into, size_t size, Clock::time_point deadline)
 
 QString DefaultScriptHelperPath()
 {
-    const QString beside = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/vesk-script");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
 #ifdef VESK_SCRIPT_HELPER
-    return QStringLiteral(VESK_SCRIPT_HELPER);
+    return platform::helperProgramPath(QStringLiteral("vesk-script"), QStringLiteral(VESK_SCRIPT_HELPER));
 #else
-    return beside;
+    return platform::helperProgramPath(QStringLiteral("vesk-script"), QString());
 #endif
 }
 
