@@ -28,6 +28,16 @@ bool OpenWithRows(CADORecordset &rs, const QString &sql)
     return rs.OpenQuery(sql) && rs.IsOpen() && rs.GetRecordCount() > 0;
 }
 
+// A login query that failed, rather than found no row: the reply says why, so
+// that a database that cannot be reached is never taken for a wrong password.
+bool QueryFailed(CADORecordset &rs, CGetData &reply)
+{
+    if (rs.IsOpen())
+        return false;
+    reply.Message = LastDatabaseError();
+    return true;
+}
+
 } // namespace
 
 void ExecuteUserList(CDataService &service, CSendData &request, CGetData &reply)
@@ -50,11 +60,15 @@ void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
         return;
     CADORecordset rs(service.m_MainConnection);
     if (!OpenWithRows(rs, QStringLiteral("select * from UserList where UserName='%1'and TheOption='%2'")
-                              .arg(SqlEscaped(request.FileName), SqlEscaped(request.KeyValue))))
+                              .arg(SqlEscaped(request.FileName), SqlEscaped(request.KeyValue)))) {
+        QueryFailed(rs, reply);
         return;
+    }
     const QString groupLevel = Text(rs, "GroupLevel");
-    if (!OpenWithRows(rs, QStringLiteral("select * from UserOption where GroupLevel='%1'").arg(SqlEscaped(groupLevel))))
+    if (!OpenWithRows(rs, QStringLiteral("select * from UserOption where GroupLevel='%1'").arg(SqlEscaped(groupLevel)))) {
+        QueryFailed(rs, reply);
         return;
+    }
     const QString groupName = Text(rs, "GroupName");
 
     CXmlDoc session;
