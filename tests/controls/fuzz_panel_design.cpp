@@ -1,0 +1,83 @@
+// Panel designs come from the database: whatever the bytes stored as a panel's
+// design, the panel engine opens it in both hosts (a dialog and a tab form),
+// building each control through the control factory, or says the design is
+// damaged; it never crashes. Controls that show web pages are built as
+// stand-ins here: a browser per input would be too slow to fuzz.
+#include "controls/register_controls.h"
+#include "core/login_state.h"
+#include "core/request_environment.h"
+#include "data/ado_recordset.h"
+#include "platform/message_box_recorder.h"
+#include "runtime/control_factory.h"
+#include "runtime/control_type_code.h"
+#include "runtime/my_log.h"
+#include "runtime/placeholder_kinds.h"
+#include "runtime/sheet_form_view.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_system_database.h"
+
+#include <QApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+constexpr int kNode = 1;
+
+bool storeDesign(FuzzSystemDatabase &database, const QByteArray &design)
+{
+    return database.write([&design](CADOConnection &connection) {
+        CADORecordset rs(connection);
+        if (!rs.OpenQuery(QStringLiteral("select * from model where ID=%1").arg(kNode)))
+            return false;
+        if (rs.IsEof()
+            && (!rs.AddNew() || !rs.SetFieldInt(QStringLiteral("ID"), kNode) || !rs.SetFieldInt(QStringLiteral("ParentID"), 0)
+                || !rs.SetFieldString(QStringLiteral("NodeName"), QStringLiteral("面板"))
+                || !rs.SetFieldInt(QStringLiteral("NodeType"), 2) || !rs.SetFieldInt(QStringLiteral("ShowType"), 1)))
+            return false;
+        return rs.SetFieldBytes(QStringLiteral("ShowObject"), design.constData(), design.size()) && rs.Update();
+    });
+}
+
+bool setUp()
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    RegisterControls();
+    RegisterPlaceholderKinds([](int kind, ControlBuilder builder) {
+        if (kind == CONTROL_HTML || kind == CONTROL_CHART || kind == CONTROL_MAP)
+            RegisterControlKind(kind, std::move(builder));
+    });
+    SetNetworkMode(0);
+    SetLoginState(LoginState{7, QStringLiteral("管理员"), QStringLiteral("00"), QStringLiteral("0"), {}});
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzApplication<QApplication>();
+    static const bool ready = setUp();
+    static FuzzSystemDatabase database(QStringLiteral("panel"), true);
+    static platform::MessageBoxRecorder boxes;
+    (void)ready;
+    if (size > (1 << 16))
+        return 0;
+    boxes.clear();
+    if (!storeDesign(database, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))))
+        return 0;
+    {
+        CMyLog dialog;
+        dialog.SetNodeID(kNode);
+        dialog.LoadPanel();
+    }
+    {
+        CSheetFormView form(nullptr);
+        form.resize(520, 305);
+        form.NodeID = kNode;
+        form.LoadPanel();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
