@@ -88,8 +88,8 @@ bool Connection::ready(Error *error)
     if (failedReopens_ > 0 && now < nextReopen_)
         return fail(error, hr::kUnspecified, kConnectionSource,
                     kBroken + QStringLiteral(",稍后将重新连接(上次连接失败:%1)").arg(reopenFailure_));
-    // The old connection goes first: an SQLite file's log is kept beside the
-    // path, for whichever file the path names.
+    // The broken connection is closed before another opens: the two never hold
+    // the database (or its file's locks) at once.
     driver_->close();
     Error failure;
     std::unique_ptr<Driver> driver = openDriver(&failure);

@@ -297,12 +297,12 @@ TEST_P(GridExcelTest, ExportRefusalsAndAFailedQueryAreSaidAndWriteNothing)
     EXPECT_EQ(cells.text(1, 1), QString());
     EXPECT_EQ(cells.text(2, 1), QStringLiteral("品2"));
     EXPECT_EQ(cells.text(3, 2), QStringLiteral("N3"));
-    // The sheet declares what it holds: five columns of three rows, and only
+    // The sheet declares what it holds: five columns of rows 2 and 3, and only
     // those five columns formatted, not the sheet's whole width.
     platform::ZipReader package;
     ASSERT_TRUE(package.open(opened[0])) << qPrintable(package.errorString());
     const QByteArray sheetXml = package.read(QStringLiteral("xl/worksheets/sheet1.xml")).value_or(QByteArray());
-    EXPECT_TRUE(sheetXml.contains("<dimension ref=\"A1:E3\"/>")) << sheetXml.left(600).constData();
+    EXPECT_TRUE(sheetXml.contains("<dimension ref=\"A2:E3\"/>")) << sheetXml.left(600).constData();
     EXPECT_TRUE(sheetXml.contains("<col min=\"1\" max=\"5\"")) << sheetXml.left(600).constData();
     EXPECT_EQ(sheetXml.count("<col "), 1);
 
