@@ -23,6 +23,11 @@ std::unique_ptr<WorkbookReader::Book> openXlsBook(const QString &path, const She
 
 // The helper program that reads .xls files.
 QString xlsHelperPath();
+// The helper's answer begins with this. Then 1 and the sheets, or 0 and why not.
+// Sheets: their count and names, then per sheet 1 and its values (count, then
+// row, column and text each), or 0 and why not. Counts and numbers are 4-byte
+// little endian; texts their UTF-8 length and bytes.
+inline constexpr char kXlsAnswerMagic[] = "VXLS1";
 // The helper's side of .xls reading: every sheet of the file read with the
 // library, as the answer bytes the program reads back with readXlsAnswer.
 QByteArray readXlsWithLibrary(const QString &path, const SheetLimits &limits);
