@@ -1,6 +1,6 @@
 #include "platform/xls_records.h"
 
-#include <QtEndian>
+#include "platform/little_endian.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,16 +13,6 @@ namespace {
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr qsizetype kHeaderSize = 512;
 constexpr qsizetype kEntrySize = 128;
-
-quint16 u16(const QByteArray &bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
-}
-
-quint32 u32(const QByteArray &bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
 
 QString broken(const QString &detail)
 {
@@ -40,22 +30,22 @@ public:
     {
         if (bytes_.size() < kHeaderSize || !bytes_.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
             return fail(error, QStringLiteral("不是复合文档"));
-        const quint16 shift = u16(bytes_, 0x1E);
-        if ((shift != 9 && shift != 12) || u16(bytes_, 0x20) != 6)
+        const quint16 shift = leU16(bytes_, 0x1E);
+        if ((shift != 9 && shift != 12) || leU16(bytes_, 0x20) != 6)
             return fail(error, QStringLiteral("扇区大小无效"));
         sectorSize_ = qsizetype(1) << shift;
         sectors_ = (bytes_.size() + sectorSize_ - 1) / sectorSize_ - 1;
-        cutoff_ = u32(bytes_, 0x38);
+        cutoff_ = leU32(bytes_, 0x38);
         if (!readFat(error))
             return false;
-        const std::optional<QByteArray> directory = chainBytes(u32(bytes_, 0x30), fat_, sectorSize_, false);
+        const std::optional<QByteArray> directory = chainBytes(leU32(bytes_, 0x30), fat_, sectorSize_, false);
         if (!directory || directory->size() < kEntrySize)
             return fail(error, QStringLiteral("目录无法读取"));
         directory_ = *directory;
         // The mini stream lives in the root entry's chain; its table in the main one.
-        if (const std::optional<QByteArray> table = chainBytes(u32(bytes_, 0x3C), fat_, sectorSize_, false))
+        if (const std::optional<QByteArray> table = chainBytes(leU32(bytes_, 0x3C), fat_, sectorSize_, false))
             miniFat_ = toTable(*table);
-        if (const std::optional<QByteArray> mini = chainBytes(u32(directory_, 0x74), fat_, sectorSize_, false))
+        if (const std::optional<QByteArray> mini = chainBytes(leU32(directory_, 0x74), fat_, sectorSize_, false))
             miniStream_ = *mini;
         return true;
     }
@@ -68,14 +58,14 @@ public:
             for (qsizetype at = 0; at + kEntrySize <= directory_.size(); at += kEntrySize) {
                 if (directory_[at + 0x42] != 2)
                     continue; // not a stream
-                const int length = qMin<int>(u16(directory_, at + 0x40), 64);
+                const int length = qMin<int>(leU16(directory_, at + 0x40), 64);
                 QString name;
                 for (int i = 0; i + 1 < length - 1; i += 2)
-                    name.append(QChar(u16(directory_, at + i)));
+                    name.append(QChar(leU16(directory_, at + i)));
                 if (name.compare(wanted, Qt::CaseInsensitive) != 0)
                     continue;
-                const quint32 size = u32(directory_, at + 0x78);
-                const quint32 first = u32(directory_, at + 0x74);
+                const quint32 size = leU32(directory_, at + 0x78);
+                const quint32 first = leU32(directory_, at + 0x74);
                 const bool mini = size < cutoff_;
                 std::optional<QByteArray> bytes =
                     mini ? chainBytes(first, miniFat_, 64, true) : chainBytes(first, fat_, sectorSize_, false);
@@ -98,7 +88,7 @@ private:
     {
         std::vector<quint32> table(size_t(bytes.size() / 4));
         for (size_t i = 0; i < table.size(); ++i)
-            table[i] = u32(bytes, qsizetype(i) * 4);
+            table[i] = leU32(bytes, qsizetype(i) * 4);
         return table;
     }
 
@@ -113,20 +103,20 @@ private:
     // The allocation table, from the sector list of the header and its continuation.
     bool readFat(QString *error)
     {
-        const quint32 fatSectors = u32(bytes_, 0x2C);
+        const quint32 fatSectors = leU32(bytes_, 0x2C);
         if (fatSectors > quint64(sectors_))
             return fail(error, QStringLiteral("分配表无效"));
         std::vector<quint32> ids;
         for (int i = 0; i < 109 && ids.size() < fatSectors; ++i)
-            ids.push_back(u32(bytes_, 0x4C + i * 4));
-        quint32 next = u32(bytes_, 0x44);
+            ids.push_back(leU32(bytes_, 0x4C + i * 4));
+        quint32 next = leU32(bytes_, 0x44);
         for (qsizetype steps = 0; ids.size() < fatSectors; ++steps) {
             if (next >= quint64(sectors_) || steps > sectors_)
                 return fail(error, QStringLiteral("分配表无效"));
             const QByteArray more = sector(next);
             for (qsizetype at = 0; at + 4 < sectorSize_ && ids.size() < fatSectors; at += 4)
-                ids.push_back(u32(more, at));
-            next = u32(more, sectorSize_ - 4);
+                ids.push_back(leU32(more, at));
+            next = leU32(more, sectorSize_ - 4);
         }
         QByteArray table;
         table.reserve(qsizetype(ids.size()) * sectorSize_);
@@ -195,8 +185,8 @@ bool checkXlsRecords(const QByteArray &file, const SheetLimits &limits, QString 
     XlsDeclaredSize size;
     const QByteArray &records = *stream;
     for (qsizetype at = 0; at + 4 <= records.size();) {
-        const quint16 type = u16(records, at);
-        const qsizetype length = u16(records, at + 2);
+        const quint16 type = leU16(records, at);
+        const qsizetype length = leU16(records, at + 2);
         const qsizetype data = at + 4;
         if (data + length > records.size())
             break; // a cut last record: the reader stops there too
@@ -207,7 +197,7 @@ bool checkXlsRecords(const QByteArray &file, const SheetLimits &limits, QString 
                 return false;
             }
         } else if (type == 0x00FC && length >= 8) {
-            size.strings += u32(records, data + 4);
+            size.strings += leU32(records, data + 4);
             if (size.strings > limits.maxCells) {
                 *error = tooLarge(QStringLiteral("字符串表声明了%1个字符串,超过了%2个").arg(size.strings).arg(limits.maxCells));
                 return false;
@@ -215,8 +205,8 @@ bool checkXlsRecords(const QByteArray &file, const SheetLimits &limits, QString 
         } else if ((type == 0x0200 || type == 0x0000) && length >= 8) {
             // Rows as 32 bits from the 97 format on, 16 bits before; the last
             // row and column are counted one past.
-            const qint64 rows = length >= 14 ? qint64(u32(records, data + 4)) : qint64(u16(records, data + 2));
-            const qint64 columns = length >= 14 ? qint64(u16(records, data + 10)) : qint64(u16(records, data + 6));
+            const qint64 rows = length >= 14 ? qint64(leU32(records, data + 4)) : qint64(leU16(records, data + 2));
+            const qint64 columns = length >= 14 ? qint64(leU16(records, data + 10)) : qint64(leU16(records, data + 6));
             if (rows > limits.maxRows || columns > limits.maxColumns) {
                 *error = tooLarge(QStringLiteral("一个工作表声明了%1行×%2列,超出了可读取的范围(最多%3行、%4列)")
                                       .arg(rows)
