@@ -6,7 +6,6 @@
 #include "controls/register_controls.h"
 #include "core/login_state.h"
 #include "core/request_environment.h"
-#include "data/ado_recordset.h"
 #include "platform/message_box_recorder.h"
 #include "runtime/control_factory.h"
 #include "runtime/control_type_code.h"
@@ -24,21 +23,6 @@
 namespace {
 
 constexpr int kNode = 1;
-
-bool storeDesign(FuzzSystemDatabase &database, const QByteArray &design)
-{
-    return database.write([&design](CADOConnection &connection) {
-        CADORecordset rs(connection);
-        if (!rs.OpenQuery(QStringLiteral("select * from model where ID=%1").arg(kNode)))
-            return false;
-        if (rs.IsEof()
-            && (!rs.AddNew() || !rs.SetFieldInt(QStringLiteral("ID"), kNode) || !rs.SetFieldInt(QStringLiteral("ParentID"), 0)
-                || !rs.SetFieldString(QStringLiteral("NodeName"), QStringLiteral("面板"))
-                || !rs.SetFieldInt(QStringLiteral("NodeType"), 2) || !rs.SetFieldInt(QStringLiteral("ShowType"), 1)))
-            return false;
-        return rs.SetFieldBytes(QStringLiteral("ShowObject"), design.constData(), design.size()) && rs.Update();
-    });
-}
 
 bool setUp()
 {
@@ -65,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > (1 << 16))
         return 0;
     boxes.clear();
-    if (!storeDesign(database, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))))
+    if (!database.storeNodeDesign(kNode, 2, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))))
         return 0;
     {
         CMyLog dialog;

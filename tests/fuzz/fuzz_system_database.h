@@ -5,6 +5,7 @@
 // Inputs may hold statements that take the database apart: a write that fails
 // makes it anew and is tried once more.
 #include "core/request_environment.h"
+#include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/new_database.h"
 
@@ -19,6 +20,8 @@
 class FuzzSystemDatabase {
 public:
     FuzzSystemDatabase(const QString &name, bool localExecutor) : name_(name), localExecutor_(localExecutor) {}
+    // The file goes with the run (the connection may still hold it open).
+    ~FuzzSystemDatabase() { ::unlink(QFile::encodeName(path()).constData()); }
 
     bool write(const std::function<bool(CADOConnection &)> &write)
     {
@@ -30,6 +33,25 @@ public:
         return false;
     }
 
+    // The design bytes as the ShowObject of model node `node` (a top node of the
+    // given type, made when missing).
+    bool storeNodeDesign(int node, int nodeType, const QByteArray &design)
+    {
+        return write([&](CADOConnection &connection) {
+            CADORecordset rs(connection);
+            if (!rs.OpenQuery(QStringLiteral("select * from model where ID=%1").arg(node)))
+                return false;
+            if (rs.IsEof()
+                && (!rs.AddNew() || !rs.SetFieldInt(QStringLiteral("ID"), node)
+                    || !rs.SetFieldInt(QStringLiteral("ParentID"), 0)
+                    || !rs.SetFieldString(QStringLiteral("NodeName"), QStringLiteral("节点"))
+                    || !rs.SetFieldInt(QStringLiteral("NodeType"), nodeType)
+                    || !rs.SetFieldInt(QStringLiteral("ShowType"), 1)))
+                return false;
+            return rs.SetFieldBytes(QStringLiteral("ShowObject"), design.constData(), design.size()) && rs.Update();
+        });
+    }
+
     CDataService &service() { return *service_; }
 
 private:
@@ -38,7 +60,7 @@ private:
         if (localExecutor_)
             SetLocalExecutor(nullptr);
         service_ = std::make_shared<CDataService>();
-        const QString path = QDir::tempPath() + QStringLiteral("/vesk_fuzz_%1_%2.db").arg(name_).arg(::getpid());
+        const QString path = this->path();
         QFile::remove(path);
         QString error;
         if (!CreateSystemDatabaseFile(path, &error) || !service_->m_MainConnection.Open(FileConnectionString(path))) {
@@ -49,6 +71,8 @@ private:
         if (localExecutor_)
             SetLocalExecutor(service_);
     }
+
+    QString path() const { return QDir::tempPath() + QStringLiteral("/vesk_fuzz_%1_%2.db").arg(name_).arg(::getpid()); }
 
     QString name_;
     bool localExecutor_;

@@ -7,7 +7,6 @@
 #include "core/object_encoding.h"
 #include "core/request_command.h"
 #include "core/send_data.h"
-#include "data/ado_recordset.h"
 #include "reports/designer/report_design_drawing.h"
 #include "reports/fill/report_contents.h"
 #include "reports/fill/report_fill.h"
@@ -29,20 +28,6 @@ namespace {
 
 constexpr int kNode = 1;
 
-// The report node's design, in a system database of the target's own.
-bool storeDesign(FuzzSystemDatabase &database, const QByteArray &design)
-{
-    return database.write([&design](CADOConnection &connection) {
-        CADORecordset rs(connection);
-        if (!rs.OpenQuery(QStringLiteral("select * from model where ID=%1").arg(kNode)))
-            return false;
-        if (rs.IsEof() && (!rs.AddNew() || !rs.SetFieldInt(QStringLiteral("ID"), kNode)
-                           || !rs.SetFieldInt(QStringLiteral("NodeType"), 4)))
-            return false;
-        return rs.SetFieldBytes(QStringLiteral("ShowObject"), design.constData(), design.size()) && rs.Update();
-    });
-}
-
 void drawDesign(const CReportPage &page)
 {
     QImage canvas(300, 400, QImage::Format_ARGB32_Premultiplied);
@@ -61,7 +46,7 @@ void drawDesign(const CReportPage &page)
 
 void fillAndDraw(FuzzSystemDatabase &database, const QByteArray &design)
 {
-    if (!storeDesign(database, design))
+    if (!database.storeNodeDesign(kNode, 4, design))
         return;
     CSendData request;
     request.Command = RequestCommand::FillReport;

@@ -24,11 +24,13 @@ const QString kTable = QStringLiteral("goods");
 // The database the rows go to: the table "goods", emptied before each import.
 class ImportDatabase {
 public:
+    ~ImportDatabase() { ::unlink(QFile::encodeName(path()).constData()); }
+
     CADOConnection *ready()
     {
         if (!connection_.IsOpen() || !connection_.Execute(QStringLiteral("delete from goods"))) {
             connection_.Close();
-            const QString path = QDir::tempPath() + QStringLiteral("/vesk_fuzz_zb_%1.db").arg(::getpid());
+            const QString path = this->path();
             QFile::remove(path);
             {
                 QFile file(path);
@@ -54,6 +56,8 @@ public:
     }
 
 private:
+    static QString path() { return QDir::tempPath() + QStringLiteral("/vesk_fuzz_zb_%1.db").arg(::getpid()); }
+
     CADOConnection connection_;
 };
 
