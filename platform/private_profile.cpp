@@ -58,9 +58,12 @@ Encoding detectEncoding(const QByteArray &content, QByteArray *bom)
         *bom = content.left(2);
         return content[0] == '\xFF' ? Encoding::Utf16Le : Encoding::Utf16Be;
     }
-    // UTF-16 without a mark: its first character, "[" or ";", is ASCII.
-    if (content.size() >= 2 && (content[0] == '\0') != (content[1] == '\0'))
-        return content[1] == '\0' ? Encoding::Utf16Le : Encoding::Utf16Be;
+    // UTF-16 without a mark, as Windows writes it (little endian): its first
+    // character, "[" or ";", is ASCII. Big endian needs its mark: a file that
+    // begins with a zero byte is damaged, and reading it as UTF-16 would make a
+    // key written to it unreadable.
+    if (content.size() >= 2 && content[0] != '\0' && content[1] == '\0')
+        return Encoding::Utf16Le;
     return Encoding::CodePage936;
 }
 

@@ -154,6 +154,12 @@ TEST_F(PrivateProfileTest, ByteOrderMarksUtf16AndCarriageReturnsReadAndStay)
                                      .arg(QLatin1String(eol))));
         }
     }
+    // A damaged file that begins with a zero byte is no UTF-16 without a mark: a
+    // key written to it reads back.
+    writeBytes(QByteArray(1, '\0'));
+    ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"), QStringLiteral("NetSign"),
+                                             QStringLiteral("服务器1")));
+    EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("NetSign")), QStringLiteral("服务器1"));
 }
 
 TEST_F(PrivateProfileTest, RefusesWhatWouldBreakTheLayout)
