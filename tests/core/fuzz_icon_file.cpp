@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = [] {
         FuzzApplication<QGuiApplication>();
-        // Lower than the decoders' own limit, to stay within the fuzzer's memory.
-        QImageReader::setAllocationLimit(64);
+        // Far lower than the decoders' own limit (128 MB): a picture of a few
+        // bytes may declare tens of megapixels, which take a second or more to
+        // decode, and each input must stay within the fuzzer's time and memory.
+        QImageReader::setAllocationLimit(16);
         return true;
     }();
     (void)ready;

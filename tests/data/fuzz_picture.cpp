@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool ready = [] {
         FuzzApplication<QApplication>();
         // The decoders refuse pictures past their allocation limit (128 MB by
-        // default); lower here, to stay within the fuzzer's memory.
-        QImageReader::setAllocationLimit(64);
+        // default). Far lower here: a picture of a few bytes may declare tens of
+        // megapixels, which take a second or more to decode, and each input must
+        // stay within the fuzzer's time and memory.
+        QImageReader::setAllocationLimit(16);
         return true;
     }();
     (void)ready;
