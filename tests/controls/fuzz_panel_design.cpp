@@ -39,6 +39,8 @@ bool setUp()
 
 } // namespace
 
+FUZZ_IGNORE_FONTCONFIG_LEAKS
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApplication<QApplication>();

@@ -17,6 +17,15 @@
         }                                                                                  \
     } while (0)
 
+// For targets that lay out text: fontconfig loses a few hundred bytes of its
+// caches the first time it looks a font up, which LeakSanitizer would report
+// against whichever input came first. Not ours to fix; use once per target.
+#define FUZZ_IGNORE_FONTCONFIG_LEAKS                                                       \
+    extern "C" const char *__lsan_default_suppressions()                                   \
+    {                                                                                      \
+        return "leak:libfontconfig.so\n";                                                  \
+    }
+
 template <class Application>
 Application &FuzzApplication()
 {

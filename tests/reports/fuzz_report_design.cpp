@@ -71,6 +71,8 @@ void fillAndDraw(FuzzSystemDatabase &database, const QByteArray &design)
 
 } // namespace
 
+FUZZ_IGNORE_FONTCONFIG_LEAKS
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApplication<QApplication>();
