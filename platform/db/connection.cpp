@@ -2,6 +2,7 @@
 
 #include "platform/db/ado_types.h"
 #include "platform/db/statement_screen.h"
+#include "platform/request_deadline.h"
 
 #include <algorithm>
 
@@ -10,7 +11,26 @@ namespace platform::db {
 namespace {
 const QString kConnectionSource = QStringLiteral("ADODB.Connection");
 const QString kBroken = QStringLiteral("与数据库的连接已断开");
+
+// A request whose time is up runs no further statement.
+bool requestTimeIsUp(Error *error)
+{
+    if (!platform::requestTimeIsUp())
+        return false;
+    fail(error, hr::kTimeout, kConnectionSource,
+         QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs()));
+    return true;
 }
+
+// A statement that failed because the request's time ran out (interrupted,
+// or cut short by the engine) says so.
+bool failedWithRequest(bool ok, Error *error)
+{
+    if (!ok)
+        requestTimeIsUp(error);
+    return ok;
+}
+} // namespace
 
 Connection::Connection() = default;
 
@@ -25,7 +45,8 @@ std::unique_ptr<Driver> Connection::openDriver(Error *error) const
     if (!driver->open(params_, error))
         return nullptr;
     if ((policy_ && !driver->setAccessPolicy(policy_, error))
-        || (statementTimeoutMs_ > 0 && !driver->setStatementTimeout(statementTimeoutMs_, error))) {
+        || (statementTimeoutMs_ > 0 && !driver->setStatementTimeout(statementTimeoutMs_, error))
+        || (valueLimit_ > 0 && !driver->setValueLimit(valueLimit_, error))) {
         driver->close();
         return nullptr;
     }
@@ -38,11 +59,18 @@ bool Connection::open(const QString &initString, const QString &user, const QStr
     std::lock_guard lock(guard_);
     if (!connectionParams(initString, user, password, &params_, error))
         return false;
-    driver_ = openDriver(error);
-    if (!driver_)
+    std::unique_ptr<Driver> driver = openDriver(error);
+    if (!driver)
         return false;
+    setDriver(std::move(driver));
     engine_ = params_.engine;
     return true;
+}
+
+void Connection::setDriver(std::unique_ptr<Driver> driver)
+{
+    std::lock_guard lock(interruptGuard_);
+    driver_ = std::move(driver);
 }
 
 void Connection::close()
@@ -59,7 +87,7 @@ void Connection::close()
     }
     if (driver_)
         driver_->close();
-    driver_.reset();
+    setDriver(nullptr);
     engine_ = Engine::None;
     params_ = ConnectionParams();
     broken_ = false;
@@ -100,7 +128,7 @@ bool Connection::ready(Error *error)
         return fail(error, failure.code ? failure.code : hr::kUnspecified, kConnectionSource,
                     kBroken + QStringLiteral(",重新连接失败:%1").arg(failure.description));
     }
-    driver_ = std::move(driver);
+    setDriver(std::move(driver));
     broken_ = false;
     failedReopens_ = 0;
     reopenFailure_.clear();
@@ -132,11 +160,12 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
                          int64_t *affected, Error *error)
 {
     std::lock_guard lock(guard_);
-    if (!ready(error))
+    if (!ready(error) || requestTimeIsUp(error))
         return false;
     const StatementAccess access = currentStatementAccess();
     if (!policy_ || access == StatementAccess::Full)
-        return checked(driver_->execute(sql, params, rows, producedRows, affected, error), error);
+        return checked(failedWithRequest(driver_->execute(sql, params, rows, producedRows, affected, error), error),
+                       error);
     const QString refusal =
         restrictedStatementRefusal(sql, engine_ == Engine::Postgres, access == StatementAccess::RestrictedQueries);
     if (!refusal.isEmpty())
@@ -144,17 +173,18 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     driver_->setRestricted(true);
     const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
     driver_->setRestricted(false);
-    return checked(ok, error);
+    return checked(failedWithRequest(ok, error), error);
 }
 
 void Connection::executeBatch(std::vector<BatchQuery> &queries)
 {
     std::lock_guard lock(guard_);
     Error unready;
-    if (driver_ && ready(&unready) && (!policy_ || currentStatementAccess() == StatementAccess::Full)) {
+    if (driver_ && ready(&unready) && (!policy_ || currentStatementAccess() == StatementAccess::Full)
+        && !platform::requestTimeIsUp()) {
         driver_->executeBatch(queries);
         for (BatchQuery &q : queries)
-            q.ok = checked(q.ok, &q.error);
+            q.ok = checked(failedWithRequest(q.ok, &q.error), &q.error);
         return;
     }
     for (BatchQuery &q : queries)
@@ -164,18 +194,18 @@ void Connection::executeBatch(std::vector<BatchQuery> &queries)
 bool Connection::executeLater(const QString &sql, Error *error)
 {
     std::lock_guard lock(guard_);
-    if (!ready(error))
+    if (!ready(error) || requestTimeIsUp(error))
         return false;
     if (policy_ && currentStatementAccess() != StatementAccess::Full)
         return execute(sql, {}, nullptr, nullptr, nullptr, error);
-    return checked(driver_->executeLater(sql, error), error);
+    return checked(failedWithRequest(driver_->executeLater(sql, error), error), error);
 }
 
 void Connection::executeIgnoringFailure(const QString &sql, const std::vector<Value> &params)
 {
     std::lock_guard lock(guard_);
     Error unready;
-    if (!ready(&unready))
+    if (!ready(&unready) || platform::requestTimeIsUp())
         return;
     if (policy_ && currentStatementAccess() != StatementAccess::Full) {
         Error ignored;
@@ -206,10 +236,34 @@ bool Connection::setStatementTimeout(int milliseconds, Error *error)
     return !driver_ || driver_->setStatementTimeout(statementTimeoutMs_, error);
 }
 
+bool Connection::setValueLimit(int64_t bytes, Error *error)
+{
+    std::lock_guard lock(guard_);
+    valueLimit_ = std::max<int64_t>(bytes, 0);
+    return !driver_ || driver_->setValueLimit(valueLimit_, error);
+}
+
+void Connection::interrupt()
+{
+    std::lock_guard lock(interruptGuard_);
+    if (driver_)
+        driver_->interrupt();
+}
+
+bool Connection::resetSession(Error *error)
+{
+    std::lock_guard lock(guard_);
+    return !driver_ || driver_->resetSession(error);
+}
+
 bool Connection::beginTrans(int *level, Error *error)
 {
     guard_.lock(); // kept until the matching commit or rollback
     if (!ready(error)) {
+        guard_.unlock();
+        return false;
+    }
+    if (requestTimeIsUp(error)) {
         guard_.unlock();
         return false;
     }
@@ -238,6 +292,9 @@ bool Connection::endTrans(bool commit, Error *error)
         guard_.unlock();
         return closedError(error);
     }
+    // A request whose time is up commits nothing; a rollback always runs.
+    if (commit && requestTimeIsUp(error))
+        return false;
     QString sql;
     if (depth_ == 1)
         sql = commit ? QStringLiteral("commit") : QStringLiteral("rollback");
