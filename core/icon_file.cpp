@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int IconSide = 32;
+constexpr quint16 MaxIconImages = 64;
+// Far beyond 64 images of 256 x 256 pixels in 32 bits.
+constexpr qint64 MaxIconFileSize = qint64(32) << 20;
 
 void putU16(QByteArray &out, quint16 value)
 {
@@ -48,6 +51,20 @@ QImage ReadIconImage(QIODevice *device, int side)
     return best;
 }
 
+// The image of ".ico" bytes closest to side x side pixels. A directory may
+// claim up to 65,535 images, each decoded in turn; icons hold a handful, so only
+// the first MaxIconImages are looked at.
+QImage ReadIconBytes(QByteArray data, int side)
+{
+    if (data.size() >= 6 && qFromLittleEndian<quint16>(data.constData() + 4) > MaxIconImages) {
+        data.detach();
+        qToLittleEndian<quint16>(MaxIconImages, data.data() + 4);
+    }
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadIconImage(&buffer, side);
+}
+
 } // namespace
 
 QIcon LoadIconFile(const char *bytes, qsizetype length)
@@ -55,19 +72,16 @@ QIcon LoadIconFile(const char *bytes, qsizetype length)
     if (!bytes || length <= 0)
         return QIcon();
     // Decoded from memory: no "Icon.ico" file is written into the program folder.
-    QByteArray data = QByteArray::fromRawData(bytes, length);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    const QImage best = ReadIconImage(&buffer, IconSide);
+    const QImage best = ReadIconBytes(QByteArray::fromRawData(bytes, length), IconSide);
     return best.isNull() ? QIcon() : QIcon(QPixmap::fromImage(best));
 }
 
 QPixmap LoadIconFileAt(const QString &path, int side)
 {
     QFile file(path);
-    if (side <= 0 || !file.open(QIODevice::ReadOnly))
+    if (side <= 0 || !file.open(QIODevice::ReadOnly) || file.size() > MaxIconFileSize)
         return QPixmap();
-    const QImage image = ReadIconImage(&file, side);
+    const QImage image = ReadIconBytes(file.readAll(), side);
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 

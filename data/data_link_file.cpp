@@ -3,6 +3,7 @@
 #include "data/connection_strings.h"
 #include "platform/codepage.h"
 #include "platform/db/init_string.h"
+#include "platform/private_profile.h"
 #include "platform/program_folder.h"
 
 #include <QFile>
@@ -13,19 +14,17 @@ QString DataLinkFilePath()
     return platform::programPath(QStringLiteral("Data.dlk"));
 }
 
+QString DataLinkString(const QByteArray &content)
+{
+    return platform::decodeProfileLines(content).value(2);
+}
+
 bool ReadDataLinkFile(const QString &path, QString *connectionString)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // Each read replaces the line before; a read past the end gives an empty line.
-    QByteArray line;
-    for (int i = 0; i < 3; ++i) {
-        line = file.atEnd() ? QByteArray() : file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-    }
-    *connectionString = platform::fromCodePage936(line);
+    *connectionString = DataLinkString(file.readAll());
     return true;
 }
 

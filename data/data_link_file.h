@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // "Data.dlk": three lines in code page 936, "[oledb]", "; Everything after this
 // line is an OLE DB initstring" and the connection string, the first two ended by
-// CR LF, the third by nothing.
+// CR LF, the third by nothing. A file saved by Windows as a data link (UTF-16
+// with a byte-order mark) or by an editor (UTF-8) reads as well.
 
 // The program folder's connection file.
 QString DataLinkFilePath();
 
-// The connection string on the file's third line; empty for a file of fewer lines.
-// False when the file cannot be read.
+// The connection string on the third line of a file's bytes; empty for fewer lines.
+QString DataLinkString(const QByteArray &content);
+// The same of a file; false when the file cannot be read.
 bool ReadDataLinkFile(const QString &path, QString *connectionString);
 
 // Creates or truncates the file with the string as its third line. A string that

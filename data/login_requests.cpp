@@ -30,6 +30,16 @@ bool OpenWithRows(CADORecordset &rs, const QString &sql)
     return rs.OpenQuery(sql) && rs.IsOpen() && rs.GetRecordCount() > 0;
 }
 
+// A login query that failed, rather than found no row: the reply says why, so
+// that a database that cannot be reached is never taken for a wrong password.
+bool QueryFailed(CADORecordset &rs, CGetData &reply)
+{
+    if (rs.IsOpen())
+        return false;
+    reply.Message = LastDatabaseError();
+    return true;
+}
+
 } // namespace
 
 bool IsAcceptableUserName(const QString &name)
@@ -67,11 +77,15 @@ void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
                    .arg(db.placeholder(1), db.placeholder(2));
     user.params = {platform::db::Value::fromText(request.FileName), platform::db::Value::fromText(request.KeyValue)};
     user.ok = db.execute(user.sql, user.params, &user.rows, &user.produced, nullptr, &user.error);
-    if (!rs.OpenResult(user.sql, user) || !rs.IsOpen() || rs.GetRecordCount() <= 0)
+    if (!rs.OpenResult(user.sql, user) || !rs.IsOpen() || rs.GetRecordCount() <= 0) {
+        QueryFailed(rs, reply);
         return;
+    }
     const QString groupLevel = Text(rs, "GroupLevel");
-    if (!OpenWithRows(rs, QStringLiteral("select * from UserOption where GroupLevel='%1'").arg(SqlEscaped(groupLevel))))
+    if (!OpenWithRows(rs, QStringLiteral("select * from UserOption where GroupLevel='%1'").arg(SqlEscaped(groupLevel)))) {
+        QueryFailed(rs, reply);
         return;
+    }
     const QString groupName = Text(rs, "GroupName");
 
     CXmlDoc session;

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kEngineDownloadPicture = 389;
+// What the decoded frames of one animated picture may take.
+constexpr qint64 kMaxFrameBytes = qint64(256) << 20;
 
 // A download arrow over a disk, with the engine's name: our own picture.
 QImage engineDownloadPicture()
@@ -203,7 +205,13 @@ bool CPicEx::LoadFromMemory(const QByteArray &bytes)
     QImageReader reader(&buffer);
     QImage frame;
     QList<int> readerDelays;
+    // Each frame is a whole decoded picture: a small file can hold thousands of
+    // frames of a large one. The frames past this many bytes are not played.
+    qint64 frameBytes = 0;
     while (reader.read(&frame)) {
+        frameBytes += frame.sizeInBytes();
+        if (!frames_.isEmpty() && frameBytes > kMaxFrameBytes)
+            break;
         frames_ << frame;
         // The library gives milliseconds, and a stored 0 as its own default.
         readerDelays << qMax(0, reader.nextImageDelay()) / 10;

@@ -59,8 +59,11 @@ void ExecuteReportFill(CDataService &service, CSendData &request, CGetData &repl
     if (!openWithRows(rs, QStringLiteral("select ShowObject from Model where ID=%1").arg(request.Number1)))
         return;
     // Only proves that the node holds a design: the filler reads it itself.
-    if (!storedDesign(rs))
+    if (!storedDesign(rs)) {
+        if (!rs.IsFieldNull(QStringLiteral("ShowObject")))
+            reply.Message = QStringLiteral("报表的设计数据已损坏,无法打开!");
         return;
+    }
     rs.Close();
     const ReportFiller filler = CurrentReportFiller();
     if (!filler) {

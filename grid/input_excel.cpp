@@ -11,6 +11,7 @@
 #include "core/send_data.h"
 #include "core/status_text.h"
 #include "core/xml_doc.h"
+#include "platform/background_work.h"
 #include "platform/dialog_layout.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -113,16 +114,22 @@ bool CInputExcel::OnInitDialog()
 
 bool CInputExcel::OpenWorkbook(const QString &path)
 {
-    platform::WorkbookReader reader;
-    if (!reader.open(path)) {
-        platform::messageBox(this, reader.errorString(), QStringLiteral("警告"));
+    // The workbook is read once, here, off the user-interface thread; choosing a
+    // sheet and importing it use what was read.
+    auto reader = std::make_unique<platform::WorkbookReader>();
+    bool opened = false;
+    platform::runWithProgress(this, QStringLiteral("正在读取Excel文件..."), [&] { opened = reader->open(path); });
+    if (!opened) {
+        platform::messageBox(this, reader->errorString(), QStringLiteral("警告"));
         return false;
     }
+    workbook_ = std::move(reader);
+    sheets_.clear();
     pathEdit_->setText(path);
     // Another workbook's sheets replace those listed; none is chosen yet.
     const QSignalBlocker quiet(sheetBox_);
     sheetBox_->clear();
-    sheetBox_->addItems(reader.sheetNames());
+    sheetBox_->addItems(workbook_->sheetNames());
     sheetBox_->setCurrentIndex(-1);
     return true;
 }
@@ -149,26 +156,30 @@ void CInputExcel::OnHeaderCheck()
     FillColumnChoices();
 }
 
-bool CInputExcel::ReadChosenSheet(platform::SheetCells *cells)
+const platform::SheetCells *CInputExcel::ChosenSheet()
 {
-    const QString path = pathEdit_->text();
     const int sheet = sheetBox_->currentIndex();
-    if (path.isEmpty() || sheet < 0 || sheetBox_->currentText().isEmpty())
-        return false;
-    platform::WorkbookReader reader;
-    // The file is read anew: it may have changed since its sheets were listed.
-    if (!reader.open(path) || !reader.readSheet(sheet, cells)) {
-        platform::messageBox(this, reader.errorString(), QStringLiteral("警告"));
-        return false;
+    if (!workbook_ || sheet < 0 || sheetBox_->currentText().isEmpty())
+        return nullptr;
+    if (const auto read = sheets_.find(sheet); read != sheets_.end())
+        return &read->second;
+    platform::SheetCells cells;
+    bool read = false;
+    platform::runWithProgress(this, QStringLiteral("正在读取工作表..."),
+                              [&] { read = workbook_->readSheet(sheet, &cells); });
+    if (!read) {
+        platform::messageBox(this, workbook_->errorString(), QStringLiteral("警告"));
+        return nullptr;
     }
-    return true;
+    return &sheets_.emplace(sheet, std::move(cells)).first->second;
 }
 
 void CInputExcel::FillColumnChoices()
 {
-    platform::SheetCells cells;
-    if (!ReadChosenSheet(&cells))
+    const platform::SheetCells *chosen = ChosenSheet();
+    if (!chosen)
         return;
+    const platform::SheetCells &cells = *chosen;
     QStringList *choices = mapping_->RemoveComboColumn(1, false);
     QStringList fresh;
     QStringList &list = choices ? *choices : fresh;
@@ -201,9 +212,10 @@ void CInputExcel::OnOK()
         platform::messageBox(this, QStringLiteral("请选择Excel文件和工作表"), QStringLiteral("提示"));
         return;
     }
-    platform::SheetCells cells;
-    if (!ReadChosenSheet(&cells))
+    const platform::SheetCells *chosen = ChosenSheet();
+    if (!chosen)
         return;
+    const platform::SheetCells &cells = *chosen;
     const int rows = cells.rowCount();
     const int first = header_->isChecked() ? 2 : 1;
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "data/data_dialog.h"
+#include "platform/workbook_reader.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <map>
+#include <memory>
 
 class CEditListCtrl;
 class CGridCtrl;
@@ -12,12 +16,10 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
-namespace platform {
-class SheetCells;
-}
 
-// The dialog "导入EXCEL": a workbook file (.xlsx or .xls), one of its sheets, and
-// for each field of the grid's table the sheet column that feeds it. On OK the
+// The dialog "导入EXCEL": a workbook file (.xlsx or .xls), read once when it is
+// chosen, one of its sheets, and for each field of the grid's table the sheet
+// column that feeds it. On OK the
 // cells of mapped number and date fields are checked, and the sheet's rows go to
 // the table as one document in one request, which inserts them all or none.
 class CInputExcel : public DataDialog {
@@ -57,8 +59,9 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    // The chosen sheet's cells read anew from the file; false after a message.
-    bool ReadChosenSheet(platform::SheetCells *cells);
+    // The chosen sheet's cells, read from the workbook the first time the
+    // sheet is chosen; null after a message when it cannot be read.
+    const platform::SheetCells *ChosenSheet();
     // The sheet column of a choice: with the header row, the first column whose
     // row-1 text is the choice, else its letters; 0 when none.
     int ColumnOfChoice(const platform::SheetCells &cells, const QString &choice) const;
@@ -67,4 +70,6 @@ private:
     QComboBox *sheetBox_ = nullptr;
     CEditListCtrl *mapping_ = nullptr;
     QCheckBox *header_ = nullptr;
+    std::unique_ptr<platform::WorkbookReader> workbook_;
+    std::map<int, platform::SheetCells> sheets_;
 };

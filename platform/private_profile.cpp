@@ -17,32 +17,114 @@ namespace {
 QMutex profileMutex;
 
 struct ProfileLine {
-    QByteArray bytes; // without its line break
-    QByteArray eol;   // "\r\n", "\n" or empty for a last line without one
+    QByteArray bytes; // without its line break, in the file's encoding
+    QByteArray eol;   // "\r\n", "\n", "\r" or empty for a last line without one
 };
 
-QList<ProfileLine> splitLines(const QByteArray &content)
-{
+// Windows writes profiles in the ANSI code page, or in UTF-16 with a byte-order
+// mark; editors save them as UTF-8 with a mark, and old Mac ones end lines with
+// CR alone. Each is read, and a key written keeps the file's own form.
+enum class Encoding { CodePage936, Utf8, Utf16Le, Utf16Be };
+
+struct ProfileFile {
+    Encoding encoding = Encoding::CodePage936;
+    QByteArray bom;
     QList<ProfileLine> lines;
-    qsizetype from = 0;
-    while (from < content.size()) {
-        const qsizetype nl = content.indexOf('\n', from);
-        ProfileLine line;
-        if (nl < 0) {
-            line.bytes = content.mid(from);
-            from = content.size();
-        } else {
-            line.bytes = content.mid(from, nl - from);
-            line.eol = "\n";
-            if (line.bytes.endsWith('\r')) {
-                line.bytes.chop(1);
-                line.eol = "\r\n";
-            }
-            from = nl + 1;
-        }
-        lines.append(line);
+    QByteArray tail; // a stray last byte of a UTF-16 file, kept after every line
+};
+
+int unitSize(Encoding encoding)
+{
+    return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be ? 2 : 1;
+}
+
+char16_t unitAt(const QByteArray &content, qsizetype at, Encoding encoding)
+{
+    const auto byte = [&](qsizetype i) { return char16_t(uchar(content[i])); };
+    switch (encoding) {
+    case Encoding::Utf16Le: return char16_t(byte(at) | byte(at + 1) << 8);
+    case Encoding::Utf16Be: return char16_t(byte(at) << 8 | byte(at + 1));
+    default: return byte(at);
     }
-    return lines;
+}
+
+Encoding detectEncoding(const QByteArray &content, QByteArray *bom)
+{
+    if (content.startsWith("\xEF\xBB\xBF")) {
+        *bom = content.left(3);
+        return Encoding::Utf8;
+    }
+    if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF")) {
+        *bom = content.left(2);
+        return content[0] == '\xFF' ? Encoding::Utf16Le : Encoding::Utf16Be;
+    }
+    // UTF-16 without a mark, as Windows writes it (little endian): its first
+    // character, "[" or ";", is ASCII. Big endian needs its mark: a file that
+    // begins with a zero byte is damaged, and reading it as UTF-16 would make a
+    // key written to it unreadable.
+    if (content.size() >= 2 && content[0] != '\0' && content[1] == '\0')
+        return Encoding::Utf16Le;
+    return Encoding::CodePage936;
+}
+
+QString decode(const QByteArray &bytes, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::CodePage936: return fromCodePage936(bytes);
+    case Encoding::Utf8: return QString::fromUtf8(bytes);
+    default: {
+        QString text;
+        text.reserve(bytes.size() / 2);
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+            text.append(QChar(unitAt(bytes, i, encoding)));
+        return text;
+    }
+    }
+}
+
+QByteArray encode(const QString &text, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::CodePage936: return toCodePage936(text);
+    case Encoding::Utf8: return text.toUtf8();
+    default: {
+        QByteArray bytes;
+        bytes.reserve(text.size() * 2);
+        for (const QChar c : text) {
+            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+            bytes.append(encoding == Encoding::Utf16Le ? low : high);
+            bytes.append(encoding == Encoding::Utf16Le ? high : low);
+        }
+        return bytes;
+    }
+    }
+}
+
+// Lines end at LF, CR LF or a CR alone.
+ProfileFile splitLines(const QByteArray &content)
+{
+    ProfileFile file;
+    file.encoding = detectEncoding(content, &file.bom);
+    const int unit = unitSize(file.encoding);
+    const qsizetype end = content.size() - (content.size() - file.bom.size()) % unit;
+    qsizetype from = file.bom.size();
+    qsizetype at = from;
+    while (at < end) {
+        const char16_t c = unitAt(content, at, file.encoding);
+        if (c != u'\n' && c != u'\r') {
+            at += unit;
+            continue;
+        }
+        qsizetype next = at + unit;
+        if (c == u'\r' && next < end && unitAt(content, next, file.encoding) == u'\n')
+            next += unit;
+        file.lines.append(ProfileLine{content.mid(from, at - from), content.mid(at, next - at)});
+        from = at = next;
+    }
+    if (from < end)
+        file.lines.append(ProfileLine{content.mid(from, end - from), QByteArray()});
+    file.tail = content.mid(end);
+    return file;
 }
 
 bool sectionName(const QString &trimmed, QString *name)
@@ -74,12 +156,13 @@ struct Location {
     QString value;
 };
 
-Location locate(const QList<ProfileLine> &lines, const QString &section, const QString &key)
+Location locate(const ProfileFile &file, const QString &section, const QString &key)
 {
+    const QList<ProfileLine> &lines = file.lines;
     Location loc;
     bool inSection = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString text = fromCodePage936(lines[i].bytes).trimmed();
+        const QString text = decode(lines[i].bytes, file.encoding).trimmed();
         QString name;
         if (sectionName(text, &name)) {
             if (inSection)
@@ -128,11 +211,19 @@ QString readProfileString(const QString &filePath, const QString &section, const
     QFile file(toDiskPath(filePath));
     if (!file.open(QIODevice::ReadOnly))
         return defaultValue;
-    const QList<ProfileLine> lines = splitLines(file.readAll());
-    const Location loc = locate(lines, section, key);
+    const Location loc = locate(splitLines(file.readAll()), section, key);
     if (loc.key < 0)
         return defaultValue;
     return stripQuotes(loc.value);
+}
+
+QStringList decodeProfileLines(const QByteArray &content)
+{
+    const ProfileFile file = splitLines(content);
+    QStringList lines;
+    for (const ProfileLine &line : file.lines)
+        lines.append(decode(line.bytes, file.encoding));
+    return lines;
 }
 
 bool writeProfileString(const QString &filePath, const QString &section, const QString &key,
@@ -157,9 +248,10 @@ bool writeProfileString(const QString &filePath, const QString &section, const Q
             content = file.readAll();
         }
     }
-    QList<ProfileLine> lines = splitLines(content);
+    ProfileFile profile = splitLines(content);
+    QList<ProfileLine> &lines = profile.lines;
     // New lines follow the file's own line breaks; a new file gets Windows ones.
-    QByteArray eol = "\r\n";
+    QByteArray eol = encode(QStringLiteral("\r\n"), profile.encoding);
     for (const ProfileLine &line : lines) {
         if (!line.eol.isEmpty()) {
             eol = line.eol;
@@ -167,8 +259,8 @@ bool writeProfileString(const QString &filePath, const QString &section, const Q
         }
     }
 
-    const Location loc = locate(lines, sectionTrimmed, keyTrimmed);
-    const QByteArray entry = toCodePage936(keyTrimmed + QLatin1Char('=') + value);
+    const Location loc = locate(profile, sectionTrimmed, keyTrimmed);
+    const QByteArray entry = encode(keyTrimmed + QLatin1Char('=') + value, profile.encoding);
     if (loc.key >= 0) {
         lines[loc.key].bytes = entry;
     } else if (loc.section >= 0) {
@@ -179,14 +271,15 @@ bool writeProfileString(const QString &filePath, const QString &section, const Q
     } else {
         if (!lines.isEmpty() && lines.back().eol.isEmpty())
             lines.back().eol = eol;
-        lines.append(ProfileLine{toCodePage936(QLatin1Char('[') + sectionTrimmed + QLatin1Char(']')), eol});
+        lines.append(ProfileLine{encode(QLatin1Char('[') + sectionTrimmed + QLatin1Char(']'), profile.encoding), eol});
         lines.append(ProfileLine{entry, eol});
     }
 
-    QByteArray out;
+    QByteArray out = profile.bom;
     out.reserve(content.size() + entry.size() + 16);
     for (const ProfileLine &line : lines)
         out += line.bytes + line.eol;
+    out += profile.tail;
 
     QSaveFile file(path);
     file.setDirectWriteFallback(true);

@@ -1,21 +1,29 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
 // Settings files in the Windows private-profile layout ("[Section]" lines and
-// "Key=Value" lines), stored in code page 936. Section and key names compare
-// without regard to case; the first matching section and key count.
+// "Key=Value" lines), stored in code page 936, or in UTF-8 or UTF-16 with a
+// byte-order mark (UTF-16 also without one), lines ended by CR LF, LF or CR.
+// Section and key names compare without regard to case; the first matching
+// section and key count.
 
 // The key's whole value with surrounding blanks removed and one pair of matching
 // quotes stripped; defaultValue when the file, section or key is missing.
 QString readProfileString(const QString &filePath, const QString &section, const QString &key,
                           const QString &defaultValue = QString());
 
+// The text lines of a settings file's bytes in any of the forms above.
+QStringList decodeProfileLines(const QByteArray &content);
+
 // Sets the key: an existing key line is rewritten where it stands, a new key goes
 // after the section's last entry, a new section at the end of the file, which is
-// created when missing. Every other byte of the file stays as it was. Refused
+// created when missing, all in the file's own encoding and line ends. Every
+// other byte of the file stays as it was. Refused
 // (false, nothing written) for names or values that would break the line layout.
 bool writeProfileString(const QString &filePath, const QString &section, const QString &key,
                         const QString &value);

@@ -1,22 +1,8 @@
 #include "platform/wave_file.h"
 
-#include <QtEndian>
+#include "platform/little_endian.h"
 
 namespace platform {
-
-namespace {
-
-quint16 u16(const QByteArray &b, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(b.constData() + at);
-}
-
-quint32 u32(const QByteArray &b, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(b.constData() + at);
-}
-
-} // namespace
 
 std::optional<WaveSound> parseWave(const QByteArray &bytes)
 {
@@ -30,20 +16,20 @@ std::optional<WaveSound> parseWave(const QByteArray &bytes)
     qsizetype at = 12;
     while (at + 8 <= bytes.size()) {
         const QByteArray id = bytes.mid(at, 4);
-        const quint64 size = u32(bytes, at + 4);
+        const quint64 size = leU32(bytes, at + 4);
         const qsizetype body = at + 8;
         const qsizetype available = bytes.size() - body;
         if (id == "fmt ") {
             if (size < 16 || available < 16)
                 return std::nullopt;
-            quint16 tag = u16(bytes, body);
-            sound.channels = u16(bytes, body + 2);
-            sound.sampleRate = int(u32(bytes, body + 4));
-            blockAlign = u16(bytes, body + 12);
-            bitsPerSample = u16(bytes, body + 14);
+            quint16 tag = leU16(bytes, body);
+            sound.channels = leU16(bytes, body + 2);
+            sound.sampleRate = int(leU32(bytes, body + 4));
+            blockAlign = leU16(bytes, body + 12);
+            bitsPerSample = leU16(bytes, body + 14);
             // WAVE_FORMAT_EXTENSIBLE: the real tag opens the sub-format GUID.
             if (tag == 0xFFFE && size >= 40 && available >= 40)
-                tag = u16(bytes, body + 24);
+                tag = leU16(bytes, body + 24);
             if (tag == 1 && bitsPerSample == 8)
                 sound.sample = WaveSound::Sample::UnsignedInt8;
             else if (tag == 1 && bitsPerSample == 16)

@@ -9,7 +9,7 @@
 #include <vector>
 
 // Spreadsheet workbooks read as texts: .xlsx packages (our own reader on the zip
-// layer) and binary .xls files (libfreexl). Workbooks come from users, so nothing a
+// layer) and binary .xls files (libfreexl, in a helper process). Workbooks come from users, so nothing a
 // file states is trusted: every read is bounded, and a package that inflates out of
 // proportion, a sheet whose used range is larger than the limits or that holds too
 // many values is refused with a reason instead of filling memory.
@@ -37,6 +37,15 @@ public:
     qint64 valueCount() const { return values_; }
     // "" for an empty cell or one outside the used range.
     QString text(int row, int column) const;
+
+    // Each value with its row and column, row by row (after finish()).
+    template <class Visit>
+    void forEachValue(Visit visit) const
+    {
+        for (const Row &row : rows_)
+            for (const Cell &cell : row.cells)
+                visit(row.row, cell.column, cell.text);
+    }
 
     // Building: cells in any order; a later value of the same cell replaces it.
     void set(int row, int column, const QString &text);

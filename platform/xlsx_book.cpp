@@ -19,6 +19,12 @@ QString brokenText(const QString &detail)
     return QStringLiteral("Excel文件已损坏:") + detail;
 }
 
+// What the XML reader found wrong in a part, in the program's words first.
+QString xmlProblem(const QXmlStreamReader &xml)
+{
+    return QStringLiteral("XML格式错误,在第%1行第%2列(%3)").arg(xml.lineNumber()).arg(xml.columnNumber()).arg(xml.errorString());
+}
+
 // A stream over a part that refuses document type declarations: packages have
 // none, and entities are a way to make a small part expand without bound.
 class PartStream : public QXmlStreamReader {
@@ -31,7 +37,7 @@ public:
         while (!atEnd()) {
             const TokenType token = readNext();
             if (token == DTD) {
-                raiseError(QStringLiteral("document type declaration"));
+                raiseError(QStringLiteral("不允许文档类型声明"));
                 return false;
             }
             if (token == StartElement || token == EndElement)
@@ -202,7 +208,7 @@ bool XlsxBook::readRelationships(const QString &source, QHash<QString, Relations
         rels->insert(xml.attribute(QLatin1String("Id")), rel);
     }
     if (xml.hasError()) {
-        *error = brokenText(name + QStringLiteral(": ") + xml.errorString());
+        *error = brokenText(name + QStringLiteral("的") + xmlProblem(xml));
         return false;
     }
     return true;
@@ -253,7 +259,7 @@ bool XlsxBook::load(const QByteArray &bytes, const SheetLimits &limits, QString 
         }
     }
     if (xml.hasError()) {
-        *error = brokenText(workbookPart + QStringLiteral(": ") + xml.errorString());
+        *error = brokenText(workbookPart + QStringLiteral("的") + xmlProblem(xml));
         return false;
     }
     for (const Relationship &rel : std::as_const(rels)) {
@@ -292,7 +298,7 @@ bool XlsxBook::readStyles(const QString &name, QString *error)
         }
     }
     if (xml.hasError()) {
-        *error = brokenText(name + QStringLiteral(": ") + xml.errorString());
+        *error = brokenText(name + QStringLiteral("的") + xmlProblem(xml));
         return false;
     }
     return true;
@@ -313,7 +319,7 @@ bool XlsxBook::readSharedStrings(const QString &name, const SheetLimits &limits,
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::DTD) {
-            xml.raiseError(QStringLiteral("document type declaration"));
+            xml.raiseError(QStringLiteral("不允许文档类型声明"));
             break;
         }
         if (token == QXmlStreamReader::StartElement) {
@@ -339,7 +345,7 @@ bool XlsxBook::readSharedStrings(const QString &name, const SheetLimits &limits,
         }
     }
     if (xml.hasError()) {
-        *error = brokenText(name + QStringLiteral(": ") + xml.errorString());
+        *error = brokenText(name + QStringLiteral("的") + xmlProblem(xml));
         return false;
     }
     return true;
@@ -367,7 +373,7 @@ bool XlsxBook::readSheet(int index, const SheetLimits &limits, SheetCells *cells
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::DTD)
-            return fail(QStringLiteral("document type declaration"));
+            return fail(QStringLiteral("不允许文档类型声明"));
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.name();
             if (name == QLatin1String("sheetData")) {
@@ -466,7 +472,7 @@ bool XlsxBook::readSheet(int index, const SheetLimits &limits, SheetCells *cells
         }
     }
     if (xml.hasError())
-        return fail(xml.errorString());
+        return fail(xmlProblem(xml));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -12,6 +13,7 @@ struct XlsxWriter::Book {
     lxw_workbook *workbook = nullptr;
     std::vector<lxw_worksheet *> sheets;
     std::vector<lxw_format *> formats; // per sheet: the cells' format, or none
+    std::vector<int> columns;          // per sheet: the columns written so far
     QByteArray utf8;                   // one cell's text, reused
 
     ~Book()
@@ -98,10 +100,10 @@ bool XlsxWriter::begin(const QString &path, const QList<XlsxSheet> &sheets, int 
                 format_set_num_format(text, "@");
             }
             format = text;
-            worksheet_set_column(worksheet, 0, MaxColumns - 1, LXW_DEF_COL_WIDTH, format);
         }
         book->sheets.push_back(worksheet);
         book->formats.push_back(format);
+        book->columns.push_back(0);
     }
     if (active >= 0 && active < int(book->sheets.size()))
         worksheet_activate(book->sheets[size_t(active)]);
@@ -133,6 +135,8 @@ bool XlsxWriter::writeText(int sheet, int row, int column, const QString &text)
         return false;
     }
     book_->utf8 = text.toUtf8();
+    int &columns = book_->columns[size_t(sheet)];
+    columns = std::max(columns, column + 1);
     const lxw_error result = worksheet_write_string(book_->sheets[size_t(sheet)], lxw_row_t(row), lxw_col_t(column),
                                                     book_->utf8.constData(), book_->formats[size_t(sheet)]);
     if (result != LXW_NO_ERROR) {
@@ -149,6 +153,13 @@ bool XlsxWriter::close()
     if (!book_) {
         error_ = QStringLiteral("没有打开的工作簿");
         return false;
+    }
+    // The text format covers the columns written and no more: a sheet that
+    // claims every column tells readers its used range is the whole width.
+    for (size_t i = 0; i < book_->sheets.size(); ++i) {
+        if (book_->formats[i] && book_->columns[i] > 0)
+            worksheet_set_column(book_->sheets[i], 0, lxw_col_t(book_->columns[i] - 1), LXW_DEF_COL_WIDTH,
+                                 book_->formats[i]);
     }
     lxw_workbook *workbook = book_->workbook;
     book_->workbook = nullptr;

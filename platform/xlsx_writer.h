@@ -14,8 +14,8 @@ namespace platform {
 
 struct XlsxSheet {
     QString name;
-    // Every column formatted as text ("@"), so that a value keeps the text it was
-    // written with ("3.50", "007") and anything typed into the sheet later is text too.
+    // The columns written formatted as text ("@"), so that a value keeps the text it
+    // was written with ("3.50", "007") and anything typed into them later is text too.
     bool textCells = false;
 };
 

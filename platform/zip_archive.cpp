@@ -53,10 +53,10 @@ bool ZipReader::open(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+        return fail(QStringLiteral("无法打开文件%1(%2)").arg(path, file.errorString()));
     // Only the compressed package is held whole; it is bounded like the entries.
     if (file.size() > limits_.maxTotalSize)
-        return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(limits_.maxTotalSize));
+        return fail(QStringLiteral("文件%1过大,超过了%2字节").arg(path).arg(limits_.maxTotalSize));
     return openBytes(file.readAll());
 }
 
@@ -65,20 +65,20 @@ bool ZipReader::openBytes(const QByteArray &bytes)
     close();
     // libzip takes no bytes at all for an empty package.
     if (bytes.isEmpty())
-        return fail(QStringLiteral("not a zip package: no bytes"));
+        return fail(QStringLiteral("文件是空的,不是zip压缩包"));
     bytes_ = bytes;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(bytes_.constData(), zip_uint64_t(bytes_.size()), 0, &error);
     if (!source) {
-        const QString text = zipErrorText(&error);
+        const QString text = QStringLiteral("无法读取压缩包(%1)").arg(zipErrorText(&error));
         zip_error_fini(&error);
         return fail(text);
     }
     zip_t *zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip) {
         zip_source_free(source);
-        const QString text = QStringLiteral("not a zip package: ") + zipErrorText(&error);
+        const QString text = QStringLiteral("文件不是zip压缩包或已损坏(%1)").arg(zipErrorText(&error));
         zip_error_fini(&error);
         bytes_.clear();
         return fail(text);
@@ -98,13 +98,13 @@ bool ZipReader::takeEntries()
 {
     const zip_int64_t count = zip_get_num_entries(archive_->zip, 0);
     if (count < 0 || count > limits_.maxEntries)
-        return fail(QStringLiteral("the package has %1 entries, more than %2").arg(count).arg(limits_.maxEntries));
+        return fail(QStringLiteral("压缩包中有%1个文件,超过了允许的%2个").arg(count).arg(limits_.maxEntries));
     entries_.reserve(count);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive_->zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            return fail(QStringLiteral("entry %1 cannot be read").arg(i));
+            return fail(QStringLiteral("压缩包中的第%1个文件无法读取").arg(i + 1));
         ZipEntryInfo info;
         info.name = QString::fromUtf8(st.name);
         info.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
@@ -147,7 +147,7 @@ bool ZipReader::contains(const QString &name) const
 std::optional<QByteArray> ZipReader::read(const QString &name)
 {
     if (!archive_) {
-        fail(QStringLiteral("no package is open"));
+        fail(QStringLiteral("没有打开的压缩包"));
         return std::nullopt;
     }
     qsizetype index = -1;
@@ -155,23 +155,23 @@ std::optional<QByteArray> ZipReader::read(const QString &name)
         if (entries_[i].name == name)
             index = i;
     if (index < 0) {
-        fail(QStringLiteral("the package has no entry %1").arg(name));
+        fail(QStringLiteral("压缩包中没有%1").arg(name));
         return std::nullopt;
     }
     const ZipEntryInfo &info = entries_[index];
     const qint64 budget = qMin(limits_.maxEntrySize, limits_.maxTotalSize - totalRead_);
     if (info.size < 0 || info.size > budget) {
-        fail(QStringLiteral("entry %1 states %2 bytes, more than the %3 allowed").arg(name).arg(info.size).arg(budget));
+        fail(QStringLiteral("压缩包中的%1过大:解压后有%2字节,超过了允许的%3字节").arg(name).arg(info.size).arg(budget));
         return std::nullopt;
     }
     if (info.size > limits_.ratioFloor
         && (info.compressedSize <= 0 || info.size / info.compressedSize > limits_.maxRatio)) {
-        fail(QStringLiteral("entry %1 inflates %2 bytes into %3").arg(name).arg(info.compressedSize).arg(info.size));
+        fail(QStringLiteral("压缩包中的%1解压比例异常:%2字节解压为%3字节").arg(name).arg(info.compressedSize).arg(info.size));
         return std::nullopt;
     }
     zip_file_t *file = zip_fopen_index(archive_->zip, zip_uint64_t(index), 0);
     if (!file) {
-        fail(QStringLiteral("entry %1: %2").arg(name, QString::fromUtf8(zip_strerror(archive_->zip))));
+        fail(QStringLiteral("压缩包中的%1无法读取(%2)").arg(name, QString::fromUtf8(zip_strerror(archive_->zip))));
         return std::nullopt;
     }
     // The stated size is only a claim: reading stops one byte past it, and an
@@ -182,7 +182,7 @@ std::optional<QByteArray> ZipReader::read(const QString &name)
     while (got < bytes.size()) {
         const zip_int64_t n = zip_fread(file, bytes.data() + got, zip_uint64_t(bytes.size() - got));
         if (n < 0) {
-            fail(QStringLiteral("entry %1: %2").arg(name, QString::fromUtf8(zip_file_strerror(file))));
+            fail(QStringLiteral("压缩包中的%1已损坏(%2)").arg(name, QString::fromUtf8(zip_file_strerror(file))));
             zip_fclose(file);
             return std::nullopt;
         }
@@ -192,7 +192,7 @@ std::optional<QByteArray> ZipReader::read(const QString &name)
     }
     zip_fclose(file);
     if (got != info.size) {
-        fail(QStringLiteral("entry %1 holds other than the %2 bytes it states").arg(name).arg(info.size));
+        fail(QStringLiteral("压缩包中的%1已损坏:内容与声明的%2字节不符").arg(name).arg(info.size));
         return std::nullopt;
     }
     bytes.resize(qsizetype(got));
@@ -234,14 +234,14 @@ QByteArray ZipWriter::toBytes()
     zip_error_init(&error);
     zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!buffer) {
-        error_ = zipErrorText(&error);
+        error_ = QStringLiteral("无法生成压缩包(%1)").arg(zipErrorText(&error));
         zip_error_fini(&error);
         return QByteArray();
     }
     zip_source_keep(buffer);
     zip_t *zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (!zip) {
-        error_ = zipErrorText(&error);
+        error_ = QStringLiteral("无法生成压缩包(%1)").arg(zipErrorText(&error));
         zip_error_fini(&error);
         zip_source_free(buffer);
         return QByteArray();
@@ -253,7 +253,7 @@ QByteArray ZipWriter::toBytes()
         const zip_int64_t index =
             source ? zip_file_add(zip, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
-            error_ = QString::fromUtf8(zip_strerror(zip));
+            error_ = QStringLiteral("无法生成压缩包(%1)").arg(QString::fromUtf8(zip_strerror(zip)));
             if (source)
                 zip_source_free(source);
             zip_discard(zip);
@@ -264,7 +264,7 @@ QByteArray ZipWriter::toBytes()
         zip_file_set_mtime(zip, zip_uint64_t(index), stamp, 0);
     }
     if (zip_close(zip) != 0) {
-        error_ = QString::fromUtf8(zip_strerror(zip));
+        error_ = QStringLiteral("无法生成压缩包(%1)").arg(QString::fromUtf8(zip_strerror(zip)));
         zip_discard(zip);
         zip_source_free(buffer);
         return QByteArray();
@@ -283,7 +283,7 @@ QByteArray ZipWriter::toBytes()
     }
     zip_source_free(buffer);
     if (bytes.isEmpty())
-        error_ = QStringLiteral("the package could not be read back");
+        error_ = QStringLiteral("生成的压缩包无法读回");
     return bytes;
 }
 
@@ -294,7 +294,7 @@ bool ZipWriter::writeFile(const QString &path)
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error_ = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        error_ = QStringLiteral("无法写入%1(%2)").arg(path, file.errorString());
         return false;
     }
     return true;

@@ -294,7 +294,10 @@ void CLogin::OnLogin()
         return;
     }
     if (reply.Status == 0) {
-        platform::messageBox(this, refused, ApplicationTitle(), platform::MB_OK);
+        // A refusal that says why (the database cannot be reached, too many
+        // attempts) was shown by the request layer: it is no wrong password.
+        if (reply.Message.isEmpty())
+            platform::messageBox(this, refused, ApplicationTitle(), platform::MB_OK);
         return;
     }
     if (reply.Status == 10) {

@@ -7,12 +7,12 @@
 // Arguments: the time limit per evaluation in milliseconds, the address space
 // in bytes. A script that needs more memory ends the process; the server
 // starts another.
+#include "platform/helper_main.h"
 #include "platform/script_engine.h"
 
 #include <QCoreApplication>
 #include <QtEndian>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,24 +31,6 @@ bool readAll(char *into, size_t size)
     return true;
 }
 
-bool writeAll(const char *from, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(1, from, size);
-        if (n <= 0)
-            return false;
-        from += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-void limit(int resource, rlim_t value)
-{
-    rlimit r{value, value};
-    ::setrlimit(resource, &r);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,9 +39,7 @@ int main(int argc, char **argv)
         return 2;
     const long milliseconds = std::atol(argv[1]);
     const long long addressSpace = std::atoll(argv[2]);
-    limit(RLIMIT_CORE, 0);
-    if (addressSpace > 0)
-        limit(RLIMIT_AS, rlim_t(addressSpace));
+    platform::boundHelperProcess(addressSpace);
     QCoreApplication app(argc, argv);
     platform::ScriptEngine engine{std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 1000)};
     for (;;) {
@@ -77,7 +57,8 @@ int main(int argc, char **argv)
         char head[5];
         head[0] = result.ok ? 1 : 0;
         qToLittleEndian<quint32>(quint32(text.size()), head + 1);
-        if (!writeAll(head, sizeof head) || !writeAll(text.constData(), size_t(text.size())))
+        if (!platform::writeHelperOutput(head, sizeof head)
+            || !platform::writeHelperOutput(text.constData(), size_t(text.size())))
             return 0;
     }
 }

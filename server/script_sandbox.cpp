@@ -1,9 +1,9 @@
 #include "server/script_sandbox.h"
 
+#include "platform/helper_process.h"
 #include "platform/request_deadline.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -69,13 +69,10 @@ bool receiveAll(int fd, char *into, size_t size, Clock::time_point deadline)
 
 QString DefaultScriptHelperPath()
 {
-    const QString beside = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/vesk-script");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
 #ifdef VESK_SCRIPT_HELPER
-    return QStringLiteral(VESK_SCRIPT_HELPER);
+    return platform::helperProgramPath(QStringLiteral("vesk-script"), QStringLiteral(VESK_SCRIPT_HELPER));
 #else
-    return beside;
+    return platform::helperProgramPath(QStringLiteral("vesk-script"), QString());
 #endif
 }
 

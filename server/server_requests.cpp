@@ -142,7 +142,9 @@ std::unique_ptr<CGetData> ServerRequests::login(CDataService &service, CSendData
     }
     std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(request);
     if (!reply || reply->Status != ReplyStatus::Succeeded) {
-        attemptFailed(userKey, peer);
+        // Only a wrong name or password is a guess; a database that failed is not.
+        if (!reply || reply->Message.isEmpty())
+            attemptFailed(userKey, peer);
         return reply;
     }
     attemptSucceeded(userKey, peer);

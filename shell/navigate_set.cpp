@@ -154,10 +154,11 @@ CTransFrm *OpenNavigateDesigner(int key, bool remote)
     frame->setWindowTitle(QStringLiteral("面板窗口设计"));
     frame->showMaximized();
     frame->GetView()->OnInitialUpdate();
-    if (remote)
-        frame->GetView()->LoadRemote(key);
-    else
-        frame->GetView()->LoadLocal(key);
+    if (!(remote ? frame->GetView()->LoadRemote(key) : frame->GetView()->LoadLocal(key))) {
+        frame->hide();
+        frame->deleteLater();
+        return nullptr;
+    }
     return frame;
 }
 

@@ -32,10 +32,11 @@ public:
     // Runs a toolbar command; false for an id that is none of the designer's.
     bool OnCommand(int id);
 
-    // Reads the panel through a request (key -1: a new, empty panel).
-    void LoadRemote(int key);
-    // Reads the panel straight from the main frame's own database.
-    void LoadLocal(int key);
+    // Reads the panel through a request (key -1: a new, empty panel). False,
+    // after telling the user, when its stored design cannot be read.
+    bool LoadRemote(int key);
+    // Reads the panel straight from the main frame's own database; false as above.
+    bool LoadLocal(int key);
 
     void BuildWidgets(const CDlgFile &root);
     void BuildRecords(CDlgFile &root) const;
@@ -89,6 +90,7 @@ protected:
 private:
     void CreateCanvas();
     bool LoadTree(const CDlgFile *root);
+    bool LoadStoredTree(bool stored, const CDlgFile *root);
     void ClearSelection();
     void ClearMultiSelection();
     void SetScrollSizes(const QSize &size);

@@ -18,6 +18,7 @@
 #include "core/send_data.h"
 #include "core/show_message.h"
 #include "core/xml_doc.h"
+#include "platform/message_box.h"
 #include "data/ado_recordset.h"
 
 #include <QDateTime>
@@ -41,39 +42,55 @@ void StoreFont(const CLogFont &font, CDlgFile &record)
 
 } // namespace
 
-void CTransView::LoadRemote(int key)
+bool CTransView::LoadRemote(int key)
 {
     CreateCanvas();
     QList<ResultRow> rows;
     std::unique_ptr<CObject> tree;
+    bool stored = false;
     if (QueryRows(PanelQuery(key), &rows, true) && !rows.isEmpty()) {
         const ResultRow &row = rows.first();
-        qint64 stored = 0;
-        if (ReadRowKey(row, QStringLiteral("AUTOID"), &stored))
-            PanelKey = int(stored);
+        qint64 storedKey = 0;
+        if (ReadRowKey(row, QStringLiteral("AUTOID"), &storedKey))
+            PanelKey = int(storedKey);
         PanelName = row.value(QStringLiteral("NAVIGATENAME"));
         const QString text = row.value(QStringLiteral("NAVIGATE"));
-        if (!text.isEmpty())
+        stored = !text.isEmpty();
+        if (stored)
             tree = Base64ToObject(text);
     }
-    LoadTree(dynamic_cast<CDlgFile *>(tree.get()));
+    return LoadStoredTree(stored, dynamic_cast<CDlgFile *>(tree.get()));
 }
 
-void CTransView::LoadLocal(int key)
+bool CTransView::LoadLocal(int key)
 {
     CreateCanvas();
     CMainFrame *frame = MainFrame();
     if (!frame)
-        return;
+        return true;
     std::unique_ptr<CObject> tree;
+    bool stored = false;
     CADORecordset rs(frame->DbHolder().Connection());
     if (rs.OpenQuery(PanelQuery(key)) && rs.IsOpen() && !rs.IsEof()) {
         rs.MoveFirst();
+        stored = !rs.IsFieldNull(QStringLiteral("Navigate"));
         tree = rs.GetFieldObject(QStringLiteral("Navigate"));
         PanelKey = key;
         rs.GetFieldString(QStringLiteral("NavigateName"), PanelName);
     }
-    LoadTree(dynamic_cast<CDlgFile *>(tree.get()));
+    return LoadStoredTree(stored, dynamic_cast<CDlgFile *>(tree.get()));
+}
+
+bool CTransView::LoadStoredTree(bool stored, const CDlgFile *root)
+{
+    if (stored && !root) {
+        // Saving the empty canvas would overwrite the stored panel: nothing opens.
+        platform::messageBox(this, QStringLiteral("导航面板的设计数据已损坏,无法打开!"), QStringLiteral("警告"),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+        return false;
+    }
+    LoadTree(root);
+    return true;
 }
 
 bool CTransView::LoadTree(const CDlgFile *root)

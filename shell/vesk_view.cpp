@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 
 #include <QKeyEvent>
+#include <QSet>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -240,11 +241,20 @@ void CVeskView::ShowNavigationMode()
     if (!rs.OpenQuery(sql) || !rs.IsOpen() || rs.GetRecordCount() <= 0)
         return;
     rs.MoveFirst();
+    const bool stored = !rs.IsFieldNull(QStringLiteral("Navigate"));
     std::unique_ptr<CObject> object = rs.GetFieldObject(QStringLiteral("Navigate"));
     rs.Close();
     auto *design = dynamic_cast<CDlgFile *>(object.get());
-    if (!design)
+    if (!design) {
+        // Said once per panel and run, not on every return to this tab.
+        static QSet<QString> told;
+        if (stored && !told.contains(frame->GroupNavigateName)) {
+            told.insert(frame->GroupNavigateName);
+            platform::messageBox(this, QStringLiteral("导航面板的设计数据已损坏,无法打开!"), QStringLiteral("警告"),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+        }
         return;
+    }
     const QSize client = viewport()->size();
     const int x = qMax(0, (client.width() - design->Width) / 2);
     const int y = qMax(0, (client.height() - design->Height) / 2);

@@ -10,6 +10,7 @@ namespace platform::db {
 
 namespace {
 const QString kConnectionSource = QStringLiteral("ADODB.Connection");
+const QString kBroken = QStringLiteral("与数据库的连接已断开");
 
 // A request whose time is up runs no further statement.
 bool requestTimeIsUp(Error *error)
@@ -38,24 +39,31 @@ Connection::~Connection()
     close();
 }
 
-bool Connection::open(const QString &initString, const QString &user, const QString &password, Error *error)
+std::unique_ptr<Driver> Connection::openDriver(Error *error) const
 {
-    close();
-    std::lock_guard lock(guard_);
-    ConnectionParams params;
-    if (!connectionParams(initString, user, password, &params, error))
-        return false;
-    std::unique_ptr<Driver> driver = params.engine == Engine::Sqlite ? makeSqliteDriver() : makePostgresDriver();
-    if (!driver->open(params, error))
-        return false;
+    std::unique_ptr<Driver> driver = params_.engine == Engine::Sqlite ? makeSqliteDriver() : makePostgresDriver();
+    if (!driver->open(params_, error))
+        return nullptr;
     if ((policy_ && !driver->setAccessPolicy(policy_, error))
         || (statementTimeoutMs_ > 0 && !driver->setStatementTimeout(statementTimeoutMs_, error))
         || (valueLimit_ > 0 && !driver->setValueLimit(valueLimit_, error))) {
         driver->close();
-        return false;
+        return nullptr;
     }
+    return driver;
+}
+
+bool Connection::open(const QString &initString, const QString &user, const QString &password, Error *error)
+{
+    close();
+    std::lock_guard lock(guard_);
+    if (!connectionParams(initString, user, password, &params_, error))
+        return false;
+    std::unique_ptr<Driver> driver = openDriver(error);
+    if (!driver)
+        return false;
     setDriver(std::move(driver));
-    engine_ = params.engine;
+    engine_ = params_.engine;
     return true;
 }
 
@@ -81,12 +89,60 @@ void Connection::close()
         driver_->close();
     setDriver(nullptr);
     engine_ = Engine::None;
+    params_ = ConnectionParams();
+    broken_ = false;
+    failedReopens_ = 0;
+    reopenFailure_.clear();
 }
 
+// Open in ADO's sense: opened and not closed since, even while broken (the
+// next statement opens it again).
 bool Connection::isOpen() const
 {
     std::lock_guard lock(guard_);
-    return driver_ && driver_->isOpen();
+    return driver_ != nullptr;
+}
+
+bool Connection::ready(Error *error)
+{
+    if (!driver_)
+        return closedError(error);
+    // Inside a transaction its statements fail as they meet a break, and its
+    // rollback ends it; the connection is opened again after that.
+    if (depth_ > 0 || (!broken_ && !driver_->connectionLost()))
+        return true;
+    broken_ = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (failedReopens_ > 0 && now < nextReopen_)
+        return fail(error, hr::kUnspecified, kConnectionSource,
+                    kBroken + QStringLiteral(",稍后将重新连接(上次连接失败:%1)").arg(reopenFailure_));
+    // The broken connection is closed before another opens: the two never hold
+    // the database (or its file's locks) at once.
+    driver_->close();
+    Error failure;
+    std::unique_ptr<Driver> driver = openDriver(&failure);
+    if (!driver) {
+        const int doublings = std::min(failedReopens_++, 8);
+        nextReopen_ = now + std::min(kFirstRetryPause * (1 << doublings), kLongestRetryPause);
+        reopenFailure_ = failure.description;
+        return fail(error, failure.code ? failure.code : hr::kUnspecified, kConnectionSource,
+                    kBroken + QStringLiteral(",重新连接失败:%1").arg(failure.description));
+    }
+    setDriver(std::move(driver));
+    broken_ = false;
+    failedReopens_ = 0;
+    reopenFailure_.clear();
+    return true;
+}
+
+bool Connection::checked(bool ok, Error *error)
+{
+    if (ok || !driver_ || (!broken_ && !driver_->connectionLost()))
+        return ok;
+    broken_ = true;
+    if (error && !error->description.startsWith(kBroken))
+        error->description = kBroken + QStringLiteral(",下次请求时将重新连接(%1)").arg(error->description);
+    return false;
 }
 
 Engine Connection::engine() const
@@ -104,13 +160,12 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
                          int64_t *affected, Error *error)
 {
     std::lock_guard lock(guard_);
-    if (!driver_)
-        return closedError(error);
-    if (requestTimeIsUp(error))
+    if (!ready(error) || requestTimeIsUp(error))
         return false;
     const StatementAccess access = currentStatementAccess();
     if (!policy_ || access == StatementAccess::Full)
-        return failedWithRequest(driver_->execute(sql, params, rows, producedRows, affected, error), error);
+        return checked(failedWithRequest(driver_->execute(sql, params, rows, producedRows, affected, error), error),
+                       error);
     const QString refusal =
         restrictedStatementRefusal(sql, engine_ == Engine::Postgres, access == StatementAccess::RestrictedQueries);
     if (!refusal.isEmpty())
@@ -118,16 +173,18 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     driver_->setRestricted(true);
     const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
     driver_->setRestricted(false);
-    return failedWithRequest(ok, error);
+    return checked(failedWithRequest(ok, error), error);
 }
 
 void Connection::executeBatch(std::vector<BatchQuery> &queries)
 {
     std::lock_guard lock(guard_);
-    if (driver_ && (!policy_ || currentStatementAccess() == StatementAccess::Full) && !platform::requestTimeIsUp()) {
+    Error unready;
+    if (driver_ && ready(&unready) && (!policy_ || currentStatementAccess() == StatementAccess::Full)
+        && !platform::requestTimeIsUp()) {
         driver_->executeBatch(queries);
         for (BatchQuery &q : queries)
-            failedWithRequest(q.ok, &q.error);
+            q.ok = checked(failedWithRequest(q.ok, &q.error), &q.error);
         return;
     }
     for (BatchQuery &q : queries)
@@ -137,19 +194,18 @@ void Connection::executeBatch(std::vector<BatchQuery> &queries)
 bool Connection::executeLater(const QString &sql, Error *error)
 {
     std::lock_guard lock(guard_);
-    if (!driver_)
-        return closedError(error);
-    if (requestTimeIsUp(error))
+    if (!ready(error) || requestTimeIsUp(error))
         return false;
     if (policy_ && currentStatementAccess() != StatementAccess::Full)
         return execute(sql, {}, nullptr, nullptr, nullptr, error);
-    return failedWithRequest(driver_->executeLater(sql, error), error);
+    return checked(failedWithRequest(driver_->executeLater(sql, error), error), error);
 }
 
 void Connection::executeIgnoringFailure(const QString &sql, const std::vector<Value> &params)
 {
     std::lock_guard lock(guard_);
-    if (!driver_ || platform::requestTimeIsUp())
+    Error unready;
+    if (!ready(&unready) || platform::requestTimeIsUp())
         return;
     if (policy_ && currentStatementAccess() != StatementAccess::Full) {
         Error ignored;
@@ -203,9 +259,9 @@ bool Connection::resetSession(Error *error)
 bool Connection::beginTrans(int *level, Error *error)
 {
     guard_.lock(); // kept until the matching commit or rollback
-    if (!driver_) {
+    if (!ready(error)) {
         guard_.unlock();
-        return closedError(error);
+        return false;
     }
     if (requestTimeIsUp(error)) {
         guard_.unlock();
@@ -215,7 +271,7 @@ bool Connection::beginTrans(int *level, Error *error)
     // not take it later while another connection writes.
     const QString begin = engine_ == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin");
     const QString sql = depth_ == 0 ? begin : QStringLiteral("savepoint vesk_level_%1").arg(depth_);
-    if (!driver_->execute(sql, {}, nullptr, nullptr, nullptr, error)) {
+    if (!checked(driver_->execute(sql, {}, nullptr, nullptr, nullptr, error), error)) {
         guard_.unlock();
         return false;
     }
@@ -246,7 +302,7 @@ bool Connection::endTrans(bool commit, Error *error)
         sql = QStringLiteral("release savepoint vesk_level_%1").arg(depth_ - 1);
     else
         sql = QStringLiteral("rollback to savepoint vesk_level_%1; release savepoint vesk_level_%1").arg(depth_ - 1);
-    const bool ok = driver_->execute(sql, {}, nullptr, nullptr, nullptr, error);
+    const bool ok = checked(driver_->execute(sql, {}, nullptr, nullptr, nullptr, error), error);
     // A failed commit leaves the transaction open, as ADO does; a rollback always ends it.
     if (!ok && commit)
         return false;
@@ -274,25 +330,25 @@ int Connection::transactionLevel() const
 bool Connection::tables(RowSet *out, Error *error)
 {
     std::lock_guard lock(guard_);
-    if (!driver_)
-        return closedError(error);
-    return driver_->tables(out, error);
+    if (!ready(error))
+        return false;
+    return checked(driver_->tables(out, error), error);
 }
 
 bool Connection::primaryKey(const QString &table, QStringList *columns, Error *error)
 {
     std::lock_guard lock(guard_);
-    if (!driver_)
-        return closedError(error);
-    return driver_->primaryKey(table, columns, error);
+    if (!ready(error))
+        return false;
+    return checked(driver_->primaryKey(table, columns, error), error);
 }
 
 bool Connection::generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
 {
     std::lock_guard lock(guard_);
-    if (!driver_)
-        return closedError(error);
-    return driver_->generatedColumns(table, seen, columns, error);
+    if (!ready(error))
+        return false;
+    return checked(driver_->generatedColumns(table, seen, columns, error), error);
 }
 
 QString Connection::quoteIdentifier(const QString &name) const

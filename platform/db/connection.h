@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,11 @@ namespace platform::db {
 // report fill, a login's connection test): every call holds its guard, and an
 // open transaction keeps the guard for the thread that began it until it commits
 // or rolls back, so statements of other threads never land inside it.
+//
+// A connection that breaks (the server went away, the database file was
+// replaced) fails the statement that meets the break with a text that says so;
+// outside a transaction the next statement opens it again, and while that
+// fails, again after a pause that grows up to a few seconds.
 class Connection {
 public:
     Connection();
@@ -86,15 +92,32 @@ public:
     QString quoteIdentifier(const QString &name) const;
     QString placeholder(int n) const;
 
+    // The pause after the first failed attempt to open a broken connection
+    // again, doubled after each further one up to the longest.
+    static constexpr std::chrono::milliseconds kFirstRetryPause{250};
+    static constexpr std::chrono::milliseconds kLongestRetryPause{4000};
+
 private:
     bool closedError(Error *error) const;
     bool endTrans(bool commit, Error *error);
+    std::unique_ptr<Driver> openDriver(Error *error) const;
+    // Whether the driver can take a statement: a broken connection is opened
+    // again first when no transaction holds it and its pause is over; false
+    // with the reason when it cannot.
+    bool ready(Error *error);
+    // After a statement: a failure that broke the connection is said as such.
+    bool checked(bool ok, Error *error);
     void setDriver(std::unique_ptr<Driver> driver);
 
     mutable std::recursive_mutex guard_;
     // Guards the driver's replacement against interrupt(), which never takes guard_.
     std::mutex interruptGuard_;
     std::unique_ptr<Driver> driver_;
+    ConnectionParams params_;
+    bool broken_ = false;
+    int failedReopens_ = 0;
+    std::chrono::steady_clock::time_point nextReopen_;
+    QString reopenFailure_;
     Engine engine_ = Engine::None;
     std::shared_ptr<const AccessPolicy> policy_;
     int statementTimeoutMs_ = 0;

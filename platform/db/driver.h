@@ -35,6 +35,10 @@ public:
     virtual bool open(const ConnectionParams &params, Error *error) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Whether the open connection broke and only opening it again helps: the
+    // server closed it, or the database file it reads is no longer the one at
+    // its path.
+    virtual bool connectionLost() const { return !isOpen(); }
 
     // Runs SQL text with the values bound to its placeholders ("?" in SQLite,
     // "$1"… in PostgreSQL; see placeholder()). When the last statement gives rows

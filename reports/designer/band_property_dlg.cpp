@@ -6,6 +6,7 @@
 #include "reports/designer/designer_fields.h"
 #include "reports/designer/report_band_layout.h"
 #include "reports/designer/report_view.h"
+#include "reports/model/report_design.h"
 #include "reports/model/report_page.h"
 
 #include <QCheckBox>
@@ -303,7 +304,9 @@ void CBandPropertyDlg::OnApply()
         RefuseNonInteger(this, HeightEdit);
         return;
     }
-    if (!PassChecks(this, {{height <= 0, QStringLiteral("区段高度必须大于0!")}}))
+    if (!PassChecks(this, {{height <= 0, QStringLiteral("区段高度必须大于0!")},
+                           {height > kMaxReportLengthMm,
+                            QStringLiteral("区段高度不能超过%1毫米!").arg(kMaxReportLengthMm)}}))
         return;
     Height = height;
     CReportBand *band = LastBandOfKind(*Page, EntryKind(item));
@@ -404,6 +407,9 @@ void CBandPropertyDlg::OnOK()
         RefuseNonInteger(this, HeightEdit);
         return;
     }
+    if (!PassChecks(this, {{height > kMaxReportLengthMm,
+                            QStringLiteral("区段高度不能超过%1毫米!").arg(kMaxReportLengthMm)}}))
+        return;
     Height = height;
     accept();
 }

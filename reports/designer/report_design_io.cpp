@@ -16,7 +16,7 @@ constexpr int kReportNodeType = 4;
 
 } // namespace
 
-void CReportView::LoadDesign(int nodeId, int sourceNodeId)
+bool CReportView::LoadDesign(int nodeId, int sourceNodeId)
 {
     NodeId = nodeId;
     SourceNodeId = sourceNodeId;
@@ -25,15 +25,24 @@ void CReportView::LoadDesign(int nodeId, int sourceNodeId)
     Selection.clear();
     queried_.clear();
     Page.reset();
-    // A node that is no report, has no design or one that does not decode opens
-    // on the default design, without a word.
-    if (const std::unique_ptr<CDlgFile> root = StoredNodeDesign(nodeId, {kReportNodeType})) {
-        Page = ReportPageFromDesign(*root);
+    // A node that is no report or has no design opens on the default design.
+    int nodeType = -1;
+    QString stored;
+    if (ReadNodeDesign(nodeId, &nodeType, &stored) && nodeType == kReportNodeType && !stored.isEmpty()) {
+        if (const std::unique_ptr<CDlgFile> root = ObjectCast<CDlgFile>(Base64ToObject(stored)))
+            Page = ReportPageFromDesign(*root);
+        if (!Page) {
+            // Saving the default design would overwrite the stored one: nothing opens.
+            platform::messageBox(this, QStringLiteral("报表的设计数据已损坏,无法打开!"), QStringLiteral("警告"),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+            return false;
+        }
         FitScrollSizesToPage();
     }
     if (!Page)
         Page = DefaultDesign();
     RedrawCanvas();
+    return true;
 }
 
 bool CReportView::SaveReportDesign()

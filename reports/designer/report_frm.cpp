@@ -80,6 +80,10 @@ CReportFrm *OpenReportFrame(int nodeId, int sourceNodeId)
     frame->GetView()->OnInitialUpdate();
     frame->setWindowTitle(QStringLiteral("报表设计"));
     frame->showMaximized();
-    frame->GetView()->LoadDesign(nodeId, sourceNodeId);
+    if (!frame->GetView()->LoadDesign(nodeId, sourceNodeId)) {
+        frame->hide();
+        frame->deleteLater();
+        return nullptr;
+    }
     return frame;
 }

@@ -4,6 +4,7 @@
 #include "core/dlg_file.h"
 #include "reports/designer/designer_fields.h"
 #include "reports/designer/node_design.h"
+#include "reports/model/report_design.h"
 #include "runtime/control_type_code.h"
 
 #include <QComboBox>
@@ -127,6 +128,8 @@ void CReportPropertyDlg::OnOK()
     // to print on would give bands without width or a page without room.
     if (!PassChecks(this, {{width <= 0, QStringLiteral("页面宽度必须大于0!")},
                            {height <= 0, QStringLiteral("页面高度必须大于0!")},
+                           {width > kMaxReportLengthMm || height > kMaxReportLengthMm,
+                            QStringLiteral("页面的宽度和高度不能超过%1毫米!").arg(kMaxReportLengthMm)},
                            {left < 0 || right < 0 || top < 0 || bottom < 0, QStringLiteral("页边距不能小于0!")},
                            {qint64(left) + right >= width, QStringLiteral("左右边距之和必须小于页面宽度!")},
                            {qint64(top) + bottom >= height, QStringLiteral("上下边距之和必须小于页面高度!")}}))

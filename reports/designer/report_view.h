@@ -41,7 +41,8 @@ public:
     // Reads the report node's design into Page, or makes the default design
     // (four bands, no cells) when the node has none; keeps both node ids. The
     // modified flag is not touched.
-    void LoadDesign(int nodeId, int sourceNodeId);
+    // False, after telling the user, when the stored design cannot be read.
+    bool LoadDesign(int nodeId, int sourceNodeId);
 
     // Writes the page back into the node and tells the user how it went; true
     // when the design is stored. A failure keeps the modified flag.

@@ -15,7 +15,9 @@ CReportDesignLoader::CReportDesignLoader(CDataService &service, const CSendData 
         || rs.GetRecordCount() <= 0)
         return;
     const std::unique_ptr<CDlgFile> design = ObjectCast<CDlgFile>(rs.GetFieldObject(QStringLiteral("ShowObject")));
-    page_ = design ? ReportPageFromDesign(*design) : std::make_unique<CReportPage>();
+    // A design that does not read fills nothing, rather than a blank report.
+    if (design)
+        page_ = ReportPageFromDesign(*design);
 }
 
 CReportDesignLoader::~CReportDesignLoader() = default;

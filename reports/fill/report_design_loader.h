@@ -9,8 +9,8 @@ class CReportPage;
 class CSendData;
 
 // The design of a report request's node, read from model.ShowObject on the
-// executor's connection. Page() is null when the node has no model row, and
-// a page without bands when ShowObject holds no design.
+// executor's connection. Page() is null when the node has no model row, or
+// when ShowObject holds no design or one that cannot be read.
 class CReportDesignLoader {
 public:
     CReportDesignLoader(CDataService &service, const CSendData &request);

@@ -311,8 +311,10 @@ private:
 
 bool FillReport(CReportDesignLoader &loader, CGetData &reply)
 {
-    if (!loader.Page())
+    if (!loader.Page()) {
+        reply.Message = QStringLiteral("报表的设计数据已损坏,无法打开!");
         return false;
+    }
     reply.ResultXml = ReportFill(loader).Run();
     return true;
 }

@@ -98,9 +98,23 @@ void storeRect(const ReportRect &rect, D &record)
     record.Height = rect.bottom - rect.top;
 }
 
-ReportRect readRect(const D &record)
+// The rectangle of integers 1 to 4, summed in 64 bits; false when a side lies
+// beyond the lengths a report can have.
+bool readRect(const D &record, ReportRect *rect)
 {
-    return {record.Left, record.Top, record.Left + record.Width, record.Top + record.Height};
+    const qint64 right = qint64(record.Left) + record.Width;
+    const qint64 bottom = qint64(record.Top) + record.Height;
+    for (const qint64 side : {qint64(record.Left), qint64(record.Top), right, bottom}) {
+        if (side < -kMaxReportUnits || side > kMaxReportUnits)
+            return false;
+    }
+    *rect = {record.Left, record.Top, qint32(right), qint32(bottom)};
+    return true;
+}
+
+bool isReportLength(qint32 mm)
+{
+    return mm >= -kMaxReportLengthMm && mm <= kMaxReportLengthMm;
 }
 
 // The records below a band or the root, in order.
@@ -141,18 +155,25 @@ std::unique_ptr<CReportPage> ReportPageFromDesign(const CDlgFile &root)
 {
     auto page = std::make_unique<CReportPage>();
     read(root, pageInts, pageTexts, *page);
+    bool readable = true;
+    for (const qint32 mm : {page->PageWidth, page->PageHeight, page->LeftMargin, page->RightMargin, page->TopMargin,
+                            page->BottomMargin})
+        readable = readable && isReportLength(mm);
     forEachChild(root, [&](const D &bandRecord) {
         auto band = std::make_unique<CReportBand>();
-        band->Rect = readRect(bandRecord);
+        readable = readable && readRect(bandRecord, &band->Rect);
         read(bandRecord, bandInts, bandTexts, *band);
+        readable = readable && isReportLength(band->BandHeight);
         forEachChild(bandRecord, [&](const D &cellRecord) {
             auto cell = std::make_unique<CReportCell>();
-            cell->Rect = readRect(cellRecord);
+            readable = readable && readRect(cellRecord, &cell->Rect);
             read(cellRecord, cellInts, cellTexts, *cell);
             CopyFontAndColor(cellRecord.Font, cell->Font);
             band->AddCell(std::move(cell));
         });
         page->AddBand(std::move(band));
     });
+    if (!readable)
+        return nullptr;
     return page;
 }

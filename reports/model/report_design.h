@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <memory>
 
 class CDlgFile;
@@ -13,6 +15,14 @@ class CReportPage;
 // The tree of the page's design; the cells' run-time flags are not stored.
 std::unique_ptr<CDlgFile> ReportPageToDesign(const CReportPage &page);
 
+// Report lengths are hundredths of a millimetre in int32. Designs keep every
+// length within a hundred metres, so that the sums and products the designer,
+// the fill and the drawing make of them (page sizes x100, margins, stacked
+// bands) stay inside int32.
+constexpr qint32 kMaxReportLengthMm = 100000;
+constexpr qint64 kMaxReportUnits = qint64(kMaxReportLengthMm) * 100;
+
 // The page of a tree; bands read back with page number -1. Children that are
-// not design records do not occur (the record reader refuses them).
+// not design records do not occur (the record reader refuses them). None when
+// a length lies beyond those a report can have: the design is damaged.
 std::unique_ptr<CReportPage> ReportPageFromDesign(const CDlgFile &root);

@@ -1,6 +1,7 @@
 // Parsing, navigation, reading and editing of arbitrary text: nothing may crash
 // or read outside the text, and the index must stay consistent with the text.
 #include "core/xml_doc.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <QString>
 
@@ -15,47 +16,38 @@
 
 namespace {
 
-// Names the broken condition before stopping.
-#define require(condition)                                                                   \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
-            std::fprintf(stderr, "fuzz_xml_doc: %s (line %d)\n", #condition, __LINE__);        \
-            std::abort();                                                                    \
-        }                                                                                    \
-    } while (0)
-
 // Every entry lies inside the text and inside its parent; sibling chains end.
 void checkIndex(const CXmlDoc &doc)
 {
     const int size = int(doc.GetDocText().size());
     const int count = doc.ElementCount();
-    require(doc.GetEntry(0).length == size);
+    FUZZ_REQUIRE(doc.GetEntry(0).length == size);
     for (int p = 1; p <= count; ++p) {
         const ElementEntry &e = doc.GetEntry(p);
-        require(e.start >= 0 && e.length >= e.startTagLength && e.startTagLength >= 2);
-        require(e.endTagLength >= 0 && e.startTagLength + e.endTagLength <= e.length);
-        require(e.start + e.length <= size);
-        require(e.parent >= 0 && e.parent <= count);
-        require(doc.GetDocText()[e.start] == u'<');
-        require(doc.GetDocText()[e.start + e.startTagLength - 1] == u'>');
+        FUZZ_REQUIRE(e.start >= 0 && e.length >= e.startTagLength && e.startTagLength >= 2);
+        FUZZ_REQUIRE(e.endTagLength >= 0 && e.startTagLength + e.endTagLength <= e.length);
+        FUZZ_REQUIRE(e.start + e.length <= size);
+        FUZZ_REQUIRE(e.parent >= 0 && e.parent <= count);
+        FUZZ_REQUIRE(doc.GetDocText()[e.start] == u'<');
+        FUZZ_REQUIRE(doc.GetDocText()[e.start + e.startTagLength - 1] == u'>');
         if (e.endTagLength > 0)
-            require(doc.GetDocText()[e.start + e.length - e.endTagLength] == u'<');
+            FUZZ_REQUIRE(doc.GetDocText()[e.start + e.length - e.endTagLength] == u'<');
     }
     for (int p = 0; p <= count; ++p) {
         const ElementEntry &parent = doc.GetEntry(p);
         int steps = 0;
         int last = 0;
         for (int c = parent.firstChild; c != 0; c = doc.GetEntry(c).nextSibling) {
-            require(++steps <= count);
-            require(doc.GetEntry(c).parent == p);
+            FUZZ_REQUIRE(++steps <= count);
+            FUZZ_REQUIRE(doc.GetEntry(c).parent == p);
             if (p != 0) {
-                require(doc.GetEntry(c).start >= parent.start + parent.startTagLength);
-                require(doc.GetEntry(c).start + doc.GetEntry(c).length <= parent.start + parent.length);
+                FUZZ_REQUIRE(doc.GetEntry(c).start >= parent.start + parent.startTagLength);
+                FUZZ_REQUIRE(doc.GetEntry(c).start + doc.GetEntry(c).length <= parent.start + parent.length);
             }
             last = c;
         }
         if (parent.firstChild != 0)
-            require(doc.GetEntry(parent.firstChild).prevSibling == last);
+            FUZZ_REQUIRE(doc.GetEntry(parent.firstChild).prevSibling == last);
     }
 }
 
@@ -90,7 +82,7 @@ void readEverything(CXmlDoc &doc)
         if (doc.FindChildElement(names[2]) && doc.EnterElement()) {
             while (doc.FindChildElement() && guard++ < 1000)
                 (void)doc.GetChildText();
-            require(doc.LeaveElement());
+            FUZZ_REQUIRE(doc.LeaveElement());
         }
     }
 }
@@ -118,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkIndex(doc);
     (void)doc.GetResultText();
     readEverything(doc);
-    require(CXmlDoc::UnescapeText(CXmlDoc::EscapeText(text, true)) == text);
+    FUZZ_REQUIRE(CXmlDoc::UnescapeText(CXmlDoc::EscapeText(text, true)) == text);
     (void)CXmlDoc::UnescapeText(text);
 
     // Edits chosen by the control byte and the last bytes of the input.
@@ -141,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (wellFormed && !attributes) {
         // Without attribute edits, a fresh parse of the edited text finds the same elements.
         const CXmlDoc reparsed(edited.GetDocText());
-        require(shapeOf(reparsed) == shapeOf(edited));
+        FUZZ_REQUIRE(shapeOf(reparsed) == shapeOf(edited));
     }
     return 0;
 }

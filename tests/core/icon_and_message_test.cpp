@@ -7,7 +7,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -80,6 +82,54 @@ TEST(IconFileTest, LoadPicksTheImageNearest32)
     EXPECT_TRUE(LoadIconFile("abc", 0).isNull());
     EXPECT_TRUE(LoadIconFile(QByteArray("not an icon")).isNull());
     EXPECT_TRUE(IconToIcoBytes(QIcon()).isEmpty());
+}
+
+// A directory may claim 65,535 images (a 1 MB file); only the first 64 are
+// looked at: here they are red 16 x 16 images, and the blue 32 x 32 one that
+// every later entry names is never the one chosen.
+TEST(IconFileTest, OnlyTheFirstImagesOfAHugeDirectoryAreLookedAt)
+{
+    const auto solid = [](int side, QRgb colour) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(colour);
+        return icoOf(image);
+    };
+    const QByteArray red = solid(16, qRgb(255, 0, 0));
+    const QByteArray blue = solid(32, qRgb(0, 0, 255));
+    const int count = 65535;
+    const quint32 redAt = 6 + 16 * count;
+    const quint32 blueAt = redAt + quint32(red.size() - 22);
+    QByteArray ico(6, '\0');
+    qToLittleEndian<quint16>(1, ico.data() + 2);
+    qToLittleEndian<quint16>(count, ico.data() + 4);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray &one = i < 64 ? red : blue;
+        QByteArray entry = one.mid(6, 16);
+        qToLittleEndian<quint32>(i < 64 ? redAt : blueAt, entry.data() + 12);
+        ico += entry;
+    }
+    ico += red.mid(22) + blue.mid(22);
+    ASSERT_GT(ico.size(), 1000000);
+
+    const QIcon icon = LoadIconFile(ico);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(32, 32).toImage().pixel(16, 16), qRgb(255, 0, 0));
+    // The same from a file, at the size the icon board asks for.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("huge.ico")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ico);
+    file.close();
+    const QPixmap pixmap = LoadIconFileAt(file.fileName(), 32);
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_EQ(pixmap.toImage().pixel(16, 16), qRgb(255, 0, 0));
+    // A directory within the cap is searched whole: the 32 x 32 image wins.
+    QByteArray small = ico.left(6) + ico.mid(6, 16) + ico.mid(6 + 16 * 64, 16);
+    qToLittleEndian<quint16>(2, small.data() + 4);
+    qToLittleEndian<quint32>(6 + 32, small.data() + 6 + 12);
+    qToLittleEndian<quint32>(6 + 32 + quint32(red.size() - 22), small.data() + 6 + 16 + 12);
+    small += red.mid(22) + blue.mid(22);
+    EXPECT_EQ(LoadIconFile(small).pixmap(32, 32).toImage().pixel(16, 16), qRgb(0, 0, 255));
 }
 
 TEST(ShowMessageTest, KindsButtonsAndCaption)

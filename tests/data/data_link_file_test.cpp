@@ -53,6 +53,16 @@ TEST(DataLinkFileTest, ShortOrMissingFilesGiveNoString)
     }
 }
 
+TEST(DataLinkFileTest, AWindowsDataLinkInUtf16ReadsToo)
+{
+    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                                        "Provider=SQLOLEDB.1;Initial Catalog=销售;Data Source=服务器\r\n");
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    EXPECT_EQ(DataLinkString(utf16), QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=销售;Data Source=服务器"));
+    EXPECT_EQ(DataLinkString("\xEF\xBB\xBF" + text.toUtf8()), DataLinkString(utf16));
+}
+
 TEST(ConnectionStringsTest, ReplacesOnlyTheCatalog)
 {
     // The database's name also stands in the server, the user and the password.

@@ -334,6 +334,42 @@ TEST_F(PictureTest, GifDelaysAreReadFromTheFileAndADamagedFileGivesWhatItCan)
     }
 }
 
+// A GIF of a few hundred bytes whose 70 one-pixel frames each decode to a whole
+// 2048 x 2048 picture (16 MB): only the frames within the picture's budget are
+// kept and played, not a gigabyte of them.
+TEST_F(PicExTest, AnAnimationOfManyLargeFramesKeepsWhatItsBudgetHolds)
+{
+    QByteArray gif("GIF89a");
+    const auto u16 = [&gif](quint16 v) { gif.append(char(v & 0xFF)).append(char(v >> 8)); };
+    u16(2048);
+    u16(2048);
+    gif.append(char(0x80)).append('\0').append('\0');   // a global table of two colours
+    gif.append(QByteArray::fromHex("000000FFFFFF"));
+    for (int i = 0; i < 70; ++i) {
+        gif.append(QByteArray::fromHex("21F90400"));
+        u16(1); // a hundredth of a second
+        gif.append(QByteArray::fromHex("0000"));
+        gif.append(char(0x2C));
+        u16(quint16(i));
+        u16(0);
+        u16(1);
+        u16(1);
+        gif.append('\0');
+        gif.append(QByteArray::fromHex("0202440100")); // one pixel of colour 0
+    }
+    gif.append(char(0x3B));
+    ASSERT_LT(gif.size(), 2000);
+    ASSERT_EQ(GifFrameDelays(gif).size(), 70);
+
+    CPicEx picture;
+    ASSERT_TRUE(picture.Attach(window));
+    ASSERT_TRUE(picture.LoadFromMemory(gif));
+    EXPECT_GE(picture.FrameCount(), 2);
+    EXPECT_LE(picture.FrameCount(), 16);
+    EXPECT_EQ(picture.FrameDelays().size(), picture.FrameCount());
+    picture.Detach();
+}
+
 TEST_F(PicExTest, AttachOnceCaptionAndStillPictures)
 {
     CPicEx picture;

@@ -8,6 +8,7 @@
 #include "../runtime/panel_engine_fixture.h"
 #include "support/grab_png.h"
 #include "support/libre_office.h"
+#include "support/xls_file.h"
 
 #include "grid/excel_columns.h"
 #include "grid/grid_ctrl.h"
@@ -19,6 +20,7 @@
 #include "platform/shell_open.h"
 #include "platform/workbook_reader.h"
 #include "platform/xlsx_writer.h"
+#include "platform/zip_archive.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -295,6 +297,14 @@ TEST_P(GridExcelTest, ExportRefusalsAndAFailedQueryAreSaidAndWriteNothing)
     EXPECT_EQ(cells.text(1, 1), QString());
     EXPECT_EQ(cells.text(2, 1), QStringLiteral("品2"));
     EXPECT_EQ(cells.text(3, 2), QStringLiteral("N3"));
+    // The sheet declares what it holds: five columns of rows 2 and 3, and only
+    // those five columns formatted, not the sheet's whole width.
+    platform::ZipReader package;
+    ASSERT_TRUE(package.open(opened[0])) << qPrintable(package.errorString());
+    const QByteArray sheetXml = package.read(QStringLiteral("xl/worksheets/sheet1.xml")).value_or(QByteArray());
+    EXPECT_TRUE(sheetXml.contains("<dimension ref=\"A2:E3\"/>")) << sheetXml.left(600).constData();
+    EXPECT_TRUE(sheetXml.contains("<col min=\"1\" max=\"5\"")) << sheetXml.left(600).constData();
+    EXPECT_EQ(sheetXml.count("<col "), 1);
 
     const struct {
         const char *sheet;
@@ -378,6 +388,48 @@ TEST_P(GridExcelTest, XlsxAndXlsSheetsImportAsOneRequestAndTheGridReloads)
     ASSERT_EQ(all.size(), 4);
     EXPECT_EQ(all[2].mid(0, 3), QStringList({"钉子", "B-1", "0.50"}));
     EXPECT_EQ(all[3].mid(0, 3), QStringList({"铆钉", "B-2", "-2.00"}));
+}
+
+// The workbook is read once, when it is chosen: a file changed or gone since is
+// not read again for the sheet or for the import; a workbook that declares more
+// than can be read is refused with a reason and lists nothing.
+TEST_P(GridExcelTest, TheWorkbookIsReadOnceAndAnOversizedOneIsRefused)
+{
+    Load(QStringLiteral("select * from 物料"));
+    const QString path = Workbook(QStringLiteral("一次.xlsx"), {{QStringLiteral("甲"), QStringLiteral("A-1")},
+                                                               {QStringLiteral("乙"), QStringLiteral("A-2")}});
+    auto dialog = std::make_unique<CInputExcel>(&window);
+    dialog->OwnerGrid = grid;
+    dialog->InitDialog();
+    ASSERT_TRUE(dialog->OpenWorkbook(path));
+    Workbook(QStringLiteral("一次.xlsx"), {{QStringLiteral("丙")}});
+    QFile::remove(path);
+    dialog->SheetBox()->setCurrentIndex(0);
+    EXPECT_EQ(dialog->MappingList()->GetItemText(1, 1), QStringLiteral("B"));
+    Map(*dialog, {QStringLiteral("A"), QStringLiteral("B")});
+    dialog->OnOK();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据导入成功")});
+    const QList<QStringList> stored = Stored();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].mid(0, 2), QStringList({"乙", "A-2"}));
+
+    QList<QByteArray> sheets;
+    for (int i = 0; i < 200; ++i)
+        sheets << XlsSheet(65536, 256);
+    const QString bomb = folder.file(QStringLiteral("炸弹.xls"));
+    {
+        QFile file(bomb);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(XlsCompoundFile(XlsWorkbookStream(sheets)));
+    }
+    boxes.clear();
+    auto refused = std::make_unique<CInputExcel>(&window);
+    refused->OwnerGrid = grid;
+    refused->InitDialog();
+    EXPECT_FALSE(refused->OpenWorkbook(bomb));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("工作簿过大,无法读取:"))) << qPrintable(boxes.texts().first());
+    EXPECT_EQ(refused->SheetBox()->count(), 0);
 }
 
 TEST_P(GridExcelTest, ABadCellStopsTheImportAndABadRowLeavesNothing)

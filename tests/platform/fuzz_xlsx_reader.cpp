@@ -5,6 +5,7 @@
 // part readers see XML rather than broken zip data.
 #include "platform/workbook_reader.h"
 #include "platform/zip_archive.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,14 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-#define require(condition)                                                                \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            std::fprintf(stderr, "fuzz_xlsx_reader: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                                 \
-        }                                                                                 \
-    } while (0)
 
 QByteArray packParts(const QByteArray &texts)
 {
@@ -58,19 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     limits.zip.maxTotalSize = 32 << 20;
     platform::WorkbookReader reader(limits);
     if (!reader.openXlsx(package)) {
-        require(!reader.errorString().isEmpty());
+        FUZZ_REQUIRE(!reader.errorString().isEmpty());
         return 0;
     }
     const QStringList names = reader.sheetNames();
     for (int i = 0; i < names.size() && i < 4; ++i) {
         platform::SheetCells cells;
         if (!reader.readSheet(i, &cells)) {
-            require(!reader.errorString().isEmpty());
+            FUZZ_REQUIRE(!reader.errorString().isEmpty());
             continue;
         }
-        require(cells.rowCount() <= limits.maxRows && cells.columnCount() <= limits.maxColumns);
-        require(qint64(cells.rowCount()) * cells.columnCount() <= limits.maxArea);
-        require(cells.valueCount() <= limits.maxCells);
+        FUZZ_REQUIRE(cells.rowCount() <= limits.maxRows && cells.columnCount() <= limits.maxColumns);
+        FUZZ_REQUIRE(qint64(cells.rowCount()) * cells.columnCount() <= limits.maxArea);
+        FUZZ_REQUIRE(cells.valueCount() <= limits.maxCells);
         for (int row = 1; row <= cells.rowCount() && row <= 64; ++row) {
             for (int col = 1; col <= cells.columnCount() && col <= 64; ++col)
                 cells.text(row, col);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -113,6 +114,52 @@ TEST_F(PrivateProfileTest, UnixLineBreaksStayUnix)
     ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"),
                                              QStringLiteral("B"), QStringLiteral("2")));
     EXPECT_EQ(bytes(), QByteArray("[BaseSet]\nA=1\nB=2\n"));
+}
+
+// The forms editors and Windows itself save a profile in: each reads as the
+// plain file does, and a key written keeps the file's encoding, mark and line ends.
+TEST_F(PrivateProfileTest, ByteOrderMarksUtf16AndCarriageReturnsReadAndStay)
+{
+    const QString text = QStringLiteral("[BaseSet]%1NetSign=1%1Caption=管理系统%1");
+    const auto utf16 = [](const QString &t, bool little) {
+        QByteArray out;
+        for (const QChar c : t) {
+            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+            out += little ? QByteArray{&low, 1} + QByteArray{&high, 1} : QByteArray{&high, 1} + QByteArray{&low, 1};
+        }
+        return out;
+    };
+    const struct {
+        const char *form;
+        std::function<QByteArray(const QString &)> bytes;
+    } forms[] = {
+        {"utf-8 with mark", [](const QString &t) { return "\xEF\xBB\xBF" + t.toUtf8(); }},
+        {"utf-16le with mark", [&](const QString &t) { return "\xFF\xFE" + utf16(t, true); }},
+        {"utf-16be with mark", [&](const QString &t) { return "\xFE\xFF" + utf16(t, false); }},
+        {"utf-16le without mark", [&](const QString &t) { return utf16(t, true); }},
+        {"code page 936", [](const QString &t) { return platform::toCodePage936(t); }},
+    };
+    for (const auto &form : forms) {
+        for (const char *eol : {"\r\n", "\n", "\r"}) {
+            SCOPED_TRACE(std::string(form.form) + (eol[0] == '\n' ? " LF" : eol[1] ? " CRLF" : " CR"));
+            writeBytes(form.bytes(text.arg(QLatin1String(eol))));
+            EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("NetSign")), QStringLiteral("1"));
+            EXPECT_EQ(read(QStringLiteral("baseset"), QStringLiteral("Caption")), QStringLiteral("管理系统"));
+            ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"), QStringLiteral("Server"),
+                                                     QStringLiteral("服务器")));
+            ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"), QStringLiteral("NetSign"),
+                                                     QStringLiteral("0")));
+            EXPECT_EQ(bytes(),
+                      form.bytes(QStringLiteral("[BaseSet]%1NetSign=0%1Caption=管理系统%1Server=服务器%1")
+                                     .arg(QLatin1String(eol))));
+        }
+    }
+    // A damaged file that begins with a zero byte is no UTF-16 without a mark: a
+    // key written to it reads back.
+    writeBytes(QByteArray(1, '\0'));
+    ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"), QStringLiteral("NetSign"),
+                                             QStringLiteral("服务器1")));
+    EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("NetSign")), QStringLiteral("服务器1"));
 }
 
 TEST_F(PrivateProfileTest, RefusesWhatWouldBreakTheLayout)

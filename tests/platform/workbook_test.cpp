@@ -2,8 +2,12 @@
 // .xlsx and .xls alike; LibreOffice as the outside reader and writer of the same
 // files; crafted packages for cell kinds, date formats and the reader's limits.
 #include "support/libre_office.h"
+#include "support/xls_file.h"
 
+#include "platform/helper_process.h"
+#include "platform/workbook_books.h"
 #include "platform/workbook_reader.h"
+#include "platform/xls_records.h"
 #include "platform/xlsx_writer.h"
 #include "platform/zip_archive.h"
 
@@ -252,6 +256,98 @@ TEST(WorkbookTest, BrokenAndOversizedWorkbooksAreRefusedWithAReason)
     ASSERT_TRUE(bounded.openXlsx(CraftedBook(many)));
     EXPECT_FALSE(bounded.readSheet(0, &cells));
     EXPECT_TRUE(bounded.errorString().contains(QStringLiteral("数据过多"))) << qPrintable(bounded.errorString());
+}
+
+// What is wrong with a refused file is said in the program's words; what the
+// library said may only follow.
+TEST(WorkbookTest, RefusalsSayWhatIsWrongInChinese)
+{
+    QTemporaryDir dir;
+    platform::SheetLimits small;
+    small.zip.maxEntrySize = 1 << 20;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool readSheet;
+        const char *says;
+    } cases[] = {
+        {"no zip", "PK but nothing more", false, "不是Excel文件:文件不是zip压缩包或已损坏"},
+        {"tags that do not match", CraftedBook("<row><c r=\"A1\"><v>1</v></row>"), true, "Excel文件已损坏:工作表\"数据\":XML格式错误"},
+        {"a part that states too much", CraftedBook("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray(2 << 20, ' ')), true,
+         "Excel文件已损坏:压缩包中的xl/worksheets/sheet1.xml过大"},
+        {"a broken compound file", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\x01'), false, "Excel文件已损坏:"},
+    };
+    for (const auto &c : cases) {
+        platform::WorkbookReader reader(small);
+        const QString path = Write(dir, QStringLiteral("refused.xlsx"), c.bytes);
+        bool read = reader.open(path);
+        if (read && c.readSheet) {
+            platform::SheetCells cells;
+            read = reader.readSheet(0, &cells);
+        }
+        EXPECT_FALSE(read) << c.what;
+        const QString error = reader.errorString();
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.says))) << c.what << ": " << qPrintable(error);
+    }
+}
+
+// Twenty sheets of a few kilobytes each declaring the largest sheet there is:
+// refused from the records, before any reader sizes a sheet by them.
+TEST(WorkbookTest, AnXlsThatDeclaresMoreThanTheLimitsIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    QList<QByteArray> huge;
+    for (int i = 0; i < 20; ++i)
+        huge << XlsSheet(65536, 256);
+    const QByteArray bomb = XlsCompoundFile(XlsWorkbookStream(huge));
+    EXPECT_LT(bomb.size(), 8192);
+    platform::XlsDeclaredSize declared;
+    QString error;
+    platform::SheetLimits unlimited;
+    unlimited.maxArea = qint64(1) << 40;
+    ASSERT_TRUE(platform::checkXlsRecords(bomb, unlimited, &error, &declared)) << qPrintable(error);
+    EXPECT_EQ(declared.sheets, 20);
+    EXPECT_EQ(declared.cells, qint64(20) * 65536 * 256);
+
+    platform::WorkbookReader reader;
+    EXPECT_FALSE(reader.open(Write(dir, QStringLiteral("bomb.xls"), bomb)));
+    EXPECT_TRUE(reader.errorString().startsWith(QStringLiteral("工作簿过大,无法读取:"))) << qPrintable(reader.errorString());
+    // One sheet wider than a sheet can be is refused as well.
+    EXPECT_FALSE(reader.open(Write(dir, QStringLiteral("wide.xls"), XlsCompoundFile(XlsWorkbookStream({XlsSheet(1u << 30, 300)})))));
+    EXPECT_TRUE(reader.errorString().contains(QStringLiteral("1073741824行"))) << qPrintable(reader.errorString());
+
+    // The same records within the limits are read by the helper, every sheet once.
+    ASSERT_TRUE(reader.open(Write(dir, QStringLiteral("three.xls"),
+                                  XlsCompoundFile(XlsWorkbookStream({XlsSheet(3, 2, 1.5), XlsSheet(1, 1, 2), XlsSheet(9, 9, -7)})))))
+        << qPrintable(reader.errorString());
+    EXPECT_EQ(reader.sheetNames(), (QStringList{"S1", "S2", "S3"}));
+    platform::SheetCells cells;
+    ASSERT_TRUE(reader.readSheet(2, &cells)) << qPrintable(reader.errorString());
+    EXPECT_EQ(cells.text(1, 1), QStringLiteral("-7"));
+    ASSERT_TRUE(reader.readSheet(0, &cells));
+    EXPECT_EQ(cells.text(1, 1), QStringLiteral("1.5"));
+}
+
+// The helper reads what the checks let through in a bounded address space: a
+// file that needs more than it may take (here eight of the largest sheets in
+// 600 MB; the checks are left out) is refused by the helper alone, with a
+// reason, while this process goes on.
+TEST(WorkbookTest, AnXlsTheHelperCannotHoldIsRefusedByTheHelperAlone)
+{
+    QTemporaryDir dir;
+    QList<QByteArray> huge;
+    for (int i = 0; i < 8; ++i)
+        huge << XlsSheet(65536, 256);
+    const QString path = Write(dir, QStringLiteral("big.xls"), XlsCompoundFile(XlsWorkbookStream(huge)));
+    const platform::HelperAnswer answer =
+        platform::runHelper(platform::xlsHelperPath(),
+                            {path, QString::number(qint64(600) << 20), QStringLiteral("1048576"), QStringLiteral("16384"),
+                             QString::number(qint64(1) << 40), QStringLiteral("4000000")},
+                            60000, qint64(1) << 30);
+    QString error;
+    const bool read = answer.finished && platform::readXlsAnswer(answer.output, platform::SheetLimits(), &error);
+    EXPECT_FALSE(read);
+    EXPECT_FALSE((answer.finished ? error : answer.failure).isEmpty());
 }
 
 TEST(WorkbookTest, AnXlsFileLibreOfficeWroteReadsAsItsXlsxDid)

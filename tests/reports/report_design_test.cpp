@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 namespace {
 
 std::unique_ptr<CReportPage> samplePage()
@@ -151,6 +154,41 @@ TEST(ReportDesignTest, BandRecordWithoutChildrenGivesABandWithoutCells)
     EXPECT_EQ(page->Band(0)->BandKind, ReportBandKind::ReportFooter);
     EXPECT_EQ(page->Band(0)->CellCount(), 0);
     EXPECT_EQ(page->Band(0)->PageNumber, -1);
+}
+
+// Stored lengths no report can have (sums past int32 among them) make the
+// design unreadable rather than wrapping around; the largest page there is reads.
+TEST(ReportDesignTest, LengthsBeyondAnyReportMakeTheDesignUnreadable)
+{
+    const std::unique_ptr<CDlgFile> sound = ReportPageToDesign(*samplePage());
+    const struct {
+        const char *what;
+        std::function<void(CDlgFile &)> damage;
+    } cases[] = {
+        {"band left plus width past int32", [](CDlgFile &r) { r.Child(0)->Left = 2147483600; r.Child(0)->Width = 100; }},
+        {"cell top plus height below int32",
+         [](CDlgFile &r) { r.Child(1)->Child(0)->Top = -2147483600; r.Child(1)->Child(0)->Height = -100; }},
+        {"cell wider than a report", [](CDlgFile &r) { r.Child(2)->Child(1)->Width = 200000000; }},
+        {"page width", [](CDlgFile &r) { r.Int6 = 2000000000; }},
+        {"page height", [](CDlgFile &r) { r.Int7 = -2000000000; }},
+        {"left margin", [](CDlgFile &r) { r.Int8 = 100001; }},
+        {"bottom margin", [](CDlgFile &r) { r.Int11 = INT32_MIN; }},
+        {"band height", [](CDlgFile &r) { r.Child(1)->Int6 = 30000000; }},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<CDlgFile> damaged = ObjectCast<CDlgFile>(BytesToObject(ObjectToBytes(sound.get())));
+        ASSERT_TRUE(damaged);
+        c.damage(*damaged);
+        EXPECT_EQ(ReportPageFromDesign(*damaged), nullptr) << c.what;
+    }
+    std::unique_ptr<CDlgFile> largest = ObjectCast<CDlgFile>(BytesToObject(ObjectToBytes(sound.get())));
+    largest->Int6 = largest->Int7 = kMaxReportLengthMm;
+    largest->Child(0)->Left = -kMaxReportLengthMm * 100;
+    largest->Child(0)->Width = 2 * kMaxReportLengthMm * 100;
+    const std::unique_ptr<CReportPage> page = ReportPageFromDesign(*largest);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->PageWidth, kMaxReportLengthMm);
+    EXPECT_EQ(page->Band(0)->Rect.right, kMaxReportLengthMm * 100);
 }
 
 } // namespace

@@ -90,8 +90,7 @@ TEST_P(ReportDesignerFrameTest, NodesWithoutAReportDesignOpenOnTheFourDefaultBan
 {
     storeNode(300, 1, 4, QStringLiteral("新报表"), QByteArray());
     storeNode(301, 1, 2, QStringLiteral("窗口"), ObjectToBytes(ReportPageToDesign(*SampleReportDesign()).get()));
-    storeNode(302, 1, 4, QStringLiteral("坏报表"), QByteArray("not an archive"));
-    for (const int node : {300, 301, 302, 399}) {
+    for (const int node : {300, 301, 399}) {
         SCOPED_TRACE(node);
         CReportFrm *frame = open(node, 7);
         ASSERT_NE(frame, nullptr);
@@ -133,6 +132,28 @@ TEST_P(ReportDesignerFrameTest, NodesWithoutAReportDesignOpenOnTheFourDefaultBan
     EXPECT_EQ(tips.last(), QStringLiteral("退出系统"));
     EXPECT_EQ(enabled.size(), 18);
     EXPECT_FALSE(enabled.contains(ID_REPORT_EXIT_SYSTEM));
+}
+
+// A stored design that does not read (not an archive, or lengths no report
+// can have) is said and opens nothing that could be saved over it.
+TEST_P(ReportDesignerFrameTest, ADamagedDesignIsSaidAndOpensNoDesigner)
+{
+    storeNode(302, 1, 4, QStringLiteral("坏报表"), QByteArray("not an archive"));
+    std::unique_ptr<CDlgFile> wide = ReportPageToDesign(*SampleReportDesign());
+    wide->Child(0)->Left = 2147483000;
+    wide->Child(0)->Width = 2000;
+    storeNode(303, 1, 4, QStringLiteral("宽报表"), ObjectToBytes(wide.get()));
+    for (const int node : {302, 303}) {
+        SCOPED_TRACE(node);
+        boxes.clear();
+        EXPECT_EQ(open(node, 7), nullptr);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("报表的设计数据已损坏,无法打开!"));
+        EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(dynamic_cast<CReportFrm *>(top) && top->isVisible());
 }
 
 TEST_P(ReportDesignerFrameTest, ASavedDesignReadsBackTheSameLocallyAndThroughTheServer)

@@ -5,6 +5,9 @@
 #include "barcode_reader.h"
 #include "report_run_fixture.h"
 
+#include "core/dlg_file.h"
+#include "core/object_encoding.h"
+#include "reports/model/report_design.h"
 #include "core/registered_messages.h"
 #include "data/ado_connection.h"
 #include "platform/program_folder.h"
@@ -318,6 +321,29 @@ TEST_P(ReportPreviewTest, AFailedFillIsToldAndClosesThePreview)
     ASSERT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, 20000)) << "the preview still waits";
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("报表处理失败:"))) << qPrintable(boxes.last().text);
+}
+
+// A design that does not read is said, on each engine, locally and through the
+// server, rather than filled as a blank report.
+TEST_P(ReportPreviewTest, ADamagedDesignIsSaidInsteadOfABlankReport)
+{
+    std::unique_ptr<CDlgFile> tall = ReportPageToDesign(*ItemPagesDesign());
+    tall->Child(1)->Top = -2147483000;
+    tall->Child(1)->Height = -5000;
+    storeNode(201, 1, 4, QStringLiteral("坏报表"), ObjectToBytes(tall.get()));
+    storeNode(202, 1, 4, QStringLiteral("碎报表"), QByteArray("not an archive"));
+    for (const bool network : {false, true}) {
+        useMode(network);
+        for (const int node : {201, 202}) {
+            SCOPED_TRACE(QStringLiteral("node %1 %2").arg(node).arg(network ? "network" : "local").toStdString());
+            boxes.clear();
+            CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(node));
+            dialog.show();
+            ASSERT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, 20000)) << "the preview still waits";
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.last().text, QStringLiteral("报表处理失败:\r\n报表的设计数据已损坏,无法打开!"));
+        }
+    }
 }
 
 // A panel over the items whose node holds the report (and a second one).

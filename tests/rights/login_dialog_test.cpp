@@ -210,6 +210,37 @@ TEST_F(LoginDialogTest, WrongPasswordsAndQuotedNamesLogNobodyIn)
     EXPECT_EQ(login.result(), QDialog::Accepted);
 }
 
+// The database went away between the user list and the login: the user reads
+// the database's words, never "wrong password", and once it is back the same
+// login goes in.
+TEST_F(LoginDialogTest, ADatabaseThatWentAwayIsSaidAndIsNoWrongPassword)
+{
+    FrameMembers frame;
+    CLogin login(nullptr, frame.targets());
+    login.show();
+    WaitForUserList(login);
+    WaitForConnectionTests();
+    db.Close();
+    const QString file = folder.file(QStringLiteral("vesk.db"));
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+    boxes.clear();
+    TypeAndLogIn(login, QStringLiteral("管理员"), QStringLiteral("739"));
+    ASSERT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("请求数据失败:"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("与数据库的连接已断开"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(login.result(), 0);
+    EXPECT_TRUE(login.isVisible());
+
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+    for (int attempt = 0; attempt < 100 && login.result() != QDialog::Accepted; ++attempt) {
+        TypeAndLogIn(login, QStringLiteral("管理员"), QStringLiteral("739"));
+        if (login.result() != QDialog::Accepted)
+            runEventsFor(100);
+    }
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_FALSE(boxes.texts().contains(QStringLiteral("用户名或密码不正确!")));
+}
+
 TEST_F(LoginDialogTest, DefaultPasswordIsASetting)
 {
     EXPECT_EQ(LoginDefaultPassword(), DefaultPassword());

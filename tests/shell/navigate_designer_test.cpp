@@ -285,6 +285,29 @@ TEST_P(NavigateDesignerTest, AdministratorBuildsSavesAndUsesAPanel)
 // What the list does with rows: a remote and a local edit open the same panel,
 // a refused edit and delete say why, a delete removes the row and keeps the
 // group's panel name.
+// A stored panel that does not read opens no designer that could save an
+// empty panel over it, read locally or through a request.
+TEST_P(NavigateDesignerTest, ADamagedPanelIsSaidAndOpensNoDesigner)
+{
+    CADOConnection db;
+    ASSERT_TRUE(db.Open(frame->DbHolder().Connection().GetConnectionString()));
+    {
+        CADORecordset rs(db);
+        ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select * from Navigate where 1=2")));
+        ASSERT_TRUE(rs.AddNew());
+        ASSERT_TRUE(rs.SetFieldString(QStringLiteral("NavigateName"), QStringLiteral("坏")));
+        ASSERT_TRUE(rs.SetFieldBytes(QStringLiteral("Navigate"), "\xFF\xFF broken", 9));
+        ASSERT_TRUE(rs.Update()) << qPrintable(rs.GetLastErrorText());
+    }
+    const int key = Scalar(QStringLiteral("select AutoID from Navigate where NavigateName='坏'")).toInt();
+    for (const bool remote : {false, true}) {
+        boxes.clear();
+        EXPECT_EQ(OpenNavigateDesigner(key, remote), nullptr) << remote;
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导航面板的设计数据已损坏,无法打开!")}) << remote;
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from Navigate")), QStringLiteral("1"));
+}
+
 TEST_P(NavigateDesignerTest, PanelListEditsAndDeletes)
 {
     CDlgFile root;

@@ -404,6 +404,28 @@ TEST_F(VeskViewTest, NavigationPanelShowsItsPageAndAPictureOpensItsNode)
     EXPECT_EQ(v->NodeButtons().size(), 2);
 }
 
+// Bytes that are no panel design: the user is told once, not left with an
+// empty view on every return to it.
+TEST_F(VeskViewTest, ADamagedNavigationPanelIsSaidOnce)
+{
+    {
+        CADORecordset rs(db);
+        VESK_DB_ASSERT(rs, OpenQuery("select * from Navigate where 1=2"));
+        VESK_DB_ASSERT(rs, AddNew());
+        VESK_DB_ASSERT(rs, SetFieldString("NavigateName", "坏导航"));
+        VESK_DB_ASSERT(rs, SetFieldBytes("Navigate", "broken", 6));
+        VESK_DB_ASSERT(rs, Update());
+    }
+    createRecordingFrame();
+    frame->GroupNavigateName = QStringLiteral("坏导航");
+    ASSERT_TRUE(frame->OnCommand(CVeskView::ID_SWITCH_VIEW));
+    ASSERT_EQ(view()->GetMode(), CVeskView::NavigationMode);
+    EXPECT_TRUE(view()->NavigationWidgets().isEmpty());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导航面板的设计数据已损坏,无法打开!")});
+    view()->ShowNavigationMode();
+    EXPECT_EQ(boxes.texts().size(), 1);
+}
+
 TEST_F(VeskViewTest, WideNavigationPanelStartsAtTheLeftAndScrolls)
 {
     CDlgFile design;

@@ -125,6 +125,14 @@ public:
 
     bool isOpen() const override { return db_ != nullptr; }
 
+    // The file was replaced, moved away or could not be read or written: a
+    // connection keeps reading the old file's bytes, or refuses every write.
+    bool connectionLost() const override
+    {
+        int moved = 0;
+        return db_ && (lost_ || (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved));
+    }
+
     bool execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
                  int64_t *affected, Error *error) override
     {
@@ -562,6 +570,10 @@ private:
         if ((rc & 0xff) == SQLITE_INTERRUPT && timeoutMs_ > 0 && Clock::now() > deadline_)
             return fail(error, hr::kTimeout, kSource,
                         QStringLiteral("语句执行超过%1毫秒,已停止").arg(timeoutMs_));
+        const int extended = sqlite3_extended_errcode(db_);
+        const int primary = extended & 0xff;
+        if (primary == SQLITE_IOERR || primary == SQLITE_NOTADB || extended == SQLITE_READONLY_DBMOVED)
+            lost_ = true;
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
         return fail(error, codeForSqlite(rc, message), kSource, message);
     }
@@ -660,6 +672,7 @@ private:
     sqlite::StatementCache statements_;
     bool uncacheable_ = false; // the statement being prepared must not be kept
     bool wrote_ = false;       // a statement since the flag was cleared was not read-only
+    bool lost_ = false;        // the file failed to read or write (see connectionLost)
     AfterRead afterRead_;
     std::chrono::steady_clock::time_point busySince_;
     TableFacts facts_;

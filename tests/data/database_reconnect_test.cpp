@@ -1,0 +1,204 @@
+// A client on its own database when the database goes away and comes back: the
+// PostgreSQL server of a cluster of the test's own, stopped and started again,
+// and an SQLite file moved away or replaced by another. The request that meets
+// the break fails saying so (a login too, never as a wrong password), the
+// requests while it lasts fail at once, and once the database is back the next
+// request after a short pause finds it again; nothing is written half.
+#include "core/get_data.h"
+#include "core/login_state.h"
+#include "core/request_command.h"
+#include "core/send_data.h"
+#include "data/ado_recordset.h"
+#include "data/data_service.h"
+#include "data/new_database.h"
+#include "data/system_schema.h"
+#include "platform/db/connection.h"
+#include "support/private_cluster.h"
+#include "support/request_records.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vesk::test::AdministratorLogin;
+using vesk::test::RequestRecord;
+
+const QString kBroken = QStringLiteral("与数据库的连接已断开");
+
+std::unique_ptr<CGetData> Send(CDataService &service, const CSendData &request)
+{
+    CSendData copy;
+    copy.CopyFrom(request);
+    return service.ExecuteLocalRequest(copy);
+}
+
+CSendData Insert(const QString &name)
+{
+    CSendData r = RequestRecord(RequestCommand::InsertRow);
+    r.TableName = QStringLiteral("goods");
+    r.KeyField = QStringLiteral("ID");
+    r.XmlData = QStringLiteral("<Contents><ITEM KEY=\"Name\">%1</ITEM></Contents>").arg(name);
+    return r;
+}
+
+CSendData CountGoods()
+{
+    return RequestRecord(RequestCommand::Query, QStringLiteral("select Name from goods order by Name"));
+}
+
+// The rows a query reply holds (0 or less when none).
+int Rows(const CGetData &reply)
+{
+    return reply.ResultXml.count(QStringLiteral("<ROW>"));
+}
+
+// Repeats the request until it succeeds; the reply that did, or the last one.
+std::unique_ptr<CGetData> UntilAnswered(CDataService &service, const CSendData &request,
+                                        std::chrono::milliseconds within)
+{
+    const auto end = std::chrono::steady_clock::now() + within;
+    std::unique_ptr<CGetData> reply = Send(service, request);
+    while (reply->Status != 1 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+        reply = Send(service, request);
+    }
+    return reply;
+}
+
+// Longer than any pause between two attempts to open a broken connection.
+const auto kRecovery = platform::db::Connection::kLongestRetryPause + 3s;
+
+TEST(DatabaseReconnectTest, AClientOnItsOwnPostgresDatabaseIsBackWhenTheServerIs)
+{
+    VESK_REQUIRE_POSTGRES();
+    vesk::test::PrivateCluster cluster;
+    ASSERT_TRUE(cluster.error().isEmpty()) << qPrintable(cluster.error());
+    {
+        CADOConnection admin;
+        ASSERT_TRUE(admin.Open(cluster.connectionString(QStringLiteral("postgres")))) << qPrintable(admin.GetLastErrorText());
+        ASSERT_TRUE(admin.Execute(QStringLiteral("create database vesk_back")));
+    }
+    SetLoginState(LoginState());
+    CDataService service;
+    ASSERT_TRUE(service.m_MainConnection.Open(cluster.connectionString(QStringLiteral("vesk_back"))))
+        << qPrintable(service.m_MainConnection.GetLastErrorText());
+    ASSERT_TRUE(CreateSystemTables(service.m_MainConnection)) << qPrintable(service.m_MainConnection.GetLastErrorText());
+    ASSERT_TRUE(service.m_MainConnection.Execute(QStringLiteral("create table goods(ID serial primary key, Name varchar(20))")));
+    ASSERT_EQ(Send(service, AdministratorLogin())->Status, 1);
+    ASSERT_EQ(Send(service, Insert(QStringLiteral("茶")))->Status, 1);
+
+    ASSERT_TRUE(cluster.stop());
+    // The request that meets the break, and those while it lasts, say what happened.
+    const auto met = Send(service, CountGoods());
+    EXPECT_EQ(met->Status, 0);
+    EXPECT_TRUE(met->Message.contains(kBroken)) << qPrintable(met->Message);
+    const auto write = Send(service, Insert(QStringLiteral("酒")));
+    EXPECT_NE(write->Status, 1);
+    // A login is refused with the database's words: no wrong password.
+    const auto login = Send(service, AdministratorLogin());
+    EXPECT_EQ(login->Status, 0);
+    EXPECT_TRUE(login->Message.contains(kBroken)) << qPrintable(login->Message);
+
+    ASSERT_TRUE(cluster.start());
+    const auto back = UntilAnswered(service, CountGoods(), kRecovery);
+    ASSERT_EQ(back->Status, 1) << qPrintable(back->Message);
+    EXPECT_EQ(Rows(*back), 1); // the write made while it was down is not there, nor half there
+    EXPECT_EQ(Send(service, AdministratorLogin())->Status, 1);
+    EXPECT_EQ(Send(service, Insert(QStringLiteral("酒")))->Status, 1);
+    EXPECT_EQ(Rows(*Send(service, CountGoods())), 2);
+
+    // A write transaction that meets the break leaves nothing behind.
+    ASSERT_TRUE(service.m_MainConnection.BeginTrans());
+    ASSERT_TRUE(service.m_MainConnection.Execute(QStringLiteral("insert into goods(Name) values('米')")));
+    ASSERT_TRUE(cluster.stop());
+    EXPECT_FALSE(service.m_MainConnection.Execute(QStringLiteral("insert into goods(Name) values('面')")));
+    EXPECT_FALSE(service.m_MainConnection.CommitTrans());
+    service.m_MainConnection.RollbackTrans();
+    EXPECT_TRUE(service.m_MainConnection.GetLastErrorText().contains(kBroken))
+        << qPrintable(service.m_MainConnection.GetLastErrorText());
+    ASSERT_TRUE(cluster.start());
+    const auto after = UntilAnswered(service, CountGoods(), kRecovery);
+    ASSERT_EQ(after->Status, 1) << qPrintable(after->Message);
+    EXPECT_EQ(Rows(*after), 2);
+    service.m_MainConnection.Close();
+}
+
+// The file of the database moved away and back, or replaced by another copy
+// (a restore): a connection would go on reading the old file, or refuse every
+// write for good. Here the next request reads the file at the path, in either
+// journal mode.
+TEST(DatabaseReconnectTest, AnSqliteFileThatWentAndCameBackOrWasReplacedIsReadAgain)
+{
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "write-ahead log" : "rollback journal");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("vesk.db"));
+        QString problem;
+        ASSERT_TRUE(CreateSystemDatabaseFile(file, &problem)) << qPrintable(problem);
+        SetLoginState(LoginState());
+        CDataService service;
+        ASSERT_TRUE(service.m_MainConnection.Open(FileConnectionString(file)));
+        ASSERT_TRUE(service.m_MainConnection.Execute(
+            QStringLiteral("create table goods(ID integer primary key autoincrement, Name varchar(20))")));
+        if (wal) {
+            ASSERT_TRUE(service.m_MainConnection.Execute(QStringLiteral("pragma journal_mode=wal")));
+        }
+        ASSERT_EQ(Send(service, Insert(QStringLiteral("茶")))->Status, 1);
+
+        // Moved away: not there to read; back: read again.
+        const QString away = dir.filePath(QStringLiteral("away.db"));
+        ASSERT_TRUE(QFile::rename(file, away));
+        const auto gone = Send(service, Insert(QStringLiteral("酒")));
+        EXPECT_NE(gone->Status, 1);
+        EXPECT_NE(Send(service, CountGoods())->Status, 1);
+        ASSERT_TRUE(QFile::rename(away, file));
+        const auto back = UntilAnswered(service, CountGoods(), kRecovery);
+        ASSERT_EQ(back->Status, 1) << qPrintable(back->Message);
+        EXPECT_EQ(Rows(*back), 1);
+
+        // Replaced by a copy that holds another row: the copy is what is read and
+        // written. (A file in write-ahead logging keeps its log beside the path,
+        // where the copy would take it for its own: such a file is replaced only
+        // with every connection closed.)
+        if (wal) {
+            service.m_MainConnection.Close();
+            continue;
+        }
+        {
+            CADOConnection other;
+            const QString copy = dir.filePath(QStringLiteral("copy.db"));
+            ASSERT_TRUE(other.Open(FileConnectionString(file)));
+            ASSERT_TRUE(other.Execute(QStringLiteral("vacuum into '%1'").arg(copy)));
+            other.Close();
+            ASSERT_TRUE(other.Open(FileConnectionString(copy)));
+            ASSERT_TRUE(other.Execute(QStringLiteral("insert into goods(Name) values('米')")));
+            other.Close();
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QFile::rename(copy, file));
+        }
+        EXPECT_EQ(Send(service, Insert(QStringLiteral("面")))->Status, 1);
+        const auto replaced = Send(service, CountGoods());
+        ASSERT_EQ(replaced->Status, 1) << qPrintable(replaced->Message);
+        EXPECT_EQ(Rows(*replaced), 3);
+        {
+            CADOConnection check;
+            ASSERT_TRUE(check.Open(FileConnectionString(file)));
+            CADORecordset rs(check);
+            ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select count(*) from goods where Name='面'")));
+            EXPECT_EQ(rs.GetFieldTextAt(0, 6, 1), QStringLiteral("1"));
+        }
+        service.m_MainConnection.Close();
+    }
+}
+
+} // namespace
