@@ -5,21 +5,9 @@ set(VESK_UNITY_ALONE
   controls/message_queue.cpp
   controls/wb_button.cpp
   controls/word_shift.cpp
-  core/md5_digest.cpp
-  core/word_substitution.cpp
-  core/xml_stream_writer.cpp
-  data/backup_restore.cpp
-  data/local_engines.cpp
-  data/model_node_requests.cpp
-  data/request_rights.cpp
-  data/startup_connection.cpp
-  designer/editors/out_word_par.cpp
-  designer/grid/grid_companion_dialogs.cpp
   designer/properties/edit_property.cpp
   designer/properties/icon_grid_property.cpp
   designer/properties/panel_property.cpp
-  designer/properties/tree_property.cpp
-  designer/save_design.cpp
   platform/db/postgres/postgres_driver.cpp
   platform/db/postgres/postgres_statement.cpp
   platform/db/row_filter.cpp
@@ -33,7 +21,6 @@ set(VESK_UNITY_ALONE
   rights/design_cache.cpp
   runtime/panel_html_export.cpp
   runtime/send_control_messages.cpp
-  runtime/socket_reply.cpp
   shell/node_icons.cpp
   shell/panel_dialog.cpp
   shell/report_designer_entry.cpp

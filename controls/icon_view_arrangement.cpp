@@ -12,6 +12,7 @@
 #include "core/send_data.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
+#include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 #include "rights/session_info.h"
 
@@ -21,16 +22,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSaveFile>
-
-namespace {
-
-// ADO types of number columns.
-bool IsNumberType(int type)
-{
-    return (type >= 2 && type <= 6) || (type >= 16 && type <= 21) || type == 131;
-}
-
-} // namespace
 
 std::unique_ptr<QMenu> CIconView::ArrangementMenu()
 {
@@ -94,7 +85,7 @@ QString CIconView::KeyLiteral(const QString &key) const
     for (const auto &[name, columnType] : Columns)
         if (name == KeyColumn)
             type = columnType;
-    if ((type == 0 || IsNumberType(type)) && IsPlainNumber(key))
+    if ((type == 0 || platform::db::ado::IsNumberType(type)) && IsPlainNumber(key))
         return key;
     return SqlQuoted(key);
 }

@@ -1,5 +1,7 @@
 #include "core/des_cipher.h"
 
+#include <bit>
+
 namespace {
 
 // Tables of the standard; bit 1 is the most significant bit of byte 0.
@@ -67,9 +69,6 @@ constexpr std::uint8_t SBoxes[8][4][16] = {
      {2, 1, 14, 7, 4, 10, 8, 13, 15, 12, 9, 0, 3, 5, 6, 11}},
 };
 
-constexpr std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-constexpr std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
 // Both halves are kept rotated left by one bit during the rounds, so that each
 // S-box's six expanded input bits are one aligned group of a (rotated) half.
 struct Tables {
@@ -92,7 +91,7 @@ constexpr Tables makeTables()
             for (int i = 0; i < 32; ++i)
                 if (s & (std::uint32_t(1) << (32 - PermutationP[i])))
                     p |= std::uint32_t(1) << (31 - i);
-            t.sp[j][v] = rotl(p, 1);
+            t.sp[j][v] = std::rotl(p, 1);
         }
     }
     int inverse[64] = {};
@@ -127,7 +126,7 @@ std::uint64_t permute(const std::uint64_t (&table)[8][256], std::uint64_t x)
 
 inline std::uint32_t roundFunction(std::uint32_t r, std::uint32_t k135, std::uint32_t k246)
 {
-    std::uint32_t w = rotr(r, 4) ^ k135;
+    std::uint32_t w = std::rotr(r, 4) ^ k135;
     std::uint32_t f = T.sp[0][(w >> 24) & 63] | T.sp[2][(w >> 16) & 63]
                       | T.sp[4][(w >> 8) & 63] | T.sp[6][w & 63];
     w = r ^ k246;
@@ -177,13 +176,13 @@ void DesEcb(std::size_t count, const std::uint8_t *input, const DesSchedule &sch
         for (int i = 0; i < 8; ++i)
             x = x << 8 | input[i];
         x = permute(T.initial, x);
-        std::uint32_t l = rotl(std::uint32_t(x >> 32), 1);
-        std::uint32_t r = rotl(std::uint32_t(x), 1);
+        std::uint32_t l = std::rotl(std::uint32_t(x >> 32), 1);
+        std::uint32_t r = std::rotl(std::uint32_t(x), 1);
         for (int round = 0; round < 16; round += 2) {
             l ^= roundFunction(r, k[2 * round], k[2 * round + 1]);
             r ^= roundFunction(l, k[2 * round + 2], k[2 * round + 3]);
         }
-        x = std::uint64_t(rotr(r, 1)) << 32 | rotr(l, 1);
+        x = std::uint64_t(std::rotr(r, 1)) << 32 | std::rotr(l, 1);
         x = permute(T.final, x);
         for (int i = 7; i >= 0; --i, x >>= 8)
             output[i] = std::uint8_t(x);

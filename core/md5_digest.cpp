@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -19,8 +20,6 @@ constexpr std::uint32_t K[64] = {
 };
 
 constexpr int Shift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
-constexpr std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 std::uint32_t load32(const std::uint8_t *p)
 {
@@ -59,7 +58,7 @@ void CMD5Digest::transform(const std::uint8_t *block)
         const std::uint32_t t = d;
         d = c;
         c = b;
-        b = b + rotl(a + f + K[i] + x[g], Shift[i / 16][i % 4]);
+        b = b + std::rotl(a + f + K[i] + x[g], Shift[i / 16][i % 4]);
         a = t;
     };
 #pragma GCC unroll 16

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool delimiterAt(const QString &text, qsizetype index)
-{
-    return index < 0 || index >= text.size() || IsWordDelimiter(text.at(index));
-}
-
 // A value that stays inside whatever comment it stands in: no line break can
 // end a line comment, no "*/" a block comment, no "/*" open another one.
 QString inertInComment(const QString &value)
@@ -125,7 +120,7 @@ bool replaceParam(QString &text, const QString &word, const QString &value, Para
     bool allFitted = true;
     qsizetype at = text.indexOf(word);
     while (at >= 0) {
-        if (wholeWord && (!delimiterAt(text, at - 1) || !delimiterAt(text, at + word.size()))) {
+        if (wholeWord && !StandsAsWholeWord(text, at, word.size())) {
             at = text.indexOf(word, at + word.size());
             continue;
         }

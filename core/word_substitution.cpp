@@ -14,15 +14,15 @@ bool IsWordDelimiter(QChar unit)
     return (u >= 0x5B && u <= 0x5E) || u == 0x60;
 }
 
-namespace {
-
-// Before the text and after it count as delimiters.
-bool delimiterAt(const QString &text, qsizetype index)
+bool StandsAsWholeWord(const QString &text, qsizetype at, qsizetype length)
 {
-    if (index < 0 || index >= text.size())
-        return true;
-    return IsWordDelimiter(text.at(index));
+    const auto delimiterAt = [&](qsizetype index) {
+        return index < 0 || index >= text.size() || IsWordDelimiter(text.at(index));
+    };
+    return delimiterAt(at - 1) && delimiterAt(at + length);
 }
+
+namespace {
 
 QString collectNames(const QString &text, QChar marker)
 {
@@ -65,7 +65,7 @@ bool ContainsWord(const QString &text, const QString &word)
     const qsizetype at = text.indexOf(word);
     if (at < 0)
         return false;
-    return delimiterAt(text, at - 1) && delimiterAt(text, at + word.size());
+    return StandsAsWholeWord(text, at, word.size());
 }
 
 int ReplaceWord(QString &text, const QString &word, const QString &replacement, int start)
@@ -75,7 +75,7 @@ int ReplaceWord(QString &text, const QString &word, const QString &replacement, 
     int replaced = 0;
     qsizetype at = text.indexOf(word, start);
     while (at >= 0) {
-        if (delimiterAt(text, at - 1) && delimiterAt(text, at + word.size())) {
+        if (StandsAsWholeWord(text, at, word.size())) {
             text.replace(at, word.size(), replacement);
             replaced = 1;
             at = text.indexOf(word, at + replacement.size());

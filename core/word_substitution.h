@@ -10,6 +10,10 @@
 // nor is any character from 'a' upwards (Chinese characters included).
 bool IsWordDelimiter(QChar unit);
 
+// Whether the length units at `at` stand as a whole word: a delimiter, or the
+// text's end, on either side.
+bool StandsAsWholeWord(const QString &text, qsizetype at, qsizetype length);
+
 // Whether the first occurrence of word in text stands as a whole word.
 bool ContainsWord(const QString &text, const QString &word);
 

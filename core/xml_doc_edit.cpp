@@ -8,12 +8,6 @@
 
 using namespace xmlchars;
 
-namespace {
-
-constexpr QStringView kLineBreak = u"\r\n";
-
-} // namespace
-
 void CXmlDoc::LinkElement(int entry, int parent, int before)
 {
     ElementEntry &e = index_[entry];
@@ -97,10 +91,10 @@ bool CXmlDoc::AddElement(const QString &name, const QString &text, int flags)
         // <parent/> opens up: its '/' becomes '>' and its end tag follows the new element.
         const QStringView parentName = TagNameAt(parent);
         if (breaks)
-            piece += kLineBreak;
+            piece += kXmlLineBreak;
         elementAt = appendElement();
         if (breaks)
-            piece += kLineBreak;
+            piece += kXmlLineBreak;
         piece += u"</";
         piece += parentName;
         const int slash = p.start + p.startTagLength - 2;
@@ -112,10 +106,10 @@ bool CXmlDoc::AddElement(const QString &name, const QString &text, int flags)
     } else if (parent != 0 && p.endTagLength > 0 && p.length == p.startTagLength + p.endTagLength) {
         point = p.start + p.startTagLength;
         if (breaks)
-            piece += kLineBreak;
+            piece += kXmlLineBreak;
         elementAt = appendElement();
         if (breaks)
-            piece += kLineBreak;
+            piece += kXmlLineBreak;
     } else {
         if (before != 0)
             point = index_[before].start + index_[before].length;
@@ -133,7 +127,7 @@ bool CXmlDoc::AddElement(const QString &name, const QString &text, int flags)
         }
         elementAt = appendElement();
         if (breaks)
-            piece += kLineBreak;
+            piece += kXmlLineBreak;
     }
 
     text_.insert(point, piece);

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+// The line break the program's documents put between elements.
+inline constexpr QStringView kXmlLineBreak = u"\r\n";
 
 // Element text escapes < & >; attribute values also ' and ".
 void XmlAppendEscaped(QString &out, QStringView text, bool attribute);

@@ -2,10 +2,6 @@
 
 #include "core/xml_escape.h"
 
-namespace {
-constexpr QStringView kLineBreak = u"\r\n";
-}
-
 XmlStreamWriter::XmlStreamWriter(const QString &root)
 {
     text_ += u'<';
@@ -18,7 +14,7 @@ void XmlStreamWriter::OpenContent()
     Open &parent = open_.back();
     if (!parent.hasContent) {
         text_ += u'>';
-        text_ += kLineBreak;
+        text_ += kXmlLineBreak;
         parent.hasContent = true;
     }
 }
@@ -43,7 +39,7 @@ void XmlStreamWriter::EndElement()
     } else {
         text_ += u"/>";
     }
-    text_ += kLineBreak;
+    text_ += kXmlLineBreak;
     open_.pop_back();
 }
 
@@ -56,7 +52,7 @@ void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView
 {
     OpenContent();
     XmlAppendElement(text_, name, text, attribute, value);
-    text_ += kLineBreak;
+    text_ += kXmlLineBreak;
 }
 
 QString XmlStreamWriter::Finish()

@@ -4,6 +4,7 @@
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
 #include "data/connection_strings.h"
+#include "data/data_dialog.h"
 #include "data/data_link_dialog.h"
 #include "data/data_link_file.h"
 #include "data/database_files.h"
@@ -11,18 +12,12 @@
 #include "data/startup_connection.h"
 #include "platform/db/database_copy.h"
 #include "platform/db/init_string.h"
-#include "platform/message_box.h"
 #include "platform/shell_open.h"
 
 namespace {
 
 const QString kAttachFailed = QStringLiteral("附加数据库失败,你可以重新启动程序测试");
 const QString kConnectFailed = QStringLiteral("连接数据库失败,你可以重新启动程序");
-
-void tell(QWidget *parent, const QString &text)
-{
-    platform::messageBox(parent, text, QStringLiteral("提示"), platform::MB_OK);
-}
 
 QString quoted(const QString &text)
 {
@@ -78,7 +73,7 @@ int ensureAttached(QWidget *parent, CADOConnection &master, const QString &attac
 {
     bool exists = false;
     if (!lookUpDatabase(master, attached, &exists, nullptr)) {
-        tell(parent, kConnectFailed);
+        ShowNotice(parent, kConnectFailed);
         return 0;
     }
     if (!exists) {
@@ -89,7 +84,7 @@ int ensureAttached(QWidget *parent, CADOConnection &master, const QString &attac
             return 0;
         }
         if (!attachDump(master, attached, shipped.DataFile)) {
-            tell(parent, kAttachFailed);
+            ShowNotice(parent, kAttachFailed);
             return 0;
         }
     }
@@ -118,7 +113,7 @@ bool databaseListed(CADOConnection &master, const QString &database, bool *found
 
 int complainAboutDataLink(QWidget *parent, const QString &text)
 {
-    tell(parent, text);
+    ShowNotice(parent, text);
     platform::shellOpen(DataLinkFilePath());
     return 0;
 }
@@ -152,12 +147,12 @@ int AttachDatabase(QWidget *parent, CADOConnection &master, const QString &datab
     bool exists = false;
     QString file;
     if (!lookUpDatabase(master, database, &exists, &file)) {
-        tell(parent, QStringLiteral("未能打开数据库查询,你可以重新启动程序再试"));
+        ShowNotice(parent, QStringLiteral("未能打开数据库查询,你可以重新启动程序再试"));
         return 0;
     }
     if (!exists) {
         if (!attachDump(master, database, dataFile)) {
-            tell(parent, kAttachFailed);
+            ShowNotice(parent, kAttachFailed);
             return 0;
         }
         RecordAttachedDatabase(database, loginKind, password, user, server);
@@ -176,7 +171,7 @@ int AttachDatabase(QWidget *parent, CADOConnection &master, const QString &datab
             return 1;
         }
     }
-    tell(parent, kAttachFailed);
+    ShowNotice(parent, kAttachFailed);
     return 0;
 }
 
@@ -219,7 +214,7 @@ int CheckAttachedDatabase(QWidget *parent, const QString &connectionString, cons
     if (server == QLatin1String("(local)"))
         return PromptMasterLogin(parent, server, attached);
     if (!master.Open(masterString(PasswordLogin, BuiltInAdminUser(), BuiltInAdminPassword(), server))) {
-        tell(parent, QStringLiteral("未能连接到数据库,请联系岚川软件获得技术支持"));
+        ShowNotice(parent, QStringLiteral("未能连接到数据库,请联系岚川软件获得技术支持"));
         return 0;
     }
     return ensureAttached(parent, master, attached, server, PasswordLogin, BuiltInAdminUser(), BuiltInAdminPassword(),
@@ -243,10 +238,10 @@ int VerifyDatabase(QWidget *parent, const QString &connectionString)
             return verifyOn(parent, master, parts.Database, true, IntegratedLogin, QString(), QString(), parts.Server);
         }
         if (engines.ServiceEngineInstalled()) {
-            tell(parent, QStringLiteral("将要启动SQL Server 2000,请在数据库服务启动后再启动本软件"));
+            ShowNotice(parent, QStringLiteral("将要启动SQL Server 2000,请在数据库服务启动后再启动本软件"));
             engines.StartServiceEngine();
         } else {
-            tell(parent, QStringLiteral("你没有安装SQL Server 2000,请与岚川软件联系以获得帮助"));
+            ShowNotice(parent, QStringLiteral("你没有安装SQL Server 2000,请与岚川软件联系以获得帮助"));
         }
         return 0;
     }
@@ -260,10 +255,10 @@ int VerifyDatabase(QWidget *parent, const QString &connectionString)
                             parts.Server);
         }
         if (engines.PackagedEngineInstalled()) {
-            tell(parent, QStringLiteral("将先启动Dorvex数据库引擎,请在数据库引擎启动后再启动本软件"));
+            ShowNotice(parent, QStringLiteral("将先启动Dorvex数据库引擎,请在数据库引擎启动后再启动本软件"));
             engines.StartPackagedEngine();
         } else {
-            tell(parent, QStringLiteral("你没有安装Dorvex数据库引擎,点确定马上下载"));
+            ShowNotice(parent, QStringLiteral("你没有安装Dorvex数据库引擎,点确定马上下载"));
             PromptEngineDownload(parent);
         }
         return 0;

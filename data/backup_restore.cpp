@@ -18,11 +18,6 @@
 
 namespace {
 
-void tell(QWidget *parent, const QString &text)
-{
-    platform::messageBox(parent, text, ApplicationTitle(), platform::MB_OK);
-}
-
 // The failure's own words below the message, so the user sees what failed.
 QString withReason(const QString &message, const QString &reason)
 {
@@ -87,10 +82,10 @@ bool BackupJetDatabase(QWidget *parent, CDbHolder &holder, const QString &target
     const QString path = targetOrToday(target, 0);
     platform::db::Error error;
     if (!source.isEmpty() && platform::db::copySqliteDatabase(source, path, &error)) {
-        tell(parent, QStringLiteral("备份成功完成!"));
+        ShowTitledNotice(parent, QStringLiteral("备份成功完成!"));
         return true;
     }
-    tell(parent, withReason(QStringLiteral("备份失败.原文件位置:%1,目标文件位置:%2").arg(source, path), error.description));
+    ShowTitledNotice(parent, withReason(QStringLiteral("备份失败.原文件位置:%1,目标文件位置:%2").arg(source, path), error.description));
     return false;
 }
 
@@ -99,7 +94,7 @@ bool BackupSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &target
     const QString path = targetOrToday(target, 1);
     const QString name = GetCurrentDatabaseName(holder);
     if (name.isEmpty()) {
-        tell(parent, QStringLiteral("获取数据库名称失败!"));
+        ShowTitledNotice(parent, QStringLiteral("获取数据库名称失败!"));
         return false;
     }
     platform::db::ConnectionParams params;
@@ -107,11 +102,11 @@ bool BackupSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &target
     if (connectionParamsOf(holder, &params)) {
         params.database = name;
         if (platform::db::dumpPostgresDatabase(params, path, &error)) {
-            tell(parent, QStringLiteral("备份成功完成!"));
+            ShowTitledNotice(parent, QStringLiteral("备份成功完成!"));
             return true;
         }
     }
-    tell(parent, withReason(QStringLiteral("备份失败!"), error.description));
+    ShowTitledNotice(parent, withReason(QStringLiteral("备份失败!"), error.description));
     return false;
 }
 
@@ -130,14 +125,14 @@ bool RestoreJetDatabase(QWidget *parent, CDbHolder &holder, const QString &backu
     platform::db::Error error;
     if (!platform::db::connectionParams(connectionString, QString(), QString(), &params, &error)
         || params.engine != platform::db::Engine::Sqlite) {
-        tell(parent, withReason(QStringLiteral("恢复数据库失败"), error.description));
+        ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), error.description));
         return false;
     }
     // The backup is checked and copied beside the database first; only a complete
     // copy takes the database's place, in one rename.
     const QString staged = params.sqlitePath + QStringLiteral(".restoring");
     if (!platform::db::copySqliteDatabase(backup, staged, &error)) {
-        tell(parent, withReason(QStringLiteral("恢复数据库失败"), error.description));
+        ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), error.description));
         return false;
     }
     holder.Connection().Close();
@@ -147,7 +142,7 @@ bool RestoreJetDatabase(QWidget *parent, CDbHolder &holder, const QString &backu
         QFile::remove(staged);
     const bool reopened = holder.Connection().OpenFromUdl(DataLinkFilePath());
     if (!replaced || !reopened) {
-        tell(parent, withReason(QStringLiteral("恢复数据库失败"), holder.Connection().GetLastErrorText()));
+        ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), holder.Connection().GetLastErrorText()));
         return false;
     }
     return true;
@@ -158,14 +153,14 @@ bool RestoreSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &backu
     const QString name = GetCurrentDatabaseName(holder);
     platform::db::ConnectionParams params;
     if (name.isEmpty() || !connectionParamsOf(holder, &params)) {
-        tell(parent, QStringLiteral("获取数据库名称失败!"));
+        ShowTitledNotice(parent, QStringLiteral("获取数据库名称失败!"));
         return false;
     }
     // The dump is restored into a database of its own first; only a complete
     // restore takes the name of the current one.
     CADOConnection master;
     if (!master.Open(ReplaceCatalog(holder.Connection().GetConnectionString(), MasterDatabaseName()))) {
-        tell(parent, withReason(QStringLiteral("恢复数据库失败"), master.GetLastErrorText()));
+        ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), master.GetLastErrorText()));
         return false;
     }
     const auto ident = [&](const QString &n) { return master.GetConnection()->quoteIdentifier(n); };
@@ -178,7 +173,7 @@ bool RestoreSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &backu
         || !platform::db::restorePostgresDatabase(params, backup, &error)) {
         const QString reason = error.isSet() ? error.description : master.GetLastErrorText();
         master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(staged)));
-        tell(parent, withReason(QStringLiteral("恢复数据库失败"), reason));
+        ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), reason));
         return false;
     }
 
@@ -196,7 +191,7 @@ bool RestoreSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &backu
     const QString reason = ok ? QString() : master.GetLastErrorText();
     master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(ok ? replaced : staged)));
     master.Close();
-    tell(parent, ok ? QStringLiteral("成功恢复数据库") : withReason(QStringLiteral("恢复数据库失败"), reason));
+    ShowTitledNotice(parent, ok ? QStringLiteral("成功恢复数据库") : withReason(QStringLiteral("恢复数据库失败"), reason));
     ConnectAtStartup(parent, holder);
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "data/data_dialog.h"
 
 #include "platform/dialog_layout.h"
+#include "platform/message_box.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -45,6 +46,22 @@ void DataDialog::AddStatic(const QString &text, const QRect &dialogUnits, int id
 QString ApplicationTitle()
 {
     return QGuiApplication::applicationDisplayName();
+}
+
+void ShowNotice(QWidget *parent, const QString &text)
+{
+    platform::messageBox(parent, text, QStringLiteral("提示"), platform::MB_OK);
+}
+
+void ShowTitledNotice(QWidget *parent, const QString &text)
+{
+    platform::messageBox(parent, text, ApplicationTitle(), platform::MB_OK);
+}
+
+bool AskToSaveChanges(QWidget *parent)
+{
+    return platform::messageBox(parent, QStringLiteral("数据已更改,需要保存吗"), QStringLiteral("警告"), platform::MB_YESNO)
+           == platform::IDYES;
 }
 
 void StyleResultList(QTableWidget *list)

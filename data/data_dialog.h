@@ -42,6 +42,14 @@ void StyleResultList(QTableWidget *list);
 // The caption of the dialogs' own message boxes: the application's title.
 QString ApplicationTitle();
 
+// A notice with an OK button under "提示", the caption most notices carry.
+void ShowNotice(QWidget *parent, const QString &text);
+// A notice with an OK button under the application's title.
+void ShowTitledNotice(QWidget *parent, const QString &text);
+
+// The question a design window asks when it closes with changes; true for "yes".
+bool AskToSaveChanges(QWidget *parent);
+
 // Control ids every dialog shares.
 constexpr int IDC_OK = 1;
 constexpr int IDC_CANCEL = 2;

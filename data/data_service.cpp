@@ -118,3 +118,23 @@ int ServiceDatabaseKind(const CDataService &service)
     const int kind = DatabaseKindOf(service.m_MainConnection.GetConnectionString());
     return kind >= 0 ? kind : DatabaseKind();
 }
+
+QString ServicePlaceholder(CDataService &service, int n)
+{
+    return service.m_MainConnection.GetConnection()->placeholder(n);
+}
+
+bool RunServiceStatement(CDataService &service, const QString &sql, const std::vector<platform::db::Value> &params,
+                         platform::db::RowSet *rows, int64_t *affected)
+{
+    platform::db::Error error;
+    bool produced = false;
+    int64_t count = 0;
+    if (!service.m_MainConnection.GetConnection()->execute(sql, params, rows, &produced, &count, &error)) {
+        service.m_MainConnection.ReportError(error);
+        return false;
+    }
+    if (affected)
+        *affected = count;
+    return true;
+}

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CGetData;
 class CSendData;
@@ -61,3 +62,11 @@ QString BuildFlowFlagList(CDataService &service, const QString &groupCode);
 // PostgreSQL): that of the service's own connection, which the application
 // server opens without the start-up connection; else the process-wide flag.
 int ServiceDatabaseKind(const CDataService &service);
+
+// The marker of bound value n (from 1) in the dialect of the main connection.
+QString ServicePlaceholder(CDataService &service, int n);
+
+// Runs a statement with bound values on the main connection; false after the
+// database's words are reported there.
+bool RunServiceStatement(CDataService &service, const QString &sql, const std::vector<platform::db::Value> &params,
+                         platform::db::RowSet *rows = nullptr, int64_t *affected = nullptr);

@@ -1,6 +1,6 @@
 #include "data/database_files.h"
 
-#include "platform/message_box.h"
+#include "data/data_dialog.h"
 #include "platform/program_folder.h"
 #include "platform/shell_open.h"
 
@@ -73,6 +73,6 @@ int FindDatabaseFiles(QWidget *, ShippedDatabase *found, QString *problem)
 
 void ShowAttachProblem(QWidget *parent, const QString &text)
 {
-    platform::messageBox(parent, text, QStringLiteral("提示"), platform::MB_OK);
+    ShowNotice(parent, text);
     platform::shellOpen(ShippedDatabaseFolder() + QLatin1Char('/'));
 }

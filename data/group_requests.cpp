@@ -15,31 +15,11 @@ using platform::db::Value;
 
 namespace {
 
-// Runs a bound statement of the transaction; false after reporting the
-// database's words.
-bool run(CDataService &service, const QString &sql, const std::vector<Value> &params, int64_t *affected = nullptr)
-{
-    Error error;
-    int64_t count = 0;
-    if (!service.m_MainConnection.GetConnection()->execute(sql, params, nullptr, nullptr, &count, &error)) {
-        service.m_MainConnection.ReportError(error);
-        return false;
-    }
-    if (affected)
-        *affected = count;
-    return true;
-}
-
-QString placeholder(CDataService &service, int n)
-{
-    return service.m_MainConnection.GetConnection()->placeholder(n);
-}
-
 // Rows of the subtree of a code: their code starts with it. The length is a
 // count the executor made, the code a bound value.
 QString subtreeCondition(CDataService &service, const QString &code)
 {
-    return QStringLiteral("substr(GroupLevel,1,%1)=%2").arg(code.toUcs4().size()).arg(placeholder(service, 1));
+    return QStringLiteral("substr(GroupLevel,1,%1)=%2").arg(code.toUcs4().size()).arg(ServicePlaceholder(service, 1));
 }
 
 // Runs the writes in one transaction; status 1 once it has committed, else the
@@ -76,9 +56,11 @@ void ExecuteDeleteGroup(CDataService &service, CSendData &request, CGetData &rep
     const QString where = QStringLiteral(" where ") + subtreeCondition(service, code);
     int64_t groups = 0;
     writeInTransaction(service, reply, [&] {
-        return run(service, QStringLiteral("delete from UserOption") + where, {Value::fromText(code)}, &groups)
-               && run(service, QStringLiteral("delete from UserFuction") + where, {Value::fromText(code)})
-               && run(service, QStringLiteral("delete from UserList") + where, {Value::fromText(code)});
+        return RunServiceStatement(service, QStringLiteral("delete from UserOption") + where, {Value::fromText(code)},
+                                   nullptr, &groups)
+               && RunServiceStatement(service, QStringLiteral("delete from UserFuction") + where,
+                                      {Value::fromText(code)})
+               && RunServiceStatement(service, QStringLiteral("delete from UserList") + where, {Value::fromText(code)});
     });
     if (reply.Status == ReplyStatus::Succeeded)
         reply.Number4 = qint32(groups);
@@ -91,22 +73,26 @@ void ExecuteInitialiseRights(CDataService &service, CSendData &request, CGetData
         return;
     }
     writeInTransaction(service, reply, [&] {
-        return run(service, QStringLiteral("delete from UserOption"), {})
-               && run(service, QStringLiteral("delete from UserList"), {})
-               && run(service, QStringLiteral("delete from UserFuction"), {})
-               && run(service,
-                      QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
-                                     "values('管理员组','00','0',1)"),
-                      {})
-               && run(service,
-                      QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('管理员','00',%1)")
-                          .arg(placeholder(service, 1)),
-                      {Value::fromText(request.Text6)})
-               && run(service,
-                      QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,NodeShow,"
-                                     "ReadOnly,NoAdd,NoDelete) select '管理员组','00',ID,ParentID,NodeName,NodeType,1,0,0,0 "
-                                     "from model where NodeType<=2 or NodeType=5"),
-                      {});
+        return RunServiceStatement(service, QStringLiteral("delete from UserOption"), {})
+               && RunServiceStatement(service, QStringLiteral("delete from UserList"), {})
+               && RunServiceStatement(service, QStringLiteral("delete from UserFuction"), {})
+               && RunServiceStatement(
+                   service,
+                   QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                                  "values('管理员组','00','0',1)"),
+                   {})
+               && RunServiceStatement(
+                   service,
+                   QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('管理员','00',%1)")
+                       .arg(ServicePlaceholder(service, 1)),
+                   {Value::fromText(request.Text6)})
+               && RunServiceStatement(
+                   service,
+                   QStringLiteral(
+                       "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,NodeShow,"
+                       "ReadOnly,NoAdd,NoDelete) select '管理员组','00',ID,ParentID,NodeName,NodeType,1,0,0,0 "
+                       "from model where NodeType<=2 or NodeType=5"),
+                   {});
     });
 }
 
@@ -118,19 +104,22 @@ void ExecuteRenameGroup(CDataService &service, CSendData &request, CGetData &rep
     }
     writeInTransaction(service, reply, [&] {
         int64_t renamed = 0;
-        if (!run(service,
-                 QStringLiteral("update UserOption set GroupName=%1 where AutoID=%2 and GroupLevel=%3")
-                     .arg(placeholder(service, 1), placeholder(service, 2), placeholder(service, 3)),
-                 {Value::fromText(request.Text6), Value::fromI4(request.Number1), Value::fromText(request.KeyValue)},
-                 &renamed))
+        if (!RunServiceStatement(
+                service,
+                QStringLiteral("update UserOption set GroupName=%1 where AutoID=%2 and GroupLevel=%3")
+                    .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2),
+                         ServicePlaceholder(service, 3)),
+                {Value::fromText(request.Text6), Value::fromI4(request.Number1), Value::fromText(request.KeyValue)},
+                nullptr, &renamed))
             return false;
         if (renamed < 1) {
             reply.Message = QStringLiteral("没有这个用户组");
             return false;
         }
-        return run(service,
-                   QStringLiteral("update UserFuction set GroupName=%1 where GroupLevel=%2 and GroupName=%3")
-                       .arg(placeholder(service, 1), placeholder(service, 2), placeholder(service, 3)),
-                   {Value::fromText(request.Text6), Value::fromText(request.KeyValue), Value::fromText(request.FileName)});
+        return RunServiceStatement(
+            service,
+            QStringLiteral("update UserFuction set GroupName=%1 where GroupLevel=%2 and GroupName=%3")
+                .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2), ServicePlaceholder(service, 3)),
+            {Value::fromText(request.Text6), Value::fromText(request.KeyValue), Value::fromText(request.FileName)});
     });
 }

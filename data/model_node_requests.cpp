@@ -50,34 +50,14 @@ platform::db::Connection &connectionOf(CDataService &service)
     return *service.m_MainConnection.GetConnection();
 }
 
-bool run(CDataService &service, const QString &sql, const std::vector<Value> &params, RowSet *rows = nullptr,
-         int64_t *affectedRows = nullptr)
-{
-    Error error;
-    bool produced = false;
-    int64_t affected = 0;
-    if (connectionOf(service).execute(sql, params, rows, &produced, &affected, &error)) {
-        if (affectedRows)
-            *affectedRows = affected;
-        return true;
-    }
-    service.m_MainConnection.ReportError(error);
-    return false;
-}
-
-QString placeholder(CDataService &service, int n)
-{
-    return connectionOf(service).placeholder(n);
-}
-
 // Other writers of the model table wait from here to the end of the
 // transaction. SQLite takes its write lock with the first write, even one that
 // changes no row; PostgreSQL locks the table itself.
 bool lockModelTable(CDataService &service)
 {
     if (ServiceDatabaseKind(service) == 1)
-        return run(service, QStringLiteral("lock table model in share row exclusive mode"), {});
-    return run(service, QStringLiteral("update model set ID=ID where 1=0"), {});
+        return RunServiceStatement(service, QStringLiteral("lock table model in share row exclusive mode"), {});
+    return RunServiceStatement(service, QStringLiteral("update model set ID=ID where 1=0"), {});
 }
 
 QString nowExpression(CDataService &service)
@@ -89,7 +69,7 @@ QString nowExpression(CDataService &service)
 // The transaction begun, the table locked, and what the write needs read under the lock.
 bool StartNodeWrite(CDataService &service, const NodeTransaction &transaction, const QString &sql, RowSet *rows)
 {
-    return transaction.begun() && lockModelTable(service) && run(service, sql, {}, rows);
+    return transaction.begun() && lockModelTable(service) && RunServiceStatement(service, sql, {}, rows);
 }
 
 } // namespace
@@ -113,10 +93,12 @@ void ExecuteInsertModelNode(CDataService &service, CSendData &request, CGetData 
         return;
     }
     const int newId = int(highest) + 1;
-    const QString insert = QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ModifyTime) values(%1,%2,%3,0,%4)")
-                               .arg(placeholder(service, 1), placeholder(service, 2), placeholder(service, 3),
-                                    nowExpression(service));
-    if (!run(service, insert, {Value::fromI4(newId), Value::fromI4(parentId), Value::fromText(request.KeyValue)})
+    const QString insert =
+        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ModifyTime) values(%1,%2,%3,0,%4)")
+            .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2), ServicePlaceholder(service, 3),
+                 nowExpression(service));
+    if (!RunServiceStatement(service, insert,
+                             {Value::fromI4(newId), Value::fromI4(parentId), Value::fromText(request.KeyValue)})
         || !transaction.commit()) {
         reply.Message = LastDatabaseError();
         return;
@@ -189,11 +171,12 @@ void ExecuteDeleteGridRules(CDataService &service, CSendData &request, CGetData 
     }
     int deleted = 0;
     for (const char *table : {"TheTrigger", "SQLCal"}) {
-        const QString sql = QStringLiteral("delete from %1 where ID=%2 and CtrlName=%3")
-                                .arg(QLatin1String(table), placeholder(service, 1), placeholder(service, 2));
+        const QString sql =
+            QStringLiteral("delete from %1 where ID=%2 and CtrlName=%3")
+                .arg(QLatin1String(table), ServicePlaceholder(service, 1), ServicePlaceholder(service, 2));
         int64_t affected = 0;
-        if (!run(service, sql, {Value::fromI4(request.Number1), Value::fromText(request.KeyValue)}, nullptr,
-                 &affected)) {
+        if (!RunServiceStatement(service, sql, {Value::fromI4(request.Number1), Value::fromText(request.KeyValue)},
+                                 nullptr, &affected)) {
             reply.Message = LastDatabaseError();
             return;
         }

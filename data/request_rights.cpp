@@ -25,11 +25,6 @@ bool ownRows(CDataService &service, const QString &sql, const std::vector<Value>
     return service.m_MainConnection.GetConnection()->execute(sql, params, rows, &produced, nullptr, &error) && produced;
 }
 
-QString placeholder(CDataService &service, int n)
-{
-    return service.m_MainConnection.GetConnection()->placeholder(n);
-}
-
 bool isSet(const Value &value)
 {
     return !value.isNull() && !value.isEmpty() && value.toDouble() != 0;
@@ -51,7 +46,7 @@ RequestRights ReadRequestRights(CDataService &service, const LoginState &login, 
     const QString sql = QStringLiteral("select UserList.GroupLevel, UserOption.MayDesign from UserList left join "
                                        "UserOption on UserOption.GroupLevel = UserList.GroupLevel "
                                        "where UserList.UserName = %1")
-                            .arg(placeholder(service, 1));
+                            .arg(ServicePlaceholder(service, 1));
     if (!ownRows(service, sql, {Value::fromText(login.UserName)}, &rows) || rows.rowCount() == 0) {
         // A user this database does not know: on the server, nobody's rights;
         // in the local executor the program's own (the cache database of a
@@ -94,7 +89,7 @@ QString NodeWriteRefusal(CDataService &service, qint64 nodeId, NodeWrite write)
     RowSet rows;
     const QString sql = QStringLiteral("select NodeShow, ReadOnly, NoAdd, Nodelete from UserFuction where ID = %1 and "
                                        "GroupLevel = %2 and NodeShow <> 0")
-                            .arg(placeholder(service, 1), placeholder(service, 2));
+                            .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2));
     if (!ownRows(service, sql, {Value::fromI8(nodeId), Value::fromText(rights.GroupLevel)}, &rows)
         || rows.rowCount() == 0) {
         // Not the group's node (or a type-5 node, which everyone sees read-only).

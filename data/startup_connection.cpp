@@ -3,6 +3,7 @@
 #include "core/settings_file.h"
 #include "data/attach_database.h"
 #include "data/connection_strings.h"
+#include "data/data_dialog.h"
 #include "data/data_link_file.h"
 #include "data/database_files.h"
 #include "data/database_kind.h"
@@ -11,7 +12,6 @@
 #include "data/download_sql_dialog.h"
 #include "data/local_engines.h"
 #include "platform/db/init_string.h"
-#include "platform/message_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,11 +24,6 @@ namespace {
 
 const QString kStartPackaged = QStringLiteral("将先启动Dorvex数据库引擎,请在数据库引擎启动后再启动本软件");
 const QString kStartService = QStringLiteral("将要启动SQL Server 2000,请在数据库服务启动后再启动本软件");
-
-void tell(QWidget *parent, const QString &text)
-{
-    platform::messageBox(parent, text, QStringLiteral("提示"), platform::MB_OK);
-}
 
 std::mutex &quitGuard()
 {
@@ -52,7 +47,7 @@ bool startPackaged(QWidget *parent, const LocalEngines &engines)
 {
     if (!engines.PackagedEngineInstalled())
         return false;
-    tell(parent, kStartPackaged);
+    ShowNotice(parent, kStartPackaged);
     engines.StartPackagedEngine();
     return true;
 }
@@ -61,7 +56,7 @@ bool startService(QWidget *parent, const LocalEngines &engines)
 {
     if (!engines.ServiceEngineInstalled())
         return false;
-    tell(parent, kStartService);
+    ShowNotice(parent, kStartService);
     engines.StartServiceEngine();
     return true;
 }
@@ -206,6 +201,6 @@ int StartLocalEngine(QWidget *parent, const QString &connectionString)
 
 void PromptEngineDownload(QWidget *parent)
 {
-    tell(parent, QStringLiteral("程序未能识别你的SQL Server数据库,点确定可以下载Dorvex数据库引擎"));
+    ShowNotice(parent, QStringLiteral("程序未能识别你的SQL Server数据库,点确定可以下载Dorvex数据库引擎"));
     showDownload(parent);
 }

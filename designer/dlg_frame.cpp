@@ -4,7 +4,8 @@
 #include "designer/designer_icons.h"
 #include "designer/dlg_view.h"
 
-#include "platform/message_box.h"
+#include "data/data_dialog.h"
+#include "platform/control_id.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -67,19 +68,14 @@ void CDlgFrame::InitialUpdateFrame()
 
 QAction *CDlgFrame::CommandAction(int id) const
 {
-    QList<QAction *> actions = controlBar_->actions() + layoutBar_->actions() + this->actions();
-    for (QAction *action : actions)
-        if (!action->isSeparator() && action->data().toInt() == id)
-            return action;
-    return nullptr;
+    return platform::actionById(controlBar_->actions() + layoutBar_->actions() + actions(), id);
 }
 
 bool CDlgFrame::OnClose()
 {
     if (!view_->Modified)
         return true;
-    if (platform::messageBox(this, QStringLiteral("数据已更改,需要保存吗"), QStringLiteral("警告"), platform::MB_YESNO)
-        != platform::IDYES)
+    if (!AskToSaveChanges(this))
         return true;
     return view_->OnSaveDesign();
 }

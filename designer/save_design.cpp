@@ -12,7 +12,7 @@
 #include "core/date_text.h"
 #include "core/dlg_file.h"
 #include "core/object_encoding.h"
-#include "platform/message_box.h"
+#include "data/data_dialog.h"
 #include "shell/admin_right.h"
 #include "shell/node_button_refresh.h"
 #include "shell/shell_requests.h"
@@ -20,11 +20,6 @@
 #include <QDateTime>
 
 namespace {
-
-void Tell(QWidget *owner, const QString &text)
-{
-    platform::messageBox(owner, text, QStringLiteral("提示"), platform::MB_OK);
-}
 
 // The panel's own properties as the root record of its design; its kind stays -1.
 std::unique_ptr<CDlgFile> RootRecord(const DesignedPanel &panel)
@@ -96,7 +91,7 @@ std::unique_ptr<CDlgFile> ControlRecord(const QWidget *control, const DesignedCo
 bool CDlgView::OnSaveDesign()
 {
     if (!Panel || NodeId < 0) {
-        Tell(this, QStringLiteral("当前对话框不是一个对象"));
+        ShowNotice(this, QStringLiteral("当前对话框不是一个对象"));
         return false;
     }
     const int nodeType = Panel->NodeType;
@@ -112,7 +107,7 @@ bool CDlgView::OnSaveDesign()
                                            {QStringLiteral("ModifyTime"), FormatDateTime(QDateTime::currentDateTime())},
                                            {QStringLiteral("SHOWOBJECT"), encoded}});
     if (!stored) {
-        Tell(this, QStringLiteral("保存新数据失败"));
+        ShowNotice(this, QStringLiteral("保存新数据失败"));
         return false;
     }
     // The triggers and calculations of grids whose tab page was removed go with the
@@ -130,7 +125,7 @@ bool CDlgView::OnSaveDesign()
         QueryRows(QString::asprintf("update UserFuction set NodeType=%d where ID=%d", nodeType, NodeId), nullptr);
     RefreshNodeButton(NodeId, nodeType);
     Modified = 0;
-    Tell(this, rightsTyped ? QStringLiteral("保存成功!") : QStringLiteral("窗口已保存,但用户权限中的节点类型未能更新!"));
+    ShowNotice(this, rightsTyped ? QStringLiteral("保存成功!") : QStringLiteral("窗口已保存,但用户权限中的节点类型未能更新!"));
     return true;
 }
 

@@ -1,49 +1,31 @@
 #pragma once
 
-#include <QByteArray>
-#include <QObject>
+#include "data/pic_ex.h"
+
 #include <QPointer>
+#include <QString>
 
-#include <memory>
-
-class QBuffer;
-class QMovie;
-class QPainter;
-class QRect;
 class QWidget;
 
-// The picture a grid shows in place of its cells while its data is on the way.
-// It belongs to one window: while it holds an image the window paints it (Paint)
-// instead of its own content, and an animated image plays its frames with their
-// delays on the user-interface thread, repainting the window at each frame.
-class BusyPicture : public QObject {
+// The picture a grid shows in place of its cells while its data is on the way: the
+// shared animated picture over the grid's viewport, fed from the grid's own pictures.
+// While it holds an image it paints the viewport instead of the grid.
+class BusyPicture {
 public:
-    explicit BusyPicture(QWidget *window);
-    ~BusyPicture() override;
+    explicit BusyPicture(QWidget *viewport) : viewport_(viewport) {}
 
-    // One of the grid's own pictures by type and id; false when there is none or
-    // it does not decode. A running animation stops first.
+    // One of the grid's own pictures by type and id; false when there is none or it
+    // does not decode. The picture takes the viewport's size as it is now: the grid
+    // is laid out after it is made, so the size at construction would be stale.
     bool LoadFromResource(const QString &type, int id);
-    bool LoadFromMemory(const QByteArray &bytes);
-    // Ends the animation and releases the image.
-    void Stop();
-    bool HasImage() const { return movie_ != nullptr; }
-    // Repaints the window.
-    void Redraw();
-    // Draws the current frame into the client rectangle.
-    void Paint(QPainter &painter, const QRect &client) const;
-    int FrameNumber() const;
-
-    // Alignment: 0 centred, 1 left (top), 2 right (bottom), anything else stretched.
-    int HorizontalAlign = 0;
-    int VerticalAlign = 0;
-    // 1 draws on what is there; any other mode first fills with the colour.
-    int BackgroundMode = 0;
-    quint32 BackgroundColor = 0; // 0x00BBGGRR
+    // Ends the animation and releases the image; the grid paints itself again.
+    void Stop() { picture_.Stop(); }
+    bool HasImage() const { return picture_.IsLoaded(); }
+    int FrameNumber() const { return picture_.IsLoaded() ? picture_.FrameIndex() : -1; }
+    // The display settings and the redraw.
+    CPicEx &Picture() { return picture_; }
 
 private:
-    QPointer<QWidget> window_;
-    QByteArray bytes_;
-    std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QMovie> movie_;
+    QPointer<QWidget> viewport_;
+    CPicEx picture_;
 };

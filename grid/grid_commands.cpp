@@ -16,17 +16,13 @@
 #include "core/sql_literal.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
+#include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 #include "shell/app_settings.h"
 
 #include <QPointer>
 
 namespace {
-
-bool IsIntegerType(int type)
-{
-    return type == 2 || type == 3 || (type >= 16 && type <= 21);
-}
 
 bool IsRealType(int type)
 {
@@ -37,7 +33,7 @@ bool IsNumericTypeText(const QString &type)
 {
     bool ok = false;
     const int code = type.toInt(&ok);
-    return ok && (IsIntegerType(code) || IsRealType(code));
+    return ok && (platform::db::ado::IsIntegerType(code) || IsRealType(code));
 }
 
 // One "name=value" of an update statement: the name must be a plain name, a value
@@ -352,7 +348,7 @@ int CGridCtrl::ColumnTotal(const QString &value)
         return 0;
     const int type = GetCell(0, col)->Param;
     QString total;
-    if (IsIntegerType(type)) {
+    if (platform::db::ado::IsIntegerType(type)) {
         qint64 sum = 0;
         for (int row = m_nFixedRows; row < m_nRows; ++row)
             sum += GetItemText(row, col).trimmed().toLongLong();

@@ -115,11 +115,8 @@ int ImageNumber(const QString &text)
 
 void CGridCtrl::paintEvent(QPaintEvent *event)
 {
+    // While the busy picture holds an image it paints the viewport itself.
     QPainter painter(viewport());
-    if (m_pBusyPicture->HasImage()) {
-        m_pBusyPicture->Paint(painter, viewport()->rect());
-        return;
-    }
     OnDraw(painter, event->rect());
     DrawTrackingLine(painter);
 }
@@ -128,12 +125,13 @@ void CGridCtrl::OnDraw(QPainter &painter, const QRect &clip)
 {
     if (Busy) {
         Busy = 0;
-        BusyPicture &busy = *m_pBusyPicture;
-        if (busy.LoadFromResource(QStringLiteral("GIF"), 370)) {
-            busy.BackgroundMode = 0;
-            busy.BackgroundColor = 0;
-            busy.HorizontalAlign = 0;
-            busy.VerticalAlign = 0;
+        if (m_pBusyPicture->LoadFromResource(QStringLiteral("GIF"), 370)) {
+            CPicEx &busy = m_pBusyPicture->Picture();
+            busy.BackMode = CPicEx::BackFill;
+            busy.BackColor = 0;
+            busy.HorzAlign = CPicEx::AlignCentre;
+            busy.VertAlign = CPicEx::AlignCentre;
+            busy.Erase = 1;
             busy.Redraw();
             return;
         }

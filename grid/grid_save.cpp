@@ -13,6 +13,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "core/result_rows.h"
+#include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 #include "platform/window_registry.h"
 
@@ -47,18 +48,13 @@ bool FindValue(const QList<QPair<QString, QString>> &values, const QString &name
     return false;
 }
 
-bool IsNumericType(int type)
-{
-    return (type >= 2 && type <= 6) || (type >= 16 && type <= 21) || type == 131;
-}
-
 } // namespace
 
 QString CGridCtrl::KeyLiteral(const QString &key) const
 {
     // Keys go into the executor's statements as literals: a number column's key
     // bare when it is a number, any other quoted.
-    if (IsNumericType(KeyType) && IsPlainNumber(key))
+    if (platform::db::ado::IsNumberType(KeyType) && IsPlainNumber(key))
         return key;
     if (KeyType == 0 && IsPlainNumber(key))
         return key;

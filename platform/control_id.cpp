@@ -1,5 +1,6 @@
 #include "platform/control_id.h"
 
+#include <QAction>
 #include <QVariant>
 #include <QWidget>
 
@@ -41,6 +42,14 @@ QWidget *controlById(const QWidget *parent, int id)
             generation.push_back(widget);
         }
     }
+    return nullptr;
+}
+
+QAction *actionById(const QList<QAction *> &actions, int id)
+{
+    for (QAction *action : actions)
+        if (!action->isSeparator() && action->data().toInt() == id)
+            return action;
     return nullptr;
 }
 

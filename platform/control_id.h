@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+
+class QAction;
 class QWidget;
 
 namespace platform {
@@ -25,5 +28,9 @@ T *controlById(const QWidget *parent, int id)
 {
     return dynamic_cast<T *>(controlById(parent, id));
 }
+
+// The command of that id among the actions (commands carry their id as data);
+// separators never match. nullptr when none.
+QAction *actionById(const QList<QAction *> &actions, int id);
 
 } // namespace platform

@@ -14,17 +14,11 @@
 #include "core/split_head.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
-#include "platform/message_box.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace {
-
-void Tell(QWidget *owner, const QString &text)
-{
-    platform::messageBox(owner, text, ApplicationTitle(), platform::MB_OK);
-}
 
 // The detail grid's answer to code 54 copied under "SUB" (the current element of
 // `document`): its list "ITEM" with the six attributes, each "ROW" with its three
@@ -72,11 +66,11 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
     // The same rights, checks and tips as the record save: the detail rows go with
     // the record, so they never bypass what would stop the record alone.
     if (ROnly && !insert) {
-        Tell(window_, QStringLiteral("您的权限不允许修改数据"));
+        ShowTitledNotice(window_, QStringLiteral("您的权限不允许修改数据"));
         return 0;
     }
     if (NoAdd && insert) {
-        Tell(window_, QStringLiteral("您的权限不允许增加"));
+        ShowTitledNotice(window_, QStringLiteral("您的权限不允许增加"));
         return 0;
     }
     if (!ValidateControls())
@@ -142,10 +136,10 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
     if (!alive)
         return 0;
     if (!answered || reply.Status != ReplyStatus::Succeeded) {
-        Tell(window_, QStringLiteral("保存失败!"));
+        ShowTitledNotice(window_, QStringLiteral("保存失败!"));
         return 0;
     }
-    Tell(window_, QStringLiteral("保存成功!"));
+    ShowTitledNotice(window_, QStringLiteral("保存成功!"));
     // The panel now shows the stored record: the next save updates it.
     CurrentKeyValue = reply.NewKey;
     if (IsDialog() && !DataKeyField.isEmpty())

@@ -12,7 +12,6 @@
 #include "core/result_rows.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
-#include "platform/message_box.h"
 #include "shell/app_settings.h"
 
 #include <QStringList>
@@ -31,11 +30,6 @@ bool IsNumericColumn(int type)
 QString ShownNumber(const QString &text)
 {
     return FormatNumber(DefaultPrecision(), LeadingReal(text));
-}
-
-void Tell(QWidget *owner, const QString &text)
-{
-    platform::messageBox(owner, text, ApplicationTitle(), platform::MB_OK);
 }
 
 } // namespace
@@ -59,7 +53,7 @@ LRESULT PanelHost::OnSocketReturn(int kind, const CGetData *reply)
         break;
     case REPLY_SHORT_MESSAGE:
         if (reply->Status == ReplyStatus::Succeeded)
-            Tell(window_, QStringLiteral("短信已经推送到发送平台"));
+            ShowTitledNotice(window_, QStringLiteral("短信已经推送到发送平台"));
         break;
     case REPLY_WORD_FILES:
         ApplyWordFiles(*reply);
@@ -126,18 +120,18 @@ void PanelHost::ApplyRecordRows(const CGetData &reply)
 void PanelHost::ApplyDeleteResult(const CGetData &reply)
 {
     if (reply.Status != ReplyStatus::Succeeded) {
-        Tell(window_, QStringLiteral("删除失败"));
+        ShowTitledNotice(window_, QStringLiteral("删除失败"));
         return;
     }
     ClearRecordControls();
     PushKeyedItems(reply.Text2, false);
-    Tell(window_, QStringLiteral("删除成功"));
+    ShowTitledNotice(window_, QStringLiteral("删除成功"));
 }
 
 void PanelHost::ApplySaveResult(const CGetData &reply)
 {
     if (reply.Status != ReplyStatus::Succeeded) {
-        Tell(window_, QStringLiteral("数据保存失败"));
+        ShowTitledNotice(window_, QStringLiteral("数据保存失败"));
         return;
     }
     // A new record takes the key the database gave it, so its next save updates it.
@@ -152,7 +146,7 @@ void PanelHost::ApplySaveResult(const CGetData &reply)
     if (!AutoField.isEmpty() && !reply.Text6.isEmpty())
         SetControlValue(AutoField, reply.Text6);
     PushKeyedItems(reply.Text2, true);
-    Tell(window_, QStringLiteral("保存成功"));
+    ShowTitledNotice(window_, QStringLiteral("保存成功"));
 }
 
 void PanelHost::ApplyWordFiles(const CGetData &reply)

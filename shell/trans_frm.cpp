@@ -3,6 +3,8 @@
 #include "shell/navigate_icons.h"
 #include "shell/trans_view.h"
 
+#include "platform/control_id.h"
+
 #include <QAction>
 #include <QToolBar>
 
@@ -69,9 +71,5 @@ bool CTransFrm::OnCreate()
 
 QAction *CTransFrm::CommandAction(int id) const
 {
-    for (QToolBar *bar : {widgetBar_, layoutBar_})
-        for (QAction *action : bar->actions())
-            if (!action->isSeparator() && action->data().toInt() == id)
-                return action;
-    return nullptr;
+    return platform::actionById(widgetBar_->actions() + layoutBar_->actions(), id);
 }

@@ -7,7 +7,7 @@
 QList<DesignerListColumn> ItemListForm::Looks() const
 {
     QList<DesignerListColumn> looks;
-    for (const Column &column : Columns)
+    for (const ItemListForm::Column &column : Columns)
         looks.append(column.Look);
     return looks;
 }
@@ -20,7 +20,7 @@ QList<QStringList> ItemListForm::Read(const QString &stored) const
         return rows;
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
         QStringList row;
-        for (const Column &column : Columns)
+        for (const ItemListForm::Column &column : Columns)
             row.append(column.Attribute.isEmpty() ? doc.GetChildText() : doc.GetChildAttribute(column.Attribute));
         rows.append(row);
     }
@@ -49,64 +49,71 @@ QString ItemListForm::Write(const QList<QStringList> &rows) const
     return doc.GetDocText();
 }
 
+namespace {
+
+// The messages' forms share their first three columns; the parameter, what
+// follows it and the attributes written empty are what tells them apart.
+ItemListForm MessageFormWith(const ItemListForm::Column &parameter, const QList<ItemListForm::Column> &after,
+                             const QStringList &emptyAttributes)
+{
+    ItemListForm form{{{{QStringLiteral("接收控件"), 80}, QStringLiteral("ACCEPT")},
+                       {{QStringLiteral("发送条件"), 80}, QStringLiteral("SENDCON")},
+                       {{QStringLiteral("消息类型"), 80}, QStringLiteral("MESSAGETYPE")},
+                       parameter},
+                      emptyAttributes};
+    form.Columns.append(after);
+    return form;
+}
+
+const ItemListForm::Column kMessageParameterColumn{{QStringLiteral("消息参数"), 80}, QStringLiteral("MESSAGEPAR")};
+const ItemListForm::Column kMessageExpressionColumn{{QStringLiteral("表达式"), 160}, QString()};
+
+// The verifications' forms differ only in their moment column.
+ItemListForm VerificationFormWith(const ItemListForm::Column &moment)
+{
+    return {{{{QStringLiteral("名称"), 80}, QStringLiteral("NAME")},
+             moment,
+             {{QStringLiteral("执行语句"), 80}, QString()},
+             {{QStringLiteral("提示类型"), 80}, QStringLiteral("TIPTYPE")},
+             {{QStringLiteral("提示条件"), 80}, QStringLiteral("TIPCONDITION")},
+             {{QStringLiteral("提示语句"), 80}, QStringLiteral("TIPCONTENTS")},
+             {{QStringLiteral("执行引擎"), 80}, QStringLiteral("ENGINE")}},
+            {}};
+}
+
+} // namespace
+
 const ItemListForm &MessageListForm()
 {
-    static const ItemListForm form{{{{QStringLiteral("接收控件"), 80}, QStringLiteral("ACCEPT")},
-                                    {{QStringLiteral("发送条件"), 80}, QStringLiteral("SENDCON")},
-                                    {{QStringLiteral("消息类型"), 80}, QStringLiteral("MESSAGETYPE")},
-                                    {{QStringLiteral("消息参数"), 80}, QStringLiteral("MESSAGEPAR")},
-                                    {{QStringLiteral("表达式"), 160}, QString()}},
-                                   {QStringLiteral("EXPRESSIONPAR")}};
+    static const ItemListForm form =
+        MessageFormWith(kMessageParameterColumn, {kMessageExpressionColumn}, {QStringLiteral("EXPRESSIONPAR")});
     return form;
 }
 
 const ItemListForm &ExpressionParMessageListForm()
 {
-    static const ItemListForm form{{{{QStringLiteral("接收控件"), 80}, QStringLiteral("ACCEPT")},
-                                    {{QStringLiteral("发送条件"), 80}, QStringLiteral("SENDCON")},
-                                    {{QStringLiteral("消息类型"), 80}, QStringLiteral("MESSAGETYPE")},
-                                    {{QStringLiteral("消息参数"), 80}, QStringLiteral("MESSAGEPAR")},
-                                    {{QStringLiteral("表达式"), 160}, QString()},
-                                    {{QStringLiteral("EXPRESSIONPAR"), 0, true}, QStringLiteral("EXPRESSIONPAR")}},
-                                   {}};
+    static const ItemListForm form = MessageFormWith(
+        kMessageParameterColumn,
+        {kMessageExpressionColumn, {{QStringLiteral("EXPRESSIONPAR"), 0, true}, QStringLiteral("EXPRESSIONPAR")}}, {});
     return form;
 }
 
 const ItemListForm &ButtonMessageListForm()
 {
-    static const ItemListForm form{{{{QStringLiteral("接收控件"), 80}, QStringLiteral("ACCEPT")},
-                                    {{QStringLiteral("发送条件"), 80}, QStringLiteral("SENDCON")},
-                                    {{QStringLiteral("消息类型"), 80}, QStringLiteral("MESSAGETYPE")},
-                                    {{QStringLiteral("消息参数"), 80}, QString()}},
-                                   {}};
+    static const ItemListForm form = MessageFormWith({{QStringLiteral("消息参数"), 80}, QString()}, {}, {});
     return form;
 }
 
 const ItemListForm &VerificationListForm()
 {
-    static const ItemListForm form{{{{QStringLiteral("名称"), 80}, QStringLiteral("NAME")},
-                                    {{QStringLiteral("触发时刻"), 80}, QStringLiteral("TIME")},
-                                    {{QStringLiteral("执行语句"), 80}, QString()},
-                                    {{QStringLiteral("提示类型"), 80}, QStringLiteral("TIPTYPE")},
-                                    {{QStringLiteral("提示条件"), 80}, QStringLiteral("TIPCONDITION")},
-                                    {{QStringLiteral("提示语句"), 80}, QStringLiteral("TIPCONTENTS")},
-                                    {{QStringLiteral("执行引擎"), 80}, QStringLiteral("ENGINE")}},
-                                   {}};
+    static const ItemListForm form = VerificationFormWith({{QStringLiteral("触发时刻"), 80}, QStringLiteral("TIME")});
     return form;
 }
 
 const ItemListForm &ButtonVerificationListForm()
 {
-    static const ItemListForm form{{{{QStringLiteral("名称"), 80}, QStringLiteral("NAME")},
-                                    {{QStringLiteral("触发时刻"), 0, true},
-                                     QStringLiteral("TIME"),
-                                     QString::number(TIP_AFTER_BUTTON_CLICK)},
-                                    {{QStringLiteral("执行语句"), 80}, QString()},
-                                    {{QStringLiteral("提示类型"), 80}, QStringLiteral("TIPTYPE")},
-                                    {{QStringLiteral("提示条件"), 80}, QStringLiteral("TIPCONDITION")},
-                                    {{QStringLiteral("提示语句"), 80}, QStringLiteral("TIPCONTENTS")},
-                                    {{QStringLiteral("执行引擎"), 80}, QStringLiteral("ENGINE")}},
-                                   {}};
+    static const ItemListForm form = VerificationFormWith(
+        {{QStringLiteral("触发时刻"), 0, true}, QStringLiteral("TIME"), QString::number(TIP_AFTER_BUTTON_CLICK)});
     return form;
 }
 

@@ -9,8 +9,8 @@
 #include "core/xml_doc.h"
 #include "core/send_data.h"
 #include "core/word_substitution.h"
+#include "data/data_dialog.h"
 #include "data/eval_java_script.h"
-#include "platform/message_box.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,15 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-void Tell(QWidget *owner, const QString &text)
-{
-    platform::messageBox(owner, text, QStringLiteral("提示"), platform::MB_OK);
-}
-
-} // namespace
 
 bool FillTestParameters(QString &text, const QList<QPair<QString, QString>> &values, bool sql)
 {
@@ -130,13 +121,13 @@ void CJSSQL::OnRun()
     OnValueEditDone();
     Statement = StatementEdit->toPlainText();
     if (Statement.isEmpty()) {
-        Tell(this, QStringLiteral("计算语句不能为空"));
+        ShowNotice(this, QStringLiteral("计算语句不能为空"));
         return;
     }
     const bool script = Engine == QLatin1String("JavaScript");
     if (!script && Engine != QLatin1String("SQL")) {
         // Values are put in for an engine only: another engine's formula is not tried.
-        Tell(this, QStringLiteral("指定的引擎不支持此计算"));
+        ShowNotice(this, QStringLiteral("指定的引擎不支持此计算"));
         ResultEdit->clear();
         return;
     }
@@ -156,12 +147,12 @@ void CJSSQL::RunQuery(const QString &sql)
     request.SqlText = sql;
     CGetData reply;
     if (!SubmitRequest(reply, request)) {
-        Tell(this, QStringLiteral("请求服务器失败"));
+        ShowNotice(this, QStringLiteral("请求服务器失败"));
         ResultEdit->clear();
         return;
     }
     if (reply.Status != 1) {
-        Tell(this, QStringLiteral("计算失败"));
+        ShowNotice(this, QStringLiteral("计算失败"));
         ResultEdit->clear();
         return;
     }

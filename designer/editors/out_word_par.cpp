@@ -8,8 +8,8 @@
 #include "runtime/panel_grid.h"
 
 #include "core/xml_doc.h"
+#include "data/data_dialog.h"
 #include "platform/control_id.h"
-#include "platform/message_box.h"
 #include "shell/tree_ctr.h"
 
 #include <QCheckBox>
@@ -28,11 +28,6 @@ namespace {
 
 const QString kMark = QStringLiteral("√");
 enum FieldColumn : int { MarkColumn = 0, NameColumn = 1, BookmarkColumn = 2 };
-
-void Tell(QWidget *owner, const QString &text)
-{
-    platform::messageBox(owner, text, QStringLiteral("提示"), platform::MB_OK);
-}
 
 // The "GRID" children of the document's current element, each with its own below
 // it, down to `depth` levels.
@@ -214,7 +209,7 @@ void COutWordPar::OnInitDialog()
     if (!Parameter.isEmpty() && ReadWordExportBlocks(Parameter, &blocks, &truncated)) {
         AddBlocks(root_, blocks);
         if (truncated)
-            Tell(this, QStringLiteral("导出参数的层次超过%1层,更深的节点没有读入").arg(kWordExportMaxDepth));
+            ShowNotice(this, QStringLiteral("导出参数的层次超过%1层,更深的节点没有读入").arg(kWordExportMaxDepth));
     }
     Tree->expandAll();
 }
@@ -279,7 +274,7 @@ void COutWordPar::OnAddChild()
 {
     QTreeWidgetItem *item = Tree->currentItem();
     if (!item) {
-        Tell(this, QStringLiteral("请选择节点"));
+        ShowNotice(this, QStringLiteral("请选择节点"));
         return;
     }
     AddBlockItem(item, WordExportNode());
@@ -290,7 +285,7 @@ void COutWordPar::OnDeleteNode()
 {
     QTreeWidgetItem *item = Tree->currentItem();
     if (!item) {
-        Tell(this, QStringLiteral("请选择要删除的节点"));
+        ShowNotice(this, QStringLiteral("请选择要删除的节点"));
         return;
     }
     // The blocks of the removed items stay in the array, but no item names them.

@@ -7,6 +7,7 @@
 
 #include "core/fill_panel_combo.h"
 #include "core/registered_messages.h"
+#include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 #include "platform/window_message.h"
 
@@ -22,12 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The ADO type codes of integer columns, which may key a grid's rows.
-bool IsKeyColumn(int type)
-{
-    return type == 2 || type == 3 || (type >= 16 && type <= 21);
-}
 
 QComboBox *NewEntryList(QWidget *parent, bool takesTyping)
 {
@@ -229,7 +224,7 @@ void CGridBaseSet::OnFieldList(const QList<DesignColumn> &columns)
     Keys->clear();
     Keys->addItem(QString());
     for (const DesignColumn &column : columns)
-        if (IsKeyColumn(column.Type))
+        if (platform::db::ado::IsIntegerType(column.Type))
             Keys->addItem(column.Name);
     SelectColumn(Keys, Grid ? Grid->DataKeyField : QString());
 }

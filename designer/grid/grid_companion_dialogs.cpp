@@ -5,7 +5,7 @@
 #include "runtime/control_type_code.h"
 
 #include "core/dlg_file.h"
-#include "platform/message_box.h"
+#include "data/data_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,11 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void Tell(QWidget *owner, const QString &text)
-{
-    platform::messageBox(owner, text, QStringLiteral("提示"), platform::MB_OK);
-}
 
 // The design record of the grid of that name on the canvas; null when there is none.
 const CDlgFile *GridRecord(const CDlgView &view, const QString &name)
@@ -89,7 +84,7 @@ void CInputGridRecord::OnGridChanged()
 {
     const QString name = Grids->currentText();
     if (name.isEmpty()) {
-        Tell(this, QStringLiteral("请选择要导入的表格名称"));
+        ShowNotice(this, QStringLiteral("请选择要导入的表格名称"));
         return;
     }
     const CDlgFile *grid = GridRecord(view_, name);
@@ -112,27 +107,27 @@ void CInputGridRecord::OnOK()
 {
     GridName = Grids->currentText();
     if (GridName.isEmpty()) {
-        Tell(this, QStringLiteral("请选择要导入的表格名称"));
+        ShowNotice(this, QStringLiteral("请选择要导入的表格名称"));
         return;
     }
     RecordCountName = RecordCountEdit->text();
     PageCountName = PageCountEdit->text();
     CurrentPageName = CurrentPageEdit->text();
     if (RecordCountName.isEmpty() || PageCountName.isEmpty() || CurrentPageName.isEmpty()) {
-        Tell(this, QStringLiteral("请将要导入的各项控件名称填写好"));
+        ShowNotice(this, QStringLiteral("请将要导入的各项控件名称填写好"));
         return;
     }
     for (const KeyValueItem &item : view_.Controls) {
         if (item.Name == RecordCountName) {
-            Tell(this, QStringLiteral("已有控件与当前填写的记录数控件相同,请换一个不同的名称"));
+            ShowNotice(this, QStringLiteral("已有控件与当前填写的记录数控件相同,请换一个不同的名称"));
             return;
         }
         if (item.Name == PageCountName) {
-            Tell(this, QStringLiteral("已有控件与当前填写的总页数控件相同,请换一个不同的名称"));
+            ShowNotice(this, QStringLiteral("已有控件与当前填写的总页数控件相同,请换一个不同的名称"));
             return;
         }
         if (item.Name == CurrentPageName) {
-            Tell(this, QStringLiteral("已有控件与当前填写的当前页控件相同,请换一个不同的名称"));
+            ShowNotice(this, QStringLiteral("已有控件与当前填写的当前页控件相同,请换一个不同的名称"));
             return;
         }
     }
@@ -176,11 +171,11 @@ void CSumAvgInput::OnOK()
 {
     GridName = Grids->currentText();
     if (GridName.isEmpty()) {
-        Tell(this, QStringLiteral("请选择要导入的表格名称"));
+        ShowNotice(this, QStringLiteral("请选择要导入的表格名称"));
         return;
     }
     if (loadedSum_.isEmpty() && loadedAverage_.isEmpty()) {
-        Tell(this, QStringLiteral("表格中无合计或平均设置,不用导入"));
+        ShowNotice(this, QStringLiteral("表格中无合计或平均设置,不用导入"));
         return;
     }
     SumText = SumEdit->text();

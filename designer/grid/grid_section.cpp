@@ -3,6 +3,7 @@
 #include "designer/editors/item_list_editor.h"
 #include "designer/editors/message_edit.h"
 #include "designer/grid/column_format_list.h"
+#include "designer/properties/stored_entry.h"
 
 #include "grid/grid_ctrl.h"
 
@@ -17,14 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QComboBox *NewPresetList(QWidget *parent, const QStringList &entries)
-{
-    auto *combo = new QComboBox(parent);
-    combo->addItems(entries);
-    combo->setCurrentIndex(-1);
-    return combo;
-}
 
 bool Checked(const QCheckBox *check)
 {

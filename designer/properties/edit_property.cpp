@@ -4,6 +4,7 @@
 #include "designer/editors/item_list_editor.h"
 #include "designer/editors/message_edit.h"
 #include "designer/grid/column_format_list.h"
+#include "designer/properties/stored_entry.h"
 
 #include "controls/edit_ch.h"
 #include "controls/edit_list_ctrl.h"
@@ -30,14 +31,6 @@
 namespace {
 
 enum : int { kTarget = 0, kSource = 1 };
-
-QComboBox *NewPresetList(QWidget *parent, const QStringList &entries)
-{
-    auto *combo = new QComboBox(parent);
-    combo->addItems(entries);
-    combo->setCurrentIndex(-1);
-    return combo;
-}
 
 // The kinds whose value an input assist can set: the value controls, and static
 // texts that display data.

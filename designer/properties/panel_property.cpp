@@ -15,6 +15,7 @@
 #include "core/dlg_file.h"
 #include "core/fill_panel_combo.h"
 #include "core/split_head.h"
+#include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 
 #include <QCheckBox>
@@ -48,12 +49,7 @@ bool IsDataWindow(int type)
     return type == kDataWindow || type == kHiddenWindow;
 }
 
-// Column types of the key list (integers) and of the automatic number list (texts).
-bool IsIntegerType(int type)
-{
-    return type == 2 || type == 3 || (type >= 16 && type <= 21);
-}
-
+// Column types of the automatic number list (the key list takes integers).
 bool IsTextType(int type)
 {
     return type == 129 || type == 130 || (type >= 200 && type <= 203);
@@ -264,7 +260,7 @@ void CDlgProperty::BuildFieldLists()
     const QString command = CommandEdit->toPlainText();
     if (!command.isEmpty()) {
         for (const DesignColumn &column : RequestQueryColumns(command)) {
-            if (IsIntegerType(column.Type))
+            if (platform::db::ado::IsIntegerType(column.Type))
                 KeyFields->addItem(column.Name);
             else if (IsTextType(column.Type))
                 AutoFields->addItem(column.Name);

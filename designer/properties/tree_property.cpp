@@ -12,6 +12,7 @@
 
 #include "core/dlg_file.h"
 #include "core/fill_panel_combo.h"
+#include "platform/db/ado_types.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,12 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// ADO's integer types: the key and the parent key are chosen among them.
-bool IsIntegerType(int type)
-{
-    return type == 2 || type == 3 || (type >= 16 && type <= 21);
-}
 
 // A stored text selected in a list; none selected when no entry matches.
 void SelectStored(QComboBox *combo, const QString &text)
@@ -157,7 +152,7 @@ void CTreeProperty::FillColumnLists()
     if (statement.isEmpty())
         return;
     for (const DesignColumn &column : RequestQueryColumns(statement)) {
-        if (IsIntegerType(column.Type)) {
+        if (platform::db::ado::IsIntegerType(column.Type)) {
             KeyFields->addItem(column.Name);
             ParentKeyFields->addItem(column.Name);
         } else {

@@ -42,6 +42,19 @@ enum DataType : int {
     adLongVarBinary = 205,
 };
 
+// Integer columns: the ones that may key rows.
+constexpr bool IsIntegerType(int type)
+{
+    return type == adSmallInt || type == adInteger || (type >= adTinyInt && type <= adUnsignedBigInt);
+}
+
+// Number columns: the integers, single, double, currency and numeric.
+constexpr bool IsNumberType(int type)
+{
+    return (type >= adSmallInt && type <= adCurrency) || (type >= adTinyInt && type <= adUnsignedBigInt)
+           || type == adNumeric;
+}
+
 // FieldAttributeEnum
 enum FieldAttribute : int {
     adFldUpdatable = 0x4,

@@ -1,6 +1,7 @@
 #include "reports/designer/report_frm.h"
 
-#include "platform/message_box.h"
+#include "data/data_dialog.h"
+#include "platform/control_id.h"
 #include "reports/designer/cell_bar.h"
 #include "reports/designer/report_designer_commands.h"
 #include "reports/designer/report_designer_icons.h"
@@ -50,18 +51,14 @@ int CReportFrm::OnCreate()
 
 QAction *CReportFrm::CommandAction(int id) const
 {
-    for (QAction *action : toolBar_->actions())
-        if (!action->isSeparator() && action->data().toInt() == id)
-            return action;
-    return nullptr;
+    return platform::actionById(toolBar_->actions(), id);
 }
 
 bool CReportFrm::OnClose()
 {
     if (!view_->Modified)
         return true;
-    if (platform::messageBox(this, QStringLiteral("数据已更改,需要保存吗"), QStringLiteral("警告"), platform::MB_YESNO)
-        != platform::IDYES)
+    if (!AskToSaveChanges(this))
         return true;
     return view_->SaveReportDesign();
 }

@@ -240,11 +240,7 @@ void CPrintPreviewDlg::addCommand(int id, const QString &tip)
 
 QAction *CPrintPreviewDlg::Command(int id) const
 {
-    for (QAction *action : toolBar_->actions()) {
-        if (action->data().toInt() == id && !action->isSeparator())
-            return action;
-    }
-    return nullptr;
+    return platform::actionById(toolBar_->actions(), id);
 }
 
 QString CPrintPreviewDlg::PageLabelText() const

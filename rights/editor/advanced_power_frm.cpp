@@ -4,8 +4,8 @@
 #include "rights/editor/advanced_power_view.h"
 #include "rights/node_rights_owner.h"
 
+#include "data/data_dialog.h"
 #include "platform/control_id.h"
-#include "platform/message_box.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -59,10 +59,7 @@ void CAdvancedPowerFrm::OnCreate()
 
 void CAdvancedPowerFrm::closeEvent(QCloseEvent *event)
 {
-    if (view_->Modified
-        && platform::messageBox(this, QStringLiteral("数据已更改,需要保存吗"), QStringLiteral("警告"),
-                                platform::MB_YESNO)
-               == platform::IDYES)
+    if (view_->Modified && AskToSaveChanges(this))
         view_->SaveRights();
     view_->Modified = false;
     event->accept();
