@@ -77,6 +77,7 @@ void PanelHost::ApplyRecordRows(const CGetData &reply)
         if (result.SetDocText(reply.ResultXml) && result.IsWellFormed()) {
             if (result.FindChildElement(QStringLiteral("FIELD"))) {
                 Columns.clear();
+                loadedValues_.clear();
                 result.EnterElement();
                 while (result.FindChildElement(QStringLiteral("COL")))
                     Columns.append(
@@ -100,6 +101,7 @@ void PanelHost::ApplyRecordRows(const CGetData &reply)
                         continue;
                     }
                     SetControlValue(column.Name, IsNumericColumn(column.Type) ? ShownNumber(*value) : *value);
+                    NoteLoadedValue(column.Name, *value);
                 }
             }
             // The detail lists show the rows of this master record.
