@@ -1,8 +1,8 @@
 #include "data/data_dialog.h"
 
 #include "platform/dialog_layout.h"
+#include "platform/message_box.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -44,7 +44,7 @@ void DataDialog::AddStatic(const QString &text, const QRect &dialogUnits, int id
 
 QString ApplicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return platform::programTitle();
 }
 
 void StyleResultList(QTableWidget *list)
