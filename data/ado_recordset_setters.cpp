@@ -1,7 +1,9 @@
 // Field setters of CADORecordset, long binary data and records stored in it.
 #include "data/ado_recordset.h"
+#include "data/last_database_error.h"
 
 #include "core/base64.h"
+#include "core/column_value_check.h"
 #include "core/date_text.h"
 #include "core/number_text.h"
 #include "core/object.h"
@@ -98,7 +100,16 @@ bool CADORecordset::SetFieldFromText(const QString &value, const QString &name)
     if (!FieldExists(name))
         return false;
     const QString number = text.isEmpty() ? QStringLiteral("0") : text;
-    switch (typeClassOf(GetFieldType(name))) {
+    const int type = GetFieldType(name);
+    // A text that is no number is refused, never stored as the 0 (or the leading
+    // digits) it would read as.
+    if (!IsValueForColumnType(text, type)) {
+        LastErrorText = NumberExpectedText(name);
+        LastErrorCode = 0;
+        SetLastDatabaseError(LastErrorText);
+        return false;
+    }
+    switch (typeClassOf(type)) {
     case TypeClass::Boolean:
         if (number.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return SetFieldVariant(name, Value::fromBool(true));
@@ -108,7 +119,7 @@ bool CADORecordset::SetFieldFromText(const QString &value, const QString &name)
     case TypeClass::SmallInteger:
     case TypeClass::Integer: {
         int64_t n = 0;
-        if (!LeadingInteger(number, &n)) {
+        if (!WholeNumberOfText(number, &n)) {
             // Too many digits for any column: refused like a value out of range.
             return SetFieldVariant(name, Value::fromText(number));
         }

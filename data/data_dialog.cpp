@@ -3,7 +3,6 @@
 #include "platform/dialog_layout.h"
 #include "platform/message_box.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -45,7 +44,7 @@ void DataDialog::AddStatic(const QString &text, const QRect &dialogUnits, int id
 
 QString ApplicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return platform::programTitle();
 }
 
 void ShowNotice(QWidget *parent, const QString &text)

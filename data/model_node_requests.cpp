@@ -1,6 +1,7 @@
 #include "data/model_node_requests.h"
 
 #include "core/get_data.h"
+#include "core/login_state.h"
 #include "core/reply_status.h"
 #include "core/send_data.h"
 #include "data/data_service.h"
@@ -93,16 +94,46 @@ void ExecuteInsertModelNode(CDataService &service, CSendData &request, CGetData 
         return;
     }
     const int newId = int(highest) + 1;
-    const QString insert =
-        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ModifyTime) values(%1,%2,%3,0,%4)")
-            .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2), ServicePlaceholder(service, 3),
-                 nowExpression(service));
-    if (!RunServiceStatement(service, insert,
-                             {Value::fromI4(newId), Value::fromI4(parentId), Value::fromText(request.KeyValue)})
-        || !transaction.commit()) {
+    const QString insert = QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ModifyTime) values(%1,%2,%3,0,%4)")
+                               .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2), ServicePlaceholder(service, 3),
+                                    nowExpression(service));
+    if (!RunServiceStatement(service, insert, {Value::fromI4(newId), Value::fromI4(parentId), Value::fromText(request.KeyValue)})) {
         reply.Message = LastDatabaseError();
         return;
     }
+    // The administrator who adds a node may use it: the session's group gets its
+    // rights row with the node, visible and without restrictions, as the rights
+    // initialisation gives the administrators' group one for every node. Without
+    // it the node would open read-only and stay out of the group's menus until
+    // the rights management listed it.
+    const QString groupLevel = CurrentLogin().GroupLevel;
+    RowSet groups;
+    if (!groupLevel.isEmpty()
+        && !RunServiceStatement(service, QStringLiteral("select GroupName from UserOption where GroupLevel=%1").arg(ServicePlaceholder(service, 1)),
+                {Value::fromText(groupLevel)}, &groups)) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    const bool listed = groups.rowCount() > 0;
+    if (listed) {
+        QStringList values;
+        for (int n = 1; n <= 5; ++n)
+            values << ServicePlaceholder(service, n);
+        const QString rights = QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                                              "NodeShow,ReadOnly,NoAdd,Nodelete) values(%1,0,1,0,0,0)")
+                                   .arg(values.join(QLatin1Char(',')));
+        if (!RunServiceStatement(service, rights,
+                 {Value::fromText(groups.value(0, 0).text()), Value::fromText(groupLevel), Value::fromI4(newId),
+                  Value::fromI4(parentId), Value::fromText(request.KeyValue)})) {
+            reply.Message = LastDatabaseError();
+            return;
+        }
+    }
+    if (!transaction.commit()) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    reply.Number2 = listed ? 1 : 0;
     reply.Number1 = newId;
     reply.NewKey = QString::number(newId);
     reply.Status = ReplyStatus::Succeeded;

@@ -1,5 +1,6 @@
 #include "data/query_requests.h"
 
+#include "core/column_value_check.h"
 #include "core/get_data.h"
 #include "core/reply_status.h"
 #include "core/send_data.h"
@@ -93,10 +94,29 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
         }
         doc.EnterElement();
         // Values are looked for in column order: each search starts after the
-        // value found last.
+        // value found last. One value that cannot be stored as it says (a text
+        // in a number column, a date that does not read) refuses the whole
+        // import, naming its row and column.
         for (const QString &column : columns) {
-            if (doc.FindChildElement(column))
-                rs.SetFieldFromText(doc.GetChildText(), column);
+            if (!doc.FindChildElement(column))
+                continue;
+            if (!rs.FieldExists(column))
+                continue;
+            const QString text = doc.GetChildText();
+            const QString where = QStringLiteral("第%1行%2").arg(stored + 1).arg(column);
+            QString refusal;
+            const QString errorBefore = LastDatabaseError();
+            if (!IsValueForColumnType(text, rs.GetFieldType(column)))
+                refusal = NumberExpectedText(where);
+            else if (!rs.SetFieldFromText(text, column) && !text.trimmed().isEmpty())
+                refusal = where + QStringLiteral(": ")
+                          + (LastDatabaseError() != errorBefore ? LastDatabaseError()
+                                                                : QStringLiteral("数据无法写入:") + text);
+            if (!refusal.isEmpty()) {
+                connection.RollbackTrans();
+                reply.Message = refusal;
+                return;
+            }
         }
         doc.LeaveElement();
         if (!rs.Update()) {

@@ -3,7 +3,10 @@
 #include "designer/designed_panel.h"
 #include "designer/field_input.h"
 #include "designer/grid/grid_companion_dialogs.h"
+#include "designer/new_control_design.h"
+#include "designer/properties/check_properties.h"
 
+#include "controls/check_button.h"
 #include "controls/cool_tab_ctrl.h"
 #include "runtime/control_factory.h"
 #include "runtime/control_type_code.h"
@@ -72,6 +75,8 @@ QString NamePrefix(int kind)
     default: return QString();
     }
 }
+
+constexpr int kAdoBoolean = 11;
 
 // The control kind that shows a field of an ADO data type.
 int KindOfFieldType(int type)
@@ -190,6 +195,7 @@ QWidget *CDlgView::CreateControlOfKind(QWidget *container, int kind, int x, int 
     record.Width = size.width();
     record.Height = size.height();
     record.Name = MakeDefaultControlName(kind);
+    SeedNewControlDesign(record);
     return AddNewControl(container, record);
 }
 
@@ -209,7 +215,29 @@ QWidget *CDlgView::CreateControlInRect(QWidget *container, const QRect &rect, in
     } else {
         record.Name = text.isEmpty() ? MakeDefaultControlName(kind) : text;
     }
+    SeedNewControlDesign(record);
     return AddNewControl(container, record);
+}
+
+QWidget *CDlgView::CreateFieldControl(QWidget *container, const QRect &rect, const QString &field, int type)
+{
+    const int kind = KindOfFieldType(type);
+    QWidget *control = CreateControlInRect(container, rect, kind, field);
+    auto *check = dynamic_cast<CCheckButton *>(control);
+    if (!check)
+        return control;
+    // The field's caption, when there is one, stands beside the box: the box
+    // itself shows no text. A boolean column's values read "-1" (true) and "0":
+    // the box shows and writes back what is stored, not its own "1".
+    check->Caption.clear();
+    check->setText(QString());
+    if (type == kAdoBoolean) {
+        check->SelStr = QStringLiteral("-1");
+        check->NoSelStr = QStringLiteral("0");
+    }
+    if (CDlgFile *record = Designs.RecordOf(check))
+        WriteCheckBoxDesign(*check, *record);
+    return control;
 }
 
 void CDlgView::PlaceNewControl(const QPoint &screenPoint, int tool)
@@ -276,8 +304,13 @@ void CDlgView::PlaceNewControl(const QPoint &screenPoint, int tool)
         PlaceOkCancel(container, at);
         break;
     default:
-        if (CreateControlOfKind(container, tool, at.x(), at.y()))
+        if (QWidget *made = CreateControlOfKind(container, tool, at.x(), at.y())) {
             Modified = 1;
+            // The control just placed is the one selected: "属性设置" opens its dialog.
+            Selected = made;
+            Tracker.m_rect = CanvasRect(made);
+            overlay_->update();
+        }
         return;
     }
     overlay_->update();
@@ -295,7 +328,6 @@ void CDlgView::PlaceFields(QWidget *container, const QPoint &at, const QString &
     if (layout.Lead == 0 || layout.Lead == 1) {
         int c = 0;
         for (const auto &[name, type] : layout.Fields) {
-            const int kind = KindOfFieldType(type);
             if (c >= layout.Columns) {
                 y += layout.ControlHeight + layout.VerticalGap;
                 x = x0;
@@ -305,12 +337,12 @@ void CDlgView::PlaceFields(QWidget *container, const QPoint &at, const QString &
                 CreateControlInRect(container, Ltrb(x, y, x + layout.CaptionWidth, y + layout.CaptionHeight),
                                     CONTROL_STATIC, name);
                 x += layout.CaptionWidth + layout.HorizontalGap;
-                CreateControlInRect(container, Ltrb(x, y, x + layout.ControlWidth, y + layout.ControlHeight), kind,
-                                    name);
+                CreateFieldControl(container, Ltrb(x, y, x + layout.ControlWidth, y + layout.ControlHeight), name,
+                                   type);
                 x += layout.ControlWidth + layout.HorizontalGap;
             } else {
                 const int left = x0 + (layout.ControlWidth + layout.HorizontalGap) * c;
-                CreateControlInRect(container, QRect(left, y, layout.ControlWidth, layout.ControlHeight), kind, name);
+                CreateFieldControl(container, QRect(left, y, layout.ControlWidth, layout.ControlHeight), name, type);
             }
             ++c;
         }

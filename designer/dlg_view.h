@@ -45,6 +45,9 @@ public:
     // Drawing and the mouse (canvas_draw.cpp, canvas_mouse.cpp); points in canvas
     // coordinates.
     void OnDraw(QPainter &painter);
+    // A control that shows nothing while designed: a static text without a
+    // caption, a tab control without pages. The canvas draws its outline.
+    bool DrawsNothing(const QWidget *control);
     void OnLButtonDown(const QPoint &point);
     void OnMouseMove(const QPoint &point);
     void OnLButtonUp(const QPoint &point);
@@ -59,6 +62,10 @@ public:
     // A static text (the text its caption), edit, check box or date (the text its
     // name, else the default name) at a rectangle; null for other kinds.
     QWidget *CreateControlInRect(QWidget *container, const QRect &rect, int kind, const QString &text);
+    // The control of an imported field of an ADO type, named after the field; a
+    // check box shows no text of its own, and for a boolean column takes the texts
+    // the column's values read as.
+    QWidget *CreateFieldControl(QWidget *container, const QRect &rect, const QString &field, int type);
     // The first of prefix0, prefix1, ... that no control of the panel bears; empty
     // for kinds without a prefix.
     QString MakeDefaultControlName(int kind) const;

@@ -33,10 +33,11 @@ bool ConvertibleTo(int kind)
            || kind == CONTROL_TREE || kind == CONTROL_MAP || kind == CONTROL_ICONBOARD || kind == CONTROL_HTML;
 }
 
-bool Ask(QWidget *owner, const QString &question)
+// `defaultButton` is what Enter answers: MB_DEFBUTTON2 makes it No.
+bool Ask(QWidget *owner, const QString &question, UINT defaultButton = platform::MB_DEFBUTTON1)
 {
     return platform::messageBox(owner, question, QStringLiteral("警告"),
-                                platform::MB_YESNO | platform::MB_ICONWARNING)
+                                platform::MB_YESNO | platform::MB_ICONWARNING | defaultButton)
            == platform::IDYES;
 }
 
@@ -424,7 +425,8 @@ void CDlgView::OnDeleteSelected()
 
 void CDlgView::OnDeleteAll()
 {
-    if (!Ask(this, QStringLiteral("真的要删除所有控件吗?")))
+    // A slip and Enter must not lose a layout that is not saved.
+    if (!Ask(this, QStringLiteral("真的要删除所有控件吗?"), platform::MB_DEFBUTTON2))
         return;
     if (Panel) {
         KeyValueArray &own = Designs.ListOf(Panel);

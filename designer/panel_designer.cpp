@@ -3,11 +3,16 @@
 #include "designer/dlg_frame.h"
 #include "designer/dlg_view.h"
 
+#include "shell/admin_right.h"
+#include "shell/main_frame.h"
 #include "shell/panel_designer_entry.h"
 
 CDlgFrame *OpenDlgFrame(const PanelDesignerRequest &request)
 {
-    auto *frame = new CDlgFrame;
+    // A window of the main window's: the window manager keeps it in front of the
+    // main window, also when one of its dialogs closes.
+    auto *frame = new CDlgFrame(MainFrame());
+    frame->setWindowFlag(Qt::Window);
     frame->InitialUpdateFrame();
     frame->setWindowTitle(QStringLiteral("数据窗口设计"));
     frame->showMaximized();

@@ -14,6 +14,7 @@
 #include "core/object_encoding.h"
 #include "data/data_dialog.h"
 #include "shell/admin_right.h"
+#include "shell/main_frame.h"
 #include "shell/node_button_refresh.h"
 #include "shell/shell_requests.h"
 
@@ -124,6 +125,9 @@ bool CDlgView::OnSaveDesign()
     const bool rightsTyped =
         QueryRows(QString::asprintf("update UserFuction set NodeType=%d where ID=%d", nodeType, NodeId), nullptr);
     RefreshNodeButton(NodeId, nodeType);
+    // The node now opens as what it was saved as, from the menu too.
+    if (CMainFrame *frame = MainFrame(); frame && rightsTyped)
+        frame->UpdateListedNode(NodeId, nodeType, Panel->ShowType);
     Modified = 0;
     ShowNotice(this, rightsTyped ? QStringLiteral("保存成功!") : QStringLiteral("窗口已保存,但用户权限中的节点类型未能更新!"));
     return true;

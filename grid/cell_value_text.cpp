@@ -77,3 +77,29 @@ QStringView ResultTagName(const CXmlDoc &doc, int pos)
     const int from = entry.start + 1;
     return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
 }
+
+bool ShownLosesValue(int type, const QString &shown, const QString &read)
+{
+    if (shown == read)
+        return false;
+    if (IsDateType(type))
+        return !(read.startsWith(shown) && (read.size() == shown.size() || read.mid(shown.size()) == u" 00:00:00"));
+    if (!IsDecimalType(type))
+        return true;
+    // Plain decimal text is compared digit by digit, as it stands: lost are the
+    // digits past those shown, unless they are all zeros.
+    for (const QChar c : read) {
+        if ((c < u'0' || c > u'9') && c != u'.' && c != u'-')
+            return LeadingReal(shown) != LeadingReal(read);
+    }
+    const qsizetype readDot = read.indexOf(u'.');
+    if (readDot < 0)
+        return false;
+    const qsizetype shownDot = shown.indexOf(u'.');
+    const qsizetype kept = shownDot < 0 ? 0 : shown.size() - shownDot - 1;
+    for (qsizetype i = readDot + 1 + kept; i < read.size(); ++i) {
+        if (read[i] != u'0')
+            return true;
+    }
+    return false;
+}

@@ -22,6 +22,12 @@ QString DecimalCellText(const QString &text, int precision);
 // does not read as a date.
 QString DateCellText(const QString &value, const QString &dateFormat);
 
+// Whether the text a cell of a column of `type` shows for a value read from the
+// database stands for less than that value: a number rounded away from digits
+// that are not zeros, a date shown without a time of day that is not midnight,
+// or without its day. Writing such a text back would change the stored value.
+bool ShownLosesValue(int type, const QString &shown, const QString &read);
+
 bool IsDecimalType(int type); // 4, 5, 6, 131
 bool IsDateType(int type);    // 7, 133, 134, 135
 

@@ -51,6 +51,8 @@ public:
 
     qint32 SpareInteger() const;
     void SetSpareInteger(qint32 value);
+    // In row 0: the column's date format. In a data row: the value the row was
+    // read with, kept only while the cell's text shows less of it.
     QString SpareText() const;
     void SetSpareText(const QString &text);
     // In column 0: the key of the row's record.

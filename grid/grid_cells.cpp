@@ -26,6 +26,7 @@ bool CGridCtrl::SetItemText(int row, int col, const QString &text)
         return false;
     SetModified(true, row, col);
     cell->Text = text;
+    ForgetReadValue(row, col);
     RedrawCell(row, col);
     return true;
 }
@@ -38,8 +39,10 @@ bool CGridCtrl::SetItem(const GridItemRecord *item)
     if (!cell)
         return false;
     using Mask = GridItemRecord::Mask;
-    if (item->mask & Mask::Text)
+    if ((item->mask & Mask::Text) && cell->Text != item->text) {
         cell->Text = item->text;
+        ForgetReadValue(item->row, item->col);
+    }
     if (item->mask & Mask::Param)
         cell->Param = item->param;
     if (item->mask & Mask::Image)
@@ -121,6 +124,14 @@ LOGFONTW CGridCtrl::GetItemFont(int row, int col) const
 {
     const CGridCellItem *cell = GetCell(row, col);
     return cell && cell->Font() ? *cell->Font() : m_Logfont;
+}
+
+void CGridCtrl::ForgetReadValue(int row, int col)
+{
+    // Heading cells keep their column's date format in the same place.
+    CGridCellItem *cell = row >= m_nFixedRows ? GetCell(row, col) : nullptr;
+    if (cell && !cell->SpareText().isEmpty())
+        cell->SetSpareText(QString());
 }
 
 void CGridCtrl::SetModified(bool modified, int row, int col)

@@ -193,9 +193,15 @@ public:
     virtual void OnDraw(QPainter &painter, const QRect &clip);
     virtual bool DrawFixedCell(QPainter &painter, int row, int col, QRect rect, bool erase = true);
     virtual bool DrawCell(QPainter &painter, int row, int col, QRect rect, bool erase = true);
+    // A data cell's format for a text in its area: a word-wrapped text the row is
+    // too low to hold is drawn on one line, cut with "…".
+    static quint32 FittedFormat(const QPainter &painter, const QRect &area, const QString &text, quint32 format);
     QSize GetTextExtent(const QString &text, bool heading = false) const;
     virtual QSize GetCellExtent(int row, int col) const;
     bool AutoSizeColumn(int col);
+    // The same over rows 0 to `lastRow` only: the widths a load gives its columns
+    // come from the rows that show first, however many rows it brought.
+    bool AutoSizeColumnToRows(int col, int lastRow);
     bool AutoSizeRow(int row);
     // The images of the grid's image list.
     const QList<QImage> &ImageList() const { return m_ImageList; }
@@ -523,6 +529,15 @@ protected:
     void HandPanelValues(const CGetData &reply);
     // The grid's row as a "Contents" document, one child per shown column.
     QString RowDocument(int row) const;
+    // What a write sends for a cell's value: the value the row was read with when
+    // the cell was not edited and `value` is still what the cell shows of it, so
+    // a rounded number or a date without its time is stored back as it was.
+    QString WrittenValue(int row, int col, const QString &value) const;
+    // Every value of a record that goes to a number column is a number; else the
+    // user is told, naming the column, and false.
+    bool NumbersFit(const QList<QPair<QString, QString>> &record);
+    // A data cell whose text changed no longer stands for the value read.
+    void ForgetReadValue(int row, int col);
     // The column whose heading is `header`; -1 when none.
     int ColumnOfHeader(const QString &header) const;
 

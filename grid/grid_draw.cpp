@@ -322,8 +322,22 @@ bool CGridCtrl::DrawCell(QPainter &painter, int row, int col, QRect cellRect, bo
         painter.drawImage(rect.left, rect.top, m_ImageList[item.image]);
         rect.left += m_nMargin + m_ImageList[item.image].width() + 1;
     }
-    DrawFormattedText(painter, rect.Area(), item.text, item.format);
+    DrawFormattedText(painter, rect.Area(), item.text, FittedFormat(painter, rect.Area(), item.text, item.format));
     return true;
+}
+
+quint32 CGridCtrl::FittedFormat(const QPainter &painter, const QRect &area, const QString &text, quint32 format)
+{
+    using namespace DrawTextFormat;
+    if (!(format & WordBreak) || (format & SingleLine) || text.isEmpty())
+        return format;
+    const QFontMetrics metrics = painter.fontMetrics();
+    if (metrics.horizontalAdvance(text) <= area.width()
+        || metrics.boundingRect(area, Qt::TextWordWrap, text).height() <= area.height())
+        return format;
+    // Wrapped lines the row is too low for would show cut in half: the text keeps
+    // to one line in the middle of its cell and ends with "…".
+    return (format & ~(WordBreak | Bottom)) | SingleLine | VCenter | EndEllipsis;
 }
 
 bool CGridCtrl::RedrawCell(int row, int col, QPainter *painter)
@@ -396,11 +410,16 @@ QSize CGridCtrl::GetCellExtent(int row, int col) const
 
 bool CGridCtrl::AutoSizeColumn(int col)
 {
+    return AutoSizeColumnToRows(col, m_nRows - 1);
+}
+
+bool CGridCtrl::AutoSizeColumnToRows(int col, int lastRow)
+{
     if (col < 0 || col >= m_nCols)
         return false;
     constexpr int widest = 150;
     int width = 0;
-    for (int row = 0; row < m_nRows; ++row)
+    for (int row = 0; row <= std::min(lastRow, m_nRows - 1); ++row)
         width = std::max(width, std::min(widest, GetCellExtent(row, col).width()));
     m_arColWidths.Set(col, width);
     Relayout();

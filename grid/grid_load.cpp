@@ -353,15 +353,26 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
                     continue;
                 expected = at + 1;
                 const int col = columnOf[size_t(at)];
-                if (col == -2)
+                if (col == -2) {
                     GetCell(row, 0)->SetKeyValue(doc.GetChildText());
-                else if (col > 0)
-                    setText(row, col, FormatCellText(col, doc.GetChildText()));
+                } else if (col > 0) {
+                    const QString read = doc.GetChildText();
+                    QString shown = FormatCellText(col, read);
+                    // Only a cell whose text lost some of the value keeps the value:
+                    // most cells show their numbers in full.
+                    if (ShownLosesValue(GetCell(0, col)->Param, shown, read))
+                        GetCell(row, col)->SetSpareText(read);
+                    setText(row, col, std::move(shown));
+                }
             }
             doc.LeaveElement();
         }
         if (textsSet)
             SetModified(true);
+        // The columns fit what they show now that the rows are in; the design's
+        // widths still win.
+        if (fresh && m_nRows > 1)
+            ApplyColumnFormats();
         ShowLoadedRows(reply);
     }
     if (!reply.Text2.isEmpty()) {
@@ -423,8 +434,11 @@ void CGridCtrl::UpdatePageControls()
 
 void CGridCtrl::ApplyColumnFormats()
 {
+    // Sized to the heading and the rows that show first: a load measures no more
+    // than the first rows, however many it brought.
+    constexpr int measuredRows = 200;
     for (int col = 0; col < m_nCols; ++col)
-        AutoSizeColumn(col);
+        AutoSizeColumnToRows(col, measuredRows);
     FitOperationColumn();
     CXmlDoc format;
     if (!format.SetDocText(ShowFormat) || !format.FindElement())

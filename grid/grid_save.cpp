@@ -5,6 +5,7 @@
 #include "runtime/control_command.h"
 #include "runtime/my_log.h"
 
+#include "core/column_value_check.h"
 #include "core/get_data.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
@@ -59,6 +60,28 @@ QString CGridCtrl::KeyLiteral(const QString &key) const
     if (KeyType == 0 && IsPlainNumber(key))
         return key;
     return SqlQuoted(key);
+}
+
+bool CGridCtrl::NumbersFit(const QList<QPair<QString, QString>> &record)
+{
+    for (const auto &[name, value] : record) {
+        const int col = ColumnOfName(name);
+        const CGridCellItem *heading = col > 0 ? GetCell(0, col) : nullptr;
+        if (heading && !IsValueForColumnType(value, heading->Param)) {
+            platform::messageBox(this, NumberExpectedText(GetItemText(0, col)), QStringLiteral("警告"));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString CGridCtrl::WrittenValue(int row, int col, const QString &value) const
+{
+    const CGridCellItem *cell = GetCell(row, col);
+    if (!cell || (cell->State & GridCellState::Modified) || cell->Text != value)
+        return value;
+    const QString read = cell->SpareText();
+    return read.isEmpty() ? value : read;
 }
 
 int CGridCtrl::ColumnOfName(const QString &name) const
@@ -176,7 +199,7 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
         return 1;
     }
 
-    if (LinkMode != 0 && !AddMasterValues(record))
+    if (!NumbersFit(record) || (LinkMode != 0 && !AddMasterValues(record)))
         return 0;
     const QString recordDocument = RecordDocument(record);
     if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, recordDocument, this)
@@ -251,7 +274,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
         return 1;
     }
 
-    if (LinkMode != 0 && !AddMasterValues(record))
+    if (!NumbersFit(record) || (LinkMode != 0 && !AddMasterValues(record)))
         return 0;
     const QString recordDocument = RecordDocument(record);
     if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, recordDocument, this)
@@ -262,9 +285,10 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     int items = 0;
     for (const QString &name : ColumnNames) {
         QString value;
-        if (ColumnOfName(name) <= 0 || !FindValue(record, name, &value))
+        const int col = ColumnOfName(name);
+        if (col <= 0 || !FindValue(record, name, &value))
             continue;
-        update.AddChildElement(QStringLiteral("ITEM"), value);
+        update.AddChildElement(QStringLiteral("ITEM"), WrittenValue(row, col, value));
         update.SetChildAttribute(QStringLiteral("KEY"), name);
         ++items;
     }
@@ -363,7 +387,7 @@ QString CGridCtrl::SaveDocument(bool nested) const
         }
         document.EnterElement();
         for (int col = m_nFixedCols; col < m_nCols; ++col) {
-            document.AddChildElement(QStringLiteral("ITEM"), GetItemText(row, col));
+            document.AddChildElement(QStringLiteral("ITEM"), WrittenValue(row, col, GetItemText(row, col)));
             document.SetChildAttribute(QStringLiteral("KEY"), GetItemText(0, col));
         }
         if (state == 2) {
@@ -390,6 +414,15 @@ int CGridCtrl::SaveAll()
                 return 0;
             }
         }
+    }
+    for (int row = m_nFixedRows; row < m_nRows; ++row) {
+        if (RowState(row) != 1 && RowState(row) != 2)
+            continue;
+        QList<QPair<QString, QString>> cells;
+        for (int col = m_nFixedCols; col < m_nCols; ++col)
+            cells.append({GetItemText(0, col), GetItemText(row, col)});
+        if (!NumbersFit(cells))
+            return 0;
     }
     CSendData request;
     request.Command = RequestCommand::SaveForm;

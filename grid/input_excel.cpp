@@ -4,6 +4,7 @@
 #include "grid/grid_ctrl.h"
 
 #include "controls/edit_list_ctrl.h"
+#include "core/column_value_check.h"
 #include "core/date_text.h"
 #include "core/get_data.h"
 #include "core/request_command.h"
@@ -37,23 +38,9 @@ int CGridCtrl::ImportExcel()
 
 namespace {
 
-bool IsNumberCheckedType(int type)
-{
-    return type == 4 || type == 5 || type == 6 || type == 131;
-}
-
 bool IsDateCheckedType(int type)
 {
     return type == 7 || (type >= 133 && type <= 135);
-}
-
-bool IsNumberText(const QString &text)
-{
-    for (const QChar c : text) {
-        if (!QStringLiteral("0123456789.-").contains(c))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -234,12 +221,14 @@ void CInputExcel::OnOK()
         const CGridCellItem *heading = OwnerGrid ? OwnerGrid->FindCellInRow(0, field) : nullptr;
         if (!heading)
             continue;
-        const bool number = IsNumberCheckedType(heading->Param);
+        // Number columns of every kind (integers and booleans too) take only what
+        // reads whole as their number: "1.2.3", "-" or a date would be stored as
+        // another number.
         const bool date = IsDateCheckedType(heading->Param);
-        for (int row = first; row <= rows && (number || date); ++row) {
+        for (int row = first; row <= rows; ++row) {
             const QString text = cells.text(row, column);
             QDateTime when;
-            if (number && !IsNumberText(text)) {
+            if (!IsValueForColumnType(text, heading->Param)) {
                 platform::messageBox(this,
                                      QString::asprintf("数据错误:第%d行第%d列数据应为数值型,请检查！", row, column),
                                      QStringLiteral("警告"));

@@ -1,11 +1,14 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHash>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMutex>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QThread>
 
 #include <cstdio>
@@ -16,6 +19,7 @@ namespace {
 
 QMutex handlerMutex;
 MessageBoxHandler installedHandler;
+QString installedTitle;
 
 MessageBoxHandler currentHandler()
 {
@@ -71,6 +75,9 @@ int closeAnswer(UINT type)
     return answers.first();
 }
 
+// What a title bar takes beside its caption: the window's icon and its buttons.
+constexpr int kTitleBarExtra = 150;
+
 int showBox(QWidget *parent, const QString &text, const QString &caption, UINT type)
 {
     QMessageBox box(boxIcon(type), caption, text, QMessageBox::NoButton, parent);
@@ -85,6 +92,14 @@ int showBox(QWidget *parent, const QString &text, const QString &caption, UINT t
         if (answer == IDCANCEL || (answers.size() == 1))
             box.setEscapeButton(button);
     }
+    // The title bar draws the caption in a bold face beside the window's icon and
+    // buttons; a box narrower than that would show the caption cut to "…".
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarExtra;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
     box.exec();
     return answerOf.value(box.clickedButton(), closeAnswer(type));
 }
@@ -117,8 +132,21 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
     return handler;
 }
 
-int messageBox(QWidget *parent, const QString &text, const QString &caption, UINT type)
+QString programTitle()
 {
+    QMutexLocker lock(&handlerMutex);
+    return installedTitle.isEmpty() ? QStringLiteral("提示") : installedTitle;
+}
+
+void setProgramTitle(const QString &title)
+{
+    QMutexLocker lock(&handlerMutex);
+    installedTitle = title;
+}
+
+int messageBox(QWidget *parent, const QString &text, const QString &givenCaption, UINT type)
+{
+    const QString caption = givenCaption.isEmpty() ? programTitle() : givenCaption;
     if (const MessageBoxHandler handler = currentHandler())
         return handler(MessageBoxRequest{parent, text, caption, type});
 

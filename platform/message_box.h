@@ -55,7 +55,15 @@ struct MessageBoxRequest {
 // Shows a modal box and returns the button chosen (IDOK, IDYES, ...). Called off the
 // user-interface thread, the box runs on that thread while the caller waits. When a
 // handler is installed it answers instead, on the caller's thread, and nothing is shown.
+// A box without a caption of its own shows the program's title; every box is wide
+// enough for its caption to show whole.
 int messageBox(QWidget *parent, const QString &text, const QString &caption, UINT type = MB_OK);
+
+// The program's title: what boxes without a caption show (the title the program's
+// own texts call "the application's title"). "提示" until the program names one,
+// never the executable's name.
+QString programTitle();
+void setProgramTitle(const QString &title);
 
 // The answers a box of this type offers, in the order of its buttons.
 QList<int> messageBoxAnswers(UINT type);

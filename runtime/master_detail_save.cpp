@@ -6,6 +6,7 @@
 #include "runtime/check_tip_conditions.h"
 #include "runtime/control_command.h"
 
+#include "core/column_value_check.h"
 #include "core/get_data.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
@@ -93,10 +94,15 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
         for (const qsizetype position : RegistryPositions(column.Name)) {
             if (!Controls[position].Value)
                 continue;
-            const QString value = GetControlValue(column.Name);
+            const QString value = RecordValue(column.Name);
             // An empty key is the database's to give: a new record sends none.
             if (column.Name == DataKeyField && value.isEmpty())
                 continue;
+            if (!IsValueForColumnType(value, column.Type)) {
+                platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
+                                     platform::MB_OK);
+                return 0;
+            }
             document.AddChildElement(QStringLiteral("ITEM"), value);
             document.SetChildAttribute(QStringLiteral("KEY"), column.Name);
             check.AddChildElement(column.Name, value);

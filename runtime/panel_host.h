@@ -100,6 +100,12 @@ public:
     void SetControlValue(const QString &target, const QString &value);
     // Empties the controls bound to the record's columns and forgets the key value.
     void ClearRecordControls();
+    // The value a save writes for a column of the record: its control's value, or
+    // the value the record arrived with while the control still answers what it
+    // made of it when filled (a number shown rounded to the program's decimals, a
+    // date without its time), so a field the user left alone is stored again
+    // exactly as it was read.
+    QString RecordValue(const QString &column) const;
     // Code 22 to the host: sets the control named by each "ITEM" "KEY" of the
     // document to the item's text; 1 when the document parses.
     LRESULT SetValuesFromDocument(const QString &document);
@@ -294,6 +300,14 @@ private:
     // value reaches its controls without a walk per value; checked at each use and
     // rebuilt when the registry changed under it.
     const QVarLengthArray<qsizetype, 2> &RegistryPositions(const QString &name) const;
+    // Per column of the record on show, where they differ: what its control
+    // answered right after it was filled, and the value it was filled with.
+    struct LoadedValue {
+        QString Shown;
+        QString Stored;
+    };
+    void NoteLoadedValue(const QString &column, const QString &stored);
+    QHash<QString, LoadedValue> loadedValues_;
     // Reply kinds (socket_reply.cpp).
     void ApplyRecordRows(const CGetData &reply);
     void ApplyDeleteResult(const CGetData &reply);

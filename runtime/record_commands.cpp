@@ -5,6 +5,7 @@
 #include "runtime/control_type_code.h"
 #include "runtime/panel_report_preview.h"
 
+#include "core/column_value_check.h"
 #include "core/number_text.h"
 #include "core/registered_messages.h"
 #include "core/request_command.h"
@@ -137,7 +138,12 @@ LRESULT PanelHost::SaveRecord()
             const int kind = GetControlTypeCode(control);
             if ((kind == CONTROL_STATIC || kind == CONTROL_CHECKBOX) && !CarriesValue(control))
                 continue;
-            const QString value = GetControlValue(column.Name);
+            const QString value = RecordValue(column.Name);
+            if (!IsValueForColumnType(value, column.Type)) {
+                platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
+                                     platform::MB_OK);
+                return 0;
+            }
             values.AddChildElement(QStringLiteral("ITEM"), value);
             values.SetChildAttribute(QStringLiteral("KEY"), column.Name);
             check.AddChildElement(column.Name, value);

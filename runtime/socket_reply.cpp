@@ -71,6 +71,7 @@ void PanelHost::ApplyRecordRows(const CGetData &reply)
         if (result.SetDocText(reply.ResultXml) && result.IsWellFormed()) {
             if (result.FindChildElement(QStringLiteral("FIELD"))) {
                 Columns.clear();
+                loadedValues_.clear();
                 result.EnterElement();
                 while (result.FindChildElement(QStringLiteral("COL")))
                     Columns.append(
@@ -94,6 +95,7 @@ void PanelHost::ApplyRecordRows(const CGetData &reply)
                         continue;
                     }
                     SetControlValue(column.Name, IsNumericColumn(column.Type) ? ShownNumber(*value) : *value);
+                    NoteLoadedValue(column.Name, *value);
                 }
             }
             // The detail lists show the rows of this master record.

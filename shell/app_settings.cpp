@@ -7,6 +7,7 @@
 #include "core/shared_value.h"
 #include "core/show_message.h"
 #include "data/ado_recordset.h"
+#include "platform/message_box.h"
 
 #include <QJSEngine>
 
@@ -65,6 +66,8 @@ QString ApplicationCaption()
 void SetApplicationCaption(const QString &text)
 {
     caption().set(text);
+    // The system's name is the title of the boxes that name no caption.
+    platform::setProgramTitle(text);
 }
 
 int DefaultPrecision()

@@ -73,6 +73,15 @@ public:
     // node list and shown; `flag` is the visibility of the node below it.
     int IsNodeVisible(int id, int flag) const;
 
+    // The node list and the menu follow the tree edits of this session, as the
+    // next login would list them: a node added with its group's rights row, a
+    // node whose design was saved (its type and show type) or renamed, a subtree
+    // deleted.
+    void AddListedNode(const MenuNodeItem &item);
+    void UpdateListedNode(int id, int nodeType, int showType);
+    void RenameListedNode(int id, const QString &name);
+    void RemoveListedNodes(const QList<int> &ids);
+
     // Members other parts read and the login fills.
     QList<MenuNodeItem> NodeList;
     int AdminFlag = 0;

@@ -111,3 +111,46 @@ LRESULT CMainFrame::OnRemoveSheet()
         splitter_->RemoveCurrentTab();
     return 1;
 }
+
+void CMainFrame::AddListedNode(const MenuNodeItem &item)
+{
+    NodeList.append(item);
+    BuildMainMenu();
+}
+
+void CMainFrame::UpdateListedNode(int id, int nodeType, int showType)
+{
+    bool listed = false;
+    for (MenuNodeItem &item : NodeList) {
+        if (item.ID != id)
+            continue;
+        item.NodeType = nodeType;
+        item.ShowType = showType;
+        listed = true;
+    }
+    if (listed)
+        BuildMainMenu();
+}
+
+void CMainFrame::RenameListedNode(int id, const QString &name)
+{
+    bool listed = false;
+    for (MenuNodeItem &item : NodeList) {
+        if (item.ID == id) {
+            item.NodeName = name;
+            listed = true;
+        }
+    }
+    if (listed)
+        BuildMainMenu();
+}
+
+void CMainFrame::RemoveListedNodes(const QList<int> &ids)
+{
+    if (NodeList.removeIf([&ids](const MenuNodeItem &item) { return ids.contains(item.ID); }) == 0)
+        return;
+    // An empty list keeps the menu the frame has: the last nodes take theirs along.
+    if (NodeList.isEmpty())
+        delete menuWidget();
+    BuildMainMenu();
+}

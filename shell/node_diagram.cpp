@@ -33,6 +33,8 @@ constexpr int kRootWidth = 150;
 constexpr int kRootHeight = 60;
 constexpr int kRootOffset = 100;
 constexpr int kStub = 10;
+// How a node button wraps its name below its icon.
+constexpr int kNameFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
 // A tree deeper than this is taken as a loop in the stored parent ids.
 constexpr int kMaxDepth = 256;
 
@@ -153,13 +155,17 @@ void CVeskView::LayoutChildren(CStaticBtn *node)
         QList<CStaticBtn *> children;
         int textHeight = 0;
         int longest = 0;
+        int wrapped = 0;
         for (qsizetype i = 1; i < nodeButtons_.size(); ++i) {
             CStaticBtn *child = nodeButtons_[i];
             if (!child || child->ParentNodeID != n->NodeID)
                 continue;
             child->Level = n->Level + 1;
-            textHeight = qMax(textHeight, QFontMetrics(child->Font.ToQFont()).height());
+            const QFontMetrics metrics(child->Font.ToQFont());
+            textHeight = qMax(textHeight, metrics.height());
             longest = qMax(longest, int(child->text().size()));
+            wrapped = qMax(wrapped, metrics.boundingRect(QRect(0, 0, kButtonWidth - 4, 10000), kNameFlags, child->text())
+                                        .height());
             children.append(child);
         }
         if (children.isEmpty())
@@ -168,7 +174,10 @@ void CVeskView::LayoutChildren(CStaticBtn *node)
         const int count = int(children.size());
         const int left = r.left() + (r.width() - (count * kButtonPitch - kRowGap)) / 2;
         const int top = r.top() + r.height() + kRowGap;
-        const int height = (longest + kCharsPerLine - 1) / kCharsPerLine * textHeight + kTextTop;
+        // A line per 8 characters, or as many as the name takes where it wraps
+        // sooner (wide characters): the button never cuts its name off. The name is
+        // drawn from 40 pixels down to one below the bottom.
+        const int height = qMax((longest + kCharsPerLine - 1) / kCharsPerLine * textHeight, wrapped - 1) + kTextTop;
         int k = 0;
         for (CStaticBtn *child : children) {
             if (child->NodeID == 0)
@@ -320,11 +329,18 @@ LRESULT CVeskView::OnInsertNode(CStaticBtn *button, int parentId)
         return 0;
     CStaticBtn *node = NewNodeButton(QStringLiteral("新节点"), reply.Number1, parentId, 0);
     node->Level = button->Level + 1;
-    node->show();
     nodeButtons_.append(node);
+    // The new node joins its siblings, which show with it even when the parent
+    // was never pressed: a row with only the new node would hide the others.
+    for (qsizetype i = 1; i < nodeButtons_.size(); ++i)
+        if (nodeButtons_[i] && nodeButtons_[i]->ParentNodeID == parentId && nodeButtons_[i]->NodeID != 0)
+            nodeButtons_[i]->show();
     LayoutChildren(button);
     RedrawConnectors();
     canvas_->update();
+    // The executor gave the administrator's group its rights row with the node.
+    if (CMainFrame *frame = MainFrame(); frame && reply.Number2 == 1)
+        frame->AddListedNode(MenuNodeItem{reply.Number1, parentId, 0, 0, QStringLiteral("新节点"), 1, 0, 0, 0, {}});
     return 0;
 }
 
@@ -374,10 +390,15 @@ LRESULT CVeskView::OnDeleteNode(CStaticBtn *button, int id)
             it.key()->NodeType = it.value();
         return 0;
     }
+    QList<int> deleted;
     for (qsizetype i = nodeButtons_.size() - 1; i >= 1; --i) {
-        if (nodeButtons_[i] && nodeButtons_[i]->NodeType == -2)
+        if (nodeButtons_[i] && nodeButtons_[i]->NodeType == -2) {
+            deleted.append(nodeButtons_[i]->NodeID);
             delete nodeButtons_.takeAt(i).data();
+        }
     }
+    if (CMainFrame *frame = MainFrame())
+        frame->RemoveListedNodes(deleted);
     LayoutChildren(nodeButtons_.value(0));
     RedrawConnectors();
     canvas_->update();

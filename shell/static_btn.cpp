@@ -11,6 +11,7 @@
 #include "platform/control_id.h"
 #include "platform/window_message.h"
 #include "shell/admin_right.h"
+#include "shell/main_frame.h"
 #include "shell/message_parent.h"
 #include "shell/modify_par.h"
 #include "shell/node_cursors.h"
@@ -204,6 +205,8 @@ void CStaticBtn::OnRename()
     if (SubmitRequest(reply, request) && reply.Status == 1) {
         setText(name);
         repaint();
+        if (CMainFrame *frame = MainFrame())
+            frame->RenameListedNode(NodeID, name);
     }
 }
 

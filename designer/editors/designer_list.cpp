@@ -45,7 +45,9 @@ CDesignerList::CDesignerList(QWidget *parent) : QTreeWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new GridLineDelegate(this));
-    header()->setStretchLastSection(false);
+    // The last column takes the rest of the width: the heading's line runs across
+    // the whole list instead of stopping short in the middle of it.
+    header()->setStretchLastSection(true);
     header()->setSectionsMovable(false);
     QPalette colours = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

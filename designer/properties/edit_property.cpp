@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -149,6 +150,12 @@ CEditProperty::CEditProperty(QWidget *parent)
     assist->addWidget(ShowFields, 4, 0);
     assist->addWidget(Formats, 4, 1);
     assist->addWidget(Shifts, 4, 2);
+    // The two tables are as wide as their columns, so none of them is cut.
+    for (QTableWidget *table : {static_cast<QTableWidget *>(Formats), static_cast<QTableWidget *>(Shifts)})
+        table->setMinimumWidth(table->horizontalHeader()->length() + 2 * table->frameWidth()
+                               + table->verticalScrollBar()->sizeHint().width());
+    ShowFields->setMinimumWidth(100);
+    assist->setColumnStretch(0, 1);
     assist->setColumnStretch(1, 2);
     assist->setColumnStretch(2, 1);
 
@@ -162,7 +169,7 @@ CEditProperty::CEditProperty(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(columns, 1);
     AddOkCancel(layout, QStringLiteral("应用"), QStringLiteral("退出"));
-    resize(900, 560);
+    resize(qMax(900, sizeHint().width()), 560);
 
     QObject::connect(test, &QPushButton::clicked, this, [this] { OnTestAssist(); });
     QObject::connect(Modes, &QComboBox::activated, this, [this] { OnModeChange(); });

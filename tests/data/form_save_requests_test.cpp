@@ -162,4 +162,44 @@ TEST_P(FormSaveTest, FormSaveStoresTheChangedRowsOfEveryList)
     EXPECT_EQ(count("lines", "OrderID=" + order), 2);
 }
 
+// A text that is no number, in the master or in one detail row, refuses the
+// whole save, naming the column; nothing of it is stored.
+TEST_P(FormSaveTest, ATextInANumberColumnRefusesTheWholeSave)
+{
+    const struct {
+        const char *label;
+        QList<QPair<QString, QString>> master;
+        QList<Row> lines;
+        const char *column;
+    } cases[] = {
+        {"master", {{"No", "M"}, {"Amount", "1.2.3"}}, {{2, "", {{"Goods", "a"}, {"Qty", "1"}}}}, "Amount"},
+        {"second line", {{"No", "M"}}, {{2, "", {{"Goods", "a"}, {"Qty", "1"}}}, {2, "", {{"Goods", "b"}, {"Qty", "-"}}}},
+         "Qty"},
+        {"price", {{"No", "M"}}, {{2, "", {{"Goods", "a"}, {"Price", "abc"}}}}, "Price"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        CSendData r = request(RequestCommand::SaveMasterDetail);
+        r.XmlData = masterDetail(true, "", c.master, c.lines);
+        const auto reply = send(r);
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_TRUE(reply->Message.contains(QStringLiteral("数据错误:%1的数据应为数值型").arg(c.column)))
+            << qPrintable(reply->Message);
+        EXPECT_EQ(count("orders"), 0);
+        EXPECT_EQ(count("lines"), 0);
+    }
+    const QString order = insertOrder("FS-2");
+    CXmlDoc doc;
+    doc.AddSiblingElement("FORM");
+    doc.AddChildElement("ITEM");
+    listAttributes(doc, "lines", 8, "lineList");
+    addRows(doc, {{2, "", {{"OrderID", order}, {"Goods", "n"}, {"Qty", "2026-01-01"}}}});
+    CSendData r = request(RequestCommand::SaveForm);
+    r.XmlData = doc.GetDocText();
+    const auto reply = send(r);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.contains(QStringLiteral("Qty"))) << qPrintable(reply->Message);
+    EXPECT_EQ(count("lines"), 0);
+}
+
 } // namespace

@@ -100,4 +100,39 @@ TEST_P(ImportRowsTest, DocumentsWithoutRowsOrColumns)
     EXPECT_TRUE(stored().isEmpty());
 }
 
+// One value that is no number for its number column (or no date for a date
+// column) refuses the whole import, naming its row and column; before, "abc"
+// and "-" were stored as 0, "1.2.3" as 1 and "2026-01-01" as 2026.
+TEST_P(ImportRowsTest, OneValueThatIsNotItsColumnsKindRefusesTheImport)
+{
+    const struct {
+        const char *row3;
+        const char *where;
+    } cases[] = {
+        {"<Qty>abc</Qty>", "第3行Qty"},
+        {"<Qty>-</Qty>", "第3行Qty"},
+        {"<Qty>2026-01-01</Qty>", "第3行Qty"},
+        {"<Price>1.2.3</Price>", "第3行Price"},
+        {"<Made>next week</Made>", "第3行Made"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row3);
+        const auto reply = send(import(header() + QStringLiteral("<ROW><Code>A1</Code><Qty>1</Qty></ROW>"
+                                                                 "<ROW><Code>A2</Code><Price>2.5</Price></ROW>"
+                                                                 "<ROW><Code>A3</Code>")
+                                       + QString::fromUtf8(c.row3) + QStringLiteral("</ROW></DATA>")));
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_TRUE(reply->Message.contains(QString::fromUtf8(c.where))) << qPrintable(reply->Message);
+        EXPECT_TRUE(stored().isEmpty());
+    }
+    const auto reply = send(import(header() + QStringLiteral("<ROW><Code>A1</Code><Qty>-3</Qty><Price>1e2</Price></ROW>"
+                                                             "<ROW><Code>A2</Code><Qty></Qty></ROW></DATA>")));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    const QList<QStringList> rows = stored();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][2], QStringLiteral("-3"));
+    EXPECT_EQ(rows[0][3], QStringLiteral("100.00"));
+    EXPECT_EQ(rows[1][2], QStringLiteral("0"));
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/login_state.h"
 #include "core/request_command.h"
 #include "core/sql_literal.h"
 #include "data/ado_recordset.h"
@@ -61,6 +62,34 @@ TEST_P(ModelNodeRequestsTest, InsertTakesTheNextIdAndStoresTheBoundName)
     EXPECT_FALSE(rs.GetFieldTextAt(3, 0, 0).isEmpty());
 
     EXPECT_EQ(insertNode(service, -1, "x")->Status, 0);
+}
+
+// The administrator who adds a node may open and save it at once: the session's
+// group gets the node's rights row in the same transaction, visible and without
+// restrictions, as the rights initialisation gives one for every node.
+TEST_P(ModelNodeRequestsTest, InsertGivesTheAdministratorsGroupItsRightsRow)
+{
+    SetLoginState(LoginState{3, QStringLiteral("管理员"), QStringLiteral("00"), QStringLiteral("0"), {}});
+    const auto reply = insertNode(service, 0, QStringLiteral("新节点"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number2, 1);
+    CADORecordset rs(db);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select GroupName,GroupLevel,ParentID,NodeName,NodeType,NodeShow,ReadOnly,"
+                                            "NoAdd,Nodelete from UserFuction where ID=%1")
+                                 .arg(reply->Number1)))
+        << qPrintable(rs.GetLastErrorText());
+    ASSERT_EQ(rs.GetRecordCount(), 1);
+    QStringList row;
+    for (int i = 0; i < 9; ++i)
+        row << rs.GetFieldTextAt(i, 0, 0);
+    EXPECT_EQ(row, QStringList({"管理员组", "00", "0", "新节点", "0", "1", "0", "0", "0"}));
+
+    // A session whose group is not in UserOption adds the node alone.
+    SetLoginState(LoginState{4, QStringLiteral("x"), QStringLiteral("0999"), QStringLiteral("09"), {}});
+    const auto alone = insertNode(service, 0, QStringLiteral("n"));
+    ASSERT_EQ(alone->Status, 1) << qPrintable(alone->Message);
+    EXPECT_EQ(alone->Number2, 0);
+    EXPECT_EQ(column(QStringLiteral("select count(*) from UserFuction where ID=%1").arg(alone->Number1)), QList<int>{0});
 }
 
 // Two designers, each with a connection of its own, insert at the same moment:

@@ -336,4 +336,39 @@ TEST_P(RowWriteTest, AFailingDetailDeletionRollsTheWholeDeleteBack)
     EXPECT_EQ(count("orders"), 1);
 }
 
+// A text in a number column is refused by name, never stored as the 0, 1 or
+// 2026 it would read as; what is a number is stored as that number.
+TEST_P(RowWriteTest, ATextThatIsNoNumberIsRefusedInANumberColumn)
+{
+    const QString id = insertOrder("N-1");
+    exec("update orders set Qty=5, Amount=2.5 where ID=" + id);
+    const struct {
+        const char *column;
+        const char *value;
+    } refused[] = {{"Qty", "abc"}, {"Qty", "1.2.3"}, {"Qty", "-"}, {"Qty", "2026-01-01"}, {"Qty", "2.5"},
+                   {"Amount", "abc"}, {"Amount", "1.2.3"}, {"Amount", "12,5"}, {"Amount", "-"}};
+    for (const auto &c : refused) {
+        SCOPED_TRACE(std::string(c.column) + "=" + c.value);
+        const auto inserted = send(writeRequest(RequestCommand::InsertRow, "orders",
+                                                {{"No", "N-2"}, {c.column, c.value}}));
+        EXPECT_EQ(inserted->Status, 0);
+        EXPECT_TRUE(inserted->Message.contains(QStringLiteral("数据错误:%1的数据应为数值型").arg(c.column)))
+            << qPrintable(inserted->Message);
+        EXPECT_EQ(count("orders", "No='N-2'"), 0);
+        const auto updated = send(writeRequest(RequestCommand::UpdateRow, "orders",
+                                               {{"Customer", "changed"}, {c.column, c.value}}, id));
+        EXPECT_EQ(updated->Status, 0);
+        EXPECT_TRUE(updated->Message.contains(QString::fromUtf8(c.column))) << qPrintable(updated->Message);
+        EXPECT_EQ(scalar("select Customer from orders where ID=" + id), "c");
+    }
+    EXPECT_EQ(scalar("select Qty from orders where ID=" + id), "5");
+    EXPECT_EQ(scalar("select Amount from orders where ID=" + id).toDouble(), 2.5);
+
+    const auto accepted = send(writeRequest(RequestCommand::UpdateRow, "orders",
+                                            {{"Qty", " 1e3 "}, {"Amount", "-0.125"}}, id));
+    ASSERT_EQ(accepted->Status, 1) << qPrintable(accepted->Message);
+    EXPECT_EQ(scalar("select Qty from orders where ID=" + id), "1000");
+    EXPECT_EQ(scalar("select Amount from orders where ID=" + id).toDouble(), -0.125);
+}
+
 } // namespace

@@ -71,13 +71,16 @@ TEST_P(WriteRulesTest, AScriptConditionFlagsTheNodesOfItsBranch)
     EXPECT_TRUE(debug.contains("JavaScript语句:1500 > 1000 && 'O\\'Brien' != ''")) << qPrintable(debug.join('\n'));
     EXPECT_TRUE(debug.contains("JavaScript结果:-1"));
 
-    // The other branch; a value that is no number where a number stands leaves the rule out.
+    // The other branch; a value that is no number for the number column is refused
+    // with the write, before any rule sees it.
     exec("update model set FlowFlag=null");
     ASSERT_EQ(send(writeRequest(RequestCommand::InsertRow, "orders", {{"Amount", "5"}, {"Customer", "x"}}))->Status, 1);
     EXPECT_EQ(flag(12), "");
     EXPECT_EQ(flag(15), "small");
     exec("update model set FlowFlag=null");
-    ASSERT_EQ(send(writeRequest(RequestCommand::InsertRow, "orders", {{"Amount", "2000 || true"}}))->Status, 1);
+    const auto refused = send(writeRequest(RequestCommand::InsertRow, "orders", {{"Amount", "2000 || true"}}));
+    EXPECT_EQ(refused->Status, 0);
+    EXPECT_TRUE(refused->Message.contains(QStringLiteral("Amount"))) << qPrintable(refused->Message);
     EXPECT_EQ(count("model", "FlowFlag is not null"), 0);
 }
 

@@ -170,22 +170,6 @@ TEST_P(ControlPlacementTest, APressInAGroupBoxOrOnATabPagePlacesInsideIt)
     EXPECT_EQ(second->Child(0)->Name, QStringLiteral("Check0"));
 }
 
-// A field import document as the dialog writes it, for the given fields.
-QString FieldDocument(int lead, int columns, int captions, const QList<QPair<QString, int>> &fields, int rows = 0)
-{
-    QString items;
-    for (const auto &[name, type] : fields)
-        items += QStringLiteral("<FIELD TYPE=\"%1\">%2</FIELD>").arg(type).arg(name);
-    return QStringLiteral("<Contents><LEAD>%1</LEAD><ROWCNT>%2</ROWCNT><COLCNT>%3</COLCNT><GETCAP>%4</GETCAP>"
-                          "<CAPWID>60</CAPWID><CAPHGT>25</CAPHGT><CTRLWID>100</CTRLWID><CTRLHGT>25</CTRLHGT>"
-                          "<HSIZE>10</HSIZE><VSIZE>10</VSIZE><ITEM>%5</ITEM></Contents>")
-        .arg(lead)
-        .arg(rows)
-        .arg(columns)
-        .arg(captions)
-        .arg(items);
-}
-
 TEST_P(ControlPlacementTest, FieldsOfASourceAreLaidOutByTheDocument)
 {
     const QList<QPair<QString, int>> six = {{"名称", 202}, {"数量", 3},   {"日期", 135},

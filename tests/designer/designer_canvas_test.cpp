@@ -312,10 +312,11 @@ TEST_P(DesignerCanvasTest, AnArmedToolIsUsedUpByTheNextPress)
     frame.CommandAction(ID_TOOL_DATETIME)->trigger();
     Click(view, QPoint(150, 30));
     EXPECT_EQ(view.Tool, -1);
-    EXPECT_EQ(view.Selected, nullptr);
-    // The press placed a date control there instead of selecting what lay beneath.
+    // The press placed a date control there instead of selecting what lay beneath;
+    // the control just placed is the selected one.
     QWidget *date = Control(view, QStringLiteral("DateTime0"));
     ASSERT_NE(date, nullptr);
+    EXPECT_EQ(view.Selected, date);
     EXPECT_EQ(view.CanvasRect(date), QRect(150, 30, 85, 25));
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(view.Modified, 1);

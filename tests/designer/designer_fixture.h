@@ -59,6 +59,53 @@ inline QStringList Entries(const QComboBox *combo)
     return texts;
 }
 
+// The user's mouse on the designer's canvas: a press and release of the left
+// button at a canvas point, dragged to another on the way.
+inline void DragOnCanvas(CDlgView &view, const QPoint &from, const QPoint &to)
+{
+    view.ensureVisible(from.x(), from.y());
+    QWidget *overlay = view.Overlay();
+    QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(overlay, (from + to) / 2);
+    QTest::mouseMove(overlay, to);
+    QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The registered control named so on the canvas.
+inline QWidget *CanvasControl(const CDlgView &view, const QString &name)
+{
+    for (const KeyValueItem &item : view.Controls)
+        if (item.Name == name)
+            return item.Value;
+    return nullptr;
+}
+
+// The entry of a drop-down with that text chosen, as the user picks it.
+inline void ChooseEntry(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << qPrintable(text);
+    combo->setCurrentIndex(index);
+}
+
+// A field import document as the field-input dialog returns it: the layout mode,
+// the columns, captions or not, the fields with their ADO types.
+inline QString FieldDocument(int lead, int columns, int captions, const QList<QPair<QString, int>> &fields,
+                             int rows = 0)
+{
+    QString items;
+    for (const auto &[name, type] : fields)
+        items += QStringLiteral("<FIELD TYPE=\"%1\">%2</FIELD>").arg(type).arg(name);
+    return QStringLiteral("<Contents><LEAD>%1</LEAD><ROWCNT>%2</ROWCNT><COLCNT>%3</COLCNT><GETCAP>%4</GETCAP>"
+                          "<CAPWID>60</CAPWID><CAPHGT>25</CAPHGT><CTRLWID>100</CTRLWID><CTRLHGT>25</CTRLHGT>"
+                          "<HSIZE>10</HSIZE><VSIZE>10</VSIZE><ITEM>%5</ITEM></Contents>")
+        .arg(lead)
+        .arg(rows)
+        .arg(columns)
+        .arg(captions)
+        .arg(items);
+}
+
 class DesignerTest : public LocalPanelTest {
 protected:
     // The canvas shows the controls of every built kind, as the program has them.
@@ -133,27 +180,9 @@ protected:
         return value;
     }
 
-    // The registered control named so on the canvas.
-    static QWidget *Control(const CDlgView &view, const QString &name)
-    {
-        for (const KeyValueItem &item : view.Controls)
-            if (item.Name == name)
-                return item.Value;
-        return nullptr;
-    }
-
-    // A press and release of the left button on the canvas at a canvas point,
-    // dragged to another on the way.
-    static void Drag(CDlgView &view, const QPoint &from, const QPoint &to)
-    {
-        view.ensureVisible(from.x(), from.y());
-        QWidget *overlay = view.Overlay();
-        QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(overlay, (from + to) / 2);
-        QTest::mouseMove(overlay, to);
-        QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, to);
-    }
-    static void Click(CDlgView &view, const QPoint &at) { Drag(view, at, at); }
+    static QWidget *Control(const CDlgView &view, const QString &name) { return CanvasControl(view, name); }
+    static void Drag(CDlgView &view, const QPoint &from, const QPoint &to) { DragOnCanvas(view, from, to); }
+    static void Click(CDlgView &view, const QPoint &at) { DragOnCanvas(view, at, at); }
 
     // Every request from here on noted (and failed where the test says) on its way
     // to the local executor.
@@ -180,13 +209,7 @@ protected:
         return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), onPostgres() ? "pg" : "sqlite");
     }
 
-    // The entry of a drop-down with that text chosen, as the user picks it.
-    static void Choose(QComboBox *combo, const QString &text)
-    {
-        const int index = combo->findText(text);
-        ASSERT_GE(index, 0) << qPrintable(text);
-        combo->setCurrentIndex(index);
-    }
+    static void Choose(QComboBox *combo, const QString &text) { ChooseEntry(combo, text); }
 };
 
 // The customer panel stored and open on the canvas.

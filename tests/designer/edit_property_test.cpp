@@ -17,6 +17,7 @@
 #include "runtime/my_log.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -114,6 +115,9 @@ TEST_P(EditPropertyTest, AssistListsAreStoredSavedReopenedAndRead)
         SelectPreset(dialog.StartStates, 2);
         dialog.AllowNullCheck->setChecked(false);
         grabToPng(&dialog, Png("edit-property"));
+        // "显示格式" and "字段替换" show every column whole, without scrolling.
+        for (CEditListCtrl *list : {static_cast<CEditListCtrl *>(dialog.Formats), dialog.Shifts})
+            EXPECT_GE(list->viewport()->width(), list->horizontalHeader()->length());
         dialog.OkButton()->click();
     }), 1);
 

@@ -495,5 +495,53 @@ TEST_P(GridExcelTest, TheDialogsAsTheyShow)
     grabToPng(&output, QStringLiteral("grid-excel-export-%1").arg(onPostgres() ? "pg" : "sqlite"));
 }
 
+// Cells that are no numbers for a number column of any kind stop the import,
+// naming the sheet row and column: before, "1.2.3" and "-" passed the check and
+// were stored as 1 and 0, and a date preset by position onto the quantity column
+// was stored as 2026 in every row.
+TEST_P(GridExcelTest, CellsThatAreNoNumbersStopTheImportByRowAndColumn)
+{
+    Load(QStringLiteral("select * from 物料"));
+    const struct {
+        QStringList row;
+        const char *message;
+    } stops[] = {
+        {{QStringLiteral("甲"), QStringLiteral("C-1"), QStringLiteral("1.2.3"), QStringLiteral("4")},
+         "数据错误:第2行第3列数据应为数值型,请检查！"},
+        {{QStringLiteral("甲"), QStringLiteral("C-1"), QStringLiteral("-"), QStringLiteral("4")},
+         "数据错误:第2行第3列数据应为数值型,请检查！"},
+        {{QStringLiteral("甲"), QStringLiteral("C-1"), QStringLiteral("2"), QStringLiteral("2026-01-01")},
+         "数据错误:第2行第4列数据应为数值型,请检查！"},
+        {{QStringLiteral("甲"), QStringLiteral("C-1"), QStringLiteral("2"), QStringLiteral("abc")},
+         "数据错误:第2行第4列数据应为数值型,请检查！"},
+        {{QStringLiteral("甲"), QStringLiteral("C-1"), QStringLiteral("2"), QStringLiteral("2.5")},
+         "数据错误:第2行第4列数据应为数值型,请检查！"},
+    };
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.message);
+        // No heading row: the fields are preset to the sheet's columns by position.
+        const QString path = Workbook(QStringLiteral("数.xlsx"),
+                                      {{QStringLiteral("乙"), QStringLiteral("C-0"), QStringLiteral("2"),
+                                        QStringLiteral("3")},
+                                       stop.row});
+        boxes.clear();
+        auto dialog = ImportDialog(path, false);
+        dialog->OnOK();
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(stop.message)});
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_TRUE(Stored().isEmpty());
+    }
+    // Numbers as the sheet holds them go in as numbers.
+    const QString path = Workbook(QStringLiteral("好.xlsx"),
+                                  {{QStringLiteral("乙"), QStringLiteral("C-0"), QStringLiteral("-2.5"),
+                                    QStringLiteral("12")}});
+    boxes.clear();
+    auto dialog = ImportDialog(path, false);
+    dialog->OnOK();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据导入成功")});
+    ASSERT_EQ(Stored().size(), 1);
+    EXPECT_EQ(Stored()[0].mid(2, 2), QStringList({QStringLiteral("-2.50"), QStringLiteral("12")}));
+}
+
 } // namespace
 } // namespace vesk::test

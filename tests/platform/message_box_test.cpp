@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -105,6 +106,7 @@ struct BoxPresser {
     QString text;
     QString caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int width = 0;
     QTimer timer;
 
     explicit BoxPresser(const QString &buttonText)
@@ -119,6 +121,7 @@ struct BoxPresser {
             text = box->text();
             caption = box->windowTitle();
             icon = box->icon();
+            width = box->width();
             for (QAbstractButton *button : box->buttons()) {
                 buttonTexts.append(button->text());
                 if (button->text() == press)
@@ -152,6 +155,34 @@ TEST(MessageBoxTest, RealBoxFromAWorkerRunsOnTheUserInterfaceThread)
     EXPECT_EQ(answer.get(), IDCANCEL);
     EXPECT_EQ(presser.icon, QMessageBox::Warning);
     EXPECT_TRUE(presser.buttonTexts.contains(QStringLiteral("确定")));
+}
+
+// A box without a caption of its own shows the program's title, never the
+// executable's name; a short text under a long caption still shows the caption
+// whole, the box being wide enough for it.
+TEST(MessageBoxTest, ABoxShowsTheProgramsTitleAndIsWideEnoughForItsCaption)
+{
+    setProgramTitle(QString());
+    {
+        MessageBoxRecorder boxes;
+        messageBox(nullptr, QStringLiteral("删除成功"), QString());
+        EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+        setProgramTitle(QStringLiteral("新管理系统"));
+        messageBox(nullptr, QStringLiteral("删除成功"), QString());
+        EXPECT_EQ(boxes.last().caption, QStringLiteral("新管理系统"));
+    }
+    const QString caption = QStringLiteral("客户资料管理系统之数据窗口设计提示");
+    BoxPresser presser(QStringLiteral("确定"));
+    messageBox(nullptr, QStringLiteral("好"), caption);
+    EXPECT_EQ(presser.caption, caption);
+    QFont bold = QApplication::font("QMessageBox");
+    bold.setBold(true);
+    EXPECT_GE(presser.width, QFontMetrics(bold).horizontalAdvance(caption) + 100);
+    BoxPresser untitled(QStringLiteral("确定"));
+    messageBox(nullptr, QStringLiteral("好"), QString());
+    EXPECT_EQ(untitled.caption, QStringLiteral("新管理系统"));
+    EXPECT_NE(untitled.caption, QCoreApplication::applicationName());
+    setProgramTitle(QString());
 }
 
 } // namespace

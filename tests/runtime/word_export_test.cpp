@@ -7,6 +7,7 @@
 #include "panel_engine_fixture.h"
 
 #include "support/docx_templates.h"
+#include "support/server_process.h"
 
 #include "runtime/control_command.h"
 #include "runtime/control_factory.h"
@@ -22,7 +23,6 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -393,19 +393,11 @@ TEST_P(WordExportTest, ANetworkClientDownloadsAMissingTemplateOnceIntoTheSamePla
     link.write("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + connectionString().toUtf8());
     link.close();
     QProcess server;
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../server/vesk-server"),
-                 {QStringLiteral("--home"), serverHome.path(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                  QStringLiteral("--port"), QStringLiteral("0")});
-    ASSERT_TRUE(server.waitForStarted(10000));
     QString output;
-    while (!output.contains(u'\n') && server.waitForReadyRead(10000))
-        output += QString::fromUtf8(server.readAllStandardOutput());
-    const QRegularExpressionMatch port =
-        QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(output);
-    ASSERT_TRUE(port.hasMatch()) << qPrintable(output + QString::fromUtf8(server.readAllStandardError()));
+    const quint16 port = StartServerProcess(server, serverHome.path(), {}, &output);
+    ASSERT_NE(port, 0) << qPrintable(output);
     SetNetworkMode(1);
-    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), quint16(port.captured(1).toUInt())});
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), port});
     ASSERT_EQ(LogIn(dialog.get(), QStringLiteral("管理员"), DefaultPassword()), platform::IDOK);
 
     const auto prepare = [&](const QString &dot) {

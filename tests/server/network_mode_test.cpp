@@ -188,6 +188,42 @@ TEST_P(NetworkModeTest, RowWritesWithTheirRulesRunOnTheServer)
     EXPECT_TRUE(left->ResultXml.contains(QStringLiteral("<N>0</N>"))) << qPrintable(left->ResultXml);
 }
 
+// Through the server as on the own database: a text that is no number for a
+// number column is refused by name in a row write, a form save and an import,
+// and nothing of the request is stored.
+TEST_P(NetworkModeTest, TextsThatAreNoNumbersAreRefusedThroughTheServer)
+{
+    logIn();
+    CSendData insert = request(RequestCommand::InsertRow);
+    insert.TableName = QStringLiteral("goods");
+    insert.KeyField = QStringLiteral("ID");
+    insert.XmlData = QStringLiteral("<Contents><ITEM KEY=\"ID\">1</ITEM><ITEM KEY=\"Price\">abc</ITEM></Contents>");
+    CSendData form = request(RequestCommand::SaveForm);
+    form.XmlData = QStringLiteral("<FORM><ITEM LIST=\"goods\" ID=\"7\" CTRLNAME=\"goodsForm\" SELFAUTOFIELD=\"\" "
+                                  "AUTOFIELDREGULATION=\"\"><ROW STATUS=\"2\"><ITEM KEY=\"ID\">2</ITEM>"
+                                  "<ITEM KEY=\"Price\">1.2.3</ITEM></ROW></ITEM></FORM>");
+    CSendData import = importGoods(3, 2);
+    import.XmlData.replace(QStringLiteral("<Price>12</Price>"), QStringLiteral("<Price>2026-01-01</Price>"));
+    const struct {
+        const char *what;
+        const CSendData &sent;
+        const char *named;
+    } refused[] = {{"row insert", insert, "数据错误:Price的数据应为数值型"},
+                   {"form save", form, "数据错误:Price的数据应为数值型"},
+                   {"import", import, "数据错误:第2行Price的数据应为数值型"}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        const auto reply = submit(r.sent);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_TRUE(reply->Message.contains(QString::fromUtf8(r.named))) << qPrintable(reply->Message);
+    }
+    useLocal();
+    const auto left = submit(request(RequestCommand::Query, QStringLiteral("select count(*) as N from goods")));
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(left->ResultXml.contains(QStringLiteral("<N>0</N>"))) << qPrintable(left->ResultXml);
+}
+
 TEST_P(NetworkModeTest, UnknownExpiredAndLoggedOutTokensGetStatusTwo)
 {
     // Without a login nothing but the connection test and the login is answered.

@@ -1,9 +1,9 @@
 #include "core/request_command.h"
 #include "server_fixture.h"
+#include "support/server_process.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,19 +24,10 @@ protected:
     // Starts the program and reads the port it listens on.
     void startProcess()
     {
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../server/vesk-server");
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program, {QStringLiteral("--home"), folder.path(), QStringLiteral("--listen"),
-                                QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                                QStringLiteral("--timeout"), QStringLiteral("5000")});
-        ASSERT_TRUE(process.waitForStarted(10000)) << qPrintable(program);
-        const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
         QString output;
-        while (!output.contains(u'\n') && process.waitForReadyRead(10000))
-            output += QString::fromUtf8(process.readAllStandardOutput());
-        const QRegularExpressionMatch match = listening.match(output);
-        ASSERT_TRUE(match.hasMatch()) << qPrintable(output + QString::fromUtf8(process.readAllStandardError()));
-        serverPort = quint16(match.captured(1).toUInt());
+        serverPort = vesk::test::StartServerProcess(
+            process, folder.path(), {QStringLiteral("--timeout"), QStringLiteral("5000")}, &output);
+        ASSERT_NE(serverPort, 0) << qPrintable(output);
         useNetwork();
     }
 

@@ -7,6 +7,7 @@
 #include "platform/file_dialog.h"
 
 #include "core/dlg_file.h"
+#include "core/login_state.h"
 #include "core/icon_file.h"
 #include "core/registered_messages.h"
 #include "data/ado_connection.h"
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -267,10 +269,13 @@ TEST_F(VeskViewTest, RowsAndHeightsFollowTheLayoutNumbers)
         EXPECT_EQ(b->Level, 1);
     }
     // Under node 1 (60 wide): three buttons start 80 px left of it; a 17-character
-    // name makes every sibling three lines plus 40 px high.
+    // name makes every sibling at least three lines plus 40 px high, and as high as
+    // its wide characters take where they wrap sooner.
+    const int tallest = button(12)->height();
+    EXPECT_GE(tallest, 3 * h + 40);
     for (int k = 0; k < 3; ++k) {
         const CStaticBtn *b = button(11 + k);
-        EXPECT_EQ(b->geometry(), QRect(button(1)->x() - 80 + k * 80, button(1)->geometry().bottom() + 1 + 20, 60, 3 * h + 40));
+        EXPECT_EQ(b->geometry(), QRect(button(1)->x() - 80 + k * 80, button(1)->geometry().bottom() + 1 + 20, 60, tallest));
         EXPECT_FALSE(b->isVisible());
         EXPECT_EQ(b->Level, 2);
     }
@@ -784,6 +789,114 @@ TEST_F(VeskViewTest, BackgroundPictureCommandShowsTheChosenPicture)
     const QColor middle = shown.pixelColor(view()->BackgroundRect().center());
     EXPECT_NEAR(middle.green(), 0x80, 12);
     EXPECT_NEAR(middle.red(), 0x20, 12);
+}
+
+// Before, after "插入子项目" under a node that was never pressed, its row showed the
+// new child alone and the siblings appeared only when the parent was clicked.
+TEST_F(VeskViewTest, AnInsertedNodeShowsWithItsSiblings)
+{
+    node(1, 0, 0, QStringLiteral("销售"));
+    node(2, 1, 2, QStringLiteral("客户"));
+    node(3, 1, 2, QStringLiteral("订单"));
+    createRecordingFrame();
+    ASSERT_FALSE(button(2)->isVisible());
+    platform::SendMessage(view(), WM_INSERTNODE, WPARAM(button(1)), 1);
+    ASSERT_NE(button(4), nullptr);
+    QList<int> lefts;
+    for (int id : {2, 3, 4}) {
+        EXPECT_TRUE(button(id)->isVisible()) << id;
+        lefts << button(id)->x();
+        EXPECT_EQ(button(id)->y(), button(4)->y()) << id;
+    }
+    EXPECT_EQ(lefts, (QList<int>{lefts[0], lefts[0] + 80, lefts[0] + 160}));
+    vesk::test::grabToPng(frame.get(), QStringLiteral("vesk-view-inserted-with-siblings"));
+}
+
+// Names wrap inside the button; the button is as tall as the lines they take.
+TEST_F(VeskViewTest, ANodeNameIsShownWholeInItsButton)
+{
+    node(1, 0, 0, QStringLiteral("客户资料管理及往来账目"));
+    node(2, 0, 0, QStringLiteral("订单"));
+    createRecordingFrame();
+    for (int id : {1, 2}) {
+        CStaticBtn *b = button(id);
+        const QFontMetrics metrics(b->Font.ToQFont());
+        const QRect needed = metrics.boundingRect(QRect(0, 0, b->width() - 4, 10000),
+                                                  Qt::AlignHCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, b->text());
+        // The name is drawn from 40 pixels down to one pixel below the bottom.
+        EXPECT_GE(b->height() - 40 + 1, needed.height()) << qPrintable(b->text());
+    }
+    vesk::test::grabToPng(frame.get(), QStringLiteral("vesk-view-long-name"));
+}
+
+// A node the administrator adds is theirs at once: in the node list and the menu
+// as the next login would list it, a panel from the menu and from a navigation
+// picture once its design is saved; a picture whose node the user may not open says
+// so instead of doing nothing.
+TEST_F(VeskViewTest, AnAddedNodeIsInTheAdministratorsMenuAndOpensFromItsPictures)
+{
+    SetLoginState(LoginState{7, QStringLiteral("管理员"), QStringLiteral("00"), QStringLiteral("0"), {}});
+    node(9, 0, 2, QStringLiteral("无权窗口"));
+    createFrame();
+    platform::SendMessage(view(), WM_INSERTNODE, WPARAM(view()->NodeButtons().value(0).data()), 0);
+    CStaticBtn *folderNode = button(10);
+    ASSERT_NE(folderNode, nullptr);
+    platform::SendMessage(view(), WM_INSERTNODE, WPARAM(folderNode), 10);
+    ASSERT_NE(button(11), nullptr);
+    QStringList listed;
+    for (const MenuNodeItem &item : frame->NodeList)
+        listed << QStringLiteral("%1:%2:%3").arg(item.ID).arg(item.ParentID).arg(item.NodeShow);
+    EXPECT_EQ(listed, QStringList({"10:0:1", "11:10:1"}));
+    const auto menuTexts = [this] {
+        QStringList texts;
+        for (QAction *top : frame->menuBar()->actions()) {
+            texts << top->text();
+            if (QMenu *popup = top->menu())
+                for (QAction *inner : popup->actions())
+                    texts << QStringLiteral("  ") + inner->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(menuTexts().mid(0, 2), QStringList({"新节点", "  新节点"}));
+
+    // Renamed, and its design saved as a panel that opens as a dialog.
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<CModifyPar *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        platform::controlById<QLineEdit>(dialog, CModifyPar::IDC_NAME)->setText(QStringLiteral("客户资料"));
+        dialog->accept();
+    });
+    button(11)->OnRename();
+    frame->UpdateListedNode(11, 2, 1);
+    EXPECT_EQ(menuTexts().mid(0, 2), QStringList({"新节点", "  客户资料"}));
+    QAction *command = frame->menuBar()->actions().value(0)->menu()->actions().value(0);
+    command->trigger();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].second.NodeID, 11);
+    EXPECT_EQ(dialogs[0].second.ReadOnly, 0);
+
+    // Navigation pictures: the new panel opens; one the user may not open says so.
+    QWidget surface;
+    auto *allowed = new CTransparentStatic(&surface);
+    allowed->TargetNodeText = QStringLiteral("客户资料-11");
+    allowed->setGeometry(0, 0, 50, 50);
+    auto *refused = new CTransparentStatic(&surface);
+    refused->TargetNodeText = QStringLiteral("无权窗口-9");
+    refused->setGeometry(60, 0, 50, 50);
+    surface.show();
+    boxes.clear();
+    QTest::mouseClick(allowed, Qt::LeftButton);
+    EXPECT_EQ(dialogs.size(), 2);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'|'));
+    QTest::mouseClick(refused, Qt::LeftButton);
+    EXPECT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("不能打开该窗口:它不存在,或您的权限不允许打开它")});
+
+    // Deleted, the nodes leave the list and the menu.
+    boxes.answerWith(platform::IDYES);
+    platform::SendMessage(view(), WM_DELETENODE, WPARAM(folderNode), 10);
+    EXPECT_TRUE(frame->NodeList.isEmpty());
+    EXPECT_FALSE(menuTexts().contains(QStringLiteral("新节点")));
 }
 
 } // namespace

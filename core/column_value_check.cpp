@@ -1,0 +1,62 @@
+#include "core/column_value_check.h"
+
+#include "core/number_text.h"
+#include "core/sql_literal.h"
+#include "platform/db/column_traits.h"
+
+#include <cmath>
+
+using platform::db::TypeClass;
+
+namespace {
+
+// Digits alone are whole, however many (too many for a column is the
+// database's refusal); with a point or an exponent the value must be.
+bool IsWhole(QStringView number)
+{
+    if (!number.contains(u'.') && !number.contains(u'e') && !number.contains(u'E'))
+        return true;
+    std::int64_t ignored = 0;
+    return WholeNumberOfText(number, &ignored);
+}
+
+} // namespace
+
+bool WholeNumberOfText(QStringView text, std::int64_t *value)
+{
+    const QStringView number = text.trimmed();
+    *value = 0;
+    if (!number.contains(u'.') && !number.contains(u'e') && !number.contains(u'E'))
+        return LeadingInteger(number, value);
+    // A point or an exponent: the number must still be whole ("12.0", "1e3").
+    const double real = LeadingReal(number);
+    if (!std::isfinite(real) || real != std::trunc(real) || std::fabs(real) >= 9.2e18)
+        return false;
+    *value = std::int64_t(real);
+    return true;
+}
+
+bool IsValueForColumnType(QStringView text, int adoType)
+{
+    const QStringView value = text.trimmed();
+    const TypeClass kind = platform::db::typeClassOf(adoType);
+    switch (kind) {
+    case TypeClass::Boolean:
+        if (value.compare(u"true", Qt::CaseInsensitive) == 0 || value.compare(u"false", Qt::CaseInsensitive) == 0)
+            return true;
+        [[fallthrough]];
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
+        return value.isEmpty() || (IsPlainNumber(value) && IsWhole(value));
+    case TypeClass::Real:
+    case TypeClass::Currency:
+        return value.isEmpty() || IsPlainNumber(value);
+    default:
+        return true;
+    }
+}
+
+QString NumberExpectedText(const QString &field)
+{
+    return QStringLiteral("数据错误:%1的数据应为数值型,请检查！").arg(field);
+}

@@ -1,0 +1,419 @@
+// README's "Building a first panel", step by step through the program's own windows,
+// as a newcomer does it: a program folder laid out by the scripts, the login, a
+// table made in the SQL window, a folder node and a node under it in the diagram,
+// the designer (panel size, "对话框属性设置", save, "自动导入控件", a save button),
+// the panel opened from the diagram, a text changed and saved. The stored row then
+// holds the new text and every other value exactly as before. Once on the client's
+// own SQLite file, once as a network client of vesk-server started as
+// scripts/server starts it.
+#include "designer_fixture.h"
+
+#include "designer/field_input.h"
+#include "designer/editors/button_message_edit.h"
+#include "designer/editors/item_list_editor.h"
+#include "designer/editors/message_types.h"
+#include "designer/properties/button_property.h"
+#include "designer/properties/panel_property.h"
+
+#include "support/grab_png.h"
+#include "support/server_process.h"
+
+#include "controls/check_button.h"
+#include "controls/date_time_ctrl_ch.h"
+#include "controls/edit_ch.h"
+#include "controls/wb_button.h"
+#include "data/sql_window.h"
+#include "platform/control_id.h"
+#include "rights/login_dialog.h"
+#include "rights/login_registration.h"
+#include "runtime/panel_host.h"
+#include "shell/login_runner.h"
+#include "shell/resource_ids.h"
+#include "shell/placeholder_view.h"
+#include "shell/static_btn.h"
+#include "shell/vesk_app.h"
+#include "shell/vesk_doc.h"
+#include "shell/vesk_view.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace vesk::test {
+namespace {
+
+enum class Mode { Local, Server };
+
+QString BuildFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+}
+
+// scripts/lib/layout_program_folder, as scripts/run and scripts/server lay out theirs.
+bool LayOutProgramFolder(const QString &home, QString *output)
+{
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VESK_BUILD_DIR"), BuildFolder());
+    script.setProcessEnvironment(environment);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral(VESK_SOURCE_DIR "/scripts/lib/layout_program_folder"), {home});
+    const bool done = script.waitForFinished(60000);
+    *output = QString::fromUtf8(script.readAll());
+    return done && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+// The first push button of a window with that text.
+QPushButton *ButtonOf(QWidget *window, const QString &text)
+{
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+void Click(CDlgView &view, const QPoint &at)
+{
+    DragOnCanvas(view, at, at);
+}
+
+// The control of a panel host with that name.
+template <class C>
+C *ControlOf(const PanelHost &host, const QString &name)
+{
+    for (const KeyValueItem &item : host.Controls)
+        if (item.Name == name)
+            return dynamic_cast<C *>(item.Value.data());
+    return nullptr;
+}
+
+class FirstPanelWalkThroughTest : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QString output;
+        ASSERT_TRUE(LayOutProgramFolder(folder.path(), &output)) << qPrintable(output);
+        if (GetParam() == Mode::Server) {
+            ASSERT_TRUE(serverFolder.isValid());
+            ASSERT_TRUE(LayOutProgramFolder(serverFolder.path(), &output)) << qPrintable(output);
+            ASSERT_NO_FATAL_FAILURE(StartServer());
+            // README: the client's settings point it at the server.
+            ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("NetSign"), QStringLiteral("1")));
+            ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("Server"), QStringLiteral("127.0.0.1")));
+            ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("Port"), QString::number(port)));
+        }
+        ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("GetNews"), QStringLiteral("0")));
+        // What CVeskApp and main() do before the frame shows.
+        LoadSettings();
+        platform::installFaceSubstitutions();
+        RegisterVeskView();
+        RegisterPlaceholderViews();
+        RegisterLogin();
+        RegisterPanelEngine();
+        RegisterControls();
+        RegisterGridControl();
+        RegisterPanelDesigner();
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        document.reset();
+        RegisterPanelDesignerOpener(nullptr);
+        RegisterLoginRunner(nullptr);
+        ResumeRequestWorkers();
+        SetNetworkMode(0);
+        SetLoginState(LoginState{});
+        SetApplicationCaption(QString());
+        WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QStringLiteral("0"));
+        LoadSettings();
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(10000))
+                server.kill();
+        }
+    }
+
+    void StartServer()
+    {
+        QString said;
+        port = StartServerProcess(server, serverFolder.path(), {}, &said);
+        ASSERT_NE(port, 0) << qPrintable(said);
+    }
+
+    // The program starts: the frame, its first update with the login, shown.
+    void StartProgram()
+    {
+        document = std::make_unique<CVeskDoc>();
+        frame = std::make_unique<CMainFrame>(document.get());
+        ASSERT_TRUE(frame->LoadFrame());
+        QTimer login;
+        QObject::connect(&login, &QTimer::timeout, [&login] {
+            auto *dialog = qobject_cast<CLogin *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto *user = platform::controlById<QComboBox>(dialog, CLogin::IDC_USER);
+            if (user->count() == 0)
+                return; // the user list is still on its way
+            login.stop();
+            user->setEditText(QStringLiteral("管理员"));
+            platform::controlById<QLineEdit>(dialog, CLogin::IDC_PASSWORD)->setText(QStringLiteral("739"));
+            platform::controlById<QPushButton>(dialog, CLogin::IDC_LOGIN)->click();
+        });
+        login.start(5);
+        ASSERT_TRUE(ShowMainFrame(*frame));
+        frame->resize(1200, 760);
+        QCoreApplication::processEvents();
+    }
+
+    CVeskView *Diagram() const { return dynamic_cast<CVeskView *>(frame->Splitter()->GetView()); }
+
+    CStaticBtn *NodeButton(int id) const
+    {
+        for (const QPointer<CStaticBtn> &button : Diagram()->NodeButtons())
+            if (button && button->NodeID == id)
+                return button;
+        return nullptr;
+    }
+
+    // "信息树管理" / "插入子项目" on a node's button; the new node's button.
+    CStaticBtn *InsertChild(CStaticBtn *parent)
+    {
+        EXPECT_FALSE(CStaticBtn::GreyedCommands(parent->NodeType, parent->ParentNodeType)
+                         .contains(CStaticBtn::ID_INSERT_CHILD));
+        QList<int> before;
+        for (const QPointer<CStaticBtn> &button : Diagram()->NodeButtons())
+            if (button)
+                before << button->NodeID;
+        parent->OnMenuCommand(CStaticBtn::ID_INSERT_CHILD);
+        CStaticBtn *made = nullptr;
+        waitUntil([&] {
+            for (const QPointer<CStaticBtn> &button : Diagram()->NodeButtons())
+                if (button && !before.contains(button->NodeID))
+                    made = button;
+            return made != nullptr;
+        });
+        return made;
+    }
+
+    // Runs a statement in "高级查询" (the SQL window) as the administrator types it.
+    void RunInSqlWindow(const QStringList &statements)
+    {
+        WhenModal<CSqlWindow> typing([&](CSqlWindow &window) {
+            for (const QString &sql : statements) {
+                platform::controlById<QPlainTextEdit>(&window, CSqlWindow::IDC_SQL_TEXT)->setPlainText(sql);
+                platform::controlById<QPushButton>(&window, CSqlWindow::IDC_EXECUTE)->click();
+            }
+            grabToPng(&window, Png("walk-sql-window"));
+            window.accept();
+        });
+        frame->OnCommand(ID_SQL_WINDOW);
+        EXPECT_EQ(typing.Met(), 1);
+    }
+
+    QString Png(const char *name) const
+    {
+        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), GetParam() == Mode::Server ? "server" : "sqlite");
+    }
+
+    // The stored row as the database holds it, read without the program.
+    QStringList StoredRow()
+    {
+        const QString home = GetParam() == Mode::Server ? serverFolder.path() : folder.path();
+        CADOConnection connection;
+        EXPECT_TRUE(connection.Open(FileConnectionString(home + QStringLiteral("/vesk.db"))));
+        CADORecordset rs(connection);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select 名称,电话,余额,typeof(余额),会员,建档 from 客户 where ID=1")))
+            << qPrintable(rs.GetLastErrorText());
+        QStringList row;
+        if (rs.IsOpen() && rs.GetRecordCount() == 1) {
+            for (int i = 0; i < 6; ++i)
+                row << rs.GetFieldTextAt(i, 6, 1);
+        }
+        return row;
+    }
+
+    ProgramFolderScope folder;
+    QTemporaryDir serverFolder;
+    QProcess server;
+    int port = 0;
+    platform::MessageBoxRecorder boxes;
+    std::unique_ptr<CVeskDoc> document;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_P(FirstPanelWalkThroughTest, ANewcomerBuildsAPanelAndSavesARecordThatKeepsEveryOtherValue)
+{
+    // The folder the scripts lay out shows numbers with two decimals.
+    EXPECT_EQ(DefaultPrecision(), 2);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NE(Diagram(), nullptr);
+    EXPECT_EQ(frame->AdminFlag, 1);
+
+    // 1. The table, in "高级查询".
+    RunInSqlWindow({QStringLiteral("create table 客户(ID integer primary key,名称 varchar(50),电话 varchar(30),"
+                                   "余额 numeric(12,2),会员 boolean,建档 datetime)"),
+                    QStringLiteral("insert into 客户 values(1,'华北贸易','010-65432100',8009.75,1,"
+                                   "'2025-10-01 08:30:00')")});
+    const QStringList before = StoredRow();
+    ASSERT_EQ(before.size(), 6);
+
+    // 2. A folder under the root, a node under the folder.
+    CStaticBtn *folderNode = InsertChild(NodeButton(0));
+    ASSERT_NE(folderNode, nullptr);
+    CStaticBtn *panelNode = InsertChild(folderNode);
+    ASSERT_NE(panelNode, nullptr);
+    const int nodeId = panelNode->NodeID;
+    // Both are the administrator's at once: listed as the next login lists them.
+    EXPECT_EQ(std::count_if(frame->NodeList.cbegin(), frame->NodeList.cend(),
+                            [&](const MenuNodeItem &item) { return item.ID == nodeId && item.NodeShow == 1; }),
+              1);
+    grabToPng(frame.get(), Png("walk-diagram"));
+
+    // 3. "窗口设计" on the new node.
+    panelNode->OnMenuCommand(CStaticBtn::ID_DESIGN_PANEL);
+    QPointer<CDlgFrame> designer = dynamic_cast<CDlgFrame *>(panelNode->Designer());
+    ASSERT_NE(designer, nullptr);
+    CDlgView &view = *designer->GetActiveView();
+    ASSERT_NE(view.Panel, nullptr);
+    EXPECT_EQ(view.Panel->NodeType, 2);
+    QCoreApplication::processEvents();
+    grabToPng(designer, Png("walk-designer-new"));
+
+    // The bare panel selected, then made larger by its lower right corner.
+    const QRect panelRect = view.Panel->geometry();
+    Click(view, panelRect.center());
+    ASSERT_EQ(view.Selected.data(), view.Panel.data());
+    DragOnCanvas(view, panelRect.bottomRight() + QPoint(3, 3), QPoint(720, 330));
+    EXPECT_GE(view.Panel->width(), 700);
+    EXPECT_GE(view.Panel->height(), 300);
+
+    // 4. "属性设置" on the panel: its record, table and key.
+    {
+        WhenModal<CDlgProperty> properties([&](CDlgProperty &dialog) {
+            EXPECT_EQ(dialog.WindowTypes->currentText(), QStringLiteral("数据操作窗口"));
+            dialog.TitleEdit->setText(QStringLiteral("客户资料"));
+            dialog.CommandEdit->setPlainText(QStringLiteral("select * from 客户 where ID=1"));
+            dialog.OnCommandLeft();
+            dialog.TableEdit->setText(QStringLiteral("客户"));
+            ChooseEntry(dialog.KeyFields, QStringLiteral("ID"));
+            grabToPng(&dialog, Png("walk-panel-properties"));
+            dialog.OkButton()->click();
+        });
+        designer->CommandAction(ID_CONTROL_PROPERTIES)->trigger();
+        ASSERT_EQ(properties.Met(), 1);
+    }
+    EXPECT_EQ(view.Panel->DataList, QStringLiteral("客户"));
+
+    // 5. Saved, so that the import finds the panel's own source.
+    boxes.clear();
+    designer->CommandAction(ID_SAVE_DESIGN)->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+
+    // 6. "自动导入控件", then a press on the panel: every field, three to a row.
+    {
+        WhenModal<CFieldInput> import([&](CFieldInput &dialog) {
+            dialog.SourceKind->setCurrentIndex(1); // 从本窗口数据源导入
+            ASSERT_EQ(dialog.SourceList->count(), 1);
+            dialog.SourceList->setCurrentRow(0);
+            dialog.SelectAll->click();
+            dialog.Columns->setValue(3);
+            dialog.WithCaptions->setChecked(true);
+            grabToPng(&dialog, Png("walk-field-import"));
+            ButtonOf(&dialog, QStringLiteral("确定"))->click();
+        });
+        designer->CommandAction(ID_TOOL_FIELD_IMPORT)->trigger();
+        Click(view, QPoint(20, 20));
+        ASSERT_EQ(import.Met(), 1);
+    }
+    for (const char *field : {"名称", "电话", "余额", "会员", "建档"})
+        EXPECT_NE(CanvasControl(view, QString::fromUtf8(field)), nullptr) << field;
+
+    // 7. A button that saves: "按钮控件", a press, "属性设置" on the button just placed.
+    designer->CommandAction(ID_TOOL_BUTTON)->trigger();
+    Click(view, QPoint(20, 120));
+    QWidget *button = CanvasControl(view, QStringLiteral("Button0"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(view.Selected.data(), button);
+    {
+        WhenModal<CButtonMessageEdit> message([&](CButtonMessageEdit &editor) {
+            ChooseEntry(editor.Receivers, view.Panel->Name);
+            ChooseEntry(editor.SendConditions, QStringLiteral("无条件发送"));
+            ChooseEntry(editor.Types, MessageVocabulary::Button().ByCode(3)->Name);
+            grabToPng(&editor, Png("walk-button-message"));
+            editor.OkButton()->click();
+        });
+        WhenModal<CButtonProperty> properties([&](CButtonProperty &dialog) {
+            dialog.CaptionEdit->setText(QStringLiteral("保存"));
+            dialog.Messages->AddButton()->click();
+            grabToPng(&dialog, Png("walk-button-properties"));
+            dialog.OkButton()->click();
+        });
+        designer->CommandAction(ID_CONTROL_PROPERTIES)->trigger();
+        ASSERT_EQ(properties.Met(), 1);
+        ASSERT_EQ(message.Met(), 1);
+    }
+    boxes.clear();
+    designer->CommandAction(ID_SAVE_DESIGN)->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    grabToPng(designer, Png("walk-designer-done"));
+    designer->close();
+    QCoreApplication::processEvents();
+
+    // 8. The node opens from the diagram with the record; a text changed and saved.
+    enum { Filling, Saving, Done } step = Filling;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *panel = dynamic_cast<CMyLog *>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        auto *name = ControlOf<CEditCh>(*panel, QStringLiteral("名称"));
+        if (step == Filling) {
+            if (!name || name->text() != QStringLiteral("华北贸易"))
+                return; // the record is on its way
+            EXPECT_FALSE(panel->ROnly);
+            EXPECT_EQ(ControlOf<CEditCh>(*panel, QStringLiteral("余额"))->text(), QStringLiteral("8009.75"));
+            EXPECT_TRUE(ControlOf<CCheckButton>(*panel, QStringLiteral("会员"))->isChecked());
+            EXPECT_EQ(panel->GetControlValue(QStringLiteral("建档")), QStringLiteral("2025-10-01 08:30:00"));
+            grabToPng(panel, Png("walk-panel-opened"));
+            // Typed through the input method, as Chinese text is.
+            name->setFocus();
+            name->selectAll();
+            QInputMethodEvent typed;
+            typed.setCommitString(QStringLiteral("华北贸易集团"));
+            QApplication::sendEvent(name, &typed);
+            boxes.clear();
+            QTest::mouseClick(ControlOf<CWBButton>(*panel, QStringLiteral("Button0")), Qt::LeftButton);
+            step = Saving;
+        } else if (step == Saving && boxes.count() > 0) {
+            grabToPng(panel, Png("walk-panel-saved"));
+            step = Done;
+            static_cast<QDialog *>(panel)->reject();
+        }
+    });
+    user.start(5);
+    QTest::mouseClick(panelNode, Qt::LeftButton);
+    user.stop();
+    EXPECT_EQ(step, Done);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
+
+    // 9. The row holds the new text; every other value is as it was.
+    QStringList expected = before;
+    expected[0] = QStringLiteral("华北贸易集团");
+    EXPECT_EQ(StoredRow(), expected);
+    EXPECT_EQ(before[2].toDouble(), 8009.75);
+    EXPECT_EQ(before[3], QStringLiteral("real"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FirstPanelWalkThroughTest, ::testing::Values(Mode::Local, Mode::Server),
+                         [](const auto &info) { return info.param == Mode::Server ? "Server" : "Sqlite"; });
+
+} // namespace
+} // namespace vesk::test

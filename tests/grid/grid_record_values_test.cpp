@@ -1,0 +1,171 @@
+// A grid's rows as the user sees and saves them: columns wide enough for what they
+// show, a text that does not fit kept inside its own row, values the user did not
+// touch written back exactly as they were read, and texts that are no numbers
+// refused for number columns by name. Both engines.
+#include "grid_binding_fixture.h"
+
+#include "support/grab_png.h"
+
+namespace vesk::test {
+namespace {
+
+// The column under a heading; -1 when none.
+int ColumnNamed(const CGridCtrl &grid, const QString &heading)
+{
+    for (int col = 1; col < grid.GetColumnCount(); ++col)
+        if (grid.GetItemText(0, col) == heading)
+            return col;
+    return -1;
+}
+
+class GridRecordValuesTest : public GridBindingFixture {
+protected:
+    QString Png(const QString &name) const
+    {
+        return QStringLiteral("%1-%2").arg(name, onPostgres() ? "pg" : "sqlite");
+    }
+
+    // The order panels with the lines in key order (PostgreSQL moves a changed row
+    // to the end), the price column shown with the program's decimals (none in these
+    // tests' folder) instead of its own two when `wholePrices`.
+    void StoreOrderedPanels(bool uniteSave, bool wholePrices)
+    {
+        exec(QStringLiteral("delete from model where ID in (140,141)"));
+        auto order = OrderPanel(uniteSave);
+        for (qsizetype i = 0; i < order->Children.GetSize(); ++i) {
+            CDlgFile *grid = order->Child(i);
+            if (grid->Name != QStringLiteral("明细"))
+                continue;
+            grid->String(2) += QStringLiteral(" order by ID");
+            if (wholePrices)
+                grid->String(27) = QString();
+        }
+        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
+        const auto line = LinePanel();
+        StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get());
+    }
+};
+VESK_DATABASE_TEST_SUITE(GridRecordValuesTest);
+
+// Before, a row edited in one field wrote every other field as the grid showed it:
+// a price of 8009.75 shown as "8010" was stored as 8010.
+TEST_P(GridRecordValuesTest, ValuesTheUserDidNotChangeAreWrittenBackAsRead)
+{
+    ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(0));
+    for (const bool uniteSave : {false, true}) {
+        SCOPED_TRACE(uniteSave ? "saved all at once" : "saved row by row");
+        exec(QStringLiteral("update 订单明细 set 单价=8009.75,数量=3 where ID=3"));
+        StoreOrderedPanels(uniteSave, true);
+        CMyLog dialog;
+        OpenOrderPanel(dialog);
+        CGridCtrl &grid = Grid(dialog);
+        ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+        const int price = ColumnNamed(grid, QStringLiteral("单价"));
+        ASSERT_GT(price, 0);
+        EXPECT_EQ(grid.GetItemText(3, price), QStringLiteral("8010"));
+        ControlCommandRecord record;
+        {
+            PanelUser user([&](CMyLog &panel) {
+                EXPECT_EQ(panel.GetControlValue(QStringLiteral("单价")), QStringLiteral("8010"));
+                panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("42"));
+                EXPECT_TRUE(PressOk(panel)) << qPrintable(boxes.texts().join(u'|'));
+            });
+            grid.SetFocusCell(3, 1);
+            EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
+            if (uniteSave)
+                SendDataChange(&grid, CMD_SAVE_ALL, &record);
+        }
+        ASSERT_TRUE(waitUntil([&] { return ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")) == "42"; }))
+            << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_EQ(ValueOf(QStringLiteral("select 单价 from 订单明细 where ID=3")).toDouble(), 8009.75);
+        // A value the user typed is stored as typed, also when it is what was shown.
+        ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 3; }));
+        {
+            PanelUser retyping([&](CMyLog &panel) {
+                panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("7"));
+                EXPECT_TRUE(PressOk(panel));
+            });
+            grid.SetFocusCell(3, 1);
+            EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
+            if (uniteSave)
+                SendDataChange(&grid, CMD_SAVE_ALL, &record);
+        }
+        ASSERT_TRUE(waitUntil([&] { return ValueOf(QStringLiteral("select 单价 from 订单明细 where ID=3")).toDouble() == 7.0; }));
+    }
+}
+
+// A text that is no number for a number column stops the row's write, naming the
+// column; nothing is stored.
+TEST_P(GridRecordValuesTest, ATextThatIsNoNumberIsRefusedByItsColumnsName)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    PanelUser user([&](CMyLog &panel) {
+        panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("1.2.3"));
+        PressOk(panel);
+    });
+    grid.SetFocusCell(2, 1);
+    ControlCommandRecord record;
+    EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 0);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("数据错误:数量的数据应为数值型,请检查！")))
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("3"));
+}
+
+// Columns are as wide as what their first rows show (up to their limit), not only
+// as their headings; a text wider than that stays inside its own cell.
+TEST_P(GridRecordValuesTest, ColumnsFitTheirValuesAndALongTextStaysInItsRow)
+{
+    exec(QStringLiteral("update 订单明细 set 品名='D00001' where ID=1"));
+    exec(QStringLiteral("update 订单明细 set 品名='%1' where ID=2").arg(QString(50, QChar(u'长'))));
+    StoreOrderedPanels(false, false);
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    dialog.resize(640, 485);
+    dialog.show();
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    QCoreApplication::processEvents();
+    const int name = ColumnNamed(grid, QStringLiteral("品名"));
+    ASSERT_GT(name, 0);
+    const QFontMetrics metrics(grid.font());
+    EXPECT_GE(grid.GetColumnWidth(name), metrics.horizontalAdvance(QStringLiteral("D00001")));
+    for (int col = 1; col < grid.GetColumnCount(); ++col)
+        for (int row = 1; row < 10; ++row)
+            if (grid.GetItemText(row, col).size() < 12) {
+                EXPECT_GE(grid.GetColumnWidth(col), metrics.horizontalAdvance(grid.GetItemText(row, col)))
+                    << row << "," << col;
+            }
+    grabToPng(&dialog, Png(QStringLiteral("grid-fitted")));
+
+    // Row 2's long name keeps to one line in the middle of its cell (before, two
+    // wrapped lines showed cut in half), and nothing of it reaches into row 3.
+    QRect second, third;
+    ASSERT_TRUE(grid.GetCellRect(2, name, &second));
+    ASSERT_TRUE(grid.GetCellRect(3, name, &third));
+    const QImage withText = grid.viewport()->grab().toImage();
+    const auto inkIn = [&withText](int left, int right, int top, int bottom) {
+        int ink = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                ink += QColor(withText.pixel(x, y)).lightness() < 128 ? 1 : 0;
+        return ink;
+    };
+    const int l = second.left() + 2, r = second.right() - 2;
+    EXPECT_EQ(inkIn(l, r, second.top() + 1, second.top() + 2), 0);
+    EXPECT_EQ(inkIn(l, r, second.bottom() - 2, second.bottom() - 1), 0);
+    EXPECT_GT(inkIn(l, r, second.top() + 3, second.bottom() - 3), 0);
+    grid.SetItemText(2, name, QString());
+    grid.viewport()->repaint();
+    const QImage without = grid.viewport()->grab().toImage();
+    int changed = 0;
+    for (int y = third.top(); y <= third.bottom(); ++y)
+        for (int x = third.left(); x <= third.right(); ++x)
+            changed += withText.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(changed, 0);
+}
+
+} // namespace
+} // namespace vesk::test
