@@ -1,7 +1,8 @@
-// DES ECB over 16 MB (warm heap) against OpenSSL's DES-ECB from its legacy provider.
+// DES ECB over 16 MB (warm heap) against OpenSSL's DES-ECB from its legacy provider,
+// the sides in turns. No goal was set for the cipher; the ratio is reported.
 #include "core/des_cipher.h"
 
-#include "peer_ratios.h"
+#include "interleaved.h"
 
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -63,15 +64,17 @@ void BM_DesKeySchedule(benchmark::State &state)
         benchmark::DoNotOptimize(DesKeySchedule(Key, DesDecrypt));
 }
 
-BENCHMARK(BM_DesEcbEncrypt16M)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenSslDesEcb16M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesKeySchedule);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    vesk::bench::Interleaved bench(argc, argv);
     buffer();
-    return vesk::bench::runWithRatios(
-        argc, argv, {{"des ecb 16 MB (ours / OpenSSL)", "BM_DesEcbEncrypt16M", "BM_OpenSslDesEcb16M"}});
+    bench.Add({.label = "DES-ECB over 16 MB: DesEcb / OpenSSL's DES-ECB (no goal set; reported)",
+               .ours = {"BM_DesEcbEncrypt16M", "DesEcb", BM_DesEcbEncrypt16M},
+               .peer = {"BM_OpenSslDesEcb16M", "OpenSSL DES-ECB (legacy provider)", BM_OpenSslDesEcb16M},
+               .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); }});
+    return bench.Run();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the database benchmarks share: a filled SQLite file and PostgreSQL
-// database, and the ratio of each measured pair.
+// database, and the raw engine loops their recordsets are measured against.
 #include "data/ado_connection.h"
 #include "data/new_database.h"
 #include "platform/db/driver.h"
@@ -15,9 +15,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -150,35 +148,5 @@ inline bool FillSystemBenchDatabases(const char *program, const QString &sqliteF
     return !postgres.available()
         || FillDatabase(program, postgres.initString(), BenchTableCreate(true), BenchTableInsert(true, rows), true);
 }
-
-// Keeps the time per pass of each benchmark for the ratios; with repetitions,
-// the best one, which other programs on the machine disturb least.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            const auto [it, added] = times.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
-            if (!added)
-                it->second = std::min(it->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // "label: <ours> x ms, <peer> y ms, ratio z" or "label: not measured".
-    void PrintRatio(const std::string &label, const char *oursName, const std::string &ours, const char *peerName,
-                    const std::string &peer) const
-    {
-        const auto a = times.find(ours), b = times.find(peer);
-        if (a == times.end() || b == times.end() || b->second <= 0) {
-            std::printf("%s: not measured\n", label.c_str());
-            return;
-        }
-        std::printf("%s: %s %.1f ms, %s %.1f ms, ratio %.2f\n", label.c_str(), oursName, a->second, peerName,
-                    b->second, a->second / b->second);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace vesk::bench
