@@ -70,27 +70,8 @@ void RunExecutor(benchmark::State &state, const Pass &pass)
 
 void RunPlain(benchmark::State &state, const Pass &pass)
 {
-    const QByteArray sql = queryOf(pass.rows);
-    if (!pass.postgres) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(g_sqliteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        for (auto _ : state) {
-            if (pass.fresh)
-                vesk::bench::GiveHeapBack(state);
-            benchmark::DoNotOptimize(vesk::bench::ReadAllPlainSqlite(db, sql.constData()));
-        }
-        sqlite3_close(db);
-    } else {
-        PGconn *conn = PQconnectdb(g_postgresConnInfo.constData());
-        for (auto _ : state) {
-            if (pass.fresh)
-                vesk::bench::GiveHeapBack(state);
-            PGresult *res = PQexec(conn, sql.constData());
-            benchmark::DoNotOptimize(vesk::bench::ReadAllPlainPostgres(res));
-            PQclear(res);
-        }
-        PQfinish(conn);
-    }
+    vesk::bench::RunPlainLoop(state, g_sqliteFile, pass.postgres ? g_postgresConnInfo : QByteArray(), queryOf(pass.rows),
+                              pass.fresh);
     state.SetItemsProcessed(state.iterations() * pass.rows);
 }
 

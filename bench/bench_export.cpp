@@ -8,6 +8,7 @@
 #include "data/ado_connection.h"
 #include "database_bench.h"
 #include "interleaved.h"
+#include "openssl_des.h"
 #include "runtime/enciphered_transfer.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <cstdio>
 #include <malloc.h>
@@ -108,26 +107,15 @@ void DesSameBytes(benchmark::State &state, const std::string &engine, bool opens
             benchmark::ClobberMemory();
         }
     } else {
-        OSSL_PROVIDER *legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER *base = OSSL_PROVIDER_load(nullptr, "default");
-        EVP_CIPHER *cipher = EVP_CIPHER_fetch(nullptr, "DES-ECB", nullptr);
-        EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-        if (!legacy || !cipher || !ctx || !EVP_EncryptInit_ex2(ctx, cipher, key.data(), nullptr, nullptr)) {
+        vesk::bench::OpenSslDesEcb des(key.data());
+        if (!des.ready()) {
             state.SkipWithError("OpenSSL DES-ECB (legacy provider) unavailable");
-        } else {
-            EVP_CIPHER_CTX_set_padding(ctx, 0);
-            for (auto _ : state) {
-                int written = 0;
-                EVP_EncryptUpdate(ctx, data.data(), &written, data.data(), int(data.size()));
-                benchmark::ClobberMemory();
-            }
+            return;
         }
-        EVP_CIPHER_CTX_free(ctx);
-        EVP_CIPHER_free(cipher);
-        if (base)
-            OSSL_PROVIDER_unload(base);
-        if (legacy)
-            OSSL_PROVIDER_unload(legacy);
+        for (auto _ : state) {
+            des.encipher(data.data(), data.size());
+            benchmark::ClobberMemory();
+        }
     }
     state.SetBytesProcessed(state.iterations() * qint64(data.size()));
 }
@@ -176,16 +164,14 @@ int main(int argc, char **argv)
                    .peer = {"BM_OpenSslDes_" + name, "OpenSSL DES-ECB",
                             [engine](benchmark::State &state) { DesSameBytes(state, engine, true); }},
                    .goal = Goal{.kind = Goal::AtLeast, .limit = 0.5, .throughput = true},
-                   .configure = ms,
-                   .cpuRatio = true});
+                   .configure = ms});
         bench.Add({.label = name + ": enciphered export / this project's DesEcb over the same bytes",
                    .ours = {"BM_Export_" + name + "_2", "export", exportBody},
                    .peer = {"BM_DesEcb_" + name, "DesEcb",
                             [engine](benchmark::State &state) { DesSameBytes(state, engine, false); }},
                    .goal = Goal{.kind = Goal::AtLeast, .limit = 0.5, .throughput = true},
                    .peerIsOurs = true,
-                   .configure = ms,
-                   .cpuRatio = true});
+                   .configure = ms});
     }
     const int result = bench.Run();
     for (const auto &[engine, bytes] : g_fileBytes)

@@ -97,7 +97,7 @@ int main(int argc, char **argv)
                .ours = {"BM_PageToFirstCode74Answer", "page to first code 74 answer", BM_PageToFirstCode74Answer},
                .peer = {"BM_EmptyPageLoad", "empty page load", BM_EmptyPageLoad},
                .goal = vesk::bench::Goal{.oursAtMostSeconds = 1},
-               .firstRuns = 3,
+               .firstRuns = bench.shortPass() ? 0 : 3,
                .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond)->Iterations(5); }});
     const int result = bench.Run();
     std::fflush(stdout);

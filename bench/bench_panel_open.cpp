@@ -185,7 +185,7 @@ int main(int argc, char **argv)
                .ours = {"BM_OpenPanel", "panel open (CMyLog::LoadPanel)", BM_OpenPanel},
                .peer = {"BM_PlainWidgets", "plain Qt widgets", BM_PlainWidgets},
                .goal = vesk::bench::Goal{.limit = 2, .oursAtMostSeconds = 0.050},
-               .turns = 7,
+               .turns = 11,
                .firstRuns = 5,
                .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); }});
     return bench.Run();

@@ -37,12 +37,6 @@ QString g_postgresString; // init string
 QByteArray g_postgresConnInfo;
 std::map<std::string, size_t> g_heldBytes; // by side, the heap its result held
 
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 struct Pass {
     bool postgres = false;
     bool fresh = false;
@@ -66,13 +60,13 @@ void ReadThroughRecordset(benchmark::State &state, const Pass &pass)
     for (auto _ : state) {
         if (pass.fresh)
             vesk::bench::GiveHeapBack(state);
-        const size_t before = heapInUse();
+        const size_t before = vesk::bench::HeapInUse();
         CADORecordset rs(connection);
         if (!rs.OpenQuery(query)) {
             state.SkipWithError(qPrintable(rs.GetLastErrorText()));
             return;
         }
-        g_heldBytes[pass.id] = heapInUse() - before;
+        g_heldBytes[pass.id] = vesk::bench::HeapInUse() - before;
         const int fields = rs.GetFieldCount();
         qsizetype chars = 0;
         QString text;
@@ -89,29 +83,8 @@ void ReadThroughRecordset(benchmark::State &state, const Pass &pass)
 
 void ReadPlain(benchmark::State &state, const Pass &pass)
 {
-    const QByteArray query = QueryOf(pass.rows);
-    if (!pass.postgres) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(g_sqliteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        for (auto _ : state) {
-            if (pass.fresh)
-                vesk::bench::GiveHeapBack(state);
-            benchmark::DoNotOptimize(vesk::bench::ReadAllPlainSqlite(db, query.constData()));
-        }
-        sqlite3_close(db);
-    } else {
-        PGconn *conn = PQconnectdb(g_postgresConnInfo.constData());
-        for (auto _ : state) {
-            if (pass.fresh)
-                vesk::bench::GiveHeapBack(state);
-            const size_t before = heapInUse();
-            PGresult *res = PQexec(conn, query.constData());
-            g_heldBytes[pass.id] = heapInUse() - before;
-            benchmark::DoNotOptimize(vesk::bench::ReadAllPlainPostgres(res));
-            PQclear(res);
-        }
-        PQfinish(conn);
-    }
+    vesk::bench::RunPlainLoop(state, g_sqliteFile, pass.postgres ? g_postgresConnInfo : QByteArray(), QueryOf(pass.rows),
+                              pass.fresh, &g_heldBytes[pass.id]);
     state.SetItemsProcessed(state.iterations() * pass.rows);
 }
 

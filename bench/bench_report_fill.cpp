@@ -6,7 +6,9 @@
 // own code; goal: at most 3 times) and against what a user would write without
 // the report engine: the rows walked and the same cells drawn with QPdfWriter.
 // The fill must grow linearly: the time per record at 100,000 records (5,000
-// pages; 10,000 in a short pass) at most 1.2 times that at 1,000. Warm heap.
+// pages; 10,000 in a short pass) at most 1.2 times that at 1,000, on a warm heap
+// (freed memory kept by the process) and on fresh memory (the heap given back
+// before every pass).
 #include "core/dlg_file.h"
 #include "core/get_data.h"
 #include "core/object_encoding.h"
@@ -114,7 +116,7 @@ QString QueryOf(int rows)
     return QStringLiteral("select ID, Name, Amount, Created, Note from bench where ID<=%1 order by ID").arg(rows);
 }
 
-void FillReport(benchmark::State &state, int rows)
+void FillReport(benchmark::State &state, int rows, bool fresh = false)
 {
     CDataService service;
     if (!service.m_MainConnection.Open(g_sqliteString)) {
@@ -127,6 +129,8 @@ void FillReport(benchmark::State &state, int rows)
     request.Text10 = QueryOf(rows);
     const int pages = rows / kRecordsPerPage;
     for (auto _ : state) {
+        if (fresh)
+            vesk::bench::GiveHeapBack(state);
         const std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(request);
         if (reply->Status != 1 || !reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages))
             || reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages + 1))) {
@@ -274,6 +278,16 @@ int main(int argc, char **argv)
                         + " pages) / 1,000 records (50 pages)",
                .ours = fill("BM_ReportFill_" + std::to_string(largest), largest),
                .peer = fill("BM_ReportFill_1000", 1000),
+               .goal = Goal{.limit = 1.2},
+               .configure = ms});
+    // The same on fresh memory, as a fill on its own thread meets it.
+    const auto freshFill = [](const std::string &id, int rows) {
+        return Side{id, "report fill, " + std::to_string(rows) + " records, fresh memory",
+                    [rows](benchmark::State &state) { FillReport(state, rows, true); }, double(rows)};
+    };
+    bench.Add({.label = "report fill per record on fresh memory: " + std::to_string(largest) + " records / 1,000 records",
+               .ours = freshFill("BM_ReportFillFresh_" + std::to_string(largest), largest),
+               .peer = freshFill("BM_ReportFillFresh_1000", 1000),
                .goal = Goal{.limit = 1.2},
                .configure = ms});
     return bench.Run();

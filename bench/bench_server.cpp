@@ -665,12 +665,14 @@ int main(int argc, char **argv)
                    .ours = {"BM_Mix_Server_" + engine, "server", pg ? BM_Mix_Server_Postgres : BM_Mix_Server_Sqlite},
                    .peer = {"BM_Mix_Local_" + engine, "in process", pg ? BM_Mix_Local_Postgres : BM_Mix_Local_Sqlite},
                    .goal = Goal{.kind = Goal::AtLeast, .limit = 0.7, .throughput = true},
-                   .configure = oneMix});
+                   .configure = oneMix,
+                   .cpuRatio = false});
         bench.Add({.label = name + ": the mix through the server (plain replies) / in process on the same pool",
                    .ours = {"BM_Mix_ServerPlainReplies_" + engine, "server, plain replies",
                             pg ? BM_Mix_ServerPlainReplies_Postgres : BM_Mix_ServerPlainReplies_Sqlite},
                    .peer = {"BM_Mix_Local_" + engine + "_2", "in process", pg ? BM_Mix_Local_Postgres : BM_Mix_Local_Sqlite},
-                   .configure = oneMix});
+                   .configure = oneMix,
+                   .cpuRatio = false});
     }
     const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] = {
         {"BM_SlowStatement_Sqlite", BM_SlowStatement_Sqlite},

@@ -211,16 +211,14 @@ int main(int argc, char **argv)
                    .peer = {"BM_PlainWithRules_" + engine, "insert, trigger, update, prepared",
                             [pg](benchmark::State &state) { pg ? runPlainPostgres(state, true) : runPlainSqlite(state, true); }},
                    .goal = Goal{.limit = pg ? 3.0 : 1.5},
-                   .configure = perInsert,
-                   .cpuRatio = !pg});
+                   .configure = perInsert});
         Side again = ours;
         again.id += "_2";
         bench.Add({.label = std::string(pg ? "PostgreSQL" : "SQLite") + ": command 3 / the plain insert alone (autocommit)",
                    .ours = again,
                    .peer = {"BM_PlainInsert_" + engine, "insert alone, prepared",
                             [pg](benchmark::State &state) { pg ? runPlainPostgres(state, false) : runPlainSqlite(state, false); }},
-                   .configure = perInsert,
-                   .cpuRatio = !pg});
+                   .configure = perInsert});
     }
     return bench.Run();
 }

@@ -123,10 +123,12 @@ void BM_CXmlDoc_ParseAndReadAll(benchmark::State &state)
 
 // pugixml reads the same document; value turns each value into what is counted.
 template <typename Value>
-void pugixmlParseAndReadAll(benchmark::State &state, Value value)
+void pugixmlParseAndReadAll(benchmark::State &state, Value value, bool fresh = false)
 {
     const Document &big = bigDocument();
     for (auto _ : state) {
+        if (fresh)
+            vesk::bench::GiveHeapBack(state);
         pugi::xml_document doc;
         doc.load_buffer(big.utf8.constData(), size_t(big.utf8.size()));
         qsizetype total = 0;
@@ -203,22 +205,7 @@ void FreshCXmlDoc(benchmark::State &state)
 
 void FreshPugixml(benchmark::State &state)
 {
-    const Document &big = bigDocument();
-    for (auto _ : state) {
-        vesk::bench::GiveHeapBack(state);
-        pugi::xml_document doc;
-        doc.load_buffer(big.utf8.constData(), size_t(big.utf8.size()));
-        qsizetype total = 0;
-        const pugi::xml_node data = doc.child("DATA");
-        std::vector<std::string> columns;
-        for (pugi::xml_node c = data.child("FIELD").child("COL"); c; c = c.next_sibling("COL"))
-            columns.emplace_back(c.child_value());
-        for (pugi::xml_node r = data.child("ROW"); r; r = r.next_sibling("ROW")) {
-            for (const std::string &column : columns)
-                total += qsizetype(std::strlen(r.child_value(column.c_str())));
-        }
-        benchmark::DoNotOptimize(total);
-    }
+    pugixmlParseAndReadAll(state, [](const char *v) { return qsizetype(std::strlen(v)); }, true);
 }
 
 } // namespace

@@ -7,12 +7,15 @@
 #include "platform/db/driver.h"
 #include "platform/db/init_string.h"
 
+#include "interleaved.h"
+
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -91,6 +94,44 @@ inline qsizetype ReadAllPlainPostgres(PGresult *res)
             chars += QString::fromUtf8(PQgetvalue(res, r, i), PQgetlength(res, r, i)).size();
     }
     return chars;
+}
+
+// The heap the process holds now (bytes in use, large blocks included).
+inline size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Turns of a plain loop over `sql`: on the SQLite file, or with `connInfo` on the
+// PostgreSQL database; `fresh` gives the heap back before every pass. With
+// `heldBytes`, the heap libpq's result held (PostgreSQL).
+inline void RunPlainLoop(benchmark::State &state, const QString &sqliteFile, const QByteArray &connInfo,
+                         const QByteArray &sql, bool fresh, size_t *heldBytes = nullptr)
+{
+    if (connInfo.isEmpty()) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(sqliteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        for (auto _ : state) {
+            if (fresh)
+                GiveHeapBack(state);
+            benchmark::DoNotOptimize(ReadAllPlainSqlite(db, sql.constData()));
+        }
+        sqlite3_close(db);
+        return;
+    }
+    PGconn *conn = PQconnectdb(connInfo.constData());
+    for (auto _ : state) {
+        if (fresh)
+            GiveHeapBack(state);
+        const size_t before = HeapInUse();
+        PGresult *res = PQexec(conn, sql.constData());
+        if (heldBytes)
+            *heldBytes = HeapInUse() - before;
+        benchmark::DoNotOptimize(ReadAllPlainPostgres(res));
+        PQclear(res);
+    }
+    PQfinish(conn);
 }
 
 // A database of its own on the cluster VESK_TEST_PG names, dropped at the end.

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,11 +86,14 @@ struct Comparison {
     std::optional<Goal> goal{};
     // The peer is this project's own code; the output says so.
     bool peerIsOurs = false;
-    int turns = 5;
+    int turns = 7;
     // Each side also once in a process of its own, `firstRuns` times.
     int firstRuns = 0;
     Configure configure{}; // unit, real or manual time, iterations of every turn
-    bool cpuRatio = false; // also the ratio of the CPU time of this thread
+    // Also the ratio of the processor time of the measuring thread, which a busy
+    // machine changes less than the time on the clock; off where the work runs
+    // elsewhere (other threads, other processes).
+    bool cpuRatio = true;
 };
 
 struct TurnTimes {
@@ -131,6 +135,8 @@ public:
         shortPass_ = IsShortPass(argc, argv);
         const char *prefix = "--vesk_first=";
         for (int i = 1; i < argc; ++i) {
+            if (std::strncmp(argv[i], "--benchmark_color=", 18) == 0)
+                colorAsked_ = argv[i] + 18;
             if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0)
                 firstOf_ = argv[i] + std::strlen(prefix);
             else
@@ -190,7 +196,10 @@ public:
         benchmark::Initialize(&argc_, argv_);
         if (benchmark::ReportUnrecognizedArguments(argc_, argv_))
             return 1;
-        Reporter reporter(*this);
+        // As Google Benchmark's own reporter: colours on a terminal unless told otherwise.
+        color_ = colorAsked_ == "auto" ? isatty(STDOUT_FILENO) != 0
+                                       : colorAsked_ == "true" || colorAsked_ == "yes" || colorAsked_ == "1";
+        Reporter reporter(*this, color_);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         PrintComparisons();
@@ -211,7 +220,10 @@ public:
 
 private:
     struct Reporter : benchmark::ConsoleReporter {
-        explicit Reporter(Interleaved &owner) : owner(owner) {}
+        Reporter(Interleaved &owner, bool color)
+            : ConsoleReporter(color ? OO_ColorTabular : OO_Tabular), owner(owner)
+        {
+        }
         void ReportRuns(const std::vector<Run> &runs) override
         {
             for (const Run &run : runs) {
@@ -403,6 +415,8 @@ private:
     char **argv_;
     bool shortPass_ = false;
     std::string firstOf_;
+    std::string colorAsked_ = "auto";
+    bool color_ = false;
     QStringList arguments_;
     std::vector<Comparison> comparisons_;
     std::map<std::string, std::pair<size_t, bool>> turnOf_; // turn name: comparison, ours

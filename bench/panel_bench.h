@@ -77,16 +77,22 @@ private:
     QTemporaryDir folder_;
 };
 
-// The plain Qt widget a programmer would pick for a control kind.
-inline QWidget *PlainWidgetOfKind(int kind, QWidget *parent)
+// The plain Qt widget a programmer would pick for a control of the design:
+// the Qt class the control is made of, or the nearest one, set up as the
+// design asks (a drop-down of the editable type is an editable combo box).
+inline QWidget *PlainWidgetOf(const CDlgFile &record, QWidget *parent)
 {
-    switch (kind) {
+    switch (record.ControlKind) {
     case CONTROL_STATIC: return new QLabel(QStringLiteral("标题"), parent);
     case CONTROL_GROUPBOX: return new QGroupBox(QStringLiteral("标题"), parent);
     case CONTROL_EDIT: return new QLineEdit(parent);
     case CONTROL_RICHEDIT: return new QTextEdit(parent);
     case CONTROL_CHECKBOX: return new QCheckBox(QStringLiteral("标题"), parent);
-    case CONTROL_DROPDOWN: return new QComboBox(parent);
+    case CONTROL_DROPDOWN: {
+        auto *combo = new QComboBox(parent);
+        combo->setEditable(record.Int6 == 0); // the drop-down's type: 0 editable
+        return combo;
+    }
     case CONTROL_DATETIME: return new QDateTimeEdit(parent);
     case CONTROL_GRID: return new QTableWidget(parent);
     case CONTROL_PICTURE: return new QLabel(parent);
@@ -95,7 +101,7 @@ inline QWidget *PlainWidgetOfKind(int kind, QWidget *parent)
     case CONTROL_TABCTRL: return new QTabWidget(parent);
     case CONTROL_CHECKLIST: return new QListWidget(parent);
     case CONTROL_TREE: return new QTreeWidget(parent);
-    case CONTROL_SELFLIST: return new QTreeWidget(parent);
+    case CONTROL_SELFLIST: return new QTableWidget(parent);
     case CONTROL_ICONBOARD: {
         auto *board = new QListWidget(parent);
         board->setViewMode(QListView::IconMode);
@@ -115,7 +121,7 @@ inline int AddPlainWidgets(const CDlgFile &record, QWidget *parent)
         const CDlgFile *child = record.Child(i);
         if (!child)
             continue;
-        QWidget *widget = PlainWidgetOfKind(child->ControlKind, parent);
+        QWidget *widget = PlainWidgetOf(*child, parent);
         widget->setObjectName(child->Name);
         widget->setGeometry(child->Left, child->Top, child->Width, child->Height);
         ++made;
