@@ -306,8 +306,9 @@ TEST_P(AdoRecordsetTypesTest, DateTextsReadAsTheValuesTheyName)
         EXPECT_EQ(r.GetFieldTextAt(2, 6, 1), QLatin1String(c.stored)) << "a text column stays as stored";
         QDateTime when;
         EXPECT_EQ(r.GetFieldDateTime(1, when), c.date);
-        if (c.date)
+        if (c.date) {
             EXPECT_EQ(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QLatin1String(c.asText));
+        }
         r.MoveNext();
     }
     EXPECT_TRUE(r.IsEof());
