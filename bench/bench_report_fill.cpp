@@ -128,14 +128,26 @@ void FillReport(benchmark::State &state, int rows, bool fresh = false)
     request.Number1 = kReportNode;
     request.Text10 = QueryOf(rows);
     const int pages = rows / kRecordsPerPage;
+    bool checked = false;
     for (auto _ : state) {
         if (fresh)
             vesk::bench::GiveHeapBack(state);
         const std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(request);
-        if (reply->Status != 1 || !reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages))
-            || reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages + 1))) {
-            state.SkipWithError("the report was not filled into its pages");
+        if (reply->Status != 1) {
+            state.SkipWithError(qPrintable(reply->Message));
             return;
+        }
+        if (!checked) {
+            // The whole document once, off the clock.
+            state.PauseTiming();
+            checked = true;
+            const bool filled = reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages))
+                                && !reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages + 1));
+            state.ResumeTiming();
+            if (!filled) {
+                state.SkipWithError("the report was not filled into its pages");
+                return;
+            }
         }
     }
     state.SetItemsProcessed(state.iterations() * rows);
