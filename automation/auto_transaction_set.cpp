@@ -87,7 +87,7 @@ void CAutoTransactionSet::OnInitDialog()
 {
     initialised_ = true;
     QList<ResultRow> rows;
-    if (QueryRows(QStringLiteral("select AutoID,TransactionName from Auto where TransactionType=0 or TransactionType=1"),
+    if (QueryRows(QStringLiteral("select AutoID,TransactionName from Auto where TransactionType=0"),
                   &rows)) {
         for (const ResultRow &row : std::as_const(rows))
             AppendRow(active_, row.value(QStringLiteral("AUTOID")), row.value(QStringLiteral("TRANSACTIONNAME")));

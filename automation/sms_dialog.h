@@ -9,18 +9,11 @@ class CGetData;
 class QPlainTextEdit;
 class QPushButton;
 
-// The mobile numbers of a list separated by "," (or the full-width "，"), each
-// without the blanks around it; parts left empty (",," or a trailing ",") are
-// skipped. A number is 11 digits beginning with "1", the form the outbox's
-// sender takes. `malformed` gets the first part that is no such number; the list
-// is then empty.
-QStringList SplitMobileNumbers(const QString &numbers, QString *malformed = nullptr);
-
 // "短信中心": one short message typed by hand, sent to one or more numbers. "开始
-// 发送" checks both texts and the numbers, then hands them to the request layer
-// as command 15, which queues one message per number in the outbox of the SMS
-// server program; the dialog stays open with both texts for the next message.
-// The reply says whether the messages were queued.
+// 发送" refuses only an empty text or empty numbers, then hands both as typed to
+// the request layer as command 15, which queues one message per number in the
+// outbox of the SMS server program; the dialog stays open with both texts for the
+// next message. The reply says whether the messages were queued.
 class CSMSDialog : public QDialog, public platform::MessageTarget {
 public:
     explicit CSMSDialog(QWidget *parent = nullptr);

@@ -42,11 +42,6 @@ int CTransactionTip::indexOf(int autoId) const
     return -1;
 }
 
-QDateTime CTransactionTip::dueAt(const TransactionEntry &entry) const
-{
-    return retries_.value(entry.AutoID, entry.StartTime);
-}
-
 void CTransactionTip::armFor(TransactionEntry &entry, const QDateTime &target, const QDateTime &now, bool exact)
 {
     const qint64 ms = exact ? WallMsecsBetween(now, target) : RoundedSecondsUntil(target, now) * 1000;
@@ -57,11 +52,11 @@ void CTransactionTip::armFor(TransactionEntry &entry, const QDateTime &target, c
 void CTransactionTip::armOrRun(int index, const QDateTime &now)
 {
     TransactionEntry &entry = entries_[index];
-    if (IsDue(dueAt(entry), now)) {
+    if (IsDue(entry.StartTime, now)) {
         entry.ArmedMs = 0;
         RunDueTransaction(entry.AutoID);
     } else {
-        armFor(entry, dueAt(entry), now);
+        armFor(entry, entry.StartTime, now);
     }
 }
 
@@ -123,10 +118,10 @@ void CTransactionTip::RunDueTransaction(int autoId)
         return;
     TransactionEntry entry = entries_.at(index);
     const QDateTime now = CurrentTime();
-    if (!IsDue(dueAt(entry), now)) {
+    if (!IsDue(entry.StartTime, now)) {
         // Whole seconds, a step of a long wait or the timer itself may come short of
         // the start: the rest is armed, rather than a whole period more.
-        armFor(entry, dueAt(entry), now, true);
+        armFor(entry, entry.StartTime, now, true);
         entries_[index] = entry;
         return;
     }
@@ -148,30 +143,27 @@ void CTransactionTip::RunDueTransaction(int autoId)
     if (index < 0)
         return;
 
-    // A failed run keeps its start (in memory and in the table) and is tried again
-    // at the next start of its cycle.
-    const QDateTime next = NextStartAfter(entry.StartTime, entry.CycleSeconds, now);
-    if (ran) {
-        entry.StartTime = next;
-        retries_.remove(autoId);
-    } else {
-        retries_.insert(autoId, next);
-    }
+    // Whatever the run gave, the start moves on by whole cycles past now, the timer
+    // is armed for it and it is stored; a failed run is said, and tried again then.
+    entry.StartTime = NextStartAfter(entry.StartTime, entry.CycleSeconds, now);
     if (entry.ArmedMs != entry.CycleSeconds * 1000) {
         KillTimer(autoId);
-        armFor(entry, next, now);
+        armFor(entry, entry.StartTime, now);
     }
     entries_[index] = entry;
 
+    QString storeError;
+    const bool stored = storeStart(entry, &storeError);
     if (!ran) {
-        report(entry, QStringLiteral("运行失败:") + error,
-               QStringLiteral("运行失败,开始时间%1不变,%2再试:%3\r\n%4")
-                   .arg(FormatDateTime(entry.StartTime), FormatDateTime(next), error, entry.SQLText));
+        QString detail = QStringLiteral("运行失败,下次%1再试:%2\r\n%3").arg(FormatDateTime(entry.StartTime), error, entry.SQLText);
+        if (!stored)
+            detail += QStringLiteral("\r\n下次开始时间未能保存:") + storeError;
+        report(entry, QStringLiteral("运行失败:") + error, detail);
         return;
     }
-    if (!storeStart(entry, &error)) {
-        report(entry, QStringLiteral("开始时间未能保存:") + error,
-               QStringLiteral("下次开始时间%1未能保存:%2").arg(FormatDateTime(entry.StartTime), error));
+    if (!stored) {
+        report(entry, QStringLiteral("开始时间未能保存:") + storeError,
+               QStringLiteral("下次开始时间%1未能保存:%2").arg(FormatDateTime(entry.StartTime), storeError));
         return;
     }
     clearReport(autoId);
@@ -206,7 +198,6 @@ void CTransactionTip::ClearTransactions()
     entries_.clear();
     skipped_.clear();
     reports_.clear();
-    retries_.clear();
     if (list_)
         list_->setRowCount(0);
     listFilled_ = false;

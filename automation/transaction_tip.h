@@ -83,9 +83,6 @@ public:
 
 private:
     int indexOf(int autoId) const;
-    // The time the transaction is next run at: its start, or after a failed run the
-    // next start in its cycle.
-    QDateTime dueAt(const TransactionEntry &entry) const;
     // Arms the timer for `target`: whole seconds as rounded, or to the millisecond
     // (a timer that fired early); in steps of at most MaxTimerPeriodMs.
     void armFor(TransactionEntry &entry, const QDateTime &target, const QDateTime &now, bool exact = false);
@@ -115,8 +112,6 @@ private:
     QList<TransactionEntry> skipped_;
     // Status texts of transactions that something went wrong with, by AutoID.
     QHash<int, QString> reports_;
-    // Next tries of transactions whose last run failed, by AutoID.
-    QHash<int, QDateTime> retries_;
     QTableWidget *list_ = nullptr;
     QList<QPushButton *> suspendButtons_;
     bool listFilled_ = false;

@@ -11,6 +11,7 @@ function(vesk_library folder)
   if(NOT sources)
     return()  # the folder has no code yet
   endif()
+  vesk_unity_exclusions("${sources}")
   add_library(vesk_${folder} STATIC ${sources})
   target_include_directories(vesk_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vesk_${folder} PUBLIC ${ARG_DEPENDS})

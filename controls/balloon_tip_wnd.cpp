@@ -1,5 +1,6 @@
 #include "controls/balloon_tip_wnd.h"
 
+#include "data/data_dialog.h"
 #include "platform/font_faces.h"
 #include "platform/message_box.h"
 
@@ -56,7 +57,7 @@ bool BalloonTipWnd::Create(QWidget *owner)
 
     const QRegion outline = Outline();
     if (outline.isEmpty()) {
-        platform::messageBox(owner, QStringLiteral("ERROR in Combining Region"), QString());
+        platform::messageBox(owner, QStringLiteral("ERROR in Combining Region"), ApplicationTitle());
         return false;
     }
     setMask(outline);
@@ -142,7 +143,7 @@ void BalloonTipWnd::paintEvent(QPaintEvent *)
 {
     const QRegion outline = Outline();
     if (outline.isEmpty()) {
-        platform::messageBox(owner_, QStringLiteral("ERROR in Combining Region"), QString());
+        platform::messageBox(owner_, QStringLiteral("ERROR in Combining Region"), ApplicationTitle());
         return;
     }
     QPainter painter(this);

@@ -3,6 +3,7 @@
 #include "controls/control_file_transfer.h"
 
 #include "core/image_convert.h"
+#include "data/data_dialog.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/scanner_service.h"
@@ -30,7 +31,7 @@ bool CImgScan::StartScan(QWidget *parent, const std::function<void()> &scanCompl
 {
     platform::ScannerService &scanner = platform::Scanner();
     if (!scanner.HasScanner()) {
-        platform::messageBox(parent, QStringLiteral("未能在您的电脑上找到扫描仪"), QString());
+        platform::messageBox(parent, QStringLiteral("未能在您的电脑上找到扫描仪"), ApplicationTitle());
         return false;
     }
     // The file of this scan, reserved under a name of its own.
@@ -39,20 +40,20 @@ bool CImgScan::StartScan(QWidget *parent, const std::function<void()> &scanCompl
     QTemporaryFile reserved(folder + QStringLiteral("/MyScanPic-XXXXXX.bmp"));
     reserved.setAutoRemove(false);
     if (!reserved.open()) {
-        platform::messageBox(parent, QStringLiteral("启动扫描失败"), QString());
+        platform::messageBox(parent, QStringLiteral("启动扫描失败"), ApplicationTitle());
         return false;
     }
     imageFile_ = reserved.fileName();
     reserved.close();
 
     if (!scanner.Open()) {
-        platform::messageBox(parent, QStringLiteral("无法打开扫描仪"), QString());
+        platform::messageBox(parent, QStringLiteral("无法打开扫描仪"), ApplicationTitle());
         return false;
     }
     open_ = true;
     if (!scanner.ScanTo(imageFile_)) {
         CloseScanner();
-        platform::messageBox(parent, QStringLiteral("启动扫描失败"), QString());
+        platform::messageBox(parent, QStringLiteral("启动扫描失败"), ApplicationTitle());
         return false;
     }
     if (scanComplete)

@@ -2,6 +2,7 @@
 
 #include "controls/command_menu.h"
 #include "controls/control_file_transfer.h"
+#include "data/data_dialog.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -83,7 +84,7 @@ void COleContainer::OnOwnReply(int kind, const CGetData &reply)
     if (reply.Status != ReplyStatus::Succeeded)
         return;
     if (kind == kDownloadReply) {
-        platform::messageBox(this, QString::asprintf("文件已经保存在'%ls'", qUtf16Printable(reply.NewKey)), QString());
+        platform::messageBox(this, QString::asprintf("文件已经保存在'%ls'", qUtf16Printable(reply.NewKey)), ApplicationTitle());
     } else if (kind == kUploadReply) {
         fileName_ = reply.ResultXml;
         storedName_ = reply.NewKey;

@@ -2,6 +2,7 @@
 
 #include "controls/command_menu.h"
 #include "controls/control_file_transfer.h"
+#include "data/data_dialog.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -234,7 +235,7 @@ void CPictureCh::OnZoomOut()
 void CPictureCh::OnSaveAs()
 {
     if (!picture_.HasPicture()) {
-        platform::messageBox(this, QStringLiteral("没有图片可以保存!"), QString());
+        platform::messageBox(this, QStringLiteral("没有图片可以保存!"), ApplicationTitle());
         return;
     }
     platform::FileDialogRequest request;
@@ -248,9 +249,9 @@ void CPictureCh::OnSaveAs()
     if (path.right(4).toLower() != QLatin1String(".bmp"))
         path += QStringLiteral(".bmp");
     if (picture_.SaveToFile(path))
-        platform::messageBox(this, QString::asprintf("图片已经保存到%ls", qUtf16Printable(path)), QString());
+        platform::messageBox(this, QString::asprintf("图片已经保存到%ls", qUtf16Printable(path)), ApplicationTitle());
     else
-        platform::messageBox(this, QStringLiteral("图片保存失败"), QString());
+        platform::messageBox(this, QStringLiteral("图片保存失败"), ApplicationTitle());
 }
 
 void CPictureCh::ScanComplete(CImgScan &scan)

@@ -1,5 +1,6 @@
 #include "controls/word_shift.h"
 
+#include "data/data_dialog.h"
 #include "runtime/control_command.h"
 
 #include "core/date_text.h"
@@ -291,7 +292,7 @@ void CWordShift::Accept()
     }
     const int selected = list_->currentRow();
     if (selected < 0 || list_->selectionModel()->selectedRows().isEmpty()) {
-        platform::messageBox(this, QStringLiteral("请选择要辅助录入的行"), QString(), platform::MB_OK);
+        platform::messageBox(this, QStringLiteral("请选择要辅助录入的行"), ApplicationTitle(), platform::MB_OK);
         return;
     }
     QList<ResultRow> rows;

@@ -95,8 +95,8 @@ void storeNextStart(CDataService &service, const CSendData &request, CGetData &r
     }
     const ExecutorStatements own;
     platform::db::Connection &db = *service.m_MainConnection.GetConnection();
-    // Its group's transactions: those assigned to it, background ones too, which
-    // run for no other group.
+    // Its group's transactions: those assigned to it, and the background ones,
+    // which every group runs.
     platform::db::RowSet rows;
     platform::db::Error error;
     bool produced = false;
@@ -115,11 +115,9 @@ void storeNextStart(CDataService &service, const CSendData &request, CGetData &r
         while (!assigned && set.FindChildElement(QStringLiteral("ITEM")))
             assigned = set.GetChildAttribute(QStringLiteral("AUTOID")).trimmed() == QString::number(id);
     }
-    if (!assigned) {
-        reply.Message = QStringLiteral("您的组不运行这个自动事务");
-        return;
-    }
-    const QString sql = QStringLiteral("update Auto set StartTime=%1 where AutoID=%2").arg(db.placeholder(1), db.placeholder(2));
+    const QString sql = QStringLiteral("update Auto set StartTime=%1 where AutoID=%2%3")
+                            .arg(db.placeholder(1), db.placeholder(2),
+                                 assigned ? QString() : QStringLiteral(" and TransactionType=1"));
     int64_t affected = 0;
     if (!db.execute(sql, {platform::db::Value::fromDate(DateTimeToOleDate(when)), platform::db::Value::fromI8(id)},
                     nullptr, nullptr, &affected, &error)) {

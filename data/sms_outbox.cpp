@@ -57,6 +57,13 @@ bool OpenSmsOutbox(CDataService &service)
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Engine Type=5").arg(path));
 }
 
+QString SmsOutboxProblem()
+{
+    if (!IsProcessRunning(kServerName) && !FileExists(SmsServerPath()))
+        return QStringLiteral("短信服务程序Assist\\SMS\\%1不存在,短信没有加入发送队列").arg(kServerName);
+    return QStringLiteral("短信发送队列Assist\\SMS\\Data.mdb无法打开,短信没有加入发送队列");
+}
+
 bool AddOutboxMessage(CDataService &service, const QString &number, const QString &text)
 {
     std::lock_guard lock(service.m_SmsMutex);

@@ -18,6 +18,9 @@ QString SmsServerPath();
 // present, or the outbox cannot be opened.
 bool OpenSmsOutbox(CDataService &service);
 
+// Why OpenSmsOutbox failed, in words for the user who asked for the message.
+QString SmsOutboxProblem();
+
 // Adds one message for one number, the values bound; false when the insert
 // fails (the database's words in LastDatabaseError). Call after OpenSmsOutbox.
 bool AddOutboxMessage(CDataService &service, const QString &number, const QString &text);

@@ -30,8 +30,10 @@ bool IsMobileNumber(const QString &number)
 void ExecuteSendSms(CDataService &service, CSendData &request, CGetData &reply)
 {
     SmsQueueResult result;
-    if (!QueueSms(service, request.FileName, request.TableName, &result))
+    if (!QueueSms(service, request.FileName, request.TableName, &result)) {
+        reply.Message = SmsOutboxProblem();
         return;
+    }
     reply.Number3 = result.Queued;
     if (!result.Refused.isEmpty()) {
         reply.Message = RefusedText(result.Refused);
@@ -58,8 +60,10 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
     }
     if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
         return;
-    if (!OpenSmsOutbox(service))
+    if (!OpenSmsOutbox(service)) {
+        reply.Message = SmsOutboxProblem();
         return;
+    }
 
     // A column the query does not return reads as an empty text.
     const auto textOf = [&rs](const QString &column, int precision) {

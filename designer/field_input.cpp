@@ -1,5 +1,6 @@
 #include "designer/field_input.h"
 
+#include "data/data_dialog.h"
 #include "designer/design_columns.h"
 #include "runtime/control_type_code.h"
 
@@ -195,7 +196,7 @@ void CFieldInput::OnOK()
 {
     const int kind = SourceKind->currentIndex();
     if (kind < 0) {
-        platform::messageBox(this, QStringLiteral("请选择导入来源"), QString(), platform::MB_OK);
+        platform::messageBox(this, QStringLiteral("请选择导入来源"), ApplicationTitle(), platform::MB_OK);
         return;
     }
     XmlStreamWriter document(QStringLiteral("Contents"));

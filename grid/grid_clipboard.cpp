@@ -54,7 +54,7 @@ QString CGridCtrl::CopiedText(const QMimeData &data)
 
 void CGridCtrl::CutSelectedText()
 {
-    if (!Editable)
+    if (!IsEditable())
         return;
     const QList<GridCellID> cells = m_SelectedCellMap.values();
     for (const GridCellID &id : cells) {
@@ -81,7 +81,7 @@ void CGridCtrl::OnEditCopy()
 
 void CGridCtrl::OnEditCut()
 {
-    if (!Editable)
+    if (!IsEditable())
         return;
     OnEditCopy();
     CutSelectedText();
@@ -89,7 +89,7 @@ void CGridCtrl::OnEditCut()
 
 bool CGridCtrl::OnEditPaste()
 {
-    if (!Editable)
+    if (!IsEditable())
         return false;
     GridCellID target = m_idCurrentCell;
     if (!IsValid(target.row, target.col))
@@ -109,7 +109,7 @@ bool CGridCtrl::IsEditCommandEnabled(int commandId) const
     case ID_EDIT_COPY:
         return range.IsValid();
     case ID_EDIT_CUT:
-        return Editable && range.IsValid();
+        return IsEditable() && range.IsValid();
     case ID_EDIT_PASTE: {
         const GridCellID focus = m_idCurrentCell;
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -187,7 +187,7 @@ Qt::DropAction CGridCtrl::OnDragEnter(const QPoint &point, const QMimeData *data
 
 Qt::DropAction CGridCtrl::OnDragOver(const QPoint &point, const QMimeData *data, bool copy)
 {
-    if (!DragAndDrop || !Editable || !data || !data->hasText())
+    if (!DragAndDrop || !IsEditable() || !data || !data->hasText())
         return Qt::IgnoreAction;
     const GridCellID cell = CellFromPoint(point, false);
     if (!IsValid(cell.row, cell.col)) {
@@ -208,7 +208,7 @@ void CGridCtrl::OnDragLeave()
 bool CGridCtrl::OnDrop(const QPoint &, const QMimeData *data)
 {
     const GridCellID cell = m_idDropCell;
-    if (!DragAndDrop || !Editable || !IsCellEditable(cell.row, cell.col))
+    if (!DragAndDrop || !IsEditable() || !IsCellEditable(cell.row, cell.col))
         return false;
     SetMouseMode(0);
     SetDropCell(GridCellID{});

@@ -3,6 +3,7 @@
 #include "grid/busy_picture.h"
 #include "grid/grid_resources.h"
 
+#include "controls/message_queue.h"
 #include "controls/title_tip_wnd.h"
 #include "platform/system_colors.h"
 
@@ -270,4 +271,7 @@ void CGridCtrl::OnFocusRowChange(int row)
         }
         setFocus();
     }
+    // The row's configured messages fill other controls or run their commands.
+    if (row > 0)
+        RunMessageQueue(MessageQueue, this);
 }

@@ -221,6 +221,9 @@ public:
     bool MouseOverRowResizeArea(const QPoint &point) const;
     bool MouseOverColumnResizeArea(const QPoint &point) const;
     bool IsCellEditable(int row, int col) const;
+    // Whether the user may change cells on screen (Delete, cut, drop): an
+    // editable grid that is not read-only (ROnly, the panel's or the group's).
+    bool IsEditable() const { return Editable && !ROnly; }
     virtual void OnFixedRowClick(const GridCellID &cell);
     virtual void OnFixedColumnClick(const GridCellID &cell);
     bool SortByColumn(int col, bool ascending);
@@ -259,6 +262,9 @@ public:
     int ChartCurrentRow() const override { return m_idCurrentCell.row; }
     // Fills the grid from a query reply (reply kind 1).
     void OnLoadReply(const CGetData &reply);
+    // The current row, the related controls, the messages and the page controls after
+    // the rows of a reply were read.
+    void ShowLoadedRows(const CGetData &reply);
     // Whether a column is a detail column of the relation (not shown in a detail grid).
     bool IsRelationColumn(const QString &name) const;
     // Sizes every column to its content, then applies ShowFormat.
@@ -489,6 +495,9 @@ protected:
     QString AskMasterValues();
     // A text shown in a box with the application's caption.
     void ShowTip(const QString &text);
+    // The window of the panel that holds the grid: its dialog, or its tab form (whose
+    // top-level window is the main frame); the grid's own top-level window without one.
+    QWidget *HoldingPanel() const;
     int ChangePage(int page);
     int FuzzyFilter(const QString &condition);
     int ColumnTotal(const QString &value);

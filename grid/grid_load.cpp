@@ -10,6 +10,7 @@
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/my_log.h"
+#include "runtime/panel_host.h"
 
 #include "core/date_text.h"
 #include "core/decimal_text.h"
@@ -82,6 +83,15 @@ void CGridCtrl::ShowTip(const QString &text)
     platform::messageBox(this, text, ApplicationTitle(), platform::MB_OK);
 }
 
+QWidget *CGridCtrl::HoldingPanel() const
+{
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto *host = dynamic_cast<PanelHost *>(widget))
+            return host->HostWindow();
+    }
+    return window();
+}
+
 void CGridCtrl::LoadFromSql()
 {
     LoadBusy = 1;
@@ -152,7 +162,7 @@ void CGridCtrl::LoadFromSql()
             if (!alive)
                 return;
             if (!passed) {
-                if (QWidget *panel = window())
+                if (QWidget *panel = HoldingPanel())
                     platform::PostMessage(panel, WM_DATACHANGE, CMD_CLOSE, 0);
                 LoadBusy = 0;
                 return;
@@ -268,7 +278,10 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         return;
     }
     CXmlDoc doc;
-    if (doc.SetDocText(reply.ResultXml) && doc.FindElement()) {
+    // A result that does not parse leaves the rows as the load left them and goes
+    // straight to the panel's values.
+    const bool parsed = doc.SetDocText(reply.ResultXml) && doc.FindElement();
+    if (parsed) {
         const bool fresh = m_nRows == 0;
         if (fresh) {
             ColumnNames.clear();
@@ -349,8 +362,21 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         }
         if (textsSet)
             SetModified(true);
+        ShowLoadedRows(reply);
     }
+    if (!reply.Text2.isEmpty()) {
+        if (QWidget *parent = parentWidget()) {
+            ControlCommandRecord record;
+            record.value = reply.Text2;
+            SendDataChange(parent, CMD_SET_VALUE, &record);
+        }
+    }
+    ResetScrollBars();
+    viewport()->update();
+}
 
+void CGridCtrl::ShowLoadedRows(const CGetData &reply)
+{
     m_idCurrentCell = GridCellID{-1, -1};
     if (m_nRows > 1) {
         // Row 1 becomes the current row; its related controls are reloaded below.
@@ -377,15 +403,6 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
     PageCount = reply.Number3;
     RecordCount = reply.Number4;
     UpdatePageControls();
-    if (!reply.Text2.isEmpty()) {
-        if (QWidget *parent = parentWidget()) {
-            ControlCommandRecord record;
-            record.value = reply.Text2;
-            SendDataChange(parent, CMD_SET_VALUE, &record);
-        }
-    }
-    ResetScrollBars();
-    viewport()->update();
 }
 
 void CGridCtrl::UpdatePageControls()

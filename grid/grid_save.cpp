@@ -219,6 +219,12 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     const int row = m_idCurrentCell.row;
     if (DataShowDlgName.isEmpty() || row < m_nFixedRows || row >= m_nRows)
         return 0;
+    // A read-only grid opens no window to type changes into that would be
+    // thrown away: the user is told at once.
+    if (ROnly) {
+        ShowTip(QStringLiteral("您的权限不允许编辑"));
+        return 0;
+    }
     const QPointer<CGridCtrl> alive(this);
     CMyLog panel(this);
     panel.SetNodeID(GridWindowNode(DataShowDlgName));

@@ -80,7 +80,7 @@ GridCellRange CGridCtrl::GetSelectedCellRange() const
 
 bool CGridCtrl::IsCellEditable(int row, int col) const
 {
-    return Editable && IsValid(row, col) && !(GetItemState(row, col) & GridCellState::ReadOnly);
+    return IsEditable() && IsValid(row, col) && !(GetItemState(row, col) & GridCellState::ReadOnly);
 }
 
 void CGridCtrl::OnEditSelectAll()

@@ -1,5 +1,6 @@
 #include "grid/out_excel.h"
 
+#include "data/data_dialog.h"
 #include "grid/cell_value_text.h"
 #include "grid/grid_ctrl.h"
 
@@ -287,17 +288,17 @@ void COutExcel::OnOK()
 {
     SheetName = sheetEdit_->text();
     if (SheetName.isEmpty()) {
-        platform::messageBox(this, QStringLiteral("请输入一个工作表名称"), QString());
+        platform::messageBox(this, QStringLiteral("请输入一个工作表名称"), ApplicationTitle());
         return;
     }
     // A name no workbook can hold is refused here, before anything is asked for.
     const QString problem = platform::XlsxWriter::sheetNameProblem(SheetName, {});
     if (!problem.isEmpty()) {
-        platform::messageBox(this, problem, QString());
+        platform::messageBox(this, problem, ApplicationTitle());
         return;
     }
     if (!OwnerGrid) {
-        platform::messageBox(this, QStringLiteral("没有选定表格"), QString());
+        platform::messageBox(this, QStringLiteral("没有选定表格"), ApplicationTitle());
         return;
     }
     if (OwnerGrid->WorkingSql.isEmpty()) {

@@ -502,8 +502,10 @@ bool CPowerManage::OnSelchangingGroupTree(QTreeWidgetItem *newItem)
 
 void CPowerManage::SelectNavigate(const QString &name)
 {
-    // The drop-down's own search: the first entry that begins with the name.
-    navigate_->setCurrentIndex(FindComboItemByPrefix(navigate_, name));
+    // The panel the group has, and nothing when it has none: an entry found by
+    // its beginning would show a panel the group does not have, and choosing
+    // that entry again would look like no change.
+    navigate_->setCurrentIndex(name.isEmpty() ? -1 : navigate_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 void CPowerManage::LoadGroupRights()

@@ -56,6 +56,12 @@ void CUserModify::OnOK()
         platform::messageBox(this, QStringLiteral("请输入用户名"), QStringLiteral("提示"), platform::MB_OK);
         return;
     }
+    // The login refuses a name with a quote, so a user given one could never log in.
+    if (name.contains(u'\'')) {
+        platform::messageBox(this, QStringLiteral("用户名中不能含有单引号('),请更改用户名"), QStringLiteral("提示"),
+                             platform::MB_OK);
+        return;
+    }
     QList<ResultRow> rows;
     if (!QueryRows(QStringLiteral("select * from UserList where UserName='%1'").arg(SqlEscaped(name)), &rows)) {
         platform::messageBox(this, QStringLiteral("访问数据库失败"), QStringLiteral("提示"), platform::MB_OK);

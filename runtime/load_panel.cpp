@@ -65,17 +65,22 @@ bool PanelHost::LoadPanel()
 {
     if (NodeID <= 0)
         return false;
-    SetStatusText(0, QStringLiteral("正在生成对话框..."));
+    const QString building = QStringLiteral("正在生成对话框...");
+    SetStatusText(0, building);
 
     const StoredDesign stored = FetchDesign(NodeID);
     if (stored.nodeType)
         NodeType = *stored.nodeType;
+    // A load that fails leaves the step it was at in the status bar, not the
+    // request layer's word on the design query.
     if (!stored.answered || !AcceptsNodeType(NodeType) || stored.showObject.isEmpty()) {
+        SetStatusText(0, building);
         CenterHost();
         return false;
     }
     std::unique_ptr<CDlgFile> root = DecodeDesign(stored.showObject);
     if (!root) {
+        SetStatusText(0, building);
         // A design that cannot be read (cut short, of a class nobody knows, not a
         // window design) opens nothing; the user is told instead of left with an
         // empty window.

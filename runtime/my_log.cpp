@@ -10,6 +10,8 @@
 #include "platform/font_faces.h"
 #include "platform/message_box.h"
 #include "platform/window_message.h"
+#include "shell/admin_right.h"
+#include "shell/main_frame.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -137,7 +139,18 @@ bool CMyLog::AcceptsNodeType(int nodeType) const
 
 void CMyLog::ShowCaption()
 {
-    setWindowTitle(Caption);
+    // A panel designed without a title is named by its node, as the menu names
+    // it, rather than left for the desktop to name after the program.
+    QString title = Caption;
+    if (const CMainFrame *frame = title.isEmpty() ? MainFrame() : nullptr) {
+        for (const MenuNodeItem &node : frame->NodeList) {
+            if (node.ID == NodeID) {
+                title = node.NodeName;
+                break;
+            }
+        }
+    }
+    setWindowTitle(title.isEmpty() ? QStringLiteral("数据窗口") : title);
 }
 
 void CMyLog::CenterHost()
@@ -166,7 +179,7 @@ void CMyLog::OnUnreadableDesign()
 
 LRESULT CMyLog::OnOkCommand()
 {
-    if (PanelType > 0 && !ValidateControls())
+    if (PanelType > 0 && !ValidateControls(true))
         return 0; // the dialog stays open
     switch (PanelType) {
     case 0:

@@ -166,8 +166,10 @@ public:
     // Code 43: the query source of the panel or of one of its grids.
     LRESULT DescribeQuerySource(ControlCommandRecord &record) const;
     // Code 40 to each edit, rich edit and drop-down in registry order; false at the
-    // first that refuses its value.
-    bool ValidateControls();
+    // first that refuses its value. With `thenEnter` (the dialog's OK) each control
+    // that passed also gets code 41 with the same record while some window has the
+    // keyboard focus, so that what the user typed last is carried out first.
+    bool ValidateControls(bool thenEnter = false);
     // The values a dialog hands to the window that opened it: one element per
     // control that carries a value, named by the control.
     QString CollectValuesDocument();

@@ -407,7 +407,10 @@ void CheckList(const CDlgFile &r, QString &out)
         u"height:%dpx;OVERFLOW:auto;z-index:auto;'>",
         {name, A(S(r, 1)), r.Left, r.Top, r.Width, r.Height});
     out += u"<table class='check'>";
-    const QStringList entries = Entries(S(r, 1));
+    // Every entry counts, an empty one too, so that the boxes keep the numbers of
+    // their places in the list.
+    const QString items = S(r, 1);
+    const QStringList entries = items.isEmpty() ? QStringList() : items.split(QLatin1Char(';'));
     for (int i = 0; i < entries.size(); ++i) {
         const QString entry = A(entries[i]);
         Put(out,
@@ -475,8 +478,9 @@ QString ExportPanelHtml(const CDlgFile *root, QString *initCtrl)
     if (!root)
         return QString();
     const CDlgFile &r = *root;
-    // A bare table name is the whole table; the design itself keeps what it holds.
-    QString sql = S(r, 2);
+    // The root's query: a panel's S2, or S1 when the root is a grid (where S2 is its
+    // table). A bare table name is the whole table; the design itself keeps what it holds.
+    QString sql = S(r, r.ControlKind == CONTROL_GRID ? 1 : 2);
     if (!sql.isEmpty() && !sql.contains(QLatin1Char(' ')))
         sql = QStringLiteral("select * from ") + sql;
     if (!sql.isEmpty() && initCtrl)

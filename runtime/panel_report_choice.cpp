@@ -138,7 +138,7 @@ bool ChoosePanelReport(PanelHost &host, const QString &reportId, const PanelRepo
     if (id.isEmpty()) {
         QMenu menu(host.HostWindow());
         if (!AppendReportMenu(host.NodeID, menu, &document) || menu.actions().isEmpty()) {
-            platform::messageBox(host.HostWindow(), QStringLiteral("当前对话框下无报表可显示"), QString(),
+            platform::messageBox(host.HostWindow(), QStringLiteral("当前对话框下无报表可显示"), QStringLiteral("警告"),
                                  platform::MB_OK);
             return false;
         }

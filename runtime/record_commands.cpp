@@ -20,6 +20,7 @@
 #include "shell/frame_dialogs.h"
 #include "shell/open_node_request.h"
 
+#include <QGuiApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -36,8 +37,9 @@ bool IsValidated(int kind)
     return kind == CONTROL_EDIT || kind == CONTROL_RICHEDIT || kind == CONTROL_DROPDOWN;
 }
 
-// The design integer I6 of a static text or check box, kept with the control when
-// it was made: whether its value belongs to the record.
+// Whether the design integer I6 of a static text or check box, kept with the
+// control when it was made, is set. The save writes such controls only when it is;
+// the dialog's OK hands back static texts only when it is, check boxes only when not.
 bool CarriesValue(const QWidget *control)
 {
     return control->property(PanelHost::ValueFlagProperty).toInt() != 0;
@@ -45,7 +47,7 @@ bool CarriesValue(const QWidget *control)
 
 } // namespace
 
-bool PanelHost::ValidateControls()
+bool PanelHost::ValidateControls(bool thenEnter)
 {
     for (qsizetype i = 0; i < Controls.GetSize(); ++i) {
         if (!IsValidated(GetControlTypeCode(Controls[i].Value.data())))
@@ -55,6 +57,8 @@ bool PanelHost::ValidateControls()
         SendToWnd(window_, CMD_VALIDATE, &record);
         if (record.value == QLatin1String("0"))
             return false; // the control has told the user why
+        if (thenEnter && QGuiApplication::focusWindow())
+            SendToWnd(window_, CMD_ENTER_OR_TAB, &record);
     }
     return true;
 }
@@ -176,8 +180,12 @@ QString PanelHost::CollectValuesDocument()
         const QString &name = Controls[i].Name;
         switch (GetControlTypeCode(control)) {
         case CONTROL_STATIC:
-        case CONTROL_CHECKBOX:
             if (!CarriesValue(control))
+                continue;
+            break;
+        case CONTROL_CHECKBOX:
+            // The opposite of the save's test: a check box whose I6 is 0 is handed back.
+            if (CarriesValue(control))
                 continue;
             break;
         case CONTROL_GROUPBOX:

@@ -20,6 +20,9 @@ QString AutoTransactionCondition(const QString &groupAutoSet)
                 terms << QStringLiteral("AutoID=%1").arg(autoId);
         }
     }
+    // Background transactions are loaded for every group: their statements run
+    // with the rights of whoever is logged in.
+    terms << QStringLiteral("TransactionType=1");
     return terms.join(QStringLiteral(" or "));
 }
 

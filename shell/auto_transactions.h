@@ -9,8 +9,7 @@
 
 // The condition on table "Auto" that picks a group's automatic transactions: those
 // whose AutoID the group's list (a document of "ITEM" elements with attribute
-// "AUTOID") names, background ones included, since a background statement runs with
-// the rights of whoever is logged in. Empty when the list names none.
+// "AUTOID") names, and every background one.
 QString AutoTransactionCondition(const QString &groupAutoSet);
 
 // One row of table "Auto" as the runner takes it; an empty start means `now`.

@@ -3,6 +3,7 @@
 #include "shell/about_dlg.h"
 #include "shell/admin_right.h"
 #include "shell/frame_dialogs.h"
+#include "shell/help_window.h"
 #include "shell/link_static.h"
 #include "shell/resource_ids.h"
 #include "shell/server_set.h"
@@ -226,7 +227,16 @@ void CMainFrame::OnSystemSettings()
 
 void CMainFrame::OnHelp()
 {
-    platform::shellOpen(platform::programPath(QStringLiteral("Help\\index.html")));
+    const QString page = platform::programPath(QStringLiteral("Help\\index.html"));
+    if (!QFileInfo(page).isFile()) {
+        platform::messageBox(this, QStringLiteral("帮助文件%1不存在").arg(QDir::toNativeSeparators(page)),
+                             QStringLiteral("提示"), platform::MB_OK);
+        return;
+    }
+    // Without a desktop program for the page (no launcher found) it shows in the
+    // program's own browser.
+    if (!platform::shellOpen(page))
+        ShowHelpWindow(this, page);
 }
 
 void CMainFrame::OnWebSite()

@@ -29,7 +29,8 @@ void CMainFrame::OnCompactDatabase()
     }
     QString error;
     if (!CompactMainDatabase(dbHolder_, &error)) {
-        platform::messageBox(this, error, QString(), platform::MB_OK);
+        platform::messageBox(this, error.isEmpty() ? QStringLiteral("数据库压缩失败") : error, ApplicationTitle(),
+                             platform::MB_OK);
         return;
     }
     platform::messageBox(this, QStringLiteral("数据库压缩修复完毕！请重新登陆"), ApplicationTitle(), platform::MB_OK);

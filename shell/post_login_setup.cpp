@@ -72,6 +72,9 @@ void CMainFrame::LoadAutoTransactions()
             transactionTip_->AddTransaction(entry);
     }
     transactionTip_->FillStatusList();
-    platform::PostMessage(hwnd(), WM_ANIMATE, 1, 0);
+    // Background rows without a cycle come back for every group: with nothing
+    // registered there is nothing running to show.
+    if (transactionTip_->GetEntryCount() > 0)
+        platform::PostMessage(hwnd(), WM_ANIMATE, 1, 0);
     transactionTip_->StartTimers();
 }

@@ -64,13 +64,14 @@ bool ResizesCanvas(int hit)
 
 } // namespace
 
-int NavigateWidgetPage(const QWidget *widget)
+int CTransView::HighestPresentPageIndex() const
 {
-    if (auto *label = dynamic_cast<const shell::CStaticCh *>(widget))
-        return label->Page;
-    if (auto *picture = dynamic_cast<const CTransparentStatic *>(widget))
-        return picture->Page;
-    return 0;
+    int highest = 0;
+    for (const QPointer<QWidget> &widget : widgets_) {
+        if (auto *button = dynamic_cast<const CIconButton *>(widget.data()))
+            highest = qMax(highest, button->RefreshParam);
+    }
+    return highest;
 }
 
 CTransView::CTransView(QWidget *parent)
@@ -175,13 +176,8 @@ bool CTransView::OnCommand(int id)
 
 void CTransView::ApplyPage()
 {
-    for (const QPointer<QWidget> &widget : widgets_) {
-        const int kind = GetNavigateControlTypeCode(widget);
-        if (kind != 1 && kind != 9)
-            continue;
-        const int page = NavigateWidgetPage(widget);
-        widget->setVisible(page == CurrentPage || page < 0);
-    }
+    for (const QPointer<QWidget> &widget : widgets_)
+        ShowPageChild(widget, CurrentPage);
     Repaint();
 }
 
@@ -206,6 +202,9 @@ QWidget *CTransView::PlaceWidget(const QPoint &point, int tool)
         // The button's own font, as the main view will show it.
         button->SetFontAndColor(button->Font, button->Font.TextColor);
         button->SetIcon(LoadNavigateIcon(IDI_PAGE_BUTTON));
+        // One more than the highest number among the buttons there are now, so that
+        // a button's number does not depend on deletes since the panel was opened.
+        HighestPageIndex = HighestPresentPageIndex();
         button->RefreshParam = ++HighestPageIndex;
         button->show();
         created = button;

@@ -73,6 +73,8 @@ public:
 
     int ArmedTool = NoTool;
     int HighestPageIndex = 0;
+    // The highest PageIndex among the page buttons on the surface now (0 for none).
+    int HighestPresentPageIndex() const;
     int CurrentPage = -1;
     int PanelKey = -1;
     QString PanelName;
@@ -114,5 +116,3 @@ private:
     QPoint trackFrom_;
 };
 
-// The page number of a label or picture; 0 for other widgets.
-int NavigateWidgetPage(const QWidget *widget);

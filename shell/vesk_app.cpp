@@ -11,6 +11,7 @@
 #include "core/show_message.h"
 #include "platform/font_faces.h"
 #include "platform/program_folder.h"
+#include "platform/qt_translations.h"
 #include "platform/remote_message.h"
 
 #include <QIcon>
@@ -22,6 +23,8 @@
 CVeskApp::CVeskApp(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // Without Qt's translations installed its dialogs stay in English.
+    platform::installQtTranslations();
 }
 
 CVeskApp::~CVeskApp()

@@ -205,14 +205,9 @@ void CVeskView::ShowPageWidgets()
         if (!widget)
             continue;
         const int kind = GetNavigateControlTypeCode(widget);
-        int page;
-        if (kind == 1)
-            page = static_cast<shell::CStaticCh *>(widget.data())->Page;
-        else if (kind == 9)
-            page = static_cast<CTransparentStatic *>(widget.data())->Page;
-        else
+        if (kind != 1 && kind != 9)
             continue;
-        widget->setVisible(page == page_ || page < 0);
+        ShowPageChild(widget, page_);
         canvas_->update(widget->geometry());
     }
 }

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint32 kImportedCellHeight = 800; // 8 mm
@@ -59,11 +61,18 @@ void CCellInput::OnInitDialog()
 {
     SourceBandBox->clear();
     TargetBandBox->clear();
+    // The bands as they lie on the page, from the top: bands made later stand
+    // at the end of the page's list wherever the designer stacked them.
+    QList<const CReportBand *> bands;
     for (qsizetype b = 0; Page && b < Page->BandCount(); ++b) {
         const CReportBand *band = Page->Band(b);
         // The unused kinds 7 to 9 are not offered.
-        if (!band || (band->BandKind >= 7 && band->BandKind <= 9))
-            continue;
+        if (band && (band->BandKind < 7 || band->BandKind > 9))
+            bands.append(band);
+    }
+    std::stable_sort(bands.begin(), bands.end(),
+                     [](const CReportBand *a, const CReportBand *b) { return a->Rect.top > b->Rect.top; });
+    for (const CReportBand *band : std::as_const(bands)) {
         const QString name = ReportBandKindLabel(band->BandKind);
         SourceBandBox->addItem(name, band->BandKind);
         TargetBandBox->addItem(name, band->BandKind);
@@ -77,8 +86,11 @@ void CCellInput::OnSelChangeSourceBand()
     if (!Page || SourceBandBox->currentIndex() < 0)
         return;
     if (const CReportBand *band = FirstBandOfKind(*Page, SourceBandBox->currentData().toInt())) {
-        SourceBox->addItem(band->BandSource);
-        SourceBox->addItem(band->DetailSwitch);
+        // A band without a source or detail sets offers no empty entry to pick.
+        for (const QString &source : {band->BandSource, band->DetailSwitch}) {
+            if (!source.isEmpty())
+                SourceBox->addItem(source);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "reports/designer/report_band_layout.h"
 #include "reports/designer/source_columns.h"
 #include "reports/model/report_page.h"
+#include "reports/output/barcode.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,6 +164,9 @@ CCellPropertyDlg::CCellPropertyDlg(QWidget *parent)
     values->addWidget(FormatBox, 3, 2, 1, 2);
     add(4, 0, QStringLiteral("精度"), DecimalsEdit);
     add(4, 1, QStringLiteral("条码类型"), BarcodeBox);
+    BarcodeSizeLabel = new QLabel;
+    BarcodeSizeLabel->setStyleSheet(QStringLiteral("color: red"));
+    values->addWidget(BarcodeSizeLabel, 5, 0, 1, 4);
     values->setColumnStretch(1, 1);
     values->setColumnStretch(3, 1);
     main->addLayout(values);
@@ -205,6 +209,8 @@ CCellPropertyDlg::CCellPropertyDlg(QWidget *parent)
     connect(SourceBox, &QComboBox::activated, this, [this] { OnSelChangeSource(); });
     connect(FieldBox, &QComboBox::activated, this, [this] { OnSelChangeField(); });
     connect(BarcodeBox, &QComboBox::activated, this, [this] { OnSelChangeBarcode(); });
+    for (QLineEdit *edit : {LeftEdit, RightEdit, NameEdit})
+        connect(edit, &QLineEdit::textChanged, this, [this] { ShowBarcodeSize(); });
     connect(Look.BackColorButton, &QPushButton::clicked, this, [this] { OnBackColor(); });
     connect(Look.BorderColorButton, &QPushButton::clicked, this, [this] { OnBorderColor(); });
     connect(Look.FontButton, &QPushButton::clicked, this, [this] { OnFont(); });
@@ -327,8 +333,29 @@ void CCellPropertyDlg::OnSelChangeKind()
     SetFormatList(fields->format);
 }
 
+// A symbol cannot shrink below its smallest readable module: a cell narrower
+// than that is told here, and the printed symbol stands out of it.
+void CCellPropertyDlg::ShowBarcodeSize()
+{
+    const qint32 symbology = BarcodeBox->currentData().toInt();
+    QString note;
+    if (symbology >= 0) {
+        CBarcode symbol(symbology);
+        // Every EAN-13 is as wide; a Code 128 is known by the cell's own text.
+        const bool known = symbol.Encode(symbology == ReportBarcodeKind::Ean13 ? QStringLiteral("0000000000000")
+                                                                                : NameEdit->text());
+        const double cell = (RightEdit->text().toDouble() - LeftEdit->text().toDouble()) / 100;
+        if (known && cell < symbol.MinimumWidthMm())
+            note = QStringLiteral("单元格宽%1毫米,条码至少需要%2毫米,打印时将超出单元格")
+                       .arg(cell, 0, 'f', 1)
+                       .arg(symbol.MinimumWidthMm(), 0, 'f', 1);
+    }
+    BarcodeSizeLabel->setText(note);
+}
+
 void CCellPropertyDlg::OnSelChangeBarcode()
 {
+    ShowBarcodeSize();
     if (!Band || BarcodeBox->currentData().toInt() < 0)
         return;
     // The symbol's text comes from a field or from the cell's name.

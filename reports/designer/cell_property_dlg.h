@@ -67,6 +67,7 @@ public:
     QComboBox *FormatBox; // item data: the format code
     QLineEdit *DecimalsEdit;
     QComboBox *BarcodeBox; // item data: the symbology, -1 for none
+    QLabel *BarcodeSizeLabel; // says when the cell is narrower than its symbol can be
     CellLookControls Look;
     QLineEdit *LeftEdit;
     QLineEdit *RightEdit;
@@ -77,6 +78,7 @@ public:
 
 private:
     void SetFormatList(FormatList list);
+    void ShowBarcodeSize();
     void FillFieldBox(const QString &source);
     void AddBandSources(const CReportBand &band);
     void SelectSource();

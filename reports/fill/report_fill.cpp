@@ -112,6 +112,33 @@ private:
         return [set](const CReportCell &) { return set; };
     }
 
+    // A grand total or average of the report's own header or footer that reads
+    // the master source: by its own source, or, where the band evaluates every
+    // cell on the master record, by the band's (`implied`).
+    bool totalsMaster(const CReportCell &cell, const QString &implied) const
+    {
+        if (cell.CellKind != ReportCellKind::GrandTotal && cell.CellKind != ReportCellKind::GrandAverage)
+            return false;
+        const QString &source = cell.CellSource.isEmpty() ? implied : cell.CellSource;
+        return !source.isEmpty() && source == page_.MasterSource;
+    }
+
+    // Such totals cover the records the report lists from the master source (its
+    // query with its filter), not the one record by key that the band's other
+    // cells show: the sum of a grid's column is over the grid's rows. With the
+    // band's key switch ("打印焦点行") they stay on that record. True when `listed`
+    // was opened for them.
+    bool openListedRows(const CReportBand &band, const QString &implied, ReportDataSet &listed) const
+    {
+        if (band.KeySwitch != 0)
+            return false;
+        for (qsizetype i = 0; i < band.CellCount(); ++i) {
+            if (totalsMaster(*band.Cell(i), implied))
+                return openMasterQuery(listed);
+        }
+        return false;
+    }
+
     // The page header takes its height from the top of the margin area, the
     // page footer from the bottom; what lies between is every page's content
     // area. Both are evaluated once, into the page every page starts from.
@@ -145,13 +172,16 @@ private:
     {
         if (CReportBand *header = bands_.ReportHeader) {
             const qint64 y = pager_->PlaceAtTop(header->BandHeight);
-            ReportDataSet master(service_);
+            ReportDataSet master(service_), listed(service_);
             NamedDataSets named(service_);
             if (readsMaster(*header) && openMasterRecord(master) && !header->DetailSwitch.isEmpty())
                 openNamed(named, page_.DetailSources, master);
+            const bool totalsListed = openListedRows(*header, QString(), listed);
             emitBody(*header, y, [&](const CReportCell &cell) -> ReportDataSet * {
                 if (cell.CellSource.isEmpty())
                     return nullptr;
+                if (totalsListed && totalsMaster(cell, QString()))
+                    return &listed;
                 if (cell.CellSource == header->BandSource)
                     return &master;
                 return named.Find(cell.CellSource);
@@ -170,10 +200,13 @@ private:
         if (!footer)
             return;
         const qint64 y = pager_->PlaceBand(footer->BandHeight);
-        ReportDataSet master(service_);
+        ReportDataSet master(service_), listed(service_);
         if (readsMaster(*footer))
             openMasterRecord(master);
-        emitBody(*footer, y, everyCellOn(&master));
+        const bool totalsListed = openListedRows(*footer, footer->BandSource, listed);
+        emitBody(*footer, y, [&](const CReportCell &cell) {
+            return totalsListed && totalsMaster(cell, footer->BandSource) ? &listed : &master;
+        });
     }
 
     // One detail group of a list report, on the data set its detail band reads.

@@ -21,10 +21,23 @@ public:
     bool Encode(const QString &text);
     QString Error() const { return error_; }
 
-    // The encoded symbol stretched into the device rectangle: bars in black,
-    // the digits under them; the painter's state is left as it was. Nothing
-    // for an empty rectangle or a symbol not encoded.
-    void Draw(QPainter &painter, const QRectF &rect) const;
+    // The smallest module (narrowest bar) readers are made for: EAN-13's
+    // 80 % size, 0.264 mm; 0.25 mm for Code 128.
+    static double MinimumModuleMm(qint32 kind);
+    // The encoded symbol's width in modules, its quiet zones included (0 when
+    // not encoded).
+    double Modules() const;
+    // The narrowest the encoded symbol may be drawn, in mm.
+    double MinimumWidthMm() const { return Modules() * MinimumModuleMm(kind_); }
+
+    // The encoded symbol in the device rectangle, `pixelsPerMm` device pixels
+    // to the millimetre across: bars in black, the digits under them, with its
+    // quiet zones, centred. Each module is a whole number of device pixels as
+    // wide as the rectangle allows, never narrower than the minimum module
+    // (the symbol then stands out of a rectangle too narrow for it); the bars
+    // take the rectangle's height. The painter's state is left as it was.
+    // Nothing for an empty rectangle or a symbol not encoded.
+    void Draw(QPainter &painter, const QRectF &rect, double pixelsPerMm) const;
 
 private:
     qint32 kind_;

@@ -132,5 +132,5 @@ void DrawCellBarcode(const CReportCell &cell, HiMetricPainter &painter)
         DrawCellContent(text, painter);
         return;
     }
-    barcode.Draw(painter.Painter(), painter.Map(cell.Rect));
+    barcode.Draw(painter.Painter(), painter.Map(cell.Rect), painter.ScaleX() * 100);
 }

@@ -1,5 +1,6 @@
 #include "reports/output/print_report_pages.h"
 
+#include "data/data_dialog.h"
 #include "platform/message_box.h"
 #include "platform/print_job.h"
 #include "platform/program_folder.h"
@@ -68,6 +69,6 @@ int PrintReportPages(QWidget *parent, ReportTable &table, const ReportRun &run)
     const int first = range.first, last = range.last;
     const int printed = RenderReportPages(printer, table, run, first, last);
     if (printed == 0 && table.LoadPage(run.RunId, first))
-        platform::messageBox(parent, QStringLiteral("打印机初始化失败!"), QString(), platform::MB_OK);
+        platform::messageBox(parent, QStringLiteral("打印机初始化失败!"), ApplicationTitle(), platform::MB_OK);
     return printed;
 }

@@ -25,6 +25,7 @@
 namespace {
 
 constexpr double kMarginMm = 5; // the sheet's distance from the top, and its shadow
+constexpr double kInchesPerMm = 0.03937007874015748;
 const QColor kDesk(0x96, 0x96, 0x96);
 const QColor kDialogBack(0x3C, 0x46, 0x78);
 
@@ -46,34 +47,58 @@ CPreviewPageWnd::CPreviewPageWnd(QWidget *parent)
     // One line is 15 pixels: a wheel notch of three lines scrolls 45.
     verticalScrollBar()->setSingleStep(15);
     horizontalScrollBar()->setSingleStep(15);
+    ComputePreviewPageSize();
     UpdatePreviewScrollBars();
 }
 
 CPreviewPageWnd::~CPreviewPageWnd() = default;
 
-double CPreviewPageWnd::PixelsPerMm() const
+QPoint CPreviewPageWnd::ScreenDpi() const
+{
+    return QPoint(viewport()->logicalDpiX(), viewport()->logicalDpiY());
+}
+
+void CPreviewPageWnd::ComputePreviewPageSize()
 {
     const QSize client = viewport()->size();
+    const QPoint dpi = ScreenDpi();
     switch (zoom_) {
     case PreviewFitWidth:
-        return std::max(1, client.width()) / (sheet_.Width + 2 * kMarginMm);
+        pageSize_ = QSize(client.width(), int(client.width() / sheet_.Width * sheet_.Height * 1.2));
+        break;
     case PreviewFitHeight:
-        return std::max(1, client.height()) / (sheet_.Height + 2 * kMarginMm);
+        pageSize_ = QSize(int(client.height() / sheet_.Height * sheet_.Width * 1.2), client.height());
+        break;
     case PreviewActualSize:
     default:
-        return viewport()->logicalDpiX() / 25.4;
+        pageSize_ = QSize(int(dpi.x() * kInchesPerMm * sheet_.Width), int(dpi.y() * kInchesPerMm * sheet_.Height));
+        break;
     }
 }
 
-QSize CPreviewPageWnd::PageSizeInPixels() const
+QSizeF CPreviewPageWnd::DrawingScale() const
 {
-    const double scale = PixelsPerMm();
-    return QSize(qRound(sheet_.Width * scale), qRound(sheet_.Height * scale));
+    switch (zoom_) {
+    case PreviewFitWidth: {
+        const double scale = double(pageSize_.width() + 5) / sheet_.Width;
+        return QSizeF(scale, scale);
+    }
+    case PreviewFitHeight: {
+        const double scale = double(pageSize_.height() + 5) / sheet_.Height;
+        return QSizeF(scale, scale);
+    }
+    case PreviewActualSize:
+    default: {
+        const QPoint dpi = ScreenDpi();
+        return QSizeF(std::max(1, int(dpi.x() * kInchesPerMm)), std::max(1, int(dpi.y() * kInchesPerMm)));
+    }
+    }
 }
 
 void CPreviewPageWnd::SetZoom(PreviewZoomMode zoom)
 {
     zoom_ = zoom;
+    ComputePreviewPageSize();
     UpdatePreviewScrollBars();
     viewport()->update();
 }
@@ -83,6 +108,8 @@ void CPreviewPageWnd::SetFilled(SheetSize sheet, int pageCount)
     sheet_ = ValidSheetSize(sheet.Width, sheet.Height);
     pageCount_ = pageCount;
     filled_ = true;
+    // The sheet the fill reports may differ from the one the size was computed for.
+    ComputePreviewPageSize();
     UpdatePreviewScrollBars();
     viewport()->update();
 }
@@ -98,14 +125,16 @@ void CPreviewPageWnd::LoadPreviewPage(ReportTable &table, qint32 runId, int page
 
 void CPreviewPageWnd::UpdatePreviewScrollBars()
 {
-    const double scale = PixelsPerMm();
+    // The ranges of the page with room below and to the right, over a page of the
+    // client's size: the last position shows the range's end at the client's edge.
     const QSize client = viewport()->size();
-    const int width = qRound((sheet_.Width + 2 * kMarginMm) * scale);
-    const int height = qRound((sheet_.Height + 2 * kMarginMm) * scale);
-    horizontalScrollBar()->setRange(0, std::max(0, width - client.width()));
-    horizontalScrollBar()->setPageStep(client.width());
-    verticalScrollBar()->setRange(0, std::max(0, height - client.height()));
+    const QPoint dpi = ScreenDpi();
+    const int verticalEnd = pageSize_.height() + dpi.y() / 2 + 20;
+    const int horizontalEnd = pageSize_.width() + dpi.x();
+    verticalScrollBar()->setRange(0, std::max(0, verticalEnd - client.height() + 1));
     verticalScrollBar()->setPageStep(client.height());
+    horizontalScrollBar()->setRange(0, std::max(0, horizontalEnd - client.width() + 1));
+    horizontalScrollBar()->setPageStep(client.width());
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
@@ -122,18 +151,19 @@ void CPreviewPageWnd::paintEvent(QPaintEvent *)
     QPainter painter(viewport());
     const QSize client = viewport()->size();
     painter.fillRect(QRect(QPoint(0, 0), client), kDesk);
-    const double scale = PixelsPerMm();
-    const double margin = kMarginMm * scale;
-    const QSizeF page(sheet_.Width * scale, sheet_.Height * scale);
-    const double x = client.width() > page.width() + 2 * margin ? (client.width() - page.width()) / 2
-                                                                   : margin - horizontalScrollBar()->value();
-    const double y = margin - verticalScrollBar()->value();
-    const QRectF sheet(QPointF(x, y), page);
-    painter.fillRect(sheet.translated(margin, margin), Qt::black);
+    const QSizeF scale = DrawingScale();
+    const QSizeF shadow(kMarginMm * scale.width(), kMarginMm * scale.height());
+    const QSizeF page(sheet_.Width * scale.width(), sheet_.Height * scale.height());
+    // Centred by the page's size in pixels when the client is wider; the sheet's top
+    // 5 mm below the window's top edge.
+    const int offset = client.width() > pageSize_.width() ? (client.width() - pageSize_.width()) / 2 : 0;
+    const QRectF sheet(QPointF(offset - horizontalScrollBar()->value(), shadow.height() - verticalScrollBar()->value()),
+                       page);
+    painter.fillRect(sheet.translated(shadow.width(), shadow.height()), Qt::black);
     painter.fillRect(sheet, Qt::white);
     if (!filled_) {
         QFont font(QStringLiteral("宋体"));
-        font.setPixelSize(std::max(1, qRound(margin)));
+        font.setPixelSize(std::max(1, qRound(shadow.height())));
         painter.setFont(font);
         painter.setPen(Qt::black);
         painter.drawText(sheet, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
@@ -143,7 +173,7 @@ void CPreviewPageWnd::paintEvent(QPaintEvent *)
     if (!page_ || currentPage_ < 1 || currentPage_ > pageCount_)
         return;
     painter.setClipRect(sheet);
-    HiMetricPainter himetric(painter, scale, scale, sheet.topLeft());
+    HiMetricPainter himetric(painter, scale.width(), scale.height(), sheet.topLeft());
     for (qsizetype i = 0; i < page_->CellCount(); ++i) {
         if (const CReportCell *cell = page_->Cell(i))
             DrawReportCell(himetric, *cell);

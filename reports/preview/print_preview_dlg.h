@@ -37,19 +37,22 @@ enum PreviewZoomMode : int { PreviewActualSize = 0, PreviewFitWidth = 1, Preview
 
 // The sheet of the preview: one filled page drawn at the zoom, on grey, with a
 // 5 mm shadow, 5 mm below the top edge and centred when narrower than the
-// window. One scale (device pixels per millimetre) sets the sheet's size, the
-// drawing and the scroll ranges alike.
+// window. The page's size in pixels is computed when the zoom is chosen (and
+// when the fill gives the sheet's size), not when the window changes: the fit
+// zooms follow the window only when their command is chosen again.
 class CPreviewPageWnd : public QAbstractScrollArea {
 public:
     explicit CPreviewPageWnd(QWidget *parent);
     ~CPreviewPageWnd() override;
 
-    // Pixels per millimetre at the zoom: the screen's own for actual size,
-    // the window's width or height over the sheet's with its margins for the
-    // fits (which follow the window's size).
-    double PixelsPerMm() const;
-    // The sheet's size in pixels at the zoom.
-    QSize PageSizeInPixels() const;
+    // The page's size in pixels for the zoom, from the screen's dots per inch (actual
+    // size) or the window's client width or height (the fits).
+    void ComputePreviewPageSize();
+    QSize PageSizeInPixels() const { return pageSize_; }
+    // Pixels per millimetre across and down that the sheet is drawn with: the screen's
+    // whole pixels per millimetre for actual size; for the fits the page's width (or
+    // height) and 5 pixels over the sheet's.
+    QSizeF DrawingScale() const;
     void SetZoom(PreviewZoomMode zoom);
     PreviewZoomMode Zoom() const { return zoom_; }
 
@@ -63,7 +66,7 @@ public:
     int PageCount() const { return pageCount_; }
     const CReportBand *LoadedPage() const { return page_.get(); }
 
-    // Scroll ranges and steps for the scale; both positions back to 0.
+    // Scroll ranges for the page's size in pixels; both positions back to 0.
     void UpdatePreviewScrollBars();
 
 protected:
@@ -71,8 +74,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QPoint ScreenDpi() const;
+
     PreviewZoomMode zoom_ = PreviewActualSize;
     SheetSize sheet_;
+    QSize pageSize_;
     bool filled_ = false;
     int currentPage_ = 1;
     int pageCount_ = 1;

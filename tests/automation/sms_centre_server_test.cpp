@@ -12,6 +12,7 @@
 #include "core/login_state.h"
 #include "core/md5_digest.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -61,6 +62,29 @@ TEST_P(SmsCentreServerTest, ANonAdministratorQueuesThroughTheServerAndAnExpiredL
     SetLoginState(expired);
     EXPECT_TRUE(Send(dialog, QStringLiteral("13800000001"), text).contains(QStringLiteral("登陆身份过期,请重新登陆!")));
     EXPECT_EQ(ReadOutbox().size(), 3);
+    SetLoginState(LoginState());
+}
+
+// On a program folder without the SMS server program nothing is queued, and the
+// user reads why under a caption, on the own database and through the server.
+TEST_P(SmsCentreServerTest, WithoutTheServerProgramTheUserIsToldWhyNothingIsQueued)
+{
+    ASSERT_FALSE(QFile::exists(SmsServerPath()));
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "local");
+        if (network) {
+            useNetwork();
+            ASSERT_NO_FATAL_FAILURE(logInAs(QStringLiteral("clerk"), Md5HexOfString(QStringLiteral("secret"))));
+        } else {
+            useLocal();
+        }
+        CSMSDialog dialog;
+        dialog.show();
+        EXPECT_EQ(Send(dialog, QStringLiteral("13800000001"), QStringLiteral("货已发出")),
+                  QStringList{QStringLiteral("短信服务程序Assist\\SMS\\Sms_Server.exe不存在,短信没有加入发送队列")});
+        EXPECT_FALSE(boxes.last().caption.isEmpty());
+        EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
+    }
     SetLoginState(LoginState());
 }
 

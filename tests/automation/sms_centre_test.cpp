@@ -1,6 +1,6 @@
-// The short-message centre opened from the main frame: the numbers and the text
-// are checked, one text goes to the outbox once per number through the request
-// layer, and the reply is shown. Both engines for the system database (the
+// The short-message centre opened from the main frame: only empty numbers or an
+// empty text are refused, one text goes to the outbox once per number, as typed,
+// through the request layer, and the reply is shown. Both engines for the system database (the
 // outbox is the SMS server program's own SQLite file).
 #include "runner_fixture.h"
 
@@ -16,32 +16,6 @@
 
 namespace vesk::test {
 namespace {
-
-TEST(SmsNumbersTest, OnlyElevenDigitMobileNumbersPass)
-{
-    const struct {
-        const char *numbers;
-        QStringList list;
-        const char *malformed;
-    } cases[] = {
-        {"13800000001", {"13800000001"}, ""},
-        {" 13800000001 ,13900000002，15000000003,", {"13800000001", "13900000002", "15000000003"}, ""},
-        {" , ，", {}, ""},
-        {"13800000001,1380000000", {}, "1380000000"},
-        {"138000000012", {}, "138000000012"},
-        {"23800000001", {}, "23800000001"},
-        {"+8613800000001", {}, "+8613800000001"},
-        {"138 0000 0001", {}, "138 0000 0001"},
-        {"1380000000x", {}, "1380000000x"},
-        {"13800000001;13900000002", {}, "13800000001;13900000002"},
-        {"１３８００００００01", {}, "１３８００００００01"}, // full-width digits are no digits here
-    };
-    for (const auto &c : cases) {
-        QString malformed;
-        EXPECT_EQ(SplitMobileNumbers(QString::fromUtf8(c.numbers), &malformed), c.list) << c.numbers;
-        EXPECT_EQ(malformed, QString::fromUtf8(c.malformed)) << c.numbers;
-    }
-}
 
 class SmsCentreTest : public RunnerTest {
 protected:
@@ -79,9 +53,9 @@ protected:
 };
 
 // One text to three numbers: three outbox rows, the queue's message, and the
-// texts kept for the next message. Malformed or missing numbers and a missing
-// text are refused with nothing queued.
-TEST_P(SmsCentreTest, QueuesOneTextPerNumberAndRefusesMalformedNumbers)
+// texts kept for the next message. Missing numbers and a missing text are refused
+// with nothing queued; numbers of any form go as typed.
+TEST_P(SmsCentreTest, QueuesOneTextPerNumberAsTypedAndRefusesOnlyEmptiness)
 {
     const QString text = QStringLiteral("明天九点开会");
     WithCentre([&](CSMSDialog &dialog) {
@@ -95,10 +69,9 @@ TEST_P(SmsCentreTest, QueuesOneTextPerNumberAndRefusesMalformedNumbers)
             const char *box;
         } refused[] = {
             {"", "你好", "请填写接收方的手机号码"},
-            {" , ", "你好", "请填写接收方的手机号码"},
+            {"", "", "请填写接收方的手机号码"},
             {"13800000001", "", "请填写短信内容"},
-            {"13800000001,1380000000X", "你好", "手机号码格式不正确:1380000000X"},
-            {"13800000001,,138-0000-0002", "", "手机号码格式不正确:138-0000-0002"},
+            {"010-65432100", "", "请填写短信内容"},
         };
         for (const auto &r : refused)
             EXPECT_EQ(Send(dialog, QString::fromUtf8(r.numbers), QString::fromUtf8(r.text)),
@@ -106,14 +79,20 @@ TEST_P(SmsCentreTest, QueuesOneTextPerNumberAndRefusesMalformedNumbers)
                 << r.numbers;
         EXPECT_EQ(ReadOutbox(), QStringList{});
 
-        EXPECT_EQ(Send(dialog, QStringLiteral("13800000001, 13900000002，15000000003"), text),
+        EXPECT_EQ(Send(dialog, QStringLiteral("13800000001,13900000002，15000000003"), text),
                   QStringList{QStringLiteral("短信已推送到短信猫发送队列")});
-        EXPECT_EQ(dialog.NumbersEdit->toPlainText(), QStringLiteral("13800000001, 13900000002，15000000003"));
+        EXPECT_EQ(dialog.NumbersEdit->toPlainText(), QStringLiteral("13800000001,13900000002，15000000003"));
         EXPECT_EQ(dialog.TextEdit->toPlainText(), text);
+        // A landline, a number with the country code and one of ten digits are no
+        // business of the centre's.
+        EXPECT_EQ(Send(dialog, QStringLiteral("010-65432100,+8613800000001,1380000000"), QStringLiteral("第二条")),
+                  QStringList{QStringLiteral("短信已推送到短信猫发送队列")});
     });
     EXPECT_EQ(ReadOutbox(), (QStringList{QStringLiteral("13800000001: ") + text, QStringLiteral("13900000002: ") + text,
-                                         QStringLiteral("15000000003: ") + text}));
-    EXPECT_EQ(server.started(), QStringList{SmsServerPath()});
+                                         QStringLiteral("15000000003: ") + text, QStringLiteral("010-65432100: 第二条"),
+                                         QStringLiteral("+8613800000001: 第二条"), QStringLiteral("1380000000: 第二条")}));
+    // The server program is only recorded as started, never runs: each send starts it.
+    EXPECT_EQ(server.started(), (QStringList{SmsServerPath(), SmsServerPath()}));
 }
 
 // A non-administrator's session may queue messages by hand (no system table and

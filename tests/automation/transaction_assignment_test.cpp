@@ -1,7 +1,7 @@
 // The assignment of automatic transactions to a group, on both engines: the
 // dialog's lists and the text it gives back, and the whole road from the rights
-// management to a background transaction that runs after the group's next login
-// and for no other group.
+// management to a tip transaction that runs after the group's next login and for
+// no other group, beside a background transaction that every group runs.
 #include "runner_fixture.h"
 
 #include "automation/auto_transaction_set.h"
@@ -83,7 +83,7 @@ protected:
     }
 };
 
-TEST_P(TransactionAssignmentTest, TheDialogListsTipAndBackgroundTransactionsAndGivesTheRightListBack)
+TEST_P(TransactionAssignmentTest, TheDialogListsTipTransactionsAndGivesTheRightListBack)
 {
     const QString start = QStringLiteral("2030-05-01 10:00:00");
     AddAuto(1, 0, QStringLiteral("select * from Debt"), 10, start);
@@ -93,8 +93,9 @@ TEST_P(TransactionAssignmentTest, TheDialogListsTipAndBackgroundTransactionsAndG
     CAutoTransactionSet dialog;
     dialog.AutoSet = QStringLiteral("<CONTENTS><ITEM AUTOID=\"2\">事务2</ITEM></CONTENTS>");
     dialog.show();
-    EXPECT_EQ(Column(dialog.ActiveList(), 0), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_EQ(Column(dialog.ActiveList(), 1), QStringList({QStringLiteral("事务1"), QStringLiteral("事务2")}));
+    // A background transaction needs no group: it is not offered.
+    EXPECT_EQ(Column(dialog.ActiveList(), 0), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Column(dialog.ActiveList(), 1), QStringList{QStringLiteral("事务1")});
     EXPECT_EQ(Column(dialog.GroupList(), 0), QStringList{QStringLiteral("2")});
     grabToPng(&dialog, QStringLiteral("transaction-assignment-%1").arg(GetParam() == platform::db::Engine::Postgres ? "pg" : "sqlite"));
 
@@ -130,7 +131,7 @@ TEST_P(TransactionAssignmentTest, TheDialogListsTipAndBackgroundTransactionsAndG
     EXPECT_EQ(cancelled.AutoSet, dialog.AutoSet);
 }
 
-TEST_P(TransactionAssignmentTest, ABackgroundTransactionAssignedToAGroupRunsAfterItsNextLoginAndForNoOther)
+TEST_P(TransactionAssignmentTest, ATipTransactionRunsForItsGroupOnlyAndABackgroundOneForEveryGroup)
 {
     const QString digest = Md5HexOfString(QStringLiteral("pw"));
     Exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('值班组','000','00',0)"));
@@ -139,8 +140,9 @@ TEST_P(TransactionAssignmentTest, ABackgroundTransactionAssignedToAGroupRunsAfte
     Exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('韩梅','001','%1')").arg(digest));
     const QDateTime start = clock.now().addSecs(-60);
     AddAuto(5, 1, QStringLiteral("insert into Debt values(5, 1)"), 10, Text(start));
+    AddAuto(6, 0, QStringLiteral("select * from Debt"), 10, Text(start));
 
-    // The administrator assigns it to the group in the rights management.
+    // The administrator assigns the tip transaction to the group in the rights management.
     {
         CPowerManage manage;
         manage.show();
@@ -151,7 +153,8 @@ TEST_P(TransactionAssignmentTest, ABackgroundTransactionAssignedToAGroupRunsAfte
         manage.GroupTree()->setCurrentItem(group);
         ModalSteps<CAutoTransactionSet> assignment;
         assignment.steps.push_back([](CAutoTransactionSet &d) {
-            SelectId(d.ActiveList(), QStringLiteral("5"));
+            EXPECT_EQ(Column(d.ActiveList(), 0), QStringList{QStringLiteral("6")});
+            SelectId(d.ActiveList(), QStringLiteral("6"));
             d.OnAdd();
             d.accept();
         });
@@ -162,33 +165,36 @@ TEST_P(TransactionAssignmentTest, ABackgroundTransactionAssignedToAGroupRunsAfte
         EXPECT_FALSE(manage.isVisible());
     }
     EXPECT_EQ(AssignedIds(Scalar(QStringLiteral("select AutoSet from UserOption where GroupLevel='000'"))),
-              QStringList{QStringLiteral("5:事务5")});
+              QStringList{QStringLiteral("6:事务6")});
 
-    // Another group's user logs in: nothing of it runs.
+    // Another group's user logs in: the background transaction was due and runs
+    // at once with the user's own rights, and its next start is stored; the tip
+    // transaction is not that group's.
     frame->GroupAutoSet = LogInAs(QStringLiteral("韩梅"), QStringLiteral("pw")).AutoSet;
     frame->LoadAutoTransactions();
-    EXPECT_EQ(tip().GetEntryCount(), 0);
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from Debt")), QStringLiteral("0"));
-    // Nor may it move the transaction's next start, as the runner of a group that runs it does.
+    ASSERT_EQ(tip().GetEntryCount(), 1) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(tip().GetEntry(0).AutoID, 5);
+    EXPECT_EQ(Scalar(QStringLiteral("select Amount from Debt where ID=5")), QStringLiteral("1"));
+    EXPECT_EQ(StoredStart(5), Text(start.addSecs(600)));
+    // Nor may it move the tip transaction's next start, as the runner of a group that runs it does.
     CSendData nextStart;
     nextStart.Command = RequestCommand::UpdateRow;
     nextStart.TableName = QStringLiteral("AUTO");
     nextStart.KeyField = QStringLiteral("AutoID");
-    nextStart.KeyValue = QStringLiteral("5");
+    nextStart.KeyValue = QStringLiteral("6");
     nextStart.XmlData = QStringLiteral("<Contents><ITEM KEY=\"StartTime\">2031-01-01 00:00:00</ITEM></Contents>");
     CGetData refused;
     ASSERT_EQ(SubmitRequest(refused, nextStart), 1);
     EXPECT_EQ(refused.Status, 0);
     EXPECT_EQ(refused.Message, QStringLiteral("您的组不运行这个自动事务"));
-    EXPECT_EQ(StoredStart(5), Text(start));
+    EXPECT_EQ(StoredStart(6), Text(start));
 
-    // The group's user logs in: the transaction was due and runs at once, with the
-    // user's own rights, and its next start is stored.
+    // The group's user logs in: both are its; the tip was due and runs.
+    tip().ClearTransactions();
     frame->GroupAutoSet = LogInAs(QStringLiteral("李雷"), QStringLiteral("pw")).AutoSet;
     frame->LoadAutoTransactions();
-    ASSERT_EQ(tip().GetEntryCount(), 1) << qPrintable(boxes.texts().join(u'|'));
-    EXPECT_EQ(Scalar(QStringLiteral("select Amount from Debt where ID=5")), QStringLiteral("1"));
-    EXPECT_EQ(StoredStart(5), Text(start.addSecs(600)));
+    ASSERT_EQ(tip().GetEntryCount(), 2) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(StoredStart(6), Text(start.addSecs(600)));
 }
 
 } // namespace

@@ -69,7 +69,9 @@ TEST_P(TransactionRunnerTest, ARunWithoutRowsTurnsItsRowGreenAndRemindsNobody)
     EXPECT_EQ(StoredStart(1), Text(start.addSecs(300)));
 }
 
-TEST_P(TransactionRunnerTest, AFailingTransactionSaysSoKeepsItsStartAndTriesAgainAtItsNextStart)
+// A failed run is said, and its start still moves on a cycle, is stored and armed:
+// it is not run again before then.
+TEST_P(TransactionRunnerTest, AFailingTransactionSaysSoAndStillAdvancesStoresAndArmsItsStart)
 {
     SetDebugFlag(1);
     const QDateTime start = clock.now().addSecs(-1);
@@ -83,10 +85,15 @@ TEST_P(TransactionRunnerTest, AFailingTransactionSaysSoKeepsItsStartAndTriesAgai
         SCOPED_TRACE(id);
         EXPECT_TRUE(RowStatus(id).startsWith(QStringLiteral("运行失败:"))) << qPrintable(RowStatus(id));
         EXPECT_TRUE(RowStatus(id).contains(QStringLiteral("issing"))) << "the database's words";
-        EXPECT_EQ(StoredStart(id), Text(start));
-        EXPECT_EQ(tip().GetEntry(id == 3 ? 0 : 1).StartTime, start);
+        EXPECT_EQ(StoredStart(id), Text(start.addSecs(600)));
+        EXPECT_EQ(tip().GetEntry(id == 3 ? 0 : 1).StartTime, start.addSecs(600));
         EXPECT_EQ(tip().timerInterval(id), 599000) << "tried again at the next start of its cycle";
     }
+    // A timer that fires before then runs nothing.
+    clock.advanceMs(1000);
+    tip().OnTimer(3);
+    EXPECT_EQ(frame->DebugWindow()->DebugText().count(QStringLiteral("运行失败")), 2);
+    EXPECT_EQ(StoredStart(3), Text(start.addSecs(600)));
     const QString debug = frame->DebugWindow()->DebugText();
     EXPECT_TRUE(debug.contains(QStringLiteral("自动事务3(事务3):运行失败"))) << qPrintable(debug);
     EXPECT_EQ(debug.count(QStringLiteral("运行失败")), 2) << "starting the timers ran nothing again";
@@ -97,7 +104,7 @@ TEST_P(TransactionRunnerTest, AFailingTransactionSaysSoKeepsItsStartAndTriesAgai
     // The cause mended, the next start runs them and the rows say so no more.
     Exec(QStringLiteral("create table Missing(ID int)"));
     Exec(QStringLiteral("insert into Missing values(1)"));
-    clock.advanceMs(599000);
+    clock.advanceMs(598000);
     tip().OnTimer(3);
     tip().OnTimer(4);
     EXPECT_EQ(RowStatus(3), CTransactionTip::RunningText);

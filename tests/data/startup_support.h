@@ -3,6 +3,7 @@
 #include "data/local_engines.h"
 #include "data/startup_connection.h"
 #include "support/grab_png.h"
+#include "support/qt_printers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,12 +14,6 @@
 
 #include <functional>
 #include <ostream>
-
-// Texts show as texts in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace vesk::test {
 

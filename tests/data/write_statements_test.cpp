@@ -18,6 +18,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         exec(QStringLiteral("create table t(id int primary key)\r\ngo\r\ncreate table u(n int)"));
     }
     QString scalar(const QString &sql)

@@ -37,9 +37,9 @@ TEST(GridCellPoolTest, EverySlotHasOneHolderAndKeepsItsContents)
         }
     };
     const auto check = [&] {
-        std::unordered_set<void *> slots;
+        std::unordered_set<void *> handedOut;
         for (const Held &h : held) {
-            EXPECT_TRUE(slots.insert(h.slot).second) << "a slot handed out twice";
+            EXPECT_TRUE(handedOut.insert(h.slot).second) << "a slot handed out twice";
             for (std::size_t word = 0; word < GridCellPool::SlotSize / 8; ++word) {
                 std::uint64_t seen = 0;
                 std::memcpy(&seen, static_cast<char *>(h.slot) + 8 * word, 8);

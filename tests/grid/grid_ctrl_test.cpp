@@ -6,11 +6,14 @@
 
 #include "grid/grid_design.h"
 
+#include "controls/message_queue.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
+#include "runtime/panel_steps.h"
 
 #include "core/dlg_file.h"
+#include "core/get_data.h"
 #include "core/object_encoding.h"
 #include "core/registered_messages.h"
 #include "platform/system_colors.h"
@@ -34,6 +37,11 @@ public:
             commands.append({int(wParam), record->target, record->part, record->value});
             return 1;
         }
+        if (msg == WM_DATACHANGE) {
+            const ControlCommandRecord *record = CommandRecordOf(lParam);
+            dataChanges.append({int(wParam), record->target, record->part, record->value});
+            return 1;
+        }
         if (msg == WM_NOTIFY) {
             notifications.append(*reinterpret_cast<const GridNotifyRecord *>(lParam));
             return 5;
@@ -47,6 +55,7 @@ public:
         bool operator==(const Command &) const = default;
     };
     QList<Command> commands;
+    QList<Command> dataChanges; // WM_DATACHANGE, addressed to the parent itself
     QList<GridNotifyRecord> notifications;
 };
 
@@ -262,14 +271,29 @@ TEST(GridCtrlTest, AResizeTakesTheFocusAndSetsTheBarsAgain)
     EXPECT_EQ(view.grid->verticalScrollBar()->pageStep(), view.grid->viewport()->height() - view.grid->GetFixedRowHeight());
 }
 
-TEST(GridCtrlTest, AFocusRowChangeTakesTheRowsKeyAndReloadsTheRelatedControls)
+// The panel engine's runner carries out the grid's configured messages, as in the program.
+class EngineMessageRunner {
+public:
+    EngineMessageRunner() : previous_(SetMessageQueueRunner(SendControlMessages)) {}
+    ~EngineMessageRunner() { SetMessageQueueRunner(previous_); }
+
+private:
+    MessageQueueRunner previous_;
+};
+
+TEST(GridCtrlTest, AFocusRowChangeTakesTheRowsKeyReloadsTheRelatedControlsAndSendsItsMessages)
 {
+    EngineMessageRunner runner;
     RecordingParent parent;
     auto *grid = new CGridCtrl(4, 3, 1, 1, &parent);
     ASSERT_TRUE(grid->CreateFromDefinition(&parent, QRect(0, 0, 200, 100)));
     parent.show();
     grid->GetCell(2, 0)->SetKeyValue(QStringLiteral("K2"));
+    grid->GetCell(3, 0)->SetKeyValue(QStringLiteral("K3"));
     grid->RelationRegulation = QStringLiteral("明细;;图表");
+    grid->MessageQueue = QStringLiteral("<Contents><ITEM ACCEPT=\"合计\" SENDCON=\"0\" MESSAGETYPE=\"22\" "
+                                        "MESSAGEPAR=\"行变了\"></ITEM><ITEM ACCEPT=\"Dlg0\" SENDCON=\"0\" "
+                                        "MESSAGETYPE=\"9\" MESSAGEPAR=\"\"></ITEM></Contents>");
     QWidget *elsewhere = new QWidget(&parent);
     elsewhere->setFocusPolicy(Qt::StrongFocus);
     elsewhere->show();
@@ -277,30 +301,85 @@ TEST(GridCtrlTest, AFocusRowChangeTakesTheRowsKeyAndReloadsTheRelatedControls)
     (void)QTest::qWaitForWindowActive(&parent);
     elsewhere->setFocus();
 
+    // The reloads first, then the row's messages, each with the grid as sender.
+    using Commands = QList<RecordingParent::Command>;
+    const Commands reloads{{CMD_RELOAD, QStringLiteral("明细"), QString(), QStringLiteral("0")},
+                           {CMD_RELOAD, QStringLiteral("图表"), QString(), QStringLiteral("0")}};
+    const Commands messages{{CMD_SET_VALUE, QStringLiteral("合计"), QString(), QStringLiteral("行变了")},
+                            {CMD_RELOAD, QStringLiteral("Dlg0"), QString(), QString()}};
     grid->OnFocusRowChange(2);
     EXPECT_EQ(grid->CurrentKeyValue, QStringLiteral("K2"));
-    const QList<RecordingParent::Command> reloads{{CMD_RELOAD, QStringLiteral("明细"), QString(), QStringLiteral("0")},
-                                                  {CMD_RELOAD, QStringLiteral("图表"), QString(), QStringLiteral("0")}};
-    EXPECT_EQ(parent.commands, reloads);
+    EXPECT_EQ(parent.commands, reloads + messages);
     EXPECT_TRUE(grid->hasFocus());
 
-    // Row 0 copies no key but still reloads.
+    // Row 0 copies no key and runs no messages, but still reloads.
     parent.commands.clear();
     grid->OnFocusRowChange(0);
     EXPECT_EQ(grid->CurrentKeyValue, QStringLiteral("K2"));
     EXPECT_EQ(parent.commands, reloads);
 
-    // A display grid reloads nothing; a row beyond the grid only empties the key.
+    // A display grid reloads nothing but still sends its messages; a row beyond the
+    // grid only empties the key.
     parent.commands.clear();
     grid->GridType = 1;
     grid->OnFocusRowChange(3);
-    EXPECT_TRUE(grid->CurrentKeyValue.isEmpty());
-    EXPECT_TRUE(parent.commands.isEmpty());
+    EXPECT_EQ(grid->CurrentKeyValue, QStringLiteral("K3"));
+    EXPECT_EQ(parent.commands, messages);
+    parent.commands.clear();
     grid->GridType = 0;
-    grid->CurrentKeyValue = QStringLiteral("x");
     grid->OnFocusRowChange(4);
     EXPECT_TRUE(grid->CurrentKeyValue.isEmpty());
     EXPECT_TRUE(parent.commands.isEmpty());
+
+    // The keyboard moves the focus row the same way.
+    grid->SetFocusCell(1, 1);
+    parent.commands.clear();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->GetFocusCell(), (GridCellID{2, 1}));
+    EXPECT_EQ(parent.commands, reloads + messages);
+}
+
+// A reply whose result does not parse changes no row and tells nobody of rows or
+// pages: only the panel's values of the reply are handed on. A result that parses
+// does all of it.
+TEST(GridCtrlTest, AReplyThatDoesNotParseOnlyHandsOnThePanelsValues)
+{
+    EngineMessageRunner runner;
+    RecordingParent parent;
+    auto *grid = new CGridCtrl(0, 0, 0, 0, &parent);
+    grid->DataKeyField = QStringLiteral("ID");
+    grid->RelationRegulation = QStringLiteral("明细");
+    grid->RecordCountName = QStringLiteral("记录数");
+    grid->MessageQueue = QStringLiteral("<Contents><ITEM ACCEPT=\"合计\" SENDCON=\"0\" MESSAGETYPE=\"22\" "
+                                        "MESSAGEPAR=\"已载\"></ITEM></Contents>");
+    ASSERT_TRUE(grid->CreateFromDefinition(&parent, QRect(0, 0, 200, 100)));
+    parent.show();
+
+    CGetData reply;
+    reply.Status = 1;
+    reply.ResultXml = QStringLiteral("<DATA><ROW><ID>1");
+    reply.Text2 = QStringLiteral("<Contents><ITEM KEY=\"客户\">甲</ITEM></Contents>");
+    reply.Number4 = 7;
+    grid->OnLoadReply(reply);
+    EXPECT_EQ(grid->GetRowCount(), 0);
+    EXPECT_EQ(grid->GetFocusCell(), (GridCellID{-1, -1}));
+    EXPECT_TRUE(parent.commands.isEmpty());
+    using Commands = QList<RecordingParent::Command>;
+    const Commands panelValues{{CMD_SET_VALUE, QString(), QString(), reply.Text2}};
+    EXPECT_EQ(parent.dataChanges, panelValues);
+
+    parent.dataChanges.clear();
+    reply.ResultXml = QStringLiteral("<DATA><FIELD><COL TYPE=\"3\">ID</COL><COL TYPE=\"202\">名称</COL></FIELD>"
+                                     "<ROW><ID>5</ID><名称>甲</名称></ROW></DATA>");
+    grid->OnLoadReply(reply);
+    EXPECT_EQ(grid->GetRowCount(), 2);
+    EXPECT_EQ(grid->CurrentKeyValue, QStringLiteral("5"));
+    const Commands told{{CMD_RELOAD, QStringLiteral("明细"), QString(), QStringLiteral("1")},
+                        {CMD_SET_VALUE, QStringLiteral("合计"), QString(), QStringLiteral("已载")},
+                        {CMD_SET_VALUE, QStringLiteral("记录数"), QString(), QStringLiteral("7")}};
+    EXPECT_EQ(parent.commands, told);
+    EXPECT_EQ(parent.dataChanges, panelValues);
 }
 
 TEST(GridCtrlTest, NotificationsGoToTheParentWithTheCell)

@@ -296,6 +296,28 @@ TEST_F(CellDialogTest, ABarcodeCellKeepsItsSymbologyAndAnyCellCanBecomeOne)
     }
 }
 
+// A cell narrower than its symbol's smallest readable size is told so; the
+// note follows the rectangle and the symbology.
+TEST_F(CellDialogTest, ABarcodeCellTooNarrowForItsSymbolSaysSo)
+{
+    std::unique_ptr<CReportPage> page = SourcedDesign();
+    CReportCell &barcode = AddCell(*page->Band(1), ReportCellKind::Barcode, 0, 1700);
+    barcode.Format = ReportBarcodeKind::Ean13;
+    barcode.CellText = QStringLiteral("6901028157643");
+    const auto dialog = open(*page, 1, barcode);
+    EXPECT_EQ(dialog->BarcodeSizeLabel->text(), QStringLiteral("单元格宽17.0毫米,条码至少需要29.8毫米,打印时将超出单元格"));
+    grabToPng(dialog.get(), QStringLiteral("cell-properties-narrow-barcode"));
+    dialog->RightEdit->setText(QStringLiteral("3000"));
+    EXPECT_EQ(dialog->BarcodeSizeLabel->text(), QString());
+    // A Code 128 of the cell's own text is as wide as its text makes it.
+    Choose(dialog->BarcodeBox, QStringLiteral("Code 128"));
+    dialog->NameEdit->setText(QStringLiteral("VESK-2026/07-0001-ABCDEFGHIJ"));
+    EXPECT_TRUE(dialog->BarcodeSizeLabel->text().startsWith(QStringLiteral("单元格宽30.0毫米")))
+        << qPrintable(dialog->BarcodeSizeLabel->text());
+    Choose(dialog->BarcodeBox, QString());
+    EXPECT_EQ(dialog->BarcodeSizeLabel->text(), QString());
+}
+
 TEST_F(CellDialogTest, ColoursFontAndPictureReachTheCellAtOnce)
 {
     std::unique_ptr<CReportPage> page = SourcedDesign();

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPdfWriter>
@@ -79,6 +80,52 @@ protected:
 };
 VESK_SERVER_TEST_SUITE(ReportPreviewTest);
 
+// The page's size in pixels and the drawing scale by zoom, with the figures of the
+// preview's own rules: fit width on a client 1000 pixels wide with a 210 x 297 mm
+// sheet gives (1000 / 210) x 297 x 1.2 = 4 x 297 x 1.2 = 1425; actual size at 96
+// dots per inch draws 3 whole pixels per millimetre while the page is 793 wide.
+TEST(PreviewPageTest, ZoomsGiveThePreviewsFiguresAndFollowTheWindowOnlyWhenChosenAgain)
+{
+    CPreviewPageWnd page(nullptr);
+    page.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page.resize(1000, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page.viewport()->size(), QSize(1000, 700));
+    ASSERT_EQ(page.viewport()->logicalDpiX(), 96) << "the figures below are those of a 96 dpi screen";
+    ASSERT_EQ(page.viewport()->logicalDpiY(), 96);
+    page.SetFilled(SheetSize{210, 297}, 1);
+
+    EXPECT_EQ(page.Zoom(), PreviewActualSize);
+    EXPECT_EQ(page.PageSizeInPixels(), QSize(793, 1122));
+    EXPECT_EQ(page.DrawingScale(), QSizeF(3, 3));
+    // Ranges: the page and a screen inch across; the page, half an inch and 20 pixels down.
+    EXPECT_EQ(page.horizontalScrollBar()->maximum(), 0); // 889 fits in 1000
+    EXPECT_EQ(page.verticalScrollBar()->maximum(), 1122 + 48 + 20 - 700 + 1);
+
+    page.SetZoom(PreviewFitWidth);
+    EXPECT_EQ(page.PageSizeInPixels(), QSize(1000, 1425));
+    EXPECT_DOUBLE_EQ(page.DrawingScale().width(), 1005 / 210.0);
+    EXPECT_EQ(page.verticalScrollBar()->maximum(), 1425 + 48 + 20 - 700 + 1);
+
+    page.SetZoom(PreviewFitHeight);
+    EXPECT_EQ(page.PageSizeInPixels(), QSize(int(700 / 297 * 210 * 1.2), 700)); // 2 x 210 x 1.2 = 504
+    EXPECT_DOUBLE_EQ(page.DrawingScale().height(), 705 / 297.0);
+
+    // A resize keeps the page's size and puts both bars back at the top.
+    page.SetZoom(PreviewFitWidth);
+    page.verticalScrollBar()->setValue(100);
+    page.resize(800, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.PageSizeInPixels(), QSize(1000, 1425));
+    EXPECT_DOUBLE_EQ(page.DrawingScale().width(), 1005 / 210.0);
+    EXPECT_EQ(page.verticalScrollBar()->value(), 0);
+    // Chosen again, the fit takes the new width: (800 / 210) x 297 x 1.2 = 1069.
+    page.SetZoom(PreviewFitWidth);
+    EXPECT_EQ(page.PageSizeInPixels(), QSize(800, 1069));
+}
+
 TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
 {
     CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(200));
@@ -103,11 +150,11 @@ TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
     };
     EXPECT_EQ(enabled(), (QList<bool>{false, false, true, true, true}));
 
-    // Fit width: the sheet and its margins fill the width; the EAN-13 reads back.
+    // Fit width: the page is the client's width; the EAN-13 reads back.
     dialog.OnCommand(PreviewCommand::FitWidth);
     const int client = page.viewport()->width();
-    EXPECT_DOUBLE_EQ(page.PixelsPerMm(), client / 220.0);
-    EXPECT_EQ(page.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(page.PageSizeInPixels(), QSize(client, int(client / 210 * 290 * 1.2)));
+    EXPECT_DOUBLE_EQ(page.DrawingScale().width(), (client + 5) / 210.0);
     QCoreApplication::processEvents();
     const QString first = grabToPng(&dialog, QStringLiteral("preview-page1-fit-width"));
     EXPECT_EQ(DecodeBarcodes(first), QStringList{kEan13});
@@ -126,12 +173,10 @@ TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
     dialog.OnCommand(PreviewCommand::First);
     EXPECT_EQ(dialog.CurrentPage(), 1);
 
-    // Actual size: the screen's own millimetres, and one scale for the sheet and the scroll range.
+    // Actual size: the page from the screen's dots per inch.
     dialog.OnCommand(PreviewCommand::ActualSize);
-    const double perMm = page.viewport()->logicalDpiX() / 25.4;
-    EXPECT_DOUBLE_EQ(page.PixelsPerMm(), perMm);
-    EXPECT_EQ(page.PageSizeInPixels(), QSize(qRound(210 * perMm), qRound(290 * perMm)));
-    EXPECT_EQ(page.verticalScrollBar()->maximum(), qRound(300 * perMm) - page.viewport()->height());
+    const int dpi = page.viewport()->logicalDpiX();
+    EXPECT_EQ(page.PageSizeInPixels().width(), int(dpi * 0.03937007874015748 * 210));
     grabToPng(&dialog, QStringLiteral("preview-page1-actual"));
 
     // A wheel notch down scrolls three lines of 15 pixels; a resize goes back to the top.
@@ -144,12 +189,17 @@ TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
     QCoreApplication::processEvents();
     EXPECT_EQ(page.verticalScrollBar()->value(), 0);
 
-    // Fit height follows the window.
+    // Fit height follows the window when it is chosen again.
     dialog.OnCommand(PreviewCommand::FitHeight);
-    EXPECT_DOUBLE_EQ(page.PixelsPerMm(), page.viewport()->height() / 300.0);
+    const int tall = page.viewport()->height();
+    EXPECT_EQ(page.PageSizeInPixels(), QSize(int(tall / 290 * 210 * 1.2), tall));
     dialog.resize(1300, 700);
     QCoreApplication::processEvents();
-    EXPECT_DOUBLE_EQ(page.PixelsPerMm(), page.viewport()->height() / 300.0);
+    EXPECT_EQ(page.PageSizeInPixels().height(), tall);
+    EXPECT_DOUBLE_EQ(page.DrawingScale().height(), (tall + 5) / 290.0);
+    dialog.OnCommand(PreviewCommand::FitHeight);
+    EXPECT_EQ(page.PageSizeInPixels().height(), page.viewport()->height());
+    EXPECT_LT(page.PageSizeInPixels().height(), tall);
     grabToPng(&dialog, QStringLiteral("preview-page1-fit-height"));
 
     // 打印: the filled pages, as one PDF job when there is no printer.
@@ -170,6 +220,35 @@ TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
     EXPECT_EQ(rows, 3);
     dialog.OnCommand(PreviewCommand::Exit);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A 17 mm cell is narrower than an EAN-13 can be read at: the printed symbol
+// keeps the smallest readable module, in whole printer pixels, centred on the
+// cell, and reads back from the PDF at 200 dpi.
+TEST_P(ReportPreviewTest, ANarrowBarcodeCellPrintsASymbolThatReadsAt200Dpi)
+{
+    auto design = ItemPagesDesign();
+    CReportBand &header = *design->Band(0);
+    CReportCell *barcode = nullptr;
+    for (qsizetype i = 0; i < header.CellCount(); ++i)
+        barcode = header.Cell(i)->CellKind == ReportCellKind::Barcode ? header.Cell(i) : barcode;
+    ASSERT_NE(barcode, nullptr);
+    barcode->Rect.left = 14000;
+    barcode->Rect.right = 15700;
+    storeReport(202, *design);
+
+    CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(202));
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }, 20000));
+    QFile::remove(printedPdf());
+    UserSteps user({acceptPrintDialog});
+    dialog.OnCommand(PreviewCommand::Print);
+    EXPECT_TRUE(user.done());
+    ASSERT_EQ(dialog.PrintedPages(), 3);
+    const QString png = PdfPageToPng(printedPdf(), 1, 200, QDir::temp().filePath(QStringLiteral("vesk-barcode-17mm")));
+    ASSERT_FALSE(png.isEmpty());
+    EXPECT_EQ(DecodeBarcodes(png), QStringList{kEan13});
+    dialog.OnCommand(PreviewCommand::Exit);
 }
 
 TEST_P(ReportPreviewTest, ThePreviewsRowsGoWithItAndPrintingClampsItsRange)
@@ -226,7 +305,7 @@ TEST_P(ReportPreviewTest, AOnePageReportHasNoPagingAndASheetWithoutSizeIsTheDefa
     EXPECT_EQ(page.Sheet().Height, 290);
     for (int id : {PreviewCommand::FitWidth, PreviewCommand::FitHeight, PreviewCommand::ActualSize}) {
         dialog.OnCommand(id);
-        EXPECT_GT(page.PixelsPerMm(), 0);
+        EXPECT_GT(page.DrawingScale().width(), 0);
         EXPECT_GT(page.PageSizeInPixels().width(), 0);
     }
     grabToPng(&dialog, QStringLiteral("preview-default-sheet"));

@@ -431,8 +431,9 @@ TEST_P(PowerManageTest, GroupOptionsAreAskedForOnceAndWrittenWhenTheGroupIsLeft)
     EXPECT_FALSE(mayDesign->isEnabled()) << "nobody changes the design right of the own group";
     selectGroup(QStringLiteral("000"));
     EXPECT_TRUE(mayDesign->isEnabled());
-    // Without a stored panel the drop-down's search stops at its first entry.
-    EXPECT_EQ(navigate->currentText(), QStringLiteral("财务导航"));
+    // Without a stored panel the drop-down shows none.
+    EXPECT_EQ(navigate->currentIndex(), -1);
+    EXPECT_EQ(navigate->currentText(), QString());
     mayDesign->click();
     navigate->setCurrentIndex(navigate->findText(QStringLiteral("销售导航")));
     emit navigate->activated(navigate->currentIndex());
@@ -459,6 +460,22 @@ TEST_P(PowerManageTest, GroupOptionsAreAskedForOnceAndWrittenWhenTheGroupIsLeft)
     selectGroup(QStringLiteral("000"));
     EXPECT_TRUE(mayDesign->isChecked());
     EXPECT_EQ(navigate->currentText(), QStringLiteral("销售导航"));
+
+    // The first entry chosen for a group without a panel is stored and shown.
+    selectGroup(QStringLiteral("00"));
+    EXPECT_EQ(navigate->currentIndex(), -1);
+    navigate->setCurrentIndex(0);
+    emit navigate->activated(0);
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当前用户权限数据已修改,是否保存?")});
+    EXPECT_EQ(scalar(QStringLiteral("select NavigateName from UserOption where GroupLevel='00'")),
+              QStringLiteral("财务导航"));
+    EXPECT_FALSE(dialog->isVisible());
+    boxes.clear();
+    open();
+    selectGroup(QStringLiteral("00"));
+    EXPECT_EQ(platform::controlById<QComboBox>(dialog.get(), CPowerManage::IDC_NAVIGATE)->currentText(),
+              QStringLiteral("财务导航"));
     click(CPowerManage::IDC_EXIT);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_FALSE(dialog->isVisible());
@@ -532,22 +549,37 @@ TEST_P(PowerManageTest, RenamesKeepEveryCharacterAndTheGroupsRightsRows)
     EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), name);
     EXPECT_EQ(dialog->m_Rights[0].GroupName, name);
 
-    // A user renamed to a name holding a quote keeps it.
+    // A user name that holds a quote is refused where it would be made, since the
+    // login refuses it: neither a rename nor a new user takes one.
     dialog->UserList()->selectRow(0);
+    const QString before = dialog->UserList()->item(0, 1)->text();
+    const QString quoteRefused = QStringLiteral("用户名中不能含有单引号('),请更改用户名");
+    boxes.clear();
     {
         ModalDialogs<CUserModify> rename(typeName(QStringLiteral("张'三")));
         click(CPowerManage::IDC_RENAME_USER);
         EXPECT_EQ(rename.count, 1);
     }
-    EXPECT_EQ(dialog->UserList()->item(0, 1)->text(), QStringLiteral("张'三"));
-    EXPECT_EQ(column(QStringLiteral("select UserName from UserList where GroupLevel='001'")),
-              QStringList{QStringLiteral("张'三")});
+    EXPECT_EQ(boxes.texts(), QStringList{quoteRefused});
+    EXPECT_EQ(dialog->UserList()->item(0, 1)->text(), before);
+    EXPECT_EQ(column(QStringLiteral("select UserName from UserList where GroupLevel='001'")), QStringList{before});
+    boxes.clear();
+    {
+        ModalDialogs<CUserModify> add(typeName(QStringLiteral("O'Brien")));
+        click(CPowerManage::IDC_ADD_USER);
+        EXPECT_EQ(add.count, 1);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{quoteRefused});
+    EXPECT_EQ(dialog->UserList()->rowCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserList where UserName like 'O%'")), QStringLiteral("0"));
 
-    // The group's user still logs in to the group's rights.
+    // The login keeps refusing such a name (one written into the table by hand).
     exec(QStringLiteral("update UserList set TheOption='%1' where GroupLevel='001'").arg(Md5HexOfString(QStringLiteral("pw"))));
+    exec(QStringLiteral("update UserList set UserName='张''三' where GroupLevel='001'"));
     QWidget view;
     ASSERT_EQ(LogIn(&view, QStringLiteral("张'三"), QStringLiteral("pw")), platform::IDCANCEL)
         << "the login refuses names with quotes";
+    // The group's user still logs in to the group's rights.
     exec(QStringLiteral("update UserList set UserName='张三' where GroupLevel='001'"));
     ASSERT_EQ(LogIn(&view, QStringLiteral("张三"), QStringLiteral("pw")), platform::IDOK);
     EXPECT_EQ(NodeIds(CurrentSession().NodeList), QList<int>{1});

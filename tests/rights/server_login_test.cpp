@@ -1,6 +1,9 @@
 // A network client logs in through the real application server.
 #include "server_login_support.h"
 
+#include "core/request_command.h"
+#include "core/request_submission.h"
+#include "data/data_link_file.h"
 #include "data/system_schema.h"
 
 namespace {
@@ -19,6 +22,62 @@ TEST_F(ServerLoginTest, AdministratorGetsASessionOfTheServerAndWrongPasswordsNon
     EXPECT_EQ(server->sessions().size(), 1u);
     EXPECT_GT(CurrentLogin().Token, 0);
     EXPECT_EQ(CurrentLogin().GroupLevel, QStringLiteral("00"));
+}
+
+// A network client's system setting holds "address:port:connection string": the
+// login and every later request go to that server, and the connection file holds
+// only the text after the second ":".
+TEST_F(ServerLoginTest, TheChosenSystemsSettingNamesTheServerAndTheConnection)
+{
+    // A second system behind a server of its own, whose only user is 李四.
+    const QString second = MakeSystemDatabase(folder.file(QStringLiteral("second.db")));
+    {
+        CADOConnection other;
+        ASSERT_TRUE(other.Open(second));
+        Exec(other, QStringLiteral("update UserList set UserName='李四'"));
+    }
+    ApplicationServer::Settings settings;
+    settings.ConnectionString = second;
+    settings.ListenAddress = QStringLiteral("127.0.0.1");
+    ApplicationServer secondServer(settings);
+    ASSERT_TRUE(secondServer.Start()) << qPrintable(secondServer.errorText());
+    SetBaseSet(QStringLiteral("MultiSystem"), QStringLiteral("乙系统"));
+    SetBaseSet(QStringLiteral("乙系统"), QStringLiteral(" 127.0.0.1:%1:%2 ").arg(secondServer.port()).arg(second));
+
+    LoginFrame frame;
+    QList<MenuNodeItem> nodes;
+    int adminFlag = -1;
+    QString autoSet, navigateName;
+    frame.NodeList = &nodes;
+    frame.AdminFlag = &adminFlag;
+    frame.GroupAutoSet = &autoSet;
+    frame.GroupNavigateName = &navigateName;
+    QStringList reopened;
+    frame.ReopenDatabase = [&](const QString &path) { reopened << path; };
+    CLogin login(nullptr, frame);
+    login.show();
+    WaitForConnectionTests();
+    platform::controlById<QComboBox>(&login, CLogin::IDC_SYSTEM)->setCurrentIndex(0);
+    platform::controlById<QComboBox>(&login, CLogin::IDC_USER)->setEditText(QStringLiteral("李四"));
+    platform::controlById<QLineEdit>(&login, CLogin::IDC_PASSWORD)->setText(DefaultPassword());
+    platform::controlById<QPushButton>(&login, CLogin::IDC_LOGIN)->click();
+    ASSERT_EQ(login.result(), QDialog::Accepted) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(secondServer.sessions().size(), 1u);
+    EXPECT_EQ(server->sessions().size(), 0u);
+    EXPECT_EQ(CurrentServerAddresses().Server, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(CurrentServerAddresses().Port, secondServer.port());
+    EXPECT_EQ(reopened, QStringList{DataLinkFilePath()});
+    QString written;
+    ASSERT_TRUE(ReadDataLinkFile(DataLinkFilePath(), &written));
+    EXPECT_EQ(written, second);
+    // A later request goes to the same server.
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = QStringLiteral("select UserName from UserList");
+    CGetData reply;
+    ASSERT_EQ(SubmitRequest(reply, request), 1);
+    EXPECT_TRUE(reply.ResultXml.contains(QStringLiteral("李四"))) << qPrintable(reply.ResultXml);
+    secondServer.Stop();
 }
 
 } // namespace

@@ -190,7 +190,7 @@ TEST_P(UserDialogsTest, TheGroupNameChosenTwiceMovesToTheFirstListed)
     EXPECT_EQ(scalar(QStringLiteral("select GroupLevel from UserList where UserName='clerk'")), first);
 }
 
-TEST_P(UserDialogsTest, TheNameDialogRefusesEmptyTakenAndUnchangedNames)
+TEST_P(UserDialogsTest, TheNameDialogRefusesEmptyTakenUnchangedAndQuotedNames)
 {
     const struct {
         int mode;
@@ -199,7 +199,9 @@ TEST_P(UserDialogsTest, TheNameDialogRefusesEmptyTakenAndUnchangedNames)
         {CUserModify::ModeAdd, "", "", "请输入用户名"},
         {CUserModify::ModeAdd, "", "clerk", "已有同名用户,请为新用户更改一个名称!"},
         {CUserModify::ModeRename, "clerk", "clerk", "已有同名用户,请为新用户更改一个名称!"},
-        {CUserModify::ModeAdd, "", "O'Brien", ""},
+        {CUserModify::ModeAdd, "", "O'Brien", "用户名中不能含有单引号('),请更改用户名"},
+        {CUserModify::ModeRename, "clerk", "cl'erk", "用户名中不能含有单引号('),请更改用户名"},
+        {CUserModify::ModeAdd, "", "O’Brien", ""}, // a typographic apostrophe is no quote
         {CUserModify::ModeRename, "clerk", "张三", ""},
     };
     for (const auto &c : cases) {

@@ -11,6 +11,7 @@
 #include "runtime/sheet_form_view.h"
 
 #include "core/registered_messages.h"
+#include "core/request_command.h"
 #include "core/result_rows.h"
 #include "platform/window_message.h"
 
@@ -230,6 +231,49 @@ TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
         EXPECT_EQ(SendDataChange(&form, code, &record), 1) << code;
     EXPECT_EQ(platform::SendMessage(&form, WM_DATACHANGE, CMD_CLOSE, 0), 1);
     EXPECT_EQ(main.removed, 3);
+}
+
+// Code 70 sends "numbers&text" as a short message: the numbers before the first
+// "&", the rest as the text; both must be there, and the dialog also refuses a "?"
+// left in either. The answer is 0 whatever happened.
+TEST_P(CommandProtocolTest, ShortMessagesGoAsNumbersAndTextAndOnlyTheDialogRefusesAQuestionMark)
+{
+    auto recorder = std::make_shared<RecordingExecutor>(service);
+    SetLocalExecutor(recorder);
+    auto dialog = LoadedDialog();
+    CSheetFormView form(nullptr);
+    form.resize(500, 400);
+    SheetTabItem sheet{601, QStringLiteral("× 命令"), 0, 0, 0, {}};
+    platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
+    const auto sent = [&](PanelHost &host, const char *value) {
+        recorder->requests.clear();
+        ControlCommandRecord record;
+        record.value = QString::fromUtf8(value);
+        EXPECT_EQ(SendDataChange(host.HostWindow(), CMD_SEND_SMS, &record), 0) << value;
+        QStringList messages;
+        for (const auto &request : recorder->requests)
+            if (request->Command == RequestCommand::QueueMessage)
+                messages << request->FileName + u'|' + request->TableName;
+        return messages;
+    };
+    const struct {
+        const char *value;
+        QStringList dialog, form; // "numbers|text" of each message request
+    } cases[] = {
+        {"13800000001,010-65432100&明天开会", {"13800000001,010-65432100|明天开会"}, {"13800000001,010-65432100|明天开会"}},
+        {"13800000001&&b", {"13800000001|&b"}, {"13800000001|&b"}},
+        {"&text", {}, {}},
+        {"13800000001&", {}, {}},
+        {"no ampersand", {}, {}},
+        {"?电话&你好", {}, {"?电话|你好"}},
+        {"13800000001&余额?x", {}, {"13800000001|余额?x"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(sent(*dialog, c.value), c.dialog) << c.value;
+        EXPECT_EQ(sent(form, c.value), c.form) << c.value;
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    SetLocalExecutor(service);
 }
 
 TEST_P(CommandProtocolTest, AHotKeyPressesTheFirstButtonListedInThePanelsOwnWindowOnly)

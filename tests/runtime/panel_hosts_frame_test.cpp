@@ -5,6 +5,8 @@
 // hide and lock controls in both hosts.
 #include "panel_engine_fixture.h"
 
+#include "core/status_text.h"
+
 #include "support/grab_png.h"
 
 #include "runtime/control_command.h"
@@ -39,6 +41,7 @@ namespace vesk::test {
 namespace {
 
 constexpr int kDamagedNode = 104;
+constexpr int kUntitledNode = 105;
 
 // What a panel dialog showed while it ran modally; closes it afterwards.
 struct DialogSeen {
@@ -220,6 +223,9 @@ TEST_P(PanelHostsFrameTest, PanelOpensFromTheMenuAsATabWithEachControlAtItsScale
 
 TEST_P(PanelHostsFrameTest, DiagramButtonsAlwaysOpenAModalDialogWithTheUsersRights)
 {
+    auto untitled = CustomerPanel();
+    untitled->Caption.clear();
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kUntitledNode, 0, QStringLiteral("无标题"), 2, 0}, untitled.get()));
     CreateFrame();
     CVeskView *view = MainView();
     ASSERT_NE(view, nullptr);
@@ -255,6 +261,16 @@ TEST_P(PanelHostsFrameTest, DiagramButtonsAlwaysOpenAModalDialogWithTheUsersRigh
     // No tab was opened on the way.
     EXPECT_EQ(frame->Splitter()->GetTabCount(), 1);
     EXPECT_EQ(boxes.count(), 0);
+
+    // A panel designed without a title is titled by its node's name.
+    frame->NodeList.append(MenuNodeItem{});
+    frame->NodeList.last().ID = kUntitledNode;
+    frame->NodeList.last().NodeName = QStringLiteral("未命名面板");
+    DialogWatch watch;
+    ASSERT_NE(DiagramButton(kUntitledNode), nullptr);
+    QTest::mouseClick(DiagramButton(kUntitledNode), Qt::LeftButton);
+    ASSERT_EQ(watch.seen.shown, 1);
+    EXPECT_EQ(watch.seen.title, QStringLiteral("未命名面板"));
 }
 
 TEST_P(PanelHostsFrameTest, AnOpenWindowCommandOpensItsNodeWithItsParameters)
@@ -336,6 +352,28 @@ TEST_P(PanelHostsFrameTest, ADamagedDesignIsToldAndOpensNeitherTabNorDialog)
     EXPECT_EQ(watch.seen.shown, 0);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("窗口的设计数据已损坏,无法打开!")});
     EXPECT_TRUE(quitCodes.isEmpty());
+}
+
+// A panel that cannot be built leaves the step the load was at in the status bar,
+// whatever the request layer said of the design query in between.
+TEST_P(PanelHostsFrameTest, AFailedLoadLeavesTheStatusBarAtBuildingTheDialog)
+{
+    CMainFrame &f = CreateFrame();
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{301, 0, QStringLiteral("空"), 2, 0}, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StoreCustomerPanel(302, 4, 0)); // a report node
+    const QString building = QStringLiteral("正在生成对话框...");
+    for (int id : {999, 301, 302, kDamagedNode}) {
+        SCOPED_TRACE(id);
+        SetStatusText(0, QStringLiteral("之前"));
+        CMyLog dialog;
+        dialog.SetNodeID(id);
+        EXPECT_FALSE(dialog.LoadPanel());
+        EXPECT_EQ(f.ProgressStatus()->StaticText()->text(), building);
+    }
+    CMyLog built;
+    built.SetNodeID(kCustomerNode);
+    EXPECT_TRUE(built.LoadPanel());
+    EXPECT_EQ(f.ProgressStatus()->StaticText()->text(), QStringLiteral("生成对话框成功"));
 }
 
 // A clerk of the group "业务组" (code 01), whose rights on the customer panel hide,

@@ -5,6 +5,7 @@
 // would break the markup; and the export the design conversion finds registered.
 #include "panel_engine_fixture.h"
 
+#include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
 #include "runtime/panel_engine.h"
 #include "runtime/panel_html_export.h"
@@ -357,6 +358,44 @@ TEST(PanelHtmlExportTest, ThePanelDivCarriesItsDataSourceAndTheHostsSlotsWithout
     EXPECT_TRUE(ExportPanelHtml(root.get(), &initCtrl).contains(QStringLiteral(" SQLText='' ")));
     EXPECT_EQ(initCtrl, QStringLiteral("上次"));
     EXPECT_EQ(ExportPanelHtml(nullptr, &initCtrl), QString());
+}
+
+// The root's query is its S1 when the root is a grid, and a bare table name there
+// is the whole table too; a grid root's table (S2) is no query.
+TEST(PanelHtmlExportTest, AGridRootsQueryIsItsFirstString)
+{
+    auto root = ControlDesign(CONTROL_GRID, QRect(0, 0, 300, 200), QStringLiteral("明细"), QStringLiteral("订单"));
+    SetDesignS(*root, 2, QStringLiteral("订单明细"));
+    QString initCtrl;
+    const QString html = ExportPanelHtml(root.get(), &initCtrl);
+    EXPECT_TRUE(html.contains(QStringLiteral(" SQLText='c2VsZWN0ICogZnJvbSC2qbWlAAA=' "))) << qPrintable(html);
+    EXPECT_EQ(initCtrl, QStringLiteral("明细"));
+    SetDesignS(*root, 1, QStringLiteral("select 1"));
+    EXPECT_TRUE(ExportPanelHtml(root.get(), nullptr).contains(QStringLiteral(" SQLText='c2VsZWN0IDEAAA==' ")));
+}
+
+// Every entry of a check list's item text is a box numbered by its place, empty
+// entries and the one after a last ";" included.
+TEST(PanelHtmlExportTest, CheckListBoxesAreNumberedByTheirPlaceInTheList)
+{
+    const auto ids = [](const QString &items) {
+        auto r = Control(20, QStringLiteral("cl"));
+        SetDesignS(*r, 1, items);
+        const QString html = Fragment(std::move(r));
+        QStringList found;
+        for (qsizetype at = html.indexOf(QStringLiteral("<input id='")); at >= 0;
+             at = html.indexOf(QStringLiteral("<input id='"), at + 1)) {
+            const qsizetype start = at + 11;
+            const qsizetype caption = html.indexOf(QStringLiteral("Caption='"), start) + 9;
+            found << html.mid(start, html.indexOf(u'\'', start) - start) + u'=' +
+                         html.mid(caption, html.indexOf(u'\'', caption) - caption);
+        }
+        return found;
+    };
+    EXPECT_EQ(ids(QStringLiteral("a;;b")), (QStringList{"clCheckBox0=a", "clCheckBox1=", "clCheckBox2=b"}));
+    EXPECT_EQ(ids(QStringLiteral("a;b;")), (QStringList{"clCheckBox0=a", "clCheckBox1=b", "clCheckBox2="}));
+    EXPECT_EQ(ids(QStringLiteral("甲")), QStringList{"clCheckBox0=甲"});
+    EXPECT_TRUE(ids(QString()).isEmpty());
 }
 
 TEST(PanelHtmlExportTest, NamesAndCaptionsCannotBreakTheMarkup)

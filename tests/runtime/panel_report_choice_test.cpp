@@ -87,6 +87,7 @@ TEST_P(PanelReportChoiceTest, TheMenuListsTheNamedReportsOfThePanelsNode)
     EXPECT_EQ(runs, 0);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, QStringLiteral("当前对话框下无报表可显示"));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
 }
 
 TEST_P(PanelReportChoiceTest, TheRequestTakesTheRowListAndJoinsTheAttachLists)

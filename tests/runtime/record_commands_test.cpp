@@ -17,6 +17,9 @@
 #include "platform/window_registry.h"
 #include "shell/open_node_request.h"
 
+#include <QGuiApplication>
+#include <QTest>
+
 
 namespace vesk::test {
 namespace {
@@ -47,6 +50,9 @@ public:
         case CMD_VALIDATE:
             record->value = Required && Value.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
             return 1;
+        case CMD_ENTER_OR_TAB:
+            entered.append(record->target + u'=' + record->value);
+            return 1;
         default:
             return 0;
         }
@@ -55,6 +61,7 @@ public:
     QString Messages;
     bool Required = false;
     int sets = 0;
+    QStringList entered; // code 41: the record's target and value
 };
 
 // The main window as the open-window command sees it: notes each node asked for and
@@ -106,7 +113,8 @@ protected:
     // The order panel: four edits bound to the table's columns and a key field;
     // `messages` on the field 来源, the tips as the panel's list.
     void StoreOrderPanel(const QString &tips = QString(), int panelType = 2, int node = kOrderPanel,
-                         const QString &initialCalculations = QString())
+                         const QString &initialCalculations = QString(),
+                         const std::function<void(CDlgFile &)> &more = {})
     {
         auto root = PanelDesign(QSize(420, 260), QStringLiteral("订单"), QStringLiteral("订单面板"), panelType);
         SetDesignS(*root, 2, QStringLiteral("select * from 订单 where 1=2"));
@@ -122,6 +130,8 @@ protected:
                        QString::fromUtf8(name));
             AddControl(*root, 3, {80, y, 200, 22}, QString::fromUtf8(name));
         }
+        if (more)
+            more(*root);
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{node, 0, QStringLiteral("订单"), 2, 0}, root.get()));
     }
 
@@ -441,13 +451,28 @@ TEST_P(RecordCommandsTest, OpenWindowPassesItsParametersAndOtherPanelCommands)
     EXPECT_TRUE(opener.nodes.isEmpty());
     SetMainWindow(0);
 
-    // The data-source answer, and commands whose parts are not here yet.
+    // The data-source answer: the query always, the key column and the current key
+    // only for the part "1".
+    dialog->CurrentKeyValue = QStringLiteral("7");
     ControlCommandRecord source;
     source.part = QStringLiteral("1");
     EXPECT_EQ(SendDataChange(dialog.get(), CMD_DATA_SOURCE, &source), 0);
     EXPECT_EQ(source.target, dialog->SQLText);
     EXPECT_EQ(source.part, QStringLiteral("编号"));
+    EXPECT_EQ(source.value, QStringLiteral("7"));
     EXPECT_EQ(source.delivered, 1);
+    for (const char *part : {"", "2", "1 "}) {
+        ControlCommandRecord other;
+        other.target = QStringLiteral("旧");
+        other.part = QString::fromUtf8(part);
+        other.value = QStringLiteral("原值");
+        EXPECT_EQ(SendDataChange(dialog.get(), CMD_DATA_SOURCE, &other), 0) << part;
+        EXPECT_EQ(other.target, dialog->SQLText) << part;
+        EXPECT_EQ(other.part, QString::fromUtf8(part));
+        EXPECT_EQ(other.value, QStringLiteral("原值"));
+        EXPECT_EQ(other.delivered, 0);
+    }
+    dialog->CurrentKeyValue.clear();
     boxes.clear();
     EXPECT_EQ(Command(*dialog, CMD_PRINT_PREVIEW), 0);
     EXPECT_EQ(Command(*dialog, CMD_PRINT), 0);
@@ -459,16 +484,27 @@ TEST_P(RecordCommandsTest, OpenWindowPassesItsParametersAndOtherPanelCommands)
 
 TEST_P(RecordCommandsTest, TheDialogsOkHandsItsValuesToTheOpenerByPanelType)
 {
-    ASSERT_NO_FATAL_FAILURE(StoreOrderPanel(QString(), 1));
+    // Two check boxes and a static text with their I6 (the slot's value) 0 and 1.
+    ASSERT_NO_FATAL_FAILURE(StoreOrderPanel(QString(), 1, kOrderPanel, QString(), [](CDlgFile &root) {
+        AddControl(root, 5, {300, 30, 80, 22}, QStringLiteral("勾零"), QStringLiteral("勾零"));
+        SetDesignI(AddControl(root, 5, {300, 60, 80, 22}, QStringLiteral("勾一"), QStringLiteral("勾一")), 6, 1);
+        SetDesignI(AddControl(root, 1, {300, 90, 80, 22}, QStringLiteral("标一"), QStringLiteral("标一")), 6, 1);
+    }));
     {
         auto dialog = OpenedDialog();
         dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
         Edit(*dialog, "名称")->Value = QStringLiteral("甲");
         Edit(*dialog, "数量")->Value = QStringLiteral("2");
+        for (const char *name : {"勾零", "勾一", "标一"})
+            dialog->SetControlValue(QString::fromUtf8(name), QStringLiteral("v"));
         EXPECT_EQ(Command(*dialog, CMD_OK), 1);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
-        // Every edit by name; the static texts carry no value (their I6 is 0).
+        // Every edit by name; static texts only with their I6 set, check boxes only
+        // without it.
         QList<QPair<QString, QString>> items;
         CXmlDoc values(dialog->ValuesDocument);
         ASSERT_TRUE(values.IsWellFormed()) << qPrintable(dialog->ValuesDocument);
@@ -476,7 +512,10 @@ TEST_P(RecordCommandsTest, TheDialogsOkHandsItsValuesToTheOpenerByPanelType)
         QStringList names;
         while (values.FindChildElement())
             names << values.GetTagNameAt(values.ChildPos()) + u'=' + values.GetChildText();
-        EXPECT_EQ(names, (QStringList{"编号=", "名称=甲", "数量=2", "单号=", "备注=", "来源="}));
+        EXPECT_EQ(names, (QStringList{"编号=", "名称=甲", "数量=2", "单号=", "备注=", "来源=", "勾零=v", "标一=v"}));
+        // Each field that passed its check is given Enter, with the check's record.
+        for (const char *name : {"编号", "名称", "来源"})
+            EXPECT_EQ(Edit(*dialog, name)->entered, QStringList{QString::fromUtf8(name) + QStringLiteral("=1")}) << name;
     }
     // Panel type 4: validated and stays open.
     ASSERT_NO_FATAL_FAILURE(StoreOrderPanel(QString(), 4, kOrderPanel + 1));
@@ -485,6 +524,20 @@ TEST_P(RecordCommandsTest, TheDialogsOkHandsItsValuesToTheOpenerByPanelType)
     EXPECT_EQ(Command(*dialog, CMD_OK), 0);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->ValuesDocument.isEmpty());
+
+    // A required field left empty stops the OK at its check: it gets no Enter and
+    // neither does any field after it.
+    ASSERT_NO_FATAL_FAILURE(StoreOrderPanel(QString(), 1, kOrderPanel + 2));
+    auto refused = OpenedDialog(kOrderPanel + 2);
+    refused->show();
+    refused->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(refused.get()));
+    Edit(*refused, "数量")->Required = true;
+    EXPECT_EQ(Command(*refused, CMD_OK), 0);
+    EXPECT_TRUE(refused->isVisible());
+    EXPECT_EQ(Edit(*refused, "名称")->entered.size(), 1);
+    EXPECT_TRUE(Edit(*refused, "数量")->entered.isEmpty());
+    EXPECT_TRUE(Edit(*refused, "单号")->entered.isEmpty());
 }
 
 TEST_P(RecordCommandsTest, InitialCalculationsRunByEngineAndAScriptErrorEndsThem)

@@ -6,8 +6,10 @@
 
 #include "data/backup_dialog.h"
 #include "data/sql_window.h"
+#include "platform/browser_host.h"
 #include "platform/shell_open_recorder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 
@@ -161,6 +163,30 @@ TEST_F(FrameCommandTest, HelpOpensTheHtmlHelpInTheBrowser)
         EXPECT_EQ(request.url, QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()));
         EXPECT_TRUE(request.program.isEmpty());
     }
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    // No desktop program for the page: it shows in the program's own browser.
+    shell.answerWith(false);
+    ASSERT_TRUE(Trigger(ID_HELP_FINDER));
+    platform::BrowserHost *browser = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowTitle() != QStringLiteral("帮助"))
+            continue;
+        for (QWidget *child : window->findChildren<QWidget *>())
+            browser = browser ? browser : dynamic_cast<platform::BrowserHost *>(child);
+    }
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->Url(), QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()));
+    EXPECT_TRUE(browser->WaitForLoad(20000));
+    browser->window()->close();
+
+    // Without the file the user is told where it should be.
+    page.remove();
+    ASSERT_TRUE(Trigger(ID_HELP_MENU));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("index.html"))) << qPrintable(boxes.texts().first());
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(shell.requests().size(), 3);
 }
 
 TEST_F(FrameCommandTest, WebSiteOpensOnlyWebAddressesAndMailGoesToTheMailProgram)

@@ -309,11 +309,20 @@ TEST_F(IconButtonTest, APageOfEveryMode)
     page.show();
     const QString path = grabToPng(&page, QStringLiteral("icon_button_modes"));
     EXPECT_TRUE(QFile::exists(path));
-    // The transparent button shows the page's gradient, not a face colour.
+    // The transparent button shows the page's gradient, not a face colour: the same
+    // page without buttons is the reference.
     const QImage shot = page.grab().toImage();
+    QWidget bare;
+    bare.resize(page.size());
+    bare.setAutoFillBackground(true);
+    bare.setPalette(palette);
+    const QImage background = bare.grab().toImage();
     const QPoint inside = buttons[10]->geometry().topLeft() + QPoint(100, 70);
-    EXPECT_EQ(QColor(shot.pixel(inside)), QColor(page.grab(QRect(inside, QSize(1, 1))).toImage().pixel(0, 0)));
+    EXPECT_EQ(QColor(shot.pixel(inside)), QColor(background.pixel(inside)));
     EXPECT_NE(QColor(shot.pixel(inside)), buttons[10]->NormalBackColor);
+    // A button that draws its face differs from the bare page at the same place.
+    const QPoint onFace = buttons[0]->geometry().topLeft() + QPoint(100, 70);
+    EXPECT_NE(QColor(shot.pixel(onFace)), QColor(background.pixel(onFace)));
 }
 
 } // namespace

@@ -504,6 +504,51 @@ TEST_F(NavigateLayoutTest, PageButtonsSwitchThePageShown)
     EXPECT_EQ(view->Widgets().size(), 6);
 }
 
+// A page button placed later takes one more than the highest number among the
+// buttons there are: a delete since the panel was opened counts as it would after
+// reopening it.
+TEST_F(NavigateLayoutTest, ANewPageButtonFollowsTheHighestNumberPresent)
+{
+    auto *one = Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30});
+    auto *two = Add<CIconButton>(CTransView::PageButtonTool, {300, 50, 100, 30});
+    ASSERT_EQ(one->RefreshParam, 1);
+    ASSERT_EQ(two->RefreshParam, 2);
+    boxes.answerWith(platform::IDYES);
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, view->ViewRect(two).center());
+    ASSERT_EQ(view->Selection(), two);
+    view->OnDeleteCurrent();
+    ASSERT_EQ(view->Widgets().size(), 1);
+    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 90, 100, 30})->RefreshParam, 2);
+
+    // The first deleted: the next follows the 2 that is left.
+    QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, view->ViewRect(one).center());
+    ASSERT_EQ(view->Selection(), one);
+    view->OnDeleteCurrent();
+    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 130, 100, 30})->RefreshParam, 3);
+
+    view->OnDeleteAll();
+    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30})->RefreshParam, 1);
+}
+
+// The designer and its surface show a page by one rule: page -1 is on every page,
+// any other number only on its own.
+TEST_F(NavigateLayoutTest, OnlyPageMinusOneIsOnEveryPage)
+{
+    auto *everywhere = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
+    everywhere->Page = -1;
+    auto *minusTwo = Add<CTransparentStatic>(CTransView::PictureTool, {10, 40, 80, 80});
+    minusTwo->Page = -2;
+    for (const int page : {1, -2}) {
+        view->CurrentPage = page;
+        view->ApplyPage();
+        EXPECT_TRUE(everywhere->isVisible()) << page;
+        EXPECT_EQ(minusTwo->isVisible(), page == -2) << page;
+    }
+    platform::SendMessage(view->Canvas()->hwnd(), WM_REFRESHTRANSPARENTWINDOW, 0, 1);
+    EXPECT_TRUE(everywhere->isVisible());
+    EXPECT_FALSE(minusTwo->isVisible());
+}
+
 TEST_F(NavigateLayoutTest, TrackerMovesWidgetsAndSizesTheSurface)
 {
     auto *label = Add<shell::CStaticCh>(CTransView::LabelTool, {40, 40, 60, 20});

@@ -139,20 +139,20 @@ TEST_F(PostLoginSetupTest, WithoutNodeEntriesTheResourceMenuWithHelpStands)
     }
 }
 
-TEST(AutoTransactionConditionTest, OnlyTheTransactionsTheGroupListNames)
+TEST(AutoTransactionConditionTest, TheTransactionsTheGroupListNamesAndEveryBackgroundOne)
 {
     const struct {
         const char *autoSet;
         const char *condition;
     } cases[] = {
-        {"", ""},
-        {"<Contents/>", ""},
-        {"<Contents><OTHER AUTOID=\"4\"/></Contents>", ""},
+        {"", "TransactionType=1"},
+        {"<Contents/>", "TransactionType=1"},
+        {"<Contents><OTHER AUTOID=\"4\"/></Contents>", "TransactionType=1"},
         {"<Contents><ITEM AUTOID=\"7\"/><ITEM AUTOID=\"\"/><ITEM AUTOID=\" 12 \">x</ITEM></Contents>",
-         "AutoID=7 or AutoID=12"},
+         "AutoID=7 or AutoID=12 or TransactionType=1"},
         // Stored text becomes SQL only as a number.
-        {"<Contents><ITEM AUTOID=\"1 or 1=1\"/><ITEM AUTOID=\"3\"/></Contents>", "AutoID=3"},
-        {"<Contents><ITEM AUTOID=\"7\">", ""},
+        {"<Contents><ITEM AUTOID=\"1 or 1=1\"/><ITEM AUTOID=\"3\"/></Contents>", "AutoID=3 or TransactionType=1"},
+        {"<Contents><ITEM AUTOID=\"7\">", "TransactionType=1"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AutoTransactionCondition(QString::fromUtf8(c.autoSet)), QString::fromUtf8(c.condition))
@@ -180,8 +180,8 @@ TEST(AutoTransactionConditionTest, RowsBecomeEntriesWithNowForAnEmptyStart)
     EXPECT_EQ(TransactionEntryFromRow(noStart, now).StartTime, now);
 }
 
-// Background transactions too run only for the groups they are assigned to: their
-// statements run with the rights of whoever is logged in.
+// The group's tip transactions and every background one: a background statement
+// runs with the rights of whoever is logged in.
 TEST_F(PostLoginSetupTest, TheGroupsTransactionsWithACycleGoToTheRunner)
 {
     Exec(QStringLiteral(
@@ -201,7 +201,7 @@ TEST_F(PostLoginSetupTest, TheGroupsTransactionsWithACycleGoToTheRunner)
     f.LoadAutoTransactions();
 
     TransactionRunner &tip = *f.TransactionTip();
-    EXPECT_EQ(EntryIds(tip), (QList<int>{1, 3}));
+    EXPECT_EQ(EntryIds(tip), (QList<int>{1, 3, 6}));
     EXPECT_EQ(tip.GetEntry(0).StartTime, QDateTime(QDate(2099, 1, 1), QTime(8, 0)));
     EXPECT_EQ(tip.GetEntry(0).RunCircle, 5);
     EXPECT_EQ(tip.GetEntry(0).SQLText, QStringLiteral("update System set IsLevel=1"));
@@ -219,7 +219,7 @@ TEST_F(PostLoginSetupTest, NoTransactionsRegisterNothingAndStartNoAnimation)
     Exec(QStringLiteral("insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) "
                         "values(4,'别组的',0,'select 1',10)\r\ngo\r\n"
                         "insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) "
-                        "values(5,'后台',1,'select 1',10)"));
+                        "values(5,'后台无周期',1,'select 1',0)"));
     CMainFrame &f = createFrame();
     for (const char *autoSet : {"<Contents><ITEM AUTOID=\"9\"/></Contents>", ""}) {
         f.GroupAutoSet = QString::fromUtf8(autoSet);

@@ -1,5 +1,6 @@
 #include "shell/wnd_tab.h"
 #include "strip_layout.h"
+#include "support/qt_printers.h"
 #include "tab_host_frame.h"
 
 #include <QDir>
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable texts in failure messages.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -420,6 +420,34 @@ TEST_F(VeskViewTest, WideNavigationPanelStartsAtTheLeftAndScrolls)
     EXPECT_EQ(view()->BackgroundRect().width(), 2980);
 }
 
+// The main view shows a page by the panel's one rule: page -1 on every page, any
+// other number, a negative one too, only on its own.
+TEST_F(VeskViewTest, TheMainViewShowsOnlyPageMinusOneOnEveryPage)
+{
+    CDlgFile design;
+    design.Width = 400;
+    design.Height = 200;
+    design.Page = 1;
+    design.AddChild(Widget(1, {10, 10, 100, 20}, -1, QStringLiteral("每页")));
+    design.AddChild(Widget(1, {10, 40, 100, 20}, -2, QStringLiteral("负二")));
+    design.AddChild(Widget(9, {10, 70, 80, 80}, 1, QStringLiteral("第一页")));
+    storeNavigate(design);
+    createRecordingFrame();
+    view()->ShowNavigationMode();
+    const auto labels = widgetsOf<shell::CStaticCh>();
+    const auto pictures = widgetsOf<CTransparentStatic>();
+    ASSERT_EQ(labels.size(), 2);
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(view()->GetPage(), 1);
+    EXPECT_TRUE(labels[0]->isVisible());
+    EXPECT_FALSE(labels[1]->isVisible());
+    EXPECT_TRUE(pictures[0]->isVisible());
+    platform::SendMessage(view(), WM_REFRESHTRANSPARENTWINDOW, 0, 2);
+    EXPECT_TRUE(labels[0]->isVisible());
+    EXPECT_FALSE(labels[1]->isVisible());
+    EXPECT_FALSE(pictures[0]->isVisible());
+}
+
 TEST_F(VeskViewTest, PictureTargetsAndPageRules)
 {
     const struct {

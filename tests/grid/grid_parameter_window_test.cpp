@@ -1,0 +1,109 @@
+// A grid whose query asks for values opens its parameter window, on both engines:
+// OK loads the grid with the values typed there; cancelling closes the panel that
+// holds the grid, the dialog as well as the tab form inside the main frame.
+#include "grid_binding_fixture.h"
+
+#include "runtime/sheet_form_view.h"
+#include "shell/sheet_tab_item.h"
+
+namespace vesk::test {
+namespace {
+
+constexpr int kLinesNode = 150;
+constexpr int kAskNode = 151;
+
+class GridParameterWindowTest : public GridBindingFixture {
+protected:
+    void SetUp() override
+    {
+        GridBindingFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // The lines of one order, asked for by their order number; the panel itself
+        // has no query of its own.
+        auto lines = PanelDesign(QSize(640, 360), QStringLiteral("订单明细"), QStringLiteral("明细面板"), 2);
+        CDlgFile &grid = AddControl(*lines, 8, {10, 10, 600, 300}, QStringLiteral("明细"));
+        grid.String(2) = QStringLiteral("select * from 订单明细 where 订单=?订单号");
+        grid.String(3) = QStringLiteral("订单明细");
+        grid.String(4) = QStringLiteral("ID");
+        grid.String(11) = QStringLiteral("选订单-151"); // ParWndID
+        grid.Integer(5) = 30;
+        StorePanel(db, ModelNodeRow{kLinesNode, 0, QStringLiteral("订单明细"), 2, 1}, lines.get());
+        // The parameter window: one field, its value handed back on OK.
+        auto ask = PanelDesign(QSize(300, 120), QStringLiteral("选订单"), QStringLiteral("选订单"), 1);
+        AddControl(*ask, 3, {90, 20, 120, 22}, QStringLiteral("订单号"));
+        StorePanel(db, ModelNodeRow{kAskNode, kLinesNode, QStringLiteral("选订单"), 3, 1}, ask.get());
+    }
+
+    // The user of the parameter window: types order 1 and presses OK, or cancels.
+    static PanelUser::Answer Answer(bool ok)
+    {
+        return [ok](CMyLog &panel) {
+            if (panel.NodeID != kAskNode)
+                return;
+            if (!ok) {
+                panel.EndDialog(platform::IDCANCEL);
+                return;
+            }
+            panel.SetControlValue(QStringLiteral("订单号"), QStringLiteral("1"));
+            ControlCommandRecord record;
+            SendDataChange(&panel, CMD_OK, &record);
+        };
+    }
+
+    static CGridCtrl *GridOf(PanelHost &host)
+    {
+        for (const KeyValueItem &item : host.Controls)
+            if (auto *grid = dynamic_cast<CGridCtrl *>(item.Value.data()))
+                return grid;
+        return nullptr;
+    }
+};
+
+TEST_P(GridParameterWindowTest, TheTabFormLoadsWithTheValuesOrClosesItsTabWhenCancelled)
+{
+    RecordingMainWindow main;
+    SetMainWindow(main.hwnd());
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "cancelled");
+        main.removed = 0;
+        // The form sits in the main window, as a tab's form does.
+        auto form = std::make_unique<CSheetFormView>(&main, &main);
+        form->resize(660, 420);
+        PanelUser user(Answer(ok));
+        SheetTabItem sheet{kLinesNode, QStringLiteral("× 订单明细"), 0, 0, 0, {}};
+        platform::SendMessage(form.get(), WM_REFRESHVIEW, 0, LPARAM(&sheet));
+        EXPECT_EQ(user.nodes, QList<int>{kAskNode});
+        CGridCtrl *grid = GridOf(*form);
+        ASSERT_NE(grid, nullptr);
+        if (ok) {
+            ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() > 1; }));
+            EXPECT_EQ(grid->GetRowCount(), 31);
+            EXPECT_EQ(grid->LastSql, QStringLiteral("select * from 订单明细 where 订单=1"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(main.removed, 0);
+        } else {
+            // The close is posted to the form, which asks the main window to remove its tab.
+            EXPECT_TRUE(waitUntil([&] { return main.removed == 1; })) << "the tab stayed open";
+            EXPECT_EQ(grid->GetRowCount(), 0);
+        }
+    }
+    SetMainWindow(0);
+}
+
+TEST_P(GridParameterWindowTest, TheDialogClosesWhenItsGridsParameterWindowIsCancelled)
+{
+    PanelUser user(Answer(false));
+    CMyLog dialog;
+    dialog.SetNodeID(kLinesNode);
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_EQ(user.nodes.first(), kAskNode);
+    ASSERT_NE(GridOf(dialog), nullptr);
+    EXPECT_EQ(GridOf(dialog)->GetRowCount(), 0);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+VESK_DATABASE_TEST_SUITE(GridParameterWindowTest);
+
+} // namespace
+} // namespace vesk::test
