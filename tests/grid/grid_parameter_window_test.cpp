@@ -9,7 +9,7 @@
 namespace vesk::test {
 namespace {
 
-constexpr int kLinesNode = 150;
+constexpr int kOrderLinesNode = 150;
 constexpr int kAskNode = 151;
 
 class GridParameterWindowTest : public GridBindingFixture {
@@ -28,11 +28,11 @@ protected:
         grid.String(4) = QStringLiteral("ID");
         grid.String(11) = QStringLiteral("选订单-151"); // ParWndID
         grid.Integer(5) = 30;
-        StorePanel(db, ModelNodeRow{kLinesNode, 0, QStringLiteral("订单明细"), 2, 1}, lines.get());
+        StorePanel(db, ModelNodeRow{kOrderLinesNode, 0, QStringLiteral("订单明细"), 2, 1}, lines.get());
         // The parameter window: one field, its value handed back on OK.
         auto ask = PanelDesign(QSize(300, 120), QStringLiteral("选订单"), QStringLiteral("选订单"), 1);
         AddControl(*ask, 3, {90, 20, 120, 22}, QStringLiteral("订单号"));
-        StorePanel(db, ModelNodeRow{kAskNode, kLinesNode, QStringLiteral("选订单"), 3, 1}, ask.get());
+        StorePanel(db, ModelNodeRow{kAskNode, kOrderLinesNode, QStringLiteral("选订单"), 3, 1}, ask.get());
     }
 
     // The user of the parameter window: types order 1 and presses OK, or cancels.
@@ -71,7 +71,7 @@ TEST_P(GridParameterWindowTest, TheTabFormLoadsWithTheValuesOrClosesItsTabWhenCa
         auto form = std::make_unique<CSheetFormView>(&main, &main);
         form->resize(660, 420);
         PanelUser user(Answer(ok));
-        SheetTabItem sheet{kLinesNode, QStringLiteral("× 订单明细"), 0, 0, 0, {}};
+        SheetTabItem sheet{kOrderLinesNode, QStringLiteral("× 订单明细"), 0, 0, 0, {}};
         platform::SendMessage(form.get(), WM_REFRESHVIEW, 0, LPARAM(&sheet));
         EXPECT_EQ(user.nodes, QList<int>{kAskNode});
         CGridCtrl *grid = GridOf(*form);
@@ -95,7 +95,7 @@ TEST_P(GridParameterWindowTest, TheDialogClosesWhenItsGridsParameterWindowIsCanc
 {
     PanelUser user(Answer(false));
     CMyLog dialog;
-    dialog.SetNodeID(kLinesNode);
+    dialog.SetNodeID(kOrderLinesNode);
     EXPECT_EQ(dialog.DoModal(), 0);
     EXPECT_EQ(user.nodes.first(), kAskNode);
     ASSERT_NE(GridOf(dialog), nullptr);
