@@ -9,8 +9,8 @@
 namespace vesk::test {
 namespace {
 
-constexpr int kOrderLinesNode = 150;
-constexpr int kAskNode = 151;
+constexpr int kParamLinesNode = 150;
+constexpr int kParamAskNode = 151;
 
 class GridParameterWindowTest : public GridBindingFixture {
 protected:
@@ -28,18 +28,18 @@ protected:
         grid.String(4) = QStringLiteral("ID");
         grid.String(11) = QStringLiteral("选订单-151"); // ParWndID
         grid.Integer(5) = 30;
-        StorePanel(db, ModelNodeRow{kOrderLinesNode, 0, QStringLiteral("订单明细"), 2, 1}, lines.get());
+        StorePanel(db, ModelNodeRow{kParamLinesNode, 0, QStringLiteral("订单明细"), 2, 1}, lines.get());
         // The parameter window: one field, its value handed back on OK.
         auto ask = PanelDesign(QSize(300, 120), QStringLiteral("选订单"), QStringLiteral("选订单"), 1);
         AddControl(*ask, 3, {90, 20, 120, 22}, QStringLiteral("订单号"));
-        StorePanel(db, ModelNodeRow{kAskNode, kOrderLinesNode, QStringLiteral("选订单"), 3, 1}, ask.get());
+        StorePanel(db, ModelNodeRow{kParamAskNode, kParamLinesNode, QStringLiteral("选订单"), 3, 1}, ask.get());
     }
 
     // The user of the parameter window: types order 1 and presses OK, or cancels.
     static PanelUser::Answer Answer(bool ok)
     {
         return [ok](CMyLog &panel) {
-            if (panel.NodeID != kAskNode)
+            if (panel.NodeID != kParamAskNode)
                 return;
             if (!ok) {
                 panel.EndDialog(platform::IDCANCEL);
@@ -71,9 +71,9 @@ TEST_P(GridParameterWindowTest, TheTabFormLoadsWithTheValuesOrClosesItsTabWhenCa
         auto form = std::make_unique<CSheetFormView>(&main, &main);
         form->resize(660, 420);
         PanelUser user(Answer(ok));
-        SheetTabItem sheet{kOrderLinesNode, QStringLiteral("× 订单明细"), 0, 0, 0, {}};
+        SheetTabItem sheet{kParamLinesNode, QStringLiteral("× 订单明细"), 0, 0, 0, {}};
         platform::SendMessage(form.get(), WM_REFRESHVIEW, 0, LPARAM(&sheet));
-        EXPECT_EQ(user.nodes, QList<int>{kAskNode});
+        EXPECT_EQ(user.nodes, QList<int>{kParamAskNode});
         CGridCtrl *grid = GridOf(*form);
         ASSERT_NE(grid, nullptr);
         if (ok) {
@@ -95,9 +95,9 @@ TEST_P(GridParameterWindowTest, TheDialogClosesWhenItsGridsParameterWindowIsCanc
 {
     PanelUser user(Answer(false));
     CMyLog dialog;
-    dialog.SetNodeID(kOrderLinesNode);
+    dialog.SetNodeID(kParamLinesNode);
     EXPECT_EQ(dialog.DoModal(), 0);
-    EXPECT_EQ(user.nodes.first(), kAskNode);
+    EXPECT_EQ(user.nodes.first(), kParamAskNode);
     ASSERT_NE(GridOf(dialog), nullptr);
     EXPECT_EQ(GridOf(dialog)->GetRowCount(), 0);
     EXPECT_EQ(boxes.count(), 0);
