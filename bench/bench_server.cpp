@@ -16,6 +16,13 @@
 // 8 MiB request at once, beside its memory budget of 64 MiB (goal: below the
 // budget plus 100 MB); requests past the budget are refused with a reply.
 //
+// Two figures of one user's share. "one user's flood": the p99 latency of 16
+// users running the mix, each as a user of its own, while one more user sends
+// 8 requests of 4 slow batch items at once, beside the same mix without them
+// (goal: at most 2x). "trickling strangers": the longest a login and a query
+// take while 128 connections from 4 addresses, without a login, each trickle
+// a large frame at 5 kB/s and start again when cut off (goal: within 1 s).
+//
 // Full figure (scripts/bench): 64 threads of 200 requests. A short pass
 // (--benchmark_min_time below 0.5, as scripts/test runs it, or
 // VESK_BENCH_SERVER_SHORT=1) runs 8 threads of 24 requests. The server runs once
@@ -25,6 +32,7 @@
 // (by default each takes any free port).
 #include "core/get_data.h"
 #include "core/login_state.h"
+#include "core/md5_digest.h"
 #include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/request_submission.h"
@@ -52,6 +60,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -323,6 +336,9 @@ void runBenchmark(benchmark::State &state, const std::string &label, const QStri
         settings.Port = NextPort();
         settings.Limits.MaxConnections = std::max(128, g_threads * 2);
         settings.Limits.MaxConnectionsPerAddress = settings.Limits.MaxConnections; // every client is 127.0.0.1
+        // Every thread sends as the one administrator's session: the mix measures
+        // throughput, not one user's share.
+        settings.RequestsPerUser = g_threads;
         server = std::make_unique<ApplicationServer>(settings);
         if (!server->Start()) {
             state.SkipWithError(qPrintable(server->errorText()));
@@ -608,16 +624,307 @@ void BM_LargeFrames_ServerProcess(benchmark::State &state)
     server.waitForFinished(10000);
 }
 
+// ---- one user's flood beside other users' normal mix
+
+struct FloodFigures {
+    double aloneMs = 0;
+    double besideMs = 0;
+    int floodDone = 0;     // answered with its rows
+    int floodStopped = 0;  // answered with the request's time-out
+    int floodFailed = 0;   // answered with another error
+    int floodSent = 0;
+    double floodSeconds = 0;
+};
+std::map<std::string, FloodFigures> g_flood; // by engine
+
+// Users of their own, so that one user's bound on requests at once is the
+// flooder's alone: "bench01".."benchNN" and "flood", all with the password "bench".
+bool addBenchUsers(const QString &connectionString, int count)
+{
+    CADOConnection c;
+    QString script = QStringLiteral("delete from UserList where UserName like 'bench%' or UserName='flood'");
+    for (int i = 0; i <= count; ++i) {
+        const QString name = i == count ? QStringLiteral("flood") : QStringLiteral("bench%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        script += QStringLiteral("\r\ngo\r\ninsert into UserList(UserName,GroupLevel,TheOption) values('%1','00','%2')")
+                      .arg(name, Md5HexOfString(QStringLiteral("bench")));
+    }
+    return c.Open(connectionString) && c.Execute(script);
+}
+
+// Logs in through the request layer (network mode set already); no token on failure.
+LoginState logInUser(const QString &user)
+{
+    CSendData login;
+    login.Command = RequestCommand::Login;
+    login.FileName = user;
+    login.KeyValue = Md5HexOfString(QStringLiteral("bench"));
+    CGetData reply;
+    if (!SubmitRequest(reply, login) || reply.Status != 1)
+        return LoginState{};
+    return LoginState{reply.Number1, user, QStringLiteral("00"), QString(), login.KeyValue};
+}
+
+// Each client thread runs the mix as its own user for the given time; every
+// latency, or none with the problem when a reply is wrong.
+std::vector<double> mixOfUsers(const std::vector<LoginState> &users, double seconds, QString &problem)
+{
+    std::vector<std::vector<double>> perThread(users.size());
+    std::vector<QString> problems(users.size());
+    std::vector<std::thread> threads;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (std::size_t w = 0; w < users.size(); ++w) {
+        threads.emplace_back([&, w] {
+            const ThreadLoginScope scope(users[w]);
+            for (int s = 0; Clock::now() < end; ++s) {
+                CSendData request = requestFor(int(w), s);
+                CGetData reply;
+                const auto start = Clock::now();
+                const int result = SubmitRequest(reply, request);
+                perThread[w].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                const QString wrong = checkReply(int(w), s, result, reply);
+                if (!wrong.isEmpty() && problems[w].isEmpty())
+                    problems[w] = wrong;
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    std::vector<double> all;
+    for (std::size_t w = 0; w < users.size(); ++w) {
+        if (!problems[w].isEmpty())
+            problem = problems[w];
+        all.insert(all.end(), perThread[w].begin(), perThread[w].end());
+    }
+    return all;
+}
+
+void runFlood(benchmark::State &state, const std::string &engine, const QString &connectionString)
+{
+    if (connectionString.isEmpty()) {
+        state.SkipWithError("VESK_TEST_PG not set");
+        return;
+    }
+    const bool full = g_threads >= 64;
+    const int others = 16;
+    const int floodRequests = 8;
+    const double itemSeconds = full ? 1.0 : 0.3;
+    QString error;
+    if (!addBenchUsers(connectionString, others) || !resetTables(connectionString, error)) {
+        state.SkipWithError("bench users or tables could not be made");
+        return;
+    }
+    platform::MessageBoxRecorder boxes;
+    ApplicationServer::Settings settings;
+    settings.ConnectionString = connectionString;
+    settings.ListenAddress = QStringLiteral("127.0.0.1");
+    settings.Port = NextPort();
+    settings.Limits.MaxConnectionsPerAddress = settings.Limits.MaxConnections; // every client is 127.0.0.1
+    ApplicationServer server(settings);
+    if (!server.Start()) {
+        state.SkipWithError(qPrintable(server.errorText()));
+        return;
+    }
+    if (!logInAdministrator(server.port())) {
+        state.SkipWithError("login failed");
+        return;
+    }
+    std::vector<LoginState> users;
+    for (int i = 0; i < others; ++i)
+        users.push_back(logInUser(QStringLiteral("bench%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
+    const LoginState flooder = logInUser(QStringLiteral("flood"));
+    if (flooder.Token == 0 || std::any_of(users.begin(), users.end(), [](const LoginState &u) { return u.Token == 0; })) {
+        state.SkipWithError("bench users could not log in");
+        return;
+    }
+    // Four slow items of a query batch per request.
+    const QString slow = slowStatement(connectionString, itemSeconds);
+    CSendData batch;
+    batch.Command = RequestCommand::QueryBatch;
+    for (const char *name : {"a", "b", "c", "d"})
+        batch.SqlText += QStringLiteral("<ITEM NAME=\"%1\">%2</ITEM>").arg(QLatin1String(name), slow);
+    batch.SqlText = QStringLiteral("<Contents>") + batch.SqlText + QStringLiteral("</Contents>");
+    const double measured = full ? 10.0 : 3.0;
+    // The flooder's last requests wait their turn longer than a client waits by default.
+    SetServerWaitTimeout(120000);
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        QString problem;
+        const double alone = percentile99(mixOfUsers(users, measured, problem));
+        std::atomic<int> done{0}, stopped{0}, failed{0};
+        std::vector<std::thread> flood;
+        const auto floodStart = Clock::now();
+        for (int i = 0; i < floodRequests; ++i) {
+            flood.emplace_back([&] {
+                const ThreadLoginScope scope(flooder);
+                CSendData request;
+                request.CopyFrom(batch);
+                CGetData reply;
+                if (!SubmitRequest(reply, request))
+                    return;
+                if (reply.Status == 1)
+                    done.fetch_add(1);
+                else if (reply.Message.startsWith(QStringLiteral("请求执行超过")))
+                    stopped.fetch_add(1);
+                else
+                    failed.fetch_add(1);
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double beside = percentile99(mixOfUsers(users, measured, problem));
+        for (std::thread &t : flood)
+            t.join();
+        const double floodSeconds = std::chrono::duration<double>(Clock::now() - floodStart).count();
+        if (!problem.isEmpty()) {
+            state.SkipWithError(qPrintable(problem));
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+        state.counters["p99_alone_ms"] = alone;
+        state.counters["p99_beside_flood_ms"] = beside;
+        g_flood[engine] = FloodFigures{alone, beside, done.load(), stopped.load(), failed.load(), floodRequests, floodSeconds};
+    }
+    SetNetworkMode(0);
+    SetLoginState(LoginState{});
+    SetServerWaitTimeout(30000);
+    server.Stop();
+}
+
+void BM_OneUsersFlood_Sqlite(benchmark::State &state)
+{
+    runFlood(state, "SQLite", g_sqliteString);
+}
+void BM_OneUsersFlood_Postgres(benchmark::State &state)
+{
+    runFlood(state, "PostgreSQL", g_postgresString);
+}
+
+// ---- connections without a login trickling large frames
+
+struct Strangers {
+    double worstMs = 0;
+    int logins = 0;
+    int failed = 0;
+    int strangers = 0;
+};
+std::map<std::string, Strangers> g_strangers; // by engine
+
+void runStrangers(benchmark::State &state, const std::string &engine, const QString &connectionString)
+{
+    if (connectionString.isEmpty()) {
+        state.SkipWithError("VESK_TEST_PG not set");
+        return;
+    }
+    constexpr int kAddresses = 4;
+    constexpr int kPerAddress = 32; // the server's default limit per address
+    constexpr int kBytesPerSecond = 5000;
+    platform::MessageBoxRecorder boxes;
+    ApplicationServer::Settings settings; // the limits as the server ships
+    settings.ConnectionString = connectionString;
+    settings.ListenAddress = QStringLiteral("127.0.0.1");
+    settings.Port = NextPort();
+    ApplicationServer server(settings);
+    if (!server.Start()) {
+        state.SkipWithError(qPrintable(server.errorText()));
+        return;
+    }
+    const quint16 port = server.port();
+    // A large request of no session, sent at 5 kB/s, again as soon as it is cut off.
+    CSendData large;
+    large.Command = RequestCommand::Query;
+    large.SqlText = QStringLiteral("select count(*) from bench");
+    large.Token = 987654;
+    large.Padding = QString(1 << 20, u's');
+    const QByteArray frameBytes = EncodeFrameHeader(FrameHeader{qint32(ObjectToBytes(&large).size()), 0})
+                                  + ObjectToBytes(&large);
+    std::atomic<bool> running{true};
+    std::vector<std::thread> strangers;
+    for (int a = 0; a < kAddresses; ++a) {
+        for (int i = 0; i < kPerAddress; ++i) {
+            strangers.emplace_back([&, a] {
+                const QByteArray from = QStringLiteral("127.0.%1.1").arg(40 + a).toLatin1();
+                while (running.load()) {
+                    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_in source{};
+                    source.sin_family = AF_INET;
+                    ::inet_pton(AF_INET, from.constData(), &source.sin_addr);
+                    ::bind(fd, reinterpret_cast<sockaddr *>(&source), sizeof source);
+                    sockaddr_in to{};
+                    to.sin_family = AF_INET;
+                    to.sin_port = htons(port);
+                    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0) {
+                        for (qsizetype at = 0; at < frameBytes.size() && running.load(); at += kBytesPerSecond / 10) {
+                            if (::send(fd, frameBytes.constData() + at, size_t(kBytesPerSecond / 10), MSG_NOSIGNAL) <= 0)
+                                break;
+                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        }
+                    }
+                    ::close(fd);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int tries = g_threads >= 64 ? 30 : 10;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        Strangers figures;
+        figures.strangers = kAddresses * kPerAddress;
+        for (int i = 0; i < tries; ++i) {
+            const auto begin = Clock::now();
+            CGetData reply;
+            CSendData query;
+            query.Command = RequestCommand::Query;
+            query.SqlText = QStringLiteral("select ID from bench where ID<=10");
+            const bool ok = logInAdministrator(port) != 0 && SubmitRequest(reply, query) && reply.Status == 1;
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+            ok ? ++figures.logins : ++figures.failed;
+            figures.worstMs = std::max(figures.worstMs, ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+        state.counters["worst_ms"] = figures.worstMs;
+        state.counters["failed"] = figures.failed;
+        g_strangers[engine] = figures;
+    }
+    running.store(false);
+    for (std::thread &t : strangers)
+        t.join();
+    SetNetworkMode(0);
+    SetLoginState(LoginState{});
+    server.Stop();
+}
+
+void BM_TricklingStrangers_Sqlite(benchmark::State &state)
+{
+    runStrangers(state, "SQLite", g_sqliteString);
+}
+void BM_TricklingStrangers_Postgres(benchmark::State &state)
+{
+    runStrangers(state, "PostgreSQL", g_postgresString);
+}
+
+void printFairShareFigures()
+{
+    for (const auto &[engine, f] : g_flood) {
+        std::printf("16 users' mix beside one user's %d requests of 4 slow batch items, %s: p99 %.2f ms alone, "
+                    "%.2f ms beside it; ratio %.2f (goal 2); the flood took %.1f s: %d answered, %d ended at the "
+                    "request's time limit, %d failed otherwise, %d unanswered\n",
+                    f.floodSent, engine.c_str(), f.aloneMs, f.besideMs, f.aloneMs > 0 ? f.besideMs / f.aloneMs : 0.0,
+                    f.floodSeconds, f.floodDone, f.floodStopped, f.floodFailed,
+                    f.floodSent - f.floodDone - f.floodStopped - f.floodFailed);
+    }
+    for (const auto &[engine, f] : g_strangers) {
+        std::printf("a login and a query beside %d connections without login trickling large frames at 5 kB/s, %s: "
+                    "worst %.0f ms (goal 1000 ms); %d answered, %d failed\n",
+                    f.strangers, engine.c_str(), f.worstMs, f.logins, f.failed);
+    }
+}
+
 bool shortPass(int argc, char **argv)
 {
-    if (qEnvironmentVariable("VESK_BENCH_SERVER_SHORT") == QLatin1String("1"))
-        return true;
-    for (int i = 1; i < argc; ++i) {
-        const char *prefix = "--benchmark_min_time=";
-        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0)
-            return std::atof(argv[i] + std::strlen(prefix)) < 0.5;
-    }
-    return false;
+    return qEnvironmentVariable("VESK_BENCH_SERVER_SHORT") == QLatin1String("1") || vesk::bench::IsShortPass(argc, argv);
 }
 
 void printP99(const std::string &label)
@@ -678,6 +985,10 @@ int main(int argc, char **argv)
         {"BM_SlowStatement_Sqlite", BM_SlowStatement_Sqlite},
         {"BM_SlowStatement_Postgres", BM_SlowStatement_Postgres},
         {"BM_LargeFrames_ServerProcess", BM_LargeFrames_ServerProcess},
+        {"BM_OneUsersFlood_Sqlite", BM_OneUsersFlood_Sqlite},
+        {"BM_OneUsersFlood_Postgres", BM_OneUsersFlood_Postgres},
+        {"BM_TricklingStrangers_Sqlite", BM_TricklingStrangers_Sqlite},
+        {"BM_TricklingStrangers_Postgres", BM_TricklingStrangers_Postgres},
     };
     for (const auto &[name, function] : benchmarks)
         bench.AddSingle(name, function, oneMix);
@@ -702,5 +1013,6 @@ int main(int argc, char **argv)
                     g_largeFrames.answered + g_largeFrames.refused + g_largeFrames.lost, g_largeFrames.peakMiB,
                     g_largeFrames.baseMiB, qint64(g_largeFrames.budgetMiB), qint64(g_largeFrames.budgetMiB) + 100,
                     g_largeFrames.answered, g_largeFrames.refused, g_largeFrames.lost);
+    printFairShareFigures();
     return result;
 }

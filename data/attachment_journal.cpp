@@ -1,5 +1,8 @@
 #include "data/attachment_journal.h"
 
+#include "core/login_state.h"
+#include "data/upload_claims.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -50,6 +53,15 @@ void AttachmentJournal::RemoveOnCommit(const QString &path)
     Removals << path;
 }
 
+bool AttachmentJournal::Claim(const QString &storedName)
+{
+    const qint32 owner = CurrentLogin().Token;
+    if (!ClaimUpload(storedName, owner))
+        return false;
+    Claims.emplace_back(storedName, owner);
+    return true;
+}
+
 void AttachmentJournal::Commit()
 {
     for (const Copied &c : Copies) {
@@ -60,6 +72,7 @@ void AttachmentJournal::Commit()
         QFile::remove(path);
     Copies.clear();
     Removals.clear();
+    Claims.clear();
 }
 
 void AttachmentJournal::Rollback()
@@ -70,6 +83,9 @@ void AttachmentJournal::Rollback()
         if (!it->SetAside.isEmpty())
             QFile::rename(it->SetAside, it->Target);
     }
+    for (const auto &[name, owner] : Claims)
+        ReturnUpload(name, owner);
     Copies.clear();
     Removals.clear();
+    Claims.clear();
 }

@@ -24,6 +24,10 @@ bool CDataServicePool::Open(const QString &connectionString, const Options &opti
             connection.ReportError(failure);
             ok = false;
         }
+        if (ok && options.ValueLimitBytes > 0 && !connection.GetConnection()->setValueLimit(options.ValueLimitBytes, &failure)) {
+            connection.ReportError(failure);
+            ok = false;
+        }
         QString rightsFailure;
         // The database is made ready for restricted sessions once; the others only follow the policy.
         if (ok && options.SessionRights && !service->EnableSessionRights(true, i == 0, &rightsFailure)) {

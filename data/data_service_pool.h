@@ -19,6 +19,7 @@ public:
     struct Options {
         int Size = 8;
         int StatementTimeoutMs = 0; // every statement of the pool's connections; 0: none
+        qint64 ValueLimitBytes = 0; // longest text or blob of a value (SQLite); 0: the engine's own
         // Rights of sessions enforced on every connection (see CDataService::EnableSessionRights).
         bool SessionRights = true;
     };

@@ -4,6 +4,9 @@
 #include "core/reply_status.h"
 #include "core/send_data.h"
 #include "data/request_rights.h"
+#include "data/upload_claims.h"
+
+#include "core/login_state.h"
 
 #include "platform/program_folder.h"
 
@@ -105,8 +108,12 @@ QString CreateUploadFile(const QString &chosenName, QFile &file)
         QDir().mkdir(folder);
     const QDateTime now = QDateTime::currentDateTime();
     const quint32 tick = tickCount();
+    const QString stored = platform::programFolder() + QStringLiteral("/UserData/");
     for (int i = 0; i < kNameTries; ++i) {
         const QString name = UploadStoredName(now, tick + quint32(i), extension);
+        // Nor the name of a file some row keeps already.
+        if (QFileInfo::exists(stored + name))
+            continue;
         file.setFileName(folder + u'/' + name);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return name;
@@ -136,6 +143,7 @@ void ExecuteUpload(CDataService &, CSendData &request, CGetData &reply)
         target.remove();
         return;
     }
+    RegisterUpload(storedName, CurrentLogin().Token);
     FillUploadReply(request, storedName, reply);
 }
 
@@ -150,14 +158,17 @@ QString DownloadSourcePath(const CSendData &request)
     const QString path = QDir::cleanPath(folderPath + u'/' + name);
     if (!folderPath.startsWith(base + u'/') || !path.startsWith(folderPath + u'/'))
         return QString();
-    // Where the links lead: the file still inside its folder (the folder itself
-    // may be a link the installation made).
-    const QString realFolder = QFileInfo(folderPath).canonicalFilePath();
+    // Where the links lead, the whole path resolved: the file still inside the
+    // folder right below the program folder. That folder itself may be a link
+    // the installation made; any link below it (a folder or the file) must
+    // stay inside it.
+    const QString top = folderPath.mid(base.size() + 1).section(u'/', 0, 0);
+    const QString realTop = QFileInfo(base + u'/' + top).canonicalFilePath();
     const QString realPath = QFileInfo(path).canonicalFilePath();
-    if (realFolder.isEmpty() || realPath.isEmpty() || !realPath.startsWith(realFolder + u'/'))
+    if (realTop.isEmpty() || realPath.isEmpty() || !realPath.startsWith(realTop + u'/'))
         return QString();
     // Backups and database files hold every digest: they are for administrators.
-    const bool backups = folderPath.mid(base.size() + 1).section(u'/', 0, 0).compare(QLatin1String("BackUp"), Qt::CaseInsensitive) == 0;
+    const bool backups = top.compare(QLatin1String("BackUp"), Qt::CaseInsensitive) == 0;
     if (CurrentRequestRights().Restricted && (backups || holdsDatabasePages(realPath)))
         return QString();
     return realPath;

@@ -30,9 +30,11 @@ QString UploadExtension(const QString &chosenName);
 QString UploadStoredName(const QDateTime &now, quint32 tick, const QString &extension);
 
 // Creates the new, empty file of an upload in "Temporary" (made when missing) and
-// leaves it open in `file`. A name already taken gets the next tick count, so two
-// uploads never share a file. Empty (nothing created) when the chosen name would
-// put a path into the stored name or no file can be made.
+// leaves it open in `file`. A name already taken (in "Temporary", or by a file
+// kept in "UserData") gets the next tick count, so two uploads never share a
+// file. Empty (nothing created) when the chosen name would put a path into the
+// stored name or no file can be made. The caller registers a finished upload
+// for the login that made it (upload_claims.h); ExecuteUpload does so itself.
 QString CreateUploadFile(const QString &chosenName, QFile &file);
 
 // Fills a successful upload's reply.
@@ -41,8 +43,9 @@ void FillUploadReply(const CSendData &request, const QString &storedName, CGetDa
 // The disk path of the stored file a download names: FileName in the folder
 // KeyField names below the program folder ("UserData" when empty). Empty when
 // either is absolute or climbs out with "..", the folder is the program folder
-// itself, or the file, with every symbolic link followed, lies outside the
-// folder: a download never reaches past the folders below it. A restricted
+// itself, or the file, with every symbolic link on its path followed (a
+// folder's too), lies outside the folder right below the program folder: a
+// download never reaches past the folders below it. A restricted
 // request (CurrentRequestRights) gets nothing from "BackUp" and no database
 // file (an SQLite database, its journal or its write-ahead log) anywhere.
 QString DownloadSourcePath(const CSendData &request);

@@ -97,10 +97,11 @@ public:
             CollectTriggerSql(Service, request, &Rows, triggers);
             if (!triggers.Refused.isEmpty())
                 return refusedParam(triggers);
+            Tx.Attachments().SetRowKeyField(keyField);
             if (!Rows.AddNew() || !WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments())
                 || !ComputeAutoField(Service, Rows, request, Reply.Text6))
                 return false;
-            if (!runTriggersAround(triggers, [this] { return Rows.Update(); }))
+            if (!runTriggersAround(triggers, [this] { return Rows.Update() && Tx.Attachments().RowStored(Rows); }))
                 return false;
         } else {
             if (!IsSqlName(keyField) || !IsSqlKeyLiteral(keyValue)) {
@@ -122,9 +123,10 @@ public:
             if (!triggers.Refused.isEmpty())
                 return refusedParam(triggers);
             Rows.EditMode = CADORecordset::EditInProgress;
+            Tx.Attachments().SetRowKeyField(keyField);
             if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments()))
                 return false;
-            if (!runTriggersAround(triggers, [this] { return Rows.Update(); }))
+            if (!runTriggersAround(triggers, [this] { return Rows.Update() && Tx.Attachments().RowStored(Rows); }))
                 return false;
         }
         *stored = true;

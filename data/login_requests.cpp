@@ -10,6 +10,8 @@
 #include "data/last_database_error.h"
 #include "data/result_documents.h"
 
+#include "platform/db/connection.h"
+
 namespace {
 
 QString Text(CADORecordset &rs, const char *column)
@@ -30,6 +32,17 @@ bool OpenWithRows(CADORecordset &rs, const QString &sql)
 
 } // namespace
 
+bool IsAcceptableUserName(const QString &name)
+{
+    if (name.isEmpty() || name.contains(u'\''))
+        return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 void ExecuteUserList(CDataService &service, CSendData &request, CGetData &reply)
 {
     CADORecordset rs(service.m_MainConnection);
@@ -43,14 +56,18 @@ void ExecuteUserList(CDataService &service, CSendData &request, CGetData &reply)
 
 void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
 {
-    // A user name with a quote is refused as one that does not exist, as the login
-    // window refuses it, whoever sends it. Name and digest stay values whatever
-    // they hold: their quotes are doubled below.
-    if (request.FileName.contains(u'\''))
+    // A user name with a quote (as the login window refuses it) or a control
+    // character is refused as one that does not exist, whoever sends it.
+    if (!IsAcceptableUserName(request.FileName))
         return;
     CADORecordset rs(service.m_MainConnection);
-    if (!OpenWithRows(rs, QStringLiteral("select * from UserList where UserName='%1'and TheOption='%2'")
-                              .arg(SqlEscaped(request.FileName), SqlEscaped(request.KeyValue))))
+    platform::db::Connection &db = *service.m_MainConnection.GetConnection();
+    platform::db::BatchQuery user;
+    user.sql = QStringLiteral("select * from UserList where UserName=%1 and TheOption=%2")
+                   .arg(db.placeholder(1), db.placeholder(2));
+    user.params = {platform::db::Value::fromText(request.FileName), platform::db::Value::fromText(request.KeyValue)};
+    user.ok = db.execute(user.sql, user.params, &user.rows, &user.produced, nullptr, &user.error);
+    if (!rs.OpenResult(user.sql, user) || !rs.IsOpen() || rs.GetRecordCount() <= 0)
         return;
     const QString groupLevel = Text(rs, "GroupLevel");
     if (!OpenWithRows(rs, QStringLiteral("select * from UserOption where GroupLevel='%1'").arg(SqlEscaped(groupLevel))))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class CDataService;
 class CGetData;
 class CSendData;
@@ -9,5 +11,11 @@ void ExecuteUserList(CDataService &service, CSendData &request, CGetData &reply)
 
 // Command 1: checks FileName (user name) and KeyValue (password digest)
 // against UserList; on success Text2 holds the session document and
-// ResultXml the rights rows of the user's group.
+// ResultXml the rights rows of the user's group. Both values are bound, so a
+// failing statement never carries a digest into the database's own log.
 void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply);
+
+// Whether a text can be a user name at all: not empty, no quote and no
+// control character. The engines cut or compare texts at a NUL differently
+// from the program, so "clerk\0x" could log in as "clerk" under another name.
+bool IsAcceptableUserName(const QString &name);

@@ -5,6 +5,7 @@
 #include "core/send_data.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/login_requests.h"
 #include "data/request_rights.h"
 
 #include "platform/db/connection.h"
@@ -25,6 +26,11 @@ void ExecuteChangeOwnPassword(CDataService &service, CSendData &request, CGetDat
     const QString user = CurrentRequestRights().UserName;
     if (user.isEmpty()) {
         reply.Message = QStringLiteral("没有登录的用户");
+        return;
+    }
+    // Names that can be no user's are refused, as the login refuses them.
+    if (!IsAcceptableUserName(user) || (!request.FileName.isEmpty() && !IsAcceptableUserName(request.FileName))) {
+        reply.Message = QStringLiteral("用户名无效");
         return;
     }
     if (!IsPasswordDigest(request.Text6)) {

@@ -53,23 +53,39 @@ std::optional<QString> storedAttachment(CADORecordset &rs, const QString &column
     return file->Second;
 }
 
+// An upload becomes the row's: only the login that uploaded it may store it,
+// once; its file in "Temporary" goes when the write commits.
 bool storeAttachment(CADORecordset &rs, const QString &column, const COleFile &file, AttachmentJournal &journal)
 {
     if (!IsPlainFileName(file.Second))
         return fail(QStringLiteral("附件名无效:") + file.Second);
+    if (!journal.Claim(file.Second))
+        return fail(QStringLiteral("附件不是本次登录上传的文件:") + file.Second);
     if (!journal.Copy(temporaryPath(file.Second), userDataPath(file.Second)))
         return fail(QStringLiteral("附件复制失败:") + temporaryPath(file.Second));
+    journal.RemoveOnCommit(temporaryPath(file.Second));
+    if (AttachmentOwners *owners = journal.Owners())
+        owners->Stored(column, file.Second);
     return rs.SetFieldObject(&file, column);
+}
+
+// The file the column holds now is deleted with the write, when it is this
+// row's own.
+void releaseOld(CADORecordset &rs, const QString &column, AttachmentJournal &journal)
+{
+    const std::optional<QString> old = storedAttachment(rs, column);
+    if (!old || !IsPlainFileName(*old))
+        return;
+    AttachmentOwners *owners = journal.Owners();
+    if (!owners || owners->Release(rs, column, *old))
+        journal.RemoveOnCommit(userDataPath(*old));
 }
 
 bool writeAttachment(CADORecordset &rs, const QString &column, const QString &value, AttachmentJournal &journal)
 {
     if (value.isEmpty()) {
-        if (rs.EditMode == CADORecordset::EditInProgress) {
-            const std::optional<QString> old = storedAttachment(rs, column);
-            if (old && IsPlainFileName(*old))
-                journal.RemoveOnCommit(userDataPath(*old));
-        }
+        if (rs.EditMode == CADORecordset::EditInProgress)
+            releaseOld(rs, column, journal);
         return rs.SetFieldNull(column);
     }
     COleFile file;
@@ -85,15 +101,12 @@ bool writeAttachment(CADORecordset &rs, const QString &column, const QString &va
         if (old && *old == file.Second) {
             ok = true; // the same file: nothing to write
         } else {
-            if (old && IsPlainFileName(*old))
-                journal.RemoveOnCommit(userDataPath(*old));
+            releaseOld(rs, column, journal);
             ok = file.Second.isEmpty() ? rs.SetFieldNull(column) : storeAttachment(rs, column, file, journal);
         }
     } else {
         return fail(QStringLiteral("附件只能写入新增或编辑中的记录:") + column);
     }
-    if (IsPlainFileName(file.Second))
-        journal.RemoveOnCommit(temporaryPath(file.Second));
     return ok;
 }
 

@@ -245,13 +245,14 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     }
     const bool written = [&] {
+        tx.Attachments().SetRowKeyField(request.KeyField);
         if (refused(triggers) || !rs.AddNew()
             || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments())
             || !ComputeAutoField(service, rs, request, reply.Text6))
             return false;
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
-            || !RunWriteTriggerStatements(service, triggers.AfterSave)
+            || !tx.Attachments().RowStored(rs) || !RunWriteTriggerStatements(service, triggers.AfterSave)
             || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
         bool readRow = false;
@@ -312,12 +313,13 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
     }
     const bool written = [&] {
         rs.EditMode = CADORecordset::EditInProgress;
+        tx.Attachments().SetRowKeyField(request.KeyField);
         if (refused(triggers) || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments()))
             return false;
         // After-update runs before after-save here, the reverse of an insert.
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
-            || !RunWriteTriggerStatements(service, triggers.AfterOperation)
+            || !tx.Attachments().RowStored(rs) || !RunWriteTriggerStatements(service, triggers.AfterOperation)
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
         reply.NewKey = request.KeyValue;

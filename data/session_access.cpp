@@ -2,6 +2,7 @@
 
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
+#include "data/attachment_owners.h"
 #include "data/sql_names.h"
 #include "data/system_schema.h"
 
@@ -20,7 +21,7 @@ const QStringList &systemTables()
         QStringLiteral("useroption"), QStringLiteral("userfuction"), QStringLiteral("userlist"),
         QStringLiteral("auto"),       QStringLiteral("sqlcal"),     QStringLiteral("thetrigger"),
         QStringLiteral("workflow"),   QStringLiteral("msg"),        QStringLiteral("system"),
-        QStringLiteral("log"),
+        QStringLiteral("log"),        QStringLiteral("attachmentowner"),
     };
     return tables;
 }
@@ -77,12 +78,25 @@ QStringList grantStatements(CADOConnection &connection)
         QStringLiteral("alter default privileges in schema public grant select, insert, update, delete on tables to %1").arg(role),
         QStringLiteral("alter default privileges in schema public grant usage, select, update on sequences to %1").arg(role),
     };
-    for (const QString &table : presentSystemTables(connection)) {
+    const QStringList present = presentSystemTables(connection);
+    for (const QString &table : present) {
         sql << QStringLiteral("revoke insert, update, delete, truncate, references, trigger on \"%1\" from %2").arg(table, role);
         if (table == QLatin1String("userlist")) {
             sql << QStringLiteral("revoke select on userlist from %1").arg(role)
                 << QStringLiteral("grant select (autoid, username, grouplevel) on userlist to %1").arg(role);
         }
+    }
+    // The sequences that number the system tables' rows: a setval or nextval
+    // there would break the next model node or user an administrator adds.
+    if (!present.isEmpty()) {
+        sql << QStringLiteral("do $$declare s regclass; begin for s in select d.objid::regclass from pg_depend d "
+                              "join pg_class q on q.oid = d.objid and q.relkind = 'S' "
+                              "join pg_class t on t.oid = d.refobjid "
+                              "join pg_namespace n on n.oid = t.relnamespace and n.nspname = 'public' "
+                              "where d.classid = 'pg_class'::regclass and d.refclassid = 'pg_class'::regclass "
+                              "and d.deptype in ('a', 'i') and t.relname in ('%1') loop "
+                              "execute format('revoke all on sequence %s from %I', s, '%2'); end loop; end$$")
+                   .arg(present.join(QStringLiteral("','")), role);
     }
     return sql;
 }
@@ -122,6 +136,11 @@ bool RefreshSessionGrants(CADOConnection &connection, QString *error)
 bool EnableSessionAccess(CADOConnection &connection, bool prepareDatabase, QString *error)
 {
     const std::shared_ptr<platform::db::Connection> &engine = connection.GetConnection();
+    // Which row each attachment file belongs to is the executor's to write (a
+    // system table, made before the grants are given).
+    if (prepareDatabase && engine->engine() == platform::db::Engine::Sqlite
+        && !EnsureAttachmentOwnerTable(connection, error))
+        return false;
     if (prepareDatabase && engine->engine() == platform::db::Engine::Postgres) {
         const QString role = RestrictedRoleName();
         const QStringList create{
@@ -135,7 +154,11 @@ bool EnableSessionAccess(CADOConnection &connection, bool prepareDatabase, QStri
                            "end if; end$$")
                 .arg(role),
         };
-        if (!runGrants(connection, create, error) || !RefreshSessionGrants(connection, error))
+        if (!runGrants(connection, create, error))
+            return false;
+        // Several servers may make it at once: tried again as the grants are.
+        if (!runGrants(connection, {AttachmentOwnerTableStatement(platform::db::Engine::Postgres)}, error)
+            || !RefreshSessionGrants(connection, error))
             return false;
     }
     platform::db::Error failure;

@@ -6,6 +6,7 @@
 WriteTransaction::WriteTransaction(CDataService &service)
     : Service(service)
     , Lock(service.m_Mutex)
+    , Journal(service.m_MainConnection.GetConnection())
 {
     Open = Service.m_MainConnection.BeginTrans();
     if (!Open) {

@@ -7,7 +7,10 @@
 #include "core/request_command.h"
 #include "data/database_kind.h"
 #include "data/eval_java_script.h"
+#include "platform/db/driver.h"
+#include "platform/request_deadline.h"
 #include "reports/fill/report_fill_registration.h"
+#include "server/frame_intake.h"
 #include "server/script_sandbox.h"
 
 #include <QFileInfo>
@@ -19,6 +22,7 @@ ApplicationServer::ApplicationServer(Settings settings)
     , sessions_(settings_.SessionIdleLimit, 4096, std::size_t(std::max(settings_.Limits.SessionsPerUser, 1)))
     , requests_(sessions_, settings_.Limits.FreeFailures)
     , budget_(settings_.Limits.MemoryBudgetBytes)
+    , queue_(settings_.RequestsPerUser)
 {
     if (settings_.ScriptHelper.isEmpty())
         settings_.ScriptHelper = DefaultScriptHelperPath();
@@ -40,23 +44,36 @@ bool ApplicationServer::Start()
     CDataServicePool::Options options;
     options.Size = std::max(settings_.Workers, 1);
     options.StatementTimeoutMs = settings_.StatementTimeoutMs;
-    if (!pool_.Open(settings_.ConnectionString, options, &error_))
+    options.ValueLimitBytes = settings_.SqliteValueBytes;
+    const bool sqlite = platform::db::engineForInitString(settings_.ConnectionString) == platform::db::Engine::Sqlite;
+    // SQLite's memory is one pool for the whole process.
+    if (sqlite)
+        heapLimitBefore_ = platform::db::setSqliteHeapLimit(settings_.SqliteMemoryBytes);
+    if (!pool_.Open(settings_.ConnectionString, options, &error_)) {
+        if (sqlite)
+            platform::db::setSqliteHeapLimit(heapLimitBefore_);
         return false;
+    }
     const int kind = DatabaseKindOf(settings_.ConnectionString);
     if (kind >= 0)
         SetDatabaseKind(kind);
+    watchdog_ = std::make_unique<RequestWatchdog>();
 
     ConnectionLoop::Hooks hooks;
     hooks.Dispatch = [this](ConnectionLoop::Job job) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_all();
+        RequestQueue::Owner owner = ownerOf(job);
+        queue_.Push(std::move(job), std::move(owner));
     };
-    hooks.TokenValid = [this](qint32 token) { return sessions_.Find(token).has_value(); };
-    hooks.AddressBlocked = [this](const QString &peer) { return requests_.AddressShutOut(peer); };
-    hooks.BadToken = [this](const QString &peer) { requests_.BadToken(peer); };
+    hooks.Admit = [this](qint32 token, const QString &peer) {
+        switch (requests_.Admit(token, peer, false)) {
+        case ServerRequests::Admission::Served:
+            return ConnectionLoop::Admission::Served;
+        case ServerRequests::Admission::Expired:
+            return ConnectionLoop::Admission::Expired;
+        default:
+            return ConnectionLoop::Admission::ShutOut;
+        }
+    };
     hooks.RefusalReply = [this](qint32 status, const QString &message) {
         std::unique_ptr<CGetData> reply = requests_.ExpiredReply();
         reply->Status = status;
@@ -67,6 +84,9 @@ bool ApplicationServer::Start()
     if (!loop_->Listen(settings_.ListenAddress, settings_.Port, &error_)) {
         loop_.reset();
         pool_.Close();
+        watchdog_.reset();
+        if (sqlite)
+            platform::db::setSqliteHeapLimit(heapLimitBefore_);
         return false;
     }
     stopping_.store(false);
@@ -89,14 +109,29 @@ void ApplicationServer::Stop()
         stopping_.store(true);
     }
     wake_.notify_all();
+    queue_.Stop();
     for (std::thread &t : threads_)
         t.join();
     threads_.clear();
     // The loop closes every connection, those whose requests were left unanswered too.
     loop_->Stop();
-    jobs_.clear();
+    queue_.Clear();
     transfers_.clear();
     pool_.Close();
+    watchdog_.reset();
+    if (platform::db::engineForInitString(settings_.ConnectionString) == platform::db::Engine::Sqlite)
+        platform::db::setSqliteHeapLimit(heapLimitBefore_);
+}
+
+RequestQueue::Owner ApplicationServer::ownerOf(const ConnectionLoop::Job &job)
+{
+    const std::optional<RequestHead> head = PeekRequestHead(job.Body, job.Header.Compressed);
+    if (!head || head->Command == RequestCommand::UserList || head->Command == RequestCommand::Login)
+        return {};
+    const std::optional<SessionTable::Session> session = sessions_.FindSession(head->Token);
+    if (!session)
+        return {};
+    return {head->Token, session->UserKey};
 }
 
 QByteArray ApplicationServer::replyFrame(const CGetData &reply) const
@@ -111,21 +146,16 @@ void ApplicationServer::work()
     ScriptSandbox sandbox(settings_.ScriptHelper, settings_.ScriptTimeMs, settings_.ScriptMemoryBytes);
     SetThreadScriptEvaluator([&sandbox](const QString &program) { return sandbox.evaluate(program); });
     for (;;) {
-        ConnectionLoop::Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_.load() || !jobs_.empty(); });
-            if (stopping_.load())
-                break;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
+        std::optional<std::pair<ConnectionLoop::Job, RequestQueue::Owner>> taken = queue_.Take();
+        if (!taken)
+            break;
         try {
-            answer(std::move(job));
+            answer(std::move(taken->first));
         } catch (const std::exception &) {
             // One request that could not be answered (out of memory, say) costs
             // its connection, never the server: the loop closes it.
         }
+        queue_.Done(taken->second);
     }
     SetThreadScriptEvaluator({});
 }
@@ -143,18 +173,15 @@ void ApplicationServer::answer(ConnectionLoop::Job job)
     std::unique_ptr<CGetData> reply;
     {
         CDataServicePool::Lease service = pool_.Acquire();
-        if (request->Command == RequestCommand::UploadFile || request->Command == RequestCommand::DownloadFile) {
-            const QString peer = job.Peer;
-            Transfer t{std::move(job), PrepareFileExchange(requests_, *service, std::move(request), peer)};
-            {
-                std::lock_guard lock(mutex_);
-                transfers_.push_back(std::move(t));
-            }
-            wake_.notify_all();
-            return;
-        }
-        reply = requests_.Answer(*service, *request, job.Peer);
+        reply = answerInTime(*service, job, request);
+        // Between requests: what this one left in its connection's session
+        // (settings, locks) does not reach the next user's.
+        platform::db::Error ignored;
+        service->m_MainConnection.GetConnection()->resetSession(&ignored);
     }
+    // A file transfer goes on where a slow peer holds no executor.
+    if (!request)
+        return;
     // The executor and its connection serve the next request while this
     // thread archives and compresses the reply.
     request.reset();
@@ -163,6 +190,33 @@ void ApplicationServer::answer(ConnectionLoop::Job job)
         loop_->Reply(id, replyFrame(*reply));
     else
         loop_->Close(id);
+}
+
+// The request within its time: its statements and scripts end when the time
+// is up, and the reply then says so, whatever the handler made of it. A
+// file transfer is handed on (the request is taken; no reply yet).
+std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service, ConnectionLoop::Job &job,
+                                                          std::unique_ptr<CSendData> &request)
+{
+    const platform::RequestDeadlineScope deadline(settings_.RequestTimeoutMs);
+    const RequestWatchdog::Watch watch = watchdog_->watch(service.m_MainConnection.GetConnection(), deadline.deadline());
+    if (request->Command == RequestCommand::UploadFile || request->Command == RequestCommand::DownloadFile) {
+        const QString peer = job.Peer;
+        Transfer t{std::move(job), PrepareFileExchange(requests_, service, std::move(request), peer)};
+        {
+            std::lock_guard lock(mutex_);
+            transfers_.push_back(std::move(t));
+        }
+        wake_.notify_all();
+        return nullptr;
+    }
+    std::unique_ptr<CGetData> reply = requests_.Answer(service, *request, job.Peer);
+    if (reply && platform::requestTimeIsUp()) {
+        reply = requests_.ExpiredReply();
+        reply->Status = ReplyStatus::Failed;
+        reply->Message = QStringLiteral("请求执行超过%1毫秒,已停止").arg(settings_.RequestTimeoutMs);
+    }
+    return reply;
 }
 
 void ApplicationServer::transfer()

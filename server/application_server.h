@@ -4,6 +4,8 @@
 #include "server/connection_loop.h"
 #include "server/file_exchange.h"
 #include "server/memory_budget.h"
+#include "server/request_queue.h"
+#include "server/request_watchdog.h"
 #include "server/server_limits.h"
 #include "server/server_requests.h"
 #include "server/session_table.h"
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -22,9 +25,11 @@
 // The application server: listens on a TCP port; one thread reads every
 // connection's request frame and writes its reply (ConnectionLoop); Workers
 // threads, each leasing one executor of the pool (one database connection),
-// answer whole requests; Transfers threads move the files of uploads and
+// answer whole requests, at most RequestsPerUser of one session or user at
+// once (RequestQueue); Transfers threads move the files of uploads and
 // downloads. Sessions without the design right run restricted (see
-// RequestRights), and no statement runs longer than StatementTimeoutMs.
+// RequestRights); no statement runs longer than StatementTimeoutMs and no
+// request longer than RequestTimeoutMs.
 class ApplicationServer {
 public:
     struct Settings {
@@ -38,6 +43,10 @@ public:
         int Workers = 8;                 // threads answering requests, one database connection each
         int Transfers = 8;               // threads moving uploaded and downloaded files
         int StatementTimeoutMs = 25000;  // every statement; 0: none
+        int RequestTimeoutMs = 30000;    // all statements and scripts of one request; 0: none
+        int RequestsPerUser = 2;         // requests of one session, and of one user, answered at once
+        qint64 SqliteValueBytes = qint64(64) << 20;  // longest text or blob of an SQLite value
+        qint64 SqliteMemoryBytes = qint64(1) << 30;  // what SQLite may allocate, every connection together
         int ScriptTimeMs = 1000;         // one script evaluation
         qint64 ScriptMemoryBytes = qint64(256) << 20; // what one evaluation may allocate
         QString ScriptHelper;            // vesk-script; empty: DefaultScriptHelperPath()
@@ -70,6 +79,9 @@ private:
     void work();
     void transfer();
     void answer(ConnectionLoop::Job job);
+    std::unique_ptr<CGetData> answerInTime(CDataService &service, ConnectionLoop::Job &job,
+                                           std::unique_ptr<CSendData> &request);
+    RequestQueue::Owner ownerOf(const ConnectionLoop::Job &job);
     QByteArray replyFrame(const CGetData &reply) const;
 
     Settings settings_;
@@ -77,14 +89,16 @@ private:
     SessionTable sessions_;
     ServerRequests requests_;
     MemoryBudget budget_;
+    RequestQueue queue_;
+    std::unique_ptr<RequestWatchdog> watchdog_;
     std::unique_ptr<ConnectionLoop> loop_;
     QString error_;
     std::atomic<bool> stopping_{false};
     bool started_ = false;
+    std::int64_t heapLimitBefore_ = 0;
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<ConnectionLoop::Job> jobs_;
     std::deque<Transfer> transfers_;
     std::vector<std::thread> threads_;
 };

@@ -26,7 +26,7 @@ constexpr qsizetype kPiece = 64 * 1024;
 struct ConnectionLoop::Connection {
     Connection(const ServerLimits &limits) : Intake(limits) {}
 
-    enum class Phase { Reading, Draining, Busy, Writing };
+    enum class Phase { Reading, Busy, Writing };
 
     quint64 Id = 0;
     int Fd = -1;
@@ -155,7 +155,7 @@ void ConnectionLoop::run()
             Connection &c = *it->second;
             if (c.Stage == Connection::Phase::Writing)
                 writeTo(c);
-            else if (c.Stage == Connection::Phase::Reading || c.Stage == Connection::Phase::Draining)
+            else if (c.Stage == Connection::Phase::Reading)
                 readFrom(c);
         }
         enforceDeadlines(Clock::now());
@@ -178,16 +178,27 @@ void ConnectionLoop::acceptAll()
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
         const QString address = QString::fromLatin1(text);
-        int &fromAddress = perAddress_[address];
-        if (active_.load() >= limits_.MaxConnections || fromAddress >= limits_.MaxConnectionsPerAddress
-            || (hooks_.AddressBlocked && hooks_.AddressBlocked(address))) {
-            if (fromAddress == 0)
+        const auto held = perAddress_.find(address);
+        bool room = held == perAddress_.end() || held->second < limits_.MaxConnectionsPerAddress;
+        if (room) {
+            // The quarter kept for requests under way is never taken by connections
+            // that have shown nothing yet: the oldest of those gives way.
+            const int share = limits_.MaxConnections - limits_.MaxConnections / 4;
+            const int waiting = int(std::count_if(connections_.begin(), connections_.end(),
+                                                  [this](const auto &item) { return unvouched(*item.second); }));
+            if (active_.load() >= limits_.MaxConnections || waiting >= share)
+                room = displaceUnvouched() && active_.load() < limits_.MaxConnections;
+        }
+        // Closing another connection may have dropped this address's count.
+        int &from = perAddress_[address];
+        if (!room) {
+            if (from == 0)
                 perAddress_.erase(address);
             refused_.fetch_add(1);
             ::close(fd);
             continue;
         }
-        ++fromAddress;
+        ++from;
         auto c = std::make_unique<Connection>(limits_);
         c->Id = nextId_++;
         c->Fd = fd;
@@ -198,6 +209,37 @@ void ConnectionLoop::acceptAll()
         active_.fetch_add(1);
         watch(ref, EPOLLIN);
     }
+}
+
+bool ConnectionLoop::unvouched(const Connection &c) const
+{
+    if (c.Stage != Connection::Phase::Reading)
+        return false;
+    const FrameIntake::State state = c.Intake.state();
+    return state == FrameIntake::State::Header || state == FrameIntake::State::Prefix
+           || state == FrameIntake::State::NeedsToken;
+}
+
+bool ConnectionLoop::displaceUnvouched()
+{
+    std::map<QString, int> waiting;
+    for (const auto &[id, c] : connections_) {
+        if (unvouched(*c))
+            ++waiting[c->Peer];
+    }
+    if (waiting.empty())
+        return false;
+    const QString heaviest =
+        std::max_element(waiting.begin(), waiting.end(), [](const auto &a, const auto &b) { return a.second < b.second; })
+            ->first;
+    const Connection *oldest = nullptr;
+    for (const auto &[id, c] : connections_) {
+        if (c->Peer == heaviest && unvouched(*c) && (!oldest || c->Start < oldest->Start))
+            oldest = c.get();
+    }
+    closeConnection(oldest->Id);
+    refused_.fetch_add(1);
+    return true;
 }
 
 void ConnectionLoop::watch(Connection &c, unsigned events)
@@ -223,9 +265,7 @@ void ConnectionLoop::readFrom(Connection &c)
     const auto alive = [this, id] { return connections_.count(id) > 0; };
     char piece[kPiece];
     for (;;) {
-        const bool draining = c.Stage == Connection::Phase::Draining;
-        const qsizetype wanted = draining ? qsizetype(std::min<qint64>(kPiece, c.Intake.bodyLeft()))
-                                          : std::min<qsizetype>(kPiece, c.Intake.wanted());
+        const qsizetype wanted = std::min<qsizetype>(kPiece, c.Intake.wanted());
         if (wanted <= 0)
             return;
         const ssize_t n = ::recv(c.Fd, piece, size_t(wanted), 0);
@@ -237,14 +277,6 @@ void ConnectionLoop::readFrom(Connection &c)
             return;
         c.Moved += n;
         c.LastProgress = Clock::now();
-        if (draining) {
-            c.Intake.skip(n);
-            if (c.Intake.bodyLeft() <= 0) {
-                startWriting(c, std::exchange(c.Out, QByteArray()));
-                return;
-            }
-            continue;
-        }
         switch (c.Intake.feed(piece, n)) {
         case FrameIntake::State::Failed:
             // Not a frame this server reads: no reply.
@@ -292,9 +324,12 @@ void ConnectionLoop::afterPrefix(Connection &c)
         closeConnection(c.Id);
         return;
     }
-    if (!hooks_.TokenValid || !hooks_.TokenValid(head->Token)) {
-        if (hooks_.BadToken)
-            hooks_.BadToken(c.Peer);
+    const Admission admission = hooks_.Admit ? hooks_.Admit(head->Token, c.Peer) : Admission::Expired;
+    if (admission == Admission::ShutOut) {
+        closeConnection(c.Id);
+        return;
+    }
+    if (admission == Admission::Expired) {
         refuse(c, ReplyStatus::TokenExpired, QString());
         return;
     }
@@ -309,16 +344,13 @@ void ConnectionLoop::afterPrefix(Connection &c)
     c.Moved = 0;
 }
 
-// The body is read and thrown away, so that the peer is not cut off in the
-// middle of sending and reads the reply.
+// The reply goes at once and the connection closes once it is written: the
+// rest of the body is never read, so a sender without a good token holds its
+// place no longer than its first bytes took. A peer still sending finds the
+// reply waiting when its sending fails.
 void ConnectionLoop::refuse(Connection &c, qint32 status, const QString &message)
 {
-    c.Out = hooks_.RefusalReply ? hooks_.RefusalReply(status, message) : QByteArray();
-    c.Stage = Connection::Phase::Draining;
-    c.Start = Clock::now();
-    c.Moved = 0;
-    if (c.Intake.bodyLeft() <= 0)
-        startWriting(c, std::exchange(c.Out, QByteArray()));
+    startWriting(c, hooks_.RefusalReply ? hooks_.RefusalReply(status, message) : QByteArray());
 }
 
 void ConnectionLoop::startWriting(Connection &c, QByteArray frame)
@@ -392,9 +424,6 @@ void ConnectionLoop::enforceDeadlines(Clock::time_point now)
                 late = now - c->Start > std::chrono::milliseconds(limits_.RequestDeadlineMs) || slowerThanAllowed(*c, now);
             else
                 late = now - c->Start > std::chrono::milliseconds(limits_.FirstFrameMs);
-            break;
-        case Connection::Phase::Draining:
-            late = now - c->Start > std::chrono::milliseconds(limits_.RequestDeadlineMs) || slowerThanAllowed(*c, now);
             break;
         case Connection::Phase::Writing:
             late = now - c->LastProgress > std::chrono::milliseconds(limits_.WaitTimeoutMs) || slowerThanAllowed(*c, now);

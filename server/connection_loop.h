@@ -28,8 +28,17 @@
 // the first body bytes, PreLoginFrameBytes read before a large frame's token
 // is known good, the memory budget for large frames, RequestDeadlineMs and
 // MinTransferRate for the rest of a body and for a reply.
+//
+// A large frame's token is checked as soon as its first bytes show it; a
+// frame whose token is no good is answered at once and its connection closed,
+// never read to its end. A quarter of the connections is kept for requests
+// under way: connections still waiting for their first frame, without a
+// token shown good, hold at most three quarters, and a new connection past
+// that takes the place of the oldest of them (from the address holding most).
 class ConnectionLoop {
 public:
+    enum class Admission { Served, Expired, ShutOut };
+
     // A whole request frame and its connection, handed to the server.
     struct Job {
         quint64 Id = 0;
@@ -43,11 +52,9 @@ public:
     struct Hooks {
         // Each whole frame, called on the loop's thread.
         std::function<void(Job)> Dispatch;
-        // Whether a token belongs to a live session (asked before a large body is read).
-        std::function<bool(qint32 token)> TokenValid;
-        // Whether the address is shut out for its bad tokens, and a bad token it sent.
-        std::function<bool(const QString &peer)> AddressBlocked;
-        std::function<void(const QString &peer)> BadToken;
+        // Whether the sender of a large frame may send its body: a session's
+        // token; Expired is told so (status 2), ShutOut closed without a word.
+        std::function<Admission(qint32 token, const QString &peer)> Admit;
         // The reply frame to a large frame refused before its body was kept:
         // status 2 without a session, else status 0 with the text.
         std::function<QByteArray(qint32 status, const QString &message)> RefusalReply;
@@ -70,6 +77,7 @@ public:
     void Close(quint64 id);
 
     int activeConnections() const { return active_.load(); }
+    // Connections closed for want of room: at once, or to make room for a newer one.
     int refusedConnections() const { return refused_.load(); }
 
 private:
@@ -81,6 +89,10 @@ private:
     void readFrom(Connection &c);
     void writeTo(Connection &c);
     void afterPrefix(Connection &c);
+    // Connections still waiting for their first frame without a token shown good.
+    bool unvouched(const Connection &c) const;
+    // Closes the oldest unvouched connection of the address holding most; false when there is none.
+    bool displaceUnvouched();
     void dispatch(Connection &c);
     void refuse(Connection &c, qint32 status, const QString &message);
     void startWriting(Connection &c, QByteArray frame);

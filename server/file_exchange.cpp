@@ -7,6 +7,7 @@
 #include "data/data_service.h"
 #include "data/file_requests.h"
 #include "data/request_rights.h"
+#include "data/upload_claims.h"
 #include "server/server_requests.h"
 
 #include <QFile>
@@ -23,6 +24,7 @@ FileExchange PrepareFileExchange(ServerRequests &requests, CDataService &service
         return exchange;
     }
     exchange.Reply = requests.NewReply(service, *session);
+    exchange.Owner = session->Token;
     if (request->Command == RequestCommand::UploadFile) {
         QFile file;
         exchange.StoredName = CreateUploadFile(request->KeyValue, file);
@@ -49,9 +51,10 @@ void RunFileExchange(ProtocolSocket &socket, FileExchange &exchange, const Serve
     CSendData &request = *exchange.Request;
     CGetData &reply = *exchange.Reply;
     if (request.Command == RequestCommand::UploadFile) {
-        if (ReceiveUploadedFile(socket, exchange.Path, limits.MaxUploadBytes))
+        if (ReceiveUploadedFile(socket, exchange.Path, limits.MaxUploadBytes)) {
+            RegisterUpload(exchange.StoredName, exchange.Owner);
             FillUploadReply(request, exchange.StoredName, reply);
-        else
+        } else
             QFile::remove(exchange.Path);
         return;
     }

@@ -23,6 +23,7 @@ struct FileExchange {
     bool Refused = false; // no session, or nothing to send or store: the peer is told 0
     QString Path;         // upload: the new file in "Temporary"; download: the file sent
     QString StoredName;   // upload: its stored name
+    qint32 Owner = 0;     // upload: the session whose row may claim it
 };
 
 FileExchange PrepareFileExchange(ServerRequests &requests, CDataService &service, std::unique_ptr<CSendData> request,

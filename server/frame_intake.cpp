@@ -19,6 +19,10 @@ const QByteArray &requestClassHeader()
 
 constexpr qsizetype kHeadSize = 8; // Token and Command
 
+// Compressed bytes that always decode to more than the record's head: the
+// coder spends at most 17 bits on a symbol and reads 17 bits ahead.
+constexpr qsizetype kCompressedHeadBytes = 256;
+
 } // namespace
 
 std::optional<RequestHead> PeekRequestHead(const QByteArray &prefix, qint32 compressed)
@@ -81,23 +85,30 @@ FrameIntake::State FrameIntake::feed(const char *data, qsizetype n)
         return state_ = State::Prefix;
     }
     body_.append(data, n);
-    if (wanted() > 0)
-        return state_;
-    return state_ = state_ == State::Prefix ? afterPrefix() : State::Complete;
+    if (state_ == State::Body)
+        return state_ = wanted() > 0 ? State::Body : State::Complete;
+    return state_ = inPrefix();
 }
 
-FrameIntake::State FrameIntake::afterPrefix()
+// A frame that needs no token is taken whole; one that needs a token stops as
+// soon as its head can be read, so that a sender without a good token is
+// turned away after its first bytes.
+FrameIntake::State FrameIntake::inPrefix()
 {
+    const bool whole = body_.size() >= qint64(header_.Length);
     recordSize_ = header_.Length;
     if (header_.Compressed == 1) {
         if (body_.size() < 4)
-            return State::Failed;
+            return whole ? State::Failed : State::Prefix;
         recordSize_ = qFromLittleEndian<quint32>(body_.constData());
         if (recordSize_ > limits_.MaxRequestBytes)
             return State::Failed;
     }
     if (header_.Length <= limits_.PreLoginFrameBytes && recordSize_ <= limits_.PreLoginFrameBytes)
-        return State::Complete;
+        return whole ? State::Complete : State::Prefix;
+    const qsizetype headBytes = header_.Compressed == 1 ? kCompressedHeadBytes : requestClassHeader().size() + kHeadSize;
+    if (!whole && wanted() > 0 && body_.size() < headBytes)
+        return State::Prefix;
     head_ = PeekRequestHead(body_, header_.Compressed);
     return State::NeedsToken;
 }

@@ -22,8 +22,9 @@ std::optional<RequestHead> PeekRequestHead(const QByteArray &prefix, qint32 comp
 // vouched for yet. It asks for no more than it will use next (wanted()), so
 // nothing beyond the frame is ever read. Before a token is known to be good
 // it holds at most PreLoginFrameBytes of the body; a larger frame (or one that
-// announces a larger record) stops at NeedsToken with its head peeked, and
-// goes on only once its sender is accepted.
+// announces a larger record) stops at NeedsToken with its head peeked as soon
+// as its first bytes hold the head, and goes on only once its sender is
+// accepted.
 class FrameIntake {
 public:
     enum class State { Header, Prefix, NeedsToken, Body, Complete, Failed };
@@ -47,14 +48,10 @@ public:
     // What the whole request will hold in memory at most: the body, the
     // record it unpacks to, and the executor's working copy of it.
     qint64 cost() const { return qint64(header_.Length) + 3 * recordSize_; }
-    // Bytes of the body still to come (while draining a refused frame).
-    qint64 bodyLeft() const { return qint64(header_.Length) - body_.size() - skipped_; }
-    // Counts bytes of a refused frame's body that were read and thrown away.
-    void skip(qint64 n) { skipped_ += n; }
     QByteArray takeBody() { return std::move(body_); }
 
 private:
-    State afterPrefix();
+    State inPrefix();
 
     const ServerLimits &limits_;
     State state_ = State::Header;
@@ -63,6 +60,5 @@ private:
     FrameHeader header_;
     QByteArray body_;
     qint64 recordSize_ = 0;
-    qint64 skipped_ = 0;
     std::optional<RequestHead> head_;
 };

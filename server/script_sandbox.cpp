@@ -1,9 +1,12 @@
 #include "server/script_sandbox.h"
 
+#include "platform/request_deadline.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -132,6 +135,11 @@ void ScriptSandbox::stop()
 platform::ScriptResult ScriptSandbox::evaluate(const QString &program)
 {
     platform::ScriptResult result;
+    // A request whose time is up evaluates nothing more.
+    if (platform::requestTimeIsUp()) {
+        result.error = QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs());
+        return result;
+    }
     if (fd_ < 0 && !start()) {
         result.error = QStringLiteral("脚本进程无法启动:") + helper_;
         return result;
@@ -140,7 +148,8 @@ platform::ScriptResult ScriptSandbox::evaluate(const QString &program)
     char length[4];
     qToLittleEndian<quint32>(quint32(text.size()), length);
     char head[5];
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs_ + kReplyGraceMs);
+    const Clock::time_point deadline =
+        std::min(Clock::now() + std::chrono::milliseconds(timeLimitMs_ + kReplyGraceMs), platform::requestDeadline());
     QByteArray answer;
     bool ok = sendAll(fd_, length, sizeof length) && sendAll(fd_, text.constData(), size_t(text.size()))
               && receiveAll(fd_, head, sizeof head, deadline);

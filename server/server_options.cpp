@@ -22,7 +22,8 @@ QString ServerUsage()
         "  --connection STRING      database init string (default: the third line of Data.dlk)\n"
         "  --listen ADDRESS         IPv4 address to listen on (default 0.0.0.0)\n"
         "  --port N                 TCP port (default 0: any free port, printed at start)\n"
-        "  --max-connections N      connections served at once (default 128)\n"
+        "  --max-connections N      connections served at once, a quarter of them kept for requests\n"
+        "                           under way (default 128)\n"
         "  --timeout MS             each wait for a client (default 30000)\n"
         "  --request-deadline MS    the whole request frame (default 120000)\n"
         "  --max-frame BYTES        longest request body (default 16 MiB)\n"
@@ -33,14 +34,21 @@ QString ServerUsage()
         "  --workers N              threads answering requests, one database connection each (default 8)\n"
         "  --transfers N            threads moving uploaded and downloaded files (default 8)\n"
         "  --statement-timeout MS   longest a statement may run, 0: no limit (default 25000)\n"
+        "  --request-timeout MS     longest one request's statements and scripts may run together,\n"
+        "                           0: no limit (default 30000)\n"
+        "  --requests-per-user N    requests of one login, and of one user, answered at once;\n"
+        "                           the rest wait their turn (default 2)\n"
+        "  --max-value BYTES        longest text or blob one SQLite value may hold (default 64 MiB)\n"
+        "  --sqlite-memory BYTES    what SQLite may allocate, all connections together (default 1 GiB)\n"
         "  --max-per-address N      connections served at once from one address (default 32)\n"
         "  --first-frame MS         a new connection's frame header and first bytes (default 5000)\n"
         "  --prelogin-frame BYTES   longest request taken before its token is checked (default 8192)\n"
         "  --memory-budget BYTES    all large requests being received together (default 256 MiB)\n"
         "  --min-rate BYTES         least bytes per second for requests, files and replies (default 4096)\n"
         "  --sessions-per-user N    logins one user holds; a new one ends the oldest (default 16)\n"
-        "  --free-failures N        bad tokens per address, failed logins per user and address,\n"
-        "                           before waits of 1 s doubling to 60 s (default 5)\n"
+        "  --free-failures N        failed logins per user and address (four times as many per address\n"
+        "                           and per user), before waits of 1 s doubling to 60 s; sixteen times\n"
+        "                           as many unknown tokens per address (default 5)\n"
         "  --script-ms MS           longest a server-side script may run (default 1000)\n"
         "  --script-memory BYTES    what a server-side script may allocate (default 256 MiB)\n");
 }
@@ -94,6 +102,14 @@ ServerOptions ParseServerOptions(const QStringList &arguments)
             s.Transfers = int(n);
         else if (name == QLatin1String("--statement-timeout") && (ok = takeNumber(value, 0, 86400000, n)))
             s.StatementTimeoutMs = int(n);
+        else if (name == QLatin1String("--request-timeout") && (ok = takeNumber(value, 0, 86400000, n)))
+            s.RequestTimeoutMs = int(n);
+        else if (name == QLatin1String("--requests-per-user") && (ok = takeNumber(value, 1, 1024, n)))
+            s.RequestsPerUser = int(n);
+        else if (name == QLatin1String("--max-value") && (ok = takeNumber(value, 1024, 1000000000, n)))
+            s.SqliteValueBytes = n;
+        else if (name == QLatin1String("--sqlite-memory") && (ok = takeNumber(value, 16 << 20, qint64(1) << 40, n)))
+            s.SqliteMemoryBytes = n;
         else if (name == QLatin1String("--max-per-address") && (ok = takeNumber(value, 1, 100000, n)))
             s.Limits.MaxConnectionsPerAddress = int(n);
         else if (name == QLatin1String("--first-frame") && (ok = takeNumber(value, 1, 3600000, n)))

@@ -2,6 +2,7 @@
 
 #include "platform/db/ado_types.h"
 #include "platform/db/statement_screen.h"
+#include "platform/request_deadline.h"
 
 #include <algorithm>
 
@@ -9,7 +10,26 @@ namespace platform::db {
 
 namespace {
 const QString kConnectionSource = QStringLiteral("ADODB.Connection");
+
+// A request whose time is up runs no further statement.
+bool requestTimeIsUp(Error *error)
+{
+    if (!platform::requestTimeIsUp())
+        return false;
+    fail(error, hr::kTimeout, kConnectionSource,
+         QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs()));
+    return true;
 }
+
+// A statement that failed because the request's time ran out (interrupted,
+// or cut short by the engine) says so.
+bool failedWithRequest(bool ok, Error *error)
+{
+    if (!ok)
+        requestTimeIsUp(error);
+    return ok;
+}
+} // namespace
 
 Connection::Connection() = default;
 
@@ -29,13 +49,20 @@ bool Connection::open(const QString &initString, const QString &user, const QStr
     if (!driver->open(params, error))
         return false;
     if ((policy_ && !driver->setAccessPolicy(policy_, error))
-        || (statementTimeoutMs_ > 0 && !driver->setStatementTimeout(statementTimeoutMs_, error))) {
+        || (statementTimeoutMs_ > 0 && !driver->setStatementTimeout(statementTimeoutMs_, error))
+        || (valueLimit_ > 0 && !driver->setValueLimit(valueLimit_, error))) {
         driver->close();
         return false;
     }
-    driver_ = std::move(driver);
+    setDriver(std::move(driver));
     engine_ = params.engine;
     return true;
+}
+
+void Connection::setDriver(std::unique_ptr<Driver> driver)
+{
+    std::lock_guard lock(interruptGuard_);
+    driver_ = std::move(driver);
 }
 
 void Connection::close()
@@ -52,7 +79,7 @@ void Connection::close()
     }
     if (driver_)
         driver_->close();
-    driver_.reset();
+    setDriver(nullptr);
     engine_ = Engine::None;
 }
 
@@ -79,9 +106,11 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     std::lock_guard lock(guard_);
     if (!driver_)
         return closedError(error);
+    if (requestTimeIsUp(error))
+        return false;
     const StatementAccess access = currentStatementAccess();
     if (!policy_ || access == StatementAccess::Full)
-        return driver_->execute(sql, params, rows, producedRows, affected, error);
+        return failedWithRequest(driver_->execute(sql, params, rows, producedRows, affected, error), error);
     const QString refusal =
         restrictedStatementRefusal(sql, engine_ == Engine::Postgres, access == StatementAccess::RestrictedQueries);
     if (!refusal.isEmpty())
@@ -89,14 +118,16 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     driver_->setRestricted(true);
     const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
     driver_->setRestricted(false);
-    return ok;
+    return failedWithRequest(ok, error);
 }
 
 void Connection::executeBatch(std::vector<BatchQuery> &queries)
 {
     std::lock_guard lock(guard_);
-    if (driver_ && (!policy_ || currentStatementAccess() == StatementAccess::Full)) {
+    if (driver_ && (!policy_ || currentStatementAccess() == StatementAccess::Full) && !platform::requestTimeIsUp()) {
         driver_->executeBatch(queries);
+        for (BatchQuery &q : queries)
+            failedWithRequest(q.ok, &q.error);
         return;
     }
     for (BatchQuery &q : queries)
@@ -108,15 +139,17 @@ bool Connection::executeLater(const QString &sql, Error *error)
     std::lock_guard lock(guard_);
     if (!driver_)
         return closedError(error);
+    if (requestTimeIsUp(error))
+        return false;
     if (policy_ && currentStatementAccess() != StatementAccess::Full)
         return execute(sql, {}, nullptr, nullptr, nullptr, error);
-    return driver_->executeLater(sql, error);
+    return failedWithRequest(driver_->executeLater(sql, error), error);
 }
 
 void Connection::executeIgnoringFailure(const QString &sql, const std::vector<Value> &params)
 {
     std::lock_guard lock(guard_);
-    if (!driver_)
+    if (!driver_ || platform::requestTimeIsUp())
         return;
     if (policy_ && currentStatementAccess() != StatementAccess::Full) {
         Error ignored;
@@ -147,12 +180,36 @@ bool Connection::setStatementTimeout(int milliseconds, Error *error)
     return !driver_ || driver_->setStatementTimeout(statementTimeoutMs_, error);
 }
 
+bool Connection::setValueLimit(int64_t bytes, Error *error)
+{
+    std::lock_guard lock(guard_);
+    valueLimit_ = std::max<int64_t>(bytes, 0);
+    return !driver_ || driver_->setValueLimit(valueLimit_, error);
+}
+
+void Connection::interrupt()
+{
+    std::lock_guard lock(interruptGuard_);
+    if (driver_)
+        driver_->interrupt();
+}
+
+bool Connection::resetSession(Error *error)
+{
+    std::lock_guard lock(guard_);
+    return !driver_ || driver_->resetSession(error);
+}
+
 bool Connection::beginTrans(int *level, Error *error)
 {
     guard_.lock(); // kept until the matching commit or rollback
     if (!driver_) {
         guard_.unlock();
         return closedError(error);
+    }
+    if (requestTimeIsUp(error)) {
+        guard_.unlock();
+        return false;
     }
     // SQLite takes the write lock at once: a transaction that read first could
     // not take it later while another connection writes.
@@ -179,6 +236,9 @@ bool Connection::endTrans(bool commit, Error *error)
         guard_.unlock();
         return closedError(error);
     }
+    // A request whose time is up commits nothing; a rollback always runs.
+    if (commit && requestTimeIsUp(error))
+        return false;
     QString sql;
     if (depth_ == 1)
         sql = commit ? QStringLiteral("commit") : QStringLiteral("rollback");

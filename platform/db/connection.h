@@ -72,6 +72,16 @@ public:
     // Every statement ends with an error once it has run this long; 0: never.
     // Kept across re-opening.
     bool setStatementTimeout(int milliseconds, Error *error);
+    // The longest text or blob one value may grow to (SQLite); 0: the engine's
+    // own. Kept across re-opening.
+    bool setValueLimit(int64_t bytes, Error *error);
+
+    // From any thread: stops the statement running now (see Driver::interrupt).
+    // A thread whose request time is up (platform::RequestDeadlineScope) has
+    // every statement refused anyway, and its failures say why.
+    void interrupt();
+    // Between two requests of different users: see Driver::resetSession.
+    bool resetSession(Error *error);
 
     QString quoteIdentifier(const QString &name) const;
     QString placeholder(int n) const;
@@ -79,12 +89,16 @@ public:
 private:
     bool closedError(Error *error) const;
     bool endTrans(bool commit, Error *error);
+    void setDriver(std::unique_ptr<Driver> driver);
 
     mutable std::recursive_mutex guard_;
+    // Guards the driver's replacement against interrupt(), which never takes guard_.
+    std::mutex interruptGuard_;
     std::unique_ptr<Driver> driver_;
     Engine engine_ = Engine::None;
     std::shared_ptr<const AccessPolicy> policy_;
     int statementTimeoutMs_ = 0;
+    int64_t valueLimit_ = 0;
     int depth_ = 0;
     std::thread::id owner_;
 };

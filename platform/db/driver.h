@@ -106,6 +106,18 @@ public:
     // Every statement ends with an error once it has run this long; 0: never.
     virtual bool setStatementTimeout(int milliseconds, Error *error) = 0;
 
+    // The longest text or blob one value may grow to; 0: the engine's own limit.
+    virtual bool setValueLimit(int64_t, Error *) { return true; }
+
+    // Stops the statement running now; called from another thread while the
+    // connection's user waits for it, and a no-op when nothing runs.
+    virtual void interrupt() {}
+
+    // Gives the session back the state it was opened with, outside any
+    // transaction: what a statement left behind (settings, locks held for
+    // the session) goes. The driver's own settings stay.
+    virtual bool resetSession(Error *) { return true; }
+
     virtual QString quoteIdentifier(const QString &name) const = 0;
     // The placeholder for the n-th bound value, counted from 1.
     virtual QString placeholder(int n) const = 0;
@@ -113,6 +125,10 @@ public:
 
 std::unique_ptr<Driver> makeSqliteDriver();
 std::unique_ptr<Driver> makePostgresDriver();
+
+// What SQLite may allocate in this process, every connection together (a
+// statement past it fails "out of memory"); 0: no limit. The limit before.
+int64_t setSqliteHeapLimit(int64_t bytes);
 
 // Creates an empty SQLite database file (the embedded default's new database).
 bool createSqliteDatabase(const QString &path, Error *error);

@@ -174,7 +174,9 @@ private:
 };
 
 // Functions that change the session's role or settings, or run SQL text of
-// their own, where the role check would not see it.
+// their own, where the role check would not see it; and the large-object
+// functions: large objects belong to no table, so no grant keeps a session
+// from making them, and they outlive it.
 bool isForbiddenFunction(const QString &name)
 {
     static const QStringList names{
@@ -182,6 +184,13 @@ bool isForbiddenFunction(const QString &name)
         QStringLiteral("query_to_xmlschema"), QStringLiteral("query_to_xml_and_xmlschema"),
         QStringLiteral("cursor_to_xml"),  QStringLiteral("cursor_to_xmlschema"),
         QStringLiteral("ts_stat"),        QStringLiteral("ts_rewrite"),
+        QStringLiteral("lo_create"),      QStringLiteral("lo_creat"),
+        QStringLiteral("lo_import"),      QStringLiteral("lo_export"),
+        QStringLiteral("lo_from_bytea"),  QStringLiteral("lo_put"),
+        QStringLiteral("lo_get"),         QStringLiteral("lo_open"),
+        QStringLiteral("lo_truncate"),    QStringLiteral("lo_truncate64"),
+        QStringLiteral("lo_unlink"),      QStringLiteral("lowrite"),
+        QStringLiteral("loread"),
     };
     return names.contains(name) || name.startsWith(QLatin1String("dblink"));
 }

@@ -1,6 +1,8 @@
+#include "core/login_state.h"
 #include "core/ole_file.h"
 #include "data/ado_recordset.h"
 #include "data/trigger_sql.h"
+#include "data/upload_claims.h"
 #include "write_fixture.h"
 
 #include <QDir>
@@ -19,11 +21,13 @@ protected:
             return;
         ASSERT_TRUE(QDir(folder->path()).mkpath("Temporary"));
     }
+    // A file in "Temporary" as the login's own upload.
     void upload(const QString &stored, const QByteArray &bytes)
     {
         QFile f(folder->file("Temporary/" + stored));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+        RegisterUpload(stored, CurrentLogin().Token);
     }
     // The file's bytes, or "(none)".
     QByteArray file(const QString &relative)

@@ -19,15 +19,10 @@
 namespace {
 
 using platform::db::Engine;
+using vesk::test::ClerkDigest;
+using vesk::test::kClerk;
 using vesk::test::ServerTest;
 using vesk::test::WriteWholeFile;
-
-const QString kClerk = QStringLiteral("clerk");
-
-QString clerkDigest()
-{
-    return Md5HexOfString(QStringLiteral("secret"));
-}
 
 // A "Contents" document of ITEM elements keyed by KEY.
 QString rowDocument(const QList<QPair<QString, QString>> &items)
@@ -63,7 +58,7 @@ protected:
                  "values('日结',0,1,'2020-01-01 00:00:00')\r\ngo\r\n"
                  "insert into Auto(TransactionName,TransactionType,RunCircle,StartTime) "
                  "values('月结',0,1,'2020-01-01 00:00:00')")
-                 .arg(clerkDigest()));
+                 .arg(ClerkDigest()));
         // Nodes of group 01: 7 may do everything, 8 is read-only, 9 may not
         // delete, 10 may not add; 11 is not the group's.
         QString nodes;
@@ -90,7 +85,7 @@ protected:
         startServer();
     }
 
-    void logInAsClerk() { logInAs(kClerk, clerkDigest()); }
+    void logInAsClerk() { logInAs(kClerk, ClerkDigest()); }
 
     CSendData write(qint32 command, int node, const QString &table, const QList<QPair<QString, QString>> &items,
                     const QString &keyValue = QString())
@@ -143,7 +138,7 @@ TEST_P(AccessRightsTest, DigestsRightsAndDesignsAreOutOfReach)
     const QString groupRow = scalar(QStringLiteral("select AutoID from UserOption where GroupLevel='01'"));
     auto query = [&](qint32 command, const QString &sql) { return request(command, sql); };
     CSendData newAdmin = write(RequestCommand::InsertRow, 7, QStringLiteral("UserList"),
-                               {{"UserName", "mallory"}, {"GroupLevel", "00"}, {"TheOption", clerkDigest()}});
+                               {{"UserName", "mallory"}, {"GroupLevel", "00"}, {"TheOption", ClerkDigest()}});
     newAdmin.KeyField = QStringLiteral("AutoID");
     CSendData promote = write(RequestCommand::UpdateRow, 7, QStringLiteral("UserList"), {{"GroupLevel", "00"}}, clerkRow);
     promote.KeyField = QStringLiteral("AutoID");
@@ -379,7 +374,7 @@ TEST_P(AccessRightsTest, AUserChangesOnlyTheirOwnPasswordKnowingTheOldOne)
     change.KeyValue = DefaultPasswordDigest();
     change.Text6 = fresh;
     expectRefused(submit(change), "with another user's password", QStringLiteral("源密码不正确!"));
-    change.KeyValue = clerkDigest();
+    change.KeyValue = ClerkDigest();
     change.Text6 = QStringLiteral("not a digest");
     expectRefused(submit(change), "to something that is no digest");
     change.Text6 = fresh;
@@ -388,12 +383,12 @@ TEST_P(AccessRightsTest, AUserChangesOnlyTheirOwnPasswordKnowingTheOldOne)
     EXPECT_EQ(scalar("select TheOption from UserList where UserName='管理员'"), DefaultPasswordDigest());
     // A query cannot do it.
     expectRefused(submit(request(RequestCommand::Query,
-                                 QStringLiteral("update UserList set TheOption='%1' where UserName='clerk'").arg(clerkDigest()))),
+                                 QStringLiteral("update UserList set TheOption='%1' where UserName='clerk'").arg(ClerkDigest()))),
                   "a password changed by a query", QStringLiteral("权限"));
 
     CSendData login = request(RequestCommand::Login);
     login.FileName = kClerk;
-    login.KeyValue = clerkDigest();
+    login.KeyValue = ClerkDigest();
     const auto old = submit(login);
     ASSERT_TRUE(old);
     EXPECT_EQ(old->Status, 0);

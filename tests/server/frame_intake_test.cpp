@@ -43,6 +43,20 @@ State feedAll(FrameIntake &intake, const QByteArray &bytes, qsizetype piece, qsi
     return intake.state();
 }
 
+// Bytes that do not compress, so that a compressed frame is longer than its head.
+QByteArray RandomLikeTail()
+{
+    QByteArray bytes(8000, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return bytes;
+}
+
 ServerLimits smallLimits()
 {
     ServerLimits limits;
@@ -99,6 +113,22 @@ TEST(FrameIntakeTest, NothingBeyondTheFirstBytesIsHeldUntilTheSenderIsAccepted)
     qsizetype rest = 0;
     EXPECT_EQ(feedAll(intake, frame.mid(used), 4096, &rest), State::Complete);
     EXPECT_EQ(intake.takeBody(), large);
+
+    // Arriving slowly, the head is looked at as soon as its bytes are there,
+    // plain or compressed, and the rest continues from there once accepted.
+    for (const qint32 compressed : {0, 1}) {
+        const QByteArray body = compressed ? packed(archivedRequest(99, 3, 200000) + RandomLikeTail()) : large;
+        const QByteArray slow = EncodeFrameHeader({qint32(body.size()), compressed}) + body;
+        FrameIntake trickled(limits);
+        qsizetype taken = 0;
+        ASSERT_EQ(feedAll(trickled, slow, 16, &taken), State::NeedsToken) << compressed;
+        ASSERT_TRUE(trickled.head()) << compressed;
+        EXPECT_EQ(trickled.head()->Token, 99);
+        EXPECT_LE(taken, kFrameHeaderSize + (compressed ? 256 + 16 : 32)) << compressed;
+        trickled.accept();
+        EXPECT_EQ(feedAll(trickled, slow.mid(taken), 4096), State::Complete) << compressed;
+        EXPECT_EQ(trickled.takeBody(), body) << compressed;
+    }
 }
 
 TEST(FrameIntakeTest, ARecordAnnouncedPastTheLimitIsRefusedBeforeDecoding)

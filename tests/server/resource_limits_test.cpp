@@ -23,14 +23,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using platform::db::Engine;
 using vesk::test::archived;
+using vesk::test::ElapsedMs;
 using vesk::test::frame;
 using vesk::test::RawClient;
 using vesk::test::ServerTest;
-
-long long elapsedMs(Clock::time_point since)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
-}
 
 // Resident memory of this process (the server runs in it), in MiB.
 long residentMiB()
@@ -79,7 +75,7 @@ protected:
         const auto reply = submit(request(RequestCommand::Query, QStringLiteral("select No from orders")));
         ASSERT_TRUE(reply) << during;
         EXPECT_EQ(reply->Status, 1) << during << ": " << qPrintable(reply->Message);
-        EXPECT_LT(elapsedMs(start), 1000) << during;
+        EXPECT_LT(ElapsedMs(start), 1000) << during;
     }
 
     // A request of about `bytes` archived bytes (padded), from a session.
@@ -109,7 +105,7 @@ TEST_P(ResourceLimitsTest, ASlowStatementHoldsOnlyItsOwnConnectionAndEndsAtTheTi
     std::thread sender([&] {
         const auto start = Clock::now();
         slow = submit(request(RequestCommand::Query, slowStatement()));
-        slowMs = elapsedMs(start);
+        slowMs = ElapsedMs(start);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (int i = 0; i < 5; ++i)
@@ -233,17 +229,17 @@ TEST_P(ResourceLimitsTest, IdleAndTricklingClientsLoseTheirPlaceWithinTheFirstFr
         });
     }
     const auto start = Clock::now();
-    while (server->refusedConnections() < 4 && elapsedMs(start) < 2000)
+    while (server->refusedConnections() < 4 && ElapsedMs(start) < 2000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(server->refusedConnections(), 4); // past the limit of one address
     for (int i = 0; i < 5; ++i) {
         expectNormalClientServed("idle and trickling clients");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    while (server->activeConnections() > 4 && elapsedMs(start) < 4000)
+    while (server->activeConnections() > 4 && ElapsedMs(start) < 4000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_LE(server->activeConnections(), 4);
-    EXPECT_LT(elapsedMs(start), 3000);
+    EXPECT_LT(ElapsedMs(start), 3000);
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     trickling.store(false);
     for (std::thread &t : tricklers)
@@ -270,12 +266,12 @@ TEST_P(ResourceLimitsTest, AnUploadThatStopsMovingIsCutOff)
     client.send(length);
     const auto start = Clock::now();
     bool open = true;
-    while (open && elapsedMs(start) < 8000) {
+    while (open && ElapsedMs(start) < 8000) {
         open = client.send(QByteArray(10, 'x'));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     EXPECT_FALSE(open);
-    EXPECT_LT(elapsedMs(start), 5000);
+    EXPECT_LT(ElapsedMs(start), 5000);
     expectNormalClientServed("a stalled upload");
     const auto end = Clock::now() + std::chrono::seconds(2);
     while (!QDir(folder.file(QStringLiteral("Temporary"))).isEmpty() && Clock::now() < end)
@@ -306,10 +302,10 @@ TEST_P(ResourceLimitsTest, AUsersLoginsEndOnlyThatUsersOldest)
 
 TEST_P(ResourceLimitsTest, BadTokensAndFailedLoginsAreSlowed)
 {
-    limits.FreeFailures = 3;
+    limits.FreeFailures = 3; // unknown tokens: sixteen times as many per address
     startServer();
     CSendData guess = request(RequestCommand::KeepAlive);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 48; ++i) {
         guess.Token = 1000 + i;
         RawClient client(server->port(), "127.0.6.1");
         client.send(frame(archived(guess), 0));
@@ -365,7 +361,7 @@ TEST_P(ResourceLimitsTest, AScriptCannotTakeTheServersMemoryOrTime)
     EXPECT_TRUE(reply->Text2.contains(QStringLiteral("<Qty>10</Qty>"))) << qPrintable(reply->Text2);
     EXPECT_TRUE(reply->Text2.contains(QStringLiteral("<No></No>")) || reply->Text2.contains(QStringLiteral("<No/>")))
         << qPrintable(reply->Text2);
-    EXPECT_LT(elapsedMs(start), 6000);
+    EXPECT_LT(ElapsedMs(start), 6000);
     EXPECT_LT(residentMiB() - before, 100);
     expectNormalClientServed("a script that asks for gigabytes");
 }

@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include "core/lzari_coder.h"
+#include "core/md5_digest.h"
 #include "core/object_encoding.h"
 #include "core/protocol_frame.h"
 #include "core/protocol_socket.h"
@@ -320,6 +321,16 @@ bool WriteWholeFile(const QString &path, const QByteArray &bytes)
 QString EngineName(const ::testing::TestParamInfo<platform::db::Engine> &info)
 {
     return info.param == platform::db::Engine::Postgres ? QStringLiteral("Postgres") : QStringLiteral("Sqlite");
+}
+
+long long ElapsedMs(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+QString ClerkDigest()
+{
+    return Md5HexOfString(QStringLiteral("secret"));
 }
 
 } // namespace vesk::test

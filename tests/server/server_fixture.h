@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 
@@ -116,6 +117,13 @@ QByteArray ReadWholeFile(const QString &path);
 bool WriteWholeFile(const QString &path, const QByteArray &bytes);
 
 QString EngineName(const ::testing::TestParamInfo<platform::db::Engine> &info);
+
+// Milliseconds since a point of the steady clock.
+long long ElapsedMs(std::chrono::steady_clock::time_point since);
+// The user without the design right that tests add, and the stored digest of
+// its password "secret".
+inline const QString kClerk = QStringLiteral("clerk");
+QString ClerkDigest();
 
 } // namespace vesk::test
 

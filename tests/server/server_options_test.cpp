@@ -9,7 +9,8 @@ TEST(ServerOptionsTest, ReadsEverySettingAndRefusesBadOnes)
     const ServerOptions good = ParseServerOptions(
         {"--home", "/srv/vesk", "--connection", "Provider=PostgreSQL;Data Source=db", "--listen", "127.0.0.1", "--port",
          "7000", "--max-connections", "16", "--timeout", "500", "--request-deadline", "900", "--max-frame", "1024",
-         "--max-request", "2048", "--max-upload", "4096", "--session-minutes", "5", "--plain-replies"});
+         "--max-request", "2048", "--max-upload", "4096", "--session-minutes", "5", "--plain-replies",
+         "--request-timeout", "9000", "--requests-per-user", "3", "--max-value", "65536", "--sqlite-memory", "33554432"});
     ASSERT_TRUE(good.Error.isEmpty()) << qPrintable(good.Error);
     const ApplicationServer::Settings &s = good.Settings;
     EXPECT_EQ(good.Home, QStringLiteral("/srv/vesk"));
@@ -24,11 +25,16 @@ TEST(ServerOptionsTest, ReadsEverySettingAndRefusesBadOnes)
     EXPECT_EQ(s.Limits.MaxUploadBytes, 4096);
     EXPECT_EQ(s.SessionIdleLimit, std::chrono::minutes(5));
     EXPECT_FALSE(s.CompressReplies);
+    EXPECT_EQ(s.RequestTimeoutMs, 9000);
+    EXPECT_EQ(s.RequestsPerUser, 3);
+    EXPECT_EQ(s.SqliteValueBytes, 65536);
+    EXPECT_EQ(s.SqliteMemoryBytes, 33554432);
     EXPECT_TRUE(ParseServerOptions({}).Settings.CompressReplies);
 
     for (const QStringList &bad : {QStringList{"--port", "70000"}, QStringList{"--port", "x"},
                                    QStringList{"--max-connections", "0"}, QStringList{"--timeout"},
-                                   QStringList{"--frobnicate", "1"}, QStringList{"--max-frame", "-1"}})
+                                   QStringList{"--frobnicate", "1"}, QStringList{"--max-frame", "-1"},
+                                   QStringList{"--requests-per-user", "0"}, QStringList{"--sqlite-memory", "1000"}})
         EXPECT_FALSE(ParseServerOptions(bad).Error.isEmpty()) << qPrintable(bad.join(u' '));
     EXPECT_TRUE(ParseServerOptions({"--help"}).Help);
 }

@@ -83,4 +83,25 @@ TEST(SessionTableTest, AUsersNewLoginEndsThatUsersOldestOnly)
     EXPECT_EQ(sessions.size(), 3u);
 }
 
+TEST(SessionTableTest, TokensItEndedAreKnownAsEnded)
+{
+    SessionTable sessions(10min, 100, 1);
+    auto now = SessionTable::Clock::now();
+    sessions.setClock([&] { return now; });
+    const qint32 loggedOut = sessions.Open(LoginState{0, QStringLiteral("a"), {}, {}, {}});
+    const qint32 idle = sessions.Open(LoginState{0, QStringLiteral("b"), {}, {}, {}});
+    const qint32 replaced = sessions.Open(LoginState{0, QStringLiteral("c"), {}, {}, {}}, QStringLiteral("row:3"));
+    // Another name of the same user row ends that row's older login.
+    const qint32 current = sessions.Open(LoginState{0, QStringLiteral("C"), {}, {}, {}}, QStringLiteral("row:3"));
+    EXPECT_TRUE(sessions.Close(loggedOut));
+    now += 6min;
+    ASSERT_TRUE(sessions.Find(current));
+    now += 6min;
+    EXPECT_FALSE(sessions.Find(idle));
+    for (const qint32 token : {loggedOut, idle, replaced})
+        EXPECT_TRUE(sessions.Ended(token)) << token;
+    EXPECT_FALSE(sessions.Ended(current));
+    EXPECT_FALSE(sessions.Ended(12345));
+}
+
 } // namespace

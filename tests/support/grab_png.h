@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QSaveFile>
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +15,11 @@ inline QString grabToPng(QWidget *widget, const QString &name)
     const QString folder = QDir::temp().filePath(QStringLiteral("vesk-dialogs"));
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    widget->grab().save(path);
+    // Tests of both engines and of other checkouts may grab the same name at once: the
+    // picture is replaced whole, so a reader never meets one half written.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && widget->grab().save(&file, "PNG"))
+        file.commit();
     return path;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/column_traits.h"
 #include "platform/db/ole_date.h"
 #include "platform/db/postgres/postgres_rows.h"
+#include "platform/db/postgres/postgres_session.h"
 #include "platform/db/postgres/postgres_statement.h"
 #include "platform/db/postgres/postgres_types.h"
 #include "platform/db/schema_generation.h"
@@ -12,7 +13,6 @@
 #include "platform/db/table_facts.h"
 
 #include <QHash>
-#include <QTimeZone>
 
 #include <libpq-fe.h>
 
@@ -123,18 +123,15 @@ public:
             return fail(error, code, kSource, message);
         }
         conn_ = conn;
-        // Values of timestamps with zone are shown in the local zone, as the
-        // wrappers read dates as the wall-clock time.
-        const QByteArray zone = QTimeZone::systemTimeZoneId();
-        if (!zone.isEmpty()) {
-            const QByteArray set = "set TimeZone = '" + QByteArray(zone).replace('\'', "''") + "'";
-            PQclear(PQexec(conn_, set.constData()));
-        }
+        canceller_.attach(conn_);
+        if (const QByteArray zone = postgres::timeZoneStatement(); !zone.isEmpty())
+            PQclear(PQexec(conn_, zone.constData()));
         return true;
     }
 
     void close() override
     {
+        canceller_.detach();
         if (conn_) {
             PQfinish(conn_);
             conn_ = nullptr;
@@ -384,6 +381,25 @@ public:
             return false;
         timeoutMs_ = milliseconds;
         return command(QByteArray("set statement_timeout = ") + QByteArray::number(milliseconds), error);
+    }
+
+    void interrupt() override { canceller_.cancel(); }
+
+    bool resetSession(Error *error) override
+    {
+        if (!conn_)
+            return true;
+        held_.clear();
+        ignored_.reset();
+        failed_.reset();
+        beginPending_ = false;
+        afterRead_.result.reset();
+        Error ignored;
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            command("rollback", &ignored);
+        role_ = Role::None;
+        roleTaken_ = false;
+        return command(postgres::sessionResetStatement(timeoutMs_).constData(), error);
     }
 
 private:
@@ -979,6 +995,7 @@ private:
     Role role_ = Role::None;
     bool roleTaken_ = false; // the current transaction took the role at some time
     int timeoutMs_ = 0;
+    postgres::Canceller canceller_;
     // Statements whose failure ends the transaction, sent with the next one.
     std::vector<QByteArray> held_;
     // Why the transaction failed at a statement without a savepoint: every

@@ -7,13 +7,16 @@
 #include "platform/db/sqlite/sqlite_statement_cache.h"
 #include "platform/db/sqlite/sqlite_types.h"
 #include "platform/db/table_facts.h"
+#include "platform/request_deadline.h"
 
 #include <QStringList>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -30,6 +33,21 @@ constexpr int kBusyTimeoutMs = 10000;
 
 // Virtual machine steps between two looks at the statement time-out.
 constexpr int kProgressSteps = 1000;
+
+// Tables that show what lies below the schema (pages, other statements of
+// the connection); a restricted statement reads none of them.
+bool isEngineInternals(const QString &table)
+{
+    return table == QLatin1String("sqlite_stmt") || table == QLatin1String("dbstat")
+           || table == QLatin1String("sqlite_dbpage");
+}
+
+// The engine's own bookkeeping of numbering and statistics: a write there
+// would break the next row numbers of every table, system tables included.
+bool isEngineBookkeeping(const QString &table)
+{
+    return table == QLatin1String("sqlite_sequence") || table.startsWith(QLatin1String("sqlite_stat"));
+}
 
 bool isSchemaPragma(const QString &name)
 {
@@ -98,6 +116,7 @@ public:
         statements_.clear();
         afterRead_ = AfterRead();
         if (db_) {
+            std::lock_guard lock(interruptMutex_);
             sqlite3_close_v2(db_);
             db_ = nullptr;
         }
@@ -136,6 +155,8 @@ public:
         bool first = true;
         denial_.clear();
         deadline_ = timeoutMs_ > 0 ? Clock::now() + std::chrono::milliseconds(timeoutMs_) : Clock::time_point::max();
+        // The request's own time ends the statement too.
+        deadline_ = std::min(deadline_, platform::requestDeadline());
         while (tail < end) {
             sqlite3_stmt *st = tail == start ? statements_.find(text, restricted_) : nullptr;
             bool kept = st != nullptr;
@@ -291,6 +312,23 @@ public:
         return true;
     }
 
+    bool setValueLimit(int64_t bytes, Error *) override
+    {
+        if (db_) {
+            // The engine's own limit is the highest it takes.
+            const int engineMost = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1);
+            sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, bytes > 0 && bytes < engineMost ? int(bytes) : engineMost);
+        }
+        return true;
+    }
+
+    void interrupt() override
+    {
+        std::lock_guard lock(interruptMutex_);
+        if (db_)
+            sqlite3_interrupt(db_);
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -308,7 +346,7 @@ private:
         const auto now = std::chrono::steady_clock::now();
         if (attempt == 0)
             d->busySince_ = now;
-        if (now - d->busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs))
+        if (now - d->busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs) || now >= d->deadline_)
             return 0;
         std::this_thread::sleep_for(std::chrono::microseconds(attempt < 10 ? 100 : attempt < 100 ? 500 : 2000));
         return 1;
@@ -332,19 +370,25 @@ private:
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
         case SQLITE_DELETE:
-            if (d->policy_->readOnlyTables.contains(first))
+            if (d->policy_->readOnlyTables.contains(first) || isEngineBookkeeping(first))
                 return d->deny(QStringLiteral("不能修改系统表%1").arg(QString::fromUtf8(a)));
             return SQLITE_OK;
         case SQLITE_READ:
             if (d->policy_->hiddenColumns.contains(first + u'.' + second))
                 return d->deny(QStringLiteral("不能读取%1.%2").arg(QString::fromUtf8(a), QString::fromUtf8(b)));
+            if (isEngineInternals(first))
+                return d->deny(QStringLiteral("不能读取%1").arg(QString::fromUtf8(a)));
             return SQLITE_OK;
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
         case SQLITE_FUNCTION:
+            // fts3_tokenizer hands out, and with two arguments takes, a pointer
+            // into the engine's memory.
             if (second == QLatin1String("load_extension"))
                 return d->deny(QStringLiteral("不能加载扩展"));
+            if (second == QLatin1String("fts3_tokenizer"))
+                return d->deny(QStringLiteral("不能调用fts3_tokenizer"));
             return SQLITE_OK;
         case SQLITE_ATTACH:
         case SQLITE_DETACH:
@@ -434,7 +478,7 @@ private:
     static int progress(void *self)
     {
         auto *d = static_cast<SqliteDriver *>(self);
-        return d->timeoutMs_ > 0 && Clock::now() > d->deadline_ ? 1 : 0;
+        return d->deadline_ != Clock::time_point::max() && Clock::now() > d->deadline_ ? 1 : 0;
     }
 
     // A kept statement is reset (its read or write lock released) and unbound
@@ -511,7 +555,9 @@ private:
 
     bool engineError(int rc, Error *error)
     {
-        if ((rc & 0xff) == SQLITE_AUTH && !denial_.isEmpty())
+        // A denied function fails its statement as an error, not as SQLITE_AUTH.
+        if (!denial_.isEmpty()
+            && ((rc & 0xff) == SQLITE_AUTH || qstrncmp(sqlite3_errmsg(db_), "not authorized", 14) == 0))
             return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:") + denial_);
         if ((rc & 0xff) == SQLITE_INTERRUPT && timeoutMs_ > 0 && Clock::now() > deadline_)
             return fail(error, hr::kTimeout, kSource,
@@ -622,6 +668,8 @@ private:
     QString denial_;
     int timeoutMs_ = 0;
     Clock::time_point deadline_ = Clock::time_point::max();
+    // Keeps the handle open while another thread interrupts it.
+    std::mutex interruptMutex_;
 };
 
 } // namespace
@@ -629,6 +677,11 @@ private:
 std::unique_ptr<Driver> makeSqliteDriver()
 {
     return std::make_unique<SqliteDriver>();
+}
+
+int64_t setSqliteHeapLimit(int64_t bytes)
+{
+    return sqlite3_hard_heap_limit64(std::max<int64_t>(bytes, 0));
 }
 
 bool createSqliteDatabase(const QString &path, Error *error)

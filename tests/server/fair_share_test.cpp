@@ -1,0 +1,285 @@
+// One user, one address or a crowd without a login cannot take the server
+// from the others: a request ends at its time limit however many statements
+// and scripts it runs; one login's requests wait their turn beyond a few at
+// once; a frame without a good token is answered and closed after its first
+// bytes; connections that have shown nothing cannot hold every slot; tokens
+// the server ended are told so and old or guessed tokens never keep an
+// office out; password guesses are bounded per user from everywhere.
+// Clients other than the normal one come from other loopback addresses.
+#include "core/md5_digest.h"
+#include "core/request_command.h"
+#include "core/send_data.h"
+#include "data/system_schema.h"
+#include "server_fixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::db::Engine;
+using vesk::test::archived;
+using vesk::test::ClerkDigest;
+using vesk::test::ElapsedMs;
+using vesk::test::frame;
+using vesk::test::RawClient;
+using vesk::test::ServerTest;
+
+class FairShareTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QString rows = QStringLiteral("create table orders(ID int, No varchar(20), Qty int)");
+        for (int i = 1; i <= 10; ++i)
+            rows += QStringLiteral("\r\ngo\r\ninsert into orders values(%1,'A-%1',%1)").arg(i);
+        exec(rows);
+        exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('职员组','01','0',0)"
+                            "\r\ngo\r\ninsert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','%1')")
+                 .arg(ClerkDigest()));
+        limits.WaitTimeoutMs = 3000;
+        limits.FirstFrameMs = 5000;
+        limits.RequestDeadlineMs = 20000;
+        limits.MinTransferRate = 2000;
+        limits.MaxFrameLength = 8 << 20;
+        limits.MaxRequestBytes = 16 << 20;
+        settings.Workers = 3;
+        settings.StatementTimeoutMs = 1500;
+    }
+
+    // A statement that runs into the statement time-out.
+    QString slowStatement() const
+    {
+        return GetParam() == Engine::Postgres
+                   ? QStringLiteral("select pg_sleep(5)")
+                   : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n) select count(*) from n");
+    }
+
+    // The request as a raw client from `from` sends it, and the reply.
+    std::unique_ptr<CGetData> send(CSendData request, qint32 token, const char *from, int withinMs = 10000)
+    {
+        request.Token = token;
+        RawClient client(serverPort, from);
+        if (!client.send(frame(archived(request), 0)))
+            return nullptr;
+        return client.reply(withinMs);
+    }
+
+    // Logs in from an address; the token, 0 when refused.
+    qint32 logInFrom(const char *from, const QString &user, const QString &digest, QString *message = nullptr)
+    {
+        CSendData login = request(RequestCommand::Login);
+        login.FileName = user;
+        login.KeyValue = digest;
+        const auto reply = send(login, 0, from);
+        if (message)
+            *message = reply ? reply->Message : QStringLiteral("(no reply)");
+        return reply && reply->Status == 1 ? reply->Number1 : 0;
+    }
+};
+VESK_SERVER_TEST_SUITE(FairShareTest);
+
+TEST_P(FairShareTest, ARequestEndsAtItsTimeLimitWhateverItRuns)
+{
+    settings.RequestTimeoutMs = 2000;
+    settings.ScriptTimeMs = 500;
+    startServer();
+    logInAs(QStringLiteral("clerk"), ClerkDigest());
+    const QString expected = QStringLiteral("请求执行超过2000毫秒");
+
+    // Four statements that each run to the statement limit.
+    CSendData batch = request(RequestCommand::QueryBatch);
+    for (const char *name : {"a", "b", "c", "d"})
+        batch.SqlText += QStringLiteral("<ITEM NAME=\"%1\">%2</ITEM>").arg(QLatin1String(name), slowStatement());
+    batch.SqlText = QStringLiteral("<Contents>") + batch.SqlText + QStringLiteral("</Contents>");
+    // A formula that runs to the script limit, once per row.
+    CSendData word = request(RequestCommand::WordOutputData);
+    word.TableName = QStringLiteral("<W><FIELDSET><No>while (true) {}</No></FIELDSET>"
+                                    "<GRID FIELD=\"ID;No\" CTRL=\"select * from orders\"/></W>");
+    for (const CSendData &slow : {batch, word}) {
+        const auto start = Clock::now();
+        const auto reply = submit(slow);
+        const long long took = ElapsedMs(start);
+        ASSERT_TRUE(reply) << slow.Command;
+        EXPECT_EQ(reply->Status, 0) << slow.Command;
+        EXPECT_TRUE(reply->Message.contains(expected)) << slow.Command << ": " << qPrintable(reply->Message);
+        EXPECT_LT(took, 3500) << slow.Command;
+    }
+    // The connection serves the next request as ever.
+    const auto after = submit(request(RequestCommand::Query, QStringLiteral("select No from orders")));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Status, 1) << qPrintable(after->Message);
+}
+
+TEST_P(FairShareTest, OneLoginsRequestsWaitTheirTurnAndOthersGoPast)
+{
+    settings.RequestsPerUser = 2;
+    startServer();
+    logIn();
+    const qint32 administrator = CurrentLogin().Token;
+    const qint32 clerk = logInFrom("127.0.0.1", QStringLiteral("clerk"), ClerkDigest());
+    ASSERT_NE(clerk, 0);
+
+    // Six slow requests of one login at once, on three workers.
+    std::vector<std::thread> flood;
+    std::atomic<int> answered{0};
+    std::atomic<long long> last{0};
+    const auto start = Clock::now();
+    for (int i = 0; i < 6; ++i) {
+        flood.emplace_back([&] {
+            const auto reply = send(request(RequestCommand::Query, slowStatement()), clerk, "127.0.20.1", 20000);
+            if (reply)
+                answered.fetch_add(1);
+            last.store(std::max(last.load(), ElapsedMs(start)));
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Another user is answered at once, more than once.
+    for (int i = 0; i < 3; ++i) {
+        const auto begin = Clock::now();
+        const auto reply = send(request(RequestCommand::Query, QStringLiteral("select No from orders")), administrator,
+                                "127.0.0.1");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_LT(ElapsedMs(begin), 1000) << "another user's query " << i;
+    }
+    for (std::thread &t : flood)
+        t.join();
+    // None lost; two at a time, so three rounds of the statement limit.
+    EXPECT_EQ(answered.load(), 6);
+    EXPECT_GE(last.load(), 3 * 1500 - 300);
+}
+
+TEST_P(FairShareTest, ALargeFrameWithoutAGoodTokenIsAnsweredAndClosedAfterItsFirstBytes)
+{
+    startServer();
+    CSendData large = request(RequestCommand::Query, QStringLiteral("select 1"));
+    large.Token = 424242;
+    large.Padding = QString(1 << 20, u's');
+    const QByteArray whole = frame(archived(large), 0);
+    RawClient stranger(server->port(), "127.0.21.1");
+    ASSERT_TRUE(stranger.send(whole.left(200)));
+    const auto start = Clock::now();
+    const auto reply = stranger.reply(1500);
+    ASSERT_TRUE(reply) << "no reply while the body still comes";
+    EXPECT_EQ(reply->Status, 2);
+    EXPECT_LT(ElapsedMs(start), 1500);
+    // Closed: the rest of the body finds no reader.
+    bool open = true;
+    for (int i = 0; i < 50 && open; ++i) {
+        open = stranger.send(whole.mid(200 + i * 4096, 4096));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(open);
+}
+
+TEST_P(FairShareTest, ConnectionsThatShowNothingCannotHoldEverySlot)
+{
+    limits.MaxConnections = 16;
+    limits.MaxConnectionsPerAddress = 8;
+    startServer();
+    // Sixteen connections that send the start of a frame and then nothing.
+    const QByteArray start = frame(archived(request(RequestCommand::UserList)), 0).left(6);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (const char *from : {"127.0.22.1", "127.0.22.2"}) {
+        for (int i = 0; i < 8; ++i) {
+            idle.push_back(std::make_unique<RawClient>(server->port(), from));
+            idle.back()->send(start);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 3; ++i) {
+        const auto begin = Clock::now();
+        logIn();
+        const auto reply = submit(request(RequestCommand::Query, QStringLiteral("select No from orders")));
+        ASSERT_TRUE(reply) << i;
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_LT(ElapsedMs(begin), 1000) << i;
+    }
+    EXPECT_LE(server->activeConnections(), 16);
+}
+
+TEST_P(FairShareTest, EndedTokensAreToldSoAndNoTokenKeepsAnAddressFromLoggingIn)
+{
+    limits.FreeFailures = 1; // sixteen unknown tokens from one address before it is shut out
+    limits.SessionsPerUser = 1;
+    startServer();
+    const char *office = "127.0.23.1";
+    CSendData keepAlive = request(RequestCommand::KeepAlive);
+    // Logged out, and ended by a newer login of the same user: told so, as
+    // often as sent, and counted as no guess.
+    const qint32 loggedOut = logInFrom(office, QStringLiteral("clerk"), ClerkDigest());
+    ASSERT_NE(loggedOut, 0);
+    ASSERT_TRUE(send(request(RequestCommand::Logout), loggedOut, office));
+    const qint32 replaced = logInFrom(office, QStringLiteral("clerk"), ClerkDigest());
+    ASSERT_NE(replaced, 0);
+    const qint32 current = logInFrom(office, QStringLiteral("clerk"), ClerkDigest());
+    ASSERT_NE(current, 0);
+    for (int i = 0; i < 40; ++i) {
+        const auto reply = send(keepAlive, i % 2 ? loggedOut : replaced, office);
+        ASSERT_TRUE(reply) << i;
+        EXPECT_EQ(reply->Status, 2) << i;
+    }
+    // Tokens that match nothing: a while, then closed without a word.
+    int told = 0;
+    bool shutOut = false;
+    for (int i = 0; i < 40 && !shutOut; ++i) {
+        keepAlive.Token = 5000 + i;
+        RawClient guess(server->port(), office);
+        guess.send(frame(archived(keepAlive), 0));
+        if (guess.closedSilently(2000))
+            shutOut = true;
+        else
+            ++told;
+    }
+    EXPECT_TRUE(shutOut);
+    EXPECT_GE(told, 10);
+    // Another guess keeps the address shut out while it is looked at.
+    const auto guessAgain = [&] {
+        keepAlive.Token = 6000;
+        RawClient guess(server->port(), office);
+        guess.send(frame(archived(keepAlive), 0));
+        EXPECT_TRUE(guess.closedSilently(2000));
+    };
+    // The office still logs in, and its own sessions are served...
+    guessAgain();
+    const qint32 fresh = logInFrom(office, QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(fresh, 0);
+    for (const qint32 token : {fresh, current}) {
+        guessAgain();
+        const auto reply = send(request(RequestCommand::Query, QStringLiteral("select No from orders")), token, office);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    }
+    // ...but not another address's session, which would tell a guesser it hit.
+    logIn();
+    guessAgain();
+    keepAlive.Token = CurrentLogin().Token;
+    RawClient elsewhere(server->port(), office);
+    elsewhere.send(frame(archived(keepAlive), 0));
+    EXPECT_TRUE(elsewhere.closedSilently(2000));
+}
+
+TEST_P(FairShareTest, PasswordGuessesAreBoundedPerUserFromEveryAddress)
+{
+    limits.FreeFailures = 2; // two per user and address; eight per user in all
+    startServer();
+    const QString wrong = Md5HexOfString(QStringLiteral("guess"));
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray from = QStringLiteral("127.0.24.%1").arg(i + 1).toLatin1();
+        EXPECT_EQ(logInFrom(from.constData(), QStringLiteral("clerk"), wrong), 0) << i;
+    }
+    QString message;
+    EXPECT_EQ(logInFrom("127.0.24.100", QStringLiteral("clerk"), ClerkDigest(), &message), 0);
+    EXPECT_TRUE(message.contains(QStringLiteral("次数太多"))) << qPrintable(message);
+    // Another user is not concerned.
+    EXPECT_NE(logInFrom("127.0.24.100", QStringLiteral("管理员"), DefaultPasswordDigest()), 0);
+}
+
+} // namespace
