@@ -1,10 +1,17 @@
 // Archiving a design tree of 2,000 child records with 1 KB blocks, and reading
-// it back, beside a memcpy of the same byte count. All three run on a warm heap:
-// the buffers of one iteration reuse memory the allocator got before.
+// it back, beside what a user would write without the archive: QDataStream
+// storing and reading the same fields of the same records. A memcpy of the same
+// byte count is shown as the floor. The sides run in turns, on a warm heap (the
+// buffers of one pass reuse memory the allocator got before). No goal was set
+// for the archive; its ratios are reported.
+#include "interleaved.h"
+
 #include "core/dlg_file.h"
 #include "core/object_encoding.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QDataStream>
 
 #include <cstdio>
 #include <cstring>
@@ -51,7 +58,6 @@ void BM_ArchiveWrite(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * treeBytes().size());
 }
-BENCHMARK(BM_ArchiveWrite)->Unit(benchmark::kMillisecond);
 
 void BM_ArchiveRead(benchmark::State &state)
 {
@@ -64,8 +70,73 @@ void BM_ArchiveRead(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond);
 
+// What a user would write without the archive: every field of every record, the
+// children after their parent, through QDataStream.
+void StreamOut(QDataStream &out, const CDlgFile &record)
+{
+    out << record.ControlKind;
+    for (int n = 1; n <= 18; ++n)
+        out << const_cast<CDlgFile &>(record).Integer(n);
+    for (int n = 1; n <= 35; ++n)
+        out << const_cast<CDlgFile &>(record).String(n);
+    for (int n = 1; n <= 6; ++n)
+        out << const_cast<CDlgFile &>(record).Trailing(n);
+    out << record.Data1 << record.Data2;
+    out.writeRawData(reinterpret_cast<const char *>(&record.Font.LogFont), LOGFONTW::archivedSize);
+    out << record.Font.TextColor << qint32(record.Children.GetSize());
+    for (qsizetype i = 0; i < record.Children.GetSize(); ++i)
+        StreamOut(out, *record.Child(i));
+}
+
+std::unique_ptr<CDlgFile> StreamIn(QDataStream &in)
+{
+    auto record = std::make_unique<CDlgFile>();
+    in >> record->ControlKind;
+    for (int n = 1; n <= 18; ++n)
+        in >> record->Integer(n);
+    for (int n = 1; n <= 35; ++n)
+        in >> record->String(n);
+    for (int n = 1; n <= 6; ++n)
+        in >> record->Trailing(n);
+    in >> record->Data1 >> record->Data2;
+    in.readRawData(reinterpret_cast<char *>(&record->Font.LogFont), LOGFONTW::archivedSize);
+    qint32 children = 0;
+    in >> record->Font.TextColor >> children;
+    for (qint32 i = 0; i < children && in.status() == QDataStream::Ok; ++i)
+        record->AddChild(StreamIn(in));
+    return record;
+}
+
+QByteArray Streamed()
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    StreamOut(out, tree());
+    return bytes;
+}
+
+void BM_QDataStreamWrite(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Streamed().data());
+    state.SetBytesProcessed(state.iterations() * treeBytes().size());
+}
+
+void BM_QDataStreamRead(benchmark::State &state)
+{
+    const QByteArray bytes = Streamed();
+    for (auto _ : state) {
+        QDataStream in(bytes);
+        auto record = StreamIn(in);
+        if (in.status() != QDataStream::Ok || record->Children.GetSize() != 2000)
+            state.SkipWithError("the stream did not read back");
+        benchmark::DoNotOptimize(record.get());
+    }
+    state.SetBytesProcessed(state.iterations() * treeBytes().size());
+}
+
+// The floor: copying as many bytes.
 void BM_Memcpy(benchmark::State &state)
 {
     const QByteArray &source = treeBytes();
@@ -76,38 +147,31 @@ void BM_Memcpy(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * source.size());
 }
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's throughput to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.run_name.function_name] = it->second.value;
-        }
-    }
-    std::map<std::string, double> rates;
-};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double copy = reporter.rates["BM_Memcpy"];
-    std::printf("tree of 2000 records with 1 KB blocks: %.2f MB\n", treeBytes().size() / 1e6);
-    for (const char *name : {"BM_ArchiveWrite", "BM_ArchiveRead"}) {
-        const double rate = reporter.rates[name];
-        if (rate > 0 && copy > 0)
-            std::printf("%s: %.0f MB/s, memcpy %.0f MB/s, ratio %.3f of memcpy\n", name, rate / 1e6,
-                        copy / 1e6, rate / copy);
-    }
-    benchmark::Shutdown();
-    return 0;
+    vesk::bench::Interleaved bench(argc, argv);
+    std::printf("tree of 2000 records with 1 KB blocks: %.2f MB archived, %.2f MB through QDataStream\n",
+                treeBytes().size() / 1e6, Streamed().size() / 1e6);
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    // No goal was set for the archive: its ratios are reported.
+    bench.Add({.label = "store the tree: CArchive / QDataStream writing the same fields (no goal set; reported)",
+               .ours = {"BM_ArchiveWrite", "CArchive (ObjectToBytes)", BM_ArchiveWrite},
+               .peer = {"BM_QDataStreamWrite", "QDataStream", BM_QDataStreamWrite},
+               .configure = ms});
+    bench.Add({.label = "read the tree back: CArchive / QDataStream into the same records (no goal set; reported)",
+               .ours = {"BM_ArchiveRead", "CArchive (BytesToObject)", BM_ArchiveRead},
+               .peer = {"BM_QDataStreamRead", "QDataStream", BM_QDataStreamRead},
+               .configure = ms});
+    bench.Add({.label = "store the tree / memcpy of the archive's bytes (the floor)",
+               .ours = {"BM_ArchiveWrite_2", "CArchive (ObjectToBytes)", BM_ArchiveWrite},
+               .peer = {"BM_Memcpy", "memcpy", BM_Memcpy},
+               .configure = ms});
+    bench.Add({.label = "read the tree back / memcpy of the archive's bytes (the floor)",
+               .ours = {"BM_ArchiveRead_2", "CArchive (BytesToObject)", BM_ArchiveRead},
+               .peer = {"BM_Memcpy_2", "memcpy", BM_Memcpy},
+               .configure = ms});
+    return bench.Run();
 }

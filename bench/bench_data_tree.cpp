@@ -3,9 +3,9 @@
 // writes it, read and built into items (BM_DataTreeFromReply), and the items built
 // from the node list already read (BM_DataTreeBuildItems); beside it the same
 // nodes put straight into a QTreeWidget, each under the item of its parent found
-// by key (BM_QTreeWidgetDirect). Goal: at most 3 times the direct fill. Warm heap,
-// as in the other control benchmarks.
-#include "peer_ratios.h"
+// by key (BM_QTreeWidgetDirect). Goal: at most 3 times the direct fill. The sides
+// run in turns on a warm heap, as in the other control benchmarks.
+#include "interleaved.h"
 
 #include "controls/tree_ctrl_ch.h"
 
@@ -122,15 +122,13 @@ void BM_QTreeWidgetDirect(benchmark::State &state)
         state.SkipWithError("the direct fill lost nodes");
 }
 
-BENCHMARK(BM_DataTreeFromReply)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataTreeBuildItems)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QTreeWidgetDirect)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::bench::Interleaved bench(argc, argv);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     QApplication app(argc, argv);
@@ -154,10 +152,19 @@ int main(int argc, char **argv)
     g_reply = NodesReply(g_nodes);
     // The node list the item builds start from.
     platform::SendMessage(g_tree, WM_SOCKETRET, CTreeCtrlCh::ReplyNodes, LPARAM(g_reply.get()));
-    const int result = vesk::bench::runWithRatios(
-        argc, argv,
-        {{"data tree from its reply / QTreeWidget direct", "BM_DataTreeFromReply", "BM_QTreeWidgetDirect"},
-         {"data tree items from its nodes / QTreeWidget direct", "BM_DataTreeBuildItems", "BM_QTreeWidgetDirect"}});
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    using vesk::bench::Goal;
+    bench.Add({.label = "10,000-node data tree from its reply / the same nodes straight into a QTreeWidget",
+               .ours = {"BM_DataTreeFromReply", "data tree from its reply", BM_DataTreeFromReply},
+               .peer = {"BM_QTreeWidgetDirect", "QTreeWidget direct", BM_QTreeWidgetDirect},
+               .goal = Goal{.limit = 3},
+               .configure = ms});
+    bench.Add({.label = "10,000-node data tree items from its nodes / the same nodes straight into a QTreeWidget",
+               .ours = {"BM_DataTreeBuildItems", "data tree items from its nodes", BM_DataTreeBuildItems},
+               .peer = {"BM_QTreeWidgetDirect_2", "QTreeWidget direct", BM_QTreeWidgetDirect},
+               .goal = Goal{.limit = 3},
+               .configure = ms});
+    const int result = bench.Run();
     g_window.reset();
     return result;
 }

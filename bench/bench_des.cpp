@@ -1,10 +1,10 @@
-// DES ECB over 16 MB (warm heap) against OpenSSL's DES-ECB from its legacy provider.
+// DES ECB over 16 MB (warm heap) against OpenSSL's DES-ECB from its legacy provider,
+// the sides in turns. No goal was set for the cipher; the ratio is reported.
 #include "core/des_cipher.h"
 
-#include "peer_ratios.h"
+#include "interleaved.h"
 
-#include <openssl/evp.h>
-#include <openssl/provider.h>
+#include "openssl_des.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,28 +33,17 @@ void BM_DesEcbEncrypt16M(benchmark::State &state)
 
 void BM_OpenSslDesEcb16M(benchmark::State &state)
 {
-    OSSL_PROVIDER *legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER *base = OSSL_PROVIDER_load(nullptr, "default");
-    EVP_CIPHER *cipher = EVP_CIPHER_fetch(nullptr, "DES-ECB", nullptr);
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    if (!legacy || !cipher || !ctx || !EVP_EncryptInit_ex2(ctx, cipher, Key, nullptr, nullptr)) {
+    vesk::bench::OpenSslDesEcb des(Key);
+    if (!des.ready()) {
         state.SkipWithError("OpenSSL DES-ECB (legacy provider) unavailable");
-    } else {
-        EVP_CIPHER_CTX_set_padding(ctx, 0);
-        auto &data = buffer();
-        for (auto _ : state) {
-            int written = 0;
-            EVP_EncryptUpdate(ctx, data.data(), &written, data.data(), int(Size));
-            benchmark::ClobberMemory();
-        }
-        state.SetBytesProcessed(std::int64_t(state.iterations() * Size));
+        return;
     }
-    EVP_CIPHER_CTX_free(ctx);
-    EVP_CIPHER_free(cipher);
-    if (base)
-        OSSL_PROVIDER_unload(base);
-    if (legacy)
-        OSSL_PROVIDER_unload(legacy);
+    auto &data = buffer();
+    for (auto _ : state) {
+        des.encipher(data.data(), Size);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * Size));
 }
 
 void BM_DesKeySchedule(benchmark::State &state)
@@ -63,15 +52,17 @@ void BM_DesKeySchedule(benchmark::State &state)
         benchmark::DoNotOptimize(DesKeySchedule(Key, DesDecrypt));
 }
 
-BENCHMARK(BM_DesEcbEncrypt16M)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenSslDesEcb16M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesKeySchedule);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    vesk::bench::Interleaved bench(argc, argv);
     buffer();
-    return vesk::bench::runWithRatios(
-        argc, argv, {{"des ecb 16 MB (ours / OpenSSL)", "BM_DesEcbEncrypt16M", "BM_OpenSslDesEcb16M"}});
+    bench.Add({.label = "DES-ECB over 16 MB: DesEcb / OpenSSL's DES-ECB (no goal set; reported)",
+               .ours = {"BM_DesEcbEncrypt16M", "DesEcb", BM_DesEcbEncrypt16M},
+               .peer = {"BM_OpenSslDesEcb16M", "OpenSSL DES-ECB (legacy provider)", BM_OpenSslDesEcb16M},
+               .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); }});
+    return bench.Run();
 }

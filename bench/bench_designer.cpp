@@ -1,12 +1,14 @@
 // Opening a 500-control design in the panel designer and saving it unchanged (the
 // design read through the local executor from an SQLite system database, decoded,
 // every control built live on the canvas, the record tree built back from the
-// controls, encoded and written with the rights rows' type), beside reading and
-// writing the same records without windows (the same requests, the design decoded
-// and encoded again). Goal: under 1 s. The controls of built kinds (edit, check
-// box, group box, date, grid) are the real ones; the others are stand-ins.
+// controls, encoded and written with the rights rows' type). Beside it, what a
+// user would build by hand: the same 500 controls as plain Qt widgets with the
+// design row read and written back through libsqlite3; and this project's own
+// records read and written without windows (the same requests, the design
+// decoded and encoded again). The sides run in turns; the first open and save in
+// a process of its own is shown separately. Goal: under 1 s.
 #include "panel_bench.h"
-#include "peer_ratios.h"
+#include "interleaved.h"
 
 #include "controls/register_controls.h"
 #include "designer/dlg_frame.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -28,6 +31,8 @@ namespace {
 
 constexpr int kNodeId = 1;
 constexpr int kControls = 500;
+
+QString g_databaseFile;
 
 std::unique_ptr<CDlgFile> Record(int kind, const QRect &rect, const QString &name)
 {
@@ -112,21 +117,75 @@ void BM_RecordsWithoutWindows(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_DesignerOpenAndSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordsWithoutWindows)->Unit(benchmark::kMillisecond);
+// What a user would build without the designer: the same 500 controls as plain
+// widgets in one window, and the design row read and written back with libsqlite3.
+void BM_PlainWidgetsAndRow(benchmark::State &state)
+{
+    const std::unique_ptr<CDlgFile> design = PanelOf500();
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *read = nullptr, *write = nullptr;
+    if (sqlite3_open_v2(g_databaseFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db, "select ShowObject from model where ID=1", -1, &read, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db, "update model set ShowObject=?, ModifyTime='2024-01-01 00:00:00' where ID=1", -1,
+                              &write, nullptr)
+               != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    for (auto _ : state) {
+        QByteArray stored;
+        if (sqlite3_step(read) == SQLITE_ROW)
+            stored = QByteArray(static_cast<const char *>(sqlite3_column_blob(read, 0)), sqlite3_column_bytes(read, 0));
+        sqlite3_reset(read);
+        QWidget window;
+        window.resize(design->Width, design->Height);
+        if (stored.isEmpty() || vesk::bench::AddPlainWidgets(*design, &window) != kControls) {
+            state.SkipWithError("no design row, or not 500 widgets");
+            break;
+        }
+        sqlite3_bind_blob(write, 1, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
+        const int done = sqlite3_step(write);
+        sqlite3_reset(write);
+        if (done != SQLITE_DONE) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    sqlite3_close(db);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::bench::Interleaved bench(argc, argv);
     QApplication app(argc, argv);
     RegisterControls();
     RegisterGridControl();
     vesk::bench::PanelDatabase database;
     if (!database.Open("bench_designer", kNodeId, *PanelOf500()))
         return 1;
+    g_databaseFile = database.file();
 
-    return vesk::bench::runWithRatios(
-        argc, argv, {{"designer open+save / records without windows", "BM_DesignerOpenAndSave", "BM_RecordsWithoutWindows"}});
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    const vesk::bench::Side designer{"BM_DesignerOpenAndSave", "designer open + save", BM_DesignerOpenAndSave};
+    bench.Add({.label = "500-control design: designer open + save / the same plain widgets, the row read and written",
+               .ours = designer,
+               .peer = {"BM_PlainWidgetsAndRow", "plain widgets + libsqlite3 row", BM_PlainWidgetsAndRow},
+               .goal = vesk::bench::Goal{.oursAtMostSeconds = 1},
+               .firstRuns = 5,
+               .configure = ms});
+    vesk::bench::Side again = designer;
+    again.id += "_2";
+    bench.Add({.label = "500-control design: designer open + save / the same records read and written without windows",
+               .ours = again,
+               .peer = {"BM_RecordsWithoutWindows", "records without windows", BM_RecordsWithoutWindows},
+               .goal = vesk::bench::Goal{.oursAtMostSeconds = 1},
+               .peerIsOurs = true,
+               .configure = ms});
+    return bench.Run();
 }

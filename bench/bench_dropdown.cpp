@@ -2,9 +2,9 @@
 // query brings it: a rows document of one text column, read, tested against the
 // options already there and added) beside QComboBox::addItems of the same texts
 // into an empty QComboBox. Both lists are emptied before each fill. Goal: at most
-// 2 times addItems. Warm heap: each measures after a first untimed fill, and freed
-// memory is not handed back to the system.
-#include "peer_ratios.h"
+// 2 times addItems. The sides run in turns on a warm heap: each measures after a
+// first untimed fill, and freed memory is not handed back to the system.
+#include "interleaved.h"
 
 #include "controls/list_box_ch.h"
 
@@ -88,14 +88,13 @@ void BM_QComboBoxAddItems(benchmark::State &state)
         FillCombo();
 }
 
-BENCHMARK(BM_DropDownQueriedOptions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QComboBoxAddItems)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::bench::Interleaved bench(argc, argv);
     // A warm heap: memory freed stays with the process instead of going back to
     // the system between iterations (large blocks included).
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
@@ -115,8 +114,12 @@ int main(int argc, char **argv)
     g_combo->setGeometry(10, 50, 200, 22);
     g_texts = OptionTexts();
     g_reply = OptionsReply(g_texts);
-    const int result = vesk::bench::runWithRatios(
-        argc, argv, {{"drop-down / QComboBox::addItems", "BM_DropDownQueriedOptions", "BM_QComboBoxAddItems"}});
+    bench.Add({.label = "10,000 queried options: drop-down / QComboBox::addItems of the same texts",
+               .ours = {"BM_DropDownQueriedOptions", "drop-down from its reply", BM_DropDownQueriedOptions},
+               .peer = {"BM_QComboBoxAddItems", "QComboBox::addItems", BM_QComboBoxAddItems},
+               .goal = vesk::bench::Goal{.limit = 2},
+               .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); }});
+    const int result = bench.Run();
     g_window.reset();
     return result;
 }

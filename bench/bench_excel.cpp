@@ -5,13 +5,14 @@
 // Both end with the workbook on disk. Before the timings, each side runs once in
 // a child process of its own, and the growth of its resident memory is printed
 // for 10,000 and 100,000 rows: both sides should stay flat (the answer is walked in
-// place, and the writer keeps one row).
+// place, and the writer keeps one row). The sides run in turns; goal: at most 1.5
+// times libxlsxwriter, with flat memory. A short pass writes 10,000 rows.
 #include "grid/grid_ctrl.h"
 #include "grid/out_excel.h"
 
 #include "core/xml_doc.h"
 
-#include "peer_ratios.h"
+#include "interleaved.h"
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -152,27 +153,25 @@ bool Peer(const Fixture &f, const QString &path)
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
-void BM_ExportGrid(benchmark::State &state)
+void ExportGrid(benchmark::State &state, int rows)
 {
-    const Fixture &f = TheFixture(int(state.range(0)));
+    const Fixture &f = TheFixture(rows);
     const QString path = Dir().filePath(QStringLiteral("ours.xlsx"));
     for (auto _ : state) {
         if (!Ours(f, path))
             state.SkipWithError("export failed");
     }
 }
-BENCHMARK(BM_ExportGrid)->Arg(100000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-void BM_LibxlsxwriterDirect(benchmark::State &state)
+void LibxlsxwriterDirect(benchmark::State &state, int rows)
 {
-    const Fixture &f = TheFixture(int(state.range(0)));
+    const Fixture &f = TheFixture(rows);
     const QString path = Dir().filePath(QStringLiteral("peer.xlsx"));
     for (auto _ : state) {
         if (!Peer(f, path))
             state.SkipWithError("libxlsxwriter failed");
     }
 }
-BENCHMARK(BM_LibxlsxwriterDirect)->Arg(100000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 long StatusKiB(const char *field)
 {
@@ -216,13 +215,24 @@ void PrintMemoryGrowth(const char *side, int rows, bool (*write)(const Fixture &
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::bench::Interleaved bench(argc, argv);
     QApplication app(argc, argv);
-    for (int rows : {10000, 100000}) {
-        PrintMemoryGrowth("export (answer + writer)", rows, Ours);
-        PrintMemoryGrowth("libxlsxwriter direct", rows, Peer);
+    // The folder is made here, so that the measuring children below share it
+    // and it is removed when this process ends.
+    Dir();
+    const int rows = bench.shortPass() ? 10000 : 100000;
+    for (int size : {10000, rows}) {
+        PrintMemoryGrowth("export (answer + writer)", size, Ours);
+        PrintMemoryGrowth("libxlsxwriter direct", size, Peer);
+        if (size == rows)
+            break;
     }
-    return vesk::bench::runWithRatios(
-        argc, argv,
-        {{"export 100,000 x 10 cells / libxlsxwriter direct", "BM_ExportGrid/100000/iterations:1/repeats:3_median",
-          "BM_LibxlsxwriterDirect/100000/iterations:1/repeats:3_median"}});
+    const std::string cells = rows == 100000 ? "100,000 x 10" : "10,000 x 10";
+    bench.Add({.label = "export " + cells + " cells / libxlsxwriter writing the same cells (constant memory)",
+               .ours = {"BM_ExportGrid", "grid's Excel export", [rows](benchmark::State &state) { ExportGrid(state, rows); }},
+               .peer = {"BM_LibxlsxwriterDirect", "libxlsxwriter direct",
+                        [rows](benchmark::State &state) { LibxlsxwriterDirect(state, rows); }},
+               .goal = vesk::bench::Goal{.limit = 1.5},
+               .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); }});
+    return bench.Run();
 }

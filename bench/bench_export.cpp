@@ -1,11 +1,14 @@
 // The enciphered export of 100,000 changed rows (read, written as the document,
 // converted to code page 936, enciphered and written to a file) in MB/s of the
-// file, beside bare DES-ECB over the same number of bytes, on a warm heap. The goal:
-// the export runs at least half as fast as the bare cipher. The PostgreSQL pair
-// runs when VESK_TEST_PG names a cluster.
+// file, beside bare DES-ECB over the same number of bytes: OpenSSL's, the one a
+// user would pick, and this project's own. The sides run in turns on a warm heap.
+// The goal: the export runs at least half as fast as the bare cipher. The
+// PostgreSQL pairs run when VESK_TEST_PG names a cluster.
 #include "core/des_cipher.h"
 #include "data/ado_connection.h"
 #include "database_bench.h"
+#include "interleaved.h"
+#include "openssl_des.h"
 #include "runtime/enciphered_transfer.h"
 
 #include <QCoreApplication>
@@ -50,25 +53,6 @@ QString TableInsert(bool postgres)
         .arg(kRows);
 }
 
-// The best wall and CPU time per pass of each benchmark (milliseconds).
-class TimesReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            const auto [it, added] = times.emplace(run.benchmark_name(),
-                                                   std::pair{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()});
-            if (!added)
-                it->second = {std::min(it->second.first, run.GetAdjustedRealTime()),
-                              std::min(it->second.second, run.GetAdjustedCPUTime())};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::pair<double, double>> times;
-};
-
 void Export(benchmark::State &state, const QString &connectionString, const std::string &label)
 {
     if (connectionString.isEmpty()) {
@@ -103,44 +87,44 @@ void Export(benchmark::State &state, const QString &connectionString, const std:
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-void BM_Export_Sqlite(benchmark::State &state)
+// Bare DES-ECB, this project's own or OpenSSL's, over as many bytes as the
+// engine's export file holds (the export runs first in every turn).
+void DesSameBytes(benchmark::State &state, const std::string &engine, bool openssl)
 {
-    Export(state, g_sqliteString, "sqlite");
-}
-
-void BM_Export_Postgres(benchmark::State &state)
-{
-    Export(state, g_postgresString, "postgres");
-}
-
-// Bare DES-ECB over as many bytes as the SQLite export's file holds.
-void BM_DesEcb_SameBytes(benchmark::State &state)
-{
-    const auto found = g_fileBytes.find("sqlite");
+    const auto found = g_fileBytes.find(engine);
     if (found == g_fileBytes.end()) {
-        state.SkipWithError("the SQLite export did not run");
+        state.SkipWithError("the export did not run");
         return;
     }
-    std::vector<std::uint8_t> data(size_t(found->second), 0x5a);
+    std::vector<std::uint8_t> data(size_t(found->second) / 8 * 8, 0x5a);
     ExportKey key;
     QString error;
     ReadExportKey(&key, &error);
-    const DesSchedule schedule = DesKeySchedule(key.data(), DesEncrypt);
-    for (auto _ : state) {
-        DesEcb(data.size() / 8, data.data(), schedule, data.data());
-        benchmark::ClobberMemory();
+    if (!openssl) {
+        const DesSchedule schedule = DesKeySchedule(key.data(), DesEncrypt);
+        for (auto _ : state) {
+            DesEcb(data.size() / 8, data.data(), schedule, data.data());
+            benchmark::ClobberMemory();
+        }
+    } else {
+        vesk::bench::OpenSslDesEcb des(key.data());
+        if (!des.ready()) {
+            state.SkipWithError("OpenSSL DES-ECB (legacy provider) unavailable");
+            return;
+        }
+        for (auto _ : state) {
+            des.encipher(data.data(), data.size());
+            benchmark::ClobberMemory();
+        }
     }
     state.SetBytesProcessed(state.iterations() * qint64(data.size()));
 }
-
-BENCHMARK(BM_Export_Sqlite)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5);
-BENCHMARK(BM_Export_Postgres)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5);
-BENCHMARK(BM_DesEcb_SameBytes)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    vesk::bench::Interleaved bench(argc, argv);
     QCoreApplication app(argc, argv);
     // A warm heap: what a pass frees stays with the process for the next one.
     mallopt(M_MMAP_MAX, 0);
@@ -160,39 +144,37 @@ int main(int argc, char **argv)
         g_postgresString = postgres.initString();
         if (!FillDatabase("bench_export", g_postgresString, TableCreate(true), TableInsert(true)))
             return 1;
+    } else {
+        std::printf("VESK_TEST_PG names no cluster: the PostgreSQL pairs are not measured\n");
     }
 
-    benchmark::Initialize(&argc, argv);
-    TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    // Throughput over the same bytes, best of five repetitions: the export's MB/s
-    // beside the cipher's, by the wall clock and by the process's CPU time
-    // (steadier on a busy machine; for PostgreSQL it leaves out the server's share).
-    const auto find = [&](const std::string &name) {
-        for (const auto &[key, times] : reporter.times)
-            if (key.rfind(name + "/", 0) == 0 || key == name)
-                return times;
-        return std::pair{0.0, 0.0};
-    };
-    const auto des = find("BM_DesEcb_SameBytes");
-    const double desMb = double(g_fileBytes["sqlite"]) / 1048576.0;
-    std::printf("\n%d changed rows of 7 exported columns, warm heap:\n", kRows);
-    for (const auto &[label, name, engine] : {std::tuple{"SQLite", "BM_Export_Sqlite", "sqlite"},
-                                              std::tuple{"PostgreSQL", "BM_Export_Postgres", "postgres"}}) {
-        const auto times = find(name);
-        const auto bytes = g_fileBytes.find(engine);
-        if (times.first <= 0 || des.first <= 0 || bytes == g_fileBytes.end()) {
-            std::printf("%s: not measured\n", label);
+    // Throughput over the same bytes: the export's file against the bare cipher;
+    // the processor time of this thread is printed beside the wall clock (for
+    // PostgreSQL it leaves out the server's share).
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    for (const bool pg : {false, true}) {
+        if (pg && !postgres.available())
             continue;
-        }
-        const double mb = double(bytes->second) / 1048576.0;
-        const double wall = mb / times.first, desWall = desMb / des.first;
-        const double cpu = mb / times.second, desCpu = desMb / des.second;
-        std::printf("%s: export %.1f MB/s, bare DES-ECB %.1f MB/s over %.1f MB: ratio %.2f by the wall clock, "
-                    "%.2f by CPU time (goal 0.5 or more)\n",
-                    label, wall * 1000, desWall * 1000, mb, wall / desWall, cpu / desCpu);
+        const std::string engine = pg ? "postgres" : "sqlite";
+        const std::string name = pg ? "PostgreSQL" : "SQLite";
+        const QString connection = pg ? g_postgresString : g_sqliteString;
+        const Body exportBody = [connection, engine](benchmark::State &state) { Export(state, connection, engine); };
+        bench.Add({.label = name + ": enciphered export of 100,000 rows / OpenSSL's DES-ECB over the same bytes",
+                   .ours = {"BM_Export_" + name, "export (read, document, code page, cipher, file)", exportBody},
+                   .peer = {"BM_OpenSslDes_" + name, "OpenSSL DES-ECB",
+                            [engine](benchmark::State &state) { DesSameBytes(state, engine, true); }},
+                   .goal = Goal{.kind = Goal::AtLeast, .limit = 0.5, .throughput = true},
+                   .configure = ms});
+        bench.Add({.label = name + ": enciphered export / this project's DesEcb over the same bytes",
+                   .ours = {"BM_Export_" + name + "_2", "export", exportBody},
+                   .peer = {"BM_DesEcb_" + name, "DesEcb",
+                            [engine](benchmark::State &state) { DesSameBytes(state, engine, false); }},
+                   .goal = Goal{.kind = Goal::AtLeast, .limit = 0.5, .throughput = true},
+                   .peerIsOurs = true,
+                   .configure = ms});
     }
-    return 0;
+    const int result = bench.Run();
+    for (const auto &[engine, bytes] : g_fileBytes)
+        std::printf("%s export file: %.1f MB\n", engine.c_str(), double(bytes) / 1048576.0);
+    return result;
 }

@@ -1,18 +1,19 @@
-// Filling a grid from a query reply beside parsing the same rows document alone:
-// 10,000 and 100,000 rows of eight columns (an integer key, six texts and a
-// decimal column), one page (the grid's PageRecordCount 0). The grid builds its
-// columns, takes every row into its cells (the key into the operation column, the
-// decimals written with the column's precision) and sets its page controls; the
-// peer parses the document and reads every value of every row. Goal: at most 2
-// times the parse, and linear in the rows.
+// Filling a grid from a query reply beside parsing the same rows document alone
+// (this project's own CXmlDoc): rows of eight columns (an integer key, six texts
+// and a decimal column), one page (the grid's PageRecordCount 0). The grid builds
+// its columns, takes every row into its cells (the key into the operation column,
+// the decimals written with the column's precision) and sets its page controls;
+// the parse reads every value of every row. The sides run in turns.
 //
-// Measured three ways. Repeated: many runs in one process, a new grid each time or
-// one grid reloaded (its rows replaced, as paging does), with freed memory kept in
-// the process, so that the work is measured. First: each run in a process of its
-// own, as the first load of a session, where every page the load fills is a fresh
-// page the system must supply (on a virtual machine often the larger part of the
-// cost); the page faults per row are counted beside the time.
-#include "peer_ratios.h"
+// Figures: the first load of a session (each side once in a process of its own,
+// where every page the load fills is a fresh page the system must supply; five
+// processes each; goal: at most 2 times the first parse); repeated loads into a
+// new grid and reloads of one grid, with freed memory kept in the process (goal:
+// at most 2 times the parse); a QTableWidget filled from pugixml, what a user
+// would write without the grid; and the cost per row, which must stay flat: a
+// load of 1,000,000 rows at most 1.2 times the time per row of 10,000. Page
+// faults per row are counted beside the times.
+#include "interleaved.h"
 
 #include "grid/grid_ctrl.h"
 
@@ -20,21 +21,21 @@
 #include "core/xml_doc.h"
 
 #include <QApplication>
-#include <QProcess>
+#include <QTableWidget>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
 #include <malloc.h>
 #include <sys/resource.h>
-#include <time.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,41 +115,19 @@ long PageFaults()
     return usage.ru_minflt;
 }
 
-// The processor time of this thread, the system's work for its page faults included.
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // The page faults per row of a run, as a counter.
-void CountFaults(benchmark::State &state, long faults)
+void CountFaults(benchmark::State &state, long faults, int rows)
 {
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["faults/row"] = double(faults) / double(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["faults/row"] = double(faults) / double(state.iterations() * rows);
 }
 
-// Repeated runs (one untimed run first).
-void BM_ParseRows(benchmark::State &state)
+// A new grid for each pass, as a panel that opens builds it.
+void GridLoad(benchmark::State &state, int rows)
 {
-    const CGetData &reply = Reply(int(state.range(0)));
-    benchmark::DoNotOptimize(ParseAndReadRows(reply.ResultXml));
-    long faults = 0;
-    for (auto _ : state) {
-        const long before = PageFaults();
-        benchmark::DoNotOptimize(ParseAndReadRows(reply.ResultXml));
-        faults += PageFaults() - before;
-    }
-    CountFaults(state, faults);
-}
-
-void BM_GridLoad(benchmark::State &state)
-{
-    const CGetData &reply = Reply(int(state.range(0)));
+    const CGetData &reply = Reply(rows);
     QWidget window;
     window.resize(780, 520);
-    NewGrid(window)->OnLoadReply(reply);
     long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -159,16 +138,30 @@ void BM_GridLoad(benchmark::State &state)
         benchmark::DoNotOptimize(grid->GetRowCount());
         faults += PageFaults() - before;
         state.PauseTiming();
+        if (grid->GetRowCount() != rows + 1)
+            state.SkipWithError("the grid lost rows");
         grid.reset();
         state.ResumeTiming();
     }
-    CountFaults(state, faults);
+    CountFaults(state, faults, rows);
+}
+
+void ParseRows(benchmark::State &state, int rows)
+{
+    const CGetData &reply = Reply(rows);
+    long faults = 0;
+    for (auto _ : state) {
+        const long before = PageFaults();
+        benchmark::DoNotOptimize(ParseAndReadRows(reply.ResultXml));
+        faults += PageFaults() - before;
+    }
+    CountFaults(state, faults, rows);
 }
 
 // Reloads of one grid: its rows replaced by the reply's (the paging and reload of a panel).
-void BM_GridReload(benchmark::State &state)
+void GridReload(benchmark::State &state, int rows)
 {
-    const CGetData &reply = Reply(int(state.range(0)));
+    const CGetData &reply = Reply(rows);
     QWidget window;
     window.resize(780, 520);
     auto grid = NewGrid(window);
@@ -180,103 +173,96 @@ void BM_GridReload(benchmark::State &state)
         benchmark::DoNotOptimize(grid->GetRowCount());
         faults += PageFaults() - before;
     }
-    CountFaults(state, faults);
+    CountFaults(state, faults, rows);
 }
 
-// The first run of a process started with "--first=parse:<rows>" or
-// "--first=grid:<rows>": prints its seconds and page faults.
-int RunFirst(const char *what)
+// What a user would write without the grid: the document parsed by pugixml and
+// every value put into a QTableWidget as an item.
+void PugixmlIntoTableWidget(benchmark::State &state, int rows)
 {
-    const char *colon = std::strchr(what, ':');
-    const int rows = colon ? std::atoi(colon + 1) : 0;
-    const bool grid = std::strncmp(what, "grid:", 5) == 0;
-    if (rows <= 0 || (!grid && std::strncmp(what, "parse:", 6) != 0))
-        return 2;
-    const CGetData &reply = Reply(rows);
+    const QByteArray utf8 = Reply(rows).ResultXml.toUtf8();
     QWidget window;
     window.resize(780, 520);
-    std::unique_ptr<CGridCtrl> loaded = grid ? NewGrid(window) : nullptr;
-    const long faults = PageFaults();
-    const double cpu = ThreadSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    if (loaded)
-        loaded->OnLoadReply(reply);
-    else
-        benchmark::DoNotOptimize(ParseAndReadRows(reply.ResultXml));
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    std::printf("%.6f %.6f %ld\n", ThreadSeconds() - cpu, wall.count(), PageFaults() - faults);
-    return loaded && loaded->GetRowCount() != rows + 1 ? 1 : 0;
-}
-
-// Each iteration a process of its own. The time taken is the processor time of the
-// load, which a busy machine changes less than the time on the clock (also shown).
-void RunFirstInChildren(benchmark::State &state, const char *what)
-{
-    const QString argument = QStringLiteral("--first=%1:%2").arg(QLatin1String(what)).arg(state.range(0));
-    double faults = 0;
-    double wall = 0;
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {argument});
-        if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-            state.SkipWithError("the measuring process failed");
-            return;
+        auto table = std::make_unique<QTableWidget>(&window);
+        table->setGeometry(10, 10, 760, 500);
+        pugi::xml_document doc;
+        doc.load_buffer(utf8.constData(), size_t(utf8.size()));
+        const pugi::xml_node contents = doc.child("Contents");
+        int columns = 0;
+        for (pugi::xml_node c = contents.child("FIELD").child("COL"); c; c = c.next_sibling("COL"))
+            ++columns;
+        table->setColumnCount(columns);
+        table->setRowCount(rows);
+        int row = 0;
+        for (pugi::xml_node r = contents.child("ROW"); r; r = r.next_sibling("ROW"), ++row) {
+            int column = 0;
+            for (pugi::xml_node v = r.first_child(); v; v = v.next_sibling(), ++column)
+                table->setItem(row, column, new QTableWidgetItem(QString::fromUtf8(v.child_value())));
         }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        state.SetIterationTime(figures.value(0).toDouble());
-        wall += figures.value(1).toDouble();
-        faults += figures.value(2).toDouble();
+        benchmark::DoNotOptimize(table->rowCount());
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["wall_ms"] = 1000 * wall / double(state.iterations());
-    state.counters["faults/row"] = faults / double(state.iterations() * state.range(0));
 }
-
-void BM_ParseRowsFirst(benchmark::State &state)
-{
-    RunFirstInChildren(state, "parse");
-}
-
-void BM_GridLoadFirst(benchmark::State &state)
-{
-    RunFirstInChildren(state, "grid");
-}
-
-BENCHMARK(BM_ParseRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridReload)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-// One run per process, five processes; the ratios take the medians of the processor time.
-BENCHMARK(BM_ParseRowsFirst)->Arg(10000)->Arg(100000)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridLoadFirst)->Arg(10000)->Arg(100000)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool first = argc == 2 && std::strncmp(argv[1], "--first=", 8) == 0;
+    vesk::bench::Interleaved bench(argc, argv);
     // Repeated runs keep freed memory in the process, as the other benchmarks do;
     // a first run has the allocator as the program has it.
-    if (!first) {
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    }
+    if (!bench.measuringFirstPass())
+        vesk::bench::KeepFreedMemory();
     QApplication app(argc, argv);
-    if (first)
-        return RunFirst(argv[1] + 8);
-    const auto median = [](const char *name, const char *rows) {
-        return std::string(name) + "/" + rows + "/iterations:1/repeats:5/manual_time_median";
+    using vesk::bench::Goal;
+    using vesk::bench::Side;
+    const bool small = bench.shortPass();
+    const int middle = small ? 10000 : 100000, largest = small ? 20000 : 1000000;
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    const auto load = [](const std::string &id, int rows) {
+        return Side{id, "grid load, " + std::to_string(rows) + " rows",
+                    [rows](benchmark::State &state) { GridLoad(state, rows); }, double(rows)};
     };
-    return vesk::bench::runWithRatios(
-        argc, argv,
-        {{"grid load / parse, 10,000 rows", "BM_GridLoad/10000", "BM_ParseRows/10000"},
-         {"grid load / parse, 100,000 rows", "BM_GridLoad/100000", "BM_ParseRows/100000"},
-         {"grid reload / parse, 10,000 rows", "BM_GridReload/10000", "BM_ParseRows/10000"},
-         {"grid reload / parse, 100,000 rows", "BM_GridReload/100000", "BM_ParseRows/100000"},
-         {"first grid load / first parse, 10,000 rows", median("BM_GridLoadFirst", "10000"),
-          median("BM_ParseRowsFirst", "10000")},
-         {"first grid load / first parse, 100,000 rows", median("BM_GridLoadFirst", "100000"),
-          median("BM_ParseRowsFirst", "100000")},
-         {"first grid load, 100,000 / 10,000 rows", median("BM_GridLoadFirst", "100000"),
-          median("BM_GridLoadFirst", "10000")}});
+    const auto parse = [](const std::string &id, int rows) {
+        return Side{id, "CXmlDoc parse, " + std::to_string(rows) + " rows",
+                    [rows](benchmark::State &state) { ParseRows(state, rows); }, double(rows)};
+    };
+    // The first load of a session: each side once in a process of its own.
+    bench.Add({.label = "first grid load / first parse of the same document, " + std::to_string(middle) + " rows",
+               .ours = load("BM_GridLoadFirst_" + std::to_string(middle), middle),
+               .peer = parse("BM_ParseRowsFirst_" + std::to_string(middle), middle),
+               .goal = Goal{.limit = 2},
+               .peerIsOurs = true,
+               .turns = 0,
+               .firstRuns = 5,
+               .configure = ms});
+    for (const int rows : small ? std::vector<int>{10000} : std::vector<int>{10000, middle}) {
+        bench.Add({.label = "grid load / parse of the same document, " + std::to_string(rows) + " rows, new grid each pass",
+                   .ours = load("BM_GridLoad_" + std::to_string(rows), rows),
+                   .peer = parse("BM_ParseRows_" + std::to_string(rows), rows),
+                   .goal = Goal{.limit = 2},
+                   .peerIsOurs = true,
+                   .configure = ms});
+    }
+    bench.Add({.label = "grid reload / parse of the same document, " + std::to_string(middle) + " rows",
+               .ours = {"BM_GridReload_" + std::to_string(middle), "grid reload",
+                        [middle](benchmark::State &state) { GridReload(state, middle); }, double(middle)},
+               .peer = parse("BM_ParseRows_" + std::to_string(middle) + "_2", middle),
+               .goal = Goal{.limit = 2},
+               .peerIsOurs = true,
+               .configure = ms});
+    bench.Add({.label = "grid load / pugixml parse into a QTableWidget, 10,000 rows",
+               .ours = load("BM_GridLoad_10000_2", 10000),
+               .peer = {"BM_PugixmlTableWidget_10000", "pugixml into QTableWidget items",
+                        [](benchmark::State &state) { PugixmlIntoTableWidget(state, 10000); }, 10000},
+               .configure = ms});
+    // Flat cost per row: a new grid's load at the largest size against 10,000 rows.
+    bench.Add({.label = "grid load per row, " + std::to_string(largest) + " rows / 10,000 rows",
+               .ours = load("BM_GridLoad_" + std::to_string(largest), largest),
+               .peer = load("BM_GridLoad_10000_3", 10000),
+               .goal = Goal{.limit = 1.2},
+               .turns = small ? 2 : 5,
+               .configure = ms});
+    return bench.Run();
 }

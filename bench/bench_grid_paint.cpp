@@ -2,12 +2,12 @@
 // custom model of the same rows, in the same 760 x 500 widget: each iteration
 // moves the vertical position to the next of 300 random places and repaints the
 // whole widget at once (fixed heading row and column, or the table's headers,
-// included). Goal: at most 2 times the table view.
+// included). Goal: at most 2 times the table view. The sides run in turns.
 //
 // Also the memory a cell takes (allocated bytes after filling minus before, over
 // the cells, the texts included; measured with malloc's own counters on a warm
 // heap) beside QStandardItemModel holding the same texts. Goal: below it.
-#include "peer_ratios.h"
+#include "interleaved.h"
 
 #include "grid/grid_ctrl.h"
 
@@ -133,8 +133,6 @@ void BM_TableViewRepaint(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_GridRepaint)->Iterations(kJumps)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TableViewRepaint)->Iterations(kJumps)->Unit(benchmark::kMicrosecond);
 
 void ReportBytesPerCell()
 {
@@ -160,7 +158,8 @@ void ReportBytesPerCell()
     std::printf("bytes per cell, texts included (100,001 x 20):\n");
     std::printf("  %-40s %8.1f\n", "grid", grid);
     std::printf("  %-40s %8.1f\n", "QStandardItemModel", standard);
-    std::printf("  %-40s %8.2f\n", "grid / QStandardItemModel", grid / standard);
+    std::printf("  %-40s %8.2f (goal: below 1: %s)\n", "grid / QStandardItemModel", grid / standard,
+                grid < standard ? "met" : "NOT MET");
 }
 
 } // namespace
@@ -168,6 +167,7 @@ void ReportBytesPerCell()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::bench::Interleaved bench(argc, argv);
     QApplication app(argc, argv);
     ReportBytesPerCell();
 
@@ -195,9 +195,13 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     g_grid->ApplyScrollBars();
 
-    const int result = vesk::bench::runWithRatios(
-        argc, argv, {{"grid / QTableView repaint after a jump", "BM_GridRepaint/iterations:300",
-                      "BM_TableViewRepaint/iterations:300"}});
+    // Each turn makes the 300 jumps.
+    bench.Add({.label = "repaint after a jump: grid / QTableView on a model of the same rows",
+               .ours = {"BM_GridRepaint", "grid", BM_GridRepaint},
+               .peer = {"BM_TableViewRepaint", "QTableView", BM_TableViewRepaint},
+               .goal = vesk::bench::Goal{.limit = 2},
+               .configure = [](benchmark::internal::Benchmark *b) { b->Iterations(kJumps)->Unit(benchmark::kMicrosecond); }});
+    const int result = bench.Run();
     g_table.reset();
     g_model.reset();
     g_grid.reset();

@@ -1,9 +1,10 @@
 // An HTML object from creation to the first answer of code 74 (the page of the
 // program folder loaded into the browser, its function called and its result
 // back), beside the load of an empty page in the same browser host. Goal: under
-// 1 s. The browser process is started once before measuring; each iteration
-// makes a new view, as opening a panel does.
-#include "peer_ratios.h"
+// 1 s. The browser process is started once before the turns; each pass makes a
+// new view, as opening a panel does. The sides run in turns, and the first pass
+// of each in a process of its own (the browser started from nothing) is shown.
+#include "interleaved.h"
 
 #include "controls/object_html.h"
 #include "runtime/control_command.h"
@@ -64,14 +65,13 @@ void BM_EmptyPageLoad(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_PageToFirstCode74Answer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EmptyPageLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::bench::Interleaved bench(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QWidget shown;
@@ -86,15 +86,20 @@ int main(int argc, char **argv)
             return 1;
         file.write(text);
     }
-    // The browser's own processes start once, before anything is measured.
-    {
+    // The browser's own processes start once, before the turns; the first passes
+    // in processes of their own pay for it.
+    if (!bench.measuringFirstPass()) {
         platform::BrowserHost warm(parentWindow());
         warm.Navigate(QUrl::fromLocalFile(folder.filePath(QStringLiteral("empty.html"))));
         warm.WaitForLoad(30000);
     }
-    const int result = vesk::bench::runWithRatios(
-        argc, argv, {{"page to first code 74 answer / empty page load", "BM_PageToFirstCode74Answer/iterations:5",
-                      "BM_EmptyPageLoad/iterations:5"}});
+    bench.Add({.label = "HTML object: page to the first answer of code 74 / an empty page's load in the same host",
+               .ours = {"BM_PageToFirstCode74Answer", "page to first code 74 answer", BM_PageToFirstCode74Answer},
+               .peer = {"BM_EmptyPageLoad", "empty page load", BM_EmptyPageLoad},
+               .goal = vesk::bench::Goal{.oursAtMostSeconds = 1},
+               .firstRuns = bench.shortPass() ? 0 : 3,
+               .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond)->Iterations(5); }});
+    const int result = bench.Run();
     std::fflush(stdout);
     return result;
 }

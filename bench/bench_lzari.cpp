@@ -1,8 +1,10 @@
 // LZARI against zlib level 6 on the same bytes: speed both ways and size. The
-// input-size series shows that compression cost per byte does not grow with input.
+// input-size series shows that compression cost per byte does not grow with input
+// (the goal: linear). The sides run in turns; no ratio goal was set, so the
+// ratios are reported.
 #include "core/lzari_coder.h"
 
-#include "peer_ratios.h"
+#include "interleaved.h"
 
 #include <zlib.h>
 
@@ -163,11 +165,6 @@ void BM_LzariCompressScaling(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_LzariCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LzariQuickCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LzariDecompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibDecompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzariCompressScaling)
     ->RangeMultiplier(4)
     ->Range(1 << 16, 1 << 22)
@@ -178,6 +175,7 @@ BENCHMARK(BM_LzariCompressScaling)
 
 int main(int argc, char **argv)
 {
+    vesk::bench::Interleaved bench(argc, argv);
     // Sizes do not depend on timing: print them once up front.
     std::printf("compressed size / input size:\n");
     for (int which : {0, 1}) {
@@ -189,12 +187,24 @@ int main(int argc, char **argv)
                     which == 0 ? "mixed70k" : "text1M", lzari, quick, zlib, lzari / zlib);
     }
     std::printf("\n");
-    return vesk::bench::runWithRatios(
-        argc, argv,
-        {{"compress mixed70k (lzari / zlib-6)", "BM_LzariCompress/0", "BM_ZlibCompress/0"},
-         {"compress text1M (lzari / zlib-6)", "BM_LzariCompress/1", "BM_ZlibCompress/1"},
-         {"compress mixed70k (lzari quick / zlib-6)", "BM_LzariQuickCompress/0", "BM_ZlibCompress/0"},
-         {"compress text1M (lzari quick / zlib-6)", "BM_LzariQuickCompress/1", "BM_ZlibCompress/1"},
-         {"decompress mixed70k (lzari / zlib)", "BM_LzariDecompress/0", "BM_ZlibDecompress/0"},
-         {"decompress text1M (lzari / zlib)", "BM_LzariDecompress/1", "BM_ZlibDecompress/1"}});
+    // No ratio goal was set for the coder: its ratios to zlib are reported. Its
+    // compression cost must stay linear in its input (the scaling series above).
+    for (int which : {0, 1}) {
+        const std::string input = which == 0 ? "mixed70k" : "text1M";
+        const std::string arg = "_" + input;
+        const auto on = [which](benchmark::internal::Benchmark *b) { b->Arg(which)->Unit(benchmark::kMillisecond); };
+        bench.Add({.label = "compress " + input + ": LZARI / zlib level 6 (no goal set; reported)",
+                   .ours = {"BM_LzariCompress" + arg, "LZARI", BM_LzariCompress},
+                   .peer = {"BM_ZlibCompress" + arg, "zlib level 6", BM_ZlibCompress},
+                   .configure = on});
+        bench.Add({.label = "compress " + input + ": LZARI quick (the protocol's frames) / zlib level 6 (no goal set; reported)",
+                   .ours = {"BM_LzariQuickCompress" + arg, "LZARI quick", BM_LzariQuickCompress},
+                   .peer = {"BM_ZlibCompress" + arg + "_2", "zlib level 6", BM_ZlibCompress},
+                   .configure = on});
+        bench.Add({.label = "decompress " + input + ": LZARI / zlib (no goal set; reported)",
+                   .ours = {"BM_LzariDecompress" + arg, "LZARI", BM_LzariDecompress},
+                   .peer = {"BM_ZlibDecompress" + arg, "zlib", BM_ZlibDecompress},
+                   .configure = on});
+    }
+    return bench.Run();
 }

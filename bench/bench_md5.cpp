@@ -1,8 +1,9 @@
 // MD5 of 64 MB (warm heap: the buffer is filled before timing) against OpenSSL's
-// MD5, plus one password digest as the login computes it.
+// MD5, the sides in turns, plus one password digest as the login computes it.
+// No goal was set for the digest; the ratio is reported.
 #include "core/md5_digest.h"
 
-#include "peer_ratios.h"
+#include "interleaved.h"
 
 #include <openssl/evp.h>
 
@@ -59,15 +60,18 @@ void BM_Md5HexOfStringPassword(benchmark::State &state)
         benchmark::DoNotOptimize(Md5HexOfString(password));
 }
 
-BENCHMARK(BM_CMD5Digest64M)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenSslMd5_64M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Md5HexOfStringPassword)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    vesk::bench::Interleaved bench(argc, argv);
     message();
-    return vesk::bench::runWithRatios(
-        argc, argv, {{"md5 of 64 MB (ours / OpenSSL)", "BM_CMD5Digest64M", "BM_OpenSslMd5_64M"}});
+    // No goal was set for the digest: its ratio to OpenSSL is reported.
+    bench.Add({.label = "MD5 of 64 MB: CMD5Digest / OpenSSL's MD5 (no goal set; reported)",
+               .ours = {"BM_CMD5Digest64M", "CMD5Digest", BM_CMD5Digest64M},
+               .peer = {"BM_OpenSslMd5_64M", "OpenSSL EVP_Digest MD5", BM_OpenSslMd5_64M},
+               .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); }});
+    return bench.Run();
 }

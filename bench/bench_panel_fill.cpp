@@ -4,9 +4,9 @@
 // same 300 values on 300 plain line edits directly. The run-time edit is a Qt line
 // edit, so the ratio shows what the engine and the control's conventions add.
 // Goal: at most 3 times the plain widgets, and under 10 ms. Iterations alternate two
-// records, so every value changes.
+// records, so every value changes. The sides run in turns.
 #include "panel_bench.h"
-#include "peer_ratios.h"
+#include "interleaved.h"
 
 #include "controls/register_controls.h"
 #include "runtime/my_log.h"
@@ -105,8 +105,6 @@ void BM_PlainWidgets(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_FillPanel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWidgets)->Unit(benchmark::kMillisecond);
 
 // The wide table whose records fill the panel.
 bool CreateWideTable(CADOConnection &db)
@@ -131,6 +129,7 @@ bool CreateWideTable(CADOConnection &db)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::bench::Interleaved bench(argc, argv);
     QApplication app(argc, argv);
     vesk::bench::PanelDatabase database;
     if (!database.Open("bench_panel_fill", kNodeId, *PanelOf300(), CreateWideTable))
@@ -149,8 +148,12 @@ int main(int argc, char **argv)
         g_replies.push_back(std::move(reply));
     }
 
-    const int result = vesk::bench::runWithRatios(
-        argc, argv, {{"300 controls filled / 300 plain setText", "BM_FillPanel", "BM_PlainWidgets"}});
+    bench.Add({.label = "300 controls filled from a reply / 300 plain setText",
+               .ours = {"BM_FillPanel", "panel fill", BM_FillPanel},
+               .peer = {"BM_PlainWidgets", "plain QLineEdit::setText", BM_PlainWidgets},
+               .goal = vesk::bench::Goal{.limit = 3, .oursAtMostSeconds = 0.010},
+               .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); }});
+    const int result = bench.Run();
     g_replies.clear();
     return result;
 }

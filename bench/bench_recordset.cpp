@@ -1,14 +1,19 @@
-// Opening a 100,000-row query and reading every field as text through
-// CADORecordset, beside plain libsqlite3 and libpq loops over the same rows.
-// Each pair runs twice: on a warm heap (memory freed by the previous pass stays
-// with the process, the goal's measure) and on fresh memory (the heap is given
-// back to the system before every pass, so the rows land on pages touched for
-// the first time). The PostgreSQL pairs run when VESK_TEST_PG names a cluster.
+// Opening a query and reading every field as text through CADORecordset, beside
+// raw libsqlite3 and libpq loops over the same rows: 100,000 rows on SQLite, and
+// 100,000 and 1,000,000 rows on PostgreSQL (when VESK_TEST_PG names a cluster;
+// 200,000 in a short pass). The sides run in turns. Each pair runs on fresh
+// memory (the heap is given back to the system before every pass, so the rows
+// land on pages touched for the first time, as a recordset opened after others
+// freed theirs does: the headline) and on a warm heap (freed memory stays with
+// the process). Goal: at most 1.5 times the raw loop at every size; the
+// recordset holding PostgreSQL's rows in at most 1.2 times libpq's memory.
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
 #include "database_bench.h"
+#include "interleaved.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,40 +35,38 @@ QString g_sqliteFile;
 QString g_sqliteString;
 QString g_postgresString; // init string
 QByteArray g_postgresConnInfo;
-std::map<std::string, size_t> g_heldBytes;
+std::map<std::string, size_t> g_heldBytes; // by side, the heap its result held
 
-size_t heapInUse()
+struct Pass {
+    bool postgres = false;
+    bool fresh = false;
+    int rows = 0;
+    std::string id;
+};
+
+QByteArray QueryOf(int rows)
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return QByteArray(kQuery) + " where ID<=" + QByteArray::number(rows);
 }
 
-// Before a pass on fresh memory, the heap goes back to the system.
-void startPass(benchmark::State &state)
-{
-    if (state.range(0) == 0)
-        return;
-    state.PauseTiming();
-    malloc_trim(0);
-    state.ResumeTiming();
-}
-
-void readThroughRecordset(benchmark::State &state, const QString &connectionString, const char *label)
+void ReadThroughRecordset(benchmark::State &state, const Pass &pass)
 {
     CADOConnection connection;
-    if (!connection.Open(connectionString)) {
+    if (!connection.Open(pass.postgres ? g_postgresString : g_sqliteString)) {
         state.SkipWithError(qPrintable(connection.GetLastErrorText()));
         return;
     }
+    const QString query = QString::fromLatin1(QueryOf(pass.rows));
     for (auto _ : state) {
-        startPass(state);
-        const size_t before = heapInUse();
+        if (pass.fresh)
+            vesk::bench::GiveHeapBack(state);
+        const size_t before = vesk::bench::HeapInUse();
         CADORecordset rs(connection);
-        if (!rs.OpenQuery(QString::fromLatin1(kQuery))) {
+        if (!rs.OpenQuery(query)) {
             state.SkipWithError(qPrintable(rs.GetLastErrorText()));
             return;
         }
-        g_heldBytes[label] = heapInUse() - before;
+        g_heldBytes[pass.id] = vesk::bench::HeapInUse() - before;
         const int fields = rs.GetFieldCount();
         qsizetype chars = 0;
         QString text;
@@ -75,69 +78,25 @@ void readThroughRecordset(benchmark::State &state, const QString &connectionStri
         }
         benchmark::DoNotOptimize(chars);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * pass.rows);
 }
 
-void BM_Recordset_Sqlite(benchmark::State &state)
+void ReadPlain(benchmark::State &state, const Pass &pass)
 {
-    readThroughRecordset(state, g_sqliteString, "sqlite recordset");
+    vesk::bench::RunPlainLoop(state, g_sqliteFile, pass.postgres ? g_postgresConnInfo : QByteArray(), QueryOf(pass.rows),
+                              pass.fresh, &g_heldBytes[pass.id]);
+    state.SetItemsProcessed(state.iterations() * pass.rows);
 }
-
-void BM_PlainLoop_Sqlite(benchmark::State &state)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(g_sqliteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : state) {
-        startPass(state);
-        benchmark::DoNotOptimize(vesk::bench::ReadAllPlainSqlite(db, kQuery));
-    }
-    sqlite3_close(db);
-    g_heldBytes["sqlite plain"] = 0;
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void BM_Recordset_Postgres(benchmark::State &state)
-{
-    if (g_postgresString.isEmpty()) {
-        state.SkipWithError("VESK_TEST_PG not set");
-        return;
-    }
-    readThroughRecordset(state, g_postgresString, "postgres recordset");
-}
-
-void BM_PlainLoop_Postgres(benchmark::State &state)
-{
-    if (g_postgresString.isEmpty()) {
-        state.SkipWithError("VESK_TEST_PG not set");
-        return;
-    }
-    PGconn *conn = PQconnectdb(g_postgresConnInfo.constData());
-    for (auto _ : state) {
-        startPass(state);
-        const size_t before = heapInUse();
-        PGresult *res = PQexec(conn, kQuery);
-        g_heldBytes["postgres plain"] = heapInUse() - before;
-        benchmark::DoNotOptimize(vesk::bench::ReadAllPlainPostgres(res));
-        PQclear(res);
-    }
-    PQfinish(conn);
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-// Argument 0: warm heap; 1: fresh memory.
-BENCHMARK(BM_Recordset_Sqlite)->Arg(0)->Arg(1)->ArgName("fresh")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoop_Sqlite)->Arg(0)->Arg(1)->ArgName("fresh")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Recordset_Postgres)->Arg(0)->Arg(1)->ArgName("fresh")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoop_Postgres)->Arg(0)->Arg(1)->ArgName("fresh")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    vesk::bench::Interleaved bench(argc, argv);
     QCoreApplication app(argc, argv);
     // Freed memory stays with the process unless a pass gives it back itself.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    vesk::bench::KeepFreedMemory();
+    const int bigRows = bench.shortPass() ? 2 * kRows : 10 * kRows;
     QTemporaryDir folder;
     g_sqliteFile = folder.filePath(QStringLiteral("bench.db"));
     g_sqliteString = FileConnectionString(g_sqliteFile);
@@ -151,32 +110,46 @@ int main(int argc, char **argv)
     if (postgres.available()) {
         g_postgresString = postgres.initString();
         g_postgresConnInfo = postgres.connInfo();
-        if (!FillDatabase("bench_recordset", g_postgresString, BenchTableCreate(true), BenchTableInsert(true, kRows)))
+        if (!FillDatabase("bench_recordset", g_postgresString, BenchTableCreate(true), BenchTableInsert(true, bigRows)))
             return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n%d rows of 5 columns, every field read as text:\n", kRows);
-    const auto ratio = [&](const char *label, const char *ours, const char *plain) {
-        reporter.PrintRatio(label, "CADORecordset", ours, "plain loop", plain);
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    const auto side = [](bool postgres, bool fresh, int rows, bool ours) {
+        const std::string id = std::string(ours ? "BM_Recordset_" : "BM_PlainLoop_") + (postgres ? "Postgres" : "Sqlite")
+                               + (fresh ? "_Fresh_" : "_Warm_") + std::to_string(rows);
+        const char *text = ours ? "CADORecordset" : postgres ? "raw libpq loop" : "raw libsqlite3 loop";
+        const Pass pass{postgres, fresh, rows, id};
+        return Side{id, text, [pass, ours](benchmark::State &state) { ours ? ReadThroughRecordset(state, pass) : ReadPlain(state, pass); }};
     };
-    ratio("SQLite, warm heap", "BM_Recordset_Sqlite/fresh:0", "BM_PlainLoop_Sqlite/fresh:0");
-    ratio("PostgreSQL, warm heap", "BM_Recordset_Postgres/fresh:0", "BM_PlainLoop_Postgres/fresh:0");
-    ratio("SQLite, fresh memory", "BM_Recordset_Sqlite/fresh:1", "BM_PlainLoop_Sqlite/fresh:1");
-    ratio("PostgreSQL, fresh memory", "BM_Recordset_Postgres/fresh:1", "BM_PlainLoop_Postgres/fresh:1");
-    const auto ours = g_heldBytes.find("postgres recordset"), plain = g_heldBytes.find("postgres plain");
+    const auto add = [&](const std::string &label, bool postgres, bool fresh, int rows) {
+        bench.Add({.label = label,
+                   .ours = side(postgres, fresh, rows, true),
+                   .peer = side(postgres, fresh, rows, false),
+                   .goal = Goal{.limit = 1.5},
+                   .configure = ms});
+    };
+    add("SQLite, 100,000 rows, fresh memory", false, true, kRows);
+    add("SQLite, 100,000 rows, warm heap", false, false, kRows);
+    if (postgres.available()) {
+        add("PostgreSQL, 100,000 rows, fresh memory", true, true, kRows);
+        add("PostgreSQL, 100,000 rows, warm heap", true, false, kRows);
+        add("PostgreSQL, " + QLocale::c().toString(bigRows).toStdString() + " rows, fresh memory", true, true, bigRows);
+        add("PostgreSQL, " + QLocale::c().toString(bigRows).toStdString() + " rows, warm heap", true, false, bigRows);
+    } else {
+        std::printf("VESK_TEST_PG names no cluster: the PostgreSQL pairs are not measured\n");
+    }
+    const int result = bench.Run();
+
+    std::printf("\nrows of 5 columns, every field read as text\n");
+    const std::string memory = "_Fresh_" + std::to_string(bigRows);
+    const auto ours = g_heldBytes.find("BM_Recordset_Postgres" + memory), plain = g_heldBytes.find("BM_PlainLoop_Postgres" + memory);
     if (ours != g_heldBytes.end() && plain != g_heldBytes.end() && plain->second > 0)
-        std::printf("PostgreSQL, memory: CADORecordset %.1f MB, libpq's result %.1f MB, ratio %.2f\n",
-                    double(ours->second) / 1048576.0, double(plain->second) / 1048576.0,
+        std::printf("PostgreSQL, %d rows, memory: CADORecordset %.1f MB, libpq's result %.1f MB, ratio %.2f (goal <= 1.2)\n",
+                    bigRows, double(ours->second) / 1048576.0, double(plain->second) / 1048576.0,
                     double(ours->second) / double(plain->second));
-    for (const auto &[label, bytes] : g_heldBytes)
-        std::printf("heap held by %s while reading: %.1f MB\n", label.c_str(), double(bytes) / 1048576.0);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory of the run: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
-    return 0;
+    return result;
 }

@@ -1,10 +1,14 @@
-// A report request (command 6) answered by the local executor on SQLite: 500
-// pages from 10,000 detail records (page header with page number and count,
-// record number and four fields per record, page totals, a group footer with
-// the grand total and average), the whole Contents document included. Beside
-// it a plain recordset walk of the same rows that reads the same fields as
-// text. Freed memory stays with the process between passes (warm heap), and
-// each repetition starts with an untimed pass.
+// A report request (command 6) answered by the local executor on SQLite: pages
+// of twenty detail records each (page header with page number and count, record
+// number and four fields per record, page totals, a group footer with the grand
+// total and average), the whole Contents document included. Measured in turns
+// against a recordset walk that reads the same fields as text (this project's
+// own code; goal: at most 3 times) and against what a user would write without
+// the report engine: the rows walked and the same cells drawn with QPdfWriter.
+// The fill must grow linearly: the time per record at 100,000 records (5,000
+// pages; 10,000 in a short pass) at most 1.2 times that at 1,000, on a warm heap
+// (freed memory kept by the process) and on fresh memory (the heap given back
+// before every pass).
 #include "core/dlg_file.h"
 #include "core/get_data.h"
 #include "core/object_encoding.h"
@@ -13,11 +17,16 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "database_bench.h"
+#include "interleaved.h"
 #include "reports/fill/report_fill_registration.h"
 #include "reports/model/report_design.h"
 #include "reports/model/report_page.h"
 
-#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,13 +37,11 @@
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kPages = 500;
+constexpr int kRecordsPerPage = 20;
 constexpr int kReportNode = 1;
 
 QString g_sqliteString;
-
-const QString kQuery = QStringLiteral("select ID, Name, Amount, Created, Note from bench order by ID");
+QString g_folder;
 
 CReportCell &addCell(CReportBand &band, qint32 kind, qint32 left, qint32 width, const QString &field = QString())
 {
@@ -104,7 +111,12 @@ bool storeReport(const char *program)
     return true;
 }
 
-void BM_ReportFill_Sqlite(benchmark::State &state)
+QString QueryOf(int rows)
+{
+    return QStringLiteral("select ID, Name, Amount, Created, Note from bench where ID<=%1 order by ID").arg(rows);
+}
+
+void FillReport(benchmark::State &state, int rows, bool fresh = false)
 {
     CDataService service;
     if (!service.m_MainConnection.Open(g_sqliteString)) {
@@ -114,89 +126,181 @@ void BM_ReportFill_Sqlite(benchmark::State &state)
     CSendData request;
     request.Command = RequestCommand::FillReport;
     request.Number1 = kReportNode;
-    request.Text10 = kQuery;
-    const std::unique_ptr<CGetData> first = service.ExecuteLocalRequest(request);
-    if (first->Status != 1 || !first->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(kPages))
-        || first->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(kPages + 1))) {
-        state.SkipWithError("the report was not filled into 500 pages");
-        return;
-    }
-    const qsizetype size = first->ResultXml.size();
-    state.counters["chars"] = double(size);
+    request.Text10 = QueryOf(rows);
+    const int pages = rows / kRecordsPerPage;
+    bool checked = false;
     for (auto _ : state) {
+        if (fresh)
+            vesk::bench::GiveHeapBack(state);
         const std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(request);
-        if (reply->Status != 1 || reply->ResultXml.size() != size) {
-            state.SkipWithError("the report changed between passes");
+        if (reply->Status != 1) {
+            state.SkipWithError(qPrintable(reply->Message));
             return;
         }
+        if (!checked) {
+            // The whole document once, off the clock.
+            state.PauseTiming();
+            checked = true;
+            const bool filled = reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages))
+                                && !reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages + 1));
+            state.ResumeTiming();
+            if (!filled) {
+                state.SkipWithError("the report was not filled into its pages");
+                return;
+            }
+        }
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
 // The same rows and fields as the detail band reads, as text.
-void BM_RecordsetWalk_Sqlite(benchmark::State &state)
+void WalkRecordset(benchmark::State &state, int rows)
 {
     CADOConnection connection;
     if (!connection.Open(g_sqliteString)) {
         state.SkipWithError(qPrintable(connection.GetLastErrorText()));
         return;
     }
-    const auto walk = [&] {
+    for (auto _ : state) {
         CADORecordset rs(connection);
         qsizetype chars = 0;
-        if (!rs.OpenQuery(kQuery))
-            return chars;
+        if (!rs.OpenQuery(QueryOf(rows))) {
+            state.SkipWithError(qPrintable(rs.GetLastErrorText()));
+            return;
+        }
         for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
             chars += rs.GetFieldText(QStringLiteral("ID"), 2, 0).size();
             chars += rs.GetFieldText(QStringLiteral("Name"), 2, 0).size();
             chars += rs.GetFieldText(QStringLiteral("Amount"), 2, 0).size();
             chars += rs.GetFieldText(QStringLiteral("Created"), 2, 1).size();
         }
-        return chars;
-    };
-    walk();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(walk());
-    state.SetItemsProcessed(state.iterations() * kRows);
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
-BENCHMARK(BM_ReportFill_Sqlite)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordsetWalk_Sqlite)->Repetitions(5)->Unit(benchmark::kMillisecond);
+// What a user would write without the report engine: the rows walked with the
+// recordset and the same cells drawn straight onto PDF pages with QPdfWriter
+// (page header with the page number and count, the record number and four
+// fields per record, the page total, the grand total and average at the end).
+void DrawWithQPdfWriter(benchmark::State &state, int rows)
+{
+    CADOConnection connection;
+    if (!connection.Open(g_sqliteString)) {
+        state.SkipWithError(qPrintable(connection.GetLastErrorText()));
+        return;
+    }
+    const QString path = g_folder + QStringLiteral("/plain.pdf");
+    for (auto _ : state) {
+        CADORecordset rs(connection);
+        if (!rs.OpenQuery(QueryOf(rows))) {
+            state.SkipWithError(qPrintable(rs.GetLastErrorText()));
+            return;
+        }
+        const int pages = (rs.GetRecordCount() + kRecordsPerPage - 1) / kRecordsPerPage;
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(254); // a dot a tenth of a millimetre
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+        const auto cell = [&](int left, int top, int width, int height, const QString &text) {
+            painter.drawText(QRect(left, top, width, height), Qt::AlignLeft | Qt::AlignVCenter, text);
+        };
+        int record = 0, page = 0, onPage = 0;
+        double pageTotal = 0, total = 0;
+        const auto startPage = [&] {
+            if (page > 0)
+                writer.newPage();
+            ++page;
+            cell(0, 0, 1000, 100, QStringLiteral("销售清单"));
+            cell(1000, 0, 350, 100, QString::number(page));
+            cell(1350, 0, 350, 100, QString::number(pages));
+            cell(0, 100, 1700, 50, QStringLiteral("明细"));
+        };
+        const auto endPage = [&] {
+            cell(0, 2400, 900, 100, QStringLiteral("本页合计"));
+            cell(900, 2400, 800, 100, QString::number(pageTotal, 'f', 2));
+            pageTotal = 0;
+            onPage = 0;
+        };
+        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+            if (onPage == 0)
+                startPage();
+            const int top = 150 + onPage * 110;
+            const double amount = rs.GetFieldText(QStringLiteral("Amount"), 2, 0).toDouble();
+            cell(0, top, 150, 110, QString::number(++record));
+            cell(150, top, 200, 110, rs.GetFieldText(QStringLiteral("ID"), 2, 0));
+            cell(350, top, 550, 110, rs.GetFieldText(QStringLiteral("Name"), 2, 0));
+            cell(900, top, 300, 110, QString::number(amount, 'f', 2));
+            cell(1200, top, 500, 110, rs.GetFieldText(QStringLiteral("Created"), 2, 1));
+            pageTotal += amount;
+            total += amount;
+            if (++onPage == kRecordsPerPage)
+                endPage();
+        }
+        cell(0, 2350, 850, 80, QString::number(total, 'f', 2));
+        cell(850, 2350, 850, 80, QString::number(record ? total / record : 0, 'f', 2));
+        if (onPage > 0)
+            endPage();
+        painter.end();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::bench::Interleaved bench(argc, argv);
+    QGuiApplication app(argc, argv);
+    vesk::bench::KeepFreedMemory();
     using namespace vesk::bench;
     const char *const program = "bench_report_fill";
+    const int largest = bench.shortPass() ? 10000 : 100000;
     RegisterReportFill();
     QTemporaryDir folder;
+    g_folder = folder.path();
     const QString file = folder.filePath(QStringLiteral("bench.db"));
     g_sqliteString = FileConnectionString(file);
     if (!CreateSqliteFile(program, file)
-        || !FillDatabase(program, g_sqliteString, BenchTableCreate(false), BenchTableInsert(false, kRows), true)
+        || !FillDatabase(program, g_sqliteString, BenchTableCreate(false), BenchTableInsert(false, largest), true)
         || !storeReport(program))
         return 1;
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto fill = reporter.times.find("BM_ReportFill_Sqlite/repeats:5");
-    const auto walk = reporter.times.find("BM_RecordsetWalk_Sqlite/repeats:5");
-    std::printf("\nreport fill on SQLite, %d pages from %d detail records, beside a recordset walk of the same rows "
-                "(best of 5, goal: at most 3):\n", kPages, kRows);
-    if (fill == reporter.times.end() || walk == reporter.times.end() || walk->second <= 0) {
-        std::printf("not measured\n");
-        return 0;
-    }
-    std::printf("fill %.1f ms: %.0f pages/s, %.2f us per detail record\n", fill->second,
-                kPages / (fill->second / 1000.0), fill->second * 1000.0 / kRows);
-    std::printf("walk %.1f ms: %.2f us per record\n", walk->second, walk->second * 1000.0 / kRows);
-    std::printf("ratio %.2f\n", fill->second / walk->second);
-    return 0;
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    const auto fill = [](const std::string &id, int rows) {
+        return Side{id, "report fill, " + std::to_string(rows) + " records",
+                    [rows](benchmark::State &state) { FillReport(state, rows); }, double(rows)};
+    };
+    bench.Add({.label = "report fill, 10,000 records into 500 pages / recordset walk of the same rows and fields",
+               .ours = fill("BM_ReportFill_10000", 10000),
+               .peer = {"BM_RecordsetWalk_10000", "recordset walk", [](benchmark::State &state) { WalkRecordset(state, 10000); },
+                        10000},
+               .goal = Goal{.limit = 3},
+               .peerIsOurs = true,
+               .configure = ms});
+    bench.Add({.label = "report fill, 10,000 records / the rows walked and the same cells drawn with QPdfWriter",
+               .ours = fill("BM_ReportFill_10000_2", 10000),
+               .peer = {"BM_QPdfWriter_10000", "recordset walk drawn with QPdfWriter",
+                        [](benchmark::State &state) { DrawWithQPdfWriter(state, 10000); }, 10000},
+               .configure = ms});
+    // Linear growth: the time per record at the largest size against 1,000 records.
+    bench.Add({.label = "report fill per record: " + std::to_string(largest) + " records (" + std::to_string(largest / kRecordsPerPage)
+                        + " pages) / 1,000 records (50 pages)",
+               .ours = fill("BM_ReportFill_" + std::to_string(largest), largest),
+               .peer = fill("BM_ReportFill_1000", 1000),
+               .goal = Goal{.limit = 1.2},
+               .configure = ms});
+    // The same on fresh memory, as a fill on its own thread meets it.
+    const auto freshFill = [](const std::string &id, int rows) {
+        return Side{id, "report fill, " + std::to_string(rows) + " records, fresh memory",
+                    [rows](benchmark::State &state) { FillReport(state, rows, true); }, double(rows)};
+    };
+    bench.Add({.label = "report fill per record on fresh memory: " + std::to_string(largest) + " records / 1,000 records",
+               .ours = freshFill("BM_ReportFillFresh_" + std::to_string(largest), largest),
+               .peer = freshFill("BM_ReportFillFresh_1000", 1000),
+               .goal = Goal{.limit = 1.2},
+               .configure = ms});
+    return bench.Run();
 }

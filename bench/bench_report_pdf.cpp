@@ -3,10 +3,12 @@
 // cells, a page total) read from table Report of an SQLite file and drawn
 // through the report painter into a PDF, beside QPdfWriter drawing the same
 // primitives (rectangles, lines, texts and bars, prepared beforehand in
-// device units). Also one page of the print preview drawn at fit width.
-// Output goes to memory; each repetition starts with an untimed pass (warm
-// heap).
+// device units); goal: at least half the peer's pages per second. Also one
+// page of the print preview drawn at fit width; goal: under 10 ms. Output goes
+// to memory; the sides run in turns, each turn after an untimed pass of its own
+// (warm heap).
 #include "database_bench.h"
+#include "interleaved.h"
 
 #include "reports/fill/report_table.h"
 #include "reports/model/report_page.h"
@@ -298,16 +300,13 @@ void BM_PreviewPage_FitWidth(benchmark::State &state)
         page.viewport()->render(&image);
 }
 
-BENCHMARK(BM_ReportPdf_Ours)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QPdfWriter_SamePrimitives)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewPage_FitWidth)->Repetitions(5)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::bench::Interleaved bench(argc, argv);
     QApplication app(argc, argv);
     platform::installFaceSubstitutions();
     using namespace vesk::bench;
@@ -318,24 +317,16 @@ int main(int argc, char **argv)
     if (!CreateSqliteFile(program, file) || !storePages(program))
         return 1;
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto ours = reporter.times.find("BM_ReportPdf_Ours/repeats:5");
-    const auto peer = reporter.times.find("BM_QPdfWriter_SamePrimitives/repeats:5");
-    const auto preview = reporter.times.find("BM_PreviewPage_FitWidth/repeats:5");
-    std::printf("\nreport pages as PDF, %d pages of %lld cells each read from table Report and drawn, beside "
-                "QPdfWriter drawing the same primitives (best of 5, goal: at least 0.5x the peer's pages per second):\n",
-                kPages, static_cast<long long>(g_pages->Band(0)->CellCount()));
-    if (ours == reporter.times.end() || peer == reporter.times.end() || ours->second <= 0 || peer->second <= 0) {
-        std::printf("not measured\n");
-    } else {
-        const double oursRate = kPages / (ours->second / 1000.0), peerRate = kPages / (peer->second / 1000.0);
-        std::printf("ours %.0f pages/s, QPdfWriter %.0f pages/s, speed %.2fx\n", oursRate, peerRate, oursRate / peerRate);
-    }
-    if (preview != reporter.times.end())
-        std::printf("one preview page at fit width: %.2f ms (goal: under 10 ms)\n", preview->second);
-    return 0;
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    bench.Add({.label = "20 report pages as PDF: read from table Report and drawn / QPdfWriter drawing the same primitives",
+               .ours = {"BM_ReportPdf_Ours", "report pages drawn", BM_ReportPdf_Ours},
+               .peer = {"BM_QPdfWriter_SamePrimitives", "QPdfWriter, the same primitives", BM_QPdfWriter_SamePrimitives},
+               .goal = Goal{.kind = Goal::AtLeast, .limit = 0.5, .throughput = true},
+               .configure = ms});
+    bench.AddSingle("BM_PreviewPage_FitWidth", BM_PreviewPage_FitWidth, ms);
+    const int result = bench.Run();
+    if (const double preview = bench.Seconds("BM_PreviewPage_FitWidth"); preview > 0)
+        std::printf("one preview page at fit width: %.2f ms (goal: under 10 ms: %s)\n", preview * 1000,
+                    preview < 0.010 ? "met" : "NOT MET");
+    return result;
 }

@@ -5,8 +5,9 @@
 // row for every node in BM_RightsSelectGroup. Beside them the least an opening can
 // do: the same node query and its rows put straight into a QTreeWidget, each under
 // the item of its parent found by key (BM_NodeQueryAndDirectTree). Goal: the
-// dialog over 10,000 nodes opens in under 1 s. Warm heap.
-#include "peer_ratios.h"
+// dialog over 10,000 nodes opens in under 1 s. The sides run in turns on a warm
+// heap; the first open over 10,000 nodes in a process of its own is shown too.
+#include "interleaved.h"
 
 #include "core/login_state.h"
 #include "core/request_environment.h"
@@ -134,17 +135,16 @@ void BM_NodeQueryAndDirectTree(benchmark::State &state)
         state.SkipWithError("the direct tree lost nodes");
 }
 
-BENCHMARK(BM_RightsDialogOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RightsSelectGroup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NodeQueryAndDirectTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    vesk::bench::Interleaved bench(argc, argv);
+    if (!bench.measuringFirstPass()) {
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    }
     QApplication app(argc, argv);
     QTemporaryDir folder;
     for (int nodes : {1000, 10000}) {
@@ -157,10 +157,19 @@ int main(int argc, char **argv)
         g_services[nodes] = service;
     }
     SetLoginState(LoginState{7, QStringLiteral("管理员"), QStringLiteral("00"), QStringLiteral("0"), {}});
-    const int result = vesk::bench::runWithRatios(
-        argc, argv,
-        {{"open, 1,000 nodes / query + direct tree", "BM_RightsDialogOpen/1000", "BM_NodeQueryAndDirectTree/1000"},
-         {"open, 10,000 nodes / query + direct tree", "BM_RightsDialogOpen/10000", "BM_NodeQueryAndDirectTree/10000"}});
+    for (int nodes : {1000, 10000}) {
+        const auto on = [nodes](benchmark::internal::Benchmark *b) { b->Arg(nodes)->Unit(benchmark::kMillisecond); };
+        const std::string size = nodes == 1000 ? "1,000" : "10,000";
+        bench.Add({.label = "rights dialog over " + size + " nodes: open / the node query put straight into a QTreeWidget",
+                   .ours = {"BM_RightsDialogOpen_" + std::to_string(nodes), "open (both trees built)", BM_RightsDialogOpen},
+                   .peer = {"BM_NodeQueryAndDirectTree_" + std::to_string(nodes), "node query + direct QTreeWidget",
+                            BM_NodeQueryAndDirectTree},
+                   .goal = nodes == 10000 ? std::optional(vesk::bench::Goal{.oursAtMostSeconds = 1}) : std::nullopt,
+                   .firstRuns = nodes == 10000 ? 5 : 0,
+                   .configure = on});
+        bench.AddSingle("BM_RightsSelectGroup_" + std::to_string(nodes), BM_RightsSelectGroup, on);
+    }
+    const int result = bench.Run();
     SetLocalExecutor(nullptr);
     g_services.clear();
     return result;

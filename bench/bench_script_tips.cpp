@@ -2,11 +2,12 @@
 // in) evaluated through EvalJavaScript (the thread's engine with its time limit and
 // the script control's result texts) beside bare QJSEngine::evaluate on a warm
 // engine; and the same checks through EvalTipCondition, which also fills the
-// placeholder from the record document.
+// placeholder from the record document. The sides run in turns; goal: at most 3
+// times the bare engine.
 #include "data/eval_java_script.h"
 #include "runtime/check_tip_conditions.h"
 
-#include "peer_ratios.h"
+#include "interleaved.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -63,18 +64,24 @@ void BM_EvalTipConditionTips(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * documents.size());
 }
 
-BENCHMARK(BM_EvalJavaScriptTips)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QJSEngineTips)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EvalTipConditionTips)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    vesk::bench::Interleaved bench(argc, argv);
     QCoreApplication app(argc, argv);
-    return vesk::bench::runWithRatios(argc, argv,
-                                      {{"EvalJavaScript / QJSEngine::evaluate", "BM_EvalJavaScriptTips",
-                                        "BM_QJSEngineTips"},
-                                       {"EvalTipCondition / QJSEngine::evaluate", "BM_EvalTipConditionTips",
-                                        "BM_QJSEngineTips"}});
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    using vesk::bench::Goal;
+    bench.Add({.label = "10,000 tip conditions: EvalJavaScript / QJSEngine::evaluate",
+               .ours = {"BM_EvalJavaScriptTips", "EvalJavaScript", BM_EvalJavaScriptTips},
+               .peer = {"BM_QJSEngineTips", "bare QJSEngine::evaluate", BM_QJSEngineTips},
+               .goal = Goal{.limit = 3},
+               .configure = ms});
+    bench.Add({.label = "10,000 tip conditions: EvalTipCondition (placeholder filled from the record) / QJSEngine::evaluate",
+               .ours = {"BM_EvalTipConditionTips", "EvalTipCondition", BM_EvalTipConditionTips},
+               .peer = {"BM_QJSEngineTips_2", "bare QJSEngine::evaluate", BM_QJSEngineTips},
+               .goal = Goal{.limit = 3},
+               .configure = ms});
+    return bench.Run();
 }

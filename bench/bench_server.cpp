@@ -1,7 +1,9 @@
 // The application server under load: client threads send a mix of requests through
 // the client's request layer (SubmitRequest) in network mode to one server on
 // 127.0.0.1, beside the same mix in local mode, where the same threads run it
-// in-process through the local executor. The mix, per thread: queries of 1,000
+// in-process on a pool of executors like the server's (as many workers, one
+// connection each), so that the two differ by the wire. The two run in turns;
+// goal: the server's throughput at least 0.7 times the in-process mix. The mix, per thread: queries of 1,000
 // rows, inserts (a one-row import) and small writes (an update of the thread's
 // counter), in turn. Every run checks that no reply was lost, duplicated or
 // garbled (each query carries its own tag into its rows), that every insert is
@@ -25,7 +27,9 @@
 // (--benchmark_min_time below 0.5, as scripts/test runs it, or
 // VESK_BENCH_SERVER_SHORT=1) runs 8 threads of 24 requests. The server runs once
 // as it ships (replies of 1025 bytes or more LZARI-compressed) and once with plain
-// replies, which shows what the compression costs.
+// replies, which shows what the compression costs. --port=PORT or
+// --port=FIRST-LAST makes the servers listen on those ports, taken in turn
+// (by default each takes any free port).
 #include "core/get_data.h"
 #include "core/login_state.h"
 #include "core/md5_digest.h"
@@ -37,8 +41,10 @@
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
+#include "data/data_service_pool.h"
 #include "data/system_schema.h"
 #include "database_bench.h"
+#include "interleaved.h"
 #include "platform/message_box_recorder.h"
 #include "platform/program_folder.h"
 #include "core/object_encoding.h"
@@ -82,12 +88,66 @@ constexpr int kQueryRows = 1000;
 QString g_sqliteString;
 QString g_postgresString;
 
-struct Figures {
-    double requestsPerSecond = 0;
-    double p99Ms = 0;
+// The p99 latency of each run of the mix, by its label, for the closing lines.
+std::map<std::string, std::vector<double>> g_p99Ms;
+
+// The ports servers listen on: --port=N or --port=FIRST-LAST, taken in turn
+// (0, any free port, without the option).
+quint16 g_firstPort = 0, g_lastPort = 0, g_nextPort = 0;
+
+quint16 NextPort()
+{
+    if (g_firstPort == 0)
+        return 0;
+    if (g_nextPort < g_firstPort || g_nextPort > g_lastPort)
+        g_nextPort = g_firstPort;
+    return g_nextPort++;
+}
+
+// Takes --port=... out of the arguments; false when it is malformed.
+bool TakePortOption(int &argc, char **argv)
+{
+    const char *prefix = "--port=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) != 0)
+            continue;
+        const QList<QByteArray> range = QByteArray(argv[i] + std::strlen(prefix)).split('-');
+        bool firstOk = false, lastOk = false;
+        const uint first = range.value(0).toUInt(&firstOk);
+        const uint last = range.size() == 2 ? range.value(1).toUInt(&lastOk) : first;
+        if (!firstOk || (range.size() == 2 && !lastOk) || range.size() > 2 || first == 0 || last < first || last > 65535)
+            return false;
+        g_firstPort = quint16(first);
+        g_lastPort = quint16(last);
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
+    return true;
+}
+
+// The in-process peer: the same requests on the same pool of executors the
+// server's workers lease from, so that the two differ by the wire alone.
+class PooledExecutor : public LocalRequestExecutor {
+public:
+    bool Open(const QString &connectionString, QString *error)
+    {
+        const ApplicationServer::Settings server;
+        CDataServicePool::Options options;
+        options.Size = std::max(server.Workers, 1);
+        options.StatementTimeoutMs = server.StatementTimeoutMs;
+        return pool_.Open(connectionString, options, error);
+    }
+    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
+    {
+        CDataServicePool::Lease service = pool_.Acquire();
+        return service->ExecuteLocalRequest(request);
+    }
+
+private:
+    CDataServicePool pool_;
 };
-// Best run of each benchmark, by name, for the closing table.
-std::map<std::string, Figures> g_best;
 
 enum class Kind { Query, Insert, SmallWrite };
 
@@ -234,12 +294,9 @@ void report(benchmark::State &state, const std::string &label, std::vector<doubl
         return;
     std::sort(latenciesMs.begin(), latenciesMs.end());
     const double p99 = latenciesMs[std::min(latenciesMs.size() - 1, latenciesMs.size() * 99 / 100)];
-    const double rate = double(latenciesMs.size()) / seconds;
-    state.counters["requests/s"] = rate;
+    state.counters["requests/s"] = double(latenciesMs.size()) / seconds;
     state.counters["p99_ms"] = p99;
-    Figures &best = g_best[label];
-    if (rate > best.requestsPerSecond)
-        best = Figures{rate, p99};
+    g_p99Ms[label].push_back(p99);
 }
 
 // Points the request layer at a server on 127.0.0.1 and logs in there as the
@@ -270,12 +327,13 @@ void runBenchmark(benchmark::State &state, const std::string &label, const QStri
     }
     platform::MessageBoxRecorder boxes;
     std::unique_ptr<ApplicationServer> server;
-    auto local = std::make_shared<CDataService>();
+    auto local = std::make_shared<PooledExecutor>();
     if (mode != Mode::Local) {
         ApplicationServer::Settings settings;
         settings.CompressReplies = mode == Mode::Server;
         settings.ConnectionString = connectionString;
         settings.ListenAddress = QStringLiteral("127.0.0.1");
+        settings.Port = NextPort();
         settings.Limits.MaxConnections = std::max(128, g_threads * 2);
         settings.Limits.MaxConnectionsPerAddress = settings.Limits.MaxConnections; // every client is 127.0.0.1
         // Every thread sends as the one administrator's session: the mix measures
@@ -291,8 +349,9 @@ void runBenchmark(benchmark::State &state, const std::string &label, const QStri
             return;
         }
     } else {
-        if (!local->m_MainConnection.Open(connectionString)) {
-            state.SkipWithError(qPrintable(local->m_MainConnection.GetLastErrorText()));
+        QString error;
+        if (!local->Open(connectionString, &error)) {
+            state.SkipWithError(qPrintable(error));
             return;
         }
         SetNetworkMode(0);
@@ -406,6 +465,7 @@ void runSlowStatement(benchmark::State &state, const std::string &engine, const 
     ApplicationServer::Settings settings;
     settings.ConnectionString = connectionString;
     settings.ListenAddress = QStringLiteral("127.0.0.1");
+    settings.Port = NextPort();
     settings.StatementTimeoutMs = int(seconds * 3000);
     ApplicationServer server(settings);
     if (!server.Start()) {
@@ -500,7 +560,8 @@ void BM_LargeFrames_ServerProcess(benchmark::State &state)
     QProcess server;
     server.setProgram(QStringLiteral(VESK_SERVER_PROGRAM));
     server.setArguments({QStringLiteral("--home"), home.path(), QStringLiteral("--connection"), FileConnectionString(database),
-                         QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                         QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                         QString::number(NextPort()),
                          QStringLiteral("--memory-budget"), QString::number(budget), QStringLiteral("--max-frame"),
                          QString::number(16 << 20), QStringLiteral("--max-connections"), QString::number(clients + 16),
                          QStringLiteral("--max-per-address"), QString::number(clients + 16)});
@@ -656,6 +717,7 @@ void runFlood(benchmark::State &state, const std::string &engine, const QString 
     ApplicationServer::Settings settings;
     settings.ConnectionString = connectionString;
     settings.ListenAddress = QStringLiteral("127.0.0.1");
+    settings.Port = NextPort();
     settings.Limits.MaxConnectionsPerAddress = settings.Limits.MaxConnections; // every client is 127.0.0.1
     ApplicationServer server(settings);
     if (!server.Start()) {
@@ -759,6 +821,7 @@ void runStrangers(benchmark::State &state, const std::string &engine, const QStr
     ApplicationServer::Settings settings; // the limits as the server ships
     settings.ConnectionString = connectionString;
     settings.ListenAddress = QStringLiteral("127.0.0.1");
+    settings.Port = NextPort();
     ApplicationServer server(settings);
     if (!server.Start()) {
         state.SkipWithError(qPrintable(server.errorText()));
@@ -861,32 +924,26 @@ void printFairShareFigures()
 
 bool shortPass(int argc, char **argv)
 {
-    if (qEnvironmentVariable("VESK_BENCH_SERVER_SHORT") == QLatin1String("1"))
-        return true;
-    for (int i = 1; i < argc; ++i) {
-        const char *prefix = "--benchmark_min_time=";
-        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0)
-            return std::atof(argv[i] + std::strlen(prefix)) < 0.5;
-    }
-    return false;
+    return qEnvironmentVariable("VESK_BENCH_SERVER_SHORT") == QLatin1String("1") || vesk::bench::IsShortPass(argc, argv);
 }
 
-void printRatio(const std::string &server, const std::string &local)
+void printP99(const std::string &label)
 {
-    const auto a = g_best.find(server), b = g_best.find(local);
-    if (a == g_best.end() || b == g_best.end() || b->second.requestsPerSecond <= 0) {
-        std::printf("%s: not measured\n", server.c_str());
-        return;
-    }
-    std::printf("%s: %.0f requests/s, p99 %.1f ms; %s: %.0f requests/s, p99 %.1f ms; throughput ratio %.2f\n",
-                server.c_str(), a->second.requestsPerSecond, a->second.p99Ms, local.c_str(),
-                b->second.requestsPerSecond, b->second.p99Ms, a->second.requestsPerSecond / b->second.requestsPerSecond);
+    const auto found = g_p99Ms.find(label);
+    if (found != g_p99Ms.end() && !found->second.empty())
+        std::printf("%s: p99 latency %.1f ms (median of %zu runs)\n", label.c_str(), vesk::bench::Median(found->second),
+                    found->second.size());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (!TakePortOption(argc, argv)) {
+        std::fprintf(stderr, "bench_server: --port=PORT or --port=FIRST-LAST\n");
+        return 2;
+    }
+    vesk::bench::Interleaved bench(argc, argv);
     QCoreApplication app(argc, argv);
     using namespace vesk::bench;
     const char *const program = "bench_server";
@@ -904,13 +961,27 @@ int main(int argc, char **argv)
     if (postgres.available())
         g_postgresString = postgres.initString();
 
+    // The mix in turns: the server, then the same requests in process on the same
+    // pool of executors. Throughput is the requests over the slowest thread's time.
+    const auto oneMix = [](benchmark::internal::Benchmark *b) {
+        b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    for (const bool pg : {false, true}) {
+        const std::string engine = pg ? "Postgres" : "Sqlite", name = pg ? "PostgreSQL" : "SQLite";
+        bench.Add({.label = name + ": the mix through the server (compressed replies) / in process on the same pool",
+                   .ours = {"BM_Mix_Server_" + engine, "server", pg ? BM_Mix_Server_Postgres : BM_Mix_Server_Sqlite},
+                   .peer = {"BM_Mix_Local_" + engine, "in process", pg ? BM_Mix_Local_Postgres : BM_Mix_Local_Sqlite},
+                   .goal = Goal{.kind = Goal::AtLeast, .limit = 0.7, .throughput = true},
+                   .configure = oneMix,
+                   .cpuRatio = false});
+        bench.Add({.label = name + ": the mix through the server (plain replies) / in process on the same pool",
+                   .ours = {"BM_Mix_ServerPlainReplies_" + engine, "server, plain replies",
+                            pg ? BM_Mix_ServerPlainReplies_Postgres : BM_Mix_ServerPlainReplies_Sqlite},
+                   .peer = {"BM_Mix_Local_" + engine + "_2", "in process", pg ? BM_Mix_Local_Postgres : BM_Mix_Local_Sqlite},
+                   .configure = oneMix,
+                   .cpuRatio = false});
+    }
     const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] = {
-        {"BM_Mix_Server_Sqlite", BM_Mix_Server_Sqlite},
-        {"BM_Mix_ServerPlainReplies_Sqlite", BM_Mix_ServerPlainReplies_Sqlite},
-        {"BM_Mix_Local_Sqlite", BM_Mix_Local_Sqlite},
-        {"BM_Mix_Server_Postgres", BM_Mix_Server_Postgres},
-        {"BM_Mix_ServerPlainReplies_Postgres", BM_Mix_ServerPlainReplies_Postgres},
-        {"BM_Mix_Local_Postgres", BM_Mix_Local_Postgres},
         {"BM_SlowStatement_Sqlite", BM_SlowStatement_Sqlite},
         {"BM_SlowStatement_Postgres", BM_SlowStatement_Postgres},
         {"BM_LargeFrames_ServerProcess", BM_LargeFrames_ServerProcess},
@@ -920,20 +991,16 @@ int main(int argc, char **argv)
         {"BM_TricklingStrangers_Postgres", BM_TricklingStrangers_Postgres},
     };
     for (const auto &[name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        bench.AddSingle(name, function, oneMix);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench.Run();
 
     std::printf("\n%d client threads x %d mixed requests (queries of %d rows, inserts, small writes):\n",
                 g_threads, g_requests, kQueryRows);
     for (const std::string engine : {"SQLite", "PostgreSQL"}) {
-        printRatio("server " + engine, "local " + engine);
-        printRatio("server " + engine + ", plain replies", "local " + engine);
+        printP99("server " + engine);
+        printP99("server " + engine + ", plain replies");
+        printP99("local " + engine);
     }
     for (const auto &[engine, p99] : g_slowStatement) {
         std::printf("normal client beside a %s statement, %s: p99 %.2f ms alone, %.2f ms beside it; ratio %.2f (goal 2)\n",
@@ -947,5 +1014,5 @@ int main(int argc, char **argv)
                     g_largeFrames.baseMiB, qint64(g_largeFrames.budgetMiB), qint64(g_largeFrames.budgetMiB) + 100,
                     g_largeFrames.answered, g_largeFrames.refused, g_largeFrames.lost);
     printFairShareFigures();
-    return 0;
+    return result;
 }

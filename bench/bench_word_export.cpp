@@ -1,9 +1,11 @@
 // The Word export of a 1,000-row table: command 54's answer filled into a .docx
 // template (the template read, its bookmarked row split into 1,000 rows, every
-// cell written, the package written to disk) beside writing the same
-// document.xml directly as text into a package with the template's other parts.
-// Both sides start from the template file and end with the .docx on disk; the
-// heap is warm (each side runs many iterations in one process).
+// cell written, the package written to disk) beside what a user would write
+// without the filler: the same document written with QXmlStreamWriter and the
+// package with libzip. Also beside writing the same document.xml directly as
+// text with this project's own XML and zip classes. Every side starts from the
+// template file and ends with the .docx on disk; the sides run in turns on a
+// warm heap. Goal: at most 2 times the peer, and under 2 s.
 #include "runtime/word_export.h"
 
 #include "core/xml_doc.h"
@@ -11,15 +13,21 @@
 #include "platform/zip_archive.h"
 #include "tests/support/docx_templates.h"
 
-#include "peer_ratios.h"
+#include "interleaved.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <zip.h>
 
 namespace {
 
@@ -132,13 +140,114 @@ QString WriteDirectly(const Fixture &f)
     return out;
 }
 
-// Both sides must produce the same text, or the comparison means nothing.
+// What a user would write without the filler: the reply read with
+// QXmlStreamReader, document.xml written with QXmlStreamWriter, and the package
+// written with libzip, the template's other parts copied as they are.
+QString WriteWithQtAndLibzip(const Fixture &f)
+{
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.writeStartDocument(QStringLiteral("1.0"), true);
+    w.writeStartElement(QStringLiteral("w:document"));
+    w.writeAttribute(QStringLiteral("xmlns:w"), QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main"));
+    w.writeAttribute(QStringLiteral("xmlns:r"),
+                     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"));
+    w.writeStartElement(QStringLiteral("w:body"));
+    const auto paragraph = [&w](const QString &text) {
+        w.writeStartElement(QStringLiteral("w:p"));
+        w.writeStartElement(QStringLiteral("w:r"));
+        w.writeStartElement(QStringLiteral("w:t"));
+        w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        w.writeCharacters(text);
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement();
+    };
+    const auto cell = [&w](const QString &text) {
+        w.writeStartElement(QStringLiteral("w:tc"));
+        w.writeStartElement(QStringLiteral("w:tcPr"));
+        w.writeEmptyElement(QStringLiteral("w:tcW"));
+        w.writeAttribute(QStringLiteral("w:w"), QStringLiteral("3000"));
+        w.writeAttribute(QStringLiteral("w:type"), QStringLiteral("dxa"));
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("w:p"));
+        w.writeStartElement(QStringLiteral("w:r"));
+        w.writeTextElement(QStringLiteral("w:t"), text);
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement();
+    };
+    paragraph(QStringLiteral("订单明细"));
+    w.writeStartElement(QStringLiteral("w:tbl"));
+    w.writeStartElement(QStringLiteral("w:tblPr"));
+    w.writeEmptyElement(QStringLiteral("w:tblW"));
+    w.writeAttribute(QStringLiteral("w:w"), QStringLiteral("0"));
+    w.writeAttribute(QStringLiteral("w:type"), QStringLiteral("auto"));
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("w:tblGrid"));
+    for (int c = 0; c < 3; ++c) {
+        w.writeEmptyElement(QStringLiteral("w:gridCol"));
+        w.writeAttribute(QStringLiteral("w:w"), QStringLiteral("3000"));
+    }
+    w.writeEndElement();
+    const QStringList columns{QStringLiteral("产品"), QStringLiteral("数量"), QStringLiteral("单价")};
+    w.writeStartElement(QStringLiteral("w:tr"));
+    for (const QString &column : columns)
+        cell(column);
+    w.writeEndElement();
+    QXmlStreamReader reply(f.reply);
+    QStringList values(3);
+    while (!reply.atEnd()) {
+        reply.readNext();
+        if (reply.isStartElement()) {
+            const qsizetype column = columns.indexOf(reply.name());
+            if (column >= 0)
+                values[column] = reply.readElementText();
+        } else if (reply.isEndElement() && reply.name() == QLatin1String("COL")) {
+            w.writeStartElement(QStringLiteral("w:tr"));
+            for (const QString &value : std::as_const(values))
+                cell(value);
+            w.writeEndElement();
+        }
+    }
+    w.writeEndElement(); // w:tbl
+    paragraph(QStringLiteral("合计"));
+    w.writeStartElement(QStringLiteral("w:sectPr"));
+    w.writeEmptyElement(QStringLiteral("w:pgSz"));
+    w.writeAttribute(QStringLiteral("w:w"), QStringLiteral("11906"));
+    w.writeAttribute(QStringLiteral("w:h"), QStringLiteral("16838"));
+    w.writeEndDocument();
+
+    int error = 0;
+    zip_t *source = zip_open(QFile::encodeName(f.templatePath).constData(), ZIP_RDONLY, &error);
+    const QString out = f.dir.filePath(QStringLiteral("qt.docx"));
+    zip_t *target = zip_open(QFile::encodeName(out).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!source || !target)
+        std::abort();
+    const zip_int64_t entries = zip_get_num_entries(source, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const char *name = zip_get_name(source, zip_uint64_t(i), 0);
+        if (std::strcmp(name, "word/document.xml") == 0)
+            continue;
+        zip_source_t *part = zip_source_zip(target, source, zip_uint64_t(i), 0, 0, -1);
+        if (!part || zip_file_add(target, name, part, ZIP_FL_ENC_UTF_8) < 0)
+            std::abort();
+    }
+    zip_source_t *document = zip_source_buffer(target, xml.constData(), zip_uint64_t(xml.size()), 0);
+    if (!document || zip_file_add(target, "word/document.xml", document, ZIP_FL_ENC_UTF_8) < 0 || zip_close(target) != 0)
+        std::abort();
+    zip_discard(source);
+    return out;
+}
+
+// Every side must produce the same text, or the comparison means nothing.
 void CheckSameText(const Fixture &f)
 {
     static const bool checked = [&] {
         const QStringList ours = ParagraphTexts(platform::DocxDocument::load(FillTemplate(f)).documentXml());
         const QStringList peer = ParagraphTexts(platform::DocxDocument::load(WriteDirectly(f)).documentXml());
-        if (ours != peer || ours.size() != 2 + 3 * (kRows + 1)) {
+        const QStringList qt = ParagraphTexts(platform::DocxDocument::load(WriteWithQtAndLibzip(f)).documentXml());
+        if (ours != peer || ours != qt || ours.size() != 2 + 3 * (kRows + 1)) {
             std::fprintf(stderr, "the two documents differ (%lld and %lld paragraphs)\n", (long long)ours.size(),
                          (long long)peer.size());
             std::abort();
@@ -155,7 +264,6 @@ void BM_FillTemplate1000Rows(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(FillTemplate(f));
 }
-BENCHMARK(BM_FillTemplate1000Rows)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDocumentXmlDirectly1000Rows(benchmark::State &state)
 {
@@ -164,12 +272,33 @@ void BM_WriteDocumentXmlDirectly1000Rows(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(WriteDirectly(f));
 }
-BENCHMARK(BM_WriteDocumentXmlDirectly1000Rows)->Unit(benchmark::kMillisecond);
+
+void BM_QXmlStreamWriterLibzip1000Rows(benchmark::State &state)
+{
+    const Fixture &f = TheFixture();
+    CheckSameText(f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WriteWithQtAndLibzip(f));
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return vesk::bench::runWithRatios(
-        argc, argv, {{"fill 1000-row table vs direct document.xml", "BM_FillTemplate1000Rows", "BM_WriteDocumentXmlDirectly1000Rows"}});
+    vesk::bench::Interleaved bench(argc, argv);
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    bench.Add({.label = "1,000-row table: template filled / the same document written with QXmlStreamWriter and libzip",
+               .ours = {"BM_FillTemplate1000Rows", "ExportToWord into the template", BM_FillTemplate1000Rows},
+               .peer = {"BM_QXmlStreamWriterLibzip1000Rows", "QXmlStreamWriter + libzip",
+                        BM_QXmlStreamWriterLibzip1000Rows},
+               .goal = vesk::bench::Goal{.limit = 2, .oursAtMostSeconds = 2},
+               .configure = ms});
+    bench.Add({.label = "1,000-row table: template filled / document.xml written directly as text into the package",
+               .ours = {"BM_FillTemplate1000Rows_2", "ExportToWord into the template", BM_FillTemplate1000Rows},
+               .peer = {"BM_WriteDocumentXmlDirectly1000Rows", "direct text, CXmlDoc and ZipWriter",
+                        BM_WriteDocumentXmlDirectly1000Rows},
+               .goal = vesk::bench::Goal{.limit = 2},
+               .peerIsOurs = true,
+               .configure = ms});
+    return bench.Run();
 }

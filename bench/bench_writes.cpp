@@ -1,17 +1,20 @@
-// Command 3 through the local executor against plain engine statements: 10,000
-// single-row inserts each, on an SQLite file and (when VESK_TEST_PG names a
-// cluster) a PostgreSQL database. The executor's inserts carry one after-insert
-// trigger and one SQL calculation, so each request also reads the rule tables,
-// runs the trigger, the calculation's query and its update of the new row, the
-// flow-flag list and the date stamp. Two peers run in the same program: the
-// plain insert alone (autocommit), and the same three statements (insert,
-// trigger, calculation's update) in one transaction with prepared statements.
-// Every insert commits, so on SQLite each pays for its own sync to disk.
+// Command 3 through the local executor against plain engine statements:
+// single-row inserts on an SQLite file and (when VESK_TEST_PG names a cluster) a
+// PostgreSQL database, the sides in turns. The executor's inserts carry one
+// after-insert trigger and one SQL calculation, so each request also reads the
+// rule tables, runs the trigger, the calculation's query and its update of the
+// new row, the flow-flag list and the date stamp. The peer is the same three
+// statements (insert, trigger, calculation's update) in one transaction with
+// prepared statements; the plain insert alone (autocommit) is shown too. Every
+// insert commits, so on SQLite each pays for its own sync to disk, and its
+// processor time is printed beside the wall time. Goal: at most 3 times the
+// same statements on PostgreSQL, 1.5 times on SQLite.
 #include "core/get_data.h"
 #include "core/request_command.h"
 #include "core/send_data.h"
 #include "data/data_service.h"
 #include "database_bench.h"
+#include "interleaved.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -25,8 +28,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kInserts = 10000;
 
 QString g_sqliteFile;
 QString g_sqliteString;
@@ -65,7 +66,7 @@ void runExecutor(benchmark::State &state, const QString &connectionString)
     request.KeyField = QStringLiteral("ID");
     request.Number1 = 1;
     request.FileName = QStringLiteral("benchForm");
-    int i = 0;
+    static int i = 0; // rows stay distinct across turns
     for (auto _ : state) {
         ++i;
         request.XmlData = QStringLiteral("<Contents><ITEM KEY=\"Name\">row %1</ITEM><ITEM KEY=\"Qty\">%2</ITEM></Contents>")
@@ -168,48 +169,11 @@ void runPlainPostgres(benchmark::State &state, bool withRules)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Command3_Sqlite(benchmark::State &state)
-{
-    runExecutor(state, g_sqliteString);
-}
-void BM_PlainInsert_Sqlite(benchmark::State &state)
-{
-    runPlainSqlite(state, false);
-}
-void BM_PlainWithRules_Sqlite(benchmark::State &state)
-{
-    runPlainSqlite(state, true);
-}
-void BM_Command3_Postgres(benchmark::State &state)
-{
-    if (g_postgresString.isEmpty()) {
-        state.SkipWithError("VESK_TEST_PG not set");
-        return;
-    }
-    runExecutor(state, g_postgresString);
-}
-void BM_PlainInsert_Postgres(benchmark::State &state)
-{
-    runPlainPostgres(state, false);
-}
-void BM_PlainWithRules_Postgres(benchmark::State &state)
-{
-    runPlainPostgres(state, true);
-}
-
-#define VESK_WRITES_BENCHMARK(function) \
-    BENCHMARK(function)->Iterations(kInserts)->Unit(benchmark::kMillisecond)->UseRealTime()
-VESK_WRITES_BENCHMARK(BM_Command3_Sqlite);
-VESK_WRITES_BENCHMARK(BM_PlainInsert_Sqlite);
-VESK_WRITES_BENCHMARK(BM_PlainWithRules_Sqlite);
-VESK_WRITES_BENCHMARK(BM_Command3_Postgres);
-VESK_WRITES_BENCHMARK(BM_PlainInsert_Postgres);
-VESK_WRITES_BENCHMARK(BM_PlainWithRules_Postgres);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
+    vesk::bench::Interleaved bench(argc, argv);
     QCoreApplication app(argc, argv);
     using namespace vesk::bench;
     const char *const program = "bench_writes";
@@ -226,21 +190,35 @@ int main(int argc, char **argv)
         g_postgresConnInfo = postgres.connInfo();
         if (!FillDatabase(program, g_postgresString, tablesOf(true), rulesOf(), true))
             return 1;
+    } else {
+        std::printf("VESK_TEST_PG names no cluster: the PostgreSQL pairs are not measured\n");
     }
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n%d inserts through command 3 with one trigger and one SQL calculation, time per insert (the ratio of whole runs):\n", kInserts);
-    const std::string suffix = "/iterations:10000/real_time";
-    for (const char *engine : {"Sqlite", "Postgres"}) {
-        const std::string ours = std::string("BM_Command3_") + engine + suffix;
-        reporter.PrintRatio(std::string(engine) + " against plain inserts", "command 3", ours, "plain insert",
-                            std::string("BM_PlainInsert_") + engine + suffix);
-        reporter.PrintRatio(std::string(engine) + " against the same statements", "command 3", ours,
-                            "plain statements", std::string("BM_PlainWithRules_") + engine + suffix);
+    // Time per insert; each turn runs as many inserts as fill the minimum time.
+    const auto perInsert = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMicrosecond)->UseRealTime(); };
+    for (const bool pg : {false, true}) {
+        if (pg && !postgres.available())
+            continue;
+        const std::string engine = pg ? "Postgres" : "Sqlite";
+        const QString connection = pg ? g_postgresString : g_sqliteString;
+        const Side ours{"BM_Command3_" + engine, "command 3 with trigger and calculation",
+                        [connection](benchmark::State &state) { runExecutor(state, connection); }};
+        // The wall time of SQLite's inserts is mostly the sync to disk: the processor
+        // time of this thread is printed beside it.
+        bench.Add({.label = std::string(pg ? "PostgreSQL" : "SQLite")
+                            + ": command 3 / the same statements sent directly in one transaction",
+                   .ours = ours,
+                   .peer = {"BM_PlainWithRules_" + engine, "insert, trigger, update, prepared",
+                            [pg](benchmark::State &state) { pg ? runPlainPostgres(state, true) : runPlainSqlite(state, true); }},
+                   .goal = Goal{.limit = pg ? 3.0 : 1.5},
+                   .configure = perInsert});
+        Side again = ours;
+        again.id += "_2";
+        bench.Add({.label = std::string(pg ? "PostgreSQL" : "SQLite") + ": command 3 / the plain insert alone (autocommit)",
+                   .ours = again,
+                   .peer = {"BM_PlainInsert_" + engine, "insert alone, prepared",
+                            [pg](benchmark::State &state) { pg ? runPlainPostgres(state, false) : runPlainSqlite(state, false); }},
+                   .configure = perInsert});
     }
-    return 0;
+    return bench.Run();
 }

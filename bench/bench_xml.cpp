@@ -1,10 +1,13 @@
 // CXmlDoc against pugixml on a rows document of the size a 100,000-row result
-// set reaches (about 20 MB): parse it and read every value. Each side builds a
-// fresh document per iteration from its natural input (CXmlDoc the UTF-16 text
-// a reply carries, pugixml the UTF-8 bytes). Measured with a warm heap: freed
-// memory stays with the process, because memory touched for the first time is
-// slow enough on these machines to drown the work itself. Also measured:
-// parsing at growing sizes and appending rows, whose times must grow linearly.
+// set reaches (about 20 MB): parse it and read every value as text. Each side
+// builds a fresh document per pass from its natural input (CXmlDoc the UTF-16
+// text a reply carries, pugixml the UTF-8 bytes). The headline is measured with
+// a warm heap (freed memory stays with the process) against pugixml reading the
+// raw text; goal: at most 1.3 times. Also shown: pugixml making a QString of each
+// value, the headline pair on fresh memory, and parsing and appending rows at
+// growing sizes, whose times must grow linearly.
+#include "interleaved.h"
+
 #include "core/xml_doc.h"
 
 #include <benchmark/benchmark.h>
@@ -67,13 +70,15 @@ struct Document {
     int rows = 0;
 };
 
-// About 20 MB of UTF-8.
+int g_megabytes = 20;
+
+// About 20 MB of UTF-8 (2 MB in a short pass).
 const Document &bigDocument()
 {
     static const Document doc = [] {
         Document d;
         const int perRow = int(rowsDocument(1000).toUtf8().size() / 1000);
-        d.rows = 20 * 1000 * 1000 / perRow;
+        d.rows = g_megabytes * 1000 * 1000 / perRow;
         d.text = rowsDocument(d.rows);
         d.utf8 = d.text.toUtf8();
         return d;
@@ -118,10 +123,12 @@ void BM_CXmlDoc_ParseAndReadAll(benchmark::State &state)
 
 // pugixml reads the same document; value turns each value into what is counted.
 template <typename Value>
-void pugixmlParseAndReadAll(benchmark::State &state, Value value)
+void pugixmlParseAndReadAll(benchmark::State &state, Value value, bool fresh = false)
 {
     const Document &big = bigDocument();
     for (auto _ : state) {
+        if (fresh)
+            vesk::bench::GiveHeapBack(state);
         pugi::xml_document doc;
         doc.load_buffer(big.utf8.constData(), size_t(big.utf8.size()));
         qsizetype total = 0;
@@ -182,62 +189,51 @@ void BM_CXmlDoc_AppendRows(benchmark::State &state)
     state.SetComplexityN(rows);
 }
 
-// Five repetitions each; the ratios compare the best of them.
-BENCHMARK(BM_CXmlDoc_ParseAndReadAll)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_Pugixml_ParseAndReadAll)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_PugixmlQString_ParseAndReadAll)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_CXmlDoc_Parse)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_CXmlDoc_AppendRows)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
-// Keeps the real time of every run so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const auto [it, added] = seconds.try_emplace(run.run_name.function_name, run.GetAdjustedRealTime());
-            if (!added)
-                it->second = std::min(it->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
-void printRatio(const RatioReporter &reporter, const char *ours, const char *peer, const char *label)
+void FreshCXmlDoc(benchmark::State &state)
 {
-    const auto a = reporter.seconds.find(ours);
-    const auto b = reporter.seconds.find(peer);
-    if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0)
-        std::printf("ratio %s: %.2f (best of 5 each, goal <= 2.00)\n", label, a->second / b->second);
+    const Document &big = bigDocument();
+    for (auto _ : state) {
+        vesk::bench::GiveHeapBack(state);
+        CXmlDoc doc;
+        doc.SetDocText(big.text);
+        benchmark::DoNotOptimize(readAll(doc));
+    }
+}
+
+void FreshPugixml(benchmark::State &state)
+{
+    pugixmlParseAndReadAll(state, [](const char *v) { return qsizetype(std::strlen(v)); }, true);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    // Warm heap: large blocks come from the heap, which keeps what is freed, and
-    // the heap is touched once up front.
+    vesk::bench::Interleaved bench(argc, argv);
+    if (bench.shortPass())
+        g_megabytes = 2;
+    using vesk::bench::Goal;
+    const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+    bench.Add({.label = "rows document: CXmlDoc parse + every value read as text / pugixml reading the raw text, warm heap",
+               .ours = {"BM_CXmlDoc_ParseAndReadAll", "CXmlDoc", BM_CXmlDoc_ParseAndReadAll},
+               .peer = {"BM_Pugixml_ParseAndReadAll", "pugixml, raw text", BM_Pugixml_ParseAndReadAll},
+               .goal = Goal{.limit = 1.3},
+               .configure = ms});
+    bench.Add({.label = "the same, pugixml turning each value into a QString, warm heap",
+               .ours = {"BM_CXmlDoc_ParseAndReadAll2", "CXmlDoc", BM_CXmlDoc_ParseAndReadAll},
+               .peer = {"BM_PugixmlQString_ParseAndReadAll", "pugixml, QString values", BM_PugixmlQString_ParseAndReadAll},
+               .configure = ms});
+    bench.Add({.label = "the first comparison on fresh memory (the heap given back before every pass)",
+               .ours = {"BM_CXmlDoc_Fresh", "CXmlDoc", FreshCXmlDoc},
+               .peer = {"BM_Pugixml_Fresh", "pugixml, raw text", FreshPugixml},
+               .configure = ms});
+    // Warm heap: large blocks come from the heap, which keeps what is freed.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
-    constexpr size_t warm = size_t(1) << 30;
-    if (void *block = std::malloc(warm)) {
-        std::memset(block, 1, warm);
-        std::free(block);
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("rows document: %d rows, %.1f MB UTF-8\n", bigDocument().rows,
-                double(bigDocument().utf8.size()) / 1e6);
-    printRatio(reporter, "BM_CXmlDoc_ParseAndReadAll", "BM_Pugixml_ParseAndReadAll",
-               "CXmlDoc / pugixml, parse and read every value");
-    printRatio(reporter, "BM_CXmlDoc_ParseAndReadAll", "BM_PugixmlQString_ParseAndReadAll",
-               "CXmlDoc / pugixml with QString values");
-    benchmark::Shutdown();
-    return 0;
+    const int result = bench.Run();
+    std::printf("rows document: %d rows, %.1f MB UTF-8\n", bigDocument().rows, double(bigDocument().utf8.size()) / 1e6);
+    return result;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 // What the database benchmarks share: a filled SQLite file and PostgreSQL
-// database, and the ratio of each measured pair.
+// database, and the raw engine loops their recordsets are measured against.
 #include "data/ado_connection.h"
 #include "data/new_database.h"
 #include "platform/db/driver.h"
 #include "platform/db/init_string.h"
+
+#include "interleaved.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -13,11 +15,10 @@
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,44 @@ inline qsizetype ReadAllPlainPostgres(PGresult *res)
     return chars;
 }
 
+// The heap the process holds now (bytes in use, large blocks included).
+inline size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Turns of a plain loop over `sql`: on the SQLite file, or with `connInfo` on the
+// PostgreSQL database; `fresh` gives the heap back before every pass. With
+// `heldBytes`, the heap libpq's result held (PostgreSQL).
+inline void RunPlainLoop(benchmark::State &state, const QString &sqliteFile, const QByteArray &connInfo,
+                         const QByteArray &sql, bool fresh, size_t *heldBytes = nullptr)
+{
+    if (connInfo.isEmpty()) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(sqliteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        for (auto _ : state) {
+            if (fresh)
+                GiveHeapBack(state);
+            benchmark::DoNotOptimize(ReadAllPlainSqlite(db, sql.constData()));
+        }
+        sqlite3_close(db);
+        return;
+    }
+    PGconn *conn = PQconnectdb(connInfo.constData());
+    for (auto _ : state) {
+        if (fresh)
+            GiveHeapBack(state);
+        const size_t before = HeapInUse();
+        PGresult *res = PQexec(conn, sql.constData());
+        if (heldBytes)
+            *heldBytes = HeapInUse() - before;
+        benchmark::DoNotOptimize(ReadAllPlainPostgres(res));
+        PQclear(res);
+    }
+    PQfinish(conn);
+}
+
 // A database of its own on the cluster VESK_TEST_PG names, dropped at the end.
 // Without a reachable cluster it stays empty and the PostgreSQL pairs skip.
 class PostgresBenchDatabase {
@@ -150,35 +189,5 @@ inline bool FillSystemBenchDatabases(const char *program, const QString &sqliteF
     return !postgres.available()
         || FillDatabase(program, postgres.initString(), BenchTableCreate(true), BenchTableInsert(true, rows), true);
 }
-
-// Keeps the time per pass of each benchmark for the ratios; with repetitions,
-// the best one, which other programs on the machine disturb least.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            const auto [it, added] = times.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
-            if (!added)
-                it->second = std::min(it->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // "label: <ours> x ms, <peer> y ms, ratio z" or "label: not measured".
-    void PrintRatio(const std::string &label, const char *oursName, const std::string &ours, const char *peerName,
-                    const std::string &peer) const
-    {
-        const auto a = times.find(ours), b = times.find(peer);
-        if (a == times.end() || b == times.end() || b->second <= 0) {
-            std::printf("%s: not measured\n", label.c_str());
-            return;
-        }
-        std::printf("%s: %s %.1f ms, %s %.1f ms, ratio %.2f\n", label.c_str(), oursName, a->second, peerName,
-                    b->second, a->second / b->second);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace vesk::bench

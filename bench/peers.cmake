@@ -4,8 +4,9 @@ if(name STREQUAL bench_lzari)
   target_link_libraries(${name} PRIVATE ZLIB::ZLIB)
 endif()
 
-# OpenSSL libcrypto: the peer of the MD5 digest and the DES cipher.
-if(name STREQUAL bench_md5 OR name STREQUAL bench_des)
+# OpenSSL libcrypto: the peer of the MD5 digest and the DES cipher (also of the
+# enciphered export).
+if(name STREQUAL bench_md5 OR name STREQUAL bench_des OR name STREQUAL bench_export)
   find_package(OpenSSL REQUIRED)
   target_link_libraries(${name} PRIVATE OpenSSL::Crypto)
 endif()
@@ -19,4 +20,13 @@ endif()
 if(name STREQUAL bench_excel)
   pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
   target_link_libraries(${name} PRIVATE PkgConfig::XLSXWRITER)
+endif()
+
+# libzip and pugixml, written to directly: peers of the Word export and the grid load.
+if(name STREQUAL bench_word_export)
+  pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+  target_link_libraries(${name} PRIVATE PkgConfig::LIBZIP)
+endif()
+if(name STREQUAL bench_grid_load)
+  target_link_libraries(${name} PRIVATE pugixml)
 endif()

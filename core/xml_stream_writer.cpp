@@ -1,6 +1,7 @@
 #include "core/xml_stream_writer.h"
 
 #include "core/xml_escape.h"
+#include "platform/huge_pages.h"
 
 XmlStreamWriter::XmlStreamWriter(const QString &root)
 {
@@ -53,6 +54,14 @@ void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView
     OpenContent();
     XmlAppendElement(text_, name, text, attribute, value);
     text_ += kXmlLineBreak;
+}
+
+void XmlStreamWriter::Reserve(qsizetype characters)
+{
+    text_.reserve(characters);
+    // A large document is written once from front to back, on fresh memory.
+    if (characters >= qsizetype(platform::kHugePageBytes))
+        platform::AdviseHugePages(text_.data(), size_t(text_.capacity()) * sizeof(QChar));
 }
 
 QString XmlStreamWriter::Finish()

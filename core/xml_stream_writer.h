@@ -22,7 +22,7 @@ public:
     void AddElement(QStringView name, QStringView text);
     void AddElement(QStringView name, QStringView text, QStringView attribute, QStringView value);
 
-    void Reserve(qsizetype characters) { text_.reserve(characters); }
+    void Reserve(qsizetype characters);
     qsizetype Size() const { return text_.size(); }
 
     // Closes every open element and hands over the text.

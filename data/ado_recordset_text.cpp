@@ -81,6 +81,18 @@ QString CADORecordset::TextAt(int index, int precision, int mode, TextForm form,
     const TypeClass kind = typeClassOf(type);
     if (kind == TypeClass::Other)
         return QString();
+    // Texts, whole numbers and dates in the default format come as the engine's
+    // own text where it has it, without a value made and printed again.
+    if (kind == TypeClass::Text || kind == TypeClass::Integer || (kind == TypeClass::Date && mode == 1)) {
+        QString text;
+        VarType is = VarType::Empty;
+        if (GetRecordCount() > 0 && Rows.currentText(index, true, &text, &is)) {
+            const bool whole = is == VarType::I2 || is == VarType::I4 || is == VarType::I8 || is == VarType::UI4;
+            if (kind == TypeClass::Text || (kind == TypeClass::Integer && whole)
+                || (kind == TypeClass::Date && is == VarType::Date))
+                return text;
+        }
+    }
     // Without a current record the getters give nothing and numbers read as zero.
     Value v;
     if (!ReadValue(index, &v))

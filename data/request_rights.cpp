@@ -41,10 +41,12 @@ RequestRights ReadRequestRights(CDataService &service, const LoginState &login, 
         return rights;
     rights.Restricted = true;
     // The group and its design right as they stand now: a user moved to another
-    // group or stripped of the right since logging in gets the new rights.
+    // group or stripped of the right since logging in gets the new rights. The
+    // groups' table is small; compared as "GroupLevel || ''" it is read as it
+    // stands, where SQLite would otherwise build an index of it for every request.
     RowSet rows;
     const QString sql = QStringLiteral("select UserList.GroupLevel, UserOption.MayDesign from UserList left join "
-                                       "UserOption on UserOption.GroupLevel = UserList.GroupLevel "
+                                       "UserOption on UserOption.GroupLevel || '' = UserList.GroupLevel "
                                        "where UserList.UserName = %1")
                             .arg(ServicePlaceholder(service, 1));
     if (!ownRows(service, sql, {Value::fromText(login.UserName)}, &rows) || rows.rowCount() == 0) {

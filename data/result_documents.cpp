@@ -5,6 +5,7 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "platform/db/column_traits.h"
+#include "platform/db/driver.h"
 
 #include <QList>
 #include <QStringList>
@@ -129,12 +130,11 @@ QString RecordsetToXml(CSendData &request, CADORecordset *recordset)
     return doc.Finish();
 }
 
-QString QueryRowsToXml(CDataService &service, const QString &sql)
+namespace {
+
+QString rowsOfQuery(CADORecordset &rs)
 {
-    if (sql.isEmpty())
-        return QString();
-    CADORecordset rs(service.m_MainConnection);
-    if (!rs.OpenQuery(sql) || !rs.IsOpen())
+    if (!rs.IsOpen())
         return QString();
     const int64_t total = rs.GetRecordCount();
     if (total <= 0)
@@ -146,6 +146,22 @@ QString QueryRowsToXml(CDataService &service, const QString &sql)
                                          : rs.GetFieldTextAt(i, kPrecision, kDateAndTime);
     });
     return doc.Finish();
+}
+
+} // namespace
+
+QString QueryRowsToXml(CDataService &service, const QString &sql)
+{
+    if (sql.isEmpty())
+        return QString();
+    CADORecordset rs(service.m_MainConnection);
+    return rs.OpenQuery(sql) ? rowsOfQuery(rs) : QString();
+}
+
+QString QueryRowsToXml(CDataService &service, platform::db::BatchQuery &ran)
+{
+    CADORecordset rs(service.m_MainConnection);
+    return rs.OpenResult(ran.sql, ran) ? rowsOfQuery(rs) : QString();
 }
 
 QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset)

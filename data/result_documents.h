@@ -5,6 +5,9 @@
 class CADORecordset;
 class CDataService;
 class CSendData;
+namespace platform::db {
+struct BatchQuery;
+}
 
 // One requested total of a totals document.
 struct TotalItem {
@@ -24,6 +27,8 @@ QString RecordsetToXml(CSendData &request, CADORecordset *recordset);
 // connection (column names keep their leading digits); empty when it does not
 // open or returns no row.
 QString QueryRowsToXml(CDataService &service, const QString &sql);
+// The same of a query that ran already, in a batch: empty when it failed.
+QString QueryRowsToXml(CDataService &service, platform::db::BatchQuery &ran);
 
 // The totals document of the sum list (Text12) and the average list (Text13),
 // "Column-Key" entries separated by ";"; empty when neither is given.

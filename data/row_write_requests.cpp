@@ -23,6 +23,7 @@
 #include "data/workflow_rules.h"
 #include "data/write_transaction.h"
 #include "platform/db/column_traits.h"
+#include "platform/db/driver.h"
 #include "platform/db/schema_generation.h"
 #include "platform/db/statement_failure.h"
 
@@ -137,6 +138,23 @@ QString rowQuery(const QString &table, const QString &keyField, const QString &k
     return QStringLiteral("select * from %1 where %2=%3").arg(table, keyField, keyValue);
 }
 
+// The calculations of the moment, after the reply's document of the written
+// row is read (when `readRow`): that read goes in the round trip of the first
+// calculation's queries where it may travel with them.
+bool calculateAfterRowRead(CDataService &service, CSendData &request, CGetData &reply, CADORecordset &rs,
+                           int moment, RuleRows *rules, bool readRow)
+{
+    platform::db::BatchQuery row;
+    row.sql = rowQuery(request.TableName, request.KeyField, request.KeyValue);
+    row.ownFailure = true;
+    bool ran = false;
+    if (!RunSqlCalculations(moment, service, request, reply.Text4, rs, rules, readRow ? &row : nullptr, &ran))
+        return false;
+    if (readRow)
+        reply.ResultXml = ran ? QueryRowsToXml(service, row) : QueryRowsToXml(service, row.sql);
+    return true;
+}
+
 bool refused(const TriggerStatementSet &triggers)
 {
     if (triggers.Refused.isEmpty())
@@ -237,16 +255,16 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
             || !tx.Attachments().RowStored(rs) || !RunWriteTriggerStatements(service, triggers.AfterSave)
             || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
+        bool readRow = false;
         if (!request.KeyField.isEmpty() && rs.FieldExists(request.KeyField)) {
             reply.NewKey = rs.GetFieldText(request.KeyField, 6, 1);
             if (!reply.NewKey.isEmpty() && IsSqlName(request.KeyField)) {
                 // The rules below find the new row by its key as it stands in SQL.
                 request.KeyValue = KeyLiteral(rs, request.KeyField, reply.NewKey);
-                reply.ResultXml = QueryRowsToXml(service, rowQuery(request.TableName, request.KeyField,
-                                                                   request.KeyValue));
+                readRow = true;
             }
         }
-        if (!RunSqlCalculations(CalcMoment::AfterInsert, service, request, reply.Text4, rs, &rules))
+        if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterInsert, &rules, readRow))
             return false;
         CADORecordset refreshed(connection);
         if (!OpenRequestQuery(service, refreshed, request))
@@ -305,8 +323,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
         reply.NewKey = request.KeyValue;
-        reply.ResultXml = QueryRowsToXml(service, rowQuery(request.TableName, request.KeyField, request.KeyValue));
-        if (!RunSqlCalculations(CalcMoment::AfterUpdate, service, request, reply.Text4, rs, &rules))
+        if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterUpdate, &rules, true))
             return false;
         // A refresh that fails only leaves the totals out.
         CADORecordset refreshed(connection);

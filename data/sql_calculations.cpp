@@ -12,6 +12,7 @@
 #include "data/rule_rows.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/driver.h"
 #include "platform/db/statement_failure.h"
 
 #include <QStringList>
@@ -29,8 +30,11 @@ QString CalculationRulesQuery(int moment, const CSendData &request)
 }
 
 bool RunSqlCalculations(int moment, CDataService &service, const CSendData &request, QString &result,
-                        CADORecordset &writtenRow, RuleRows *rules)
+                        CADORecordset &writtenRow, RuleRows *rules, platform::db::BatchQuery *leading,
+                        bool *leadingRan)
 {
+    if (leadingRan)
+        *leadingRan = false;
     const QString sql = CalculationRulesQuery(moment, request);
     if (sql.isEmpty())
         return true;
@@ -43,6 +47,17 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             || calculations.GetRecordCount() <= 0)
             return true;
     }
+
+    // The caller's query goes with the first calculation's queries when it may
+    // (full rights, one statement), else on its own before them.
+    const QString leadingStatement = leading ? BatchableStatement(leading->sql) : QString();
+    const auto runLeadingAlone = [&] {
+        if (!leading || !leadingRan || *leadingRan)
+            return;
+        leading->ok = service.m_MainConnection.GetConnection()->execute(leading->sql, leading->params, &leading->rows,
+                                                                        &leading->produced, nullptr, &leading->error);
+        *leadingRan = true;
+    };
 
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("DATA"));
@@ -58,29 +73,45 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             ReportRefusedParam(word, command);
             return false;
         }
-        // A statement that fails here rolls the write back.
-        const platform::db::FailureEndsTransaction ends;
         const bool own = receiver == request.FileName;
         const QString table = own ? request.TableName : request.Text6;
         const QString keyField = own ? request.KeyField : request.Text7;
         const QString keyValue = own ? request.KeyValue : request.Text8;
         const bool validTarget = IsSqlName(table) && IsSqlName(keyField) && IsSqlKeyLiteral(keyValue);
         const QString targetSql = QStringLiteral("select * from %1 where %2=%3").arg(table, keyField, keyValue);
-        CADORecordset source(service.m_MainConnection);
-        CADORecordset target(service.m_MainConnection);
         // With full rights the receiving row is read in the same round trip
         // as the calculation's query; the query's failure is still the one told.
         const QString targetStatement = validTarget ? BatchableStatement(targetSql) : QString();
+        QString sourceStatement;
+        {
+            const ExecutorStatements executor;
+            sourceStatement = targetStatement.isEmpty() ? QString() : BatchableStatement(command);
+        }
+        const bool leads = !leadingStatement.isEmpty() && !sourceStatement.isEmpty() && leadingRan && !*leadingRan;
+        if (!leads)
+            runLeadingAlone();
+        // A statement that fails here rolls the write back.
+        const platform::db::FailureEndsTransaction ends;
+        CADORecordset source(service.m_MainConnection);
+        CADORecordset target(service.m_MainConnection);
         bool targetRead = false;
         {
             const ExecutorStatements executor;
-            const QString sourceStatement = targetStatement.isEmpty() ? QString() : BatchableStatement(command);
             if (!sourceStatement.isEmpty()) {
-                std::vector<platform::db::BatchQuery> batch(2);
-                batch[0].sql = sourceStatement;
-                batch[1].sql = targetStatement;
+                std::vector<platform::db::BatchQuery> batch(leads ? 3 : 2);
+                if (leads) {
+                    batch[0] = std::move(*leading);
+                    batch[0].sql = leadingStatement;
+                }
+                batch[batch.size() - 2].sql = sourceStatement;
+                batch[batch.size() - 1].sql = targetStatement;
                 service.m_MainConnection.GetConnection()->executeBatch(batch);
-                if (!source.OpenResult(sourceStatement, batch[0]) || !target.OpenResult(targetStatement, batch[1]))
+                if (leads) {
+                    *leading = std::move(batch[0]);
+                    *leadingRan = true;
+                }
+                if (!source.OpenResult(sourceStatement, batch[batch.size() - 2])
+                    || !target.OpenResult(targetStatement, batch[batch.size() - 1]))
                     return false;
                 targetRead = true;
             } else if (!source.OpenQuery(command)) {

@@ -3,6 +3,9 @@
 #include <QString>
 
 class CADORecordset;
+namespace platform::db {
+struct BatchQuery;
+}
 class CDataService;
 class CSendData;
 struct RuleRows;
@@ -26,8 +29,14 @@ enum : int {
 // some calculation ran. False on any failure; the caller rolls back and
 // replies with LastDatabaseError.
 // With `rules`, the calculations read before are used.
+// `leading` is a query of the caller (with the caller's rights, its failure
+// its own) that must run before the calculations: when some calculation runs
+// it runs first, in the round trip of the first calculation's queries where
+// they travel together, and *leadingRan is set; otherwise it is left to the
+// caller.
 bool RunSqlCalculations(int moment, CDataService &service, const CSendData &request, QString &result,
-                        CADORecordset &writtenRow, RuleRows *rules = nullptr);
+                        CADORecordset &writtenRow, RuleRows *rules = nullptr,
+                        platform::db::BatchQuery *leading = nullptr, bool *leadingRan = nullptr);
 
 // The query of the calculations of the request's control for the moment;
 // empty when it names none.

@@ -1,6 +1,7 @@
 #include "grid/grid_cell_pool.h"
 
-#include <sys/mman.h>
+#include "platform/huge_pages.h"
+
 
 #include <cstdint>
 #include <mutex>
@@ -12,7 +13,7 @@ namespace {
 // A block is one huge page: its first slot holds the block's own record, the rest
 // hold cells. Blocks are aligned to their size, so a cell's block is its address
 // with the low bits cleared.
-constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+constexpr std::size_t kBlockBytes = platform::kHugePageBytes;
 constexpr std::uint32_t kSlotsPerBlock = std::uint32_t(kBlockBytes / SlotSize);
 
 struct FreeSlot {
@@ -35,25 +36,12 @@ Block *BlockOf(void *slot)
     return reinterpret_cast<Block *>(reinterpret_cast<std::uintptr_t>(slot) & ~(std::uintptr_t(kBlockBytes) - 1));
 }
 
-// Twice the size is mapped and the aligned middle kept.
+// One page fault for the whole block instead of one per 4 KiB where the system
+// keeps huge pages for those who ask.
 Block *MapBlock()
 {
-    void *mapped = mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kBlockBytes - 1) & ~(std::uintptr_t(kBlockBytes) - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    const std::uintptr_t end = start + 2 * kBlockBytes;
-    if (end > aligned + kBlockBytes)
-        munmap(reinterpret_cast<void *>(aligned + kBlockBytes), end - (aligned + kBlockBytes));
-#ifdef MADV_HUGEPAGE
-    // One page fault for the whole block instead of one per 4 KiB where the system
-    // keeps huge pages for those who ask; elsewhere the advice changes nothing.
-    madvise(reinterpret_cast<void *>(aligned), kBlockBytes, MADV_HUGEPAGE);
-#endif
-    return new (reinterpret_cast<void *>(aligned)) Block;
+    void *block = platform::MapHugePageBlock(kBlockBytes);
+    return block ? new (block) Block : nullptr;
 }
 
 class Pool {
@@ -107,7 +95,7 @@ public:
             return;
         }
         Close(block);
-        munmap(block, kBlockBytes);
+        platform::UnmapHugePageBlock(block, kBlockBytes);
         --blocks_;
     }
 

@@ -23,6 +23,10 @@ struct BatchQuery {
     bool produced = false;
     bool ok = false;
     Error error;
+    // Its failure undoes only itself, also inside a FailureEndsTransaction
+    // scope (where a failure of the others ends the batch); such a query
+    // leads the batch.
+    bool ownFailure = false;
 };
 
 // One engine connection. Every engine difference lives behind this interface;

@@ -202,6 +202,25 @@ bool parseDateText(QLatin1String text, double *oleDate)
     return parseDate(text.trimmed(), oleDate);
 }
 
+bool isPlainDateTimeText(const char *t, int length)
+{
+    if (length != 19 || t[0] < '1' || t[0] > '9')
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
+        if (expected == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != expected)
+            return false;
+    }
+    const auto number = [t](int at, int count) {
+        int v = 0;
+        for (int i = 0; i < count; ++i)
+            v = v * 10 + (t[at + i] - '0');
+        return v;
+    };
+    return validDate(number(0, 4), number(5, 2), number(8, 2)) && number(11, 2) < 24 && number(14, 2) < 60
+           && number(17, 2) < 60;
+}
+
 QString formatDateText(double oleDate)
 {
     const DateParts p = datePartsFromOle(oleDate);

@@ -25,4 +25,9 @@ bool parseDateText(QLatin1String text, double *oleDate);
 // "YYYY-MM-DD HH:MM:SS", with ".zzz" only when the value has milliseconds.
 QString formatDateText(double oleDate);
 
+// True for "YYYY-MM-DD HH:MM:SS" (the year from 1000) naming a real date and
+// time of day: the very text the value it reads as gives back in the default
+// date format.
+bool isPlainDateTimeText(const char *text, int length);
+
 } // namespace platform::db

@@ -74,13 +74,13 @@ public:
     // The current record's field as text straight from the engine's result
     // (RowSet::plainText); false during an edit of it and wherever current()
     // must make the value.
-    bool currentText(int index, bool withDates, QString *out) const
+    bool currentText(int index, bool withDates, QString *out, VarType *kind = nullptr) const
     {
         if (!open_ || deleted_ || index < 0 || index >= rows_.columnCount() || position_ < 0
             || position_ >= recordCount())
             return false;
         const int64_t row = rowAt(position_);
-        return !(edit_ != Edit::None && row == editRow_) && rows_.plainText(row, index, withDates, out);
+        return !(edit_ != Edit::None && row == editRow_) && rows_.plainText(row, index, withDates, out, kind);
     }
     // ADO's ActualSize: the length of the value in bytes (text counted in UTF-16).
     bool actualSize(int index, int64_t *out, Error *error) const;

@@ -1,9 +1,11 @@
 #include "platform/db/row_set.h"
 
+#include "platform/db/ole_date.h"
+#include "platform/huge_pages.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include <sys/mman.h>
 
 namespace platform::db {
 
@@ -17,11 +19,12 @@ enum Kind : unsigned char {
     kDecimal16 = 14,
     kText8 = 0x48,  // UTF-8 bytes, as the engine gave them
     kDecimal8 = 0x4e,
+    kDate8 = 0x47,  // a date as the engine's UTF-8 text, in the default date format
     kBytes = 0x80,
 };
 
 constexpr size_t kFirstChunk = 512;
-constexpr size_t kLargestChunk = 2 * 1024 * 1024;
+constexpr size_t kLargestChunk = kHugePageBytes;
 
 size_t slotBytes(int columns)
 {
@@ -63,7 +66,7 @@ public:
     ~Block()
     {
         for (const Chunk &c : chunks_)
-            c.mapped ? void(munmap(c.data, c.size)) : delete[] c.data;
+            c.mapped ? UnmapHugePageBlock(c.data, c.size) : delete[] c.data;
     }
 
     unsigned char *allocate(size_t bytes, size_t align)
@@ -92,17 +95,7 @@ private:
     unsigned char *newChunk(size_t size)
     {
         if (size == kLargestChunk) {
-            // Mapped twice the size, so that a whole aligned huge page fits.
-            void *p = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED) {
-                const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-                const uintptr_t aligned = (start + size - 1) & ~uintptr_t(size - 1);
-                if (aligned > start)
-                    munmap(p, aligned - start);
-                if (aligned + size < start + 2 * size)
-                    munmap(reinterpret_cast<void *>(aligned + size), start + 2 * size - aligned - size);
-                auto *data = reinterpret_cast<unsigned char *>(aligned);
-                madvise(data, size, MADV_HUGEPAGE);
+            if (auto *data = static_cast<unsigned char *>(MapHugePageBlock(size))) {
                 chunks_.push_back({data, size, true});
                 return data;
             }
@@ -148,10 +141,42 @@ Value RowSet::value(int64_t row, int column) const
     return cells ? load(cells, column) : source_->value(sourceRow, column);
 }
 
-bool RowSet::plainText(int64_t row, int column, bool withDates, QString *out) const
+bool RowSet::plainText(int64_t row, int column, bool withDates, QString *out, VarType *kind) const
 {
     int64_t sourceRow = 0;
-    return !cellsOf(row, &sourceRow) && source_ && source_->plainText(sourceRow, column, withDates, out);
+    const unsigned char *cells = cellsOf(row, &sourceRow);
+    if (!cells)
+        return source_ && source_->plainText(sourceRow, column, withDates, out, kind);
+    const unsigned char *payload = cells + size_t(column) * 8;
+    uint32_t size = 0;
+    VarType is = VarType::BStr;
+    switch (cells[columns.size() * 8 + size_t(column)]) {
+    case kEmpty:
+    case kNull:
+        out->clear();
+        is = VarType::Null;
+        break;
+    case kText16: {
+        const unsigned char *data = dataOf(payload, &size);
+        *out = QString(reinterpret_cast<const QChar *>(data), qsizetype(size));
+        break;
+    }
+    case kDate8:
+        if (!withDates)
+            return false;
+        is = VarType::Date;
+        [[fallthrough]];
+    case kText8: {
+        const unsigned char *data = dataOf(payload, &size);
+        *out = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+        break;
+    }
+    default:
+        return false;
+    }
+    if (kind)
+        *kind = is;
+    return true;
 }
 
 std::vector<Value> RowSet::rowValues(int64_t row) const
@@ -204,6 +229,12 @@ Value RowSet::load(const unsigned char *cells, int column) const
         const unsigned char *data = dataOf(payload, &size);
         QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
         return kind == kText8 ? Value::fromText(std::move(text)) : Value::fromDecimal(std::move(text));
+    }
+    case kDate8: {
+        const unsigned char *data = dataOf(payload, &size);
+        double date = 0;
+        parseDateText(QLatin1String(reinterpret_cast<const char *>(data), qsizetype(size)), &date);
+        return Value::fromDate(date);
     }
     case kBytes: {
         const unsigned char *data = dataOf(payload, &size);
@@ -301,7 +332,9 @@ void RowSet::putUtf8(const char *data, int size, VarType type)
         std::memcpy(at + sizeof length, data, length);
     unsigned char *payload = building_ + size_t(next_) * 8;
     std::memcpy(payload, &at, sizeof at);
-    building_[columns.size() * 8 + size_t(next_)] = type == VarType::Decimal ? kDecimal8 : kText8;
+    building_[columns.size() * 8 + size_t(next_)] = type == VarType::Decimal ? kDecimal8
+                                                    : type == VarType::Date  ? kDate8
+                                                                             : kText8;
     ++next_;
 }
 

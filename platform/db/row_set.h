@@ -32,8 +32,9 @@ public:
     virtual Value value(int64_t row, int column) const = 0;
     // The cell's text straight from the engine's result, where it is the very
     // text its value gives as a string (a null: empty); `withDates` lets dates
-    // in the default format count. False where only the value can say.
-    virtual bool plainText(int64_t, int, bool, QString *) const { return false; }
+    // in the default format count. False where only the value can say. With
+    // `kind`, also the type of the value the text stands for.
+    virtual bool plainText(int64_t, int, bool, QString *, VarType *) const { return false; }
 };
 
 // A whole result held in memory, row after row: the client-side cursor's rows.
@@ -57,9 +58,9 @@ public:
     int columnCount() const { return int(columns.size()); }
     int64_t rowCount() const;
     Value value(int64_t row, int column) const;
-    // RowSource::plainText of a row kept as the engine gave it; false for rows
-    // changed or added since.
-    bool plainText(int64_t row, int column, bool withDates, QString *out) const;
+    // RowSource::plainText: the cell's text where it is the very text its value
+    // gives as a string (a null: empty); false where only the value can say.
+    bool plainText(int64_t row, int column, bool withDates, QString *out, VarType *kind = nullptr) const;
     // The row's values, columnCount() of them.
     std::vector<Value> rowValues(int64_t row) const;
 
@@ -69,7 +70,8 @@ public:
     // beginRow(), one put per column, endRow().
     void beginRow();
     void put(const Value &value);
-    // A text (or decimal) cell from the engine's UTF-8 bytes, kept as they are.
+    // A text (or decimal) cell from the engine's UTF-8 bytes, kept as they are;
+    // a date cell too, when its text isPlainDateTimeText.
     void putUtf8(const char *data, int size, VarType type = VarType::BStr);
     void endRow();
 

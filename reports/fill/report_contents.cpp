@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "core/xml_doc.h"
 #include "core/xml_escape.h"
+#include "platform/huge_pages.h"
 #include "reports/model/report_page.h"
 
 #include <algorithm>
@@ -20,6 +21,9 @@ public:
     explicit ContentsText(qsizetype expected)
     {
         text_.resize(std::max<qsizetype>(expected, 256));
+        // The text of a large report is written once, front to back, on memory
+        // nobody has touched yet.
+        platform::AdviseHugePages(text_.data(), size_t(text_.capacity()) * sizeof(char16_t));
         rebase(0);
     }
 
@@ -29,6 +33,7 @@ public:
         if (end_ - at_ < units) {
             const qsizetype used = at_ - base_;
             text_.resize(std::max(text_.size() * 2, used + units));
+            platform::AdviseHugePages(text_.data() + used, size_t(text_.capacity() - used) * sizeof(char16_t));
             rebase(used);
         }
     }

@@ -2,6 +2,7 @@
 #include "database_fixture.h"
 #include "platform/db/ado_types.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <cmath>
@@ -260,6 +261,57 @@ TEST_P(AdoRecordsetTypesTest, DoublesReadBackFromEveryTextTheServerGives)
             EXPECT_EQ(std::signbit(read), std::signbit(c.expected));
         }
     }
+}
+
+// Dates in the default format are read as the engine's text, without a value
+// made and printed again: every getter still answers what the value gives, and
+// a stored text that names no real date or time stays a text (SQLite keeps
+// what it was given; PostgreSQL refuses such a value when it is written).
+TEST_P(AdoRecordsetTypesTest, DateTextsReadAsTheValuesTheyName)
+{
+    exec(pick("create table dated(n int, d DateTime, t Text(30))", "create table dated(n int, d timestamp, t varchar(30))"));
+    const struct {
+        const char *stored;
+        const char *asText;     // GetFieldString, GetFieldText in the default form
+        const char *dateOnly;   // GetFieldText, date alone
+        bool date;              // read as a date value
+        bool sqliteOnly;
+    } cases[] = {
+        {"2024-02-29 23:59:59", "2024-02-29 23:59:59", "2024-02-29", true, false},
+        {"1999-12-31 00:00:00", "1999-12-31 00:00:00", "1999-12-31", true, false},
+        {"2024-03-01", "2024-03-01 00:00:00", "2024-03-01", true, false},
+        {"2023-02-29 10:00:00", "2023-02-29 10:00:00", "", false, true},
+        {"2024-01-01 24:00:00", "2024-01-01 24:00:00", "", false, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        if (c.sqliteOnly && onPostgres())
+            continue;
+        exec(QStringLiteral("insert into dated values(%1, '%2', '%2')").arg(++n).arg(QLatin1String(c.stored)));
+    }
+    CADORecordset r(db);
+    VESK_DB_ASSERT(r, OpenQuery(QStringLiteral("select n, d, t from dated order by n")));
+    for (const auto &c : cases) {
+        if (c.sqliteOnly && onPostgres())
+            continue;
+        SCOPED_TRACE(c.stored);
+        ASSERT_FALSE(r.IsEof());
+        QString text;
+        ASSERT_TRUE(r.GetFieldString(1, text));
+        EXPECT_EQ(text, QLatin1String(c.asText));
+        ASSERT_TRUE(r.GetFieldString(QStringLiteral("d"), text));
+        EXPECT_EQ(text, QLatin1String(c.asText));
+        EXPECT_EQ(r.GetFieldTextAt(1, 6, 1), c.date ? QLatin1String(c.asText) : QLatin1String(""));
+        EXPECT_EQ(r.GetFieldTextAt(1, 6, 0), QLatin1String(c.dateOnly));
+        EXPECT_EQ(r.GetFieldTextAt(2, 6, 1), QLatin1String(c.stored)) << "a text column stays as stored";
+        QDateTime when;
+        EXPECT_EQ(r.GetFieldDateTime(1, when), c.date);
+        if (c.date) {
+            EXPECT_EQ(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QLatin1String(c.asText));
+        }
+        r.MoveNext();
+    }
+    EXPECT_TRUE(r.IsEof());
 }
 
 TEST_P(AdoRecordsetTypesTest, ConvertsValuesByTheirKind)

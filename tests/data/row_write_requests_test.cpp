@@ -74,6 +74,11 @@ TEST_P(RowWriteTest, InsertRunsItsTriggersAndCalculationsInTheTransaction)
     EXPECT_EQ(reply->NewKey, id);
     const auto rows = ReadRowsDocument(reply->ResultXml);
     ASSERT_EQ(rows.rows.size(), 1) << qPrintable(reply->ResultXml);
+    // The answered row is read before the calculations write into it: its total
+    // is still the neutral value the insert gave the column it left out.
+    ASSERT_TRUE(rows.columns.contains("TOTAL")) << qPrintable(rows.columns.join(u','));
+    EXPECT_EQ(rows.rows[0][rows.columns.indexOf("TOTAL")], "0.000000") << qPrintable(reply->ResultXml);
+    EXPECT_EQ(rows.rows[0][rows.columns.indexOf("NO")], "A-1");
     EXPECT_EQ(reply->Number4, 2);
     EXPECT_EQ(auditNotes(), QStringList({"before save A-1!", "before insert O'Brien!", "张三  4 ", "after save"}));
     // Written values: trimmed, the group code stamped, the defaults of what the row left out.

@@ -130,6 +130,39 @@ TEST_P(WriteStatementsTest, ABatchWhoseFailureEndsTheTransactionStopsThere)
     VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into u values(1)")));
 }
 
+// A query of a batch whose failure is its own leads it, also where the others'
+// failures end the transaction: failing, it undoes only itself and the others
+// still run; succeeding, it keeps its rows like the rest.
+TEST_P(WriteStatementsTest, ALeadingQueryWhoseFailureIsItsOwnLeavesTheBatchGoing)
+{
+    exec(QStringLiteral("insert into t values(5)"));
+    VESK_DB_ASSERT(db, BeginTrans());
+    for (const char *leading : {"select n from nosuch", "select count(*) from t"}) {
+        std::vector<platform::db::BatchQuery> batch(3);
+        batch[0].sql = QString::fromLatin1(leading);
+        batch[0].ownFailure = true;
+        batch[1].sql = QStringLiteral("select id from t");
+        batch[2].sql = QStringLiteral("select count(*) from u");
+        {
+            const platform::db::FailureEndsTransaction ends;
+            connection().executeBatch(batch);
+        }
+        const bool fails = QByteArray(leading).contains("nosuch");
+        EXPECT_EQ(batch[0].ok, !fails) << leading;
+        if (!fails) {
+            ASSERT_EQ(batch[0].rows.rowCount(), 1);
+            EXPECT_EQ(batch[0].rows.value(0, 0).integer(), 1);
+        }
+        for (size_t i = 1; i < batch.size(); ++i)
+            EXPECT_TRUE(batch[i].ok) << leading << ": " << qPrintable(batch[i].error.description);
+        ASSERT_EQ(batch[1].rows.rowCount(), 1);
+        EXPECT_EQ(batch[1].rows.value(0, 0).integer(), 5);
+    }
+    VESK_DB_ASSERT(db, Execute(QStringLiteral("insert into u values(1)")));
+    VESK_DB_ASSERT(db, CommitTrans());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from u")), "1");
+}
+
 // The read a transaction's end brings along answers the thread's next
 // statement when it is that query, with what the commit left; any other
 // statement in between makes it read again.

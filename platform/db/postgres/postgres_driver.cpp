@@ -444,17 +444,18 @@ private:
     // savepoints, and the queries after a failure fail with it.
     void batchInTransaction(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
     {
-        const bool guarded = !failureEndsTransaction();
+        const bool scopeGuards = !failureEndsTransaction();
+        const auto guarded = [&](size_t i) { return scopeGuards || queries[i].ownFailure; };
         std::vector<PipelineStep> steps;
         const Role none = Role::None;
         const Opening opening = openPipeline(&steps, &none, false);
         std::vector<size_t> at;
         for (size_t i = 0; i < queries.size(); ++i) {
-            if (guarded)
+            if (guarded(i))
                 steps.push_back({kSavepoint});
             at.push_back(steps.size());
-            steps.push_back({texts[i], &queries[i].params, false, guarded || returnsNoRows(texts[i])});
-            if (guarded)
+            steps.push_back({texts[i], &queries[i].params, false, guarded(i) || returnsNoRows(texts[i])});
+            if (guarded(i))
                 steps.push_back({kRelease});
         }
         std::vector<ResultPtr> results;
@@ -476,7 +477,7 @@ private:
             BatchQuery &q = queries[failed];
             const bool stale = postgres::isStalePlan(results[at[failed]].get());
             q.ok = handle(results[at[failed]], &q.rows, &q.produced, nullptr, &q.error);
-            if (guarded) {
+            if (guarded(failed)) {
                 Error ignored;
                 command(kUndo.constData(), &ignored);
                 // Undone: it runs again as it stands.
@@ -492,14 +493,12 @@ private:
             BatchQuery &q = queries[i];
             q.ok = handle(results[at[i]], &q.rows, &q.produced, nullptr, &q.error);
         }
+        // After a failure undone the others run on their own; after one that ended the transaction they fail.
         for (size_t i = failed + 1; i < queries.size(); ++i) {
             BatchQuery &q = queries[i];
-            if (guarded) {
-                q.ok = execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
-            } else {
-                q.ok = false;
+            q.ok = guarded(failed) && execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
+            if (!guarded(failed))
                 q.error = *failed_;
-            }
         }
     }
 

@@ -24,20 +24,24 @@ Value ResultRows::value(int64_t row, int column) const
     return cellValue(PQgetvalue(res, r, column), PQgetlength(res, r, column), types_[size_t(column)]);
 }
 
-bool ResultRows::plainText(int64_t row, int column, bool withDates, QString *out) const
+bool ResultRows::plainText(int64_t row, int column, bool withDates, QString *out, VarType *kind) const
 {
     PGresult *res = result_.get();
     const int r = int(row);
+    const Oid type = types_[size_t(column)];
     if (PQgetisnull(res, r, column)) {
         out->clear();
+        if (kind)
+            *kind = VarType::Null;
         return true;
     }
-    const Oid type = types_[size_t(column)];
     const char *text = PQgetvalue(res, r, column);
     const int length = PQgetlength(res, r, column);
     if (!cellTextIsValueText(text, length, type, withDates))
         return false;
     *out = QString::fromUtf8(text, length);
+    if (kind)
+        *kind = plainTextKind(type);
     return true;
 }
 

@@ -207,24 +207,6 @@ Value cellValue(const char *text, int length, Oid type)
     }
 }
 
-namespace {
-
-// "YYYY-MM-DD HH:MM:SS", the year from 1000: a value's own text of a whole
-// second in the default date format.
-bool plainTimestamp(const char *t, int length)
-{
-    if (length != 19 || t[0] < '1' || t[0] > '9')
-        return false;
-    for (int i = 0; i < 19; ++i) {
-        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
-        if (expected == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != expected)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool cellTextIsValueText(const char *text, int length, Oid type, bool withDates)
 {
     switch (type) {
@@ -234,7 +216,7 @@ bool cellTextIsValueText(const char *text, int length, Oid type, bool withDates)
     case kOid:
         return true;
     case kTimestamp:
-        return withDates && plainTimestamp(text, length);
+        return withDates && isPlainDateTimeText(text, length);
     case kFloat4:
     case kFloat8:
     case kNumeric:
@@ -248,6 +230,24 @@ bool cellTextIsValueText(const char *text, int length, Oid type, bool withDates)
         return false;
     default:
         return true; // read as text
+    }
+}
+
+VarType plainTextKind(Oid type)
+{
+    switch (type) {
+    case kInt2:
+        return VarType::I2;
+    case kInt4:
+        return VarType::I4;
+    case kInt8:
+        return VarType::I8;
+    case kOid:
+        return VarType::UI4;
+    case kTimestamp:
+        return VarType::Date;
+    default:
+        return VarType::BStr;
     }
 }
 

@@ -19,6 +19,8 @@ Value cellValue(const char *text, int length, Oid type);
 // text; with `withDates`, timestamps "YYYY-MM-DD HH:MM:SS" of years 1000 to
 // 9999 (the default date format's text).
 bool cellTextIsValueText(const char *text, int length, Oid type, bool withDates);
+// The type of the value such a text stands for.
+VarType plainTextKind(Oid type);
 
 // The bytes of a bytea value in its hex text form ("\x4142").
 QByteArray decodeByteaHex(const char *text, int length);

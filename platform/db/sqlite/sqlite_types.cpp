@@ -270,6 +270,15 @@ void putCell(sqlite3_stmt *st, int i, int type, RowSet *rows)
         else
             rows->put(looseCellValue(st, i));
         return;
+    case adDate:
+        // A date in the default format is kept as its text, read as it stands.
+        if (storage == SQLITE_TEXT
+            && isPlainDateTimeText(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i))) {
+            keepText(VarType::Date);
+            return;
+        }
+        rows->put(cellValue(st, i, type));
+        return;
     case adSmallInt:
     case adInteger:
     case adUnsignedTinyInt:
@@ -277,7 +286,6 @@ void putCell(sqlite3_stmt *st, int i, int type, RowSet *rows)
     case adSingle:
     case adDouble:
     case adCurrency:
-    case adDate:
     case adBoolean:
     case adLongVarBinary:
     case adVarBinary:

@@ -1,0 +1,46 @@
+#include "platform/huge_pages.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace platform {
+
+void *MapHugePageBlock(std::size_t bytes)
+{
+    // Twice the size is mapped and the aligned middle kept.
+    void *mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~(std::uintptr_t(kHugePageBytes) - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const std::uintptr_t end = start + 2 * bytes;
+    if (end > aligned + bytes)
+        munmap(reinterpret_cast<void *>(aligned + bytes), end - (aligned + bytes));
+    AdviseHugePages(reinterpret_cast<void *>(aligned), bytes);
+    return reinterpret_cast<void *>(aligned);
+}
+
+void UnmapHugePageBlock(void *block, std::size_t bytes)
+{
+    if (block)
+        munmap(block, bytes);
+}
+
+void AdviseHugePages(void *data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kHugePageBytes - 1) & ~(std::uintptr_t(kHugePageBytes) - 1);
+    const std::uintptr_t last = (start + bytes) & ~(std::uintptr_t(kHugePageBytes) - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+} // namespace platform
