@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -42,9 +43,11 @@ inline QString PdfPageSize(const QString &pdf)
 }
 
 // Page `page` of the PDF file as a PNG picture at `dpi` (pdftoppm), written as
-// `<base>.png`; the picture's path, or empty when it could not be made.
-inline QString PdfPageToPng(const QString &pdf, int page, int dpi, const QString &base)
+// `<base>-<process id>.png` (tests of both engines run at once); the picture's path, or
+// empty when it could not be made.
+inline QString PdfPageToPng(const QString &pdf, int page, int dpi, const QString &name)
 {
+    const QString base = name + QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
     QProcess render;
     const QString number = QString::number(page);
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),

@@ -479,8 +479,7 @@ TEST_P(ReportDesignerFrameTest, EditsMadeOnTheCanvasShowInTheFilledReportAndItsP
     EXPECT_TRUE(text.contains(QStringLiteral("产品28")));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("本页合计\\s+42\\s")))) << "the first page's total";
     const QString page =
-        PdfPageToPng(pdf, 1, 150, QDir::temp().filePath(QStringLiteral("vesk-dialogs/report-designer-edited-pdf-%1")
-                                                           .arg(QCoreApplication::applicationPid())));
+        PdfPageToPng(pdf, 1, 150, QDir::temp().filePath(QStringLiteral("vesk-dialogs/report-designer-edited-pdf")));
     EXPECT_EQ(DecodeBarcodes(page), QStringList{QStringLiteral("VESK53")});
     QFile::remove(page);
     preview.OnCommand(PreviewCommand::Exit);
