@@ -2,6 +2,7 @@
 
 namespace {
 thread_local QString lastDatabaseError;
+thread_local quint64 errorSerial = 0;
 }
 
 QString LastDatabaseError()
@@ -12,6 +13,14 @@ QString LastDatabaseError()
 void SetLastDatabaseError(const QString &text)
 {
     lastDatabaseError = text;
+    ++errorSerial;
+}
+
+DatabaseErrorWatch::DatabaseErrorWatch() : serialAtStart_(errorSerial) {}
+
+bool DatabaseErrorWatch::Reported() const
+{
+    return errorSerial != serialAtStart_;
 }
 
 QString FormatDatabaseError(const platform::db::Error &error, const QString &sql)

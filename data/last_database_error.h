@@ -11,6 +11,18 @@
 QString LastDatabaseError();
 void SetLastDatabaseError(const QString &text);
 
+// Tells whether a failure was reported since it was made. Comparing texts
+// would miss a second failure worded as the one before it.
+class DatabaseErrorWatch
+{
+public:
+    DatabaseErrorWatch();
+    bool Reported() const;
+
+private:
+    quint64 serialAtStart_;
+};
+
 // The text every database failure is reported with: code, the platform's words
 // for it, source, description and the SQL that was running (the statement
 // that failed, when the error names another than `sql`).

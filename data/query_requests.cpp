@@ -105,12 +105,12 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
             const QString text = doc.GetChildText();
             const QString where = QStringLiteral("第%1行%2").arg(stored + 1).arg(column);
             QString refusal;
-            const QString errorBefore = LastDatabaseError();
+            const DatabaseErrorWatch errors;
             if (!IsValueForColumnType(text, rs.GetFieldType(column)))
                 refusal = NumberExpectedText(where);
             else if (!rs.SetFieldFromText(text, column) && !text.trimmed().isEmpty())
                 refusal = where + QStringLiteral(": ")
-                          + (LastDatabaseError() != errorBefore ? LastDatabaseError()
+                          + (errors.Reported() ? LastDatabaseError()
                                                                 : QStringLiteral("数据无法写入:") + text);
             if (!refusal.isEmpty()) {
                 connection.RollbackTrans();

@@ -115,7 +115,7 @@ bool writeField(CADORecordset &rs, const QString &column, const QString &value, 
 {
     using namespace platform::db::ado;
     const int type = rs.GetFieldType(column);
-    const QString errorBefore = LastDatabaseError();
+    const DatabaseErrorWatch errors;
     bool ok = false;
     switch (typeClassOf(type)) {
     case TypeClass::Date: {
@@ -141,7 +141,7 @@ bool writeField(CADORecordset &rs, const QString &column, const QString &value, 
         break;
     }
     // Refusals of the conversion itself (an amount that does not read) report nothing.
-    if (!ok && LastDatabaseError() == errorBefore)
+    if (!ok && !errors.Reported())
         return fail(QStringLiteral("值不能写入%1:%2").arg(column, value));
     return ok;
 }

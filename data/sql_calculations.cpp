@@ -141,10 +141,10 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             const QString value = source.IsOpen() && source.GetRecordCount() > 0 && source.FieldExists(sourceColumn)
                                       ? source.GetFieldText(sourceColumn, 6, 1)
                                       : QString();
-            const QString errorBefore = LastDatabaseError();
+            const DatabaseErrorWatch errors;
             if (!target.SetFieldFromText(value, targetColumn)) {
                 // Refusals of the conversion itself report nothing.
-                if (LastDatabaseError() == errorBefore)
+                if (!errors.Reported())
                     SetLastDatabaseError(QStringLiteral("计算结果不能写入%1:%2").arg(targetColumn, value));
                 return false;
             }

@@ -173,6 +173,8 @@ TEST_P(FormSaveTest, ATextInANumberColumnRefusesTheWholeSave)
         const char *column;
     } cases[] = {
         {"master", {{"No", "M"}, {"Amount", "1.2.3"}}, {{2, "", {{"Goods", "a"}, {"Qty", "1"}}}}, "Amount"},
+        // The same refusal twice in a row is named again, not taken for a silent one.
+        {"master again", {{"No", "M"}, {"Amount", "x"}}, {{2, "", {{"Goods", "a"}, {"Qty", "1"}}}}, "Amount"},
         {"second line", {{"No", "M"}}, {{2, "", {{"Goods", "a"}, {"Qty", "1"}}}, {2, "", {{"Goods", "b"}, {"Qty", "-"}}}},
          "Qty"},
         {"price", {{"No", "M"}}, {{2, "", {{"Goods", "a"}, {"Price", "abc"}}}}, "Price"},
