@@ -6,6 +6,7 @@
 #include "runtime/my_log.h"
 
 #include "core/get_data.h"
+#include "core/node_name_id.h"
 #include "core/param_document.h"
 #include "core/param_substitution.h"
 #include "core/result_rows.h"
@@ -88,9 +89,8 @@ LRESULT CDTHtmlView::DrawLine(const QString &parameters)
     QString sql = LineSql;
     FillQuery(sql, ParseParameters(parameters));
     if (sql.contains(u'?') && !ParamPanel.isEmpty()) {
-        const qsizetype dash = ParamPanel.indexOf(u'-');
         CMyLog panel;
-        panel.SetNodeID(dash < 0 ? 0 : ParamPanel.mid(dash + 1).trimmed().toInt());
+        panel.SetNodeID(NodeIdAfterFirstDash(ParamPanel));
         if (panel.DoModal() == platform::IDOK)
             BuildParamDocument(sql, panel.ValuesDocument);
     }

@@ -10,6 +10,7 @@
 #include "runtime/panel_host.h"
 
 #include "core/get_data.h"
+#include "core/node_name_id.h"
 #include "core/param_document.h"
 #include "core/param_substitution.h"
 #include "core/registered_messages.h"
@@ -194,9 +195,8 @@ bool CIconView::FillParameters()
         return true;
     }
     if (!ParamPanel.isEmpty()) {
-        const qsizetype dash = ParamPanel.indexOf(u'-');
         CMyLog panel;
-        panel.SetNodeID(dash < 0 ? 0 : ParamPanel.mid(dash + 1).trimmed().toInt());
+        panel.SetNodeID(NodeIdAfterFirstDash(ParamPanel));
         if (panel.DoModal() != platform::IDOK) {
             platform::PostMessage(MessageParent(), WM_DATACHANGE, CMD_CLOSE, 0);
             return false;

@@ -11,6 +11,7 @@
 
 #include "core/decimal_text.h"
 #include "core/get_data.h"
+#include "core/node_name_id.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/result_rows.h"
@@ -43,14 +44,6 @@ QPixmap NodePicture(bool selected)
         painter.drawRect(QRectF(3.5, 7.5, 11, 6));
     }
     return picture;
-}
-
-// The node the text after the first "-" of a panel name names (the whole text
-// without "-").
-int PanelNodeOf(const QString &panelName)
-{
-    const qsizetype dash = panelName.indexOf(u'-');
-    return DecimalTextValue(dash >= 0 ? panelName.mid(dash + 1) : panelName);
 }
 
 // The texts of the root's children by element name; the first of a name counts.
@@ -442,7 +435,7 @@ void CTreeCtrlCh::OnAddChild()
         }
     }
     QString returned;
-    if (!RunPanel(PanelNodeOf(AddDlgName), initial, &returned))
+    if (!RunPanel(NodeIdAfterFirstDashOrWhole(AddDlgName), initial, &returned))
         return;
 
     QHash<QString, QString> entered;
@@ -546,7 +539,7 @@ void CTreeCtrlCh::OnEditNode()
         shown.SetChildAttribute(QStringLiteral("KEY"), column);
     }
     QString returned;
-    if (!RunPanel(PanelNodeOf(EditDlgName), shown.GetDocText(), &returned))
+    if (!RunPanel(NodeIdAfterFirstDashOrWhole(EditDlgName), shown.GetDocText(), &returned))
         return;
 
     QHash<QString, QString> entered;

@@ -9,6 +9,7 @@
 
 #include "core/get_data.h"
 #include "core/icon_file.h"
+#include "core/node_name_id.h"
 #include "core/param_substitution.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
@@ -124,8 +125,7 @@ bool CWBButton::AskParameter(const QString &name, QString *value) const
 
 int CWBButton::ParameterPanelNode(const QString &parWndId)
 {
-    const qsizetype dash = parWndId.indexOf(u'-');
-    return (dash < 0 ? parWndId : parWndId.mid(dash + 1)).trimmed().toInt();
+    return NodeIdAfterFirstDashOrWhole(parWndId);
 }
 
 QString CWBButton::AskParameterPanel() const

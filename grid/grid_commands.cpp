@@ -8,6 +8,7 @@
 #include "runtime/my_log.h"
 
 #include "core/get_data.h"
+#include "core/node_name_id.h"
 #include "core/param_substitution.h"
 #include "core/registered_messages.h"
 #include "core/request_command.h"
@@ -401,7 +402,7 @@ void CGridCtrl::RowActivated()
         return;
     CurrentKeyValue = GetCell(row, 0)->KeyValue();
     CMyLog panel(this);
-    panel.SetNodeID(GridWindowNode(DataLookDlgName));
+    panel.SetNodeID(NodeIdAfterFirstDash(DataLookDlgName));
     panel.ValuesDocument = RowDocument(row);
     panel.DoModal();
 }

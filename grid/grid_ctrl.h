@@ -71,10 +71,6 @@ struct GridNotifyRecord {
 // The message a notification arrives in.
 constexpr UINT WM_NOTIFY = 0x004E;
 
-// The model node a window property ("name-node") names: the number after its
-// first "-"; 0 without one.
-int GridWindowNode(const QString &windowName);
-
 // The data grid of panels (control kind 8): a rectangle of cell records whose first
 // rows and columns may be fixed (headings that do not scroll). Row 0 holds the
 // column headings; column 0 is the fixed operation column with the operation

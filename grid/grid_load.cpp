@@ -15,6 +15,7 @@
 #include "core/date_text.h"
 #include "core/decimal_text.h"
 #include "core/get_data.h"
+#include "core/node_name_id.h"
 #include "core/number_text.h"
 #include "core/param_document.h"
 #include "core/param_substitution.h"
@@ -40,12 +41,6 @@
 #include <QPointer>
 
 #include <vector>
-
-int GridWindowNode(const QString &windowName)
-{
-    const qsizetype dash = windowName.indexOf(u'-');
-    return dash >= 0 ? DecimalTextValue(windowName.mid(dash + 1)) : 0;
-}
 
 void CGridCtrl::FillRequestFields(CSendData &request) const
 {
@@ -138,7 +133,7 @@ void CGridCtrl::LoadFromSql()
                     if (passed)
                         ParamDocument = BuildParamDocument(WorkingSql, values);
                 } else {
-                    const int node = GridWindowNode(ParWndID);
+                    const int node = NodeIdAfterFirstDash(ParWndID);
                     passed = false;
                     if (node > 0) {
                         CMyLog panel(nullptr);

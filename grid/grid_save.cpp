@@ -7,6 +7,7 @@
 
 #include "core/column_value_check.h"
 #include "core/get_data.h"
+#include "core/node_name_id.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
@@ -176,7 +177,7 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
     }
     const QPointer<CGridCtrl> alive(this);
     CMyLog panel(this);
-    panel.SetNodeID(GridWindowNode(AddDlgName));
+    panel.SetNodeID(NodeIdAfterFirstDash(AddDlgName));
     panel.SetParameter(InitialValues(fieldControls));
     const bool ok = panel.DoModal() == platform::IDOK;
     if (!alive || !ok)
@@ -246,7 +247,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     }
     const QPointer<CGridCtrl> alive(this);
     CMyLog panel(this);
-    panel.SetNodeID(GridWindowNode(DataShowDlgName));
+    panel.SetNodeID(NodeIdAfterFirstDash(DataShowDlgName));
     panel.ValuesDocument = RowDocument(row);
     panel.SetParameter(InitialValues(fieldControls));
     const bool ok = panel.DoModal() == platform::IDOK;

@@ -5,7 +5,7 @@
 #include "runtime/panel_grid.h"
 #include "runtime/panel_steps.h"
 
-#include "core/decimal_text.h"
+#include "core/node_name_id.h"
 #include "core/param_document.h"
 #include "core/param_substitution.h"
 #include "core/request_command.h"
@@ -21,18 +21,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
-namespace {
-
-// The node of the parameter panel: the number after the first "-" of ParWndID
-// ("客户参数-16"), or of the whole text when it has none.
-int ParameterPanelNode(const QString &parWndId)
-{
-    const qsizetype dash = parWndId.indexOf(u'-');
-    return DecimalTextValue(dash >= 0 ? parWndId.mid(dash + 1) : parWndId);
-}
-
-} // namespace
 
 void PanelHost::RequestData(bool ask)
 {
@@ -118,7 +106,7 @@ bool PanelHost::ResolveParameters()
 
     // A design that names no parameter panel has nobody to ask: the "?" left over
     // stops the request with its message, instead of an empty dialog to close.
-    const int node = ParameterPanelNode(ParWndID);
+    const int node = NodeIdAfterFirstDashOrWhole(ParWndID);
     if (node <= 0)
         return true;
     CMyLog panel(nullptr);

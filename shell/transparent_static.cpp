@@ -1,5 +1,6 @@
 #include "shell/transparent_static.h"
 
+#include "core/node_name_id.h"
 #include "core/registered_messages.h"
 #include "core/request_environment.h"
 #include "platform/control_id.h"
@@ -115,18 +116,8 @@ void CTransparentStatic::ApplyFont()
 
 int CTransparentStatic::NodeIdOfTarget(const QString &targetNodeText)
 {
-    // The id follows the last "-": a node name may hold dashes of its own.
-    const qsizetype dash = targetNodeText.lastIndexOf(QLatin1Char('-'));
-    if (dash < 0)
-        return 0;
-    // As atoi reads it: leading digits, 0 when there are none.
-    const QString rest = targetNodeText.mid(dash + 1).trimmed();
-    qsizetype n = 0;
-    if (n < rest.size() && (rest[n] == QLatin1Char('-') || rest[n] == QLatin1Char('+')))
-        ++n;
-    while (n < rest.size() && rest[n].isDigit() && rest[n].unicode() < 128)
-        ++n;
-    return rest.left(n).toInt();
+    // A node name may hold dashes of its own.
+    return NodeIdAfterLastDash(targetNodeText);
 }
 
 void CTransparentStatic::OnClicked()

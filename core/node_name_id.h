@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// A property that names a model node holds a caption, "-" and the node id
+// ("客户参数-16"). The id is the decimal number as the C library reads it:
+// leading blanks, a sign and digits; no digits give 0.
+
+// The number after the first "-"; 0 when the text holds no "-".
+int NodeIdAfterFirstDash(const QString &name);
+
+// The number after the first "-"; a text without "-" is read whole ("16").
+int NodeIdAfterFirstDashOrWhole(const QString &name);
+
+// The number after the last "-", for names whose caption may hold dashes of
+// its own ("客户-资料-12" is 12); 0 when the text holds no "-".
+int NodeIdAfterLastDash(const QString &name);
