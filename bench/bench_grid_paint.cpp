@@ -10,6 +10,7 @@
 #include "interleaved.h"
 
 #include "grid/grid_ctrl.h"
+#include "grid/grid_scroll_code.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -2,6 +2,7 @@
 // the paste and drop hook (which takes nothing), dragging the selection out and the
 // drop target's highlight.
 #include "grid/grid_ctrl.h"
+#include "grid/grid_notify.h"
 
 #include <QClipboard>
 #include <QDrag>

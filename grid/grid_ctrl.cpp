@@ -1,13 +1,11 @@
 #include "grid/grid_ctrl.h"
 
 #include "grid/busy_picture.h"
+#include "grid/grid_notify.h"
 #include "grid/grid_resources.h"
 
-#include "controls/message_queue.h"
 #include "controls/title_tip_wnd.h"
 #include "platform/system_colors.h"
-
-#include "runtime/control_command.h"
 
 #include "platform/control_id.h"
 #include "platform/window_message.h"
@@ -56,19 +54,6 @@ QFont HeadingFont(const LOGFONTW &description)
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget *parent)
     : QAbstractScrollArea(parent)
     , platform::MessageTarget(this)
-    , TextColor(GetSysColor(COLOR_WINDOWTEXT))
-    , TextBkColor(GetSysColor(COLOR_WINDOW))
-    , BkColor(0x00FFFF80)
-    , FixedTextColor(GetSysColor(COLOR_WINDOWTEXT))
-    , FixedBkColor(GetSysColor(COLOR_BTNFACE))
-    , MouseWheelLines(GetMouseScrollLines())
-    , BeforeDelTip(QStringLiteral("您真的要删除当前记录吗?"))
-    , AfterDelSuccessTip(QStringLiteral("删除成功"))
-    , AfterDelLossTip(QStringLiteral("删除失败"))
-    , AfterAddSuccessTip(QStringLiteral("新增成功"))
-    , AfterAddLostTip(QStringLiteral("新增失败"))
-    , AfterEditSuccessTip(QStringLiteral("更新成功"))
-    , AfterEditLostTip(QStringLiteral("更新失败"))
     , m_Logfont(MessageFont())
 {
     RememberSystemColors();
@@ -248,30 +233,4 @@ LRESULT CGridCtrl::SendNotify(int row, int col, int code)
         return 0;
     GridNotifyRecord notify{hwnd(), platform::controlId(this), code, row, col};
     return platform::SendMessage(receiver, WM_NOTIFY, WPARAM(notify.idFrom), LPARAM(&notify));
-}
-
-void CGridCtrl::OnFocusRowChange(int row)
-{
-    if (row >= m_nRows) {
-        CurrentKeyValue.clear();
-        return;
-    }
-    if (row > 0) {
-        const CGridCellItem *cell = GetCell(row, 0);
-        CurrentKeyValue = cell ? cell->KeyValue() : QString();
-    }
-    if (GridType == 0 && !RelationRegulation.isEmpty()) {
-        for (const QString &name : RelationRegulation.split(QLatin1Char(';'))) {
-            if (name.isEmpty())
-                continue;
-            ControlCommandRecord record;
-            record.target = name;
-            record.value = QStringLiteral("0");
-            SendToWnd(parentWidget(), CMD_RELOAD, &record);
-        }
-        setFocus();
-    }
-    // The row's configured messages fill other controls or run their commands.
-    if (row > 0)
-        RunMessageQueue(MessageQueue, this);
 }

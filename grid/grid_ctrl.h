@@ -1,9 +1,12 @@
 #pragma once
 
 #include "grid/extent_list.h"
+#include "grid/grid_binding_state.h"
 #include "grid/grid_cell_item.h"
 #include "grid/grid_cell_pool.h"
+#include "grid/grid_design_properties.h"
 #include "grid/grid_operation.h"
+#include "grid/grid_style.h"
 #include "controls/title_tip_wnd.h"
 
 #include "runtime/panel_grid.h"
@@ -31,46 +34,6 @@ class QPixmap;
 class QPrinter;
 struct ControlCommandRecord;
 
-// Scroll codes of the grid's scroll handlers, horizontal names first.
-enum GridScrollCode : int {
-    SB_LINELEFT = 0,
-    SB_LINEUP = 0,
-    SB_LINERIGHT = 1,
-    SB_LINEDOWN = 1,
-    SB_PAGELEFT = 2,
-    SB_PAGEUP = 2,
-    SB_PAGERIGHT = 3,
-    SB_PAGEDOWN = 3,
-    SB_THUMBPOSITION = 4,
-    SB_THUMBTRACK = 5,
-    SB_LEFT = 6,
-    SB_TOP = 6,
-    SB_RIGHT = 7,
-    SB_BOTTOM = 7,
-};
-
-// Notifications the grid sends its parent.
-enum GridNotifyCode : int {
-    GRID_FOCUS_CHANGING = -100,
-    GRID_FOCUS_CHANGED = -101,
-    GRID_BEGIN_DRAG = -109,
-    GRID_CELL_EMPTYING = -175,
-    GRID_CELL_EMPTIED = -176,
-};
-
-// What a notification carries: the sending grid, its control id, the code, and
-// the cell.
-struct GridNotifyRecord {
-    HWND hwndFrom = 0;
-    int idFrom = 0;
-    int code = 0;
-    int row = -1;
-    int col = -1;
-};
-
-// The message a notification arrives in.
-constexpr UINT WM_NOTIFY = 0x004E;
-
 // The data grid of panels (control kind 8): a rectangle of cell records whose first
 // rows and columns may be fixed (headings that do not scroll). Row 0 holds the
 // column headings; column 0 is the fixed operation column with the operation
@@ -80,8 +43,16 @@ constexpr UINT WM_NOTIFY = 0x004E;
 // of the non-fixed area. Row heights and column widths keep running sums
 // (ExtentList), so cells are placed and found by lookup; scroll-bar updates are
 // gathered and applied once, when the event loop next runs or before they are
-// needed.
-class CGridCtrl : public QAbstractScrollArea, public platform::MessageTarget, public RuntimeClass, public PanelGrid {
+// needed. Its look, its design properties and the data binding's state are
+// records of their own (GridStyle, GridDesignProperties, GridBindingState) whose
+// fields the grid carries as its own.
+class CGridCtrl : public QAbstractScrollArea,
+                  public platform::MessageTarget,
+                  public RuntimeClass,
+                  public PanelGrid,
+                  public GridStyle,
+                  public GridDesignProperties,
+                  public GridBindingState {
 public:
     explicit CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0, QWidget *parent = nullptr);
     ~CGridCtrl() override;
@@ -205,6 +176,7 @@ public:
     TitleTipWnd *TitleTip() const { return m_pTitleTip; }
 
     // --- scrolling ------------------------------------------------------------
+    // `code` is a GridScrollCode (grid/grid_scroll_code.h).
     void OnHScroll(int code, int thumbPos = 0);
     void OnVScroll(int code, int thumbPos = 0);
     // The wheel's lines per notch (-1 scrolls by pages).
@@ -273,6 +245,10 @@ public:
     void ApplyColumnFormats();
     // Hands the detail data of a saved row to the controls it names.
     void DistributeRowData(const QString &document);
+    // The data part of a focus-row change: the row's key becomes the current key,
+    // and the related controls are reloaded. A row at or beyond the row count only
+    // empties the current key.
+    void OnFocusRowChange(int row);
     // Sends the working query again, synchronously, and updates the page controls.
     void RefreshTotals();
     // The row whose key is `key` (also as its SQL literal); -1 when none.
@@ -338,35 +314,11 @@ public:
     // or Tab handling is off, Tab.
     int OnGetDlgCode() const;
     void OnSysColorChange();
-    // Sends WM_NOTIFY to the parent; 0 without a window or a parent.
+    // Sends WM_NOTIFY with a GridNotifyRecord (grid/grid_notify.h) to the parent;
+    // 0 without a window or a parent.
     LRESULT SendNotify(int row, int col, int code);
-    // The data part of a focus-row change: the row's key becomes the current key,
-    // and the related controls are reloaded. A row at or beyond the row count only
-    // empties the current key.
-    void OnFocusRowChange(int row);
 
-    // --- colours and behaviour (0x00BBGGRR) -----------------------------------
-    quint32 TextColor;      // normal cells
-    quint32 TextBkColor;    // normal cells' background
-    quint32 BkColor;        // the area beyond the last row and column
-    quint32 FixedTextColor;
-    quint32 FixedBkColor;
-    quint32 GridLineColor = 0x00C0C0C0;
-    int GridLines = 3; // 0 none, 1 horizontal, 2 vertical, 3 both
-    int Editable = 1;
-    int DragAndDrop = 0;
-    int ListMode = 0;
-    int SingleRowSelection = 0;
-    int AllowDraw = 1;
-    int EnableSelection = 1;
-    int SortOnClick = 1;
-    int HandleTabKey = 1;
-    int TitleTips = 1;
-    int AllowRowResize = 1;
-    int AllowColumnResize = 1;
-    int ResizeCaptureRange = 3;
-    int AutoScrollInterval = 25;
-    int MouseWheelLines;
+    // --- run-time state --------------------------------------------------------
     int SortColumn = -1;
     int SortAscending = 1;
     int MouseMode = 0;
@@ -374,81 +326,6 @@ public:
     int HoverOperation = -1;
     int HoverRow = -1;
     int ReloadFlag = 1; // the data binding reloads when set
-
-    // --- design properties ------------------------------------------------------
-    int NodeID = -1;         // the hosting panel's model node
-    QString ParameterText;   // the hosting panel's parameter text
-    int PageRecordCount = 30;
-    int GridType = 0;
-    int ROnly = 0;
-    int NoAdd = 0;
-    int NoDelete = 0;
-    int LevelRelationDealWith = 1;
-    int IsLevel = 0;
-    int IsUniteSave = 0;
-    int RefreshInterval = 0; // seconds; the designer's, not read here
-    int LinkMode = 0;
-    int RefreshMode = 0;     // 0 the current page, 1 paging on; the designer's, not read here
-    int AllowDeleteKey = 0;
-    // Where the designer's parameter window takes its values from (0 the parameter
-    // window, 1 the working window). The design keeps it as a number in string 29
-    // (empty reads 0); not read here.
-    int ParamSource = 0;
-    // How the designer shows the rows: 0 a table, 1 icons chosen by
-    // CompareRegulation. The design keeps it as a number in string 30 (empty reads
-    // 0).
-    int DisplayMode = 0;
-
-    QString ControlName;
-    QString SQLText;
-    QString DataList;
-    QString DataKeyField;
-    QString AutoField;
-    QString AutoFieldRegulation;
-    QString SumField;
-    QString AvgField;
-    QString RelationRegulation;
-    QString DataShowDlgName;
-    QString ParWndID;
-    QString RecordCountName;
-    QString RecordPageName;
-    QString CurPageName;
-    QString MastDataName;
-    QString CompareField;
-    QString TitleField;
-    QString CompareRegulation;
-    QString SqlVerify;
-    QString BeforeDelTip;
-    QString AfterDelSuccessTip;
-    QString AfterDelLossTip;
-    QString AfterAddSuccessTip;
-    QString AfterAddLostTip;
-    QString AfterEditSuccessTip;
-    QString AfterEditLostTip;
-    QString ShowFormat;
-    QString AddDlgName;
-    QString DesignString29; // the text ParamSource is kept in
-    QString DesignString30; // the text DisplayMode is kept in
-    QString DataLookDlgName;
-    QString FixColOprateString;
-    QString MessageQueue;
-
-    // Run-time texts.
-    QString CurrentKeyValue;
-    QString CurrentSortText;
-
-    // The binding state of the data binding.
-    QString WorkingSql;    // SQLText with its parameters filled
-    QString LastSql;       // the text of the last query sent; paging repeats it
-    QString ParamDocument; // "Contents"/"ITEM"/"KEY" of the parameters filled
-    QString ParamValues;   // the values a master handed over
-    QString FilterText;
-    int PageIndex = 0;
-    int PageCount = 0;
-    int RecordCount = 0;
-    QStringList ColumnNames; // the result's columns in reply order, the key included
-    int LoadBusy = 0;        // 1 while a query is out
-    int KeyType = 0;         // the key column's type code in the result
 
     QList<GridOperation> Operations;
 

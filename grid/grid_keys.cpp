@@ -1,6 +1,8 @@
 // The keys of the grid: the edit commands, moving the focus cell (the selection
 // follows unless Shift holds its start), and emptying the focus cell.
 #include "grid/grid_ctrl.h"
+#include "grid/grid_notify.h"
+#include "grid/grid_scroll_code.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

@@ -2,6 +2,7 @@
 // start after the fixed rows and columns with the top-left non-fixed cell of the
 // scroll position; every lookup goes through the running sums of the sizes.
 #include "grid/grid_ctrl.h"
+#include "grid/grid_scroll_code.h"
 
 #include <QScrollBar>
 

@@ -497,6 +497,32 @@ void CGridCtrl::DistributeRowData(const QString &document)
     }
 }
 
+void CGridCtrl::OnFocusRowChange(int row)
+{
+    if (row >= m_nRows) {
+        CurrentKeyValue.clear();
+        return;
+    }
+    if (row > 0) {
+        const CGridCellItem *cell = GetCell(row, 0);
+        CurrentKeyValue = cell ? cell->KeyValue() : QString();
+    }
+    if (GridType == 0 && !RelationRegulation.isEmpty()) {
+        for (const QString &name : RelationRegulation.split(QLatin1Char(';'))) {
+            if (name.isEmpty())
+                continue;
+            ControlCommandRecord record;
+            record.target = name;
+            record.value = QStringLiteral("0");
+            SendToWnd(parentWidget(), CMD_RELOAD, &record);
+        }
+        setFocus();
+    }
+    // The row's configured messages fill other controls or run their commands.
+    if (row > 0)
+        RunMessageQueue(MessageQueue, this);
+}
+
 void CGridCtrl::RefreshTotals()
 {
     if (WorkingSql.contains(u'?')) {

@@ -1,6 +1,7 @@
 // Scrolling the grid: the scroll ranges, the scroll codes of the bars, the keys
 // and the wheel, and the title tip that the pointer brings up on a cut text.
 #include "grid/grid_ctrl.h"
+#include "grid/grid_scroll_code.h"
 
 #include "controls/title_tip_wnd.h"
 

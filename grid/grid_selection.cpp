@@ -1,5 +1,6 @@
 // The focus cell and the selection, which always spans whole rows.
 #include "grid/grid_ctrl.h"
+#include "grid/grid_notify.h"
 
 #include <algorithm>
 

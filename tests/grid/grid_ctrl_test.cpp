@@ -5,6 +5,7 @@
 #include "grid_fixture.h"
 
 #include "grid/grid_design.h"
+#include "grid/grid_notify.h"
 
 #include "controls/message_queue.h"
 #include "runtime/control_command.h"

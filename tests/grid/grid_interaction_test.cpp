@@ -4,6 +4,8 @@
 // the pointer, and the grid's own sort keeps equal rows in order.
 #include "grid_fixture.h"
 
+#include "grid/grid_notify.h"
+
 #include "support/grab_png.h"
 
 #include "runtime/control_command.h"

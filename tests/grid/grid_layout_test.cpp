@@ -5,6 +5,8 @@
 // cell origins and inclusive rectangles, the scroll maxima, and the cell under a point.
 #include "grid_fixture.h"
 
+#include "grid/grid_scroll_code.h"
+
 #include <gtest/gtest.h>
 
 namespace vesk::test {

@@ -4,6 +4,8 @@
 // updates gathered while rows are added one by one.
 #include "grid_fixture.h"
 
+#include "grid/grid_scroll_code.h"
+
 #include "controls/title_tip_wnd.h"
 
 #include <QScreen>

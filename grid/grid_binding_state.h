@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the grid's data binding keeps between its requests: the current row's key
+// and sort, the query sent with its parameters and filter, the page, and the
+// columns of the last result.
+struct GridBindingState {
+    QString CurrentKeyValue; // the key of the focus row
+    QString CurrentSortText; // the sort a heading click chose, sent with every query
+
+    QString WorkingSql;    // SQLText with its parameters filled
+    QString LastSql;       // the text of the last query sent; paging repeats it
+    QString ParamDocument; // "Contents"/"ITEM"/"KEY" of the parameters filled
+    QString ParamValues;   // the values a master handed over
+    QString FilterText;
+    int PageIndex = 0;
+    int PageCount = 0;
+    int RecordCount = 0;
+    QStringList ColumnNames; // the result's columns in reply order, the key included
+    int LoadBusy = 0;        // 1 while a query is out
+    int KeyType = 0;         // the key column's type code in the result
+};
