@@ -8,7 +8,6 @@ set(VESK_UNITY_ALONE
   designer/properties/edit_property.cpp
   designer/properties/icon_grid_property.cpp
   designer/properties/panel_property.cpp
-  platform/db/postgres/postgres_driver.cpp
   platform/db/postgres/postgres_statement.cpp
   platform/db/row_filter.cpp
   platform/db/row_writer.cpp

@@ -1,5 +1,6 @@
 #include "platform/db/postgres/postgres_rows.h"
 
+#include "platform/db/column_traits.h"
 #include "platform/db/postgres/postgres_types.h"
 
 namespace platform::db::postgres {
@@ -43,6 +44,29 @@ bool ResultRows::plainText(int64_t row, int column, bool withDates, QString *out
     if (kind)
         *kind = plainTextKind(type);
     return true;
+}
+
+void readRows(ResultPtr result, RowSet *rows, ColumnOrigins *origins)
+{
+    PGresult *res = result.get();
+    rows->clear();
+    const int columns = PQnfields(res);
+    std::vector<Oid> types(static_cast<size_t>(columns));
+    rows->columns.resize(size_t(columns));
+    for (int i = 0; i < columns; ++i) {
+        Column &c = rows->columns[size_t(i)];
+        c.name = QString::fromUtf8(PQfname(res, i));
+        types[size_t(i)] = PQftype(res, i);
+        describeColumn(types[size_t(i)], PQfmod(res, i), &c);
+        const Oid table = PQftable(res, i);
+        if (table != InvalidOid) {
+            const ColumnOrigins::TableNames &names = origins->tableNames(table, PQftablecol(res, i));
+            c.baseTable = names.table;
+            c.baseColumn = names.columns.value(PQftablecol(res, i));
+        }
+        c.attributes = columnAttributes(c.type, !c.baseColumn.isEmpty());
+    }
+    rows->holdSource(std::make_shared<ResultRows>(std::move(result), std::move(types)));
 }
 
 } // namespace platform::db::postgres

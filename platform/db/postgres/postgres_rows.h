@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/postgres/postgres_column_origins.h"
 #include "platform/db/postgres/postgres_statement.h"
 #include "platform/db/row_set.h"
 
@@ -21,5 +22,9 @@ private:
     ResultPtr result_;
     std::vector<Oid> types_;
 };
+
+// The result's columns as the wrappers describe them, with the table and
+// column each comes from; its rows stay in the result, which the row set keeps.
+void readRows(ResultPtr result, RowSet *rows, ColumnOrigins *origins);
 
 } // namespace platform::db::postgres

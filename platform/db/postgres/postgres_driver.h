@@ -1,0 +1,147 @@
+#pragma once
+
+// The PostgreSQL driver's class, for its own source files only: the rest of
+// the program makes one with makePostgresDriver (driver.h).
+
+#include "platform/db/driver.h"
+#include "platform/db/postgres/postgres_column_origins.h"
+#include "platform/db/postgres/postgres_session.h"
+#include "platform/db/postgres/postgres_statement.h"
+#include "platform/db/table_facts.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <libpq-fe.h>
+
+#include <optional>
+#include <thread>
+
+namespace platform::db::postgres {
+
+inline const QString kSource = QStringLiteral("PostgreSQL");
+
+// Inside a transaction a statement runs after this savepoint, so that its
+// failure undoes only itself.
+inline const QByteArray kSavepoint = "savepoint vesk_statement";
+inline const QByteArray kRelease = "release savepoint vesk_statement";
+inline const QByteArray kLeaveRole = "set local role none";
+inline const QByteArray kUndo = "rollback to savepoint vesk_statement; release savepoint vesk_statement";
+
+class PostgresDriver final : public Driver {
+public:
+    ~PostgresDriver() override { close(); }
+
+    Engine engine() const override { return Engine::Postgres; }
+    bool open(const ConnectionParams &params, Error *error) override;
+    void close() override;
+    bool isOpen() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+    bool execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                 int64_t *affected, Error *error) override;
+    bool executeLater(const QString &sql, Error *error) override;
+    void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params) override;
+    void readAfterTransaction(const QString &sql) override;
+    void executeBatch(std::vector<BatchQuery> &queries) override;
+    bool tables(RowSet *out, Error *error) override;
+    bool primaryKey(const QString &table, QStringList *columns, Error *error) override;
+    bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override;
+    QString quoteIdentifier(const QString &name) const override;
+    QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
+    bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error) override;
+    void setRestricted(bool restricted) override { restricted_ = restricted && policy_; }
+    bool setStatementTimeout(int milliseconds, Error *error) override;
+    void interrupt() override { canceller_.cancel(); }
+    bool resetSession(Error *error) override;
+
+private:
+    // The role the session's current transaction runs as. A rollback to a
+    // savepoint may give back an older one: then it is not known.
+    enum class Role { None, Restricted, Unknown };
+
+    // Where the steps that open a statement's pipeline lie: a BEGIN that
+    // waits, the held statements (with the connection's full rights), the
+    // role the statement runs in and its savepoint; `count` steps in all.
+    struct Opening {
+        size_t count = 0;
+        size_t heldFrom = 0, heldTo = 0; // the held statements' steps
+        bool held = false;
+        bool changesRole = false;
+        Role role = Role::None; // in force once they all ran
+    };
+
+    static bool succeeded(const ResultPtr &result)
+    {
+        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY;
+    }
+
+    static bool failWith(const Error &reason, Error *error)
+    {
+        if (error)
+            *error = reason;
+        return false;
+    }
+
+    bool connectionFailed(Error *error) const;
+    PGresult *run(const QByteArray &text, const std::vector<Value> &params);
+    bool command(const char *sql, Error *error);
+    bool handle(ResultPtr &result, RowSet *rows, bool *producedRows, int64_t *affected, Error *error);
+
+    // In postgres_driver_pipelines.cpp.
+    void batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
+    void batchInTransaction(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
+    void pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results);
+    void sendIgnored();
+    bool flushBegin(Error *error);
+    Opening openPipeline(std::vector<PipelineStep> *steps, const Role *wanted, bool savepoint);
+    bool opened(const Opening &o, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> &results,
+                Error *error);
+    bool sendHeld(Error *error);
+    bool transactionControl(const QByteArray &text, Error *error);
+    bool readsAfter() const;
+    bool commitInPipeline(const QByteArray &text, Error *error);
+    ResultPtr takeAfterRead(const QByteArray &text, const std::vector<Value> &params);
+    bool unguardedInPipeline(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                             bool *producedRows, int64_t *affected, Error *error);
+    bool guardedInPipeline(const QByteArray &text, const std::vector<Value> &params, bool mayHoldMore, RowSet *rows,
+                           bool *producedRows, int64_t *affected, Error *error, bool again = false);
+    void afterTransactionControl(const QByteArray &text);
+    bool restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                         int64_t *affected, Error *error);
+    bool restrictedInTransaction(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                                 bool *producedRows, int64_t *affected, Error *error);
+    bool roleKept(ResultPtr &check, Error *error);
+
+    PGconn *conn_ = nullptr;
+    ColumnOrigins origins_;
+    TableFacts facts_;
+    PreparedStatements prepared_;
+    bool beginPending_ = false; // BEGIN goes with the transaction's first statement
+    std::shared_ptr<const AccessPolicy> policy_;
+    QByteArray setRole_;
+    QByteArray roleCheck_;
+    bool restricted_ = false;
+    Role role_ = Role::None;
+    bool roleTaken_ = false; // the current transaction took the role at some time
+    int timeoutMs_ = 0;
+    Canceller canceller_;
+    // Statements whose failure ends the transaction, sent with the next one.
+    std::vector<QByteArray> held_;
+    // Why the transaction failed at a statement without a savepoint: every
+    // statement but a rollback fails with it until a rollback undoes it.
+    std::optional<Error> failed_;
+    // A statement whose failure is ignored, held for the COMMIT.
+    struct Ignored {
+        QByteArray text;
+        std::vector<Value> params;
+    };
+    std::optional<Ignored> ignored_;
+    // The query a transaction's end brings along, for the thread that asked.
+    struct AfterRead {
+        QByteArray text;
+        std::thread::id thread;
+        ResultPtr result;
+    } afterRead_;
+};
+
+} // namespace platform::db::postgres

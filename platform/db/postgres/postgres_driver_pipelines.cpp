@@ -1,0 +1,436 @@
+// How the driver sends statements in pipelines, in one round trip where it
+// can: batches, statements held for the next one, transaction control and the
+// restricted role's statements.
+
+#include "platform/db/postgres/postgres_driver.h"
+
+#include "platform/db/ado_types.h"
+#include "platform/db/postgres/postgres_statement_kinds.h"
+#include "platform/db/schema_generation.h"
+#include "platform/db/statement_failure.h"
+
+#include <libpq-fe.h>
+
+namespace platform::db::postgres {
+
+// Outside a transaction: one implicit transaction for all of them. Should
+// one fail, that transaction undoes the others too: then each runs again
+// on its own.
+void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
+{
+    std::vector<PipelineStep> steps;
+    for (size_t i = 0; i < queries.size(); ++i)
+        steps.push_back({texts[i], &queries[i].params, false, true});
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        if (!succeeded(results[i])) {
+            for (BatchQuery &q : queries) {
+                q.rows.clear();
+                q.produced = false;
+            }
+            Driver::executeBatch(queries);
+            return;
+        }
+    }
+    for (size_t i = 0; i < queries.size(); ++i) {
+        BatchQuery &q = queries[i];
+        q.ok = handle(results[i], &q.rows, &q.produced, nullptr, &q.error);
+    }
+}
+
+// Inside a transaction each query has its savepoint, all in one round
+// trip; after a failure, undone to its savepoint, the queries after it run
+// on their own. Where a failure ends the transaction there are no
+// savepoints, and the queries after a failure fail with it.
+void PostgresDriver::batchInTransaction(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
+{
+    const bool scopeGuards = !failureEndsTransaction();
+    const auto guarded = [&](size_t i) { return scopeGuards || queries[i].ownFailure; };
+    std::vector<PipelineStep> steps;
+    const Role none = Role::None;
+    const Opening opening = openPipeline(&steps, &none, false);
+    std::vector<size_t> at;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        if (guarded(i))
+            steps.push_back({kSavepoint});
+        at.push_back(steps.size());
+        steps.push_back({texts[i], &queries[i].params, false, guarded(i) || returnsNoRows(texts[i])});
+        if (guarded(i))
+            steps.push_back({kRelease});
+    }
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    Error error;
+    if (!opened(opening, steps, results, &error)) {
+        for (BatchQuery &q : queries) {
+            q.ok = false;
+            q.error = error;
+        }
+        return;
+    }
+    size_t failed = queries.size();
+    for (size_t i = 0; i < queries.size() && failed == queries.size(); ++i) {
+        if (!succeeded(results[at[i]]))
+            failed = i;
+    }
+    if (failed < queries.size()) {
+        BatchQuery &q = queries[failed];
+        const bool stale = isStalePlan(results[at[failed]].get());
+        q.ok = handle(results[at[failed]], &q.rows, &q.produced, nullptr, &q.error);
+        if (guarded(failed)) {
+            Error ignored;
+            command(kUndo.constData(), &ignored);
+            // Undone: it runs again as it stands.
+            if (stale)
+                q.ok = execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
+        } else {
+            failed_ = q.error;
+        }
+    }
+    // Rows are read once the transaction is sound again: their columns'
+    // names may need the catalogue.
+    for (size_t i = 0; i < failed; ++i) {
+        BatchQuery &q = queries[i];
+        q.ok = handle(results[at[i]], &q.rows, &q.produced, nullptr, &q.error);
+    }
+    // After a failure undone the others run on their own; after one that ended the transaction they fail.
+    for (size_t i = failed + 1; i < queries.size(); ++i) {
+        BatchQuery &q = queries[i];
+        q.ok = guarded(failed) && execute(q.sql, q.params, &q.rows, &q.produced, nullptr, &q.error);
+        if (!guarded(failed))
+            q.error = *failed_;
+    }
+}
+
+// Runs the steps in one round trip, reusable ones as prepared statements.
+void PostgresDriver::pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results)
+{
+    prepared_.settle(conn_, schemaGeneration());
+    runPipeline(conn_, steps, results, &prepared_);
+}
+
+// Sends a statement whose failure is ignored, on its own between a
+// savepoint and its release.
+void PostgresDriver::sendIgnored()
+{
+    if (!ignored_)
+        return;
+    const Ignored statement = std::move(*ignored_);
+    ignored_.reset();
+    Error dropped;
+    guardedInPipeline(statement.text, statement.params, false, nullptr, nullptr, nullptr, &dropped);
+}
+
+// Sends a BEGIN that waits for its first statement.
+bool PostgresDriver::flushBegin(Error *error)
+{
+    if (!beginPending_)
+        return true;
+    beginPending_ = false;
+    return command("begin", error);
+}
+
+// Appends the opening steps; `wanted` is the role the statement needs
+// (none: whatever is in force after the held statements).
+PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *steps, const Role *wanted,
+                                                     bool savepoint)
+{
+    Opening o;
+    o.role = role_;
+    if (beginPending_)
+        steps->push_back({"begin"});
+    beginPending_ = false;
+    if (!held_.empty()) {
+        if (o.role != Role::None) {
+            steps->push_back({kLeaveRole});
+            o.role = Role::None;
+            o.changesRole = true;
+        }
+        o.heldFrom = steps->size();
+        for (const QByteArray &statement : held_)
+            steps->push_back({statement, nullptr, false, returnsNoRows(statement)});
+        o.heldTo = steps->size();
+        held_.clear();
+        o.held = true;
+    }
+    if (wanted && *wanted != o.role) {
+        steps->push_back({*wanted == Role::Restricted ? setRole_ : kLeaveRole});
+        o.role = *wanted;
+        o.changesRole = true;
+    }
+    if (savepoint)
+        steps->push_back({kSavepoint});
+    o.count = steps->size();
+    return o;
+}
+
+// Whether the opening steps all ran. When one failed after a role
+// statement was sent the role in force is not known; held statements that
+// failed (or never ran) fail the transaction.
+bool PostgresDriver::opened(const Opening &o, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> &results,
+                            Error *error)
+{
+    for (size_t k = 0; k < o.count; ++k) {
+        Error reason;
+        if (!handle(results[k], nullptr, nullptr, nullptr, &reason)) {
+            if (o.changesRole)
+                role_ = Role::Unknown;
+            if (k >= o.heldFrom && k < o.heldTo)
+                reason.statement = QString::fromUtf8(steps[k].text);
+            if (o.held)
+                failed_ = reason;
+            return failWith(reason, error);
+        }
+    }
+    if (o.changesRole && o.role == Role::Restricted)
+        roleTaken_ = true;
+    role_ = o.role;
+    return true;
+}
+
+// Sends the held statements on their own, in one round trip.
+bool PostgresDriver::sendHeld(Error *error)
+{
+    if (held_.empty())
+        return true;
+    std::vector<PipelineStep> steps;
+    const Opening o = openPipeline(&steps, nullptr, false);
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    return opened(o, steps, results, error);
+}
+
+bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
+{
+    // BEGIN waits for the transaction's first statement and goes with it;
+    // a transaction that ran nothing ends without a word to the server.
+    if (beginPending_ && held_.empty() && endsTransaction(text)) {
+        beginPending_ = false;
+        return true;
+    }
+    if (!beginPending_ && !restricted_ && isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        beginPending_ = true;
+        return true;
+    }
+    if (isCommit(text) && (!held_.empty() || readsAfter() || ignored_))
+        return commitInPipeline(text, error);
+    // Held statements run before a savepoint, its release or a rollback.
+    Error heldFailure;
+    if (!sendHeld(&heldFailure) && !rollsBack(text))
+        return failWith(heldFailure, error);
+    if (!flushBegin(error))
+        return false;
+    ResultPtr result(PQexec(conn_, text.constData()));
+    // COMMIT of a transaction the server had already given up answers "ROLLBACK".
+    const bool rolledBack = result && isCommit(text) && qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0;
+    bool ok = handle(result, nullptr, nullptr, nullptr, error);
+    if (ok && rolledBack)
+        ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("The transaction was rolled back."));
+    // A rollback (to any savepoint there is: none is made after a failure)
+    // undoes a failure.
+    if (ok && rollsBack(text) && PQtransactionStatus(conn_) != PQTRANS_INERROR)
+        failed_.reset();
+    afterTransactionControl(text);
+    return ok;
+}
+
+bool PostgresDriver::readsAfter() const
+{
+    return !afterRead_.text.isEmpty() && afterRead_.thread == std::this_thread::get_id();
+}
+
+// The held statements, the COMMIT and the query read after it, in one
+// round trip. A held statement that fails leaves the transaction open,
+// failed.
+bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
+{
+    std::vector<PipelineStep> steps;
+    // A statement whose failure is ignored goes between a savepoint and
+    // its release, with the connection's full rights.
+    std::optional<Ignored> ignored = std::move(ignored_);
+    ignored_.reset();
+    const Role none = Role::None;
+    const Opening o = openPipeline(&steps, ignored ? &none : nullptr, ignored.has_value());
+    const size_t at = steps.size() + (ignored ? 2 : 0);
+    if (ignored) {
+        steps.push_back({ignored->text, &ignored->params, false, true});
+        steps.push_back({kRelease});
+    }
+    const bool reads = readsAfter();
+    steps.push_back({text, nullptr, reads});
+    if (reads)
+        steps.push_back({afterRead_.text, nullptr, false, true});
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    bool ok = opened(o, steps, results, error);
+    if (ok && ignored && !succeeded(results[o.count])) {
+        // It failed, and nothing after it ran: undone, the commit goes again
+        // (after the statement as it stands, when only its plan was stale).
+        const bool stale = isStalePlan(results[o.count].get());
+        Error dropped;
+        command(kUndo.constData(), &dropped);
+        if (stale)
+            guardedInPipeline(ignored->text, ignored->params, false, nullptr, nullptr, nullptr, &dropped, true);
+        return commitInPipeline(text, error);
+    }
+    if (ok) {
+        const bool rolledBack = results[at] && qstrcmp(PQcmdStatus(results[at].get()), "ROLLBACK") == 0;
+        ok = handle(results[at], nullptr, nullptr, nullptr, error);
+        if (ok && rolledBack)
+            ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("The transaction was rolled back."));
+    }
+    afterTransactionControl(text);
+    if (ok && reads && PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        afterRead_.result = std::move(results[at + 1]);
+    return ok;
+}
+
+// The result read after the transaction's end, when this statement is that
+// query; any other statement drops it.
+ResultPtr PostgresDriver::takeAfterRead(const QByteArray &text, const std::vector<Value> &params)
+{
+    ResultPtr kept = std::move(afterRead_.result);
+    if (kept && succeeded(kept) && text == afterRead_.text && params.empty() && !restricted_
+        && afterRead_.thread == std::this_thread::get_id() && !beginPending_
+        && PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        return kept;
+    return nullptr;
+}
+
+// A statement whose failure ends the transaction: no savepoint, in one
+// round trip with what was held; its failure fails the transaction.
+bool PostgresDriver::unguardedInPipeline(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                                         bool *producedRows, int64_t *affected, Error *error)
+{
+    std::vector<PipelineStep> steps;
+    const Role none = Role::None;
+    const Opening o = openPipeline(&steps, &none, false);
+    steps.push_back({text, &params, false, returnsNoRows(text)});
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    Error reason;
+    if (opened(o, steps, results, &reason) && handle(results[o.count], rows, producedRows, affected, &reason))
+        return true;
+    failed_ = reason;
+    return failWith(reason, error);
+}
+
+// The statement between a savepoint and its release, all three (and a
+// BEGIN that waits and the held statements) in one round trip; a failure
+// is undone to the savepoint in a second one.
+bool PostgresDriver::guardedInPipeline(const QByteArray &text, const std::vector<Value> &params, bool mayHoldMore,
+                                       RowSet *rows, bool *producedRows, int64_t *affected, Error *error, bool again)
+{
+    std::vector<PipelineStep> steps;
+    // The connection's own statements run with its full rights.
+    const Role none = Role::None;
+    const Opening o = openPipeline(&steps, &none, true);
+    steps.push_back({text, &params, false, !again});
+    steps.push_back({kRelease});
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    if (!opened(o, steps, results, error))
+        return false;
+    ResultPtr &statement = results[o.count];
+    const bool syntax = statement && qstrcmp(PQresultErrorField(statement.get(), PG_DIAG_SQLSTATE), "42601") == 0;
+    const bool stale = !again && isStalePlan(statement.get());
+    if (handle(statement, rows, producedRows, affected, error))
+        return true;
+    Error ignored;
+    command(kUndo.constData(), &ignored);
+    // A prepared plan that went stale: undone, the text runs again as it stands.
+    if (stale)
+        return guardedInPipeline(text, params, mayHoldMore, rows, producedRows, affected, error, true);
+    // A text the screen took for one statement that the server splits in
+    // more goes the simple way.
+    if (mayHoldMore && syntax) {
+        if (!command(kSavepoint.constData(), error))
+            return false;
+        ResultPtr again(run(text, {}));
+        const bool ok = handle(again, rows, producedRows, affected, error);
+        command(ok ? kRelease.constData() : kUndo.constData(), &ignored);
+        return ok;
+    }
+    return false;
+}
+
+void PostgresDriver::afterTransactionControl(const QByteArray &text)
+{
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        role_ = Role::None; // SET LOCAL ends with the transaction
+        roleTaken_ = false;
+    } else if (roleTaken_ && text.trimmed().left(8).toLower().startsWith("rollback")) {
+        role_ = Role::Unknown;
+    }
+}
+
+// A restricted statement outside a transaction: one of its own, in the
+// role, with the role check before its commit; one round trip.
+bool PostgresDriver::restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                                     bool *producedRows, int64_t *affected, Error *error)
+{
+    const std::vector<PipelineStep> steps{{"begin"}, {setRole_}, {text, &params}, {roleCheck_}, {"commit"}};
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    bool ok = true;
+    for (size_t k = 0; k < 2 && ok; ++k)
+        ok = handle(results[k], nullptr, nullptr, nullptr, error);
+    if (ok)
+        ok = handle(results[2], rows, producedRows, affected, error);
+    if (ok)
+        ok = roleKept(results[3], error);
+    if (ok)
+        ok = handle(results[4], nullptr, nullptr, nullptr, error);
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        Error ignored;
+        command("rollback", &ignored);
+    }
+    role_ = Role::None;
+    roleTaken_ = false;
+    return ok;
+}
+
+// A restricted statement inside the caller's transaction: the role is taken
+// for it, and the statement undoes itself when it fails or leaves the role.
+// One round trip, a second one to undo.
+bool PostgresDriver::restrictedInTransaction(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                                             bool *producedRows, int64_t *affected, Error *error)
+{
+    std::vector<PipelineStep> steps;
+    const Role restricted = Role::Restricted;
+    const Opening o = openPipeline(&steps, &restricted, true);
+    const size_t k = o.count;
+    steps.push_back({text, &params});
+    steps.push_back({roleCheck_});
+    steps.push_back({kRelease});
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    if (!opened(o, steps, results, error))
+        return false;
+    bool ok = handle(results[k], rows, producedRows, affected, error);
+    if (ok)
+        ok = roleKept(results[k + 1], error);
+    if (ok)
+        ok = handle(results[k + 2], nullptr, nullptr, nullptr, error);
+    if (!ok) {
+        Error ignored;
+        command(kUndo.constData(), &ignored);
+        role_ = Role::Unknown;
+    }
+    return ok;
+}
+
+// The role check's result; a statement that left the role is reported as such.
+bool PostgresDriver::roleKept(ResultPtr &check, Error *error)
+{
+    if (!check)
+        return connectionFailed(error);
+    const char *state = PQresultErrorField(check.get(), PG_DIAG_SQLSTATE);
+    if (state && qstrcmp(state, "22012") == 0)
+        return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:语句离开了受限角色"));
+    return handle(check, nullptr, nullptr, nullptr, error);
+}
+
+
+} // namespace platform::db::postgres
