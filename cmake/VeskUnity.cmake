@@ -5,9 +5,7 @@ set(VESK_UNITY_ALONE
   controls/message_queue.cpp
   controls/wb_button.cpp
   controls/word_shift.cpp
-  designer/properties/edit_property.cpp
   designer/properties/icon_grid_property.cpp
-  designer/properties/panel_property.cpp
   platform/db/postgres/postgres_statement.cpp
   platform/db/row_filter.cpp
   platform/db/row_writer.cpp

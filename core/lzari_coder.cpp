@@ -529,27 +529,42 @@ bool LzariCoder::fail(const char *text)
     return false;
 }
 
-bool LzariCoder::CompressMemory(const void *data, std::size_t length)
+bool LzariCoder::compress(const void *data, std::size_t length, std::size_t expectedSize, Encode encode)
 {
     Reset();
     if (length > std::numeric_limits<std::uint32_t>::max())
         return fail("Write Error");
-    const auto *in = static_cast<const std::uint8_t *>(data);
 
-    buffer_.reserve(4 + length / 2 + 16);
+    buffer_.reserve(4 + expectedSize + 16);
     putLength(buffer_, std::uint32_t(length));
-    if (length == 0) {
-        resultSize_ = buffer_.size();
-        return true;
+    if (length > 0) {
+        // Fresh, zeroed state every time: the bytes behind a short input take part in matching.
+        work_ = std::make_unique<Workspace>();
+        work_->model.start();
+        encode(*work_, buffer_, static_cast<const std::uint8_t *>(data), length);
+        work_.reset();
     }
+    resultSize_ = buffer_.size();
+    return true;
+}
 
-    // Fresh, zeroed state every time: the bytes behind a short input take part in matching.
-    work_ = std::make_unique<Workspace>();
-    MatchTree &tree = work_->tree;
-    CharModel &model = work_->model;
-    model.start();
+bool LzariCoder::CompressMemory(const void *data, std::size_t length)
+{
+    return compress(data, length, length / 2, &encodeFromTrees);
+}
+
+bool LzariCoder::CompressQuickly(const void *data, std::size_t length)
+{
+    return compress(data, length, length / 8, &encodeFromChains);
+}
+
+void LzariCoder::encodeFromTrees(Workspace &work, std::vector<std::uint8_t> &out, const std::uint8_t *in,
+                                 std::size_t length)
+{
+    MatchTree &tree = work.tree;
+    CharModel &model = work.model;
     tree.init();
-    Encoder encoder(buffer_);
+    Encoder encoder(out);
 
     std::size_t next = 0;
     int s = 0;
@@ -593,32 +608,15 @@ bool LzariCoder::CompressMemory(const void *data, std::size_t length)
         }
     } while (len > 0);
     encoder.finish();
-
-    work_.reset();
-    resultSize_ = buffer_.size();
-    return true;
 }
 
-bool LzariCoder::CompressQuickly(const void *data, std::size_t length)
+void LzariCoder::encodeFromChains(Workspace &work, std::vector<std::uint8_t> &out, const std::uint8_t *in,
+                                  std::size_t length)
 {
-    Reset();
-    if (length > std::numeric_limits<std::uint32_t>::max())
-        return fail("Write Error");
-    const auto *in = static_cast<const std::uint8_t *>(data);
-
-    buffer_.reserve(4 + length / 8 + 16);
-    putLength(buffer_, std::uint32_t(length));
-    if (length == 0) {
-        resultSize_ = buffer_.size();
-        return true;
-    }
-
-    work_ = std::make_unique<Workspace>();
-    MatchChains &chains = work_->chains;
-    CharModel &model = work_->model;
-    model.start();
+    MatchChains &chains = work.chains;
+    CharModel &model = work.model;
     chains.init();
-    Encoder encoder(buffer_);
+    Encoder encoder(out);
 
     std::size_t next = 0;
     int s = 0;
@@ -656,10 +654,6 @@ bool LzariCoder::CompressQuickly(const void *data, std::size_t length)
         }
     } while (len > 0);
     encoder.finish();
-
-    work_.reset();
-    resultSize_ = buffer_.size();
-    return true;
 }
 
 bool LzariCoder::DecompressMemory(const void *data, std::size_t length)

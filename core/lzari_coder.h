@@ -62,6 +62,16 @@ private:
     struct Workspace;
 
     bool fail(const char *text);
+    // Both compressors' stream: the length, then what `encode` writes of a
+    // non-empty input from a fresh workspace; `expectedSize` is what the
+    // buffer is reserved for.
+    using Encode = void (*)(Workspace &work, std::vector<std::uint8_t> &out, const std::uint8_t *in,
+                            std::size_t length);
+    bool compress(const void *data, std::size_t length, std::size_t expectedSize, Encode encode);
+    static void encodeFromTrees(Workspace &work, std::vector<std::uint8_t> &out, const std::uint8_t *in,
+                                std::size_t length);
+    static void encodeFromChains(Workspace &work, std::vector<std::uint8_t> &out, const std::uint8_t *in,
+                                 std::size_t length);
 
     std::unique_ptr<Workspace> work_;
     std::vector<std::uint8_t> buffer_;

@@ -183,15 +183,24 @@ bool storeListRows(SaveRun &run, CXmlDoc &doc, CSendData &request, const QList<Q
     return true;
 }
 
-bool begun(WriteTransaction &tx, CGetData &reply)
+// Reads the request's document and runs `store` on it in one write transaction,
+// committed when `store` succeeded and stored a row: `store(doc, run, stored,
+// newKey)` counts the rows it stored and names the key the reply carries.
+template <class Store>
+void runSave(CDataService &service, CSendData &request, CGetData &reply, Store store)
 {
-    if (!tx.Begun())
+    CXmlDoc doc;
+    if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
+        return;
+    WriteTransaction tx(service);
+    if (!tx.Begun()) {
         reply.Message = tx.FailureText();
-    return tx.Begun();
-}
-
-void finish(WriteTransaction &tx, CGetData &reply, bool succeeded, int stored, const QString &newKey)
-{
+        return;
+    }
+    SaveRun run(service, reply, tx);
+    int stored = 0;
+    QString newKey;
+    const bool succeeded = store(doc, run, stored, newKey);
     if (succeeded && stored == 0)
         SetLastDatabaseError(QStringLiteral("没有需要保存的行"));
     if (tx.Finish(succeeded && stored > 0)) {
@@ -207,77 +216,64 @@ void finish(WriteTransaction &tx, CGetData &reply, bool succeeded, int stored, c
 
 void ExecuteFormSave(CDataService &service, CSendData &request, CGetData &reply)
 {
-    CXmlDoc doc;
-    if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
-        return;
-    WriteTransaction tx(service);
-    if (!begun(tx, reply))
-        return;
-    SaveRun run(service, reply, tx);
-    int stored = 0;
-    bool succeeded = true;
-    while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
-        CSendData rowRequest = listRequest(doc);
-        doc.EnterElement();
-        succeeded = storeListRows(run, doc, rowRequest, {}, &stored);
-        doc.LeaveElement();
-    }
-    finish(tx, reply, succeeded, stored, QString());
+    runSave(service, request, reply, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &) {
+        bool succeeded = true;
+        while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
+            CSendData rowRequest = listRequest(doc);
+            doc.EnterElement();
+            succeeded = storeListRows(run, doc, rowRequest, {}, &stored);
+            doc.LeaveElement();
+        }
+        return succeeded;
+    });
 }
 
 void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData &reply)
 {
-    CXmlDoc doc;
-    if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
-        return;
-    WriteTransaction tx(service);
-    if (!begun(tx, reply))
-        return;
-    SaveRun run(service, reply, tx);
-    int stored = 0;
-    bool succeeded = true;
-    QString masterKey;
-    // The stored master record, column by column, as display texts; names in
-    // lower case, as PostgreSQL reports them whatever the design wrote.
-    QHash<QString, QString> master;
-    if (doc.FindChildElement(QStringLiteral("MAST"))) {
-        CSendData masterRequest = listRequest(doc);
-        const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
-        const QString keyValue = doc.GetChildAttribute(QStringLiteral("KEYVALUE"));
-        CXmlDoc row = newRowDocument();
-        doc.EnterElement();
-        copyValueItems(doc, row);
-        doc.LeaveElement();
-        masterRequest.XmlData = row.GetDocText();
-        bool done = false;
-        succeeded = run.StoreRow(masterRequest, keyValue.isEmpty() ? NewRow : ChangedRow, keyField, keyValue, &done);
-        if (succeeded && done) {
-            ++stored;
-            CADORecordset &rs = run.Rows;
-            masterKey = keyValue.isEmpty() ? rs.GetFieldText(keyField, 6, 1) : keyValue;
-            for (int i = 0; i < rs.GetFieldCount(); ++i)
-                master.insert(rs.GetFieldName(i).toLower(), rs.GetFieldTextAt(i, 6, 1));
-        }
-    }
-    doc.ResetChildPos();
-    if (succeeded && doc.FindChildElement(QStringLiteral("SUB"))) {
-        doc.EnterElement();
-        while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
-            CSendData listRequestOfSub = listRequest(doc);
-            QList<QPair<QString, QString>> relation;
-            for (const QString &pair : doc.GetChildAttribute(QStringLiteral("RELATION")).split(u';', Qt::SkipEmptyParts)) {
-                const qsizetype eq = pair.indexOf(u'=');
-                if (eq < 0)
-                    continue;
-                const auto it = master.constFind(pair.left(eq).toLower());
-                if (it != master.constEnd())
-                    relation.append({pair.mid(eq + 1), *it});
-            }
+    runSave(service, request, reply, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &masterKey) {
+        bool succeeded = true;
+        // The stored master record, column by column, as display texts; names in
+        // lower case, as PostgreSQL reports them whatever the design wrote.
+        QHash<QString, QString> master;
+        if (doc.FindChildElement(QStringLiteral("MAST"))) {
+            CSendData masterRequest = listRequest(doc);
+            const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
+            const QString keyValue = doc.GetChildAttribute(QStringLiteral("KEYVALUE"));
+            CXmlDoc row = newRowDocument();
             doc.EnterElement();
-            succeeded = storeListRows(run, doc, listRequestOfSub, relation, &stored);
+            copyValueItems(doc, row);
+            doc.LeaveElement();
+            masterRequest.XmlData = row.GetDocText();
+            bool done = false;
+            succeeded = run.StoreRow(masterRequest, keyValue.isEmpty() ? NewRow : ChangedRow, keyField, keyValue, &done);
+            if (succeeded && done) {
+                ++stored;
+                CADORecordset &rs = run.Rows;
+                masterKey = keyValue.isEmpty() ? rs.GetFieldText(keyField, 6, 1) : keyValue;
+                for (int i = 0; i < rs.GetFieldCount(); ++i)
+                    master.insert(rs.GetFieldName(i).toLower(), rs.GetFieldTextAt(i, 6, 1));
+            }
+        }
+        doc.ResetChildPos();
+        if (succeeded && doc.FindChildElement(QStringLiteral("SUB"))) {
+            doc.EnterElement();
+            while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
+                CSendData listRequestOfSub = listRequest(doc);
+                QList<QPair<QString, QString>> relation;
+                for (const QString &pair : doc.GetChildAttribute(QStringLiteral("RELATION")).split(u';', Qt::SkipEmptyParts)) {
+                    const qsizetype eq = pair.indexOf(u'=');
+                    if (eq < 0)
+                        continue;
+                    const auto it = master.constFind(pair.left(eq).toLower());
+                    if (it != master.constEnd())
+                        relation.append({pair.mid(eq + 1), *it});
+                }
+                doc.EnterElement();
+                succeeded = storeListRows(run, doc, listRequestOfSub, relation, &stored);
+                doc.LeaveElement();
+            }
             doc.LeaveElement();
         }
-        doc.LeaveElement();
-    }
-    finish(tx, reply, succeeded, stored, masterKey);
+        return succeeded;
+    });
 }

@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
 
 bool PassChecks(QWidget *owner, std::initializer_list<FieldCheck> checks, const QString &caption)
@@ -29,6 +30,15 @@ void SelectPreset(QComboBox *combo, int code)
 int PresetCode(const QComboBox *combo)
 {
     return combo->currentIndex();
+}
+
+QGroupBox *FramedWidget(const QString &title, QWidget *inside, QWidget *parent, int bottomMargin)
+{
+    auto *box = new QGroupBox(title, parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(6, 4, 6, bottomMargin);
+    layout->addWidget(inside);
+    return box;
 }
 
 KeyValueArray CanvasControls(const CDlgView *canvas)

@@ -13,6 +13,7 @@
 class CDlgView;
 class QBoxLayout;
 class QComboBox;
+class QGroupBox;
 class QPushButton;
 
 // One check of a dialog's fields on confirmation: whether it fails, and what the
@@ -31,6 +32,10 @@ bool PassChecks(QWidget *owner, std::initializer_list<FieldCheck> checks, const 
 // at `code` is selected, none for a code outside the list (-1 among them).
 void SelectPreset(QComboBox *combo, int code);
 int PresetCode(const QComboBox *combo);
+
+// A titled frame around one widget of a page, close around it (the bottom margin
+// as given).
+QGroupBox *FramedWidget(const QString &title, QWidget *inside, QWidget *parent, int bottomMargin = 4);
 
 // The controls of the panel on the canvas as the designer's dialogs offer them:
 // the panel itself first, then the placed controls in the canvas's order.

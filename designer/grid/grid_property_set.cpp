@@ -45,15 +45,6 @@ constexpr GridPageEntry kGridPages[] = {
 
 } // namespace
 
-QGroupBox *FramedWidget(const QString &title, QWidget *inside, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(inside);
-    return box;
-}
-
 QStringList MasterCandidates(const CDlgView *canvas, const CGridCtrl *detail)
 {
     QStringList names;

@@ -17,8 +17,6 @@ class QComboBox;
 class QGroupBox;
 class QTabWidget;
 
-// A titled frame around one widget of a page.
-QGroupBox *FramedWidget(const QString &title, QWidget *inside, QWidget *parent);
 // The controls of the canvas that may lead a grid, in the canvas's order: every
 // panel with a data statement and every master grid, and `detail` too when it is
 // a detail grid.

@@ -9,6 +9,7 @@
 #include "designer/properties/edit_property.h"
 #include "designer/properties/icon_grid_property.h"
 #include "designer/properties/list_ctrl_property.h"
+#include "designer/properties/open_property_dialog.h"
 #include "designer/properties/panel_property.h"
 #include "designer/properties/radio_property.h"
 #include "designer/properties/select_property.h"
@@ -33,17 +34,10 @@ namespace {
 
 int OpenButtonProperty(CDlgView &canvas, QWidget *control)
 {
-    auto *button = dynamic_cast<CWBButton *>(control);
-    if (!button)
-        return -1;
-    CButtonProperty dialog(&canvas);
-    dialog.Button = button;
-    dialog.Canvas = &canvas;
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    if (CDlgFile *record = canvas.Designs.RecordOf(button))
-        WriteButtonDesign(*button, *record, dialog.IconApplied ? dialog.IconBytes : QByteArray());
-    return 1;
+    return OpenPropertyDialog(canvas, control, &CButtonProperty::Button,
+                              [](const CWBButton &button, CDlgFile &record, const CButtonProperty &dialog) {
+                                  WriteButtonDesign(button, record, dialog.IconApplied ? dialog.IconBytes : QByteArray());
+                              });
 }
 
 int OpenChartProperty(CDlgView &canvas, QWidget *control)
@@ -65,31 +59,12 @@ int OpenChartProperty(CDlgView &canvas, QWidget *control)
 
 int OpenCheckProperty(CDlgView &canvas, QWidget *control)
 {
-    auto *check = dynamic_cast<CCheckButton *>(control);
-    if (!check)
-        return -1;
-    CCheckProperty dialog(&canvas);
-    dialog.Check = check;
-    dialog.Canvas = &canvas;
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    if (CDlgFile *record = canvas.Designs.RecordOf(check))
-        WriteCheckBoxDesign(*check, *record);
-    return 1;
+    return OpenPropertyDialog(canvas, control, &CCheckProperty::Check, &WriteCheckBoxDesign);
 }
 
 int OpenCheckListBoxProperty(CDlgView &canvas, QWidget *control)
 {
-    auto *list = dynamic_cast<CCheckListBoxCh *>(control);
-    if (!list)
-        return -1;
-    CCheckListBoxProperty dialog(&canvas);
-    dialog.List = list;
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    if (CDlgFile *record = canvas.Designs.RecordOf(list))
-        WriteCheckListDesign(*list, *record);
-    return 1;
+    return OpenPropertyDialog(canvas, control, &CCheckListBoxProperty::List, &WriteCheckListDesign);
 }
 
 int OpenEditProperty(CDlgView &canvas, QWidget *control)

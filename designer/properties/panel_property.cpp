@@ -72,15 +72,6 @@ private:
     std::function<void()> left_;
 };
 
-QGroupBox *Framed(const QString &title, QWidget *inside, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(6, 4, 6, 6);
-    layout->addWidget(inside);
-    return box;
-}
-
 } // namespace
 
 OfferedWindowTypes OfferWindowTypes(int nodeType, int parentNodeType)
@@ -191,7 +182,7 @@ CDlgProperty::CDlgProperty(QWidget *parent)
     source->setColumnStretch(1, 1);
     data->addWidget(sourceBox, 1);
     ChildTables->setFixedHeight(70);
-    data->addWidget(Framed(QStringLiteral("从表绑定"), ChildTables, dataPart_));
+    data->addWidget(FramedWidget(QStringLiteral("从表绑定"), ChildTables, dataPart_, 6));
     auto *rights = new QGroupBox(QStringLiteral("强制权限控制"), dataPart_);
     auto *rightsRow = new QHBoxLayout(rights);
     for (QCheckBox *check : {ReadOnly, NoAdd, NoDelete})
@@ -208,13 +199,13 @@ CDlgProperty::CDlgProperty(QWidget *parent)
 
     // The lists beside it.
     auto *lists = new QGridLayout;
-    verificationBox_ = Framed(QStringLiteral("操作前验证"), Verifications, this);
-    triggerBox_ = Framed(QStringLiteral("触发器"), Triggers, this);
+    verificationBox_ = FramedWidget(QStringLiteral("操作前验证"), Verifications, this, 6);
+    triggerBox_ = FramedWidget(QStringLiteral("触发器"), Triggers, this, 6);
     lists->addWidget(verificationBox_, 0, 0);
     lists->addWidget(triggerBox_, 0, 1);
-    lists->addWidget(Framed(QStringLiteral("字段计算"), FieldCalculations, this), 1, 0);
-    lists->addWidget(Framed(QStringLiteral("初始消息"), InitialMessages, this), 1, 1);
-    lists->addWidget(Framed(QStringLiteral("初始计算"), InitialCalculations, this), 2, 0, 1, 2);
+    lists->addWidget(FramedWidget(QStringLiteral("字段计算"), FieldCalculations, this, 6), 1, 0);
+    lists->addWidget(FramedWidget(QStringLiteral("初始消息"), InitialMessages, this, 6), 1, 1);
+    lists->addWidget(FramedWidget(QStringLiteral("初始计算"), InitialCalculations, this, 6), 2, 0, 1, 2);
 
     auto *body = new QHBoxLayout;
     body->addWidget(dataPart_, 2);

@@ -2,48 +2,20 @@
 // saved rows come from the application server on 127.0.0.1 as replies that arrive
 // later; the edit panel's own OK saves a row, and an all-at-once grid writes its new
 // and changed rows together.
-#include "grid_binding_fixture.h"
-#include "server/server_fixture.h"
-
-#include "data/ado_connection.h"
+#include "network_order_fixture.h"
 
 namespace vesk::test {
 namespace {
 
-class GridNetworkTest : public ServerTest {
+class GridNetworkTest : public NetworkOrderTest {
 protected:
-    void SetUp() override
-    {
-        ServerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        platform::installFaceSubstitutions();
-        RegisterPanelEngine();
-        RegisterControls();
-        RegisterGridControl();
-        CreateOrderTablesWith(GetParam() == platform::db::Engine::Postgres,
-                              [this](const QString &script) { exec(script); });
-    }
-
     // Stores the panels (the order panel's grid saving at once or all together), then
     // starts the server and logs in.
     void StartWithPanels(bool uniteSave)
     {
-        CADOConnection db;
-        ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
         const auto order = OrderPanel(uniteSave);
-        ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get()));
         const auto line = LinePanel();
-        ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get()));
-        ASSERT_NO_FATAL_FAILURE(startServer());
-        ASSERT_NO_FATAL_FAILURE(logIn());
-    }
-
-    void TearDown() override
-    {
-        SetMainWindow(0);
-        ServerTest::TearDown();
+        StoreAndConnect({{kOrderPanelNode, QStringLiteral("订单"), order.get()}, {kLineNode, QStringLiteral("明细"), line.get()}});
     }
 
     // The order panel on order 1, its record and its grid's first page arrived (in

@@ -50,15 +50,11 @@ protected:
                             "insert into orders(ID,No,Qty) values(2,'A-2',2)\r\ngo\r\n"
                             "insert into audit values('kept')")
                  .arg(pg ? QStringLiteral("bytea") : QStringLiteral("LongBinary")));
-        exec(QStringLiteral(
-                 "insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign,AutoSet) "
-                 "values('职员组','01','0',0,'<Contents><ITEM AUTOID=\"1\"/></Contents>')\r\ngo\r\n"
-                 "insert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','%1')\r\ngo\r\n"
-                 "insert into Auto(TransactionName,TransactionType,RunCircle,StartTime) "
-                 "values('日结',0,1,'2020-01-01 00:00:00')\r\ngo\r\n"
-                 "insert into Auto(TransactionName,TransactionType,RunCircle,StartTime) "
-                 "values('月结',0,1,'2020-01-01 00:00:00')")
-                 .arg(ClerkDigest()));
+        addClerk(QStringLiteral("<Contents><ITEM AUTOID=\"1\"/></Contents>"));
+        exec(QStringLiteral("insert into Auto(TransactionName,TransactionType,RunCircle,StartTime) "
+                            "values('日结',0,1,'2020-01-01 00:00:00')\r\ngo\r\n"
+                            "insert into Auto(TransactionName,TransactionType,RunCircle,StartTime) "
+                            "values('月结',0,1,'2020-01-01 00:00:00')"));
         // Nodes of group 01: 7 may do everything, 8 is read-only, 9 may not
         // delete, 10 may not add; 11 is not the group's.
         QString nodes;
@@ -84,8 +80,6 @@ protected:
         WriteWholeFile(folder.file(QStringLiteral("BackUp/2024-01-01.dbf")), QByteArray("every digest"));
         startServer();
     }
-
-    void logInAsClerk() { logInAs(kClerk, ClerkDigest()); }
 
     CSendData write(qint32 command, int node, const QString &table, const QList<QPair<QString, QString>> &items,
                     const QString &keyValue = QString())

@@ -40,9 +40,7 @@ protected:
         for (int i = 1; i <= 10; ++i)
             rows += QStringLiteral("\r\ngo\r\ninsert into orders values(%1,'A-%1',%1)").arg(i);
         exec(rows);
-        exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('职员组','01','0',0)"
-                            "\r\ngo\r\ninsert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','%1')")
-                 .arg(ClerkDigest()));
+        addClerk();
         limits.WaitTimeoutMs = 3000;
         limits.FirstFrameMs = 5000;
         limits.RequestDeadlineMs = 20000;

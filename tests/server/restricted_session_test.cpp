@@ -46,17 +46,13 @@ protected:
                             "insert into orders(ID,No) values(1,'A-1')\r\ngo\r\n"
                             "insert into orders(ID,No) values(2,'A-2')")
                  .arg(pg ? QStringLiteral("bytea") : QStringLiteral("LongBinary")));
-        exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('职员组','01','0',0)"
-                            "\r\ngo\r\ninsert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','%1')"
-                            "\r\ngo\r\ninsert into model(ID,ParentID,NodeName,NodeType,ShowType) values(7,0,'订单',2,0)"
+        addClerk();
+        exec(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(7,0,'订单',2,0)"
                             "\r\ngo\r\ninsert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) "
-                            "values(7,'01',1,0,0,0)")
-                 .arg(ClerkDigest()));
+                            "values(7,'01',1,0,0,0)"));
         settings.Workers = 1;
         settings.StatementTimeoutMs = 5000;
     }
-
-    void logInAsClerk() { logInAs(kClerk, ClerkDigest()); }
 
     std::unique_ptr<CGetData> query(const QString &sql) { return submit(request(RequestCommand::Query, sql)); }
 

@@ -161,6 +161,23 @@ void ServerTest::exec(const QString &script)
     ASSERT_TRUE(db.Execute(script)) << qPrintable(db.GetLastErrorText());
 }
 
+void ServerTest::addClerk(const QString &autoSet)
+{
+    const QString group =
+        autoSet.isEmpty()
+            ? QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('职员组','01','0',0)")
+            : QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign,AutoSet) "
+                             "values('职员组','01','0',0,'%1')")
+                  .arg(autoSet);
+    exec(group + QStringLiteral("\r\ngo\r\ninsert into UserList(UserName,GroupLevel,TheOption) values('%1','01','%2')")
+                     .arg(kClerk, ClerkDigest()));
+}
+
+void ServerTest::logInAsClerk()
+{
+    logInAs(kClerk, ClerkDigest());
+}
+
 CSendData ServerTest::request(qint32 command, const QString &sql)
 {
     CSendData r;

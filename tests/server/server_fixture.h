@@ -59,6 +59,10 @@ protected:
     void logInAs(const QString &user, const QString &digest);
     // Runs a script on the test's database; the database's words on failure.
     void exec(const QString &script);
+    // Adds the user without the design right (kClerk, password "secret") in the
+    // group "职员组" (01), whose "AutoSet" is `autoSet` when one is given.
+    void addClerk(const QString &autoSet = QString());
+    void logInAsClerk();
 
     static CSendData request(qint32 command, const QString &sql = QString());
     // An upload (50) or download (51) as the client's requesters fill it.
