@@ -29,14 +29,16 @@ DialogBaseUnits dialogBaseUnits(const QFont &dialogFont)
 {
     // Every window and tab page of a panel asks with the same font; its text is
     // measured once. The program adds no fonts while it runs, so a font's
-    // measure stays what it was.
-    thread_local std::optional<std::pair<QFont, DialogBaseUnits>> last;
-    if (last && last->first == dialogFont)
+    // measure stays what it was. Kept by the font's key, not the font, so that
+    // nothing of the font system outlives the application at exit.
+    thread_local std::optional<std::pair<QString, DialogBaseUnits>> last;
+    const QString key = dialogFont.key();
+    if (last && last->first == key)
         return last->second;
     static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const QFontMetrics metrics(dialogFont);
     const DialogBaseUnits units{(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height()};
-    last.emplace(dialogFont, units);
+    last.emplace(key, units);
     return units;
 }
 
