@@ -73,9 +73,13 @@ bool BalloonTipWnd::Create(QWidget *owner)
 
 QRegion BalloonTipWnd::Outline() const
 {
-    const QRegion ellipse(QRect(kPointer, 0, Width - kPointer, Height), QRegion::Ellipse);
-    const QPolygon pointer({QPoint(0, Height / 2 - 10), QPoint(15, Height / 2 - 5), QPoint(15, Height / 2 + 5)});
-    return ellipse | QRegion(pointer, Qt::OddEvenFill);
+    // The balloon's size is fixed, and so is its outline: made once.
+    static const QRegion outline = [] {
+        const QRegion ellipse(QRect(kPointer, 0, Width - kPointer, Height), QRegion::Ellipse);
+        const QPolygon pointer({QPoint(0, Height / 2 - 10), QPoint(15, Height / 2 - 5), QPoint(15, Height / 2 + 5)});
+        return ellipse | QRegion(pointer, Qt::OddEvenFill);
+    }();
+    return outline;
 }
 
 bool BalloonTipWnd::FitsOnOneLine() const

@@ -54,8 +54,11 @@ void CCoolTabCtrl::OnCreated()
     request.weight = 400;
     request.pitchAndFamily = 2;
     setFont(platform::fontForLogicalFont(request));
-    activeIcon_ = QIcon(QStringLiteral(":/controls/tab_active.png"));
-    inactiveIcon_ = QIcon(QStringLiteral(":/controls/tab_inactive.png"));
+    // Read from the resources once; every tab control shares the two pictures.
+    static const QIcon active(QStringLiteral(":/controls/tab_active.png"));
+    static const QIcon inactive(QStringLiteral(":/controls/tab_inactive.png"));
+    activeIcon_ = active;
+    inactiveIcon_ = inactive;
     auto *tip = new TitleTipWnd;
     if (tip->Create(this))
         titleTip_ = tip;

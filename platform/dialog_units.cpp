@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -25,9 +27,19 @@ int MulDiv(int number, int numerator, int denominator)
 
 DialogBaseUnits dialogBaseUnits(const QFont &dialogFont)
 {
+    // Every window and tab page of a panel asks with the same font; its text is
+    // measured once. The program adds no fonts while it runs, so a font's
+    // measure stays what it was. Kept by the font's key, not the font, so that
+    // nothing of the font system outlives the application at exit.
+    thread_local std::optional<std::pair<QString, DialogBaseUnits>> last;
+    const QString key = dialogFont.key();
+    if (last && last->first == key)
+        return last->second;
     static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const QFontMetrics metrics(dialogFont);
-    return DialogBaseUnits{(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height()};
+    const DialogBaseUnits units{(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height()};
+    last.emplace(key, units);
+    return units;
 }
 
 QRect mapDialogRect(const QRect &dialogUnits, const DialogBaseUnits &base)

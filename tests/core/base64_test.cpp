@@ -36,6 +36,12 @@ TEST(Base64Test, LongBlocksHaveNoLineBreaks)
     EXPECT_EQ(text.size(), 4000);
     EXPECT_FALSE(text.contains('\n'));
     EXPECT_EQ(Base64ToBytes(text), bytes);
+    // Every length of the last group, each byte value: the standard alphabet and padding.
+    for (qsizetype cut : {2998, 2999}) {
+        const QByteArray part = bytes.left(cut);
+        EXPECT_EQ(BytesToBase64(part), QString::fromLatin1(part.toBase64()));
+        EXPECT_EQ(Base64ToBytes(BytesToBase64(part)), part);
+    }
 }
 
 TEST(Base64Test, DecodingSkipsWhatIsOutsideTheAlphabet)
