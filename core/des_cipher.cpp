@@ -72,12 +72,8 @@ constexpr std::uint8_t SBoxes[8][4][16] = {
 // Both halves are kept rotated left by one bit during the rounds, so that each
 // S-box's six expanded input bits are one aligned group of a (rotated) half.
 struct Tables {
-    std::uint32_t sp[8][64]{};          // S-box j followed by P, in the rotated frame
-    std::uint64_t initial[8][256]{};    // initial permutation, one table per input byte
-    std::uint64_t final[8][256]{};      // its inverse
+    std::uint32_t sp[8][64]{}; // S-box j followed by P, in the rotated frame
 };
-
-constexpr std::uint64_t bit64(int position) { return std::uint64_t(1) << (64 - position); }
 
 constexpr Tables makeTables()
 {
@@ -94,34 +90,48 @@ constexpr Tables makeTables()
             t.sp[j][v] = std::rotl(p, 1);
         }
     }
-    int inverse[64] = {};
-    for (int i = 0; i < 64; ++i)
-        inverse[InitialPermutation[i] - 1] = i + 1;
-    for (int byte = 0; byte < 8; ++byte) {
-        for (int v = 0; v < 256; ++v) {
-            const std::uint64_t in = std::uint64_t(v) << (56 - 8 * byte);
-            std::uint64_t ip = 0, fp = 0;
-            for (int i = 0; i < 64; ++i) {
-                if (in & bit64(InitialPermutation[i]))
-                    ip |= bit64(i + 1);
-                if (in & bit64(inverse[i]))
-                    fp |= bit64(i + 1);
-            }
-            t.initial[byte][v] = ip;
-            t.final[byte][v] = fp;
-        }
-    }
     return t;
 }
 
 constexpr Tables T = makeTables();
 
-std::uint64_t permute(const std::uint64_t (&table)[8][256], std::uint64_t x)
+// Swaps the bits of b selected by mask with those of a n places higher.
+inline void swapBits(std::uint32_t &a, std::uint32_t &b, int n, std::uint32_t mask)
 {
-    std::uint64_t out = 0;
-    for (int byte = 0; byte < 8; ++byte)
-        out |= table[byte][(x >> (56 - 8 * byte)) & 0xff];
-    return out;
+    const std::uint32_t t = ((a >> n) ^ b) & mask;
+    b ^= t;
+    a ^= t << n;
+}
+
+// The initial permutation as a few bit swaps instead of table look-ups (the
+// tables would crowd the S-boxes out of the first-level cache); the halves
+// come out rotated left by one, as the rounds want them.
+inline void initialPermutation(std::uint32_t &l, std::uint32_t &r)
+{
+    swapBits(l, r, 4, 0x0f0f0f0fu);
+    swapBits(l, r, 16, 0x0000ffffu);
+    swapBits(r, l, 2, 0x33333333u);
+    swapBits(r, l, 8, 0x00ff00ffu);
+    r = std::rotl(r, 1);
+    const std::uint32_t t = (l ^ r) & 0xaaaaaaaau;
+    l ^= t;
+    r ^= t;
+    l = std::rotl(l, 1);
+}
+
+// Its inverse, from the rotated halves after the last round: r becomes the
+// output's high word and l its low word.
+inline void finalPermutation(std::uint32_t &l, std::uint32_t &r)
+{
+    r = std::rotr(r, 1);
+    const std::uint32_t t = (l ^ r) & 0xaaaaaaaau;
+    l ^= t;
+    r ^= t;
+    l = std::rotr(l, 1);
+    swapBits(l, r, 8, 0x00ff00ffu);
+    swapBits(l, r, 2, 0x33333333u);
+    swapBits(r, l, 16, 0x0000ffffu);
+    swapBits(r, l, 4, 0x0f0f0f0fu);
 }
 
 inline std::uint32_t roundFunction(std::uint32_t r, std::uint32_t k135, std::uint32_t k246)
@@ -133,6 +143,43 @@ inline std::uint32_t roundFunction(std::uint32_t r, std::uint32_t k135, std::uin
     f |= T.sp[1][(w >> 24) & 63] | T.sp[3][(w >> 16) & 63] | T.sp[5][(w >> 8) & 63]
          | T.sp[7][w & 63];
     return f;
+}
+
+std::uint32_t loadBigEndian(const std::uint8_t *p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+void storeBigEndian(std::uint32_t v, std::uint8_t *p)
+{
+    p[0] = std::uint8_t(v >> 24);
+    p[1] = std::uint8_t(v >> 16);
+    p[2] = std::uint8_t(v >> 8);
+    p[3] = std::uint8_t(v);
+}
+
+// Lanes blocks side by side: each round of one block waits on the table
+// look-ups of the round before, so independent blocks fill those waits.
+template <int Lanes>
+void runBlocks(const std::uint8_t *input, const std::uint32_t *k, std::uint8_t *output)
+{
+    std::uint32_t l[Lanes], r[Lanes];
+    for (int b = 0; b < Lanes; ++b) {
+        l[b] = loadBigEndian(input + 8 * b);
+        r[b] = loadBigEndian(input + 8 * b + 4);
+        initialPermutation(l[b], r[b]);
+    }
+    for (int round = 0; round < 16; round += 2) {
+        for (int b = 0; b < Lanes; ++b)
+            l[b] ^= roundFunction(r[b], k[2 * round], k[2 * round + 1]);
+        for (int b = 0; b < Lanes; ++b)
+            r[b] ^= roundFunction(l[b], k[2 * round + 2], k[2 * round + 3]);
+    }
+    for (int b = 0; b < Lanes; ++b) {
+        finalPermutation(l[b], r[b]);
+        storeBigEndian(r[b], output + 8 * b);
+        storeBigEndian(l[b], output + 8 * b + 4);
+    }
 }
 
 } // namespace
@@ -171,20 +218,10 @@ void DesEcb(std::size_t count, const std::uint8_t *input, const DesSchedule &sch
             std::uint8_t *output)
 {
     const std::uint32_t *k = schedule.words.data();
-    for (std::size_t block = 0; block < count; ++block, input += 8, output += 8) {
-        std::uint64_t x = 0;
-        for (int i = 0; i < 8; ++i)
-            x = x << 8 | input[i];
-        x = permute(T.initial, x);
-        std::uint32_t l = std::rotl(std::uint32_t(x >> 32), 1);
-        std::uint32_t r = std::rotl(std::uint32_t(x), 1);
-        for (int round = 0; round < 16; round += 2) {
-            l ^= roundFunction(r, k[2 * round], k[2 * round + 1]);
-            r ^= roundFunction(l, k[2 * round + 2], k[2 * round + 3]);
-        }
-        x = std::uint64_t(std::rotr(r, 1)) << 32 | std::rotr(l, 1);
-        x = permute(T.final, x);
-        for (int i = 7; i >= 0; --i, x >>= 8)
-            output[i] = std::uint8_t(x);
-    }
+    // Three blocks side by side keep the lanes within the registers.
+    std::size_t block = 0;
+    for (; block + 3 <= count; block += 3, input += 24, output += 24)
+        runBlocks<3>(input, k, output);
+    for (; block < count; ++block, input += 8, output += 8)
+        runBlocks<1>(input, k, output);
 }

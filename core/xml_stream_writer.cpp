@@ -2,6 +2,9 @@
 
 #include "core/xml_escape.h"
 #include "platform/huge_pages.h"
+#include "platform/plain_utf8.h"
+
+#include <algorithm>
 
 XmlStreamWriter::XmlStreamWriter(const QString &root)
 {
@@ -25,7 +28,7 @@ void XmlStreamWriter::BeginElement(QStringView name)
     OpenContent();
     text_ += u'<';
     text_ += name;
-    open_.push_back({name.toString(), false});
+    open_.push_back({closed_ == name ? std::move(closed_) : name.toString(), false});
 }
 
 void XmlStreamWriter::EndElement()
@@ -41,6 +44,7 @@ void XmlStreamWriter::EndElement()
         text_ += u"/>";
     }
     text_ += kXmlLineBreak;
+    closed_ = std::move(open_.back().name);
     open_.pop_back();
 }
 
@@ -54,6 +58,31 @@ void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView
     OpenContent();
     XmlAppendElement(text_, name, text, attribute, value);
     text_ += kXmlLineBreak;
+}
+
+void XmlStreamWriter::AddElementUtf8(QStringView name, QByteArrayView text)
+{
+    // Bytes Qt reads in a way of its own, and texts that need escaping, take the
+    // common path; the rest is decoded once, into the document itself.
+    const qsizetype units = platform::plainUtf8Units(text.data(), text.size());
+    if (units <= 0 || std::any_of(text.begin(), text.end(), [](char c) { return c == '<' || c == '&' || c == '>'; })) {
+        AddElement(name, QString::fromUtf8(text));
+        return;
+    }
+    OpenContent();
+    const qsizetype at = text_.size();
+    text_.resize(at + 2 * name.size() + 5 + units + kXmlLineBreak.size());
+    char16_t *dst = reinterpret_cast<char16_t *>(text_.data()) + at;
+    const auto copy = [&dst](QStringView part) { dst = std::copy(part.utf16(), part.utf16() + part.size(), dst); };
+    *dst++ = u'<';
+    copy(name);
+    *dst++ = u'>';
+    dst = platform::decodePlainUtf8(dst, text.data(), text.size());
+    *dst++ = u'<';
+    *dst++ = u'/';
+    copy(name);
+    *dst++ = u'>';
+    copy(kXmlLineBreak);
 }
 
 void XmlStreamWriter::Reserve(qsizetype characters)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -21,6 +22,9 @@ public:
     // An element with text (none when empty) and optionally one attribute.
     void AddElement(QStringView name, QStringView text);
     void AddElement(QStringView name, QStringView text, QStringView attribute, QStringView value);
+    // The same with the text as UTF-8 bytes (read as QString::fromUtf8 reads
+    // them), decoded straight into the document.
+    void AddElementUtf8(QStringView name, QByteArrayView text);
 
     void Reserve(qsizetype characters);
     qsizetype Size() const { return text_.size(); }
@@ -38,4 +42,7 @@ private:
         bool hasContent;
     };
     std::vector<Open> open_;
+    // The name of the element closed last, kept for the next one of that name
+    // (the rows of a document), so that no row makes its name again.
+    QString closed_;
 };

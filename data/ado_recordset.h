@@ -151,6 +151,10 @@ public:
     QString GetFieldTextAt(int index, int precision, int mode);
     QString GetFieldDisplayText(const QString &name, int precision, int mode);
     QString GetFieldDisplayTextAt(int index, int precision, int mode);
+    // The text both give for a field in the current record where it is the
+    // engine's own text (texts, whole numbers, dates in the default format with
+    // mode 1), without a copy; false where the value must be made and printed.
+    bool GetFieldCellTextAt(int index, int mode, platform::db::CellText *out);
     // Over every record; the cursor ends on the first record. Empty values add
     // nothing to the sum and count as records in the average.
     QString SumField(const QString &name, int precision);

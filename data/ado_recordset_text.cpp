@@ -75,24 +75,30 @@ QString CADORecordset::LongBinaryText(int index, const QByteArray &bytes, int mo
     return mode == 1 ? file->First : storedFileBase64(file->Second);
 }
 
+bool CADORecordset::GetFieldCellTextAt(int index, int mode, platform::db::CellText *out)
+{
+    const TypeClass kind = typeClassOf(GetFieldTypeAt(index));
+    // Texts, whole numbers and dates in the default format come as the engine's
+    // own text where it has it, without a value made and printed again.
+    if (kind != TypeClass::Text && kind != TypeClass::Integer && (kind != TypeClass::Date || mode != 1))
+        return false;
+    VarType is = VarType::Empty;
+    if (!Rows.currentText(index, true, out, &is)) // none without a current record
+        return false;
+    const bool whole = is == VarType::I2 || is == VarType::I4 || is == VarType::I8 || is == VarType::UI4;
+    return kind == TypeClass::Text || (kind == TypeClass::Integer && whole)
+           || (kind == TypeClass::Date && is == VarType::Date);
+}
+
 QString CADORecordset::TextAt(int index, int precision, int mode, TextForm form, bool byName)
 {
     const int type = GetFieldTypeAt(index);
     const TypeClass kind = typeClassOf(type);
     if (kind == TypeClass::Other)
         return QString();
-    // Texts, whole numbers and dates in the default format come as the engine's
-    // own text where it has it, without a value made and printed again.
-    if (kind == TypeClass::Text || kind == TypeClass::Integer || (kind == TypeClass::Date && mode == 1)) {
-        QString text;
-        VarType is = VarType::Empty;
-        if (GetRecordCount() > 0 && Rows.currentText(index, true, &text, &is)) {
-            const bool whole = is == VarType::I2 || is == VarType::I4 || is == VarType::I8 || is == VarType::UI4;
-            if (kind == TypeClass::Text || (kind == TypeClass::Integer && whole)
-                || (kind == TypeClass::Date && is == VarType::Date))
-                return text;
-        }
-    }
+    platform::db::CellText cell;
+    if (GetFieldCellTextAt(index, mode, &cell))
+        return cell.toString();
     // Without a current record the getters give nothing and numbers read as zero.
     Value v;
     if (!ReadValue(index, &v))

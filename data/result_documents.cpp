@@ -47,11 +47,24 @@ std::vector<ColumnOfDocument> WriteFieldHeader(XmlStreamWriter &doc, CADORecords
     return columns;
 }
 
+// A column's element with the field's text in the current record: the
+// engine's own text goes straight into the document where it has it.
+void AddFieldText(XmlStreamWriter &doc, CADORecordset &rs, int i, const ColumnOfDocument &column)
+{
+    platform::db::CellText cell;
+    if (!rs.GetFieldCellTextAt(i, kDateAndTime, &cell))
+        doc.AddElement(column.element, rs.GetFieldTextAt(i, kPrecision, kDateAndTime));
+    else if (cell.utf16)
+        doc.AddElement(column.element, QStringView(cell.utf16, cell.size));
+    else
+        doc.AddElementUtf8(column.element, QByteArrayView(cell.utf8, cell.size));
+}
+
 // Writes one "ROW" per record from `first` on, each record reached by position.
-// `valueOf` gives a column's text in the current record.
-template <typename ValueOf>
+// `writeField` adds a column's element for the current record.
+template <typename WriteField>
 void WriteRows(XmlStreamWriter &doc, CADORecordset &rs, const std::vector<ColumnOfDocument> &columns, int64_t first,
-               int64_t count, ValueOf valueOf)
+               int64_t count, WriteField writeField)
 {
     for (int64_t r = 0; r < count; ++r) {
         const qsizetype before = doc.Size();
@@ -60,7 +73,7 @@ void WriteRows(XmlStreamWriter &doc, CADORecordset &rs, const std::vector<Column
         for (int i = 0; i < int(columns.size()); ++i) {
             // A name of digits alone leaves nothing to name the element by.
             if (!columns[size_t(i)].element.isEmpty())
-                doc.AddElement(columns[size_t(i)].element, valueOf(i, columns[size_t(i)]));
+                writeField(i, columns[size_t(i)]);
         }
         doc.EndElement();
         // Large pages: room for the rest once the first row shows their size,
@@ -124,8 +137,10 @@ QString RecordsetToXml(CSendData &request, CADORecordset *recordset)
     const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, true);
     const bool wantLongBinary = request.WantLongBinary != 0;
     WriteRows(doc, rs, columns, first, count, [&](int i, const ColumnOfDocument &column) {
-        return isLongBinary(column.type) && !wantLongBinary ? rs.GetFieldDisplayTextAt(i, kPrecision, kDateAndTime)
-                                                            : rs.GetFieldTextAt(i, kPrecision, kDateAndTime);
+        if (isLongBinary(column.type) && !wantLongBinary)
+            doc.AddElement(column.element, rs.GetFieldDisplayTextAt(i, kPrecision, kDateAndTime));
+        else
+            AddFieldText(doc, rs, i, column);
     });
     return doc.Finish();
 }
@@ -142,8 +157,10 @@ QString rowsOfQuery(CADORecordset &rs)
     XmlStreamWriter doc(kRoot);
     const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, false);
     WriteRows(doc, rs, columns, 0, total, [&](int i, const ColumnOfDocument &column) {
-        return isLongBinary(column.type) ? rs.GetFieldDisplayText(column.element, kPrecision, kDateAndTime)
-                                         : rs.GetFieldTextAt(i, kPrecision, kDateAndTime);
+        if (isLongBinary(column.type))
+            doc.AddElement(column.element, rs.GetFieldDisplayText(column.element, kPrecision, kDateAndTime));
+        else
+            AddFieldText(doc, rs, i, column);
     });
     return doc.Finish();
 }

@@ -74,13 +74,21 @@ public:
     // The current record's field as text straight from the engine's result
     // (RowSet::plainText); false during an edit of it and wherever current()
     // must make the value.
-    bool currentText(int index, bool withDates, QString *out, VarType *kind = nullptr) const
+    bool currentText(int index, bool withDates, CellText *out, VarType *kind = nullptr) const
     {
         if (!open_ || deleted_ || index < 0 || index >= rows_.columnCount() || position_ < 0
             || position_ >= recordCount())
             return false;
         const int64_t row = rowAt(position_);
         return !(edit_ != Edit::None && row == editRow_) && rows_.plainText(row, index, withDates, out, kind);
+    }
+    bool currentText(int index, bool withDates, QString *out, VarType *kind = nullptr) const
+    {
+        CellText cell;
+        if (!currentText(index, withDates, &cell, kind))
+            return false;
+        *out = cell.toString();
+        return true;
     }
     // ADO's ActualSize: the length of the value in bytes (text counted in UTF-16).
     bool actualSize(int index, int64_t *out, Error *error) const;

@@ -141,7 +141,14 @@ Value RowSet::value(int64_t row, int column) const
     return cells ? load(cells, column) : source_->value(sourceRow, column);
 }
 
-bool RowSet::plainText(int64_t row, int column, bool withDates, QString *out, VarType *kind) const
+QString CellText::toString() const
+{
+    if (utf16)
+        return QString(reinterpret_cast<const QChar *>(utf16), size);
+    return utf8 ? QString::fromUtf8(utf8, size) : QString();
+}
+
+bool RowSet::plainText(int64_t row, int column, bool withDates, CellText *out, VarType *kind) const
 {
     int64_t sourceRow = 0;
     const unsigned char *cells = cellsOf(row, &sourceRow);
@@ -153,12 +160,12 @@ bool RowSet::plainText(int64_t row, int column, bool withDates, QString *out, Va
     switch (cells[columns.size() * 8 + size_t(column)]) {
     case kEmpty:
     case kNull:
-        out->clear();
+        *out = CellText();
         is = VarType::Null;
         break;
     case kText16: {
         const unsigned char *data = dataOf(payload, &size);
-        *out = QString(reinterpret_cast<const QChar *>(data), qsizetype(size));
+        *out = CellText{nullptr, reinterpret_cast<const char16_t *>(data), qsizetype(size)};
         break;
     }
     case kDate8:
@@ -168,7 +175,7 @@ bool RowSet::plainText(int64_t row, int column, bool withDates, QString *out, Va
         [[fallthrough]];
     case kText8: {
         const unsigned char *data = dataOf(payload, &size);
-        *out = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+        *out = CellText{reinterpret_cast<const char *>(data), nullptr, qsizetype(size)};
         break;
     }
     default:

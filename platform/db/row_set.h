@@ -23,6 +23,16 @@ struct Column {
     QString baseColumn;
 };
 
+// A cell's text where the rows hold it, without a copy: UTF-8 bytes as the
+// engine gave them, or UTF-16 units where the cell was written since; neither
+// for a null. Valid while the rows are unchanged.
+struct CellText {
+    const char *utf8 = nullptr;
+    const char16_t *utf16 = nullptr;
+    qsizetype size = 0; // bytes or units
+    QString toString() const;
+};
+
 // Rows of an engine's result kept as the engine gave them; a value is made
 // when it is asked for.
 class RowSource {
@@ -34,7 +44,7 @@ public:
     // text its value gives as a string (a null: empty); `withDates` lets dates
     // in the default format count. False where only the value can say. With
     // `kind`, also the type of the value the text stands for.
-    virtual bool plainText(int64_t, int, bool, QString *, VarType *) const { return false; }
+    virtual bool plainText(int64_t, int, bool, CellText *, VarType *) const { return false; }
 };
 
 // A whole result held in memory, row after row: the client-side cursor's rows.
@@ -60,7 +70,7 @@ public:
     Value value(int64_t row, int column) const;
     // RowSource::plainText: the cell's text where it is the very text its value
     // gives as a string (a null: empty); false where only the value can say.
-    bool plainText(int64_t row, int column, bool withDates, QString *out, VarType *kind = nullptr) const;
+    bool plainText(int64_t row, int column, bool withDates, CellText *out, VarType *kind = nullptr) const;
     // The row's values, columnCount() of them.
     std::vector<Value> rowValues(int64_t row) const;
 

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,29 @@ TEST(DesCipherTest, BlocksAreIndependentAndRoundTrip)
     EXPECT_NE(data, original);
     DesEcb(3, p, dec, p);
     EXPECT_EQ(data, original);
+}
+
+// Runs of many blocks are enciphered several blocks side by side, with the
+// blocks left over one at a time: every position of every length must give what
+// the block gives alone.
+TEST(DesCipherTest, EveryBlockOfALongRunIsEncipheredAsAlone)
+{
+    const char *key = "0101010101010101";
+    const DesSchedule schedule = DesKeySchedule(hexBlock(key).data(), DesEncrypt);
+    for (std::size_t count = 1; count <= 10; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<std::uint8_t> data;
+        for (std::size_t b = 0; b < count; ++b) {
+            const Block plain = hexBlock(knownAnswers[b % 3].plain);
+            data.insert(data.end(), plain.begin(), plain.end());
+        }
+        DesEcb(count, data.data(), schedule, data.data());
+        for (std::size_t b = 0; b < count; ++b) {
+            Block got{};
+            std::copy_n(data.begin() + std::ptrdiff_t(8 * b), 8, got.begin());
+            EXPECT_EQ(got, hexBlock(knownAnswers[b % 3].cipher)) << "block " << b;
+        }
+    }
 }
 
 TEST(DesCipherTest, CountZeroTouchesNothing)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // The writer's text must be the text CXmlDoc gives the same elements: readers
@@ -58,6 +60,48 @@ TEST(XmlStreamWriter, WritesWhatTheDocumentClassWrites)
     emptyField.BeginElement(u"FIELD");
     rootOnly.AddChildElement(QStringLiteral("FIELD"));
     EXPECT_EQ(emptyField.Finish(), rootOnly.GetDocText());
+}
+
+// Texts given as UTF-8 bytes read as QString::fromUtf8 reads them, whatever the
+// bytes: every pair of bytes between two letters, every lead byte of a longer
+// sequence with continuations good and bad, marks and non-characters, and runs
+// long enough to be read eight bytes at a time.
+TEST(XmlStreamWriter, TextsAsUtf8ReadAsQtReadsThem)
+{
+    const auto viaQString = [](const QByteArray &bytes) {
+        XmlStreamWriter writer(QStringLiteral("D"));
+        writer.AddElement(u"V", QString::fromUtf8(bytes));
+        return writer.Finish();
+    };
+    const auto viaBytes = [](const QByteArray &bytes) {
+        XmlStreamWriter writer(QStringLiteral("D"));
+        writer.AddElementUtf8(u"V", bytes);
+        return writer.Finish();
+    };
+    std::vector<QByteArray> cases{QByteArray(), QByteArray("plain"), QByteArray("a<b & c>d"),
+                                  QByteArray("名字 12345 <急> & 备注"), QByteArray("\xEF\xBB\xBF" "bom"),
+                                  QByteArray("\xEF\xBF\xBE \xEF\xB7\x90 \xF0\x9F\xBF\xBF \xF4\x8F\xBF\xBF"),
+                                  QByteArray("emoji \xF0\x9F\x98\x80 \xF4\x90\x80\x80 \xED\xA0\x80"),
+                                  QByteArray("cut \xE5\x90"), QByteArray("nul\0inside", 10)};
+    for (int at = 0; at < 18; ++at) {
+        QByteArray run(20, 'x');
+        run.replace(at, 3, "名");
+        cases.push_back(run);
+    }
+    for (int b0 = 0; b0 < 256; ++b0)
+        for (int b1 = 0; b1 < 256; ++b1)
+            cases.push_back(QByteArray("a") + char(b0) + char(b1) + 'z');
+    for (int lead = 0xE0; lead <= 0xFF; ++lead)
+        for (int b1 = 0; b1 < 256; ++b1)
+            for (const char b2 : {'\x80', '\xBF', 'A', '\xC0'})
+                for (const char b3 : {'\x80', '\xBF', 'B'})
+                    cases.push_back(QByteArray(1, char(lead)) + char(b1) + b2 + b3);
+    int differing = 0;
+    for (const QByteArray &bytes : cases) {
+        if (viaBytes(bytes) != viaQString(bytes) && ++differing <= 5)
+            ADD_FAILURE() << "bytes " << bytes.toHex().constData();
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

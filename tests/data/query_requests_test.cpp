@@ -1,6 +1,7 @@
 #include "core/request_command.h"
 #include "core/object_encoding.h"
 #include "core/ole_file.h"
+#include "core/xml_stream_writer.h"
 #include "data/ado_recordset.h"
 #include "data/result_documents.h"
 #include "data_service_fixture.h"
@@ -240,6 +241,47 @@ TEST_P(RowsDocumentTest, RequestAndRecordsetEdges)
     EXPECT_TRUE(BuildTotalsXml(r, &rs).isEmpty());
     r.Text12 = QStringLiteral("nodash;-x");
     EXPECT_EQ(BuildTotalsXml(r, &rs), QStringLiteral("<DATA/>\r\n"));
+}
+
+// The document written straight from the engine's texts is, character for
+// character, the one the fields' texts make: nulls, empty texts, texts to
+// escape, Chinese and characters beyond the basic plane, numbers (a null one
+// reads as zero), dates, and a row added in the recordset (held apart from the
+// engine's rows).
+TEST_P(RowsDocumentTest, EngineTextsWriteTheDocumentTheFieldTextsWrite)
+{
+    createGoods();
+    exec(QStringLiteral("insert into goods values(1,'货<1> & \"x\"',1.5,2,'2013-03-04 08:00:00')\r\ngo\r\n"
+                        "insert into goods values(2,'',null,null,null)\r\ngo\r\n"
+                        "insert into goods values(3,null,0.1,-7,'2013-12-31 23:59:59')\r\ngo\r\n"
+                        "insert into goods values(4,'😀 名字 and a text longer than a word',2.675,0,"
+                        "'1999-01-01 00:00:00')"));
+    CADORecordset rs(db);
+    VESK_DB_ASSERT(rs, OpenQuery(QStringLiteral("select ID, Name, Price, Qty, Made from goods order by ID")));
+    ASSERT_TRUE(rs.AddNew());
+    ASSERT_TRUE(rs.SetFieldInt(QStringLiteral("ID"), 5));
+    ASSERT_TRUE(rs.SetFieldString(QStringLiteral("Name"), QStringLiteral("加的 <行> 😀")));
+    ASSERT_TRUE(rs.Update()) << qPrintable(rs.GetLastErrorText());
+
+    CSendData r = request(RequestCommand::Query);
+    const QString written = RecordsetToXml(r, &rs);
+    XmlStreamWriter expected(QStringLiteral("DATA"));
+    expected.BeginElement(u"FIELD");
+    for (int i = 0; i < rs.GetFieldCount(); ++i)
+        expected.AddElement(u"COL", rs.GetFieldName(i).toUpper(), u"TYPE", QString::number(rs.GetFieldTypeAt(i)));
+    expected.EndElement();
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+        expected.BeginElement(u"ROW");
+        for (int i = 0; i < rs.GetFieldCount(); ++i)
+            expected.AddElement(rs.GetFieldName(i).toUpper(), rs.GetFieldTextAt(i, 6, 1));
+        expected.EndElement();
+    }
+    EXPECT_EQ(written, expected.Finish());
+    for (const char *part : {"<NAME>货&lt;1&gt; &amp; \"x\"</NAME>", "<ID>2</ID>\r\n<NAME/>\r\n<PRICE>0.000000</PRICE>",
+                             "<ID>3</ID>\r\n<NAME/>\r\n<PRICE>0.100000</PRICE>\r\n<QTY>-7</QTY>",
+                             "<MADE>2013-12-31 23:59:59</MADE>", "<NAME>😀 名字 and a text longer than a word</NAME>",
+                             "<NAME>加的 &lt;行&gt; 😀</NAME>"})
+        EXPECT_TRUE(written.contains(QString::fromUtf8(part))) << part << "\n" << qPrintable(written);
 }
 
 } // namespace

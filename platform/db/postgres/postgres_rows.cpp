@@ -25,13 +25,13 @@ Value ResultRows::value(int64_t row, int column) const
     return cellValue(PQgetvalue(res, r, column), PQgetlength(res, r, column), types_[size_t(column)]);
 }
 
-bool ResultRows::plainText(int64_t row, int column, bool withDates, QString *out, VarType *kind) const
+bool ResultRows::plainText(int64_t row, int column, bool withDates, CellText *out, VarType *kind) const
 {
     PGresult *res = result_.get();
     const int r = int(row);
     const Oid type = types_[size_t(column)];
     if (PQgetisnull(res, r, column)) {
-        out->clear();
+        *out = CellText();
         if (kind)
             *kind = VarType::Null;
         return true;
@@ -40,7 +40,7 @@ bool ResultRows::plainText(int64_t row, int column, bool withDates, QString *out
     const int length = PQgetlength(res, r, column);
     if (!cellTextIsValueText(text, length, type, withDates))
         return false;
-    *out = QString::fromUtf8(text, length);
+    *out = CellText{text, nullptr, length};
     if (kind)
         *kind = plainTextKind(type);
     return true;

@@ -16,7 +16,7 @@ public:
 
     int64_t rowCount() const override;
     Value value(int64_t row, int column) const override;
-    bool plainText(int64_t row, int column, bool withDates, QString *out, VarType *kind) const override;
+    bool plainText(int64_t row, int column, bool withDates, CellText *out, VarType *kind) const override;
 
 private:
     ResultPtr result_;
