@@ -272,16 +272,39 @@ private:
 
     void StartTag(const CXmlDoc::ScannedNode &node)
     {
-        const int entry = doc_.TakeEntry();
+        const int entry = doc_.nextFree_ < index_.Count() ? doc_.nextFree_++ : doc_.TakeEntry();
         const int parent = open_.empty() ? 0 : open_.back().entry;
         ElementEntry &e = index_[entry];
         e.start = node.start;
         e.length = node.length;
         e.startTagLength = node.length;
         e.endTagLength = 0;
-        doc_.LinkElement(entry, parent, 0);
+        AppendChild(e, entry, parent);
         if (!node.empty)
             open_.push_back({entry, node.start + 1, node.nameLength});
+    }
+
+    // CXmlDoc::LinkElement for the one case a parse needs, the new last child,
+    // where the call would cost as much as the work.
+    void AppendChild(ElementEntry &e, int entry, int parent)
+    {
+        ElementEntry &p = index_[parent];
+        e.parent = parent;
+        e.level = parent != 0 ? p.level + 1 : 0;
+        e.firstChild = 0;
+        e.nextSibling = 0;
+        if (p.firstChild == 0) {
+            p.firstChild = entry;
+            e.prevSibling = entry;
+            e.flags = ElementEntry::First;
+        } else {
+            ElementEntry &first = index_[p.firstChild];
+            const int last = first.prevSibling;
+            index_[last].nextSibling = entry;
+            e.prevSibling = last;
+            e.flags = 0;
+            first.prevSibling = entry;
+        }
     }
 
     bool Closes(const OpenTag &tag, const CXmlDoc::ScannedNode &end) const
@@ -308,7 +331,12 @@ private:
     {
         if (!open_.empty() && Closes(open_.back(), node)) {
             Close(open_.back(), node);
-            PopTo(open_.size() - 1);
+            // PopTo(size - 1) without its loop: only the innermost may be counted.
+            if (mapped_ == open_.size()) {
+                --openNames_[NameOf(open_.back())];
+                --mapped_;
+            }
+            open_.pop_back();
             return;
         }
         const int match = FindOpen(node);
