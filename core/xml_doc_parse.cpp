@@ -2,6 +2,7 @@
 #include "core/xml_doc.h"
 
 #include "core/xml_chars.h"
+#include "core/xml_element_link.h"
 
 #include <QStringList>
 
@@ -279,32 +280,9 @@ private:
         e.length = node.length;
         e.startTagLength = node.length;
         e.endTagLength = 0;
-        AppendChild(e, entry, parent);
+        AppendElementEntry(index_, e, entry, parent);
         if (!node.empty)
             open_.push_back({entry, node.start + 1, node.nameLength});
-    }
-
-    // CXmlDoc::LinkElement for the one case a parse needs, the new last child,
-    // where the call would cost as much as the work.
-    void AppendChild(ElementEntry &e, int entry, int parent)
-    {
-        ElementEntry &p = index_[parent];
-        e.parent = parent;
-        e.level = parent != 0 ? p.level + 1 : 0;
-        e.firstChild = 0;
-        e.nextSibling = 0;
-        if (p.firstChild == 0) {
-            p.firstChild = entry;
-            e.prevSibling = entry;
-            e.flags = ElementEntry::First;
-        } else {
-            ElementEntry &first = index_[p.firstChild];
-            const int last = first.prevSibling;
-            index_[last].nextSibling = entry;
-            e.prevSibling = last;
-            e.flags = 0;
-            first.prevSibling = entry;
-        }
     }
 
     bool Closes(const OpenTag &tag, const CXmlDoc::ScannedNode &end) const
