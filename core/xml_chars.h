@@ -2,6 +2,10 @@
 
 #include <QStringView>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Character classes shared by the XML scanner, reader and writer.
 namespace xmlchars {
 
@@ -42,10 +46,33 @@ inline int nameEnd(const char16_t *s, int from, int limit)
     return from;
 }
 
+#if defined(__SSE2__)
+// Eight characters at s, compared with c: bit 2k set where character k is c.
+inline unsigned matchesOf(const char16_t *s, __m128i c)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), c)));
+}
+#endif
+
 inline int find(const char16_t *s, int from, int limit, char16_t c)
 {
     // Most runs in these documents are short: look at a few characters before
-    // handing the rest to the vectorised search.
+    // handing the rest to the library's search.
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    const int near = limit - from < 32 ? limit : from + 32;
+    for (; from + 8 <= near; from += 8) {
+        if (const unsigned bits = matchesOf(s + from, wanted))
+            return from + __builtin_ctz(bits) / 2;
+    }
+    if (near == limit) {
+        for (; from < limit; ++from) {
+            if (s[from] == c)
+                return from;
+        }
+        return -1;
+    }
+#else
     const int near = limit - from < 16 ? limit : from + 16;
     for (; from < near; ++from) {
         if (s[from] == c)
@@ -53,8 +80,26 @@ inline int find(const char16_t *s, int from, int limit, char16_t c)
     }
     if (from >= limit)
         return -1;
+#endif
     const qsizetype at = QStringView(s + from, limit - from).indexOf(QChar(c));
     return at < 0 ? -1 : from + int(at);
+}
+
+// Whether [from, to) holds a or b anywhere.
+inline bool holdsEither(const char16_t *s, int from, int to, char16_t a, char16_t b)
+{
+#if defined(__SSE2__)
+    const __m128i wantedA = _mm_set1_epi16(short(a));
+    const __m128i wantedB = _mm_set1_epi16(short(b));
+    for (; from + 8 <= to; from += 8) {
+        if (matchesOf(s + from, wantedA) | matchesOf(s + from, wantedB))
+            return true;
+    }
+#endif
+    bool found = false;
+    for (; from < to; ++from)
+        found |= s[from] == a || s[from] == b;
+    return found;
 }
 
 inline int find(const char16_t *s, int from, int limit, QStringView what)

@@ -75,7 +75,7 @@ QStringView CXmlDoc::TagNameAt(int pos) const
     if (!ValidPos(pos))
         return {};
     const ElementEntry &e = index_[pos];
-    const auto *s = reinterpret_cast<const char16_t *>(text_.utf16());
+    const auto *s = Chars();
     const int from = e.start + 1;
     return QStringView(s + from, nameEnd(s, from, e.start + e.startTagLength) - from);
 }
@@ -88,7 +88,7 @@ bool CXmlDoc::TagNameEquals(int pos, QStringView name) const
         return false;
     // Compared in place: equal up to the pattern's length, and the tag name ends there.
     const ElementEntry &e = index_[pos];
-    const auto *s = reinterpret_cast<const char16_t *>(text_.utf16());
+    const auto *s = Chars();
     const int from = e.start + 1;
     const int end = e.start + e.startTagLength;
     if (from + name.size() >= end)
@@ -197,7 +197,7 @@ QString CXmlDoc::GetTextAt(int pos) const
     const ElementEntry &e = index_[pos];
     if (e.endTagLength == 0 || e.firstChild != 0)
         return QString();
-    const auto *s = reinterpret_cast<const char16_t *>(text_.utf16());
+    const auto *s = Chars();
     const int from = e.start + e.startTagLength;
     const int to = e.start + e.length - e.endTagLength;
     if (from >= to)
@@ -206,9 +206,11 @@ QString CXmlDoc::GetTextAt(int pos) const
     bool markup = false;
     bool reference = false;
     if (to - from <= 64) {
-        for (int i = from; i < to; ++i) {
-            markup |= s[i] == u'<';
-            reference |= s[i] == u'&';
+        if (holdsEither(s, from, to, u'<', u'&')) {
+            for (int i = from; i < to; ++i) {
+                markup |= s[i] == u'<';
+                reference |= s[i] == u'&';
+            }
         }
     } else {
         markup = find(s, from, to, u'<') >= 0;

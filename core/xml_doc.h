@@ -124,6 +124,8 @@ private:
     bool LogFull() const { return resultLog_.size() > 999; }
     int TakeEntry();
     bool ValidPos(int pos) const { return pos > 0 && pos < nextFree_; }
+    // The text's characters; only read where an entry exists, so never of a null text.
+    const char16_t *Chars() const { return reinterpret_cast<const char16_t *>(text_.constData()); }
     bool FindMatchingElement(int first, const QString &name);
     bool FindMatchingChild(int first, const QString &name);
     int MatchFrom(int first, const QString &name) const;

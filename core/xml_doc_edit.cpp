@@ -4,6 +4,7 @@
 
 #include "core/xml_attribute_scanner.h"
 #include "core/xml_chars.h"
+#include "core/xml_element_link.h"
 #include "core/xml_escape.h"
 
 using namespace xmlchars;
@@ -11,33 +12,23 @@ using namespace xmlchars;
 void CXmlDoc::LinkElement(int entry, int parent, int before)
 {
     ElementEntry &e = index_[entry];
+    if (before == 0) {
+        AppendElementEntry(index_, e, entry, parent);
+        return;
+    }
     ElementEntry &p = index_[parent];
+    ElementEntry &b = index_[before];
     e.parent = parent;
     e.level = parent != 0 ? p.level + 1 : 0;
     e.firstChild = 0;
     e.flags = 0;
-    if (before != 0) {
-        ElementEntry &b = index_[before];
-        e.prevSibling = before;
-        e.nextSibling = b.nextSibling;
-        if (b.nextSibling != 0)
-            index_[b.nextSibling].prevSibling = entry;
-        else
-            index_[p.firstChild].prevSibling = entry;
-        b.nextSibling = entry;
-    } else if (p.firstChild == 0) {
-        p.firstChild = entry;
-        e.prevSibling = entry;
-        e.nextSibling = 0;
-        e.flags = ElementEntry::First;
-    } else {
-        ElementEntry &first = index_[p.firstChild];
-        const int last = first.prevSibling;
-        index_[last].nextSibling = entry;
-        e.prevSibling = last;
-        e.nextSibling = 0;
-        first.prevSibling = entry;
-    }
+    e.prevSibling = before;
+    e.nextSibling = b.nextSibling;
+    if (b.nextSibling != 0)
+        index_[b.nextSibling].prevSibling = entry;
+    else
+        index_[p.firstChild].prevSibling = entry;
+    b.nextSibling = entry;
 }
 
 // Elements that start at or after point move by delta; grown and its ancestors,

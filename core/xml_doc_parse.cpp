@@ -2,6 +2,7 @@
 #include "core/xml_doc.h"
 
 #include "core/xml_chars.h"
+#include "core/xml_element_link.h"
 
 #include <QStringList>
 
@@ -272,14 +273,14 @@ private:
 
     void StartTag(const CXmlDoc::ScannedNode &node)
     {
-        const int entry = doc_.TakeEntry();
+        const int entry = doc_.nextFree_ < index_.Count() ? doc_.nextFree_++ : doc_.TakeEntry();
         const int parent = open_.empty() ? 0 : open_.back().entry;
         ElementEntry &e = index_[entry];
         e.start = node.start;
         e.length = node.length;
         e.startTagLength = node.length;
         e.endTagLength = 0;
-        doc_.LinkElement(entry, parent, 0);
+        AppendElementEntry(index_, e, entry, parent);
         if (!node.empty)
             open_.push_back({entry, node.start + 1, node.nameLength});
     }
@@ -308,7 +309,12 @@ private:
     {
         if (!open_.empty() && Closes(open_.back(), node)) {
             Close(open_.back(), node);
-            PopTo(open_.size() - 1);
+            // PopTo(size - 1) without its loop: only the innermost may be counted.
+            if (mapped_ == open_.size()) {
+                --openNames_[NameOf(open_.back())];
+                --mapped_;
+            }
+            open_.pop_back();
             return;
         }
         const int match = FindOpen(node);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace GridCellPool {
 namespace {
@@ -51,7 +52,7 @@ public:
         std::lock_guard lock(mutex_);
         Block *block = open_;
         if (!block) {
-            block = MapBlock();
+            block = BorrowBlock();
             if (!block)
                 return nullptr;
             ++blocks_;
@@ -95,8 +96,19 @@ public:
             return;
         }
         Close(block);
-        platform::UnmapHugePageBlock(block, kBlockBytes);
         --blocks_;
+        // Lent rather than unmapped: the list grows once, so a failure to note
+        // it (or a system without the advice) unmaps as before.
+        bool lent = false;
+        try {
+            lent_.reserve(lent_.size() + 1);
+            lent = platform::LendHugePageBlock(block, kBlockBytes);
+        } catch (const std::bad_alloc &) {
+        }
+        if (lent)
+            lent_.push_back(block);
+        else
+            platform::UnmapHugePageBlock(block, kBlockBytes);
     }
 
     Usage Now()
@@ -106,6 +118,17 @@ public:
     }
 
 private:
+    // A block lent to the system comes back first: its record is written anew,
+    // since the system may have cleared its pages meanwhile.
+    Block *BorrowBlock()
+    {
+        if (lent_.empty())
+            return MapBlock();
+        void *block = lent_.back();
+        lent_.pop_back();
+        return new (block) Block;
+    }
+
     void Open(Block *block)
     {
         block->prev = nullptr;
@@ -133,6 +156,7 @@ private:
     std::size_t blocks_ = 0;
     std::size_t emptyBlocks_ = 0; // emptied and kept
     std::size_t cells_ = 0;
+    std::vector<void *> lent_; // emptied beyond the kept ones, lent to the system
 };
 
 // Never destroyed: cells of objects destroyed at exit still come back to it.

@@ -9,7 +9,9 @@
 // of one heap allocation each, which saves the allocator's work and its
 // per-allocation overhead, and a block's memory is asked for in one piece (in huge
 // pages where the system offers them). Emptied blocks are kept for the next load,
-// up to a limit; beyond it an emptied block goes back to the system.
+// up to a limit; beyond it an emptied block is lent back to the system, which
+// takes its pages when it runs short of memory: until then a later load uses the
+// block again without the system clearing fresh pages for it.
 namespace GridCellPool {
 
 // The size of the slots; larger objects are not taken.
@@ -58,7 +60,8 @@ struct Allocator {
     }
 };
 
-// What the pool holds now: blocks, and cells handed out.
+// What the pool holds now: blocks, and cells handed out. Blocks lent back to
+// the system are not counted.
 struct Usage {
     std::size_t blocks = 0;
     std::size_t cells = 0;

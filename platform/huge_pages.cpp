@@ -29,6 +29,17 @@ void UnmapHugePageBlock(void *block, std::size_t bytes)
         munmap(block, bytes);
 }
 
+bool LendHugePageBlock(void *block, std::size_t bytes)
+{
+#ifdef MADV_FREE
+    return block && madvise(block, bytes, MADV_FREE) == 0;
+#else
+    (void)block;
+    (void)bytes;
+    return false;
+#endif
+}
+
 void AdviseHugePages(void *data, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE

@@ -16,6 +16,12 @@ constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 // UnmapHugePageBlock.
 void *MapHugePageBlock(std::size_t bytes);
 void UnmapHugePageBlock(void *block, std::size_t bytes);
+// Lets the system take the pages of a block back whenever it needs memory,
+// without unmapping it: until it does, touching the block again costs no fault
+// and no zeroing of fresh pages. Whatever the block held is lost either way (it
+// reads as before or as zeros). False where the system has no such advice, and
+// the block is then as before.
+bool LendHugePageBlock(void *block, std::size_t bytes);
 
 // Advises the whole huge pages inside [data, data + bytes) that nobody has
 // touched yet. Only worth it for buffers of several megabytes.

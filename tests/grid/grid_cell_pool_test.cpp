@@ -75,5 +75,49 @@ TEST(GridCellPoolTest, EverySlotHasOneHolderAndKeepsItsContents)
     EXPECT_EQ(GridCellPool::CurrentUsage().cells, before.cells);
 }
 
+// More blocks emptied than the pool keeps: the rest are lent to the system, no
+// longer counted, and taken again before any new block; slots handed out from
+// them are whole and unshared as from any other block.
+TEST(GridCellPoolTest, BlocksEmptiedBeyondTheKeptOnesServeAgain)
+{
+    const GridCellPool::Usage before = GridCellPool::CurrentUsage();
+    const std::size_t perBlock = (std::size_t(2) << 20) / GridCellPool::SlotSize - 1;
+    const std::size_t count = (GridCellPool::KeptEmptyBlocks + 4) * perBlock;
+    std::vector<void *> taken;
+    const auto takeAndMark = [&] {
+        for (std::size_t i = 0; i < count; ++i) {
+            void *slot = GridCellPool::Allocate(GridCellPool::SlotSize);
+            ASSERT_NE(slot, nullptr);
+            const std::uint64_t mark = i + 1;
+            for (std::size_t word = 0; word < GridCellPool::SlotSize / 8; ++word)
+                std::memcpy(static_cast<char *>(slot) + 8 * word, &mark, 8);
+            taken.push_back(slot);
+        }
+    };
+    takeAndMark();
+    const std::size_t full = GridCellPool::CurrentUsage().blocks;
+    EXPECT_GE(full, GridCellPool::KeptEmptyBlocks + 4);
+    for (void *slot : taken)
+        GridCellPool::Release(slot);
+    taken.clear();
+    EXPECT_LE(GridCellPool::CurrentUsage().blocks, before.blocks + GridCellPool::KeptEmptyBlocks);
+    EXPECT_LT(GridCellPool::CurrentUsage().blocks, full);
+
+    takeAndMark();
+    EXPECT_EQ(GridCellPool::CurrentUsage().blocks, full);
+    EXPECT_EQ(GridCellPool::CurrentUsage().cells - before.cells, count);
+    EXPECT_EQ(std::unordered_set<void *>(taken.begin(), taken.end()).size(), count);
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        for (std::size_t word = 0; word < GridCellPool::SlotSize / 8; ++word) {
+            std::uint64_t seen = 0;
+            std::memcpy(&seen, static_cast<char *>(taken[i]) + 8 * word, 8);
+            ASSERT_EQ(seen, i + 1);
+        }
+    }
+    for (void *slot : taken)
+        GridCellPool::Release(slot);
+    EXPECT_EQ(GridCellPool::CurrentUsage().cells, before.cells);
+}
+
 } // namespace
 } // namespace vesk::test
