@@ -135,7 +135,9 @@ void CADOConnection::ReportError(const platform::db::Error &error)
 
 QString MaskConnectionPassword(const QString &connectionString)
 {
-    static const QRegularExpression password(QStringLiteral("(\\bPassword\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^;]*)"),
+    // Every "Password=" counts, even one glued to a word before it: a hand-edited
+    // link file may hide the same text inside another key's value.
+    static const QRegularExpression password(QStringLiteral("(Password\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^;]*)"),
                                              QRegularExpression::CaseInsensitiveOption);
     return QString(connectionString).replace(password, QStringLiteral("\\1******"));
 }
