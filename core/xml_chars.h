@@ -85,20 +85,33 @@ inline int find(const char16_t *s, int from, int limit, char16_t c)
     return at < 0 ? -1 : from + int(at);
 }
 
-// Whether [from, to) holds a or b anywhere.
-inline bool holdsEither(const char16_t *s, int from, int to, char16_t a, char16_t b)
+// Copies n characters from s to out in one pass; whether a or b is among them.
+inline bool copyNoting(const char16_t *s, int n, char16_t *out, char16_t a, char16_t b)
 {
 #if defined(__SSE2__)
-    const __m128i wantedA = _mm_set1_epi16(short(a));
-    const __m128i wantedB = _mm_set1_epi16(short(b));
-    for (; from + 8 <= to; from += 8) {
-        if (matchesOf(s + from, wantedA) | matchesOf(s + from, wantedB))
-            return true;
+    if (n >= 8) {
+        const __m128i wantedA = _mm_set1_epi16(short(a));
+        const __m128i wantedB = _mm_set1_epi16(short(b));
+        __m128i seen = _mm_setzero_si128();
+        const auto block = [&](int at) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+            seen = _mm_or_si128(seen, _mm_or_si128(_mm_cmpeq_epi16(chars, wantedA), _mm_cmpeq_epi16(chars, wantedB)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), chars);
+        };
+        int at = 0;
+        for (; at + 8 <= n; at += 8)
+            block(at);
+        // The rest as the last eight, overlapping what is already copied.
+        if (at < n)
+            block(n - 8);
+        return _mm_movemask_epi8(seen) != 0;
     }
 #endif
     bool found = false;
-    for (; from < to; ++from)
-        found |= s[from] == a || s[from] == b;
+    for (int i = 0; i < n; ++i) {
+        out[i] = s[i];
+        found |= s[i] == a || s[i] == b;
+    }
     return found;
 }
 

@@ -202,15 +202,18 @@ QString CXmlDoc::GetTextAt(int pos) const
     const int to = e.start + e.length - e.endTagLength;
     if (from >= to)
         return QString();
-    // Plain content, the common case, is copied in one go.
+    // Plain content, the common case, is copied in one go; a short text is
+    // copied while it is looked at, and the copy kept unless it holds markup or
+    // references.
     bool markup = false;
     bool reference = false;
     if (to - from <= 64) {
-        if (holdsEither(s, from, to, u'<', u'&')) {
-            for (int i = from; i < to; ++i) {
-                markup |= s[i] == u'<';
-                reference |= s[i] == u'&';
-            }
+        QString plain(to - from, Qt::Uninitialized);
+        if (!copyNoting(s + from, to - from, reinterpret_cast<char16_t *>(plain.data()), u'<', u'&'))
+            return plain;
+        for (int i = from; i < to; ++i) {
+            markup |= s[i] == u'<';
+            reference |= s[i] == u'&';
         }
     } else {
         markup = find(s, from, to, u'<') >= 0;

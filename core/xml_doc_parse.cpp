@@ -237,6 +237,17 @@ private:
         if (name >= n_)
             return 0;
         if (s_[name] == u'/') {
+            // Nearly always the end tag of the innermost element: its name is
+            // compared in place instead of being scanned first.
+            if (!open_.empty()) {
+                const OpenTag &tag = open_.back();
+                const int gt = name + 1 + tag.nameLength;
+                if (gt < n_ && s_[gt] == u'>'
+                    && std::u16string_view(s_ + name + 1, size_t(tag.nameLength)) == NameOf(tag)) {
+                    CloseInnermost({XmlNodeEndTag, pos, gt + 1 - pos, tag.nameLength, false, -1, -1});
+                    return gt + 1;
+                }
+            }
             const int end = nameEnd(s_, name + 1, n_);
             if (end >= n_ || s_[end] != u'>')
                 return 0;
@@ -305,16 +316,21 @@ private:
         e.length = end.start + end.length - e.start;
     }
 
+    void CloseInnermost(const CXmlDoc::ScannedNode &node)
+    {
+        Close(open_.back(), node);
+        // PopTo(size - 1) without its loop: only the innermost may be counted.
+        if (mapped_ == open_.size()) {
+            --openNames_[NameOf(open_.back())];
+            --mapped_;
+        }
+        open_.pop_back();
+    }
+
     void EndTag(const CXmlDoc::ScannedNode &node)
     {
         if (!open_.empty() && Closes(open_.back(), node)) {
-            Close(open_.back(), node);
-            // PopTo(size - 1) without its loop: only the innermost may be counted.
-            if (mapped_ == open_.size()) {
-                --openNames_[NameOf(open_.back())];
-                --mapped_;
-            }
-            open_.pop_back();
+            CloseInnermost(node);
             return;
         }
         const int match = FindOpen(node);

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,33 @@ TEST(XmlDocReadTest, ElementText)
     EXPECT_EQ(unended.GetTextAt(2), QString());
     EXPECT_EQ(unended.GetTextAt(0), QString());
     EXPECT_EQ(unended.GetTextAt(99), QString());
+}
+
+TEST(XmlDocReadTest, TextOfEveryShortLengthReadsBackWhole)
+{
+    // Short texts are copied in blocks of eight, the last one overlapping the one
+    // before; a reference or markup in any block, the last character included,
+    // must still be seen.
+    for (int length = 1; length <= 70; ++length) {
+        QString plain;
+        for (int i = 0; i < length; ++i)
+            plain += i % 5 == 4 ? QChar(u'中') : QChar(u'a' + i % 26);
+        struct Variant {
+            QString text;
+            QString expected;
+        };
+        std::vector<Variant> variants{{plain, plain}, {plain + QStringLiteral("<!---->"), plain}};
+        for (const int at : {0, length / 2, length - 1}) {
+            QString expected = plain;
+            expected[at] = u'&';
+            variants.push_back({plain.left(at) + QStringLiteral("&amp;") + plain.mid(at + 1), expected});
+        }
+        for (const Variant &v : variants) {
+            SCOPED_TRACE(qPrintable(v.text));
+            CXmlDoc doc(QStringLiteral("<r>") + v.text + QStringLiteral("</r>"));
+            EXPECT_EQ(doc.GetTextAt(1), v.expected);
+        }
+    }
 }
 
 TEST(XmlDocReadTest, Attributes)
