@@ -230,8 +230,10 @@ public:
 private:
     // The tags that make up nearly all of a rows document, <NAME>, <NAME/> and
     // </NAME>, handled without the general scanner. Returns the offset after the
-    // tag, or 0 to leave it to the scanner.
-    int PlainTag(int pos)
+    // tag, or 0 to leave it to the scanner. Forced inline, as StartTag: the
+    // compiler keeps both apart, and the calls and the tag they pass through
+    // memory cost a tenth of the parse.
+    [[gnu::always_inline]] int PlainTag(int pos)
     {
         const int name = pos + 1;
         if (name >= n_)
@@ -282,7 +284,7 @@ private:
         return {s_ + tag.nameStart, size_t(tag.nameLength)};
     }
 
-    void StartTag(const CXmlDoc::ScannedNode &node)
+    [[gnu::always_inline]] void StartTag(const CXmlDoc::ScannedNode &node)
     {
         const int entry = doc_.nextFree_ < index_.Count() ? doc_.nextFree_++ : doc_.TakeEntry();
         const int parent = open_.empty() ? 0 : open_.back().entry;
