@@ -232,7 +232,7 @@ private:
     // </NAME>, handled without the general scanner. Returns the offset after the
     // tag, or 0 to leave it to the scanner. Forced inline, as StartTag: the
     // compiler keeps both apart, and the calls and the tag they pass through
-    // memory cost a tenth of the parse.
+    // memory cost a sixth of the parse.
     [[gnu::always_inline]] int PlainTag(int pos)
     {
         const int name = pos + 1;
