@@ -60,6 +60,26 @@ QString DateCellText(const QString &value, const QString &dateFormat)
     return FormatOleDate(when, DateOnlyFormat());
 }
 
+QString FormatCellValue(const CellValueFormat &format, const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    if (IsDecimalType(format.type)) {
+        if (IsWrittenWithPrecision(value, format.precision))
+            return value;
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            return value;
+        return QString::number(number, 'f', format.precision);
+    }
+    if (IsDateType(format.type)) {
+        const QString shown = DateCellText(value, format.dateFormat);
+        return shown.isNull() ? value : shown;
+    }
+    return value;
+}
+
 bool IsDecimalType(int type)
 {
     return type == 4 || type == 5 || type == 6 || type == 131;
