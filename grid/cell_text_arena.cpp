@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -21,7 +22,19 @@ CellTextArena::CellTextArena(qsizetype expectedChars)
 {
 }
 
-CellTextArena::~CellTextArena() = default;
+CellTextArena::~CellTextArena()
+{
+    Retire();
+}
+
+// The references taken in advance that no text took are given back; the block
+// then lives as long as its texts (and the arena's own reference, dropped next).
+void CellTextArena::Retire()
+{
+    if (block_.d_ptr() && advanceRefs_ > handedOut_)
+        block_.d_ptr()->ref_.fetchAndSubRelaxed(advanceRefs_ - handedOut_);
+    advanceRefs_ = handedOut_ = 0;
+}
 
 char16_t *CellTextArena::Reserve(qsizetype chars)
 {
@@ -34,9 +47,15 @@ char16_t *CellTextArena::Reserve(qsizetype chars)
         throw std::bad_alloc();
     if (blockChars >= kLargestBlockChars)
         platform::AdviseHugePages(block.data(), size_t(blockChars) * sizeof(char16_t));
+    Retire();
     block_ = std::move(block);
     used_ = 0;
     capacity_ = blockChars;
+    // Every text takes at least two characters (one and its zero): one atomic
+    // addition stands for the references of all the texts the block can hold,
+    // instead of one per text.
+    advanceRefs_ = int(std::min<qsizetype>(blockChars / 2, std::numeric_limits<int>::max() / 2));
+    block_.d_ptr()->ref_.fetchAndAddRelaxed(advanceRefs_);
     return block_.data();
 }
 
@@ -44,8 +63,8 @@ QString CellTextArena::Slice(char16_t *at, qsizetype chars)
 {
     at[chars] = u'\0';
     used_ += chars + 1;
-    // The new string takes a reference of its own to the block.
-    block_->ref();
+    // The new string takes one of the references taken in advance.
+    ++handedOut_;
     return QString(QString::DataPointer(block_.d_ptr(), at, chars));
 }
 

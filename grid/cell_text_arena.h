@@ -28,9 +28,13 @@ public:
 private:
     char16_t *Reserve(qsizetype chars);
     QString Slice(char16_t *at, qsizetype chars);
+    void Retire();
 
     QString::DataPointer block_; // the block being filled; the arena holds one reference
     qsizetype used_ = 0;
     qsizetype capacity_ = 0;
     qsizetype nextBlockChars_ = 0;
+    // References taken in advance for the texts of the block, and those handed out.
+    int advanceRefs_ = 0;
+    int handedOut_ = 0;
 };

@@ -361,6 +361,11 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
                 } else if (col > 0) {
                     const CellValueFormat &format = formats[size_t(col)];
                     const QString read = doc.GetChildText();
+                    // Texts, the common case, show as they were read.
+                    if (!IsDecimalType(format.type) && !IsDateType(format.type)) {
+                        setText(cells[size_t(col)].get(), texts.Add(read));
+                        continue;
+                    }
                     const QString shown = FormatCellValue(format, read);
                     // Only a cell whose text lost some of the value keeps the value:
                     // most cells show their numbers in full.
