@@ -98,6 +98,23 @@ QStringView ResultTagName(const CXmlDoc &doc, int pos)
     return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
 }
 
+QStringView PlainResultText(const CXmlDoc &doc, int pos)
+{
+    const ElementEntry &entry = doc.GetEntry(pos);
+    if (entry.endTagLength == 0 || entry.firstChild != 0)
+        return QStringView();
+    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
+    const int from = entry.start + entry.startTagLength;
+    const int to = entry.start + entry.length - entry.endTagLength;
+    if (from >= to)
+        return QStringView();
+    for (int i = from; i < to; ++i) {
+        if (text[i] == u'<' || text[i] == u'&')
+            return QStringView();
+    }
+    return QStringView(text + from, to - from);
+}
+
 bool ShownLosesValue(int type, const QString &shown, const QString &read)
 {
     if (shown == read)

@@ -45,3 +45,7 @@ bool IsDateType(int type);    // 7, 133, 134, 135
 
 // The tag name of a parsed element, read in place in the document's text.
 QStringView ResultTagName(const CXmlDoc &doc, int pos);
+// The text of a parsed element that holds only plain characters (no markup, no
+// references), read in place in the document's text; a null view when the
+// element holds anything else, or nothing: its text is then GetTextAt's.
+QStringView PlainResultText(const CXmlDoc &doc, int pos);

@@ -356,22 +356,27 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
                     continue;
                 expected = at + 1;
                 const int col = columnOf[size_t(at)];
-                if (col == -2) {
-                    cells[0]->SetKeyValue(texts.Add(doc.GetChildText()));
-                } else if (col > 0) {
+                if (col == -2 || col > 0) {
+                    // Plain values go from the document straight into the arena.
+                    const QStringView plain = PlainResultText(doc, doc.ChildPos());
+                    const QString read = plain.isNull() ? texts.Add(doc.GetChildText()) : texts.Add(plain);
+                    if (col == -2) {
+                        cells[0]->SetKeyValue(read);
+                        continue;
+                    }
+                    CGridCellItem *cell = cells[size_t(col)].get();
                     const CellValueFormat &format = formats[size_t(col)];
-                    const QString read = doc.GetChildText();
                     // Texts, the common case, show as they were read.
                     if (!IsDecimalType(format.type) && !IsDateType(format.type)) {
-                        setText(cells[size_t(col)].get(), texts.Add(read));
+                        setText(cell, read);
                         continue;
                     }
                     const QString shown = FormatCellValue(format, read);
                     // Only a cell whose text lost some of the value keeps the value:
                     // most cells show their numbers in full.
                     if (ShownLosesValue(format.type, shown, read))
-                        cells[size_t(col)]->SetSpareText(texts.Add(read));
-                    setText(cells[size_t(col)].get(), texts.Add(shown));
+                        cell->SetSpareText(read);
+                    setText(cell, shown.constData() == read.constData() ? shown : texts.Add(shown));
                 }
             }
             doc.LeaveElement();
