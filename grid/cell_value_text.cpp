@@ -60,6 +60,26 @@ QString DateCellText(const QString &value, const QString &dateFormat)
     return FormatOleDate(when, DateOnlyFormat());
 }
 
+QString FormatCellValue(const CellValueFormat &format, const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    if (IsDecimalType(format.type)) {
+        if (IsWrittenWithPrecision(value, format.precision))
+            return value;
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            return value;
+        return QString::number(number, 'f', format.precision);
+    }
+    if (IsDateType(format.type)) {
+        const QString shown = DateCellText(value, format.dateFormat);
+        return shown.isNull() ? value : shown;
+    }
+    return value;
+}
+
 bool IsDecimalType(int type)
 {
     return type == 4 || type == 5 || type == 6 || type == 131;
@@ -76,6 +96,23 @@ QStringView ResultTagName(const CXmlDoc &doc, int pos)
     const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
     const int from = entry.start + 1;
     return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
+}
+
+QStringView PlainResultText(const CXmlDoc &doc, int pos)
+{
+    const ElementEntry &entry = doc.GetEntry(pos);
+    if (entry.endTagLength == 0 || entry.firstChild != 0)
+        return QStringView();
+    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
+    const int from = entry.start + entry.startTagLength;
+    const int to = entry.start + entry.length - entry.endTagLength;
+    if (from >= to)
+        return QStringView();
+    for (int i = from; i < to; ++i) {
+        if (text[i] == u'<' || text[i] == u'&')
+            return QStringView();
+    }
+    return QStringView(text + from, to - from);
 }
 
 bool ShownLosesValue(int type, const QString &shown, const QString &read)

@@ -28,8 +28,24 @@ QString DateCellText(const QString &value, const QString &dateFormat);
 // or without its day. Writing such a text back would change the stored value.
 bool ShownLosesValue(int type, const QString &shown, const QString &read);
 
+// How a column shows its values, as its heading says: the column's type, the
+// decimals of a decimal column and the date format of a date column.
+struct CellValueFormat {
+    int type = 0;
+    int precision = 0;
+    QString dateFormat;
+};
+
+// A value as a column of that format shows it: decimals written with the
+// column's precision, dates in its date format, anything else as it stands.
+QString FormatCellValue(const CellValueFormat &format, const QString &value);
+
 bool IsDecimalType(int type); // 4, 5, 6, 131
 bool IsDateType(int type);    // 7, 133, 134, 135
 
 // The tag name of a parsed element, read in place in the document's text.
 QStringView ResultTagName(const CXmlDoc &doc, int pos);
+// The text of a parsed element that holds only plain characters (no markup, no
+// references), read in place in the document's text; a null view when the
+// element holds anything else, or nothing: its text is then GetTextAt's.
+QStringView PlainResultText(const CXmlDoc &doc, int pos);

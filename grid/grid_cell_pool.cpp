@@ -50,6 +50,38 @@ public:
     void *Take()
     {
         std::lock_guard lock(mutex_);
+        return TakeLocked();
+    }
+
+    bool TakeMany(void **taken, std::size_t count)
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < count; ++i) {
+            taken[i] = TakeLocked();
+            if (!taken[i]) {
+                while (i > 0)
+                    GiveLocked(taken[--i]);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Give(void *slot)
+    {
+        std::lock_guard lock(mutex_);
+        GiveLocked(slot);
+    }
+
+    Usage Now()
+    {
+        std::lock_guard lock(mutex_);
+        return Usage{blocks_, cells_};
+    }
+
+private:
+    void *TakeLocked()
+    {
         Block *block = open_;
         if (!block) {
             block = BorrowBlock();
@@ -76,9 +108,8 @@ public:
         return slot;
     }
 
-    void Give(void *slot)
+    void GiveLocked(void *slot)
     {
-        std::lock_guard lock(mutex_);
         Block *block = BlockOf(slot);
         block->freeSlots = new (slot) FreeSlot{block->freeSlots};
         --block->live;
@@ -111,13 +142,6 @@ public:
             platform::UnmapHugePageBlock(block, kBlockBytes);
     }
 
-    Usage Now()
-    {
-        std::lock_guard lock(mutex_);
-        return Usage{blocks_, cells_};
-    }
-
-private:
     // A block lent to the system comes back first: its record is written anew,
     // since the system may have cleared its pages meanwhile.
     Block *BorrowBlock()
@@ -177,6 +201,11 @@ void Release(void *slot)
 {
     if (slot)
         ThePool().Give(slot);
+}
+
+bool AllocateMany(void **taken, std::size_t count)
+{
+    return ThePool().TakeMany(taken, count);
 }
 
 Usage CurrentUsage()

@@ -24,6 +24,9 @@ constexpr std::size_t KeptEmptyBlocks = 32;
 void *Allocate(std::size_t size);
 // Gives back what Allocate handed out.
 void Release(void *slot);
+// `count` slots at once, as the cells of a row are made; false, with none
+// taken, when the system gives no memory.
+bool AllocateMany(void **taken, std::size_t count);
 
 // For containers: what fits a slot comes from the pool, anything larger from the heap.
 template <class T>

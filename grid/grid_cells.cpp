@@ -4,6 +4,7 @@
 
 #include <new>
 #include <utility>
+#include <vector>
 
 CGridCellItem *CGridCtrl::GetCell(int row, int col) const
 {
@@ -199,11 +200,20 @@ bool CGridCtrl::SetRowCount(int rows)
     m_nRows = rows;
     m_RowData.resize(size_t(rows));
     m_arRowHeights.Resize(rows, m_nDefCellHeight);
+    // The cells of a row come from the cell pool together; each takes the format
+    // of the cell above it, as CreateCell gives it.
+    std::vector<void *> taken(static_cast<size_t>(m_nCols));
     for (int row = old; row < rows; ++row) {
         Row cells;
         cells.resize(size_t(m_nCols));
-        for (int col = 0; col < m_nCols; ++col)
-            cells[size_t(col)] = CreateCell(row, col);
+        if (!GridCellPool::AllocateMany(taken.data(), taken.size()))
+            throw std::bad_alloc();
+        const Row *above = row > 0 ? &m_RowData[size_t(row - 1)] : nullptr;
+        for (size_t col = 0; col < taken.size(); ++col) {
+            cells[col].reset(::new (taken[col]) CGridCellItem);
+            if (above && col < above->size() && (*above)[col])
+                cells[col]->Format = (*above)[col]->Format;
+        }
         m_RowData[size_t(row)] = std::move(cells);
     }
     Relayout();
@@ -329,8 +339,26 @@ bool CGridCtrl::DeleteRow(int row)
 
 bool CGridCtrl::DeleteNonFixedRows()
 {
-    for (int row = m_nRows - 1; row >= m_nFixedRows; --row)
-        DeleteRow(row);
+    // All at once rather than row by row: a reload empties grids of many rows,
+    // and each single deletion would lay the grid out again.
+    if (m_nRows <= m_nFixedRows)
+        return true;
+    ClearSelection();
+    // A grid without selection keeps its marks: those of the rows that go, go.
+    if (!m_SelectedCellMap.isEmpty()) {
+        for (auto it = m_SelectedCellMap.begin(); it != m_SelectedCellMap.end();) {
+            if (it->row >= m_nFixedRows)
+                it = m_SelectedCellMap.erase(it);
+            else
+                ++it;
+        }
+    }
+    m_RowData.erase(m_RowData.begin() + m_nFixedRows, m_RowData.end());
+    m_arRowHeights.Resize(m_nFixedRows, m_nDefCellHeight);
+    m_nRows = m_nFixedRows;
+    if (m_idCurrentCell.row >= m_nFixedRows)
+        m_idCurrentCell = GridCellID{};
+    Relayout();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/cell_value_text.h"
 #include "grid/extent_list.h"
 #include "grid/grid_binding_state.h"
 #include "grid/grid_cell_item.h"
@@ -332,6 +333,8 @@ public:
     // The text a value gets in a column, by the column's type, precision and date
     // format kept in its heading cell.
     virtual QString FormatCellText(int col, const QString &value) const;
+    // How column `col` shows its values, as its heading says now.
+    CellValueFormat ValueFormatOf(int col) const;
     // Whether a result column is the key column (PostgreSQL folds plain names to lower case).
     bool IsKeyColumn(const QString &name) const { return name.compare(DataKeyField, Qt::CaseInsensitive) == 0; }
 

@@ -419,8 +419,25 @@ bool CGridCtrl::AutoSizeColumnToRows(int col, int lastRow)
         return false;
     constexpr int widest = 150;
     int width = 0;
-    for (int row = 0; row <= std::min(lastRow, m_nRows - 1); ++row)
-        width = std::max(width, std::min(widest, GetCellExtent(row, col).width()));
+    // Measuring a text means shaping it: a text met again in the column's own
+    // font (a value many rows share) is measured once. No row can widen the
+    // column past the widest.
+    QHash<QString, int> measured;
+    for (int row = 0; row <= std::min(lastRow, m_nRows - 1) && width < widest; ++row) {
+        const CGridCellItem *cell = GetCell(row, col);
+        const bool plain = cell && !cell->Font() && !(cell->Image >= 0 && cell->Image < m_ImageList.size())
+                           && row >= m_nFixedRows && col >= m_nFixedCols;
+        int extent = 0;
+        if (!plain) {
+            extent = GetCellExtent(row, col).width();
+        } else if (const auto known = measured.constFind(cell->Text); known != measured.cend()) {
+            extent = *known;
+        } else {
+            extent = GetCellExtent(row, col).width();
+            measured.insert(cell->Text, extent);
+        }
+        width = std::max(width, std::min(widest, extent));
+    }
     m_arColWidths.Set(col, width);
     Relayout();
     return true;

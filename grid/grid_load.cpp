@@ -4,6 +4,7 @@
 
 #include "grid/busy_picture.h"
 #include "grid/cell_value_text.h"
+#include "grid/cell_text_arena.h"
 
 #include "controls/message_queue.h"
 #include "runtime/check_tip_conditions.h"
@@ -309,11 +310,15 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             DeleteNonFixedRows();
         }
 
-        // Where each result column goes: the key (-2), a shown column, or nowhere.
+        // Where each result column goes: the key (-2), a shown column, or nowhere;
+        // and how each shown column writes its values, read once for all rows.
         std::vector<int> columnOf;
         columnOf.reserve(size_t(ColumnNames.size()));
         for (const QString &name : ColumnNames)
             columnOf.push_back(IsKeyColumn(name) ? -2 : ColumnOfHeader(name));
+        std::vector<CellValueFormat> formats(static_cast<size_t>(m_nCols));
+        for (int col = 1; col < m_nCols; ++col)
+            formats[size_t(col)] = ValueFormatOf(col);
         const int numberBase = LinkMode == 0 ? PageRecordCount * reply.Number2 : 0;
 
         doc.ResetChildPos();
@@ -324,17 +329,20 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         SetRowCount(first + rowCount);
         doc.ResetChildPos();
         // The new cells take their texts directly: none of them counts as changed,
-        // and the whole view is repainted once below instead of cell by cell.
+        // and the whole view is repainted once below instead of cell by cell. The
+        // texts share a few large blocks: a load of many rows would otherwise ask
+        // the heap for a block per cell, each on memory the system must supply.
+        CellTextArena texts(reply.ResultXml.size() / 2);
         bool textsSet = false;
-        const auto setText = [&](int row, int col, QString text) {
-            CGridCellItem *cell = GetCell(row, col);
+        const auto setText = [&](CGridCellItem *cell, QString text) {
             if (!cell || cell->Text == text)
                 return;
             cell->Text = std::move(text);
             textsSet = true;
         };
         for (int row = first; doc.FindChildElement(QStringLiteral("ROW")); ++row) {
-            setText(row, 0, QString::number(row + numberBase));
+            const Row &cells = m_RowData[size_t(row)];
+            setText(cells[0].get(), texts.AddNumber(row + numberBase));
             doc.EnterElement();
             // A row names its values in the order of the columns: each name is
             // tried first at the column after the last one found.
@@ -348,16 +356,27 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
                     continue;
                 expected = at + 1;
                 const int col = columnOf[size_t(at)];
-                if (col == -2) {
-                    GetCell(row, 0)->SetKeyValue(doc.GetChildText());
-                } else if (col > 0) {
-                    const QString read = doc.GetChildText();
-                    QString shown = FormatCellText(col, read);
+                if (col == -2 || col > 0) {
+                    // Plain values go from the document straight into the arena.
+                    const QStringView plain = PlainResultText(doc, doc.ChildPos());
+                    const QString read = plain.isNull() ? texts.Add(doc.GetChildText()) : texts.Add(plain);
+                    if (col == -2) {
+                        cells[0]->SetKeyValue(read);
+                        continue;
+                    }
+                    CGridCellItem *cell = cells[size_t(col)].get();
+                    const CellValueFormat &format = formats[size_t(col)];
+                    // Texts, the common case, show as they were read.
+                    if (!IsDecimalType(format.type) && !IsDateType(format.type)) {
+                        setText(cell, read);
+                        continue;
+                    }
+                    const QString shown = FormatCellValue(format, read);
                     // Only a cell whose text lost some of the value keeps the value:
                     // most cells show their numbers in full.
-                    if (ShownLosesValue(GetCell(0, col)->Param, shown, read))
-                        GetCell(row, col)->SetSpareText(read);
-                    setText(row, col, std::move(shown));
+                    if (ShownLosesValue(format.type, shown, read))
+                        cell->SetSpareText(read);
+                    setText(cell, shown.constData() == read.constData() ? shown : texts.Add(shown));
                 }
             }
             doc.LeaveElement();
@@ -453,27 +472,24 @@ void CGridCtrl::ApplyColumnFormats()
     }
 }
 
+CellValueFormat CGridCtrl::ValueFormatOf(int col) const
+{
+    CellValueFormat format;
+    if (const CGridCellItem *heading = GetCell(0, col)) {
+        format.type = heading->Param;
+        if (IsDecimalType(format.type))
+            format.precision = heading->SpareInteger() > 0 ? heading->SpareInteger() : DefaultPrecision();
+        else if (IsDateType(format.type))
+            format.dateFormat = heading->SpareText();
+    }
+    return format;
+}
+
 QString CGridCtrl::FormatCellText(int col, const QString &value) const
 {
-    const CGridCellItem *heading = GetCell(0, col);
-    if (!heading || value.isEmpty())
+    if (!GetCell(0, col) || value.isEmpty())
         return value;
-    const int type = heading->Param;
-    if (type == 4 || type == 5 || type == 6 || type == 131) {
-        const int precision = heading->SpareInteger() > 0 ? heading->SpareInteger() : DefaultPrecision();
-        if (IsWrittenWithPrecision(value, precision))
-            return value;
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (!ok)
-            return value;
-        return QString::number(number, 'f', precision);
-    }
-    if (IsDateType(type)) {
-        const QString shown = DateCellText(value, heading->SpareText());
-        return shown.isNull() ? value : shown;
-    }
-    return value;
+    return FormatCellValue(ValueFormatOf(col), value);
 }
 
 void CGridCtrl::DistributeRowData(const QString &document)

@@ -1,11 +1,18 @@
 // What a loaded value shows in its column: numbers with the column's decimals
 // (a text already written so is taken as it stands), dates in the column's date
-// format, anything else as it came; and the cells of loaded rows come from the
-// cell pool and go back to it with their grid.
+// format, anything else as it came, references and sections of the document
+// resolved; a reload replaces the rows below the headings; and the cells of
+// loaded rows come from the cell pool and go back to it with their grid.
 #include "grid/grid_cell_pool.h"
 #include "grid/grid_ctrl.h"
 
+#include "core/get_data.h"
+
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace vesk::test {
 namespace {
@@ -77,6 +84,88 @@ TEST(GridLoadTest, CellsComeFromThePoolAndGoBackWithTheirGrid)
     const GridCellPool::Usage after = GridCellPool::CurrentUsage();
     EXPECT_EQ(after.cells, before.cells);
     EXPECT_LE(after.blocks, before.blocks + GridCellPool::KeptEmptyBlocks);
+}
+
+CGetData LoadReplyOfRows(const QString &rows)
+{
+    CGetData reply;
+    reply.Status = 1;
+    reply.Number2 = 0;
+    reply.Number3 = 1;
+    reply.ResultXml = QStringLiteral("<Contents><FIELD><COL TYPE=\"3\">ID</COL><COL TYPE=\"202\">名称</COL>"
+                                     "<COL TYPE=\"202\">备注</COL><COL TYPE=\"131\">金额</COL></FIELD>")
+                      + rows + QStringLiteral("</Contents>");
+    return reply;
+}
+
+QStringList LoadedRowTexts(const CGridCtrl &grid, int row)
+{
+    QStringList texts;
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        texts << grid.GetItemText(row, col);
+    return texts;
+}
+
+TEST(GridLoadTest, LoadedRowsReadEveryKindOfValueAndAReloadReplacesThem)
+{
+    QWidget window;
+    window.resize(500, 300);
+    auto grid = std::make_unique<CGridCtrl>(0, 0, 0, 0, &window);
+    grid->DataKeyField = QStringLiteral("ID");
+    grid->PageRecordCount = 0;
+    grid->ShowFormat = QStringLiteral("<Contents><ITEM PRECISION=\"2\">金额</ITEM></Contents>");
+    ASSERT_TRUE(grid->CreateFromDefinition(&window, QRect(0, 0, 480, 280)));
+
+    const CGetData first = LoadReplyOfRows(QStringLiteral(
+        "<ROW><ID>7</ID><名称>甲</名称><备注>a &amp; b &lt;c&gt;</备注><金额>12.5</金额></ROW>"
+        "<ROW><ID>8</ID><名称><![CDATA[x<y]]></名称><备注></备注><金额>3.14159</金额></ROW>"
+        "<ROW><ID>9</ID><名称>丙<!-- 注 -->丁</名称><备注/><金额>-0.50</金额></ROW>"
+        "<ROW><ID>10</ID><金额>甲</金额><名称>列序不同</名称></ROW>"));
+    grid->OnLoadReply(first);
+    ASSERT_EQ(grid->GetRowCount(), 5);
+    EXPECT_EQ(LoadedRowTexts(*grid, 0).mid(1), (QStringList{QStringLiteral("名称"), QStringLiteral("备注"), QStringLiteral("金额")}));
+    const QList<QStringList> loaded{
+        {QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("a & b <c>"), QStringLiteral("12.50")},
+        {QStringLiteral("2"), QStringLiteral("x<y"), QString(), QStringLiteral("3.14")},
+        {QStringLiteral("3"), QStringLiteral("丙丁"), QString(), QStringLiteral("-0.50")},
+        {QStringLiteral("4"), QStringLiteral("列序不同"), QString(), QStringLiteral("甲")},
+    };
+    for (int row = 1; row <= 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(LoadedRowTexts(*grid, row), loaded[row - 1]);
+        EXPECT_EQ(grid->GetCell(row, 0)->KeyValue(), QString::number(row + 6));
+    }
+    // A shown text that lost digits keeps the value as read; a full one keeps nothing.
+    EXPECT_EQ(grid->GetCell(2, 3)->SpareText(), QStringLiteral("3.14159"));
+    EXPECT_EQ(grid->GetCell(1, 3)->SpareText(), QString());
+    EXPECT_TRUE(grid->GetCell(2, 2)->Text.isNull());
+    EXPECT_EQ(grid->GetFocusCell(), (GridCellID{1, 1}));
+    EXPECT_EQ(grid->CurrentKeyValue, QStringLiteral("7"));
+
+    // Texts a user changes are their own: the loaded texts beside them stay.
+    grid->SetItemText(1, 1, grid->GetItemText(1, 1) + QStringLiteral("乙"));
+    QString taken = grid->GetItemText(3, 1);
+    taken[0] = u'戊';
+    EXPECT_EQ(LoadedRowTexts(*grid, 1), (QStringList{QStringLiteral("1"), QStringLiteral("甲乙"), QStringLiteral("a & b <c>"),
+                                               QStringLiteral("12.50")}));
+    EXPECT_EQ(grid->GetItemText(3, 1), QStringLiteral("丙丁"));
+
+    // A reload keeps the headings and their widths and replaces every row; the
+    // selection of the old rows goes with them.
+    grid->SetSelectedRange(1, 1, 4, 3);
+    grid->SetFocusCell(4, 2);
+    const int headingWidth = grid->GetColumnWidth(1);
+    grid->OnLoadReply(LoadReplyOfRows(QStringLiteral("<ROW><ID>20</ID><名称>新</名称><金额>1</金额></ROW>")));
+    ASSERT_EQ(grid->GetRowCount(), 2);
+    EXPECT_EQ(LoadedRowTexts(*grid, 1), (QStringList{QStringLiteral("1"), QStringLiteral("新"), QString(), QStringLiteral("1.00")}));
+    EXPECT_EQ(grid->GetCell(1, 0)->KeyValue(), QStringLiteral("20"));
+    EXPECT_EQ(grid->GetColumnWidth(1), headingWidth);
+    EXPECT_EQ(grid->GetFocusCell(), (GridCellID{1, 1}));
+    EXPECT_EQ(grid->GetSelectedCellRange(), (GridCellRange{1, 1, 1, 3}));
+    EXPECT_EQ(grid->GetVirtualHeight(), grid->GetRowHeight(0) + grid->GetRowHeight(1));
+    grid.reset();
+    // The texts read before the grid went are still whole.
+    EXPECT_EQ(taken, QStringLiteral("戊丁"));
 }
 
 } // namespace
