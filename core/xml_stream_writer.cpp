@@ -5,6 +5,56 @@
 #include "platform/plain_utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+inline bool isTextSpecial(char c)
+{
+    return c == '<' || c == '&' || c == '>';
+}
+
+// Whether any byte of the word is `c`.
+bool hasByte(std::uint64_t word, unsigned char c)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t x = word ^ (kOnes * c);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// How many bytes from the start are ASCII other than < & >, eight at a time
+// where it can.
+qsizetype plainAsciiPrefix(const char *bytes, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & 0x8080808080808080ull) || hasByte(word, '<') || hasByte(word, '&') || hasByte(word, '>'))
+            break;
+    }
+    for (; i < size; ++i) {
+        if ((bytes[i] & 0x80) || isTextSpecial(bytes[i]))
+            break;
+    }
+    return i;
+}
+
+char16_t *widenAscii(char16_t *dst, const char *bytes, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8, dst += 8) {
+        for (int k = 0; k < 8; ++k)
+            dst[k] = char16_t(bytes[i + k]);
+    }
+    for (; i < size; ++i)
+        *dst++ = char16_t(bytes[i]);
+    return dst;
+}
+
+} // namespace
 
 XmlStreamWriter::XmlStreamWriter(const QString &root)
 {
@@ -62,10 +112,20 @@ void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView
 
 void XmlStreamWriter::AddElementUtf8(QStringView name, QByteArrayView text)
 {
-    // Bytes Qt reads in a way of its own, and texts that need escaping, take the
-    // common path; the rest is decoded once, into the document itself.
-    const qsizetype units = platform::plainUtf8Units(text.data(), text.size());
-    if (units <= 0 || std::any_of(text.begin(), text.end(), [](char c) { return c == '<' || c == '&' || c == '>'; })) {
+    const char *const bytes = text.data();
+    const qsizetype size = text.size();
+    // Most cells are ASCII without a character to escape: the length of their
+    // text is that of their bytes, widened as they stand. Bytes Qt reads in a
+    // way of its own, and texts that need escaping, take the common path.
+    const qsizetype ascii = plainAsciiPrefix(bytes, size);
+    qsizetype units = size;
+    if (ascii < size) {
+        units = platform::plainUtf8Units(bytes + ascii, size - ascii);
+        if (units >= 0)
+            units += ascii;
+    }
+    if (units <= 0
+        || (ascii < size && std::any_of(bytes + ascii, bytes + size, [](char c) { return isTextSpecial(c); }))) {
         AddElement(name, QString::fromUtf8(text));
         return;
     }
@@ -77,7 +137,7 @@ void XmlStreamWriter::AddElementUtf8(QStringView name, QByteArrayView text)
     *dst++ = u'<';
     copy(name);
     *dst++ = u'>';
-    dst = platform::decodePlainUtf8(dst, text.data(), text.size());
+    dst = units == size ? widenAscii(dst, bytes, size) : platform::decodePlainUtf8(dst, bytes, size);
     *dst++ = u'<';
     *dst++ = u'/';
     copy(name);
