@@ -5,6 +5,7 @@
 #include "platform/plain_utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -42,12 +43,24 @@ qsizetype plainAsciiPrefix(const char *bytes, qsizetype size)
     return i;
 }
 
+// Four bytes spread to four 16-bit units, the first byte lowest.
+std::uint64_t spreadBytes(std::uint32_t four)
+{
+    std::uint64_t x = four;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    return (x | x << 8) & 0x00FF00FF00FF00FFull;
+}
+
 char16_t *widenAscii(char16_t *dst, const char *bytes, qsizetype size)
 {
     qsizetype i = 0;
-    for (; i + 8 <= size; i += 8, dst += 8) {
-        for (int k = 0; k < 8; ++k)
-            dst[k] = char16_t(bytes[i + k]);
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= size; i += 8, dst += 8) {
+            std::uint32_t half[2];
+            std::memcpy(half, bytes + i, sizeof half);
+            const std::uint64_t units[2] = {spreadBytes(half[0]), spreadBytes(half[1])};
+            std::memcpy(dst, units, sizeof units);
+        }
     }
     for (; i < size; ++i)
         *dst++ = char16_t(bytes[i]);

@@ -204,13 +204,16 @@ bool parseDateText(QLatin1String text, double *oleDate)
 
 bool isPlainDateTimeText(const char *t, int length)
 {
+    // Every date of many rows passes here: the pattern is a constant the loop
+    // unrolls against.
+    static constexpr char kPattern[] = "0000-00-00 00:00:00";
     if (length != 19 || t[0] < '1' || t[0] > '9')
         return false;
-    for (int i = 0; i < 19; ++i) {
-        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
-        if (expected == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != expected)
-            return false;
-    }
+    bool plain = true;
+    for (int i = 0; i < 19; ++i)
+        plain &= kPattern[i] == '0' ? unsigned(t[i] - '0') <= 9 : t[i] == kPattern[i];
+    if (!plain)
+        return false;
     const auto number = [t](int at, int count) {
         int v = 0;
         for (int i = 0; i < count; ++i)

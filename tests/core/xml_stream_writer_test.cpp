@@ -79,7 +79,7 @@ TEST(XmlStreamWriter, TextsAsUtf8ReadAsQtReadsThem)
         writer.AddElementUtf8(u"V", bytes);
         return writer.Finish();
     };
-    std::vector<QByteArray> cases{QByteArray(), QByteArray("plain"), QByteArray("a<b & c>d"),
+    std::vector<QByteArray> cases{QByteArray(), QByteArray("plain"), QByteArray("a longer text of plain ASCII, 8 at a time~"), QByteArray("a<b & c>d"),
                                   QByteArray("名字 12345 <急> & 备注"), QByteArray("\xEF\xBB\xBF" "bom"),
                                   QByteArray("\xEF\xBF\xBE \xEF\xB7\x90 \xF0\x9F\xBF\xBF \xF4\x8F\xBF\xBF"),
                                   QByteArray("emoji \xF0\x9F\x98\x80 \xF4\x90\x80\x80 \xED\xA0\x80"),
