@@ -204,14 +204,13 @@ bool parseDateText(QLatin1String text, double *oleDate)
 
 bool isPlainDateTimeText(const char *t, int length)
 {
-    // Every date of many rows passes here: the pattern is a constant the loop
-    // unrolls against.
-    static constexpr char kPattern[] = "0000-00-00 00:00:00";
     if (length != 19 || t[0] < '1' || t[0] > '9')
         return false;
-    bool plain = true;
-    for (int i = 0; i < 19; ++i)
-        plain &= kPattern[i] == '0' ? unsigned(t[i] - '0') <= 9 : t[i] == kPattern[i];
+    // Every date of many rows passes here: each place checked without a loop.
+    const auto digit = [t](int i) { return unsigned(t[i] - '0') <= 9; };
+    const bool plain = (t[4] == '-') & (t[7] == '-') & (t[10] == ' ') & (t[13] == ':') & (t[16] == ':') & digit(1)
+                       & digit(2) & digit(3) & digit(5) & digit(6) & digit(8) & digit(9) & digit(11) & digit(12)
+                       & digit(14) & digit(15) & digit(17) & digit(18);
     if (!plain)
         return false;
     const auto number = [t](int at, int count) {
