@@ -5,6 +5,57 @@
 #include "platform/plain_utf8.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+inline bool isTextSpecial(char c)
+{
+    return c == '<' || c == '&' || c == '>';
+}
+
+// Whether any byte of the word is `c`.
+bool hasByte(std::uint64_t word, unsigned char c)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t x = word ^ (kOnes * c);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// An ASCII byte other than < & >.
+bool plainAscii(char c)
+{
+    return !(c & 0x80) && !isTextSpecial(c);
+}
+
+// Eight such bytes.
+bool plainAsciiWord(std::uint64_t word)
+{
+    return !(word & 0x8080808080808080ull) && !hasByte(word, '<') && !hasByte(word, '&') && !hasByte(word, '>');
+}
+
+// Four bytes spread to four 16-bit units, the first byte lowest.
+std::uint64_t spreadBytes(std::uint32_t four)
+{
+    std::uint64_t x = four;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    return (x | x << 8) & 0x00FF00FF00FF00FFull;
+}
+
+// Names and line breaks are a few units long: copied here rather than by a
+// call of the library's.
+char16_t *writeUnits(char16_t *dst, QStringView units)
+{
+    const char16_t *src = units.utf16();
+    for (qsizetype i = 0, n = units.size(); i < n; ++i)
+        dst[i] = src[i];
+    return dst + units.size();
+}
+
+} // namespace
 
 XmlStreamWriter::XmlStreamWriter(const QString &root)
 {
@@ -13,12 +64,22 @@ XmlStreamWriter::XmlStreamWriter(const QString &root)
     open_.push_back({root, false});
 }
 
+char16_t *XmlStreamWriter::Extend(qsizetype units)
+{
+    // One resize per piece of markup: a row of a large document is a handful
+    // of them, where appending each part costs a call of its own.
+    const qsizetype at = text_.size();
+    text_.resize(at + units);
+    return reinterpret_cast<char16_t *>(text_.data()) + at;
+}
+
 void XmlStreamWriter::OpenContent()
 {
     Open &parent = open_.back();
     if (!parent.hasContent) {
-        text_ += u'>';
-        text_ += kXmlLineBreak;
+        char16_t *dst = Extend(1 + kXmlLineBreak.size());
+        *dst++ = u'>';
+        writeUnits(dst, kXmlLineBreak);
         parent.hasContent = true;
     }
 }
@@ -26,8 +87,9 @@ void XmlStreamWriter::OpenContent()
 void XmlStreamWriter::BeginElement(QStringView name)
 {
     OpenContent();
-    text_ += u'<';
-    text_ += name;
+    char16_t *dst = Extend(1 + name.size());
+    *dst++ = u'<';
+    writeUnits(dst, name);
     open_.push_back({closed_ == name ? std::move(closed_) : name.toString(), false});
 }
 
@@ -37,13 +99,18 @@ void XmlStreamWriter::EndElement()
         return;
     const Open &element = open_.back();
     if (element.hasContent) {
-        text_ += u"</";
-        text_ += element.name;
-        text_ += u'>';
+        char16_t *dst = Extend(3 + element.name.size() + kXmlLineBreak.size());
+        *dst++ = u'<';
+        *dst++ = u'/';
+        dst = writeUnits(dst, element.name);
+        *dst++ = u'>';
+        writeUnits(dst, kXmlLineBreak);
     } else {
-        text_ += u"/>";
+        char16_t *dst = Extend(2 + kXmlLineBreak.size());
+        *dst++ = u'/';
+        *dst++ = u'>';
+        writeUnits(dst, kXmlLineBreak);
     }
-    text_ += kXmlLineBreak;
     closed_ = std::move(open_.back().name);
     open_.pop_back();
 }
@@ -62,27 +129,54 @@ void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView
 
 void XmlStreamWriter::AddElementUtf8(QStringView name, QByteArrayView text)
 {
-    // Bytes Qt reads in a way of its own, and texts that need escaping, take the
-    // common path; the rest is decoded once, into the document itself.
-    const qsizetype units = platform::plainUtf8Units(text.data(), text.size());
-    if (units <= 0 || std::any_of(text.begin(), text.end(), [](char c) { return c == '<' || c == '&' || c == '>'; })) {
-        AddElement(name, QString::fromUtf8(text));
+    const char *const bytes = text.data();
+    const qsizetype size = text.size();
+    if (size == 0) {
+        AddElement(name, QStringView());
         return;
     }
     OpenContent();
+    // Room for the element as if every byte were a unit of its own, the most
+    // UTF-8 decodes to. Most cells are ASCII without a character to escape:
+    // widened as they are read, eight bytes at a time where they can be.
     const qsizetype at = text_.size();
-    text_.resize(at + 2 * name.size() + 5 + units + kXmlLineBreak.size());
-    char16_t *dst = reinterpret_cast<char16_t *>(text_.data()) + at;
-    const auto copy = [&dst](QStringView part) { dst = std::copy(part.utf16(), part.utf16() + part.size(), dst); };
+    char16_t *dst = Extend(2 * name.size() + 5 + size + kXmlLineBreak.size());
     *dst++ = u'<';
-    copy(name);
+    dst = writeUnits(dst, name);
     *dst++ = u'>';
-    dst = platform::decodePlainUtf8(dst, text.data(), text.size());
+    qsizetype i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= size; i += 8, dst += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            if (!plainAsciiWord(word))
+                break;
+            const std::uint64_t units[2] = {spreadBytes(std::uint32_t(word)), spreadBytes(std::uint32_t(word >> 32))};
+            std::memcpy(dst, units, sizeof units);
+        }
+    }
+    for (; i < size && plainAscii(bytes[i]); ++i)
+        *dst++ = char16_t(bytes[i]);
+    bool shorter = false;
+    if (i < size) {
+        // Bytes Qt reads in a way of its own, and texts that need escaping,
+        // take the common path.
+        if (platform::plainUtf8Units(bytes + i, size - i) < 0
+            || std::any_of(bytes + i, bytes + size, [](char c) { return isTextSpecial(c); })) {
+            text_.resize(at);
+            AddElement(name, QString::fromUtf8(text));
+            return;
+        }
+        dst = platform::decodePlainUtf8(dst, bytes + i, size - i);
+        shorter = true;
+    }
     *dst++ = u'<';
     *dst++ = u'/';
-    copy(name);
+    dst = writeUnits(dst, name);
     *dst++ = u'>';
-    copy(kXmlLineBreak);
+    dst = writeUnits(dst, kXmlLineBreak);
+    if (shorter)
+        text_.resize(dst - reinterpret_cast<const char16_t *>(text_.constData()));
 }
 
 void XmlStreamWriter::Reserve(qsizetype characters)

@@ -35,6 +35,8 @@ public:
 private:
     // Ends the start tag of the innermost open element before its first child.
     void OpenContent();
+    // `units` more units at the end of the text, to be written; where they go.
+    char16_t *Extend(qsizetype units);
 
     QString text_;
     struct Open {

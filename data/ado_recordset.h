@@ -2,6 +2,7 @@
 
 #include "data/currency_value.h"
 #include "data/field_info_record.h"
+#include "platform/db/column_traits.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
@@ -155,6 +156,9 @@ public:
     // engine's own text (texts, whole numbers, dates in the default format with
     // mode 1), without a copy; false where the value must be made and printed.
     bool GetFieldCellTextAt(int index, int mode, platform::db::CellText *out);
+    // The same for a column whose class (typeClassOf its type) the caller
+    // already knows, as a writer of many rows does.
+    bool GetFieldCellTextAt(int index, platform::db::TypeClass kind, int mode, platform::db::CellText *out);
     // Over every record; the cursor ends on the first record. Empty values add
     // nothing to the sum and count as records in the average.
     QString SumField(const QString &name, int precision);

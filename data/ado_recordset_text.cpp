@@ -77,7 +77,11 @@ QString CADORecordset::LongBinaryText(int index, const QByteArray &bytes, int mo
 
 bool CADORecordset::GetFieldCellTextAt(int index, int mode, platform::db::CellText *out)
 {
-    const TypeClass kind = typeClassOf(GetFieldTypeAt(index));
+    return GetFieldCellTextAt(index, typeClassOf(GetFieldTypeAt(index)), mode, out);
+}
+
+bool CADORecordset::GetFieldCellTextAt(int index, TypeClass kind, int mode, platform::db::CellText *out)
+{
     // Texts, whole numbers and dates in the default format come as the engine's
     // own text where it has it, without a value made and printed again.
     if (kind != TypeClass::Text && kind != TypeClass::Integer && (kind != TypeClass::Date || mode != 1))

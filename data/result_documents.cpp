@@ -21,14 +21,10 @@ constexpr int kDateAndTime = 1;
 // Characters reserved ahead for a large page at most (128 MB).
 constexpr int64_t kMaxReserve = int64_t(1) << 26;
 
-bool isLongBinary(int type)
-{
-    return platform::db::typeClassOf(type) == platform::db::TypeClass::Binary;
-}
-
 struct ColumnOfDocument {
     QString element;
     int type;
+    platform::db::TypeClass kind; // typeClassOf(type), looked up once per column
 };
 
 // Writes "FIELD" with its "COL" elements.
@@ -39,7 +35,9 @@ std::vector<ColumnOfDocument> WriteFieldHeader(XmlStreamWriter &doc, CADORecords
     columns.reserve(size_t(std::max(count, 0)));
     doc.BeginElement(u"FIELD");
     for (int i = 0; i < count; ++i) {
-        ColumnOfDocument column{ColumnElementName(rs.GetFieldName(i), dropLeadingDigits), rs.GetFieldTypeAt(i)};
+        const int type = rs.GetFieldTypeAt(i);
+        ColumnOfDocument column{ColumnElementName(rs.GetFieldName(i), dropLeadingDigits), type,
+                                platform::db::typeClassOf(type)};
         doc.AddElement(u"COL", column.element, u"TYPE", QString::number(column.type));
         columns.push_back(std::move(column));
     }
@@ -52,7 +50,7 @@ std::vector<ColumnOfDocument> WriteFieldHeader(XmlStreamWriter &doc, CADORecords
 void AddFieldText(XmlStreamWriter &doc, CADORecordset &rs, int i, const ColumnOfDocument &column)
 {
     platform::db::CellText cell;
-    if (!rs.GetFieldCellTextAt(i, kDateAndTime, &cell))
+    if (!rs.GetFieldCellTextAt(i, column.kind, kDateAndTime, &cell))
         doc.AddElement(column.element, rs.GetFieldTextAt(i, kPrecision, kDateAndTime));
     else if (cell.utf16)
         doc.AddElement(column.element, QStringView(cell.utf16, cell.size));
@@ -137,7 +135,7 @@ QString RecordsetToXml(CSendData &request, CADORecordset *recordset)
     const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, true);
     const bool wantLongBinary = request.WantLongBinary != 0;
     WriteRows(doc, rs, columns, first, count, [&](int i, const ColumnOfDocument &column) {
-        if (isLongBinary(column.type) && !wantLongBinary)
+        if (column.kind == platform::db::TypeClass::Binary && !wantLongBinary)
             doc.AddElement(column.element, rs.GetFieldDisplayTextAt(i, kPrecision, kDateAndTime));
         else
             AddFieldText(doc, rs, i, column);
@@ -157,7 +155,7 @@ QString rowsOfQuery(CADORecordset &rs)
     XmlStreamWriter doc(kRoot);
     const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, false);
     WriteRows(doc, rs, columns, 0, total, [&](int i, const ColumnOfDocument &column) {
-        if (isLongBinary(column.type))
+        if (column.kind == platform::db::TypeClass::Binary)
             doc.AddElement(column.element, rs.GetFieldDisplayText(column.element, kPrecision, kDateAndTime));
         else
             AddFieldText(doc, rs, i, column);

@@ -206,11 +206,13 @@ bool isPlainDateTimeText(const char *t, int length)
 {
     if (length != 19 || t[0] < '1' || t[0] > '9')
         return false;
-    for (int i = 0; i < 19; ++i) {
-        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
-        if (expected == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != expected)
-            return false;
-    }
+    // Every date of many rows passes here: each place checked without a loop.
+    const auto digit = [t](int i) { return unsigned(t[i] - '0') <= 9; };
+    const bool plain = (t[4] == '-') & (t[7] == '-') & (t[10] == ' ') & (t[13] == ':') & (t[16] == ':') & digit(1)
+                       & digit(2) & digit(3) & digit(5) & digit(6) & digit(8) & digit(9) & digit(11) & digit(12)
+                       & digit(14) & digit(15) & digit(17) & digit(18);
+    if (!plain)
+        return false;
     const auto number = [t](int at, int count) {
         int v = 0;
         for (int i = 0; i < count; ++i)

@@ -115,11 +115,6 @@ RowSet::~RowSet() = default;
 RowSet::RowSet(RowSet &&other) noexcept = default;
 RowSet &RowSet::operator=(RowSet &&other) noexcept = default;
 
-int64_t RowSet::rowCount() const
-{
-    return listed() ? int64_t(places_.size()) : source_->rowCount();
-}
-
 const unsigned char *RowSet::cellsOf(int64_t row, int64_t *sourceRow) const
 {
     if (!listed()) {
@@ -407,6 +402,7 @@ void RowSet::holdSource(std::shared_ptr<const RowSource> source)
     block_.reset();
     places_.clear();
     source_ = std::move(source);
+    sourceRows_ = source_ ? source_->rowCount() : 0;
     listed_ = false;
 }
 

@@ -66,7 +66,7 @@ public:
     RowSet &operator=(const RowSet &) = delete;
 
     int columnCount() const { return int(columns.size()); }
-    int64_t rowCount() const;
+    int64_t rowCount() const { return listed() ? int64_t(places_.size()) : sourceRows_; }
     Value value(int64_t row, int column) const;
     // RowSource::plainText: the cell's text where it is the very text its value
     // gives as a string (a null: empty); false where only the value can say.
@@ -110,6 +110,7 @@ private:
 
     std::unique_ptr<Block> block_;
     std::shared_ptr<const RowSource> source_;
+    int64_t sourceRows_ = 0; // the source's rowCount(), which never changes
     std::vector<Place> places_;
     bool listed_ = false;               // places_ holds every row of the source too
     unsigned char *building_ = nullptr; // the row between beginRow() and endRow()

@@ -65,7 +65,8 @@ TEST(XmlStreamWriter, WritesWhatTheDocumentClassWrites)
 // Texts given as UTF-8 bytes read as QString::fromUtf8 reads them, whatever the
 // bytes: every pair of bytes between two letters, every lead byte of a longer
 // sequence with continuations good and bad, marks and non-characters, and runs
-// long enough to be read eight bytes at a time.
+// long enough to be read eight bytes at a time, with a character to escape or
+// one beyond ASCII at every place.
 TEST(XmlStreamWriter, TextsAsUtf8ReadAsQtReadsThem)
 {
     const auto viaQString = [](const QByteArray &bytes) {
@@ -78,7 +79,7 @@ TEST(XmlStreamWriter, TextsAsUtf8ReadAsQtReadsThem)
         writer.AddElementUtf8(u"V", bytes);
         return writer.Finish();
     };
-    std::vector<QByteArray> cases{QByteArray(), QByteArray("plain"), QByteArray("a<b & c>d"),
+    std::vector<QByteArray> cases{QByteArray(), QByteArray("plain"), QByteArray("a longer text of plain ASCII, 8 at a time~"), QByteArray("a<b & c>d"),
                                   QByteArray("名字 12345 <急> & 备注"), QByteArray("\xEF\xBB\xBF" "bom"),
                                   QByteArray("\xEF\xBF\xBE \xEF\xB7\x90 \xF0\x9F\xBF\xBF \xF4\x8F\xBF\xBF"),
                                   QByteArray("emoji \xF0\x9F\x98\x80 \xF4\x90\x80\x80 \xED\xA0\x80"),
@@ -87,6 +88,11 @@ TEST(XmlStreamWriter, TextsAsUtf8ReadAsQtReadsThem)
         QByteArray run(20, 'x');
         run.replace(at, 3, "名");
         cases.push_back(run);
+        for (const char special : {'<', '&', '>'}) {
+            QByteArray marked(20, 'y');
+            marked[at] = special;
+            cases.push_back(marked);
+        }
     }
     for (int b0 = 0; b0 < 256; ++b0)
         for (int b1 = 0; b1 < 256; ++b1)

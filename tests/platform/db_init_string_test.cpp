@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using platform::db::ConnectionParams;
@@ -111,3 +113,23 @@ TEST(DbOleDateTest, ReadsAndWritesTheStoredTexts)
 }
 
 } // namespace
+
+// Only a text the default date format would give back unchanged is taken as it
+// stands: every place of the pattern checked, and the date and time real.
+TEST(DbOleDateTest, PlainDateTimeTextsAreExactlyTheDefaultFormat)
+{
+    const struct {
+        const char *text;
+        bool plain;
+    } cases[] = {
+        {"2020-01-01 00:01:00", true},   {"1000-01-01 00:00:00", true},  {"2000-02-29 23:59:59", true},
+        {"9999-12-31 23:59:59", true},   {"0999-12-31 23:59:59", false}, {"2013-02-29 12:00:00", false},
+        {"2013-13-01 12:00:00", false},  {"2013-00-10 12:00:00", false}, {"2013-01-00 12:00:00", false},
+        {"2013-01-01 24:00:00", false},  {"2013-01-01 12:60:00", false}, {"2013-01-01 12:00:60", false},
+        {"2013-01-01T12:00:00", false},  {"2013/01/01 12:00:00", false}, {"2013-01-01 12.00:00", false},
+        {"2013-01-01 12:00:00.5", false}, {"2013-01-01 12:00:0", false}, {"2013-01-01", false},
+        {"2013-01-01 12:00:0x", false},  {"2013-01-01 1/:00:00", false}, {"+013-01-01 12:00:00", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::db::isPlainDateTimeText(c.text, int(std::strlen(c.text))), c.plain) << c.text;
+}
