@@ -69,12 +69,34 @@ void CSelfListCtrl::OnCreated()
         colours.setColor(group, QPalette::Text, QColor(0, 0, 255));
     }
     setPalette(colours);
+    BuildColumns();
+}
 
+void CSelfListCtrl::MakeEditors()
+{
+    // Made at the first edit rather than with the list, which most panels only
+    // show. They take the places in the focus order that they would have taken
+    // then: right after the list, the edit field before the drop-down.
+    if (edit_)
+        return;
     edit_ = new CListEdit(viewport());
     edit_->hide();
     combo_ = new CListComboBox(viewport());
     combo_->hide();
-    BuildColumns();
+    QWidget::setTabOrder(this, edit_);
+    QWidget::setTabOrder(edit_, combo_);
+}
+
+CListEdit *CSelfListCtrl::InPlaceEdit()
+{
+    MakeEditors();
+    return edit_;
+}
+
+CListComboBox *CSelfListCtrl::InPlaceCombo()
+{
+    MakeEditors();
+    return combo_;
 }
 
 void CSelfListCtrl::BuildColumns()
@@ -231,6 +253,7 @@ void CSelfListCtrl::EditCell(int row, int column)
         return;
     switch (Columns[column].Type) {
     case SelfListColumn::Text: {
+        MakeEditors();
         edit_->setText(CellText(row, column));
         edit_->setGeometry(GetCellRect(row, column));
         edit_->show();
@@ -242,6 +265,7 @@ void CSelfListCtrl::EditCell(int row, int column)
         break;
     case SelfListColumn::Choice: {
         QRect rect = GetCellRect(row, column);
+        MakeEditors();
         combo_->clear();
         if (!Columns[column].Choices.isEmpty())
             combo_->addItems(Columns[column].Choices.split(u'#'));

@@ -84,8 +84,9 @@ public:
     int EditColumn = -1;
     int CurrentRow = -1;
 
-    CListEdit *InPlaceEdit() const { return edit_; }
-    CListComboBox *InPlaceCombo() const { return combo_; }
+    // The in-place editors, made when first asked for.
+    CListEdit *InPlaceEdit();
+    CListComboBox *InPlaceCombo();
 
 protected:
     void OnCreated() override;
@@ -100,6 +101,7 @@ private:
     QString CellText(int row, int column) const;
     int SelectionMark() const;
     LRESULT FillCellFromControl(const QString &value);
+    void MakeEditors();
 
     CListEdit *edit_ = nullptr;
     CListComboBox *combo_ = nullptr;

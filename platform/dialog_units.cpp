@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -27,18 +27,29 @@ int MulDiv(int number, int numerator, int denominator)
 
 DialogBaseUnits dialogBaseUnits(const QFont &dialogFont)
 {
-    // Every window and tab page of a panel asks with the same font; its text is
-    // measured once. The program adds no fonts while it runs, so a font's
-    // measure stays what it was. Kept by the font's key, not the font, so that
-    // nothing of the font system outlives the application at exit.
-    thread_local std::optional<std::pair<QString, DialogBaseUnits>> last;
+    // A panel asks with its own font and its tab pages with theirs, one after
+    // the other for every panel opened: the text of each is measured once. The
+    // program adds no fonts while it runs, so a font's measure stays what it
+    // was. Kept by the font's key, not the font, so that nothing of the font
+    // system outlives the application at exit; the few fonts a program's
+    // windows use fit, and one more takes the place of the one measured first.
+    constexpr size_t kFontsKept = 8;
+    thread_local std::vector<std::pair<QString, DialogBaseUnits>> measured;
+    thread_local size_t oldest = 0;
     const QString key = dialogFont.key();
-    if (last && last->first == key)
-        return last->second;
+    for (const auto &[font, units] : measured) {
+        if (font == key)
+            return units;
+    }
     static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const QFontMetrics metrics(dialogFont);
     const DialogBaseUnits units{(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height()};
-    last.emplace(key, units);
+    if (measured.size() < kFontsKept) {
+        measured.emplace_back(key, units);
+    } else {
+        measured[oldest] = {key, units};
+        oldest = (oldest + 1) % kFontsKept;
+    }
     return units;
 }
 

@@ -325,6 +325,16 @@ void RowSet::put(const Value &value)
 
 void RowSet::putUtf8(const char *data, int size, VarType type)
 {
+    putData(data, size, type == VarType::Decimal ? kDecimal8 : type == VarType::Date ? kDate8 : kText8);
+}
+
+void RowSet::putBytes(const char *data, int size)
+{
+    putData(data, size, kBytes);
+}
+
+void RowSet::putData(const char *data, int size, unsigned char kind)
+{
     if (next_ >= columnCount())
         return;
     const uint32_t length = uint32_t(std::max(size, 0));
@@ -334,9 +344,7 @@ void RowSet::putUtf8(const char *data, int size, VarType type)
         std::memcpy(at + sizeof length, data, length);
     unsigned char *payload = building_ + size_t(next_) * 8;
     std::memcpy(payload, &at, sizeof at);
-    building_[columns.size() * 8 + size_t(next_)] = type == VarType::Decimal ? kDecimal8
-                                                    : type == VarType::Date  ? kDate8
-                                                                             : kText8;
+    building_[columns.size() * 8 + size_t(next_)] = kind;
     ++next_;
 }
 

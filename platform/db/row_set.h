@@ -83,6 +83,8 @@ public:
     // A text (or decimal) cell from the engine's UTF-8 bytes, kept as they are;
     // a date cell too, when its text isPlainDateTimeText.
     void putUtf8(const char *data, int size, VarType type = VarType::BStr);
+    // A binary cell from the engine's bytes, without a copy of its own on the way.
+    void putBytes(const char *data, int size);
     void endRow();
 
     void setValue(int64_t row, int column, const Value &value);
@@ -106,6 +108,7 @@ private:
     unsigned char *newCells();
     unsigned char *writableCells(int64_t row);
     void store(unsigned char *cells, int column, const Value &value);
+    void putData(const char *data, int size, unsigned char kind);
     Value load(const unsigned char *cells, int column) const;
 
     std::unique_ptr<Block> block_;

@@ -211,6 +211,28 @@ TEST_F(SelfListTest, CellsAreEditedInPlace)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+TEST_F(SelfListTest, TheEditorsStandRightAfterTheListInTheFocusOrder)
+{
+    // A control made after the list, then the first edit, which makes the editors.
+    auto *after = new QLineEdit(&parent);
+    after->setGeometry(10, 175, 100, 20);
+    after->show();
+    list->SetRowsText(QStringLiteral("1 苹果 √ 箱"));
+    DoubleClick(0, 1);
+    CListEdit *edit = list->InPlaceEdit();
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->font(), CLogFont().ToQFont());
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(247, 247, 255));
+
+    QList<QWidget *> order;
+    for (QWidget *w = list->nextInFocusChain(); w != list && order.size() < 3; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            order.append(w);
+    }
+    const QList<QWidget *> expected{edit, list->InPlaceCombo(), after};
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(SelfListTest, AnEditedColumnIsScrolledIntoView)
 {
     list->SetRowsText(QStringLiteral("1 苹果 √ 箱"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,29 @@ TEST(DialogUnitsTest, BaseUnitsFollowTheDialogFont)
     // A 322 x 202 form of that font, as its own edges give it.
     EXPECT_EQ(platform::mapDialogSize(QSize(322, 202), small),
               QSize(platform::MulDiv(322, s.x, 4), platform::MulDiv(202, s.y, 8)));
+}
+
+TEST(DialogUnitsTest, EachFontKeepsItsOwnUnitsAmongMany)
+{
+    // More fonts than are kept measured, asked for in turn again and again:
+    // whichever are kept, each answer is that font's own.
+    std::vector<QFont> fonts;
+    std::vector<platform::DialogBaseUnits> expected;
+    for (int size = 9; size < 21; ++size) {
+        QFont font(QStringLiteral("宋体"));
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        fonts.push_back(font);
+        expected.push_back({(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height()});
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < fonts.size(); i += (round == 1 ? 3 : 1)) {
+            const platform::DialogBaseUnits units = platform::dialogBaseUnits(fonts[i]);
+            EXPECT_EQ(units.x, expected[i].x) << fonts[i].pixelSize() << " px, round " << round;
+            EXPECT_EQ(units.y, expected[i].y) << fonts[i].pixelSize() << " px, round " << round;
+        }
+    }
 }
 
 } // namespace

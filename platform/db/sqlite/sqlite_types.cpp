@@ -287,10 +287,19 @@ void putCell(sqlite3_stmt *st, int i, int type, RowSet *rows)
     case adDouble:
     case adCurrency:
     case adBoolean:
+        rows->put(cellValue(st, i, type));
+        return;
     case adLongVarBinary:
     case adVarBinary:
     case adBinary:
-        rows->put(cellValue(st, i, type));
+        // Whatever the storage, the bytes are the engine's blob of it (a stored
+        // design is tens of kilobytes: it goes into the rows in one copy).
+        if (storage == SQLITE_NULL) {
+            rows->put(Value::null());
+        } else {
+            const char *bytes = static_cast<const char *>(sqlite3_column_blob(st, i));
+            rows->putBytes(bytes, sqlite3_column_bytes(st, i));
+        }
         return;
     case adNumeric:
         if (storage == SQLITE_NULL || storage == SQLITE_BLOB)
