@@ -155,6 +155,53 @@ public:
         }
         CodePage(text);
     }
+    // Element text from the engine's UTF-8 bytes, escaped as it is converted in
+    // one pass; false, with nothing written, for bytes that must go through a QString.
+    bool EscapedUtf8(const char *text, qsizetype n)
+    {
+        const qsizetype start = used_;
+        // Room for the worst case, "&amp;" for every byte; counted for a long text.
+        qsizetype room = n * 5;
+        if (n > 4096) {
+            room = n;
+            for (qsizetype i = 0; i < n; ++i)
+                room += text[i] == '<' || text[i] == '>' ? 3 : text[i] == '&' ? 4 : 0;
+        }
+        char *dst = Room(room);
+        const char *const end = text + n;
+        for (const char *at = text; at < end;) {
+            const char c = *at;
+            if (c & 0x80) {
+                // A run of characters beyond ASCII, a code page 936 byte or two each.
+                const char *run = at;
+                while (run < end && (*run & 0x80))
+                    ++run;
+                dst = platform::writeCodePage936FromUtf8(dst, at, run - at);
+                if (!dst) {
+                    used_ = start;
+                    return false;
+                }
+                at = run;
+                continue;
+            }
+            ++at;
+            if (c == '<' || c == '&' || c == '>') {
+                const char *entity = c == '<' ? "&lt;" : c == '&' ? "&amp;" : "&gt;";
+                while (*entity)
+                    *dst++ = *entity++;
+            } else {
+                *dst++ = c;
+            }
+        }
+        used_ = dst - buffer_.data();
+        return true;
+    }
+    // Room for about `n` more bytes, so that a large document is not copied as it grows.
+    void Expect(qsizetype n)
+    {
+        if (used_ + n > buffer_.size())
+            buffer_.resize(used_ + n);
+    }
     void Integer(qint64 value)
     {
         char *at = Room(24);
@@ -195,6 +242,23 @@ QByteArray CodePageBytes(const QString &text)
 // text written for attachments (empty otherwise); nothing is written for null.
 QString WriteValue(CADORecordset &rs, const ExportColumn &column, DocumentBytes &out)
 {
+    // Texts, whole numbers and dates in the default format go as the engine's
+    // own text, without a value made and printed again.
+    platform::db::CellText cell;
+    if ((column.Class == TypeClass::Text || column.Class == TypeClass::Integer || column.Class == TypeClass::Date)
+        && rs.GetFieldCellTextAt(column.Index, 1, &cell)) {
+        if (cell.size == 0) {
+            out.Ascii(column.Empty);
+        } else {
+            out.Ascii(column.Open);
+            if (cell.utf16)
+                out.Escaped(QStringView(cell.utf16, cell.size), false);
+            else if (!out.EscapedUtf8(cell.utf8, cell.size))
+                out.Escaped(cell.toString(), false);
+            out.Ascii(column.Close);
+        }
+        return QString();
+    }
     platform::db::Value v;
     if (!rs.GetFieldValue(column.Index, &v) || v.isNull() || v.isEmpty()) {
         out.Ascii(column.Empty);
@@ -333,7 +397,14 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
         out.Ascii("</COL>");
     }
     out.Ascii("</FIELD>\n");
-    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+    // Once a few rows are written, room for the rest as long as they are.
+    constexpr int64_t kSampleRows = 64;
+    const int64_t rows = rs.GetRecordCount();
+    const qsizetype rowsStart = out.Size();
+    int64_t written = 0;
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext(), ++written) {
+        if (written == kSampleRows && rows > 2 * kSampleRows)
+            out.Expect((out.Size() - rowsStart) / kSampleRows * (rows - kSampleRows) / 8 * 9);
         out.Ascii("<ROW>");
         for (const ExportColumn &column : columns) {
             const QString text = WriteValue(rs, column, out);
