@@ -1,11 +1,11 @@
 #include "runtime/enciphered_transfer.h"
+#include "runtime/enciphered_transfer_document.h"
 
 #include "core/des_cipher.h"
 #include "core/ole_file.h"
 #include "core/settings_file.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
-#include "core/xml_escape.h"
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
 #include "data/attachment_journal.h"
@@ -22,14 +22,14 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <charconv>
-#include <cstring>
 
 #include <zlib.h>
 
 using platform::db::TypeClass;
 using platform::db::VarType;
 using platform::db::typeClassOf;
+using export_document::DocumentBytes;
+using export_document::Tag;
 
 namespace {
 
@@ -118,116 +118,7 @@ struct ExportColumn {
     int Type = 0;
     TypeClass Class = TypeClass::Other;
     QString Element; // the upper-case name
-    QByteArray Open, Close, Empty;
-};
-
-// The document written straight into code page 936 bytes, into a buffer that
-// grows by doubling and is cut to its length at the end.
-class DocumentBytes {
-public:
-    qsizetype Size() const { return used_; }
-    char *Data() { return buffer_.data(); }
-    QByteArray Take()
-    {
-        buffer_.truncate(used_);
-        used_ = 0;
-        return std::move(buffer_);
-    }
-
-    void Ascii(const char *text, qsizetype n)
-    {
-        std::memcpy(Room(n), text, size_t(n));
-        used_ += n;
-    }
-    void Ascii(const char *text) { Ascii(text, qsizetype(std::strlen(text))); }
-    void Ascii(const QByteArray &text) { Ascii(text.constData(), text.size()); }
-    // Text escaped for element content or an attribute value.
-    void Escaped(QStringView text, bool attribute)
-    {
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u == u'<' || u == u'&' || u == u'>' || (attribute && (u == u'\'' || u == u'"'))) {
-                QString escaped;
-                XmlAppendEscaped(escaped, text, attribute);
-                CodePage(escaped);
-                return;
-            }
-        }
-        CodePage(text);
-    }
-    // Element text from the engine's UTF-8 bytes, escaped as it is converted in
-    // one pass; false, with nothing written, for bytes that must go through a QString.
-    bool EscapedUtf8(const char *text, qsizetype n)
-    {
-        const qsizetype start = used_;
-        // Room for the worst case, "&amp;" for every byte; counted for a long text.
-        qsizetype room = n * 5;
-        if (n > 4096) {
-            room = n;
-            for (qsizetype i = 0; i < n; ++i)
-                room += text[i] == '<' || text[i] == '>' ? 3 : text[i] == '&' ? 4 : 0;
-        }
-        char *dst = Room(room);
-        const char *const end = text + n;
-        for (const char *at = text; at < end;) {
-            const char c = *at;
-            if (c & 0x80) {
-                // A run of characters beyond ASCII, a code page 936 byte or two each.
-                const char *run = at;
-                while (run < end && (*run & 0x80))
-                    ++run;
-                dst = platform::writeCodePage936FromUtf8(dst, at, run - at);
-                if (!dst) {
-                    used_ = start;
-                    return false;
-                }
-                at = run;
-                continue;
-            }
-            ++at;
-            if (c == '<' || c == '&' || c == '>') {
-                const char *entity = c == '<' ? "&lt;" : c == '&' ? "&amp;" : "&gt;";
-                while (*entity)
-                    *dst++ = *entity++;
-            } else {
-                *dst++ = c;
-            }
-        }
-        used_ = dst - buffer_.data();
-        return true;
-    }
-    // Room for about `n` more bytes, so that a large document is not copied as it grows.
-    void Expect(qsizetype n)
-    {
-        if (used_ + n > buffer_.size())
-            buffer_.resize(used_ + n);
-    }
-    void Integer(qint64 value)
-    {
-        char *at = Room(24);
-        used_ = std::to_chars(at, at + 24, value).ptr - buffer_.data();
-    }
-    // The shortest fixed-point text that reads back as the same number.
-    template <typename Real>
-    void Shortest(Real value)
-    {
-        char text[400];
-        const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-        if (written.ec == std::errc())
-            Ascii(text, written.ptr - text);
-    }
-
-private:
-    char *Room(qsizetype n)
-    {
-        if (used_ + n > buffer_.size())
-            buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 4096));
-        return buffer_.data() + used_;
-    }
-    void CodePage(QStringView text) { used_ = platform::writeCodePage936(Room(text.size() * 2), text) - buffer_.data(); }
-
-    QByteArray buffer_;
-    qsizetype used_ = 0;
+    Tag Open, Close, Empty;
 };
 
 QByteArray CodePageBytes(const QString &text)
@@ -248,32 +139,32 @@ QString WriteValue(CADORecordset &rs, const ExportColumn &column, DocumentBytes 
     if ((column.Class == TypeClass::Text || column.Class == TypeClass::Integer || column.Class == TypeClass::Date)
         && rs.GetFieldCellTextAt(column.Index, 1, &cell)) {
         if (cell.size == 0) {
-            out.Ascii(column.Empty);
+            out.Put(column.Empty);
         } else {
-            out.Ascii(column.Open);
+            out.Put(column.Open);
             if (cell.utf16)
                 out.Escaped(QStringView(cell.utf16, cell.size), false);
             else if (!out.EscapedUtf8(cell.utf8, cell.size))
                 out.Escaped(cell.toString(), false);
-            out.Ascii(column.Close);
+            out.Put(column.Close);
         }
         return QString();
     }
     platform::db::Value v;
     if (!rs.GetFieldValue(column.Index, &v) || v.isNull() || v.isEmpty()) {
-        out.Ascii(column.Empty);
+        out.Put(column.Empty);
         return QString();
     }
     const auto element = [&](const auto &write) {
-        out.Ascii(column.Open);
+        out.Put(column.Open);
         write();
-        out.Ascii(column.Close);
+        out.Put(column.Close);
     };
     switch (column.Class) {
     case TypeClass::Text:
         if (v.type() == VarType::BStr) {
             if (v.text().isEmpty())
-                out.Ascii(column.Empty);
+                out.Put(column.Empty);
             else
                 element([&] { out.Escaped(v.text(), false); });
             return QString();
@@ -308,14 +199,14 @@ QString WriteValue(CADORecordset &rs, const ExportColumn &column, DocumentBytes 
     case TypeClass::Other: {
         QString text;
         rs.GetFieldString(column.Index, text);
-        text.isEmpty() ? out.Ascii(column.Empty) : element([&] { out.Escaped(text, false); });
+        text.isEmpty() ? out.Put(column.Empty) : element([&] { out.Escaped(text, false); });
         return QString();
     }
     default:
         break;
     }
     const QString text = rs.GetFieldDisplayTextAt(column.Index, 4, 1);
-    text.isEmpty() ? out.Ascii(column.Empty) : element([&] { out.Escaped(text, false); });
+    text.isEmpty() ? out.Put(column.Empty) : element([&] { out.Escaped(text, false); });
     return text;
 }
 
@@ -383,9 +274,9 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
             return false;
         }
         const QByteArray name = CodePageBytes(column.Element);
-        column.Open = '<' + name + '>';
-        column.Close = "</" + name + '>';
-        column.Empty = '<' + name + "/>";
+        column.Open = Tag('<' + name + '>');
+        column.Close = Tag("</" + name + '>');
+        column.Empty = Tag('<' + name + "/>");
         columns.push_back(column);
     }
     out.Ascii("<LIST Name=\"");
