@@ -100,6 +100,56 @@ char *writeCodePage936(char *dst, QStringView text)
     return dst;
 }
 
+char *writeCodePage936FromUtf8(char *dst, const char *src, qsizetype size)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(src);
+    const unsigned char *const end = in + size;
+    if (size >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF)
+        return nullptr;
+    const Gbk936Table &table = Gbk936();
+    const auto tail = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    while (in < end) {
+        const unsigned char lead = *in;
+        if (lead < 0x80) {
+            *dst++ = char(lead);
+            ++in;
+            continue;
+        }
+        char16_t unit = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            if (end - in < 2 || !tail(in[1]))
+                return nullptr;
+            unit = char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            // No overlong forms (E0 below A0) and no surrogates (ED above 9F).
+            if (end - in < 3 || !tail(in[1]) || !tail(in[2]) || (lead == 0xE0 && in[1] < 0xA0)
+                || (lead == 0xED && in[1] > 0x9F))
+                return nullptr;
+            unit = char16_t(((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            in += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            // Beyond the basic plane, which GBK does not hold: one '?' for it.
+            if (end - in < 4 || !tail(in[1]) || !tail(in[2]) || !tail(in[3]) || (lead == 0xF0 && in[1] < 0x90)
+                || (lead == 0xF4 && in[1] > 0x8F))
+                return nullptr;
+            *dst++ = '?';
+            in += 4;
+            continue;
+        } else {
+            return nullptr;
+        }
+        const quint16 code = table.Valid ? table.Code[unit] : quint16(unit < 0x100 ? unit : 0);
+        if (code >= 0x100) {
+            *dst++ = char(code >> 8);
+            *dst++ = char(code & 0xFF);
+        } else {
+            *dst++ = code != 0 ? char(code) : '?';
+        }
+    }
+    return dst;
+}
+
 void appendCodePage936(QByteArray &out, QStringView text)
 {
     const qsizetype used = out.size();

@@ -13,5 +13,10 @@ QString fromCodePage936(const QByteArray &bytes);
 void appendCodePage936(QByteArray &out, QStringView text);
 // Writes them at dst, which has room for two bytes per UTF-16 unit; returns the end.
 char *writeCodePage936(char *dst, QStringView text);
+// The same for UTF-8 bytes, giving what QString::fromUtf8 and writeCodePage936
+// give together, without the QString; dst has room for `size` bytes. nullptr,
+// with nothing promised at dst, for bytes that are no plain UTF-8 (broken
+// sequences, or a byte order mark at the start): convert those through a QString.
+char *writeCodePage936FromUtf8(char *dst, const char *src, qsizetype size);
 
 } // namespace platform

@@ -1,11 +1,11 @@
 #include "runtime/enciphered_transfer.h"
+#include "runtime/enciphered_transfer_document.h"
 
 #include "core/des_cipher.h"
 #include "core/ole_file.h"
 #include "core/settings_file.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
-#include "core/xml_escape.h"
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
 #include "data/attachment_journal.h"
@@ -22,14 +22,14 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <charconv>
-#include <cstring>
 
 #include <zlib.h>
 
 using platform::db::TypeClass;
 using platform::db::VarType;
 using platform::db::typeClassOf;
+using export_document::DocumentBytes;
+using export_document::Tag;
 
 namespace {
 
@@ -118,69 +118,7 @@ struct ExportColumn {
     int Type = 0;
     TypeClass Class = TypeClass::Other;
     QString Element; // the upper-case name
-    QByteArray Open, Close, Empty;
-};
-
-// The document written straight into code page 936 bytes, into a buffer that
-// grows by doubling and is cut to its length at the end.
-class DocumentBytes {
-public:
-    qsizetype Size() const { return used_; }
-    char *Data() { return buffer_.data(); }
-    QByteArray Take()
-    {
-        buffer_.truncate(used_);
-        used_ = 0;
-        return std::move(buffer_);
-    }
-
-    void Ascii(const char *text, qsizetype n)
-    {
-        std::memcpy(Room(n), text, size_t(n));
-        used_ += n;
-    }
-    void Ascii(const char *text) { Ascii(text, qsizetype(std::strlen(text))); }
-    void Ascii(const QByteArray &text) { Ascii(text.constData(), text.size()); }
-    // Text escaped for element content or an attribute value.
-    void Escaped(QStringView text, bool attribute)
-    {
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u == u'<' || u == u'&' || u == u'>' || (attribute && (u == u'\'' || u == u'"'))) {
-                QString escaped;
-                XmlAppendEscaped(escaped, text, attribute);
-                CodePage(escaped);
-                return;
-            }
-        }
-        CodePage(text);
-    }
-    void Integer(qint64 value)
-    {
-        char *at = Room(24);
-        used_ = std::to_chars(at, at + 24, value).ptr - buffer_.data();
-    }
-    // The shortest fixed-point text that reads back as the same number.
-    template <typename Real>
-    void Shortest(Real value)
-    {
-        char text[400];
-        const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-        if (written.ec == std::errc())
-            Ascii(text, written.ptr - text);
-    }
-
-private:
-    char *Room(qsizetype n)
-    {
-        if (used_ + n > buffer_.size())
-            buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 4096));
-        return buffer_.data() + used_;
-    }
-    void CodePage(QStringView text) { used_ = platform::writeCodePage936(Room(text.size() * 2), text) - buffer_.data(); }
-
-    QByteArray buffer_;
-    qsizetype used_ = 0;
+    Tag Open, Close, Empty;
 };
 
 QByteArray CodePageBytes(const QString &text)
@@ -195,21 +133,38 @@ QByteArray CodePageBytes(const QString &text)
 // text written for attachments (empty otherwise); nothing is written for null.
 QString WriteValue(CADORecordset &rs, const ExportColumn &column, DocumentBytes &out)
 {
+    // Texts, whole numbers and dates in the default format go as the engine's
+    // own text, without a value made and printed again.
+    platform::db::CellText cell;
+    if ((column.Class == TypeClass::Text || column.Class == TypeClass::Integer || column.Class == TypeClass::Date)
+        && rs.GetFieldCellTextAt(column.Index, 1, &cell)) {
+        if (cell.size == 0) {
+            out.Put(column.Empty);
+        } else {
+            out.Put(column.Open);
+            if (cell.utf16)
+                out.Escaped(QStringView(cell.utf16, cell.size), false);
+            else if (!out.EscapedUtf8(cell.utf8, cell.size))
+                out.Escaped(cell.toString(), false);
+            out.Put(column.Close);
+        }
+        return QString();
+    }
     platform::db::Value v;
     if (!rs.GetFieldValue(column.Index, &v) || v.isNull() || v.isEmpty()) {
-        out.Ascii(column.Empty);
+        out.Put(column.Empty);
         return QString();
     }
     const auto element = [&](const auto &write) {
-        out.Ascii(column.Open);
+        out.Put(column.Open);
         write();
-        out.Ascii(column.Close);
+        out.Put(column.Close);
     };
     switch (column.Class) {
     case TypeClass::Text:
         if (v.type() == VarType::BStr) {
             if (v.text().isEmpty())
-                out.Ascii(column.Empty);
+                out.Put(column.Empty);
             else
                 element([&] { out.Escaped(v.text(), false); });
             return QString();
@@ -244,14 +199,14 @@ QString WriteValue(CADORecordset &rs, const ExportColumn &column, DocumentBytes 
     case TypeClass::Other: {
         QString text;
         rs.GetFieldString(column.Index, text);
-        text.isEmpty() ? out.Ascii(column.Empty) : element([&] { out.Escaped(text, false); });
+        text.isEmpty() ? out.Put(column.Empty) : element([&] { out.Escaped(text, false); });
         return QString();
     }
     default:
         break;
     }
     const QString text = rs.GetFieldDisplayTextAt(column.Index, 4, 1);
-    text.isEmpty() ? out.Ascii(column.Empty) : element([&] { out.Escaped(text, false); });
+    text.isEmpty() ? out.Put(column.Empty) : element([&] { out.Escaped(text, false); });
     return text;
 }
 
@@ -319,9 +274,9 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
             return false;
         }
         const QByteArray name = CodePageBytes(column.Element);
-        column.Open = '<' + name + '>';
-        column.Close = "</" + name + '>';
-        column.Empty = '<' + name + "/>";
+        column.Open = Tag('<' + name + '>');
+        column.Close = Tag("</" + name + '>');
+        column.Empty = Tag('<' + name + "/>");
         columns.push_back(column);
     }
     out.Ascii("<LIST Name=\"");
@@ -333,7 +288,14 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
         out.Ascii("</COL>");
     }
     out.Ascii("</FIELD>\n");
-    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+    // Once a few rows are written, room for the rest as long as they are.
+    constexpr int64_t kSampleRows = 64;
+    const int64_t rows = rs.GetRecordCount();
+    const qsizetype rowsStart = out.Size();
+    int64_t written = 0;
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext(), ++written) {
+        if (written == kSampleRows && rows > 2 * kSampleRows)
+            out.Expect((out.Size() - rowsStart) / kSampleRows * (rows - kSampleRows) / 8 * 9);
         out.Ascii("<ROW>");
         for (const ExportColumn &column : columns) {
             const QString text = WriteValue(rs, column, out);

@@ -14,6 +14,7 @@
 #include "core/des_cipher.h"
 #include "core/ole_file.h"
 #include "data/ado_recordset.h"
+#include "platform/codepage.h"
 #include "platform/db/driver.h"
 #include "platform/file_dialog.h"
 
@@ -418,6 +419,43 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
         Command(*dialog, CMD_ENCIPHERED_EXPORT, kValue);
     }
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_P(TransferTest, TextsAreWrittenAsTheirCharactersConvert)
+{
+    const auto gbk = [](const QString &text) { return platform::toCodePage936(text); };
+    struct TextCase {
+        const char *bid;
+        QString stored; // SQL
+        QByteArray element;
+        bool sqliteOnly = false;
+    };
+    const TextCase cases[] = {
+        {"T1", QStringLiteral("'加急 <A&B> >'"), gbk(QStringLiteral("<备注>加急 &lt;A&amp;B&gt; &gt;</备注>"))},
+        {"T2", QStringLiteral("'x한y😀z€'"), gbk(QStringLiteral("<备注>x?y?z")) + "\x80" + gbk(QStringLiteral("</备注>"))},
+        {"T3", QStringLiteral("''"), gbk(QStringLiteral("<备注/>"))},
+        // Bytes that are no UTF-8, and a byte order mark, read as their text does.
+        {"T4", QStringLiteral("cast(x'61C0AF263C62' as text)"),
+         gbk(QStringLiteral("<备注>") + QString::fromUtf8("a\xC0\xAF&amp;&lt;b") + QStringLiteral("</备注>")), true},
+        {"T5", QStringLiteral("cast(x'EFBBBF41E4B8AD' as text)"),
+         gbk(QStringLiteral("<备注>") + QString::fromUtf8("\xEF\xBB\xBF" "A中") + QStringLiteral("</备注>")), true},
+    };
+    for (const TextCase &c : cases)
+        if (!c.sqliteOnly || !onPostgres())
+            exec(QStringLiteral("insert into 订货(BID,备注,LastTime) values('%1',%2,'2024-04-01 00:00:00')")
+                     .arg(QLatin1String(c.bid), c.stored));
+    QByteArray plain;
+    QString error;
+    ASSERT_TRUE(BuildExportBytes(db, ParseExportValue(QStringLiteral("2024-01-01@订货")), QString(), &plain, &error))
+        << qPrintable(error);
+    for (const TextCase &c : cases) {
+        if (c.sqliteOnly && onPostgres())
+            continue;
+        SCOPED_TRACE(c.bid);
+        const qsizetype row = plain.indexOf(QByteArray("<BID>") + c.bid + "</BID>");
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(plain.mid(row, plain.indexOf("</ROW>", row) - row).contains(c.element));
+    }
 }
 
 VESK_DATABASE_TEST_SUITE(TransferTest);
