@@ -46,11 +46,6 @@ private:
     bool committed_ = false;
 };
 
-platform::db::Connection &connectionOf(CDataService &service)
-{
-    return *service.m_MainConnection.GetConnection();
-}
-
 // Other writers of the model table wait from here to the end of the
 // transaction. SQLite takes its write lock with the first write, even one that
 // changes no row; PostgreSQL locks the table itself.

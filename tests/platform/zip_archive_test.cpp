@@ -121,8 +121,9 @@ TEST(ZipArchiveTest, PackagesThatWouldFillMemoryAreRefused)
             ++passed;
         }
         EXPECT_EQ(passed, c.readsThatPass) << c.what;
-        if (passed < reader.entries().size())
+        if (passed < reader.entries().size()) {
             EXPECT_FALSE(reader.errorString().isEmpty()) << c.what;
+        }
         EXPECT_LE(reader.totalRead(), small.maxTotalSize) << c.what;
     }
 
