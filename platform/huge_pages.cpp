@@ -54,4 +54,52 @@ void AdviseHugePages(void *data, std::size_t bytes)
 #endif
 }
 
+LentHugePageBlocks::LentHugePageBlocks(std::size_t blockBytes, std::size_t limit)
+    : blockBytes_(blockBytes), limit_(limit)
+{
+    lent_.reserve(limit);
+}
+
+LentHugePageBlocks::~LentHugePageBlocks()
+{
+    for (void *block : lent_)
+        UnmapHugePageBlock(block, blockBytes_);
+}
+
+void *LentHugePageBlocks::take()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!lent_.empty()) {
+            void *block = lent_.back();
+            lent_.pop_back();
+            ++takenAgain_;
+            return block;
+        }
+    }
+    return MapHugePageBlock(blockBytes_);
+}
+
+void LentHugePageBlocks::give(void *block)
+{
+    if (!block)
+        return;
+    // The list's room was reserved at the start, so keeping a block never
+    // allocates. The block is still this caller's while the advice is asked.
+    if (LendHugePageBlock(block, blockBytes_)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (lent_.size() < limit_) {
+            lent_.push_back(block);
+            return;
+        }
+    }
+    UnmapHugePageBlock(block, blockBytes_);
+}
+
+LentHugePageBlocks::Counts LentHugePageBlocks::counts() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {lent_.size(), takenAgain_};
+}
+
 } // namespace platform

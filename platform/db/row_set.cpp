@@ -53,7 +53,22 @@ const unsigned char *dataOf(const unsigned char *payload, uint32_t *size)
     return data + sizeof *size;
 }
 
+// Row sets come and go with every query: their huge-page chunks, all of one
+// size, are lent to the system when a row set goes and taken again by the next
+// one, up to the chunks of a few queries of 100,000 rows. Never destroyed: row
+// sets held by objects destroyed at exit still give their chunks back to it.
+LentHugePageBlocks &rowSetChunks()
+{
+    static auto *blocks = new LentHugePageBlocks(kLargestChunk, 32);
+    return *blocks;
+}
+
 } // namespace
+
+LentHugePageBlocks::Counts RowSet::lentChunks()
+{
+    return rowSetChunks().counts();
+}
 
 // Memory for cells and texts, taken in chunks that never move. The largest
 // chunks are huge pages where the system gives them: touching fresh small
@@ -66,7 +81,7 @@ public:
     ~Block()
     {
         for (const Chunk &c : chunks_)
-            c.mapped ? UnmapHugePageBlock(c.data, c.size) : delete[] c.data;
+            c.mapped ? rowSetChunks().give(c.data) : delete[] c.data;
     }
 
     unsigned char *allocate(size_t bytes, size_t align)
@@ -95,7 +110,9 @@ private:
     unsigned char *newChunk(size_t size)
     {
         if (size == kLargestChunk) {
-            if (auto *data = static_cast<unsigned char *>(MapHugePageBlock(size))) {
+            // A chunk taken again may hold anything: every byte of it is
+            // written before it is read, as of a fresh one.
+            if (auto *data = static_cast<unsigned char *>(rowSetChunks().take())) {
                 chunks_.push_back({data, size, true});
                 return data;
             }

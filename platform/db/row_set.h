@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/value.h"
+#include "platform/huge_pages.h"
 
 #include <QString>
 
@@ -94,6 +95,10 @@ public:
     // Holds the rows of `source` (after the columns are set); rows held before go.
     void holdSource(std::shared_ptr<const RowSource> source);
     void clear();
+
+    // The large chunks of row sets gone, lent to the system for the next row
+    // sets of any thread: how many are lent now and how many were taken again.
+    static LentHugePageBlocks::Counts lentChunks();
 
 private:
     class Block;

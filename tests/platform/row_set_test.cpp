@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -147,6 +149,98 @@ TEST(RowSetTest, HeldRowsMixWithChangedAddedAndRemovedOnes)
     EXPECT_EQ(moved.value(4, 0).integer(), -1);
     rows.clear();
     EXPECT_EQ(rows.rowCount(), 0);
+}
+
+// Rows of a query, `seed` telling queries apart: a number, a text of varying
+// length (as the engine's bytes), a null or a real, and a text put whole.
+void fillQuery(RowSet *rows, int count, int seed)
+{
+    rows->columns.resize(4);
+    for (int r = 0; r < count; ++r) {
+        rows->beginRow();
+        rows->put(Value::fromI8(int64_t(seed) * 1000000 + r));
+        const std::string text = "q" + std::to_string(seed) + "-" + std::string(size_t(r % 23), char('a' + seed % 26));
+        rows->putUtf8(text.data(), int(text.size()));
+        rows->put(r % 3 == seed % 3 ? Value::null() : Value::fromR8(seed + r / 4.0));
+        rows->put(Value::fromText(QString::number(r * 7 + seed)));
+        rows->endRow();
+    }
+}
+
+// The first row that does not read back as fillQuery wrote it, or -1.
+int64_t firstWrongRow(const RowSet &rows, int count, int seed)
+{
+    if (rows.rowCount() != count)
+        return 0;
+    for (int r = 0; r < count; ++r) {
+        const std::string text = "q" + std::to_string(seed) + "-" + std::string(size_t(r % 23), char('a' + seed % 26));
+        const Value real = rows.value(r, 2);
+        const bool realRight = r % 3 == seed % 3 ? real.type() == VarType::Null
+                                                 : real.type() == VarType::R8 && real.real() == seed + r / 4.0;
+        if (rows.value(r, 0).integer() != int64_t(seed) * 1000000 + r ||
+            rows.value(r, 1).text() != QString::fromStdString(text) || !realRight ||
+            rows.value(r, 3).text() != QString::number(r * 7 + seed))
+            return r;
+    }
+    return -1;
+}
+
+// The large chunks of a row set gone serve the next one, which reads back
+// only what it wrote itself, whatever the chunk held before.
+TEST(RowSetTest, ChunksOfARowSetGoneServeTheNextOne)
+{
+    constexpr int kCount = 100000; // several huge-page chunks
+    const auto before = RowSet::lentChunks();
+    {
+        RowSet first;
+        fillQuery(&first, kCount, 1);
+        ASSERT_EQ(firstWrongRow(first, kCount, 1), -1);
+    }
+    const auto lent = RowSet::lentChunks();
+    ASSERT_GE(lent.lent, before.lent + 2);
+
+    RowSet second;
+    fillQuery(&second, kCount, 2);
+    const auto after = RowSet::lentChunks();
+    EXPECT_EQ(after.takenAgain - lent.takenAgain, lent.lent - after.lent);
+    EXPECT_GE(after.takenAgain, lent.takenAgain + 2);
+    EXPECT_EQ(firstWrongRow(second, kCount, 2), -1);
+
+    // Rows written over and added later land in the chunks taken again too.
+    second.setValue(5, 1, Value::fromText(QStringLiteral("改过")));
+    second.removeRow(0);
+    EXPECT_EQ(second.value(4, 1).text(), QStringLiteral("改过"));
+    EXPECT_EQ(second.value(0, 0).integer(), 2000001);
+}
+
+// Worker threads run queries side by side: no chunk goes to two row sets at
+// once, and no more are kept lent than the limit.
+TEST(RowSetTest, RowSetsOfManyThreadsShareTheLentChunks)
+{
+    constexpr int kThreads = 4;
+    constexpr int kQueries = 8;
+    constexpr int kCount = 40000;
+    const auto before = RowSet::lentChunks();
+    std::vector<int64_t> wrong(kThreads * kQueries, -2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int q = 0; q < kQueries; ++q) {
+                const int seed = t * kQueries + q;
+                RowSet rows;
+                fillQuery(&rows, kCount, seed);
+                wrong[size_t(seed)] = firstWrongRow(rows, kCount, seed);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (size_t i = 0; i < wrong.size(); ++i)
+        EXPECT_EQ(wrong[i], -1) << "query " << i;
+    const auto after = RowSet::lentChunks();
+    EXPECT_GT(after.takenAgain, before.takenAgain);
+    EXPECT_GT(after.lent, 0u);
+    EXPECT_LE(after.lent, 32u);
 }
 
 } // namespace
