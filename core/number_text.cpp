@@ -1,10 +1,10 @@
 #include "core/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <string>
 
 QString IntToString(int value)
@@ -73,32 +73,46 @@ constexpr std::uint64_t kWholePowerOfTen[] = {1ull,
                                               100000000000000000ull};
 
 // Most stored numbers were typed or computed with a few decimals: `magnitude`
-// (positive, finite, normal) as digits / 10^decimals with the fewest decimals
-// that read back as it, found without the general conversion. False where
-// the general conversion must decide.
+// (positive and finite) as digits / 10^decimals with the fewest decimals that
+// read back as it, found without the general conversion. False where the
+// general conversion must decide.
 //
 // Below 2^52 / 10^k the spacing of doubles times 10^k is under one, so at
-// most one integer n can read back at k decimals: the one nearest to
-// magnitude * 10^k, which fma gives exactly as a sum of two doubles. Reading
+// most one integer n can read back at k decimals: the one nearest to the
+// exact magnitude * 10^k, which fma gives as a sum of two doubles. Reading
 // n / 10^k back rounds the exact quotient once, as the division n / 10^k of
 // two exact doubles does, so that division is the test. The first k that
 // passes gives the shortest text; no shorter text of another whole part can
 // read back too, as the power of ten between them would have passed first.
 bool fewDecimals(double magnitude, std::uint64_t *digits, int *decimals)
 {
-    int exponent = 0;
-    std::frexp(magnitude, &exponent);
-    const double halfSpacing = std::ldexp(1.0, exponent - 54);
+    const std::uint64_t biased = std::bit_cast<std::uint64_t>(magnitude) >> 52;
+    if (biased <= 53 || biased >= 0x7FF)
+        return false; // far below any value of a few decimals, or not finite
+    // Half the spacing of doubles at the magnitude.
+    const double halfSpacing = std::bit_cast<double>((biased - 53) << 52);
     constexpr double kLimit = 4503599627370496.0; // 2^52
     for (int k = 0; k < int(std::size(kPowerOfTen)); ++k) {
         const double scale = kPowerOfTen[k];
         const double scaled = magnitude * scale;
         if (!(scaled < kLimit))
             return false;
-        const double nearest = std::nearbyint(scaled);
-        const double off = (scaled - nearest) + std::fma(magnitude, scale, -scaled);
-        // Farther than half a spacing: no text with k decimals reads back.
-        if (std::fabs(off) > halfSpacing * scale * (1 + 1e-9))
+        double nearest = (scaled + kLimit) - kLimit; // rounded to a whole number
+        const double reach = halfSpacing * scale;
+        // The rounded product is within two reaches of the exact one: no
+        // text of k decimals reads back where it lies farther than three.
+        const double rough = scaled - nearest;
+        if (std::fabs(rough) > 3 * reach)
+            continue;
+        double off = rough + std::fma(magnitude, scale, -scaled);
+        if (off > 0.5) {
+            nearest += 1;
+            off -= 1;
+        } else if (off < -0.5) {
+            nearest -= 1;
+            off += 1;
+        }
+        if (std::fabs(off) > reach * (1 + 1e-9))
             continue;
         if (nearest / scale == magnitude) {
             *digits = std::uint64_t(nearest);
@@ -166,9 +180,7 @@ char *formatFromShortest(char *out, int precision, double value)
 
 bool hasFewDecimals(double value, std::uint64_t *digits, int *decimals)
 {
-    const double magnitude = std::fabs(value);
-    return std::isfinite(value) && magnitude >= std::numeric_limits<double>::min()
-           && fewDecimals(magnitude, digits, decimals);
+    return fewDecimals(std::fabs(value), digits, decimals);
 }
 
 } // namespace
