@@ -1,8 +1,10 @@
 #include "core/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 QString IntToString(int value)
@@ -47,48 +49,188 @@ QString FloatToString(float value)
     return DoubleToString(10, double(value));
 }
 
-QString FormatNumber(int precision, double value)
+namespace {
+
+constexpr double kPowerOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+constexpr std::uint64_t kWholePowerOfTen[] = {1ull,
+                                              10ull,
+                                              100ull,
+                                              1000ull,
+                                              10000ull,
+                                              100000ull,
+                                              1000000ull,
+                                              10000000ull,
+                                              100000000ull,
+                                              1000000000ull,
+                                              10000000000ull,
+                                              100000000000ull,
+                                              1000000000000ull,
+                                              10000000000000ull,
+                                              100000000000000ull,
+                                              1000000000000000ull,
+                                              10000000000000000ull,
+                                              100000000000000000ull};
+
+// Most stored numbers were typed or computed with a few decimals: `magnitude`
+// (positive and finite) as digits / 10^decimals with the fewest decimals that
+// read back as it, found without the general conversion. False where the
+// general conversion must decide.
+//
+// Below 2^52 / 10^k the spacing of doubles times 10^k is under one, so at
+// most one integer n can read back at k decimals: the one nearest to the
+// exact magnitude * 10^k, which fma gives as a sum of two doubles. Reading
+// n / 10^k back rounds the exact quotient once, as the division n / 10^k of
+// two exact doubles does, so that division is the test. The first k that
+// passes gives the shortest text; no shorter text of another whole part can
+// read back too, as the power of ten between them would have passed first.
+bool fewDecimals(double magnitude, std::uint64_t *digits, int *decimals)
 {
-    if (precision < 0 || precision > 15)
-        precision = 2;
-    // The shortest text that reads back as the value, rounded half away from
-    // zero in decimal: 2.5 gives "3" and a typed 2.675 gives "2.68", as users
-    // read the numbers they entered.
-    char shortest[400];
-    const auto r = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
-    if (r.ec != std::errc() || !std::isfinite(value))
-        return charsText(value, std::chars_format::fixed, precision);
+    const std::uint64_t biased = std::bit_cast<std::uint64_t>(magnitude) >> 52;
+    if (biased <= 53 || biased >= 0x7FF)
+        return false; // far below any value of a few decimals, or not finite
+    // Half the spacing of doubles at the magnitude.
+    const double halfSpacing = std::bit_cast<double>((biased - 53) << 52);
+    constexpr double kLimit = 4503599627370496.0; // 2^52
+    for (int k = 0; k < int(std::size(kPowerOfTen)); ++k) {
+        const double scale = kPowerOfTen[k];
+        const double scaled = magnitude * scale;
+        if (!(scaled < kLimit))
+            return false;
+        double nearest = (scaled + kLimit) - kLimit; // rounded to a whole number
+        const double reach = halfSpacing * scale;
+        // The rounded product is within two reaches of the exact one: no
+        // text of k decimals reads back where it lies farther than three.
+        const double rough = scaled - nearest;
+        if (std::fabs(rough) > 3 * reach)
+            continue;
+        double off = rough + std::fma(magnitude, scale, -scaled);
+        if (off > 0.5) {
+            nearest += 1;
+            off -= 1;
+        } else if (off < -0.5) {
+            nearest -= 1;
+            off += 1;
+        }
+        if (std::fabs(off) > reach * (1 + 1e-9))
+            continue;
+        if (nearest / scale == magnitude) {
+            *digits = std::uint64_t(nearest);
+            *decimals = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+// `digits` / 10^decimals in fixed form.
+char *writeDecimal(char *at, std::uint64_t digits, int decimals)
+{
+    const std::uint64_t unit = kWholePowerOfTen[decimals];
+    at = std::to_chars(at, at + 24, digits / unit).ptr;
+    if (decimals == 0)
+        return at;
+    *at++ = '.';
+    char fraction[24];
+    const char *end = std::to_chars(fraction, fraction + sizeof fraction, digits % unit).ptr;
+    const int written = int(end - fraction);
+    at = std::fill_n(at, decimals - written, '0');
+    return std::copy(static_cast<const char *>(fraction), end, at);
+}
+
+// The general path: the shortest text from std::to_chars, its decimals cut
+// to `precision` and rounded half away from zero.
+char *formatFromShortest(char *out, int precision, double value)
+{
+    char shortest[kNumberTextRoom];
+    const char *end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed).ptr;
     const char *p = shortest;
     const bool negative = *p == '-';
     if (negative)
         ++p;
-    const char *end = r.ptr;
     const char *dot = std::find(p, end, '.');
-    std::string digits(p, dot); // whole part, then the kept decimals
+    // The whole part, then the kept decimals, after one spare place for a carry.
+    char digits[kNumberTextRoom];
+    char *const first = digits + 1;
+    char *last = std::copy(p, dot, first);
     const char *fraction = dot == end ? end : dot + 1;
-    const qsizetype available = end - fraction;
+    const std::ptrdiff_t available = end - fraction;
     for (int i = 0; i < precision; ++i)
-        digits += i < available ? fraction[i] : '0';
+        *last++ = i < available ? fraction[i] : '0';
+    char *begin = first;
     if (available > precision && fraction[precision] >= '5') {
-        qsizetype i = qsizetype(digits.size()) - 1;
-        for (; i >= 0 && digits[size_t(i)] == '9'; --i)
-            digits[size_t(i)] = '0';
-        if (i < 0)
-            digits.insert(digits.begin(), '1');
+        char *i = last - 1;
+        for (; i >= first && *i == '9'; --i)
+            *i = '0';
+        if (i < first)
+            *--begin = '1';
         else
-            ++digits[size_t(i)];
+            ++*i;
     }
-    QString out;
-    out.reserve(qsizetype(digits.size()) + 2);
     if (negative)
-        out += QLatin1Char('-');
-    const size_t whole = digits.size() - size_t(precision);
-    out += QLatin1String(digits.data(), qsizetype(whole));
+        *out++ = '-';
+    const char *whole = last - precision;
+    out = std::copy(static_cast<const char *>(begin), whole, out);
     if (precision > 0) {
-        out += QLatin1Char('.');
-        out += QLatin1String(digits.data() + whole, precision);
+        *out++ = '.';
+        out = std::copy(whole, static_cast<const char *>(last), out);
     }
     return out;
+}
+
+bool hasFewDecimals(double value, std::uint64_t *digits, int *decimals)
+{
+    return fewDecimals(std::fabs(value), digits, decimals);
+}
+
+} // namespace
+
+char *WriteShortestFixed(char *first, double value)
+{
+    std::uint64_t digits = 0;
+    int decimals = 0;
+    if (hasFewDecimals(value, &digits, &decimals)) {
+        if (std::signbit(value))
+            *first++ = '-';
+        return writeDecimal(first, digits, decimals);
+    }
+    return std::to_chars(first, first + kNumberTextRoom, value, std::chars_format::fixed).ptr;
+}
+
+char *WriteFormatNumber(char *first, int precision, double value)
+{
+    if (precision < 0 || precision > 15)
+        precision = 2;
+    if (!std::isfinite(value))
+        return std::to_chars(first, first + kNumberTextRoom, value, std::chars_format::fixed, precision).ptr;
+    // The shortest text that reads back as the value, rounded half away from
+    // zero in decimal: 2.5 gives "3" and a typed 2.675 gives "2.68", as users
+    // read the numbers they entered.
+    std::uint64_t digits = 0;
+    int decimals = 0;
+    if (!hasFewDecimals(value, &digits, &decimals))
+        return formatFromShortest(first, precision, value);
+    if (decimals > precision) {
+        const std::uint64_t cut = kWholePowerOfTen[decimals - precision];
+        const bool up = digits % cut >= cut / 2;
+        digits = digits / cut + (up ? 1 : 0);
+        decimals = precision;
+    }
+    if (std::signbit(value))
+        *first++ = '-';
+    first = writeDecimal(first, digits, decimals);
+    if (precision > decimals) {
+        if (decimals == 0)
+            *first++ = '.';
+        first = std::fill_n(first, precision - decimals, '0');
+    }
+    return first;
+}
+
+QString FormatNumber(int precision, double value)
+{
+    char text[kNumberTextRoom];
+    return QString::fromLatin1(text, WriteFormatNumber(text, precision, value) - text);
 }
 
 namespace {

@@ -18,6 +18,16 @@ QString FloatToString(float value);
 // Exactly `precision` decimals for 0 to 15, two decimals for any other precision.
 QString FormatNumber(int precision, double value);
 
+// Room enough for any text the two writers below give.
+constexpr int kNumberTextRoom = 400;
+// FormatNumber's characters (ASCII) written at `first`, which has
+// kNumberTextRoom bytes; returns the end. A writer of many cells uses it
+// without a string made per cell.
+char *WriteFormatNumber(char *first, int precision, double value);
+// The shortest fixed-point text that reads back as the same number
+// (std::to_chars's), written at `first` with kNumberTextRoom bytes.
+char *WriteShortestFixed(char *first, double value);
+
 // The C library's reading of a number's leading characters (atoi, atof),
 // without its locale: blanks, a sign, then digits; "12abc" reads as 12 and
 // "abc" as 0. LeadingInteger is false when the digits do not fit 64 bits.

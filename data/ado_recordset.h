@@ -159,6 +159,9 @@ public:
     // The same for a column whose class (typeClassOf its type) the caller
     // already knows, as a writer of many rows does.
     bool GetFieldCellTextAt(int index, platform::db::TypeClass kind, int mode, platform::db::CellText *out);
+    // GetFieldTextAt's text of a real or currency column (`kind`), written at
+    // `first` with kNumberTextRoom bytes (core/number_text.h); returns the end.
+    char *WriteFieldNumberTextAt(int index, platform::db::TypeClass kind, int precision, char *first);
     // Over every record; the cursor ends on the first record. Empty values add
     // nothing to the sum and count as records in the average.
     QString SumField(const QString &name, int precision);

@@ -94,6 +94,29 @@ bool CADORecordset::GetFieldCellTextAt(int index, TypeClass kind, int mode, plat
            || (kind == TypeClass::Date && is == VarType::Date);
 }
 
+namespace {
+
+// The number a real or currency column's text shows.
+double shownNumberOf(const Value &v, TypeClass kind, bool byName)
+{
+    if (kind != TypeClass::Currency)
+        return DoubleOfValue(v, byName);
+    CurrencyValue money;
+    CurrencyOfValue(v, money);
+    return money.ToDouble();
+}
+
+} // namespace
+
+char *CADORecordset::WriteFieldNumberTextAt(int index, TypeClass kind, int precision, char *first)
+{
+    // Without a current record the number reads as zero, as in TextAt.
+    Value v;
+    if (!ReadValue(index, &v))
+        v = Value();
+    return WriteFormatNumber(first, precision, shownNumberOf(v, kind, false));
+}
+
 QString CADORecordset::TextAt(int index, int precision, int mode, TextForm form, bool byName)
 {
     const int type = GetFieldTypeAt(index);
@@ -121,12 +144,8 @@ QString CADORecordset::TextAt(int index, int precision, int mode, TextForm form,
         return QString::number(n);
     }
     case TypeClass::Real:
-        return FormatNumber(precision, DoubleOfValue(v, byName));
-    case TypeClass::Currency: {
-        CurrencyValue money;
-        CurrencyOfValue(v, money);
-        return FormatNumber(precision, money.ToDouble());
-    }
+    case TypeClass::Currency:
+        return FormatNumber(precision, shownNumberOf(v, kind, byName));
     case TypeClass::Date:
         if (v.type() != VarType::Date)
             return QString();

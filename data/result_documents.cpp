@@ -1,5 +1,6 @@
 #include "data/result_documents.h"
 
+#include "core/number_text.h"
 #include "core/send_data.h"
 #include "core/xml_stream_writer.h"
 #include "data/ado_recordset.h"
@@ -49,6 +50,13 @@ std::vector<ColumnOfDocument> WriteFieldHeader(XmlStreamWriter &doc, CADORecords
 // engine's own text goes straight into the document where it has it.
 void AddFieldText(XmlStreamWriter &doc, CADORecordset &rs, int i, const ColumnOfDocument &column)
 {
+    if (column.kind == platform::db::TypeClass::Real || column.kind == platform::db::TypeClass::Currency) {
+        // Digits, sign and point only: no string per cell, nothing to escape.
+        char number[kNumberTextRoom];
+        const char *end = rs.WriteFieldNumberTextAt(i, column.kind, kPrecision, number);
+        doc.AddElementUtf8(column.element, QByteArrayView(number, end - number));
+        return;
+    }
     platform::db::CellText cell;
     if (!rs.GetFieldCellTextAt(i, column.kind, kDateAndTime, &cell))
         doc.AddElement(column.element, rs.GetFieldTextAt(i, kPrecision, kDateAndTime));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/number_text.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -62,13 +64,15 @@ public:
         used_ = std::to_chars(at, at + 24, value).ptr - buffer_.data();
     }
     // The shortest fixed-point text that reads back as the same number.
-    template <typename Real>
-    void Shortest(Real value)
+    void Shortest(double value)
     {
-        char text[400];
-        const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-        if (written.ec == std::errc())
-            Ascii(text, written.ptr - text);
+        char *at = Room(kNumberTextRoom);
+        used_ = WriteShortestFixed(at, value) - buffer_.data();
+    }
+    void Shortest(float value)
+    {
+        char *at = Room(kNumberTextRoom);
+        used_ = std::to_chars(at, at + kNumberTextRoom, value, std::chars_format::fixed).ptr - buffer_.data();
     }
 
 private:
