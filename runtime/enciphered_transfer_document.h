@@ -17,7 +17,8 @@ struct Tag {
     std::array<char, 32> Block{};
     QByteArray Bytes;
 
-    explicit Tag(const QByteArray &bytes = {});
+    Tag() = default;
+    explicit Tag(const QByteArray &bytes);
 };
 
 // The document's bytes, in a buffer that grows by doubling and is cut to its
