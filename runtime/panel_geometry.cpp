@@ -1,6 +1,7 @@
 #include "runtime/panel_geometry.h"
 
 #include "runtime/design_slots.h"
+#include "core/designed_rect.h"
 
 #include <QWidget>
 
@@ -63,7 +64,7 @@ QRect ControlRect(const CDlgFile &record, const PanelScale &scale)
     const qint64 width = DesignI(record, 2);
     const qint64 height = DesignI(record, 3);
     if (!scale.scaled)
-        return QRect(Clamp(left), Clamp(top), Clamp(width), Clamp(height));
+        return DesignedRect(record);
     // Single-precision products, cut toward zero, as the design was laid out.
     const int l = Trunc(scale.sx * float(scale.dx + left));
     const int t = Trunc(scale.sy * float(scale.dy + top));

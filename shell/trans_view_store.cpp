@@ -20,6 +20,7 @@
 #include "core/xml_doc.h"
 #include "platform/message_box.h"
 #include "data/ado_recordset.h"
+#include "core/designed_rect.h"
 
 #include <QDateTime>
 
@@ -97,9 +98,10 @@ bool CTransView::LoadTree(const CDlgFile *root)
 {
     if (!root)
         return false;
-    canvas_->setGeometry(0, 0, root->Width, root->Height);
+    const QSize size = DesignedRect(*root).size();
+    canvas_->setGeometry(0, 0, size.width(), size.height());
     CurrentPage = root->Page;
-    SetScrollSizes(QSize(root->Width + 50, root->Height + 50));
+    SetScrollSizes(size + QSize(50, 50));
     BuildWidgets(*root);
     ApplyPage();
     return true;
@@ -111,7 +113,7 @@ void CTransView::BuildWidgets(const CDlgFile &root)
         const CDlgFile *record = root.Child(i);
         if (!record)
             continue;
-        const QRect rect(record->Left, record->Top, record->Width, record->Height);
+        const QRect rect = DesignedRect(*record);
         QWidget *created = nullptr;
         if (record->ControlKind == 1) {
             auto *label = new shell::CStaticCh;

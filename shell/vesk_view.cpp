@@ -20,6 +20,7 @@
 #include "core/icon_file.h"
 #include "core/sql_literal.h"
 #include "platform/message_box.h"
+#include "core/designed_rect.h"
 
 #include <QKeyEvent>
 #include <QSet>
@@ -256,8 +257,9 @@ void CVeskView::ShowNavigationMode()
         return;
     }
     const QSize client = viewport()->size();
-    const int x = qMax(0, (client.width() - design->Width) / 2);
-    const int y = qMax(0, (client.height() - design->Height) / 2);
+    const QSize designed = DesignedRect(*design).size();
+    const int x = qMax(0, (client.width() - designed.width()) / 2);
+    const int y = qMax(0, (client.height() - designed.height()) / 2);
     if (frame->NavigatePage < 1)
         frame->NavigatePage = design->Page;
     int right = 100, bottom = 100;
@@ -265,7 +267,7 @@ void CVeskView::ShowNavigationMode()
         CDlgFile *child = design->Child(i);
         if (!child)
             continue;
-        const QRect rect(child->Left + x, child->Top + y, child->Width, child->Height);
+        const QRect rect = DesignedRect(*child, QPoint(x, y));
         QWidget *widget = nullptr;
         if (child->ControlKind == 1) {
             auto *label = new shell::CStaticCh;

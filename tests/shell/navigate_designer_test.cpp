@@ -111,8 +111,6 @@ protected:
     QPointer<CTransFrm> designer;
 };
 
-} // namespace
-
 // The administrator's whole way: the list's "增加", a label, a picture linked
 // to a node and two page buttons placed, spaced as the 75-pixel case, saved
 // twice under one row; the main view shows the panel and the picture opens its
@@ -378,8 +376,6 @@ TEST_P(NavigateDesignerTest, PanelListEditsAndDeletes)
 
 VESK_FRAME_ENGINE_SUITE(NavigateDesignerTest);
 
-namespace {
-
 // A network client's designer, talking to a test application server that keys
 // new panels 5.
 class NavigateNetworkTest : public FrameTest {
@@ -407,8 +403,6 @@ protected:
 
     ProtocolTestServer server;
 };
-
-} // namespace
 
 TEST_F(NavigateNetworkTest, SecondSaveOfANewPanelUpdatesTheRowTheServerMade)
 {
@@ -451,3 +445,5 @@ TEST_F(NavigateNetworkTest, SecondSaveOfANewPanelUpdatesTheRowTheServerMade)
         EXPECT_TRUE(QDateTime::fromString(items[2].second, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
     }
 }
+
+} // namespace

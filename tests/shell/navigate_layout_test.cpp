@@ -38,6 +38,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <array>
+#include <climits>
+
 using namespace vesk::test;
 
 namespace {
@@ -81,8 +84,6 @@ protected:
     std::unique_ptr<CTransFrm> frameWindow;
     CTransView *view = nullptr;
 };
-
-} // namespace
 
 TEST_F(NavigateLayoutTest, AlignAndSizeMoveEveryEntryButTheLastClicked)
 {
@@ -414,6 +415,42 @@ TEST_F(NavigateLayoutTest, AFailedSaveSaysSoAndAMissingPanelStartsEmpty)
     EXPECT_EQ(view->Widgets().size(), 1);
 }
 
+// A stored panel may claim any coordinates: its entries are built at what a
+// widget can take, and a save writes those back.
+TEST_F(NavigateLayoutTest, CoordinatesBeyondAnyWidgetAreCut)
+{
+    constexpr int M = QWIDGETSIZE_MAX;
+    CDlgFile root;
+    const QList<std::array<qint32, 5>> entries = {
+        {1, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {9, INT_MIN, INT_MIN, 40, 30},
+        {12, INT_MAX, 10, 80, 24},
+    };
+    for (const auto &entry : entries) {
+        auto record = std::make_unique<CDlgFile>();
+        record->ControlKind = entry[0];
+        record->Left = entry[1];
+        record->Top = entry[2];
+        record->Width = entry[3];
+        record->Height = entry[4];
+        record->Page = -1;
+        root.AddChild(std::move(record));
+    }
+    view->BuildWidgets(root);
+    ASSERT_EQ(view->Widgets().size(), 3);
+    EXPECT_EQ(view->Widgets()[0]->geometry(), QRect(M, M, M, M));
+    EXPECT_EQ(view->Widgets()[1]->pos(), QPoint(-M, -M));
+    EXPECT_EQ(view->Widgets()[2]->pos(), QPoint(M, 10));
+
+    CDlgFile saved;
+    view->BuildRecords(saved);
+    ASSERT_EQ(saved.Children.GetSize(), 3);
+    EXPECT_EQ(QRect(saved.Child(0)->Left, saved.Child(0)->Top, saved.Child(0)->Width, saved.Child(0)->Height),
+              QRect(M, M, M, M));
+    EXPECT_EQ(saved.Child(1)->Left, -M);
+    EXPECT_EQ(saved.Child(2)->Left, M);
+}
+
 TEST_F(NavigateLayoutTest, CursorsFollowTheTrackerHandles)
 {
     auto *label = Add<shell::CStaticCh>(CTransView::LabelTool, {40, 40, 60, 20});
@@ -433,3 +470,4 @@ TEST_F(NavigateLayoutTest, CursorsFollowTheTrackerHandles)
     EXPECT_TRUE(cursorAt(QPoint(300, 300)).isNull());
 }
 
+} // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+class CDlgFile;
+
+// The designed rectangle of a record moved by `offset`, unscaled, cut to what a
+// widget can take: a stored design may claim any coordinates, and adding them
+// up as ints would overflow.
+QRect DesignedRect(const CDlgFile &record, QPoint offset = {});
