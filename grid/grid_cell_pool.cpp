@@ -2,11 +2,9 @@
 
 #include "platform/huge_pages.h"
 
-
 #include <cstdint>
 #include <mutex>
 #include <new>
-#include <vector>
 
 namespace GridCellPool {
 namespace {
@@ -35,14 +33,6 @@ static_assert(sizeof(Block) <= SlotSize);
 Block *BlockOf(void *slot)
 {
     return reinterpret_cast<Block *>(reinterpret_cast<std::uintptr_t>(slot) & ~(std::uintptr_t(kBlockBytes) - 1));
-}
-
-// One page fault for the whole block instead of one per 4 KiB where the system
-// keeps huge pages for those who ask.
-Block *MapBlock()
-{
-    void *block = platform::MapHugePageBlock(kBlockBytes);
-    return block ? new (block) Block : nullptr;
 }
 
 class Pool {
@@ -128,29 +118,15 @@ private:
         }
         Close(block);
         --blocks_;
-        // Lent rather than unmapped: the list grows once, so a failure to note
-        // it (or a system without the advice) unmaps as before.
-        bool lent = false;
-        try {
-            lent_.reserve(lent_.size() + 1);
-            lent = platform::LendHugePageBlock(block, kBlockBytes);
-        } catch (const std::bad_alloc &) {
-        }
-        if (lent)
-            lent_.push_back(block);
-        else
-            platform::UnmapHugePageBlock(block, kBlockBytes);
+        lent_.give(block);
     }
 
     // A block lent to the system comes back first: its record is written anew,
     // since the system may have cleared its pages meanwhile.
     Block *BorrowBlock()
     {
-        if (lent_.empty())
-            return MapBlock();
-        void *block = lent_.back();
-        lent_.pop_back();
-        return new (block) Block;
+        void *block = lent_.take();
+        return block ? new (block) Block : nullptr;
     }
 
     void Open(Block *block)
@@ -180,7 +156,9 @@ private:
     std::size_t blocks_ = 0;
     std::size_t emptyBlocks_ = 0; // emptied and kept
     std::size_t cells_ = 0;
-    std::vector<void *> lent_; // emptied beyond the kept ones, lent to the system
+    // Emptied beyond the kept ones: lent to the system, up to 512 MiB of them
+    // (a grid of a million rows of eight columns), unmapped beyond that.
+    platform::LentHugePageBlocks lent_{kBlockBytes, 256};
 };
 
 // Never destroyed: cells of objects destroyed at exit still come back to it.
