@@ -10,6 +10,7 @@
 
 #include "core/registered_messages.h"
 #include "platform/font_faces.h"
+#include "platform/resource_image.h"
 #include "platform/window_message.h"
 
 #include <QFontMetrics>
@@ -55,8 +56,8 @@ void CCoolTabCtrl::OnCreated()
     request.pitchAndFamily = 2;
     setFont(platform::fontForLogicalFont(request));
     // Read from the resources once; every tab control shares the two pictures.
-    static const QIcon active(QStringLiteral(":/controls/tab_active.png"));
-    static const QIcon inactive(QStringLiteral(":/controls/tab_inactive.png"));
+    static const QIcon active(QPixmap::fromImage(platform::ResourceImage(QStringLiteral(":/controls/tab_active.png"))));
+    static const QIcon inactive(QPixmap::fromImage(platform::ResourceImage(QStringLiteral(":/controls/tab_inactive.png"))));
     activeIcon_ = active;
     inactiveIcon_ = inactive;
     auto *tip = new TitleTipWnd;

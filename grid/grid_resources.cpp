@@ -1,5 +1,7 @@
 #include "grid/grid_resources.h"
 
+#include "platform/resource_image.h"
+
 #include <QFile>
 
 namespace {
@@ -31,7 +33,7 @@ QList<QImage> LoadGridImageList()
     // Decoded once; images are shared by every grid.
     static const QList<QImage> images = [] {
         QList<QImage> list;
-        QImage strip = QImage::fromData(GridResource(QStringLiteral("BITMAP"), 379));
+        QImage strip = platform::ResourceImage(GridResource(QStringLiteral("BITMAP"), 379), "png");
         if (strip.isNull())
             return list;
         strip = strip.convertToFormat(QImage::Format_ARGB32);
