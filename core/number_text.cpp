@@ -178,18 +178,13 @@ char *formatFromShortest(char *out, int precision, double value)
     return out;
 }
 
-bool hasFewDecimals(double value, std::uint64_t *digits, int *decimals)
-{
-    return fewDecimals(std::fabs(value), digits, decimals);
-}
-
 } // namespace
 
 char *WriteShortestFixed(char *first, double value)
 {
     std::uint64_t digits = 0;
     int decimals = 0;
-    if (hasFewDecimals(value, &digits, &decimals)) {
+    if (fewDecimals(std::fabs(value), &digits, &decimals)) {
         if (std::signbit(value))
             *first++ = '-';
         return writeDecimal(first, digits, decimals);
@@ -208,7 +203,7 @@ char *WriteFormatNumber(char *first, int precision, double value)
     // read the numbers they entered.
     std::uint64_t digits = 0;
     int decimals = 0;
-    if (!hasFewDecimals(value, &digits, &decimals))
+    if (!fewDecimals(std::fabs(value), &digits, &decimals))
         return formatFromShortest(first, precision, value);
     if (decimals > precision) {
         const std::uint64_t cut = kWholePowerOfTen[decimals - precision];

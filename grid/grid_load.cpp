@@ -487,8 +487,6 @@ CellValueFormat CGridCtrl::ValueFormatOf(int col) const
 
 QString CGridCtrl::FormatCellText(int col, const QString &value) const
 {
-    if (!GetCell(0, col) || value.isEmpty())
-        return value;
     return FormatCellValue(ValueFormatOf(col), value);
 }
 

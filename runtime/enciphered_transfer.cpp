@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-
 #include <zlib.h>
 
 using platform::db::TypeClass;

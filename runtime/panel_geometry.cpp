@@ -21,11 +21,6 @@ int Trunc(double value)
     return int(std::trunc(qBound(-kLimit, value, kLimit)));
 }
 
-int Clamp(qint64 value)
-{
-    return int(qBound(-qint64(QWIDGETSIZE_MAX), value, qint64(QWIDGETSIZE_MAX)));
-}
-
 } // namespace
 
 PanelScale FormScale(QSize design, QSize client, QSize *scrollSize)
@@ -59,21 +54,21 @@ PanelScale FormScale(QSize design, QSize client, QSize *scrollSize)
 
 QRect ControlRect(const CDlgFile &record, const PanelScale &scale)
 {
+    if (!scale.scaled)
+        return DesignedRect(record);
     const qint64 left = DesignI(record, 0);
     const qint64 top = DesignI(record, 1);
     const qint64 width = DesignI(record, 2);
     const qint64 height = DesignI(record, 3);
-    if (!scale.scaled)
-        return DesignedRect(record);
     // Single-precision products, cut toward zero, as the design was laid out.
     const int l = Trunc(scale.sx * float(scale.dx + left));
     const int t = Trunc(scale.sy * float(scale.dy + top));
-    const int r = Clamp(qint64(l) + Trunc(scale.sx * float(width)));
-    const int b = Clamp(qint64(t) + Trunc(scale.sy * float(height)));
+    const int r = ClampToWidgetRange(qint64(l) + Trunc(scale.sx * float(width)));
+    const int b = ClampToWidgetRange(qint64(t) + Trunc(scale.sy * float(height)));
     return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
 }
 
 QRect DropDownRect(const QRect &rect)
 {
-    return QRect(rect.left(), rect.top(), rect.width(), Clamp(qint64(rect.height()) * 4));
+    return QRect(rect.left(), rect.top(), rect.width(), ClampToWidgetRange(qint64(rect.height()) * 4));
 }

@@ -207,10 +207,11 @@ bool isPlainDateTimeText(const char *t, int length)
     if (length != 19 || t[0] < '1' || t[0] > '9')
         return false;
     // Every date of many rows passes here: each place checked without a loop.
-    const auto digit = [t](int i) { return unsigned(t[i] - '0') <= 9; };
-    const bool plain = (t[4] == '-') & (t[7] == '-') & (t[10] == ' ') & (t[13] == ':') & (t[16] == ':') & digit(1)
-                       & digit(2) & digit(3) & digit(5) & digit(6) & digit(8) & digit(9) & digit(11) & digit(12)
-                       & digit(14) & digit(15) & digit(17) & digit(18);
+    const auto is = [t](int i, char c) { return unsigned(t[i] == c); };
+    const auto digit = [t](int i) { return unsigned(unsigned(t[i] - '0') <= 9); };
+    const unsigned plain = is(4, '-') & is(7, '-') & is(10, ' ') & is(13, ':') & is(16, ':') & digit(1) & digit(2)
+                           & digit(3) & digit(5) & digit(6) & digit(8) & digit(9) & digit(11) & digit(12) & digit(14)
+                           & digit(15) & digit(17) & digit(18);
     if (!plain)
         return false;
     const auto number = [t](int at, int count) {

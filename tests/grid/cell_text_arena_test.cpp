@@ -39,8 +39,9 @@ TEST(CellTextArenaTest, TextsReadEndAndChangeAsStringsOfTheirOwn)
     for (size_t i = 0; i < texts.size(); ++i) {
         ASSERT_EQ(texts[i], expected[i]) << i;
         ASSERT_EQ(texts[i].isNull(), expected[i].isEmpty()) << i;
-        if (!texts[i].isEmpty())
+        if (!texts[i].isEmpty()) {
             ASSERT_EQ(texts[i].utf16()[texts[i].size()], 0) << i; // a terminated string, as utf16() promises
+        }
     }
     // Two neighbours of one block: changing either leaves the other as it was.
     QString &first = texts[0], &second = texts[1];
