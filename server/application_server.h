@@ -29,7 +29,10 @@
 // once (RequestQueue); Transfers threads move the files of uploads and
 // downloads. Sessions without the design right run restricted (see
 // RequestRights); no statement runs longer than StatementTimeoutMs and no
-// request longer than RequestTimeoutMs.
+// request longer than RequestTimeoutMs (an administrator's import: than
+// ImportTimeoutMs). A request whose statement answers no interrupt is answered
+// at its time all the same: its thread is given up, another takes its place on
+// a connection of its own, and its owner's turn is held until it really ends.
 class ApplicationServer {
 public:
     struct Settings {
@@ -44,6 +47,7 @@ public:
         int Transfers = 8;               // threads moving uploaded and downloaded files
         int StatementTimeoutMs = 25000;  // every statement; 0: none
         int RequestTimeoutMs = 30000;    // all statements and scripts of one request; 0: none
+        int ImportTimeoutMs = 600000;    // the same for an administrator's import (command 11); 0: none
         int RequestsPerUser = 2;         // requests of one session, and of one user, answered at once
         qint64 SqliteValueBytes = qint64(64) << 20;  // longest text or blob of an SQLite value
         qint64 SqliteMemoryBytes = qint64(1) << 30;  // what SQLite may allocate, every connection together
@@ -57,13 +61,17 @@ public:
     ApplicationServer(const ApplicationServer &) = delete;
     ApplicationServer &operator=(const ApplicationServer &) = delete;
 
-    // Opens the database and starts listening; false with errorText() when either fails.
+    // Opens the database and starts listening; false with errorText() when either
+    // fails. A database that does not answer yet is no failure: the server
+    // starts (see databaseWaitingFor()) and serves once it answers.
     bool Start();
     // Stops accepting, lets every thread finish its request and closes every connection.
     void Stop();
 
     quint16 port() const { return loop_ ? loop_->port() : 0; }
     const QString &errorText() const { return error_; }
+    // Why the database is not ready yet; empty once it is.
+    QString databaseWaitingFor() const { return pool_.WaitingFor(); }
     SessionTable &sessions() { return sessions_; }
     // Connections open now, and those closed at once for want of room.
     int activeConnections() const { return loop_ ? loop_->activeConnections() : 0; }
@@ -76,11 +84,27 @@ private:
         FileExchange Exchange;
     };
 
+    // What a worker thread answers now, shared with the watchdog.
+    struct Running {
+        quint64 Job = 0;
+        int LimitMs = 0;
+        bool Busy = false;
+        bool GivenUp = false;
+    };
+
     void work();
     void transfer();
-    void answer(ConnectionLoop::Job job);
+    // True when the request was given up: the thread then leaves its place.
+    bool answer(ConnectionLoop::Job job, const std::shared_ptr<Running> &running);
     std::unique_ptr<CGetData> answerInTime(CDataService &service, ConnectionLoop::Job &job,
-                                           std::unique_ptr<CSendData> &request);
+                                           std::unique_ptr<CSendData> &request, const std::shared_ptr<Running> &running,
+                                           MemoryBudget::Reservation &replyMemory);
+    // The request's time limit: an administrator's import has one of its own.
+    int timeLimitOf(CDataService &service, const CSendData &request);
+    // On the watchdog's thread: the request is answered now and another
+    // thread takes this one's place.
+    void giveUp(const std::shared_ptr<Running> &running, std::shared_ptr<platform::db::Connection> connection);
+    std::unique_ptr<CGetData> timeUpReply(int limitMs) const;
     RequestQueue::Owner ownerOf(const ConnectionLoop::Job &job);
     QByteArray replyFrame(const CGetData &reply) const;
 
@@ -97,6 +121,7 @@ private:
     bool started_ = false;
     std::int64_t heapLimitBefore_ = 0;
 
+    std::mutex runningMutex_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Transfer> transfers_;

@@ -44,6 +44,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vesk-server: %s\n", qUtf8Printable(server.errorText()));
         return 1;
     }
+    if (const QString waiting = server.databaseWaitingFor(); !waiting.isEmpty())
+        std::fprintf(stderr, "vesk-server: 数据库暂时无法连接,连接上之后开始服务:%s\n", qUtf8Printable(waiting));
     std::printf("vesk-server: listening on %s:%u, program folder %s\n", qUtf8Printable(settings.ListenAddress),
                 unsigned(server.port()), qUtf8Printable(platform::programFolder()));
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include "platform/db/postgres/postgres_statement_kinds.h"
 #include "platform/db/schema_generation.h"
 #include "platform/db/statement_failure.h"
+#include "platform/request_memory.h"
 
 #include <libpq-fe.h>
 
@@ -67,7 +68,7 @@ bool PostgresDriver::open(const ConnectionParams &params, Error *error)
     }
     conn_ = conn;
     origins_.attach(conn_);
-    canceller_.attach(conn_);
+    canceller_.attach(conn_, keys, values);
     if (const QByteArray zone = timeZoneStatement(); !zone.isEmpty())
         PQclear(PQexec(conn_, zone.constData()));
     return true;
@@ -376,6 +377,9 @@ bool PostgresDriver::handle(ResultPtr &result, RowSet *rows, bool *producedRows,
             noteSchemaChange();
         }
         if (rows && PQresultStatus(res) == PGRES_TUPLES_OK) {
+            QString refusal;
+            if (!platform::resultFits(int64_t(PQresultMemorySize(res)), &refusal))
+                return fail(error, hr::kUnspecified, kSource, refusal);
             readRows(std::move(result), rows, &origins_);
             if (producedRows)
                 *producedRows = true;

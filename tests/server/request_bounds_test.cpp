@@ -1,0 +1,153 @@
+// What one request may take of the server, over real sockets: a call of the
+// engine that answers no interrupt is answered at the request's time limit
+// while other users are served; an administrator's large import runs to its
+// end past that limit, and a restricted user's does not.
+#include "core/request_command.h"
+#include "core/request_environment.h"
+#include "core/send_data.h"
+#include "data/system_schema.h"
+#include "server_fixture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::db::Engine;
+using vesk::test::archived;
+using vesk::test::ClerkDigest;
+using vesk::test::ElapsedMs;
+using vesk::test::frame;
+using vesk::test::RawClient;
+using vesk::test::ServerTest;
+
+class RequestBoundsTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("create table notes(ID int, Body varchar(200))\r\ngo\r\n"
+                            "insert into notes values(1,'一')"));
+        addClerk();
+        settings.Workers = 2;
+        settings.RequestsPerUser = 2;
+    }
+
+    // The request as a raw client from `from` sends it, and the reply.
+    std::unique_ptr<CGetData> send(CSendData request, qint32 token, const char *from, int withinMs)
+    {
+        request.Token = token;
+        RawClient client(serverPort, from);
+        if (!client.send(frame(archived(request), 0)))
+            return nullptr;
+        return client.reply(withinMs);
+    }
+
+    qint32 logInFrom(const char *from, const QString &user, const QString &digest)
+    {
+        CSendData login = request(RequestCommand::Login);
+        login.FileName = user;
+        login.KeyValue = digest;
+        const auto reply = send(login, 0, from, 20000);
+        return reply && reply->Status == 1 ? reply->Number1 : 0;
+    }
+
+    // An import (11) of `rows` rows into notes.
+    static CSendData import(int rows)
+    {
+        CSendData r = request(RequestCommand::ImportRows);
+        r.TableName = QStringLiteral("notes");
+        QString xml = QStringLiteral("<D><FIELD><COL>ID</COL><COL>Body</COL></FIELD>");
+        xml.reserve(rows * 48);
+        for (int i = 1; i <= rows; ++i)
+            xml += QStringLiteral("<ROW><ID>%1</ID><Body>第%1行</Body></ROW>").arg(i + 1);
+        r.XmlData = xml + QStringLiteral("</D>");
+        return r;
+    }
+};
+VESK_SERVER_TEST_SUITE(RequestBoundsTest);
+
+TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
+{
+    settings.RequestTimeoutMs = 1000;
+    startServer();
+    const qint32 clerk = logInFrom("127.0.31.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
+    // The engines' own searches compare the whole needle at each place of
+    // the haystack, inside one call: minutes for these values.
+    const QString search =
+        GetParam() == Engine::Postgres
+            ? QStringLiteral("select position(decode(repeat('00', 600000) || '01', 'hex') in "
+                             "decode(repeat('00', 1200000), 'hex')) as p")
+            : QStringLiteral("select instr(zeroblob(2400000), cast(zeroblob(1200000) || x'01' as blob)) as p");
+    std::vector<std::unique_ptr<CGetData>> replies(2);
+    std::vector<long long> took(2, 0);
+    std::vector<std::thread> searches;
+    const auto start = Clock::now();
+    for (int i = 0; i < 2; ++i) {
+        searches.emplace_back([&, i] {
+            replies[size_t(i)] = send(request(RequestCommand::Query, search), clerk, "127.0.31.1", 120000);
+            took[size_t(i)] = ElapsedMs(start);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Another user is served meanwhile, though both workers were taken.
+    const auto other = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")), administrator,
+                            "127.0.0.1", 30000);
+    const long long otherTook = ElapsedMs(start);
+    for (std::thread &t : searches)
+        t.join();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Status, 1) << qPrintable(other->Message);
+    EXPECT_LT(otherTook, 10000);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(replies[size_t(i)]) << i;
+        const CGetData &reply = *replies[size_t(i)];
+        // SQLite's search is the server's own, which finds the answer at once.
+        if (GetParam() == Engine::Sqlite) {
+            EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+            EXPECT_TRUE(reply.ResultXml.contains(QStringLiteral("0"))) << qPrintable(reply.ResultXml);
+        } else {
+            EXPECT_EQ(reply.Status, 0);
+            EXPECT_TRUE(reply.Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(reply.Message);
+        }
+        EXPECT_LT(took[size_t(i)], 10000) << i;
+    }
+}
+
+TEST_P(RequestBoundsTest, AnAdministratorsLargeImportRunsPastTheRequestLimit)
+{
+    settings.RequestTimeoutMs = 1000;
+    startServer();
+    SetServerWaitTimeout(600000);
+    const CSendData rows = import(120000);
+
+    logInAsClerk();
+    auto start = Clock::now();
+    const auto refused = submit(rows);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Status, 0);
+    EXPECT_TRUE(refused->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(refused->Message);
+    EXPECT_LT(ElapsedMs(start), 10000);
+
+    logIn();
+    start = Clock::now();
+    const auto imported = submit(rows);
+    const long long tookMs = ElapsedMs(start);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->Status, 1) << qPrintable(imported->Message);
+    std::printf("120000 rows imported in %lld ms\n", tookMs);
+    const auto count = submit(request(RequestCommand::Query, QStringLiteral("select count(*) as n from notes")));
+    ASSERT_TRUE(count);
+    EXPECT_TRUE(count->ResultXml.contains(QStringLiteral("120001"))) << qPrintable(count->ResultXml.left(400));
+}
+
+} // namespace
