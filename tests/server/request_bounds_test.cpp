@@ -1,7 +1,8 @@
 // What one request may take of the server, over real sockets: a call of the
 // engine that answers no interrupt is answered at the request's time limit
 // while other users are served; an administrator's large import runs to its
-// end past that limit, and a restricted user's does not.
+// end past that limit, and a restricted user's does not; a reply that would
+// pass the memory budget is refused before it is made.
 #include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/send_data.h"
@@ -10,6 +11,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,6 +27,24 @@ using vesk::test::ElapsedMs;
 using vesk::test::frame;
 using vesk::test::RawClient;
 using vesk::test::ServerTest;
+
+// The high-water mark of this process's resident memory (the server runs in
+// it), in MiB, since the last resetPeak().
+long peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 class RequestBoundsTest : public ServerTest {
 protected:
@@ -148,6 +169,39 @@ TEST_P(RequestBoundsTest, AnAdministratorsLargeImportRunsPastTheRequestLimit)
     const auto count = submit(request(RequestCommand::Query, QStringLiteral("select count(*) as n from notes")));
     ASSERT_TRUE(count);
     EXPECT_TRUE(count->ResultXml.contains(QStringLiteral("120001"))) << qPrintable(count->ResultXml.left(400));
+}
+
+TEST_P(RequestBoundsTest, AReplyPastTheMemoryBudgetIsRefusedBeforeItIsMade)
+{
+    limits.MemoryBudgetBytes = 32 << 20;
+    startServer();
+    logIn();
+    const QString numbered =
+        GetParam() == Engine::Postgres
+            ? QStringLiteral("select i, 'row number ' || i as t from generate_series(1, %1) as g(i)")
+            : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < %1) "
+                             "select i, 'row number ' || i as t from n");
+    const auto few = submit(request(RequestCommand::Query, numbered.arg(20000)));
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->Status, 1) << qPrintable(few->Message);
+    EXPECT_TRUE(few->ResultXml.contains(QStringLiteral("row number 20000")));
+
+    // A million rows: some hundreds of megabytes as a reply, made and read here.
+    resetPeak();
+    const long before = peakMiB();
+    const auto many = submit(request(RequestCommand::Query, numbered.arg(1000000)));
+    const long grown = peakMiB() - before;
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->Status, 0);
+    EXPECT_TRUE(many->Message.contains(QStringLiteral("内存预算(32MB)"))) << qPrintable(many->Message);
+    EXPECT_LT(grown, 150);
+    std::printf("a million rows refused; peak grew %ld MiB\n", grown);
+
+    // The budget is whole again afterwards.
+    const auto again = submit(request(RequestCommand::Query, numbered.arg(20000)));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Status, 1) << qPrintable(again->Message);
+    EXPECT_EQ(server->memoryBudget().used(), 0);
 }
 
 } // namespace
