@@ -103,19 +103,23 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     ASSERT_NE(clerk, 0);
     ASSERT_NE(administrator, 0);
     // The engines' own searches compare the whole needle at each place of
-    // the haystack, inside one call: minutes for these values.
-    const QString search =
-        GetParam() == Engine::Postgres
-            ? QStringLiteral("select position(decode(repeat('00', 600000) || '01', 'hex') in "
-                             "decode(repeat('00', 1200000), 'hex')) as p")
-            : QStringLiteral("select instr(zeroblob(2400000), cast(zeroblob(1200000) || x'01' as blob)) as p");
+    // the haystack inside one call, which looks at no interrupt: minutes for
+    // these values. SQLite's instr() is the server's own and answers at once;
+    // its LIKE (a pattern of 8000 characters on 800000) still takes its time.
+    const QString position = QStringLiteral("select position(decode(repeat('00', 600000) || '01', 'hex') in "
+                                            "decode(repeat('00', 1200000), 'hex')) as p");
+    const QString instr = QStringLiteral("select instr(zeroblob(2400000), cast(zeroblob(1200000) || x'01' as blob)) as p");
+    const QString like = QStringLiteral("select replace(hex(zeroblob(400000)), '0', 'a') like "
+                                        "'%' || replace(hex(zeroblob(4000)), '0', 'a') || 'b' as p");
+    const QStringList searches =
+        GetParam() == Engine::Postgres ? QStringList{position, position} : QStringList{instr, like};
     std::vector<std::unique_ptr<CGetData>> replies(2);
     std::vector<long long> took(2, 0);
-    std::vector<std::thread> searches;
+    std::vector<std::thread> senders;
     const auto start = Clock::now();
     for (int i = 0; i < 2; ++i) {
-        searches.emplace_back([&, i] {
-            replies[size_t(i)] = send(request(RequestCommand::Query, search), clerk, "127.0.31.1", 120000);
+        senders.emplace_back([&, i] {
+            replies[size_t(i)] = send(request(RequestCommand::Query, searches[i]), clerk, "127.0.31.1", 120000);
             took[size_t(i)] = ElapsedMs(start);
         });
     }
@@ -124,7 +128,7 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     const auto other = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")), administrator,
                             "127.0.0.1", 30000);
     const long long otherTook = ElapsedMs(start);
-    for (std::thread &t : searches)
+    for (std::thread &t : senders)
         t.join();
     ASSERT_TRUE(other);
     EXPECT_EQ(other->Status, 1) << qPrintable(other->Message);
@@ -132,16 +136,17 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(replies[size_t(i)]) << i;
         const CGetData &reply = *replies[size_t(i)];
-        // SQLite's search is the server's own, which finds the answer at once.
-        if (GetParam() == Engine::Sqlite) {
+        if (searches[i] == instr) {
             EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
-            EXPECT_TRUE(reply.ResultXml.contains(QStringLiteral("0"))) << qPrintable(reply.ResultXml);
+            EXPECT_TRUE(reply.ResultXml.contains(QStringLiteral("<P>0</P>"))) << qPrintable(reply.ResultXml);
         } else {
             EXPECT_EQ(reply.Status, 0);
             EXPECT_TRUE(reply.Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(reply.Message);
         }
         EXPECT_LT(took[size_t(i)], 10000) << i;
+        std::printf("%s answered after %lld ms\n", qPrintable(searches[i].left(24)), took[size_t(i)]);
     }
+    std::printf("another user's query answered after %lld ms\n", otherTook);
 }
 
 TEST_P(RequestBoundsTest, AnAdministratorsLargeImportRunsPastTheRequestLimit)
