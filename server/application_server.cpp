@@ -7,11 +7,11 @@
 #include "core/request_command.h"
 #include "data/database_kind.h"
 #include "data/eval_java_script.h"
+#include "data/request_rights.h"
+#include "platform/db/connection.h"
 #include "platform/db/driver.h"
 #include "platform/request_deadline.h"
 #include "platform/request_memory.h"
-#include "data/request_rights.h"
-#include "platform/db/connection.h"
 #include "reports/fill/report_fill_registration.h"
 #include "server/frame_intake.h"
 #include "server/script_sandbox.h"
@@ -236,10 +236,15 @@ bool ApplicationServer::answer(ConnectionLoop::Job job, const std::shared_ptr<Ru
     // thread archives and compresses the reply.
     request.reset();
     job.Reservation.release();
-    if (reply)
-        loop_->Reply(id, replyFrame(*reply), std::move(replyMemory));
-    else
+    if (!reply) {
         loop_->Close(id);
+        return false;
+    }
+    QByteArray frame = replyFrame(*reply);
+    reply.reset();
+    // While it is sent the reply holds only its frame's share.
+    replyMemory.shrinkTo(frame.size());
+    loop_->Reply(id, std::move(frame), std::move(replyMemory));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -34,6 +35,15 @@ public:
         Reservation &operator=(const Reservation &) = delete;
 
         qint64 bytes() const { return bytes_; }
+        // Gives back what is held beyond `bytes`.
+        void shrinkTo(qint64 bytes)
+        {
+            bytes = std::max<qint64>(bytes, 0);
+            if (budget_ && bytes < bytes_) {
+                budget_->used_.fetch_sub(bytes_ - bytes);
+                bytes_ = bytes;
+            }
+        }
         // Holds the other's bytes too (of the same budget), until this one goes.
         void absorb(Reservation &&other)
         {

@@ -106,8 +106,8 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     // the haystack inside one call, which looks at no interrupt: minutes for
     // these values. SQLite's instr() is the server's own and answers at once;
     // its LIKE (a pattern of 8000 characters on 800000) still takes its time.
-    const QString position = QStringLiteral("select position(decode(repeat('00', 600000) || '01', 'hex') in "
-                                            "decode(repeat('00', 1200000), 'hex')) as p");
+    const QString position = QStringLiteral("select position(decode(repeat('00', 700000) || '01', 'hex') in "
+                                            "decode(repeat('00', 1400000), 'hex')) as p");
     const QString instr = QStringLiteral("select instr(zeroblob(2400000), cast(zeroblob(1200000) || x'01' as blob)) as p");
     const QString like = QStringLiteral("select replace(hex(zeroblob(400000)), '0', 'a') like "
                                         "'%' || replace(hex(zeroblob(4000)), '0', 'a') || 'b' as p");

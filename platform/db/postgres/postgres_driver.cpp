@@ -52,14 +52,7 @@ bool PostgresDriver::open(const ConnectionParams &params, Error *error)
     add("application_name", QStringLiteral("vesk"));
     // Dates as "YYYY-MM-DD HH:MM:SS" and money without a currency symbol's locale.
     add("options", QStringLiteral("-c DateStyle=ISO,YMD -c lc_monetary=C -c IntervalStyle=postgres"));
-    std::vector<const char *> k, v;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        k.push_back(keys[i].constData());
-        v.push_back(values[i].constData());
-    }
-    k.push_back(nullptr);
-    v.push_back(nullptr);
-    PGconn *conn = PQconnectdbParams(k.data(), v.data(), 0);
+    PGconn *conn = connectWith(keys, values);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
         PQfinish(conn);

@@ -26,6 +26,18 @@ QByteArray sessionResetStatement(int statementTimeoutMs)
     return sql;
 }
 
+PGconn *connectWith(const QList<QByteArray> &keys, const QList<QByteArray> &values)
+{
+    std::vector<const char *> k, v;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    return PQconnectdbParams(k.data(), v.data(), 0);
+}
+
 void Canceller::attach(PGconn *conn, QList<QByteArray> keys, QList<QByteArray> values)
 {
     std::lock_guard lock(mutex_);
@@ -51,14 +63,7 @@ void Canceller::terminate()
     std::lock_guard lock(mutex_);
     if (pid_ <= 0)
         return;
-    std::vector<const char *> k, v;
-    for (qsizetype i = 0; i < keys_.size(); ++i) {
-        k.push_back(keys_[i].constData());
-        v.push_back(values_[i].constData());
-    }
-    k.push_back(nullptr);
-    v.push_back(nullptr);
-    PGconn *other = PQconnectdbParams(k.data(), v.data(), 0);
+    PGconn *other = connectWith(keys_, values_);
     if (other && PQstatus(other) == CONNECTION_OK) {
         const QByteArray sql = "select pg_terminate_backend(" + QByteArray::number(pid_) + ")";
         PQclear(PQexec(other, sql.constData()));

@@ -20,6 +20,9 @@ QByteArray timeZoneStatement();
 // Prepared statements stay: the driver keeps them.
 QByteArray sessionResetStatement(int statementTimeoutMs);
 
+// A connection opened with libpq's keywords and their values; its status tells whether it is open.
+PGconn *connectWith(const QList<QByteArray> &keys, const QList<QByteArray> &values);
+
 // Cancels what a connection runs, from any thread (libpq's cancel request on
 // a connection of its own), or ends its session: some functions work inside
 // one call and never look at a cancel.
