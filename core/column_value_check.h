@@ -25,6 +25,5 @@ bool AmountOfText(QStringView text, double *value);
 // ("12", "12.0", "1e3"); false when it does not fit 64 bits.
 bool WholeNumberOfText(QStringView text, std::int64_t *value);
 
-// What the user reads when a value is refused, naming the field (or "第n行"
-// followed by the column, for a row of an import).
+// What the user reads when a value is refused, naming the field.
 QString NumberExpectedText(const QString &field);
