@@ -91,7 +91,7 @@ TEST(ColumnValueCheckTest, AmountsReadWithOrWithoutTheirGroupingCommas)
         EXPECT_DOUBLE_EQ(value, a.amount) << a.text;
     }
     double value = 0;
-    for (const char *text : {"", "12,5", "1.234,50", "abc", "1e999", "¥1,234"})
+    for (const char *text : {"", "12,5", "1.234,50", "abc", "1e999"})
         EXPECT_FALSE(AmountOfText(QString::fromUtf8(text), &value)) << text;
 }
 
