@@ -7,6 +7,7 @@
 #include "core/request_environment.h"
 #include "core/send_data.h"
 #include "data/system_schema.h"
+#include "platform/db/connection.h"
 #include "server_fixture.h"
 
 #include <chrono>
@@ -147,6 +148,24 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
         std::printf("%s answered after %lld ms\n", qPrintable(searches[i].left(24)), took[size_t(i)]);
     }
     std::printf("another user's query answered after %lld ms\n", otherTook);
+
+    // The searches given up keep their user's turns until they really end:
+    // the user's next request runs only once one of them has (PostgreSQL's
+    // backend is gone by then), on workers and connections that serve as before.
+    const auto next = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
+                           "127.0.31.1", 120000);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
+    if (GetParam() == Engine::Postgres) {
+        platform::db::RowSet rows;
+        platform::db::Error error;
+        bool produced = false;
+        ASSERT_TRUE(local->m_MainConnection.GetConnection()->execute(
+            QStringLiteral("select count(*) from pg_stat_activity where query like 'select position%'"), {}, &rows,
+            &produced, nullptr, &error))
+            << qPrintable(error.description);
+        EXPECT_LE(rows.value(0, 0).integer(), 1);
+    }
 }
 
 TEST_P(RequestBoundsTest, AnAdministratorsLargeImportRunsPastTheRequestLimit)
