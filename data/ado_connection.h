@@ -25,8 +25,8 @@ public:
     bool Open(const QString &connectionString, const QString &user = QString(), const QString &password = QString());
     // As Open, but a database that does not answer yet leaves the connection
     // waiting for it (see platform::db::Connection::openOrWait): *waiting then,
-    // with the failure reported as Open reports it.
-    bool OpenOrWait(const QString &connectionString, bool *waiting);
+    // with the failure reported as Open reports it; without `attempt` it waits at once.
+    bool OpenOrWait(const QString &connectionString, bool *waiting, bool attempt = true);
     // Opens the string on the third line of a connection file ("Data.dlk").
     bool OpenFromUdl(const QString &path);
     bool IsOpen() const;

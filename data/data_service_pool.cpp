@@ -11,8 +11,10 @@ std::unique_ptr<CDataService> CDataServicePool::openService(bool first, bool wai
 {
     auto service = std::make_unique<CDataService>();
     CADOConnection &connection = service->m_MainConnection;
+    // Once one connection found the database down, the others wait without asking.
+    const bool attempt = !*waiting;
     *waiting = false;
-    bool ok = wait ? connection.OpenOrWait(connectionString_, waiting) : connection.Open(connectionString_);
+    bool ok = wait ? connection.OpenOrWait(connectionString_, waiting, attempt) : connection.Open(connectionString_);
     platform::db::Error failure;
     if (ok && options_.StatementTimeoutMs > 0
         && !connection.GetConnection()->setStatementTimeout(options_.StatementTimeoutMs, &failure)) {
@@ -62,7 +64,7 @@ bool CDataServicePool::Open(const QString &connectionString, const Options &opti
     bool anyWaiting = false;
     QString waitingFor;
     for (int i = 0; i < std::max(options.Size, 1); ++i) {
-        bool waiting = false;
+        bool waiting = anyWaiting;
         QString failure;
         std::unique_ptr<CDataService> service = openService(i == 0, options.WaitForDatabase, &waiting, &failure);
         if (!service) {

@@ -70,7 +70,8 @@ public:
 
 private:
     // One executor over the pool's database; `first` makes the database ready,
-    // `wait` leaves it waiting for a database that does not answer (*waiting).
+    // `wait` leaves it waiting for a database that does not answer (*waiting,
+    // which on entry says that another found it so: this one does not ask).
     std::unique_ptr<CDataService> openService(bool first, bool wait, bool *waiting, QString *error);
     // Makes the database ready for the pool's connections, on one of them.
     bool prepareDatabase(CDataService &service, QString *error);

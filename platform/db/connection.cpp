@@ -68,7 +68,7 @@ bool Connection::open(const QString &initString, const QString &user, const QStr
 }
 
 bool Connection::openOrWait(const QString &initString, const QString &user, const QString &password, Error *error,
-                            bool *waiting)
+                            bool *waiting, bool attempt)
 {
     *waiting = false;
     close();
@@ -76,7 +76,11 @@ bool Connection::openOrWait(const QString &initString, const QString &user, cons
     if (!connectionParams(initString, user, password, &params_, error))
         return false;
     engine_ = params_.engine;
-    std::unique_ptr<Driver> driver = openDriver(error);
+    std::unique_ptr<Driver> driver;
+    if (attempt)
+        driver = openDriver(error);
+    else
+        fail(error, hr::kUnspecified, kConnectionSource, QStringLiteral("数据库尚未连接上"));
     if (driver) {
         setDriver(std::move(driver));
         return true;

@@ -37,8 +37,10 @@ public:
     // waiting as a broken one does: its statements fail saying so and it opens
     // at the first one after the pause. False only for an init string that is
     // none; *waiting (with the reason in *error) when the database did not answer.
+    // Without `attempt` the database is not asked now (another connection
+    // found it down a moment ago): the connection waits at once.
     bool openOrWait(const QString &initString, const QString &user, const QString &password, Error *error,
-                    bool *waiting);
+                    bool *waiting, bool attempt = true);
     // Rolls back a transaction the calling thread left open, then closes.
     void close();
     bool isOpen() const;

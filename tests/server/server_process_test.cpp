@@ -77,6 +77,29 @@ TEST_P(ServerProcessTest, ServesTheClientFromItsDataLinkFileAndStopsOnTerm)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
 }
 
+TEST_P(ServerProcessTest, StartsWhileItsDatabaseCannotBeReachedAndSaysSo)
+{
+    // A database file that is not there yet, a PostgreSQL server where none listens.
+    const QString unreachable =
+        GetParam() == platform::db::Engine::Postgres
+            ? QStringLiteral("Provider=SQLOLEDB.1;User ID=postgres;Initial Catalog=vesk;Data Source=127.0.0.1,1")
+            : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + folder.file(QStringLiteral("later.db"));
+    ASSERT_TRUE(vesk::test::WriteWholeFile(
+        folder.file(QStringLiteral("Data.dlk")),
+        QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + unreachable.toUtf8()));
+    QString output;
+    serverPort = vesk::test::StartServerProcess(process, folder.path(), {}, &output);
+    ASSERT_NE(serverPort, 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("数据库暂时无法连接"))) << qPrintable(output);
+    useNetwork();
+    CSendData login = request(RequestCommand::Login);
+    login.FileName = QStringLiteral("管理员");
+    const auto reply = submit(login);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.contains(QStringLiteral("与数据库的连接已断开"))) << qPrintable(reply->Message);
+}
+
 TEST_P(ServerProcessTest, RefusesToStartWithoutADatabase)
 {
     QProcess bad;
