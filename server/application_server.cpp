@@ -111,6 +111,8 @@ void ApplicationServer::Stop()
         return;
     started_ = false;
     {
+        // No thread takes the place of a given-up one from here on.
+        std::lock_guard threadsLock(threadsMutex_);
         std::lock_guard lock(mutex_);
         stopping_.store(true);
     }
@@ -331,7 +333,7 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
         limitMs = running->LimitMs;
     }
     loop_->Reply(id, replyFrame(*timeUpReply(limitMs)));
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(threadsMutex_);
     if (stopping_.load())
         return;
     threads_.emplace_back([this, connection] {

@@ -122,6 +122,7 @@ private:
     std::int64_t heapLimitBefore_ = 0;
 
     std::mutex runningMutex_;
+    std::mutex threadsMutex_; // threads_ and stopping_, against threads taking given-up ones' places
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Transfer> transfers_;
