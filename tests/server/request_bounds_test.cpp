@@ -106,12 +106,13 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     // The engines' own searches compare the whole needle at each place of
     // the haystack inside one call, which looks at no interrupt: minutes for
     // these values. SQLite's instr() is the server's own and answers at once;
-    // its LIKE (a pattern of 8000 characters on 800000) still takes its time.
+    // its LIKE (a pattern as long as a restricted user may send, 1000 bytes,
+    // on 6.4 million characters) still takes its time.
     const QString position = QStringLiteral("select position(decode(repeat('00', 700000) || '01', 'hex') in "
                                             "decode(repeat('00', 1400000), 'hex')) as p");
     const QString instr = QStringLiteral("select instr(zeroblob(2400000), cast(zeroblob(1200000) || x'01' as blob)) as p");
-    const QString like = QStringLiteral("select replace(hex(zeroblob(400000)), '0', 'a') like "
-                                        "'%' || replace(hex(zeroblob(4000)), '0', 'a') || 'b' as p");
+    const QString like = QStringLiteral("select replace(hex(zeroblob(3200000)), '0', 'a') like "
+                                        "'%' || replace(hex(zeroblob(499)), '0', 'a') || 'b' as p");
     const QStringList searches =
         GetParam() == Engine::Postgres ? QStringList{position, position} : QStringList{instr, like};
     std::vector<std::unique_ptr<CGetData>> replies(2);
@@ -166,6 +167,27 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
             << qPrintable(error.description);
         EXPECT_LE(rows.value(0, 0).integer(), 1);
     }
+}
+
+// SQLite's LIKE cannot be stopped either: a restricted user's patterns stay short.
+TEST_P(RequestBoundsTest, ARestrictedUsersLikePatternsAreShort)
+{
+    if (GetParam() != Engine::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's LIKE answers a cancel";
+    startServer();
+    const QString pattern = QStringLiteral("select 'ab' like '%' || replace(hex(zeroblob(%1)), '0', 'a') || 'b' as p");
+    logInAsClerk();
+    const auto fits = submit(request(RequestCommand::Query, pattern.arg(499)));
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->Status, 1) << qPrintable(fits->Message);
+    const auto tooLong = submit(request(RequestCommand::Query, pattern.arg(500)));
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->Status, 0);
+    EXPECT_TRUE(tooLong->Message.contains(QStringLiteral("pattern too complex"))) << qPrintable(tooLong->Message);
+    logIn();
+    const auto administrator = submit(request(RequestCommand::Query, pattern.arg(5000)));
+    ASSERT_TRUE(administrator);
+    EXPECT_EQ(administrator->Status, 1) << qPrintable(administrator->Message);
 }
 
 TEST_P(RequestBoundsTest, AnAdministratorsLargeImportRunsPastTheRequestLimit)

@@ -37,6 +37,10 @@ constexpr int kBusyTimeoutMs = 10000;
 // Virtual machine steps between two looks at the statement time-out.
 constexpr int kProgressSteps = 1000;
 
+// The longest LIKE or GLOB pattern: the engine's default, and a restricted statement's.
+constexpr int kPatternBytes = 50000;
+constexpr int kRestrictedPatternBytes = 1000;
+
 // Tables that show what lies below the schema (pages, other statements of
 // the connection); a restricted statement reads none of them.
 bool isEngineInternals(const QString &table)
@@ -420,7 +424,15 @@ public:
         return true;
     }
 
-    void setRestricted(bool restricted) override { restricted_ = restricted && policy_; }
+    void setRestricted(bool restricted) override
+    {
+        restricted_ = restricted && policy_;
+        // LIKE and GLOB take time in proportion to the value times the
+        // pattern, inside one call that looks at no interrupt: a restricted
+        // statement's patterns are kept short.
+        if (db_)
+            sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, restricted_ ? kRestrictedPatternBytes : kPatternBytes);
+    }
 
     bool setStatementTimeout(int milliseconds, Error *) override
     {
