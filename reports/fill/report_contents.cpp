@@ -293,7 +293,8 @@ QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportTy
     return out.Finish();
 }
 
-bool ReadReportContents(const QString &text, ReportContents *contents)
+bool ReadReportContents(const QString &text, ReportContents *contents,
+                        const std::function<bool(std::unique_ptr<CReportBand>)> &take)
 {
     CXmlDoc doc;
     if (!doc.SetDocText(text) || !doc.FindElement())
@@ -306,22 +307,44 @@ bool ReadReportContents(const QString &text, ReportContents *contents)
     contents->PageWidth = number("PAGEWIDTH");
     contents->PageHeight = number("PAGEHEIGHT");
     // One pass over the root's children; the first element of each number counts.
-    std::map<qint32, std::unique_ptr<CReportBand>> found;
+    // Pages come in order as written: each is handed on as soon as it is read,
+    // and only pages ahead of a missing number wait.
+    std::map<qint32, std::unique_ptr<CReportBand>> ahead;
+    qint32 next = 1;
     doc.ResetChildPos();
     while (doc.FindChildElement()) {
         const qint32 n = pageNumberOf(doc.GetTagNameAt(doc.ChildPos()));
-        if (n <= 0 || found.count(n))
+        if (n < next || ahead.count(n))
             continue;
         doc.EnterElement();
-        found.emplace(n, readPage(doc, n));
+        std::unique_ptr<CReportBand> page = readPage(doc, n);
         doc.LeaveElement();
+        if (n > next) {
+            ahead.emplace(n, std::move(page));
+            continue;
+        }
+        if (!take(std::move(page)))
+            return false;
+        for (++next;; ++next) {
+            const auto waiting = ahead.find(next);
+            if (waiting == ahead.end())
+                break;
+            if (!take(std::move(waiting->second)))
+                return false;
+            ahead.erase(waiting);
+        }
     }
-    contents->Pages = std::make_unique<CReportPage>();
-    for (qint32 n = 1;; ++n) {
-        const auto page = found.find(n);
-        if (page == found.end())
-            break;
-        contents->Pages->AddBand(std::move(page->second));
-    }
+    return true;
+}
+
+bool ReadReportContents(const QString &text, ReportContents *contents)
+{
+    auto pages = std::make_unique<CReportPage>();
+    if (!ReadReportContents(text, contents, [&pages](std::unique_ptr<CReportBand> page) {
+            pages->AddBand(std::move(page));
+            return true;
+        }))
+        return false;
+    contents->Pages = std::move(pages);
     return true;
 }

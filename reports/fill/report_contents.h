@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class CReportBand;
 class CReportPage;
 
 // The Contents document: what the executing side answers a report request
@@ -34,3 +36,8 @@ struct ReportContents {
 // document holds elements. The format ("D") is kept only for barcode cells,
 // whose symbology it names.
 bool ReadReportContents(const QString &text, ReportContents *contents);
+// The same page by page, for a reader that stores each page and keeps none:
+// `take` gets the pages in number order (Pages stays empty) and returns false to
+// stop the read, which then fails.
+bool ReadReportContents(const QString &text, ReportContents *contents,
+                        const std::function<bool(std::unique_ptr<CReportBand>)> &take);

@@ -214,6 +214,36 @@ TEST(ReportContentsTest, PagesEndAtTheFirstMissingNumber)
     EXPECT_FALSE(ReadReportContents(QString(), &read));
 }
 
+// Read page by page, each page is handed on as soon as it can go in number order:
+// pages ahead of a missing number wait for it, and a reader that refuses a page
+// ends the read there.
+TEST(ReportContentsTest, PagesAreHandedOnOneByOneInNumberOrder)
+{
+    const QString text = QStringLiteral("<Contents><PAGEWIDTH>210</PAGEWIDTH><PAGE1/><PAGE3><I/></PAGE3><PAGE1><I/></PAGE1>"
+                                        "<PAGE2><I/><I/></PAGE2><PAGE5/><PAGE4/></Contents>");
+    const struct {
+        int refuseAt; // the page number refused, 0 for none
+        bool read;
+        QList<int> pages; // numbers and cell counts as handed on
+    } cases[] = {
+        {0, true, {1, 0, 2, 2, 3, 1, 4, 0, 5, 0}},
+        {3, false, {1, 0, 2, 2, 3, 1}},
+        {1, false, {1, 0}},
+    };
+    for (const auto &c : cases) {
+        ReportContents read;
+        QList<int> pages;
+        const bool whole = ReadReportContents(text, &read, [&](std::unique_ptr<CReportBand> page) {
+            pages << page->PageNumber << int(page->CellCount());
+            return page->PageNumber != c.refuseAt;
+        });
+        EXPECT_EQ(whole, c.read) << c.refuseAt;
+        EXPECT_EQ(pages, c.pages) << c.refuseAt;
+        EXPECT_EQ(read.PageWidth, 210);
+        EXPECT_EQ(read.Pages, nullptr);
+    }
+}
+
 // What the writer writes, the reader reads; the rectangle turns into edges.
 TEST(ReportContentsTest, WrittenPagesReadBack)
 {
