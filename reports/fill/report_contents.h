@@ -21,6 +21,26 @@ class CReportPage;
 // freed once written.
 QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType, std::vector<FilledPage> pages);
 
+// The same document written while the report fills, page by page in order: each
+// page is finished and freed as it comes, so that no more than the page being
+// filled is held beside the text. The page counts, known only at the end, are
+// put in by Finish.
+class ReportContentsWriter {
+public:
+    ReportContentsWriter(qint32 pageWidth, qint32 pageHeight, qint32 reportType, qsizetype expectedCells = 0);
+    ~ReportContentsWriter();
+    ReportContentsWriter(const ReportContentsWriter &) = delete;
+    ReportContentsWriter &operator=(const ReportContentsWriter &) = delete;
+
+    void AddPage(FilledPage page);
+    QString Finish();
+
+private:
+    struct Text;
+    std::unique_ptr<Text> text_;
+    qint32 pages_ = 0;
+};
+
 // The pages of a document read back, as the client stores them: one band per
 // page with its number, its cells with rectangles on the sheet (left X, top Y,
 // right X + W, bottom Y + H). A missing element or attribute reads as 0.

@@ -99,6 +99,35 @@ TEST(ReportContentsTest, PageNumbersAndCountsAreFilledPerPage)
     EXPECT_EQ(values[4], (QStringList{QStringLiteral("第5页"), QStringLiteral("共5页")}));
 }
 
+// Written page by page, the page count is known only at the end: it is put into
+// every page that shows it, however many digits it has and wherever the cells
+// stand, and the document is the one written from all pages at once.
+TEST(ReportContentsTest, PagesWrittenOneByOneGetTheCountAtTheEnd)
+{
+    for (const int count : {1, 9, 12, 101}) {
+        SCOPED_TRACE(count);
+        FilledPages filled;
+        const auto fill = [&](FilledPage &page, int n) {
+            if (n % 4 == 3)
+                return; // a page without cells
+            filled.add(page, ReportCellKind::PageCount, {}, {});
+            filled.add(page, ReportCellKind::Text, QStringLiteral("名"), QStringLiteral("页%1 <&>").arg(n));
+            filled.add(page, ReportCellKind::PageNumber, {}, {});
+            filled.add(page, ReportCellKind::PageCount, {}, QStringLiteral("旧值"));
+        };
+        ReportContentsWriter writer(210, 290, 0);
+        for (FilledPage &page : filled.pages(count, fill))
+            writer.AddPage(std::move(page));
+        const QString text = writer.Finish();
+        EXPECT_EQ(text, WriteReportContents(210, 290, 0, filled.pages(count, fill)));
+        const QList<QStringList> values = PageValues(text);
+        ASSERT_EQ(values.size(), count);
+        const QString total = QStringLiteral("共%1页").arg(count);
+        EXPECT_EQ(values[0], (QStringList{total, QStringLiteral("页1 <&>"), QStringLiteral("第1页"), total}));
+        EXPECT_EQ(values[count - 1].value(3), total);
+    }
+}
+
 // Page totals add the field cells of their own page with their field name;
 // totals take their Chinese forms by format.
 TEST(ReportContentsTest, PageTotalsAveragesAndChineseForms)
