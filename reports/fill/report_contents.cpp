@@ -35,7 +35,7 @@ public:
             // Grown in place where the system can (no advice on the new part:
             // pages advised huge make the next growth copy the whole text).
             const qsizetype used = at_ - base_;
-            text_.resize(std::max(text_.size() * 2, used + units));
+            text_.resize(std::max({text_.size() * 2, used + units, kFirstGrowth}));
             rebase(used);
         }
     }
@@ -102,10 +102,19 @@ public:
     QString Finish()
     {
         text_.resize(at_ - base_);
+        // A small text does not keep the room a large one was given.
+        if (text_.size() < kSmallText)
+            text_.squeeze();
         return std::move(text_);
     }
 
 private:
+    // Past its first size the text is given room that the system maps apart
+    // from the heap, so that later growth moves no text; room not written to
+    // costs no memory.
+    static constexpr qsizetype kFirstGrowth = qsizetype(1) << 25;
+    static constexpr qsizetype kSmallText = qsizetype(1) << 20;
+
     void rebase(qsizetype used)
     {
         base_ = reinterpret_cast<char16_t *>(text_.data());
