@@ -427,8 +427,13 @@ protected:
     // heading and over an image, whose tip event is posted. True over an image.
     bool HoverOperationImages(const QPoint &point);
     // Widens the operation column to hold the band of every operation and the row
-    // number after them.
+    // number after them, the last row's being the longest.
     void FitOperationColumn();
+    // Widens the columns to the texts of rows `firstRow` to `lastRow`; a column whose
+    // width the design sets keeps it. No column narrows: rows shown before may be wider.
+    void WidenColumnsToRows(int firstRow, int lastRow);
+    // The columns that the design's ShowFormat gives a width, with that width.
+    QHash<int, int> DesignedColumnWidths() const;
     // A value of the row for an operation's parameter: the cell under the heading
     // of that name, the row's key for the key column, else empty.
     QString OperationValue(const QString &name, int row) const;

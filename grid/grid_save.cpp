@@ -206,6 +206,7 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
                 SetItemText(row, col, FormatCellText(col, value));
         }
         SetItemText(row, 0, QString::number(row));
+        WidenColumnsToRows(row, row);
         RedrawRow(row);
         ResetScrollBars();
         return 1;
@@ -523,6 +524,7 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             if (col > 0)
                 SetItemText(row, col, reply.Text6);
         }
+        WidenColumnsToRows(row, row);
         ResetScrollBars();
         m_idSelectionStart = GridCellID{row, m_nCols > 1 ? 1 : 0};
         SetFocusCell(row, m_nCols > 1 ? 1 : 0);
@@ -568,6 +570,7 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             m_idSelectionStart = GridCellID{row, 1};
             SetFocusCell(row, m_idCurrentCell.col > 0 ? m_idCurrentCell.col : 1);
             ApplyReplyRow(row, reply.ResultXml);
+            WidenColumnsToRows(row, row);
             RedrawRow(row);
         }
         DistributeRowData(reply.Text4);
