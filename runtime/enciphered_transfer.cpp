@@ -5,24 +5,31 @@
 #include "core/ole_file.h"
 #include "core/settings_file.h"
 #include "core/sql_literal.h"
+#include "core/xml_chars.h"
 #include "core/xml_doc.h"
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
 #include "data/attachment_journal.h"
 #include "data/attachment_names.h"
 #include "data/debug_message_sink.h"
+#include "data/last_database_error.h"
 #include "data/session_access.h"
 #include "data/sql_names.h"
 #include "platform/codepage.h"
 #include "platform/db/column_traits.h"
 #include "platform/program_folder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 using platform::db::TypeClass;
 using platform::db::VarType;
@@ -256,7 +263,7 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
     CADORecordset rs(connection);
     const QString sql = QStringLiteral("select * from %1 where LastTime>='%2'").arg(table, SqlEscaped(timeLimit));
     if (!rs.OpenQuery(sql) || !rs.IsOpen()) {
-        Failed(error, QStringLiteral("表%1不能读取:%2").arg(table, rs.GetLastErrorText()));
+        Failed(error, QStringLiteral("表%1不能读取:%2").arg(table, DatabaseErrorDescription(rs.GetLastErrorText())));
         return false;
     }
     if (rs.GetRecordCount() <= 0)
@@ -309,51 +316,351 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
     return true;
 }
 
-// The rows of one LIST as the import reads them: column names, then per row the
-// texts by column name.
-struct ImportList {
-    QString Table;
-    QStringList Columns;
-    struct Row {
-        QHash<QString, QString> Values; // upper-case element name -> text
-    };
-    QList<Row> Rows;
+// The plain bytes of an export file, read a piece at a time: whole 8-byte
+// blocks deciphered, the closing zero bytes, the root's frame and the digest
+// checked as the bytes pass, so that a large file is never held whole.
+class ExportFileReader {
+public:
+    ExportFileReader(QIODevice &in, const ExportKey &key)
+        : in_(in), schedule_(DesKeySchedule(key.data(), DesDecrypt)), total_(in.size() - in.pos())
+    {
+        crc_ = crc32(0L, Z_NULL, 0);
+        foreign_ = total_ < 2;
+    }
+
+    // Appends the next piece of the document (never the closing zero bytes) to
+    // `out`; false at the end, or once the bytes show that the file is not ours.
+    bool Next(QByteArray &out)
+    {
+        if (foreign_ || read_ >= total_)
+            return false;
+        constexpr qint64 kPiece = qint64(1) << 16; // whole blocks
+        const qint64 start = read_;
+        const qint64 size = std::min(kPiece, total_ - start);
+        const qsizetype at = out.size();
+        out.resize(at + size);
+        char *piece = out.data() + at;
+        if (in_.read(piece, size) != size) {
+            out.truncate(at);
+            foreign_ = true;
+            return false;
+        }
+        read_ += size;
+        const qint64 blocks = (std::min(read_, total_ / 8 * 8) - start) / 8;
+        auto *data = reinterpret_cast<std::uint8_t *>(piece);
+        DesEcb(std::size_t(std::max<qint64>(blocks, 0)), data, schedule_, data);
+        // The text ends at the two zero bytes that end the file, and nowhere before.
+        const qint64 documentEnd = total_ - 2;
+        const qint64 text = std::clamp<qint64>(documentEnd - start, 0, size);
+        if (std::memchr(piece, 0, size_t(text)) != nullptr) {
+            foreign_ = true;
+            out.truncate(at);
+            return false;
+        }
+        for (qint64 i = text; i < size; ++i)
+            foreign_ = foreign_ || piece[i] != '\0';
+        if (head_.size() < kDigestStartLength + kDigestLength + 2)
+            head_.append(piece, std::min<qint64>(kDigestStartLength + kDigestLength + 2 - head_.size(), text));
+        const qint64 bodyFrom = std::max<qint64>(start, kDigestStartLength + kDigestLength + 2);
+        const qint64 bodyTo = std::min<qint64>(start + text, documentEnd - kRootEndLength);
+        if (bodyTo > bodyFrom)
+            crc_ = crc32(crc_, reinterpret_cast<const Bytef *>(piece + (bodyFrom - start)), uInt(bodyTo - bodyFrom));
+        tail_.append(piece, text);
+        if (tail_.size() > kRootEndLength)
+            tail_.remove(0, tail_.size() - kRootEndLength);
+        out.truncate(at + text);
+        return !foreign_;
+    }
+
+    // After the last piece: whether the file ended as ours and, when it carries
+    // a digest, matched it.
+    bool Whole() const
+    {
+        if (foreign_ || read_ != total_)
+            return false;
+        if (!head_.startsWith(kDigestStart))
+            return true;
+        const qint64 bodyStart = kDigestStartLength + kDigestLength + 2;
+        return total_ - 2 >= bodyStart + kRootEndLength && head_.mid(bodyStart - 2, 2) == kDigestEnd
+               && tail_ == kRootEnd
+               && QByteArray::number(qulonglong(crc_), 16).rightJustified(kDigestLength, '0')
+                      == head_.mid(kDigestStartLength, kDigestLength).toLower();
+    }
+    bool StartsWithDigest() const { return head_.startsWith(kDigestStart); }
+
+    // Reads what is left, so that Whole() can judge the file.
+    void Drain()
+    {
+        QByteArray sink;
+        while (Next(sink))
+            sink.clear();
+    }
+
+private:
+    QIODevice &in_;
+    DesSchedule schedule_;
+    qint64 total_;
+    qint64 read_ = 0;
+    bool foreign_ = false;
+    QByteArray head_; // the root's start tag as far as the digest's end
+    QByteArray tail_; // the last bytes of the document
+    uLong crc_;
 };
 
-bool ReadImportLists(const QString &document, QList<ImportList> *lists, QString *error)
+// Text of the file decoded from code page 936; false for bytes it does not hold.
+bool DecodeText(const char *bytes, qsizetype n, QString *text)
+{
+    *text = platform::fromCodePage936(QByteArray::fromRawData(bytes, n));
+    return !text->contains(QChar::ReplacementCharacter);
+}
+
+// The text of the first element of a row with that (upper-case) name.
+const QString *FindValue(const QList<QPair<QString, QString>> &row, const QString &name)
+{
+    for (const auto &[element, text] : row)
+        if (element == name)
+            return &text;
+    return nullptr;
+}
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The export document read from the file's bytes one element at a time: the
+// start tag of each LIST, its FIELD and each ROW are parsed on their own as they
+// end, so that no more than one row of the document is held at once. The tags
+// that carry the document's structure are ASCII, which no byte of a code page
+// 936 character can be mistaken for.
+class ImportDocumentReader {
+public:
+    enum Item { List, Field, Row, End, Bad, Again /* read on */ };
+
+    explicit ImportDocumentReader(ExportFileReader &file) : file_(file) {}
+
+    // The next LIST (its Table), its FIELD (Columns) or a ROW (Values: element
+    // text by upper-case name, the first of a name counting).
+    Item Next();
+
+    QString Table;
+    QStringList Columns;
+    QList<QPair<QString, QString>> Values; // a row's few elements, looked through in order
+
+private:
+    // Reads more of the file; false at its end. Positions stay valid.
+    bool More() { return file_.Next(buffer_); }
+    // Drops what is no longer needed (between items only).
+    void Compact()
+    {
+        const qsizetype keep = fragment_ >= 0 ? fragment_ : at_;
+        if (keep < (qsizetype(1) << 20) || keep < buffer_.size() / 2)
+            return;
+        buffer_.remove(0, keep);
+        at_ -= keep;
+        if (fragment_ >= 0)
+            fragment_ -= keep;
+    }
+    // Where `what` next stands at or after `from`, reading on as needed; -1 at the end.
+    qsizetype Find(QByteArrayView what, qsizetype from)
+    {
+        for (;;) {
+            const qsizetype found = buffer_.indexOf(what, from);
+            if (found >= 0)
+                return found;
+            from = std::max(from, buffer_.size() - what.size() + 1);
+            if (!More())
+                return -1;
+        }
+    }
+    bool Starts(const char *what)
+    {
+        const QByteArrayView wanted(what);
+        while (buffer_.size() - at_ < wanted.size() && More()) {
+        }
+        return QByteArrayView(buffer_).sliced(at_).startsWith(wanted);
+    }
+    // The '>' that ends the tag starting at at_, quoted attribute values passed
+    // over; -1 when the file ends first or another tag opens.
+    qsizetype TagEnd()
+    {
+        char quote = 0;
+        for (qsizetype i = at_ + 1;; ++i) {
+            if (i >= buffer_.size() && !More())
+                return -1;
+            const char c = buffer_[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return i;
+            } else if (c == '<') {
+                return -1;
+            }
+        }
+    }
+    // Moves past the next `close` at or after `from`.
+    bool SkipPast(QByteArrayView close, qsizetype from)
+    {
+        const qsizetype end = Find(close, from);
+        at_ = end + close.size();
+        return end >= 0;
+    }
+    // An element of the bytes [from, to) parsed on its own; `close` is added
+    // when they hold only its start tag.
+    bool Parse(qsizetype from, qsizetype to, const QString &name, const QString &close, CXmlDoc &doc)
+    {
+        QString text;
+        return DecodeText(buffer_.constData() + from, to - from, &text) && doc.SetDocText(text + close)
+               && doc.FindElement(name);
+    }
+    Item Fragment(qsizetype from, qsizetype to);
+    Item StartTag(qsizetype from, const QByteArray &name, bool empty);
+
+    ExportFileReader &file_;
+    QByteArray buffer_;
+    qsizetype at_ = 0;        // where reading goes on
+    qsizetype fragment_ = -1; // start of the FIELD or ROW being read
+    QList<QByteArray> open_;  // names of the open elements
+    bool rootSeen_ = false;
+    bool fieldSeen_ = false;
+};
+
+// A whole FIELD or ROW.
+ImportDocumentReader::Item ImportDocumentReader::Fragment(qsizetype from, qsizetype to)
 {
     CXmlDoc doc;
-    if (!doc.SetDocText(document) || !doc.FindElement(QStringLiteral("Contents"))) {
-        Failed(error, QStringLiteral("文件内容不是导出数据"));
-        return false;
+    const bool field = buffer_[from + 1] == 'F';
+    if (!Parse(from, to, field ? QStringLiteral("FIELD") : QStringLiteral("ROW"), QString(), doc))
+        return Bad;
+    if (field) {
+        // The first FIELD of a LIST names its columns.
+        if (fieldSeen_)
+            return Again;
+        fieldSeen_ = true;
+        Columns.clear();
+        while (doc.FindChildElement(QStringLiteral("COL")))
+            Columns << doc.GetChildText();
+        return Field;
     }
-    // The root is the current element: its children are searched.
-    while (doc.FindChildElement(QStringLiteral("LIST"))) {
-        ImportList list;
-        list.Table = doc.GetChildAttribute(QStringLiteral("Name"));
-        doc.EnterElement();
-        if (doc.FindChildElement(QStringLiteral("FIELD"))) {
-            doc.EnterElement();
-            while (doc.FindChildElement(QStringLiteral("COL")))
-                list.Columns << doc.GetChildText();
-            doc.LeaveElement();
-        }
-        doc.ResetChildPos();
-        while (doc.FindChildElement(QStringLiteral("ROW"))) {
-            ImportList::Row row;
-            doc.EnterElement();
-            while (doc.FindChildElement(QString())) {
-                const QString name = doc.GetTagNameAt(doc.ChildPos()).toUpper();
-                if (!row.Values.contains(name))
-                    row.Values.insert(name, doc.GetChildText());
+    Values.clear();
+    while (doc.FindChildElement(QString())) {
+        QString name = doc.GetTagNameAt(doc.ChildPos()).toUpper();
+        if (!FindValue(Values, name))
+            Values.append({std::move(name), doc.GetChildText()});
+    }
+    return Row;
+}
+
+// A start tag from `from` to at_: the root's, a LIST's, or one inside them.
+ImportDocumentReader::Item ImportDocumentReader::StartTag(qsizetype from, const QByteArray &name, bool empty)
+{
+    const qsizetype depth = open_.size();
+    if (fragment_ < 0 && depth == 2 && open_[1] == "LIST" && (name == "FIELD" || name == "ROW")) {
+        if (name == "ROW" && !fieldSeen_)
+            return Bad; // the columns come first
+        if (empty)
+            return Fragment(from, at_);
+        fragment_ = from;
+    }
+    if (!empty)
+        open_.append(name);
+    if (depth > 1 || (depth == 1 && name != "LIST"))
+        return Again;
+    if (depth == 0 && (rootSeen_ || name != "Contents"))
+        return Bad;
+    CXmlDoc doc;
+    const QString tag = QString::fromLatin1(name);
+    if (!Parse(from, at_, tag, empty ? QString() : QStringLiteral("</%1>").arg(tag), doc))
+        return Bad;
+    if (depth == 0) {
+        rootSeen_ = true;
+        // A root that names a digest it did not pass is no file of ours.
+        if (!file_.StartsWithDigest() && !doc.GetAttributeAt(doc.CurrentPos(), QStringLiteral("Digest")).isEmpty())
+            return Bad;
+        return Again;
+    }
+    Table = doc.GetAttributeAt(doc.CurrentPos(), QStringLiteral("Name"));
+    Columns.clear();
+    fieldSeen_ = false;
+    return List;
+}
+
+ImportDocumentReader::Item ImportDocumentReader::Next()
+{
+    for (;;) {
+        Compact();
+        const qsizetype lt = Find("<", at_);
+        const qsizetype textEnd = lt < 0 ? buffer_.size() : lt;
+        // Text between the elements read here: only spaces outside the root,
+        // and in any case text of the code page (a row's own is read with it).
+        if (fragment_ < 0) {
+            for (qsizetype i = at_; i < textEnd; ++i) {
+                const char c = buffer_[i];
+                if (open_.isEmpty() && !IsXmlSpace(c))
+                    return Bad;
+                QString ignored;
+                if (uchar(c) >= 0x80 && !DecodeText(buffer_.constData() + i, textEnd - i, &ignored))
+                    return Bad;
+                if (uchar(c) >= 0x80)
+                    break;
             }
-            doc.LeaveElement();
-            list.Rows.append(std::move(row));
         }
-        doc.LeaveElement();
-        lists->append(std::move(list));
+        at_ = textEnd;
+        if (lt < 0)
+            return open_.isEmpty() && rootSeen_ ? End : Bad;
+        if (Starts("<!--")) {
+            if (!SkipPast("-->", at_ + 4))
+                return Bad;
+        } else if (Starts("<![CDATA[")) {
+            if (open_.isEmpty() || !SkipPast("]]>", at_ + 9))
+                return Bad;
+        } else if (Starts("<!")) {
+            // A document type, before the root only, with its internal subset.
+            const qsizetype gt = Find(">", at_);
+            if (rootSeen_ || gt < 0)
+                return Bad;
+            const qsizetype subset = buffer_.indexOf('[', at_);
+            if (subset >= 0 && subset < gt) {
+                const qsizetype close = Find("]", subset);
+                if (close < 0 || !SkipPast(">", close))
+                    return Bad;
+            } else {
+                at_ = gt + 1;
+            }
+        } else if (Starts("<?")) {
+            if (!SkipPast("?>", at_ + 2))
+                return Bad;
+        } else if (Starts("</")) {
+            const qsizetype gt = Find(">", at_);
+            if (gt < 0 || open_.isEmpty() || buffer_.mid(at_ + 2, gt - at_ - 2).trimmed() != open_.last())
+                return Bad;
+            open_.removeLast();
+            at_ = gt + 1;
+            if (fragment_ >= 0 && open_.size() == 2) {
+                const qsizetype from = fragment_;
+                fragment_ = -1;
+                if (const Item item = Fragment(from, at_); item != Again)
+                    return item;
+            }
+        } else {
+            const qsizetype gt = TagEnd();
+            if (gt < 0)
+                return Bad;
+            qsizetype nameEnd = at_ + 1;
+            while (nameEnd < gt && !xmlchars::endsName(char16_t(uchar(buffer_[nameEnd]))))
+                ++nameEnd;
+            const QByteArray name = buffer_.mid(at_ + 1, nameEnd - at_ - 1);
+            if (name.isEmpty() || !xmlchars::opensStartTag(char16_t(uchar(name[0]))))
+                return Bad;
+            const qsizetype from = at_;
+            at_ = gt + 1;
+            if (const Item item = StartTag(from, name, buffer_[gt - 1] == '/'); item != Again)
+                return item;
+        }
     }
-    return true;
 }
 
 // Sets one column of the record being written from its text. An attachment
@@ -390,76 +697,134 @@ bool SetColumn(CADORecordset &rs, int index, const QString &text, const ImportRu
         ok = rs.SetFieldFromText(text, name);
     }
     if (!ok)
-        Failed(error, rs.GetLastErrorText());
+        Failed(error, DatabaseErrorDescription(rs.GetLastErrorText()));
     return ok;
 }
 
-// Writes the rows of one list; false with the reason when a write fails.
-bool WriteImportList(CADOConnection &connection, const ImportList &list, const ImportRules &rules,
-                 AttachmentJournal &journal, ImportCounts &counts, QString *error)
-{
-    CADORecordset rs(connection);
-    if (!rs.OpenQuery(QStringLiteral("select * from %1").arg(list.Table)) || !rs.IsOpen()) {
-        Failed(error, QStringLiteral("表%1不能打开:%2").arg(list.Table, rs.GetLastErrorText()));
-        return false;
+// Writes the rows of one table: each updates the row with its BID or is added.
+class ImportTableWriter {
+public:
+    ImportTableWriter(CADOConnection &connection, const ImportRules &rules, AttachmentJournal &journal)
+        : rs_(connection), rules_(rules), journal_(journal)
+    {
     }
+
+    bool Open(const QString &table, QString *error)
+    {
+        table_ = table;
+        if (!rs_.OpenQuery(QStringLiteral("select * from %1").arg(table)) || !rs_.IsOpen()) {
+            Failed(error, QStringLiteral("表%1不能打开:%2").arg(table, DatabaseErrorDescription(rs_.GetLastErrorText())));
+            return false;
+        }
+        for (int i = 0; i < rs_.GetFieldCount(); ++i)
+            if (rs_.GetFieldName(i).toUpper() == QLatin1String("BID"))
+                bidIndex_ = i;
+        // Rows by their BID, so that each file row finds its row without a search.
+        if (bidIndex_ >= 0) {
+            int64_t position = 0;
+            for (rs_.MoveFirst(); !rs_.IsEof(); rs_.MoveNext(), ++position) {
+                QString bid;
+                rs_.GetFieldString(bidIndex_, bid);
+                byBid_.insert(bid, position);
+            }
+        }
+        return true;
+    }
+
     // The table's columns that the file carries, by their element names.
-    QList<QPair<int, QString>> columns;
-    int bidIndex = -1;
-    for (int i = 0; i < rs.GetFieldCount(); ++i) {
-        const QString upper = rs.GetFieldName(i).toUpper();
-        if (upper == QLatin1String("BID"))
-            bidIndex = i;
-        if (list.Columns.contains(upper, Qt::CaseInsensitive))
-            columns.append({i, upper});
-    }
-    // Rows by their BID, so that each file row finds its row without a search.
-    QHash<QString, int64_t> byBid;
-    if (bidIndex >= 0) {
-        int64_t position = 0;
-        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext(), ++position) {
-            QString bid;
-            rs.GetFieldString(bidIndex, bid);
-            byBid.insert(bid, position);
+    void SetColumns(const QStringList &names)
+    {
+        columns_.clear();
+        for (int i = 0; i < rs_.GetFieldCount(); ++i) {
+            const QString upper = rs_.GetFieldName(i).toUpper();
+            if (names.contains(upper, Qt::CaseInsensitive))
+                columns_.append({i, upper});
         }
     }
-    for (const ImportList::Row &row : list.Rows) {
+
+    bool Write(const QList<QPair<QString, QString>> &row, ImportCounts &counts, QString *error)
+    {
         ++counts.Expected;
-        const auto bid = row.Values.constFind(QStringLiteral("BID"));
-        if (bidIndex < 0 || bid == row.Values.constEnd())
-            continue;
-        const auto existing = byBid.constFind(*bid);
-        const bool adding = existing == byBid.constEnd();
+        const QString *bid = FindValue(row, QStringLiteral("BID"));
+        if (bidIndex_ < 0 || !bid)
+            return true;
+        const auto existing = byBid_.constFind(*bid);
+        const bool adding = existing == byBid_.constEnd();
         if (adding) {
-            if (!rules.MayAdd)
-                continue;
-            if (!rs.AddNew()) {
-                Failed(error, QStringLiteral("表%1不能添加记录:%2").arg(list.Table, rs.GetLastErrorText()));
+            if (!rules_.MayAdd)
+                return true;
+            if (!rs_.AddNew()) {
+                Failed(error, QStringLiteral("表%1不能添加记录:%2").arg(table_, DatabaseErrorDescription(rs_.GetLastErrorText())));
                 return false;
             }
         } else {
-            rs.MoveTo(*existing);
-            rs.EditMode = CADORecordset::EditInProgress;
+            rs_.MoveTo(*existing);
+            rs_.EditMode = CADORecordset::EditInProgress;
         }
-        for (const auto &[index, element] : columns) {
-            const auto value = row.Values.constFind(element);
-            if (value == row.Values.constEnd())
+        for (const auto &[index, element] : columns_) {
+            const QString *value = FindValue(row, element);
+            if (!value)
                 continue;
-            if (!SetColumn(rs, index, *value, rules, journal, error)) {
-                rs.CancelUpdate();
-                *error = QStringLiteral("表%1:%2").arg(list.Table, *error);
+            if (!SetColumn(rs_, index, *value, rules_, journal_, error)) {
+                rs_.CancelUpdate();
+                *error = QStringLiteral("表%1:%2").arg(table_, *error);
                 return false;
             }
         }
-        if (!rs.Update()) {
-            Failed(error, QStringLiteral("表%1不能写入:%2").arg(list.Table, rs.GetLastErrorText()));
+        if (!rs_.Update()) {
+            Failed(error, QStringLiteral("表%1不能写入:%2").arg(table_, DatabaseErrorDescription(rs_.GetLastErrorText())));
             return false;
         }
         ++counts.Imported;
         if (adding)
-            byBid.insert(*bid, rs.GetAbsolutePosition());
+            byBid_.insert(*bid, rs_.GetAbsolutePosition());
+        return true;
     }
-    return true;
+
+private:
+    CADORecordset rs_;
+    const ImportRules &rules_;
+    AttachmentJournal &journal_;
+    QString table_;
+    int bidIndex_ = -1;
+    QList<QPair<int, QString>> columns_;
+    QHash<QString, int64_t> byBid_;
+};
+
+const QString kForeignFile = QStringLiteral("文件已损坏或不是本系统的导出文件");
+const QString kNoExport = QStringLiteral("文件内容不是导出数据");
+
+// Applies the document as the reader gives it; false with the reason.
+bool ApplyDocument(CADOConnection &connection, ImportDocumentReader &reader, const ImportRules &rules,
+                   AttachmentJournal &journal, ImportCounts &counts, QString *error)
+{
+    std::unique_ptr<ImportTableWriter> writer;
+    for (;;) {
+        switch (reader.Next()) {
+        case ImportDocumentReader::End:
+            return true;
+        case ImportDocumentReader::Bad:
+        case ImportDocumentReader::Again:
+            Failed(error, kNoExport);
+            return false;
+        case ImportDocumentReader::List:
+            if (!IsBusinessTable(reader.Table)) {
+                Failed(error, QStringLiteral("文件中的表%1不能导入").arg(reader.Table));
+                return false;
+            }
+            writer = std::make_unique<ImportTableWriter>(connection, rules, journal);
+            if (!writer->Open(reader.Table, error))
+                return false;
+            break;
+        case ImportDocumentReader::Field:
+            writer->SetColumns(reader.Columns);
+            break;
+        case ImportDocumentReader::Row:
+            if (!writer->Write(reader.Values, counts, error))
+                return false;
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -503,40 +868,19 @@ QByteArray EncipherExportDocument(const QString &document, const ExportKey &key)
 
 bool DecipherExportFile(const QByteArray &file, const ExportKey &key, QString *document, QString *error)
 {
-    const QString foreign = QStringLiteral("文件已损坏或不是本系统的导出文件");
-    QByteArray bytes = file;
-    const DesSchedule schedule = DesKeySchedule(key.data(), DesDecrypt);
-    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
-    DesEcb(std::size_t(bytes.size()) / 8, data, schedule, data);
-    // The text ends at the two zero bytes that end the file, and nowhere before.
-    const qsizetype n = bytes.size();
-    if (n < 2 || bytes[n - 1] != '\0' || bytes[n - 2] != '\0' || bytes.indexOf('\0') != n - 2) {
-        Failed(error, foreign);
-        return false;
+    QBuffer in;
+    in.setData(file);
+    in.open(QIODevice::ReadOnly);
+    ExportFileReader reader(in, key);
+    QByteArray bytes;
+    while (reader.Next(bytes)) {
     }
-    bytes.truncate(n - 2);
-    if (bytes.startsWith(kDigestStart)) {
-        const qsizetype bodyStart = kDigestStartLength + kDigestLength + 2;
-        const bool framed = bytes.size() >= bodyStart + kRootEndLength
-                            && bytes.mid(kDigestStartLength + kDigestLength, 2) == kDigestEnd
-                            && bytes.endsWith(kRootEnd);
-        const QByteArray body = framed ? bytes.mid(bodyStart, bytes.size() - bodyStart - kRootEndLength) : QByteArray();
-        if (!framed
-            || BodyDigest(body) != bytes.mid(kDigestStartLength, kDigestLength).toLower()) {
-            Failed(error, foreign);
-            return false;
-        }
-    }
-    QString text = platform::fromCodePage936(bytes);
-    if (text.contains(QChar::ReplacementCharacter)) {
-        Failed(error, foreign);
-        return false;
-    }
-    // A root that names a digest it did not pass is no file of ours.
+    QString text;
     CXmlDoc doc;
-    if (!doc.SetDocText(text) || !doc.FindElement(QStringLiteral("Contents"))
-        || (!bytes.startsWith(kDigestStart) && !doc.GetAttributeAt(doc.CurrentPos(), QStringLiteral("Digest")).isEmpty())) {
-        Failed(error, foreign);
+    if (!reader.Whole() || !DecodeText(bytes.constData(), bytes.size(), &text) || !doc.SetDocText(text)
+        || !doc.FindElement(QStringLiteral("Contents"))
+        || (!reader.StartsWithDigest() && !doc.GetAttributeAt(doc.CurrentPos(), QStringLiteral("Digest")).isEmpty())) {
+        Failed(error, kForeignFile);
         return false;
     }
     *document = std::move(text);
@@ -583,37 +927,33 @@ bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, 
     return true;
 }
 
-bool ImportExportDocument(CADOConnection &connection, const QString &document, const ImportRules &rules,
-                          ImportCounts *counts, QString *error)
+bool ImportExportFile(CADOConnection &connection, QIODevice &file, const ExportKey &key, const ImportRules &rules,
+                      ImportCounts *counts, QString *error)
 {
     *counts = ImportCounts{};
-    QList<ImportList> lists;
-    if (!ReadImportLists(document, &lists, error))
-        return false;
-    for (const ImportList &list : lists) {
-        const bool own = std::any_of(rules.Tables.begin(), rules.Tables.end(), [&](const QString &table) {
-            return BareSqlName(table).compare(list.Table, Qt::CaseInsensitive) == 0;
-        });
-        if (!IsBusinessTable(list.Table) || !own) {
-            Failed(error, QStringLiteral("文件中的表%1不属于本面板").arg(list.Table));
-            return false;
-        }
-    }
     if (!connection.BeginTrans()) {
-        Failed(error, connection.GetLastErrorText());
+        Failed(error, DatabaseErrorDescription(connection.GetLastErrorText()));
         return false;
     }
+    ExportFileReader bytes(file, key);
+    ImportDocumentReader document(bytes);
     AttachmentJournal journal;
     ImportCounts written;
-    for (const ImportList &list : lists) {
-        if (!WriteImportList(connection, list, rules, journal, written, error)) {
-            connection.RollbackTrans();
-            journal.Rollback();
-            return false;
-        }
+    QString reason;
+    bool ok = ApplyDocument(connection, document, rules, journal, written, &reason);
+    // A file that is not ours says so, whatever its bytes made of the rows.
+    if (!ok)
+        bytes.Drain();
+    if (!bytes.Whole()) {
+        ok = false;
+        reason = kForeignFile;
     }
-    if (!connection.CommitTrans()) {
-        Failed(error, connection.GetLastErrorText());
+    if (ok && !connection.CommitTrans()) {
+        ok = false;
+        reason = DatabaseErrorDescription(connection.GetLastErrorText());
+    }
+    if (!ok) {
+        Failed(error, reason);
         connection.RollbackTrans();
         journal.Rollback();
         return false;
