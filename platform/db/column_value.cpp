@@ -59,13 +59,13 @@ QString shown(const Value &v)
 bool overflow(Error *error, const Value &v, const Column &c, const QString &limit)
 {
     return fail(error, hr::kDataOverflow, kFieldSource,
-                QStringLiteral("The value %1 does not fit field '%2' (%3).").arg(shown(v), c.name, limit));
+                QStringLiteral("值%1超出字段%2的范围(%3)。").arg(shown(v), c.name, limit));
 }
 
 bool cantConvert(Error *error, const Value &v, const Column &c)
 {
     return fail(error, hr::kCantConvert, kFieldSource,
-                QStringLiteral("The value %1 cannot be converted to the type of field '%2'.").arg(shown(v), c.name));
+                QStringLiteral("值%1不能转换为字段%2的类型。").arg(shown(v), c.name));
 }
 
 bool toInteger(const Value &v, const Column &c, Value *out, Error *error)

@@ -54,9 +54,9 @@ bool RowWriter::targetTable(const std::vector<uint8_t> *changed, QString *table,
     }
     if (tables.isEmpty())
         return fail(error, hr::kUnspecified, kSource,
-                    QStringLiteral("Insufficient base table information for updating or refreshing."));
+                    QStringLiteral("没有足够的基本表信息可以更新或刷新。"));
     return fail(error, hr::kUnspecified, kSource,
-                QStringLiteral("The row comes from more than one table (%1) and cannot be written back.")
+                QStringLiteral("该行来自多个表(%1),不能写回。")
                     .arg(tables.join(QStringLiteral(", "))));
 }
 
