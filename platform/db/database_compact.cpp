@@ -142,7 +142,7 @@ QString compactCopyName(const QString &path)
 bool compactSqliteDatabase(const QString &path, Error *error, const CompactObserver &observer)
 {
     if (!QFileInfo(path).isFile())
-        return failed(error, path, QStringLiteral("the file does not exist."));
+        return failed(error, path, QStringLiteral("文件不存在。"));
     const QString copy = compactCopyName(path);
     // What an earlier compaction that never ended left behind.
     QFile::remove(copy);
