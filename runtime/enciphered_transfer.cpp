@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <zlib.h>
 
@@ -353,33 +354,20 @@ bool SetColumn(CADORecordset &rs, int index, const QString &text, const ImportRu
 }
 
 // Writes the rows of one table: each updates the row with its BID or is added.
+// The table's rows are read once; rows the file adds go through a recordset of
+// their own, opened afresh once it holds a few megabytes, so that what an
+// import holds grows with the table it writes, not with the file.
 class ImportTableWriter {
 public:
     ImportTableWriter(CADOConnection &connection, const ImportRules &rules, AttachmentJournal &journal)
-        : rs_(connection), rules_(rules), journal_(journal)
+        : rs_(connection), added_(connection), rules_(rules), journal_(journal)
     {
     }
 
     bool Open(const QString &table, QString *error)
     {
         table_ = table;
-        if (!rs_.OpenQuery(QStringLiteral("select * from %1").arg(table)) || !rs_.IsOpen()) {
-            Failed(error, QStringLiteral("表%1不能打开:%2").arg(table, DatabaseErrorDescription(rs_.GetLastErrorText())));
-            return false;
-        }
-        for (int i = 0; i < rs_.GetFieldCount(); ++i)
-            if (rs_.GetFieldName(i).toUpper() == QLatin1String("BID"))
-                bidIndex_ = i;
-        // Rows by their BID, so that each file row finds its row without a search.
-        if (bidIndex_ >= 0) {
-            int64_t position = 0;
-            for (rs_.MoveFirst(); !rs_.IsEof(); rs_.MoveNext(), ++position) {
-                QString bid;
-                rs_.GetFieldString(bidIndex_, bid);
-                byBid_.insert(bid, position);
-            }
-        }
-        return true;
+        return ReadRows(error);
     }
 
     // The table's columns that the file carries, by their element names.
@@ -399,47 +387,114 @@ public:
         const QString *bid = FindValue(row, QStringLiteral("BID"));
         if (bidIndex_ < 0 || !bid)
             return true;
-        const auto existing = byBid_.constFind(*bid);
-        const bool adding = existing == byBid_.constEnd();
-        if (adding) {
-            if (!rules_.MayAdd)
-                return true;
-            if (!rs_.AddNew()) {
-                Failed(error, QStringLiteral("表%1不能添加记录:%2").arg(table_, DatabaseErrorDescription(rs_.GetLastErrorText())));
-                return false;
-            }
-        } else {
+        // A row of the file with the BID of a row it added before the added
+        // rows' recordset was last opened: that row is read back with the table.
+        if (letGo_.contains(*bid) && !ReadRows(error))
+            return false;
+        CADORecordset *target = &rs_;
+        bool adding = false;
+        if (const auto existing = byBid_.constFind(*bid); existing != byBid_.constEnd()) {
             rs_.MoveTo(*existing);
             rs_.EditMode = CADORecordset::EditInProgress;
+        } else if (const auto added = addedAt_.constFind(*bid); added != addedAt_.constEnd()) {
+            target = &added_;
+            added_.MoveTo(*added);
+            added_.EditMode = CADORecordset::EditInProgress;
+        } else {
+            if (!rules_.MayAdd)
+                return true;
+            target = &added_;
+            adding = true;
+            if (!AddRow(error))
+                return false;
         }
         for (const auto &[index, element] : columns_) {
             const QString *value = FindValue(row, element);
             if (!value)
                 continue;
-            if (!SetColumn(rs_, index, *value, rules_, journal_, error)) {
-                rs_.CancelUpdate();
+            if (target == &added_)
+                held_ += value->size();
+            if (!SetColumn(*target, index, *value, rules_, journal_, error)) {
+                target->CancelUpdate();
                 *error = QStringLiteral("表%1:%2").arg(table_, *error);
                 return false;
             }
         }
-        if (!rs_.Update()) {
-            Failed(error, QStringLiteral("表%1不能写入:%2").arg(table_, DatabaseErrorDescription(rs_.GetLastErrorText())));
+        if (!target->Update()) {
+            Failed(error, QStringLiteral("表%1不能写入:%2").arg(table_, DatabaseErrorDescription(target->GetLastErrorText())));
             return false;
         }
         ++counts.Imported;
         if (adding)
-            byBid_.insert(*bid, rs_.GetAbsolutePosition());
+            addedAt_.insert(*bid, added_.GetAbsolutePosition());
         return true;
     }
 
 private:
-    CADORecordset rs_;
+    // Characters of values the added rows' recordset holds before it is opened afresh.
+    static constexpr qsizetype kAddedCharsHeld = qsizetype(4) << 20;
+
+    // A new record in the added rows' recordset.
+    bool AddRow(QString *error)
+    {
+        if (held_ >= kAddedCharsHeld) {
+            for (auto at = addedAt_.cbegin(); at != addedAt_.cend(); ++at)
+                letGo_.insert(at.key());
+            addedAt_.clear();
+            added_.Close();
+        }
+        if (!added_.IsOpen()) {
+            held_ = 0;
+            if (!added_.OpenQuery(QStringLiteral("select * from %1 where 1=0").arg(table_)) || !added_.IsOpen()) {
+                Failed(error, QStringLiteral("表%1不能打开:%2").arg(table_, DatabaseErrorDescription(added_.GetLastErrorText())));
+                return false;
+            }
+        }
+        if (!added_.AddNew()) {
+            Failed(error, QStringLiteral("表%1不能添加记录:%2").arg(table_, DatabaseErrorDescription(added_.GetLastErrorText())));
+            return false;
+        }
+        return true;
+    }
+
+    // The table's rows as they stand, those added so far too, by their BID.
+    bool ReadRows(QString *error)
+    {
+        added_.Close();
+        addedAt_.clear();
+        letGo_.clear();
+        byBid_.clear();
+        held_ = 0;
+        bidIndex_ = -1;
+        if (!rs_.OpenQuery(QStringLiteral("select * from %1").arg(table_)) || !rs_.IsOpen()) {
+            Failed(error, QStringLiteral("表%1不能打开:%2").arg(table_, DatabaseErrorDescription(rs_.GetLastErrorText())));
+            return false;
+        }
+        for (int i = 0; i < rs_.GetFieldCount(); ++i)
+            if (rs_.GetFieldName(i).toUpper() == QLatin1String("BID"))
+                bidIndex_ = i;
+        if (bidIndex_ >= 0) {
+            int64_t position = 0;
+            for (rs_.MoveFirst(); !rs_.IsEof(); rs_.MoveNext(), ++position) {
+                QString bid;
+                rs_.GetFieldString(bidIndex_, bid);
+                byBid_.insert(bid, position);
+            }
+        }
+        return true;
+    }
+
+    CADORecordset rs_;    // the table's rows
+    CADORecordset added_; // rows added since it was opened
     const ImportRules &rules_;
     AttachmentJournal &journal_;
     QString table_;
     int bidIndex_ = -1;
+    qsizetype held_ = 0; // characters written through added_
     QList<QPair<int, QString>> columns_;
-    QHash<QString, int64_t> byBid_;
+    QHash<QString, int64_t> byBid_;   // rs_'s rows
+    QHash<QString, int64_t> addedAt_; // added_'s rows
+    QSet<QString> letGo_;             // added, in neither recordset
 };
 
 const QString kForeignFile = QStringLiteral("文件已损坏或不是本系统的导出文件");

@@ -386,6 +386,43 @@ TEST_P(TransferTest, EveryTableTheExportNamesComesBackThroughTheSamePanel)
         EXPECT_EQ(imported.value(QString::fromLatin1(bid)), orders.value(QString::fromLatin1(bid))) << bid;
 }
 
+// A file may carry a new row more than once: the later copies update the row
+// the first one added, also after megabytes of other new rows came between.
+TEST_P(TransferTest, ARowAFileAddsTwiceIsOneRow)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    ASSERT_TRUE(second.Execute(onPostgres() ? QStringLiteral("create table 客户档案(ID serial primary key,BID varchar(40),"
+                                                             "名称 varchar(50),资料 text,LastTime timestamp)")
+                                            : QStringLiteral("create table 客户档案(ID integer primary key autoincrement,"
+                                                             "BID varchar(40),名称 varchar(50),资料 text,LastTime datetime)")))
+        << qPrintable(second.GetLastErrorText());
+    ExportKey key;
+    QString error;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    const QString large(5 << 20, u'x');
+    const auto row = [](const char *bid, const QString &name, const QString &data = QString()) {
+        return QStringLiteral("<ROW><BID>%1</BID><名称>%2</名称><资料>%3</资料></ROW>").arg(QLatin1String(bid), name, data);
+    };
+    WriteFile(answer, EncipherExportDocument(QStringLiteral("<Contents><LIST Name=\"客户档案\"><FIELD><COL TYPE=\"202\">BID"
+                                                            "</COL><COL TYPE=\"202\">名称</COL><COL TYPE=\"203\">资料</COL>"
+                                                            "</FIELD>")
+                                                 + row("D1", QStringLiteral("一")) + row("D1", QStringLiteral("二"))
+                                                 + row("D2", QStringLiteral("大"), large) + row("D3", QStringLiteral("三"))
+                                                 + row("D1", QStringLiteral("再")) + row("D3", QStringLiteral("叁"))
+                                                 + QStringLiteral("</LIST></Contents>"),
+                                             key));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    const QMap<QString, QStringList> rows = Rows(second, QStringLiteral("客户档案"));
+    EXPECT_EQ(rows.keys(), (QStringList{"D1", "D2", "D3"}));
+    EXPECT_EQ(rows.value(QStringLiteral("D1")).value(1), QStringLiteral("名称=再"));
+    EXPECT_EQ(rows.value(QStringLiteral("D2")).value(2), QStringLiteral("资料=") + large);
+    EXPECT_EQ(rows.value(QStringLiteral("D3")).value(1), QStringLiteral("名称=叁"));
+}
+
 TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
 {
     // Names that are no business table of the panel stop the export; no file.
