@@ -279,8 +279,9 @@ TEST_P(MasterDetailSaveTest, RightsChecksAndTipsStopTheSaveBeforeAnythingIsSent)
         CMyLog dialog;
         Open(dialog, c.parameter, c.readOnly, c.noAdd);
         dialog.SetControlValue(QStringLiteral("客户"), QString::fromUtf8(c.customer));
-        if (!c.noAdd) // a panel that may not add lets its grid add nothing either
+        if (!c.noAdd) { // a panel that may not add lets its grid add nothing either
             ASSERT_NO_FATAL_FAILURE(AddLine(Grid(dialog), QStringLiteral("新品"), 1));
+        }
         EXPECT_EQ(SaveTogether(dialog), 0);
         EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.box)});
         EXPECT_TRUE(Writes().isEmpty());

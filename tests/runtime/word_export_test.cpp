@@ -256,9 +256,9 @@ TEST_P(WordExportTest, PreparationFindsTemplatesAndResolvesDataSources)
     const struct {
         const char *what;
         QString grid;         // the GRID element's attributes
-        QString box;          // the message, or none
-        QString ctrl;         // CTRL as sent
-        QString key, val, related;
+        QString box{};        // the message, or none
+        QString ctrl{};       // CTRL as sent
+        QString key{}, val{}, related{};
     } cases[] = {
         {"no template: no file is looked for", QStringLiteral("CTRL=\"客户面板\" FOCUS=\"1\""), QString(),
          QString(), QStringLiteral("ID"), QStringLiteral("1"), QString()},
