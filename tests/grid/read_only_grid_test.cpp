@@ -118,7 +118,7 @@ TEST_P(ReadOnlyGridTest, TheClerkChangesNoCellAndIsToldWhatTheRightsForbid)
         ASSERT_TRUE(dialog.OnInitDialog());
         auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
         ASSERT_NE(grid, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->LoadBusy == 0; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->LoadBusy == 0; }));
         EXPECT_EQ((QList<int>{grid->ROnly, grid->NoAdd, grid->NoDelete}), (QList<int>{1, 1, 1}));
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -6,6 +6,7 @@
 
 #include "shell/bc_menu.h"
 #include "shell/icon_button.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -226,11 +227,11 @@ TEST_F(OpenMenuTest, TypedMnemonicsRunTheirItemsAndOpenTheirPopups)
     QTest::keyClick(&menu, 'g');
     EXPECT_EQ(greys, 0);
     QTest::keyClick(&menu, 'm');
-    QTRY_VERIFY(menu.SubMenuOf(more)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(menu.SubMenuOf(more)->isVisible(), vesk::test::kPatienceMs);
     menu.SubMenuOf(more)->close();
     QTest::keyClick(&menu, 'x');
     EXPECT_EQ(exits, 1);
-    QTRY_VERIFY(!menu.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!menu.isVisible(), vesk::test::kPatienceMs);
 }
 
 TEST_F(OpenMenuTest, TheIconButtonOpensItsMenusFirstPopup)
