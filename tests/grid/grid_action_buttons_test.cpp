@@ -7,6 +7,7 @@
 #include "network_order_fixture.h"
 
 #include "support/grab_png.h"
+#include "support/event_wait.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -123,7 +124,7 @@ protected:
         dialog.OnInitDialog();
         dialog.show();
         dialog.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, vesk::test::kPatienceMs));
         CGridCtrl &grid = Grid(dialog);
         grid.setFocus();
         return grid;

@@ -154,7 +154,7 @@ protected:
     static void Show(QMenu &menu)
     {
         menu.popup(QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, vesk::test::kPatienceMs));
         QCoreApplication::processEvents();
     }
 };
