@@ -269,6 +269,7 @@ TEST_P(QueryCellTest, AQueryCellGetsItsValueAfterPaintingAndOnlyOnce)
     EXPECT_TRUE(customer.ValueText.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !customer.ValueText.isEmpty(); }));
     EXPECT_EQ(customer.ValueText, QStringLiteral("张三"));
+    EXPECT_TRUE(waitUntil([&] { return queries() >= 2; }));
     runEventsFor(30);
     EXPECT_EQ(queries(), 2) << "each query without a value ran once";
     EXPECT_TRUE(broken.ValueText.isEmpty());
