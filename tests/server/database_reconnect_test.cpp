@@ -23,6 +23,7 @@
 #include "support/private_cluster.h"
 #include "support/request_records.h"
 #include "support/test_env.h"
+#include "support/event_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(WaitForRequestWorkers(10000));
+        EXPECT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
         if (server)
             server->Stop();
         server.reset();
@@ -121,7 +122,8 @@ protected:
     // between two attempts to reconnect (and a bound) has passed.
     static CGetData LogInOnceBack(const CSendData &login)
     {
-        const auto end = std::chrono::steady_clock::now() + platform::db::Connection::kLongestRetryPause + 5s;
+        const auto end = std::chrono::steady_clock::now() + platform::db::Connection::kLongestRetryPause
+                         + std::chrono::milliseconds(vesk::test::kPatienceMs);
         CGetData back = Submit(login);
         while (back.Status != 1 && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(100ms);

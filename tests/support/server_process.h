@@ -2,7 +2,10 @@
 
 // vesk-server as its own process, started as scripts/server starts it, for tests
 // that talk to it over a real socket.
+#include "support/event_wait.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -20,9 +23,11 @@ inline quint16 StartServerProcess(QProcess &process, const QString &home, const 
                   QStringList{QStringLiteral("--home"), home, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
                               QStringLiteral("--port"), QStringLiteral("0")}
                       + more);
+    // One bound for starting and saying so: a loaded machine may take long over both.
+    const QDeadlineTimer deadline(kPatienceMs);
     QString said;
-    if (process.waitForStarted(10000)) {
-        while (!said.contains(u'\n') && process.waitForReadyRead(10000))
+    if (process.waitForStarted(int(deadline.remainingTime()))) {
+        while (!said.contains(u'\n') && process.waitForReadyRead(int(deadline.remainingTime())))
             said += QString::fromUtf8(process.readAllStandardOutput());
     }
     const QRegularExpressionMatch match =
