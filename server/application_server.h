@@ -3,6 +3,7 @@
 #include "data/data_service_pool.h"
 #include "server/connection_loop.h"
 #include "server/file_exchange.h"
+#include "server/frame_intake.h"
 #include "server/memory_budget.h"
 #include "server/request_queue.h"
 #include "server/request_watchdog.h"
@@ -15,10 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,8 +24,9 @@
 // connection's request frame and writes its reply (ConnectionLoop); Workers
 // threads, each leasing one executor of the pool (one database connection),
 // answer whole requests, at most RequestsPerUser of one session or user at
-// once (RequestQueue); Transfers threads move the files of uploads and
-// downloads. Sessions without the design right run restricted (see
+// once, users taking turns (FairQueue); Transfers threads move the files of
+// uploads and downloads, as many of one session or user at once, taking
+// turns the same way. Sessions without the design right run restricted (see
 // RequestRights); no statement runs longer than StatementTimeoutMs and no
 // request longer than RequestTimeoutMs.
 class ApplicationServer {
@@ -71,6 +70,11 @@ public:
     const MemoryBudget &memoryBudget() const { return budget_; }
 
 private:
+    // A request with its head as the queue read it.
+    struct Request {
+        ConnectionLoop::Job Job;
+        RequestHead Head;
+    };
     struct Transfer {
         ConnectionLoop::Job Job;
         FileExchange Exchange;
@@ -78,10 +82,10 @@ private:
 
     void work();
     void transfer();
-    void answer(ConnectionLoop::Job job);
+    void answer(Request queued, const QueueOwner &owner);
     std::unique_ptr<CGetData> answerInTime(CDataService &service, ConnectionLoop::Job &job,
-                                           std::unique_ptr<CSendData> &request);
-    RequestQueue::Owner ownerOf(const ConnectionLoop::Job &job);
+                                           std::unique_ptr<CSendData> &request, const QueueOwner &owner);
+    QueueOwner ownerOf(const RequestHead &head);
     QByteArray replyFrame(const CGetData &reply) const;
 
     Settings settings_;
@@ -89,7 +93,8 @@ private:
     SessionTable sessions_;
     ServerRequests requests_;
     MemoryBudget budget_;
-    RequestQueue queue_;
+    FairQueue<Request> queue_;
+    FairQueue<Transfer> transfers_;
     std::unique_ptr<RequestWatchdog> watchdog_;
     std::unique_ptr<ConnectionLoop> loop_;
     QString error_;
@@ -97,8 +102,5 @@ private:
     bool started_ = false;
     std::int64_t heapLimitBefore_ = 0;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Transfer> transfers_;
     std::vector<std::thread> threads_;
 };
