@@ -22,7 +22,12 @@ inline quint16 StartServerProcess(QProcess &process, const QString &home, const 
                       + more);
     QString said;
     if (process.waitForStarted(10000)) {
-        while (!said.contains(u'\n') && process.waitForReadyRead(10000))
+        // Its line saying where it listens, whole; it may say something else first.
+        const auto told = [&said] {
+            const qsizetype at = said.indexOf(QStringLiteral("listening on"));
+            return at >= 0 && said.indexOf(u'\n', at) > at;
+        };
+        while (!told() && process.waitForReadyRead(10000))
             said += QString::fromUtf8(process.readAllStandardOutput());
     }
     const QRegularExpressionMatch match =
