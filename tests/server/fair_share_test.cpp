@@ -243,8 +243,15 @@ TEST_P(FairShareTest, OneUsersSlowUploadsLeaveOtherUsersTransfersAnswered)
             QByteArray length(4, Qt::Uninitialized);
             qToLittleEndian<qint32>(1 << 20, length.data());
             bool open = client.send(length);
+            // Catching up after a late wake-up keeps the rate on a loaded machine.
+            const auto begin = Clock::now();
+            long long sent = 0;
             while (open && !stop.load()) {
-                open = client.send(QByteArray(600, 'u'));
+                const long long due = 6 * ElapsedMs(begin) + 600 - sent;
+                if (due > 0) {
+                    open = client.send(QByteArray(int(due), 'u'));
+                    sent += due;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
