@@ -98,6 +98,7 @@ void CEditCh::ReadIdCard()
 
     // Each entry of the map is a control name, "=" and a card field's label.
     XmlStreamWriter values(QStringLiteral("Contents"));
+    bool photoHandedOver = false;
     for (const QString &entry : ShiftField.split(u';')) {
         const qsizetype equals = entry.indexOf(u'=');
         if (equals < 0)
@@ -108,12 +109,14 @@ void CEditCh::ReadIdCard()
         if (CardField(card, label, &value)) {
             values.AddElement(u"ITEM", value, u"KEY", control);
         } else if (label == u"照片") {
-            // The picture control takes the file at once, before the texts arrive.
+            // The picture control takes the file at once, before the texts arrive:
+            // the local path as the part, the name it is kept under as the value.
             ControlCommandRecord picture;
             picture.target = control;
-            picture.part = QStringLiteral("身份证照片.bmp");
-            picture.value = photo;
+            picture.part = photo;
+            picture.value = QStringLiteral("身份证照片.bmp");
             SendParentToWnd(CMD_SHOW_PICTURE_FILE, picture);
+            photoHandedOver = true;
         }
     }
     ControlCommandRecord distribute;
@@ -121,6 +124,9 @@ void CEditCh::ReadIdCard()
     SendParentCommand(CMD_SET_VALUE, distribute);
 
     reader->Close();
-    // The photo has been taken by its control; nothing of the card stays on disk.
-    QFile::remove(photo);
+    // A picture control reads the photo when its upload goes out and once more
+    // when it is answered, which in network mode comes later: a photo handed
+    // over stays until the next card overwrites it. One nobody took goes now.
+    if (!photoHandedOver)
+        QFile::remove(photo);
 }

@@ -4,6 +4,8 @@
 #include "core/sql_literal.h"
 #include "platform/db/column_traits.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 using platform::db::TypeClass;
@@ -49,11 +51,27 @@ bool IsValueForColumnType(QStringView text, int adoType)
     case TypeClass::Integer:
         return value.isEmpty() || (IsPlainNumber(value) && IsWhole(value));
     case TypeClass::Real:
-    case TypeClass::Currency:
         return value.isEmpty() || IsPlainNumber(value);
+    case TypeClass::Currency: {
+        double ignored = 0;
+        return value.isEmpty() || AmountOfText(value, &ignored);
+    }
     default:
         return true;
     }
+}
+
+bool AmountOfText(QStringView text, double *value)
+{
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    QString amount = text.trimmed().toString();
+    if (grouped.match(amount).hasMatch())
+        amount.remove(u',');
+    else if (!IsPlainNumber(amount))
+        return false;
+    bool ok = false;
+    *value = amount.toDouble(&ok);
+    return ok && std::isfinite(*value);
 }
 
 QString NumberExpectedText(const QString &field)

@@ -14,8 +14,6 @@
 #include <QBuffer>
 #include <QFileDevice>
 
-#include <cmath>
-
 using platform::db::Error;
 using platform::db::Value;
 using platform::db::TypeClass;
@@ -79,21 +77,6 @@ bool CADORecordset::SetFieldNull(const QString &name)
     return FieldExists(name) && SetFieldVariant(name, Value::null());
 }
 
-namespace {
-
-// An amount as typed: digits with an optional sign and point; grouping commas
-// and blanks are ignored.
-bool parseAmount(const QString &text, double *value)
-{
-    QString plain = text;
-    plain.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
-    bool ok = false;
-    *value = plain.toDouble(&ok);
-    return ok && !plain.contains(QLatin1Char('e'), Qt::CaseInsensitive) && std::isfinite(*value);
-}
-
-} // namespace
-
 bool CADORecordset::SetFieldFromText(const QString &value, const QString &name)
 {
     const QString text = value.trimmed();
@@ -128,9 +111,9 @@ bool CADORecordset::SetFieldFromText(const QString &value, const QString &name)
     case TypeClass::Real:
         return SetFieldVariant(name, Value::fromR8(LeadingReal(number)));
     case TypeClass::Currency: {
+        // The check above took the text as an amount.
         double amount = 0;
-        if (!parseAmount(number, &amount))
-            return false;
+        AmountOfText(number, &amount);
         return SetFieldVariant(name, Value::fromR8(amount));
     }
     case TypeClass::Date: {

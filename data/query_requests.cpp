@@ -1,6 +1,5 @@
 #include "data/query_requests.h"
 
-#include "core/column_value_check.h"
 #include "core/get_data.h"
 #include "core/reply_status.h"
 #include "core/send_data.h"
@@ -106,12 +105,9 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
             const QString where = QStringLiteral("第%1行%2").arg(stored + 1).arg(column);
             QString refusal;
             const DatabaseErrorWatch errors;
-            if (!IsValueForColumnType(text, rs.GetFieldType(column)))
-                refusal = NumberExpectedText(where);
-            else if (!rs.SetFieldFromText(text, column) && !text.trimmed().isEmpty())
+            if (!rs.SetFieldFromText(text, column) && !text.trimmed().isEmpty())
                 refusal = where + QStringLiteral(": ")
-                          + (errors.Reported() ? LastDatabaseError()
-                                                                : QStringLiteral("数据无法写入:") + text);
+                          + (errors.Reported() ? LastDatabaseError() : QStringLiteral("数据无法写入:") + text);
             if (!refusal.isEmpty()) {
                 connection.RollbackTrans();
                 reply.Message = refusal;

@@ -145,7 +145,8 @@ private:
     }
 
     // The display text, or the result of the column's formula once each of its
-    // "?column" words has been filled from the row.
+    // "?column" words has been filled from the row. A formula that still holds
+    // a "?" afterwards is not run: the display text stays.
     static QString ColumnValue(const GridDescription &grid, CADORecordset &rs, const QString &column)
     {
         const QString text = DisplayText(rs, column);
@@ -158,6 +159,8 @@ private:
                 || !ReplaceParamWord(script, u'?' + name, DisplayText(rs, name), ParamTarget::Script))
                 return text;
         }
+        if (script.contains(u'?'))
+            return text;
         return EvalJavaScript(script);
     }
 

@@ -52,13 +52,12 @@ void CMainFrame::BuildMainMenu()
 
 void CMainFrame::LoadAutoTransactions()
 {
-    const QString condition = AutoTransactionCondition(GroupAutoSet);
-    if (!transactionTip_ || condition.isEmpty())
+    if (!transactionTip_)
         return;
     CSendData request;
     request.Command = RequestCommand::Query;
     request.Route = 1;
-    request.SqlText = QStringLiteral("select * from Auto where %1").arg(condition);
+    request.SqlText = QStringLiteral("select * from Auto where %1").arg(AutoTransactionCondition(GroupAutoSet));
     CGetData reply;
     QList<ResultRow> rows;
     if (!SubmitRequest(reply, request) || reply.Status != 1 || reply.Number4 <= 0

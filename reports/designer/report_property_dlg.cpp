@@ -17,6 +17,7 @@
 
 namespace {
 
+// A grid's GridType is integer 8 of its record (integer 7 is its LinkMode).
 constexpr int kListGrid = 0;
 constexpr int kDetailGrid = 1;
 
@@ -76,9 +77,9 @@ void CReportPropertyDlg::CollectSources(const CObArray &records)
         if (!record)
             continue;
         if (record->ControlKind == CONTROL_GRID) {
-            if (record->Int7 == kListGrid)
+            if (record->Int8 == kListGrid)
                 MasterBox->addItem(record->Name);
-            else if (record->Int7 == kDetailGrid)
+            else if (record->Int8 == kDetailGrid)
                 AddSortedCheckItem(DetailList, record->Name);
         } else if (record->ControlKind == CONTROL_TABCTRL) {
             for (qsizetype p = 0; p < record->Children.GetSize(); ++p)

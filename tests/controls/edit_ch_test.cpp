@@ -2,6 +2,7 @@
 // commands, the required check and the verification rule, Enter and Tab, input
 // assist and the identity-card reader, each through the commands a panel sends.
 #include "control_test_support.h"
+#include "fake_id_card_reader.h"
 
 #include "controls/edit_ch.h"
 #include "controls/id_card_reader.h"
@@ -332,60 +333,6 @@ TEST_F(EditFieldTest, ModesCodesAndFocus)
     EXPECT_FALSE(edit->IsModified());
 }
 
-// A card reader for tests: fills the record at the card's offsets and writes a
-// photo, or fails at the step it is told to.
-class FakeIdCardReader : public IdCardReader {
-public:
-    enum Step { FailNowhere, FailLoad, FailFunctions, FailOpen, FailRead };
-
-    struct Log {
-        bool closed = false;
-        bool destroyed = false;
-        bool photoWritten = false;
-    };
-
-    FakeIdCardReader(Step failAt, Log &log) : failAt_(failAt), log_(log) {}
-    ~FakeIdCardReader() override { log_.destroyed = true; }
-
-    bool Load() override { return failAt_ != FailLoad; }
-    bool FindFunctions(QString &) override { return failAt_ != FailFunctions; }
-    bool Open(QString &error) override
-    {
-        if (failAt_ == FailOpen)
-            error = QStringLiteral("端口打开失败");
-        return failAt_ != FailOpen;
-    }
-    bool ReadCard(QByteArray &record, const QString &photoPath, QString &error) override
-    {
-        QImage photo(26, 32, QImage::Format_RGB32);
-        photo.fill(Qt::gray);
-        log_.photoWritten = photo.save(photoPath, "BMP");
-        if (failAt_ == FailRead) {
-            error = QStringLiteral("请放卡");
-            return false;
-        }
-        const auto put = [&record](int offset, const char16_t *text) {
-            for (int i = 0; text[i]; ++i)
-                qToLittleEndian<quint16>(text[i], record.data() + offset + 2 * i);
-        };
-        put(0, u"张三");
-        put(32, u"男");
-        put(36, u"汉");
-        put(56, u"19900102");
-        put(76, u"北京市东城区某街1号");
-        put(148, u"110101199001021234");
-        put(188, u"北京市公安局");
-        put(220, u"20150301");
-        put(240, u"20350301");
-        return true;
-    }
-    void Close() override { log_.closed = true; }
-
-private:
-    Step failAt_;
-    Log &log_;
-};
-
 class IdCardReaderTest : public EditFieldTest {
 protected:
     void SetUp() override { previous_ = SetIdCardReaderFactory({}); }
@@ -396,12 +343,13 @@ protected:
         SetIdCardReaderFactory([this, failAt] { return std::make_unique<FakeIdCardReader>(failAt, log); });
     }
 
-    CEditCh *CardField()
+    CEditCh *CardField(const QString &map = QStringLiteral(
+                           "姓名=姓名;性别=性别;照片=照片;无等号;生日=出生年月;号码=身份证号码;"
+                           "别的=未知;止=有效终止时间;地址=地址;起=有效起始时间;民族=民族;机关=签发机构"))
     {
         auto record = EditDesign(QStringLiteral("读卡"));
         SlotE(*record, 0) = CEditCh::AssistIdCard;
-        SlotS(*record, 7) = QStringLiteral("姓名=姓名;性别=性别;照片=照片;无等号;生日=出生年月;号码=身份证号码;"
-                                           "别的=未知;止=有效终止时间;地址=地址;起=有效起始时间;民族=民族;机关=签发机构");
+        SlotS(*record, 7) = map;
         return Make(*record);
     }
 
@@ -430,7 +378,7 @@ TEST_F(IdCardReaderTest, ACardFillsTheNamedControlsAfterItsPhoto)
     bool photoThereWhenHandedOn = false;
     parent.answer = [&](int code, ControlCommandRecord &record) -> LRESULT {
         if (code == CMD_SHOW_PICTURE_FILE)
-            photoThereWhenHandedOn = QFile::exists(record.value);
+            photoThereWhenHandedOn = QFile::exists(record.part);
         return 1;
     };
     CEditCh *edit = CardField();
@@ -442,8 +390,9 @@ TEST_F(IdCardReaderTest, ACardFillsTheNamedControlsAfterItsPhoto)
     EXPECT_TRUE(photo.sendToWnd);
     EXPECT_EQ(photo.code, CMD_SHOW_PICTURE_FILE);
     EXPECT_EQ(photo.target, QStringLiteral("照片"));
-    EXPECT_EQ(photo.part, QStringLiteral("身份证照片.bmp"));
-    EXPECT_EQ(photo.value, PhotoPath());
+    // As the picture control reads it: the local file as the part, the name as the value.
+    EXPECT_EQ(photo.part, PhotoPath());
+    EXPECT_EQ(photo.value, QStringLiteral("身份证照片.bmp"));
     EXPECT_TRUE(photoThereWhenHandedOn);
 
     const SentCommand &values = parent.commands[1];
@@ -464,10 +413,19 @@ TEST_F(IdCardReaderTest, ACardFillsTheNamedControlsAfterItsPhoto)
     };
     EXPECT_EQ(items, expected);
 
-    // The reader was closed and freed, and the photo is gone.
+    // The reader was closed and freed; the photo stays for its picture control,
+    // whose upload may read it later.
     EXPECT_TRUE(log.closed);
     EXPECT_TRUE(log.destroyed);
     EXPECT_TRUE(log.photoWritten);
+    EXPECT_TRUE(QFile::exists(PhotoPath()));
+
+    // A map without a photo entry: nobody takes the photo, and it is gone.
+    parent.commands.clear();
+    CEditCh *textsOnly = CardField(QStringLiteral("姓名=姓名"));
+    EXPECT_EQ(Command(textsOnly, CMD_INPUT_ASSIST), 1);
+    ASSERT_EQ(parent.commands.size(), 1);
+    EXPECT_EQ(parent.commands[0].code, CMD_SET_VALUE);
     EXPECT_FALSE(QFile::exists(PhotoPath()));
 }
 

@@ -26,7 +26,15 @@ TEST(ColumnValueCheckTest, ANumberColumnTakesOnlyWhatReadsWholeAsItsNumber)
         {"12.5", false, true, true, false},
         {"-0.25", false, true, true, false},
         {".5", false, true, true, false},
-        {"1,234.50", false, false, false, false},
+        // Grouped digits make an amount, as the user's locale writes it; other numbers stay plain.
+        {"1,234.50", false, false, true, false},
+        {" -12,345 ", false, false, true, false},
+        {"1,234,567.", false, false, true, false},
+        {"1,2345", false, false, false, false},
+        {"12,34.5", false, false, false, false},
+        {",123", false, false, false, false},
+        {"1,234e3", false, false, false, false},
+        {"1,,234", false, false, false, false},
         {"true", false, false, false, true},
         {"FALSE", false, false, false, true},
         {"-1", true, true, true, true},
@@ -68,6 +76,23 @@ TEST(ColumnValueCheckTest, WholeNumbersReadWithTheirPointOrExponent)
     EXPECT_FALSE(WholeNumberOfText(u"12.5", &n));
     EXPECT_FALSE(WholeNumberOfText(u"99999999999999999999", &n));
     EXPECT_EQ(NumberExpectedText(QStringLiteral("单价")), QStringLiteral("数据错误:单价的数据应为数值型,请检查！"));
+}
+
+TEST(ColumnValueCheckTest, AmountsReadWithOrWithoutTheirGroupingCommas)
+{
+    const struct {
+        const char *text;
+        double amount;
+    } amounts[] = {{"1,234.50", 1234.5}, {"-1,234,567", -1234567}, {" +12,345.678 ", 12345.678},
+                   {"1234.5", 1234.5},   {"1e3", 1000},            {"-.25", -0.25}};
+    for (const auto &a : amounts) {
+        double value = 0;
+        EXPECT_TRUE(AmountOfText(QString::fromUtf8(a.text), &value)) << a.text;
+        EXPECT_DOUBLE_EQ(value, a.amount) << a.text;
+    }
+    double value = 0;
+    for (const char *text : {"", "12,5", "1.234,50", "abc", "1e999"})
+        EXPECT_FALSE(AmountOfText(QString::fromUtf8(text), &value)) << text;
 }
 
 } // namespace

@@ -129,7 +129,8 @@ TEST_P(AdoRecordsetEditTest, EveryTypeWrittenAndReadBack)
         {"Amount", " 12.75 ", "12.75"}, {"Amount", "", "0.00"},     {"Amount", "1e2", "100.00"},
         {"Small", "", "0"},             {"Small", "12.0", "12"},   {"Small", "-7", "-7"},
         {"Flag", "0", "0"},             {"Flag", "-1", "-1"},      {"Flag", "true", "-1"},
-        {"Price", "1234.5", "1234.50"}, {"Born", "2010-8-06 13:53:15", "2010-08-06 13:53:15"},
+        {"Price", "1234.5", "1234.50"}, {"Price", " 1,234.5 ", "1234.50"}, {"Price", "-12,345,678", "-12345678.00"},
+        {"Born", "2010-8-06 13:53:15", "2010-08-06 13:53:15"},
         {"Born", "2013-03-05", "2013-03-05 00:00:00"}, {"Born", "", ""}, {"Title", " 汉字 ", "汉字"},
     };
     for (const auto &c : cases) {
@@ -148,7 +149,8 @@ TEST_P(AdoRecordsetEditTest, EveryTypeWrittenAndReadBack)
         const char *field;
         const char *text;
     } refused[] = {{"Amount", "3.5kg"}, {"Small", "12abc"}, {"Small", "abc"}, {"Small", "2.5"},
-                   {"Price", "1,234.5"}, {"Flag", "yes"},   {"Amount", "-"}};
+                   {"Price", "12,5"},    {"Price", "1,2345"}, {"Price", "1,234kg"}, {"Amount", "1,234.5"},
+                   {"Flag", "yes"},      {"Amount", "-"}};
     for (const auto &c : refused) {
         EXPECT_FALSE(rs.SetFieldFromText(QString::fromUtf8(c.text), QString::fromUtf8(c.field))) << c.text;
         EXPECT_EQ(rs.GetLastErrorText(), QStringLiteral("数据错误:%1的数据应为数值型,请检查！").arg(c.field));

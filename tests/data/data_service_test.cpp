@@ -49,8 +49,8 @@ TEST_P(DataServiceDispatchTest, CommandsWithoutHandlerAnswerStatusZeroWithDateAn
     addFlaggedNodes();
     logInAs(QStringLiteral("01"));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    // Logout, keep-alive, unknown numbers, and the writes whose handlers are not
-    // part of the executor yet.
+    // Logout, keep-alive, the numbers the executor has no handler for (9, 12,
+    // 30) and numbers that are no command.
     for (const qint32 command : std::initializer_list<qint32>{RequestCommand::Logout, RequestCommand::KeepAlive, 9,
                                                               12, 30, -1, 1000}) {
         SCOPED_TRACE(command);

@@ -110,7 +110,7 @@ TEST_P(QueryRequestTest, RowsDocumentTypesAndValues)
     EXPECT_EQ(rows.root, QStringLiteral("DATA"));
     EXPECT_EQ(rows.columns, QStringList({"ID", "NAME", "PRICE", "MADE"}));
     using namespace platform::db::ado;
-    EXPECT_EQ(rows.types, QList<int>({adInteger, onPostgres() ? adVarWChar : adVarWChar, adDouble,
+    EXPECT_EQ(rows.types, QList<int>({adInteger, adVarWChar, adDouble,
                                       onPostgres() ? adDBTimeStamp : adDate}));
     ASSERT_EQ(rows.rows.size(), 1);
     EXPECT_EQ(rows.rows[0], QStringList({"3", "货3", "4.500000", "2013-03-04 08:00:00"}));

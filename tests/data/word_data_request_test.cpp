@@ -180,7 +180,9 @@ TEST_P(WordDataTest, FormulasComputeColumnsWithTheRowsValuesAsLiterals)
                                    // leave the column's own value.
                                    "  ROW No=A-1 Customer=12:O'Brien & Co Amount=25 Made=2013-03-05",
                                    "    GRID FIELD=Goods;Qty RCNT=1",
-                                   "      ROW Goods=cup Qty=many",
+                                   // A formula that still holds a "?" once the row's values are in
+                                   // (the conditional operator among them) is not run.
+                                   "      ROW Goods=cup Qty=6",
                                }))
         << qPrintable(reply->Text2);
 }

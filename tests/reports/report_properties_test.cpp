@@ -5,6 +5,8 @@
 #include "report_designer_fixture.h"
 
 #include "core/dlg_file.h"
+#include "grid/grid_ctrl.h"
+#include "grid/grid_design.h"
 #include "reports/designer/report_designer_commands.h"
 #include "reports/designer/report_property_dlg.h"
 #include "reports/designer/report_view.h"
@@ -20,11 +22,17 @@
 namespace vesk::test {
 namespace {
 
-CDlgFile &Grid(CDlgFile &parent, const QString &name, int gridType)
+// A grid as the designer stores it, through the grid's own writer. Its link
+// mode, stored beside the grid type, is set apart from it on purpose.
+CDlgFile &Grid(CDlgFile &parent, const QString &name, int gridType, int linkMode)
 {
-    CDlgFile &grid = AddControl(parent, CONTROL_GRID, QRect(0, 0, 100, 100), name);
-    grid.Int7 = gridType;
-    return grid;
+    CDlgFile &record = AddControl(parent, CONTROL_GRID, QRect(0, 0, 100, 100), name);
+    CGridCtrl grid;
+    grid.ControlName = name;
+    grid.GridType = gridType;
+    grid.LinkMode = linkMode;
+    WriteGridDesign(grid, record);
+    return record;
 }
 
 // A panel with a query, list and detail grids directly on it, on a tab page,
@@ -34,18 +42,18 @@ std::unique_ptr<CDlgFile> SourcePanel(bool withQuery)
     auto root = PanelDesign(QSize(800, 600), QStringLiteral("订单窗口"), QStringLiteral("订单"));
     if (withQuery)
         root->Str3 = QStringLiteral("select * from orders");
-    Grid(*root, QStringLiteral("主表格"), 0);
-    Grid(*root, QStringLiteral("c"), 1);
-    Grid(*root, QStringLiteral("a"), 1);
+    Grid(*root, QStringLiteral("主表格"), 0, 1);
+    Grid(*root, QStringLiteral("c"), 1, 2);
+    Grid(*root, QStringLiteral("a"), 1, 0);
     AddControl(*root, CONTROL_EDIT, QRect(0, 0, 50, 20), QStringLiteral("编辑"));
     CDlgFile &group = AddControl(*root, CONTROL_GROUPBOX, QRect(0, 0, 200, 200), QStringLiteral("分组"));
-    Grid(group, QStringLiteral("组内"), 1);
+    Grid(group, QStringLiteral("组内"), 1, 1);
     CDlgFile &tabs = AddControl(*root, CONTROL_TABCTRL, QRect(0, 0, 400, 300), QStringLiteral("标签"));
     CDlgFile &page = AddControl(tabs, CONTROL_TABPAGE, QRect(), QStringLiteral("页1"));
-    Grid(page, QStringLiteral("B"), 1);
+    Grid(page, QStringLiteral("B"), 1, 1);
     CDlgFile &inner = AddControl(page, CONTROL_TABCTRL, QRect(0, 0, 300, 200), QStringLiteral("内标签"));
-    Grid(AddControl(inner, CONTROL_TABPAGE, QRect(), QStringLiteral("内页")), QStringLiteral("深"), 0);
-    Grid(*root, QStringLiteral("汇总"), 2);
+    Grid(AddControl(inner, CONTROL_TABPAGE, QRect(), QStringLiteral("内页")), QStringLiteral("深"), 0, 2);
+    Grid(*root, QStringLiteral("汇总"), 2, 1);
     return root;
 }
 
