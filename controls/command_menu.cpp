@@ -16,10 +16,11 @@ std::unique_ptr<QMenu> BuildCommandMenu(QWidget *owner, const QString &title, st
     return menu;
 }
 
-QString ChooseLocalFile(QWidget *owner, const QString &filter)
+QString ChooseLocalFile(QWidget *owner, const QString &filter, const QString &folder)
 {
     platform::FileDialogRequest request;
     request.parent = owner;
     request.filter = filter;
+    request.initialFolder = folder;
     return platform::chooseFile(request);
 }

@@ -19,5 +19,6 @@ struct MenuCommand {
 std::unique_ptr<QMenu> BuildCommandMenu(QWidget *owner, const QString &title, std::initializer_list<MenuCommand> commands,
                                         const std::function<void(int id)> &run);
 
-// An open-file dialog owned by the control; the chosen path, empty when cancelled.
-QString ChooseLocalFile(QWidget *owner, const QString &filter);
+// An open-file dialog owned by the control, starting in `folder` when one is
+// given; the chosen path, empty when cancelled.
+QString ChooseLocalFile(QWidget *owner, const QString &filter, const QString &folder = QString());

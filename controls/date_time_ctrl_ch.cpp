@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 // The display format of a DateFormat value. The field's text is its value, so a value
@@ -25,6 +27,60 @@ QString DisplayFormat(int dateFormat)
     default:
         return QStringLiteral("yyyy-MM-dd");
     }
+}
+
+// The largest value a section takes in the date it belongs to.
+int SectionMaximum(QDateTimeEdit::Section section, const QDate &date)
+{
+    switch (section) {
+    case QDateTimeEdit::YearSection:
+        return 9999;
+    case QDateTimeEdit::MonthSection:
+        return 12;
+    case QDateTimeEdit::DaySection:
+        return date.isValid() ? date.daysInMonth() : 31;
+    case QDateTimeEdit::HourSection:
+        return 23;
+    default:
+        return 59;
+    }
+}
+
+// The moment with one section set to a value; invalid when the value is none of
+// the section's. A day past the end of a new month becomes its last day.
+QDateTime WithSection(const QDateTime &when, QDateTimeEdit::Section section, int value)
+{
+    QDate date = when.date();
+    QTime time = when.time();
+    const auto keepingDay = [&date](int year, int month) {
+        const QDate first(year, month, 1);
+        return first.isValid() ? first.addDays(std::min(date.day(), first.daysInMonth()) - 1) : QDate();
+    };
+    switch (section) {
+    case QDateTimeEdit::YearSection:
+        date = keepingDay(value, date.month());
+        break;
+    case QDateTimeEdit::MonthSection:
+        date = keepingDay(date.year(), value);
+        break;
+    case QDateTimeEdit::DaySection:
+        date = QDate(date.year(), date.month(), value);
+        break;
+    case QDateTimeEdit::HourSection:
+        time = QTime(value, time.minute(), time.second());
+        break;
+    case QDateTimeEdit::MinuteSection:
+        time = QTime(time.hour(), value, time.second());
+        break;
+    case QDateTimeEdit::SecondSection:
+        time = QTime(time.hour(), time.minute(), value);
+        break;
+    default:
+        return {};
+    }
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 } // namespace
@@ -101,6 +157,7 @@ QString CDateTimeCtrlCh::Value() const
 
 void CDateTimeCtrlCh::SetValue(const QString &value)
 {
+    typed_.clear();
     QDateTime when;
     if (ParseDateText(value, &when)) {
         setting_ = true;
@@ -139,7 +196,96 @@ void CDateTimeCtrlCh::keyPressEvent(QKeyEvent *event)
 {
     // A typed character runs the messages as well, after the field has taken it.
     const bool character = !event->text().isEmpty();
-    QDateTimeEdit::keyPressEvent(event);
+    if (!TypeIntoSection(event)) {
+        typed_.clear();
+        const bool plain = !isReadOnly() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const int last = sectionCount() - 1;
+        const int at = currentSectionIndex();
+        switch (plain ? event->key() : 0) {
+        case Qt::Key_Home:
+            SelectSection(0);
+            break;
+        case Qt::Key_End:
+            SelectSection(last);
+            break;
+        case Qt::Key_Left:
+            SelectSection(std::max(at - 1, 0));
+            break;
+        case Qt::Key_Right:
+            SelectSection(std::min(at + 1, last));
+            break;
+        default:
+            QDateTimeEdit::keyPressEvent(event);
+        }
+    }
     if (character)
         RunMessages(MessageQueue);
+}
+
+bool CDateTimeCtrlCh::TypeIntoSection(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (isReadOnly() || text.size() != 1 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QChar typed = text.front();
+    if (typed.isDigit()) {
+        TypeDigit(typed.digitValue());
+        return true;
+    }
+    if (!typed.isPunct() && !typed.isSpace() && !typed.isSymbol())
+        return false;
+    // A separator closes a section begun; right after a section filled itself it
+    // is the separator the user typed out of habit, and nothing more.
+    if (!typed_.isEmpty() && currentSectionIndex() == typedSection_)
+        SelectSection(std::min(typedSection_ + 1, sectionCount() - 1));
+    typed_.clear();
+    return true;
+}
+
+void CDateTimeCtrlCh::TypeDigit(int digit)
+{
+    const QLineEdit *edit = lineEdit();
+    // Over the whole text the typing starts at the first section.
+    int index = edit->hasSelectedText() && edit->selectedText() == edit->text() ? 0 : currentSectionIndex();
+    index = std::clamp(index, 0, sectionCount() - 1);
+    if (index != typedSection_)
+        typed_.clear();
+    const Section section = sectionAt(index);
+    const int maximum = SectionMaximum(section, date());
+    QString digits = typed_ + QChar(u'0' + digit);
+    if (digits.toInt() > maximum)
+        digits = QString::number(digit); // no such value: the digit begins the section again
+    const int value = digits.toInt();
+    // A value out of the section's range (a month 0, a year not yet whole) waits for
+    // the next digit.
+    const QDateTime next = WithSection(dateTime(), section, value);
+    if (next.isValid() && next >= minimumDateTime() && next <= maximumDateTime())
+        setDateTime(next);
+    const int width = section == YearSection ? 4 : 2;
+    if (digits.size() >= width || value * 10 > maximum) {
+        SelectSection(std::min(index + 1, sectionCount() - 1));
+        typed_.clear();
+    } else {
+        SelectSection(index);
+        typed_ = digits;
+    }
+}
+
+void CDateTimeCtrlCh::SelectSection(int index)
+{
+    typedSection_ = index;
+    setCurrentSectionIndex(index);
+    setSelectedSection(sectionAt(index));
+}
+
+void CDateTimeCtrlCh::focusOutEvent(QFocusEvent *event)
+{
+    typed_.clear();
+    QDateTimeEdit::focusOutEvent(event);
+}
+
+void CDateTimeCtrlCh::mousePressEvent(QMouseEvent *event)
+{
+    typed_.clear();
+    QDateTimeEdit::mousePressEvent(event);
 }

@@ -44,14 +44,24 @@ protected:
     LRESULT OnDataChange(int code, ControlCommandRecord &record) override;
 
     void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     // A change of the date by the user (typed, stepped, picked, or the box).
     void OnDateTimeChange();
     void SetNoDate(bool none);
+    // Typing into the sections: digits fill the section in hand, which passes to the
+    // next once it is full; a separator passes on from a section begun. True when
+    // the key was taken.
+    bool TypeIntoSection(QKeyEvent *event);
+    void TypeDigit(int digit);
+    void SelectSection(int index);
 
     QCheckBox *dateBox_ = nullptr; // only with StartNull
     bool noDate_ = false;
     bool setting_ = false; // a date set by the program is no change of the user's
+    QString typed_;         // the digits typed so far into the section typedSection_
+    int typedSection_ = -1;
 };

@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <limits>
 
 namespace {
 
@@ -221,8 +222,10 @@ void CIconView::InitAndRequest()
     ClearIcons();
     LoadBackground();
     KillTimer(RefreshTimerId);
+    // A stored period past what a timer takes is the longest one, not a product
+    // wrapped into a short one that would query without pause.
     if (RefreshSeconds > 0)
-        SetTimer(RefreshTimerId, RefreshSeconds * 1000);
+        SetTimer(RefreshTimerId, int(qMin(qint64(RefreshSeconds) * 1000, qint64(std::numeric_limits<int>::max()))));
     if (SourceSql.isEmpty())
         return;
     WorkingSql = SourceSql;

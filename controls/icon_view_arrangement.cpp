@@ -13,6 +13,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "platform/db/ado_types.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "rights/session_info.h"
 
@@ -151,7 +152,8 @@ void CIconView::ReportArrangementWrite(int kind, const CGetData &reply)
 void CIconView::ChangeBackground()
 {
     const QString chosen =
-        ChooseLocalFile(this, QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"));
+        ChooseLocalFile(this, QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"),
+                        platform::pictureFolder());
     if (chosen.isEmpty())
         return;
     // The copy replaces the old file only once it is whole: a failed copy leaves it.

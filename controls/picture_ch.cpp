@@ -199,7 +199,8 @@ void CPictureCh::OnMenuCommand(int id)
 void CPictureCh::OnInsert()
 {
     const QString path =
-        ChooseLocalFile(this, QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"));
+        ChooseLocalFile(this, QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"),
+                        platform::pictureFolder());
     if (!path.isEmpty())
         UploadPicture(path, QFileInfo(path).fileName());
 }

@@ -23,3 +23,11 @@ bool WriteIniString(const QString &section, const QString &key, const QString &v
 {
     return platform::writeProfileString(settingsPath(file), section, key, value);
 }
+
+QString SettingsFileProblem(const QString &file)
+{
+    QByteArray content;
+    QString problem;
+    platform::readProfileFile(settingsPath(file), &content, &problem);
+    return problem;
+}

@@ -11,3 +11,7 @@ QString ReadIniString(const QString &section, const QString &key, const QString 
 // Writes the key in place; false when the file could not be written.
 bool WriteIniString(const QString &section, const QString &key, const QString &value,
                     const QString &file = QString());
+
+// Why the settings file's keys all read as missing although it is there (it is
+// far too large for one); empty when it is read.
+QString SettingsFileProblem(const QString &file = QString());

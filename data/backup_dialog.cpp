@@ -2,6 +2,7 @@
 
 #include "data/backup_restore.h"
 #include "platform/dialog_layout.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 
 #include <QDir>
@@ -85,6 +86,7 @@ void CBackupDlg::OnBackupToFile()
 {
     const QString extension = DbKind == 0 ? QStringLiteral("dbf") : QStringLiteral("bak");
     QFileDialog dialog(this);
+    platform::prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(extension);
     dialog.selectFile(BackupFileName(DbKind, QDate::currentDate()));
@@ -112,6 +114,7 @@ void CBackupDlg::OnRestoreFromFile()
 {
     const QString extension = DbKind == 0 ? QStringLiteral("dbf") : QStringLiteral("bak");
     QFileDialog dialog(this);
+    platform::prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(extension);

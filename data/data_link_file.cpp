@@ -19,12 +19,12 @@ QString DataLinkString(const QByteArray &content)
     return platform::decodeProfileLines(content).value(2);
 }
 
-bool ReadDataLinkFile(const QString &path, QString *connectionString)
+bool ReadDataLinkFile(const QString &path, QString *connectionString, QString *problem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    if (!platform::readProfileFile(path, &content, problem))
         return false;
-    *connectionString = DataLinkString(file.readAll());
+    *connectionString = DataLinkString(content);
     return true;
 }
 

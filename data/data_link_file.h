@@ -13,8 +13,9 @@ QString DataLinkFilePath();
 
 // The connection string on the third line of a file's bytes; empty for fewer lines.
 QString DataLinkString(const QByteArray &content);
-// The same of a file; false when the file cannot be read.
-bool ReadDataLinkFile(const QString &path, QString *connectionString);
+// The same of a file; false when the file cannot be read, or is too large for a
+// connection file (then with `problem` saying so).
+bool ReadDataLinkFile(const QString &path, QString *connectionString, QString *problem = nullptr);
 
 // Creates or truncates the file with the string as its third line. A string that
 // holds a password leaves the file readable by its owner only. False (and nothing

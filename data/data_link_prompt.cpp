@@ -5,6 +5,7 @@
 #include "platform/control_id.h"
 #include "platform/db/init_string.h"
 #include "platform/dialog_layout.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 
 #include <QFileDialog>
@@ -59,10 +60,13 @@ void CDataLinkPrompt::OnEngine()
 
 void CDataLinkPrompt::OnBrowse()
 {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("数据库文件"), file_->text(), QString(),
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!chosen.isEmpty())
-        file_->setText(chosen);
+    QFileDialog dialog(this, QStringLiteral("数据库文件"));
+    platform::prepareFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(file_->text());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        file_->setText(dialog.selectedFiles().first());
 }
 
 QString CDataLinkPrompt::ConnectionString() const

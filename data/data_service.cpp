@@ -78,7 +78,9 @@ std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
         std::optional<platform::db::StatementAccessScope> queries;
         if (rights.Restricted && readsOnly(working.Command))
             queries.emplace(platform::db::StatementAccess::RestrictedQueries);
-        if (rights.Restricted && administratorsOnly(working.Command))
+        if (!rights.Unreadable.isEmpty())
+            reply->Message = rights.Unreadable;
+        else if (rights.Restricted && administratorsOnly(working.Command))
             reply->Message = AdministratorOnlyText();
         else if (const RequestHandler handler = FindRequestHandler(working.Command))
             handler(*this, working, *reply);

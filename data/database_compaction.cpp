@@ -2,6 +2,7 @@
 
 #include "data/backup_restore.h"
 #include "data/db_holder.h"
+#include "data/last_database_error.h"
 #include "platform/db/init_string.h"
 
 bool CompactMainDatabase(CDbHolder &holder, QString *errorText, const platform::db::CompactObserver &observer)
@@ -12,12 +13,12 @@ bool CompactMainDatabase(CDbHolder &holder, QString *errorText, const platform::
         // The server rewrites its tables itself; the connection stays open.
         if (connection.Execute(QStringLiteral("VACUUM")))
             return true;
-        *errorText = connection.GetLastErrorText();
+        *errorText = DatabaseErrorDescription(connection.GetLastErrorText());
         return false;
     }
     const QString file = CurrentDatabaseFile(holder);
     if (file.isEmpty()) {
-        *errorText = QStringLiteral("The connection names no database file.");
+        *errorText = QStringLiteral("连接没有指明数据库文件。");
         return false;
     }
     connection.Close();
@@ -27,6 +28,6 @@ bool CompactMainDatabase(CDbHolder &holder, QString *errorText, const platform::
     if (!compacted)
         *errorText = error.description;
     else if (!reopened)
-        *errorText = connection.GetLastErrorText();
+        *errorText = DatabaseErrorDescription(connection.GetLastErrorText());
     return compacted && reopened;
 }

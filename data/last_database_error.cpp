@@ -32,3 +32,14 @@ QString FormatDatabaseError(const platform::db::Error &error, const QString &sql
                              qUtf16Printable(error.description),
                              qUtf16Printable(error.statement.isEmpty() ? sql : error.statement));
 }
+
+QString DatabaseErrorDescription(const QString &formatted)
+{
+    static const QString start = QStringLiteral("\n\tDescription = ");
+    static const QString end = QStringLiteral("\n\tSQL=");
+    const qsizetype from = formatted.indexOf(start);
+    if (!formatted.startsWith(QLatin1String("CADORecordset Error")) || from < 0)
+        return formatted;
+    const qsizetype to = formatted.indexOf(end, from + start.size());
+    return formatted.mid(from + start.size(), to < 0 ? -1 : to - from - start.size());
+}

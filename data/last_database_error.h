@@ -27,3 +27,7 @@ private:
 // for it, source, description and the SQL that was running (the statement
 // that failed, when the error names another than `sql`).
 QString FormatDatabaseError(const platform::db::Error &error, const QString &sql);
+
+// The description of a failure as FormatDatabaseError wrote it, for a message
+// that tells a user what went wrong; any other text as it stands.
+QString DatabaseErrorDescription(const QString &formatted);

@@ -61,7 +61,7 @@ bool CreateSystemDatabaseFile(const QString &path, QString *errorText, NewDataba
     // One rename: the name holds the old file or the whole new database.
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(partial);
-        return failed(NewDatabaseFailure::CreateFile, QStringLiteral("Could not replace '%1'.").arg(path));
+        return failed(NewDatabaseFailure::CreateFile, QStringLiteral("不能替换文件%1。").arg(path));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/login_state.h"
 #include "data/data_service.h"
+#include "data/last_database_error.h"
 #include "data/session_access.h"
 
 #include "platform/db/connection.h"
@@ -16,13 +17,20 @@ const RequestRights kUnrestricted;
 thread_local const RequestRights *t_rights = nullptr;
 
 // Rows of a bound statement that the executor runs for itself; false (no rows)
-// when it fails.
-bool ownRows(CDataService &service, const QString &sql, const std::vector<Value> &params, RowSet *rows)
+// when it fails, with the failure reported as the database wrappers report theirs.
+bool ownRows(CDataService &service, const QString &sql, const std::vector<Value> &params, RowSet *rows,
+             QString *failure = nullptr)
 {
     const ExecutorStatements own;
     Error error;
     bool produced = false;
-    return service.m_MainConnection.GetConnection()->execute(sql, params, rows, &produced, nullptr, &error) && produced;
+    if (service.m_MainConnection.GetConnection()->execute(sql, params, rows, &produced, nullptr, &error))
+        return produced;
+    if (failure) {
+        service.m_MainConnection.ReportError(error);
+        *failure = LastDatabaseError();
+    }
+    return false;
 }
 
 bool isSet(const Value &value)
@@ -49,11 +57,15 @@ RequestRights ReadRequestRights(CDataService &service, const LoginState &login, 
                                        "UserOption on UserOption.GroupLevel || '' = UserList.GroupLevel "
                                        "where UserList.UserName = %1")
                             .arg(ServicePlaceholder(service, 1));
-    if (!ownRows(service, sql, {Value::fromText(login.UserName)}, &rows) || rows.rowCount() == 0) {
+    QString failure;
+    const bool read = ownRows(service, sql, {Value::fromText(login.UserName)}, &rows, enforce ? &failure : nullptr);
+    if (!read || rows.rowCount() == 0) {
         // A user this database does not know: on the server, nobody's rights;
         // in the local executor the program's own (the cache database of a
-        // network client holds no users).
+        // network client holds no users). Rights the database could not tell
+        // are no missing right: the request says why.
         rights.Restricted = enforce;
+        rights.Unreadable = failure;
         return rights;
     }
     rights.GroupLevel = rows.value(0, 0).text();
@@ -92,8 +104,11 @@ QString NodeWriteRefusal(CDataService &service, qint64 nodeId, NodeWrite write)
     const QString sql = QStringLiteral("select NodeShow, ReadOnly, NoAdd, Nodelete from UserFuction where ID = %1 and "
                                        "GroupLevel = %2 and NodeShow <> 0")
                             .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2));
-    if (!ownRows(service, sql, {Value::fromI8(nodeId), Value::fromText(rights.GroupLevel)}, &rows)
-        || rows.rowCount() == 0) {
+    QString failure;
+    if (!ownRows(service, sql, {Value::fromI8(nodeId), Value::fromText(rights.GroupLevel)}, &rows, &failure)
+        && !failure.isEmpty())
+        return failure;
+    if (rows.rowCount() == 0) {
         // Not the group's node (or a type-5 node, which everyone sees read-only).
         return readOnly;
     }

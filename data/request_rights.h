@@ -16,13 +16,17 @@ struct RequestRights {
     bool Restricted = false;
     QString UserName;
     QString GroupLevel; // the user's group in UserList
+    // Set when the database could not tell the rights (it went away, say): the
+    // failure as the database reported it, which the request answers with.
+    QString Unreadable;
 };
 
 // The rights of the login on the service's database. With `enforce` (the
 // application server) everyone but an administrator is restricted; otherwise
 // (the local executor) a state without a user name, before any login, or with
 // a user the database does not know (a network client's cache database) is
-// the program itself and runs unrestricted.
+// the program itself and runs unrestricted. When the database fails to answer,
+// the rights are restricted and, with `enforce`, carry the failure.
 RequestRights ReadRequestRights(CDataService &service, const LoginState &login, bool enforce);
 
 // The rights of the request the calling thread is executing; unrestricted

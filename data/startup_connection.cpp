@@ -12,6 +12,7 @@
 #include "data/download_sql_dialog.h"
 #include "data/local_engines.h"
 #include "platform/db/init_string.h"
+#include "platform/message_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -125,9 +126,12 @@ int OpenDatabaseFromUdl(const QString &path, CDbHolder &holder)
 
 int CheckDataLinkFile(QWidget *parent, const QString &path)
 {
-    QString connectionString;
-    if (!ReadDataLinkFile(path, &connectionString) || connectionString.isEmpty())
+    QString connectionString, problem;
+    if (!ReadDataLinkFile(path, &connectionString, &problem) || connectionString.isEmpty()) {
+        if (!problem.isEmpty())
+            platform::messageBox(parent, problem, QStringLiteral("提示"));
         return 0;
+    }
     const platform::db::Engine engine = platform::db::engineForInitString(connectionString);
     if (engine == platform::db::Engine::Sqlite)
         return 1;

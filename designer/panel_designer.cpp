@@ -18,6 +18,11 @@ CDlgFrame *OpenDlgFrame(const PanelDesignerRequest &request)
     frame->showMaximized();
     frame->GetActiveView()->LoadDesign(request.NodeID, request.NodeType, request.ParentNodeID,
                                        request.ParentNodeType);
+    // A chart or a map in the design brings a browser, whose drawing surface has
+    // the shown window made anew: plain, and behind the main window.
+    frame->showMaximized();
+    frame->raise();
+    frame->activateWindow();
     return frame;
 }
 

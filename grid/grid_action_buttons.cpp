@@ -58,13 +58,16 @@ int CGridCtrl::OperationAt(const QPoint &point) const
 
 void CGridCtrl::FitOperationColumn()
 {
-    if (Operations.isEmpty() || m_nCols == 0)
+    if (m_nCols == 0)
         return;
-    // The bands, then room for a row number of four digits.
-    const int needed = OperationBand(int(Operations.size()) - 1, 0, 1).right() + 1
-                       + GetTextExtent(QStringLiteral("0000")).width() + 2 * m_nMargin;
-    if (GetColumnWidth(0) < needed)
-        SetColumnWidth(0, needed);
+    // Numbers grow down the rows: the last is the longest. Images keep room for four
+    // digits, so the rows added later fit as well.
+    int number = m_nRows > 1 ? GetCellExtent(m_nRows - 1, 0).width() : 0;
+    if (!Operations.isEmpty())
+        number = OperationBand(int(Operations.size()) - 1, 0, 1).right() + 1
+                 + std::max(number, GetTextExtent(QStringLiteral("0000")).width() + 2 * m_nMargin);
+    if (GetColumnWidth(0) < number)
+        SetColumnWidth(0, number);
 }
 
 void CGridCtrl::PostKeyAction(int key)

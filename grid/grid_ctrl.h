@@ -29,6 +29,7 @@
 
 class BusyPicture;
 class CGetData;
+class CMyLog;
 class CSendData;
 class QMimeData;
 class QPixmap;
@@ -410,8 +411,11 @@ protected:
     // a rounded number or a date without its time is stored back as it was.
     QString WrittenValue(int row, int col, const QString &value) const;
     // Every value of a record that goes to a number column is a number; else the
-    // user is told, naming the column, and false.
-    bool NumbersFit(const QList<QPair<QString, QString>> &record);
+    // user is told over `owner` (the grid when null), naming the column, and false.
+    bool NumbersFit(const QList<QPair<QString, QString>> &record, QWidget *owner = nullptr);
+    // The add or edit window refuses an OK whose values do not fit their columns,
+    // so the user corrects them in the window instead of typing them again.
+    void RefuseUnfitValues(CMyLog &panel);
     // A data cell whose text changed no longer stands for the value read.
     void ForgetReadValue(int row, int col);
     // The column whose heading is `header`; -1 when none.
@@ -423,8 +427,13 @@ protected:
     // heading and over an image, whose tip event is posted. True over an image.
     bool HoverOperationImages(const QPoint &point);
     // Widens the operation column to hold the band of every operation and the row
-    // number after them.
+    // number after them, the last row's being the longest.
     void FitOperationColumn();
+    // Widens the columns to the texts of rows `firstRow` to `lastRow`; a column whose
+    // width the design sets keeps it. No column narrows: rows shown before may be wider.
+    void WidenColumnsToRows(int firstRow, int lastRow);
+    // The columns that the design's ShowFormat gives a width, with that width.
+    QHash<int, int> DesignedColumnWidths() const;
     // A value of the row for an operation's parameter: the cell under the heading
     // of that name, the row's key for the key column, else empty.
     QString OperationValue(const QString &name, int row) const;

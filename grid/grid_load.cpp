@@ -43,6 +43,14 @@
 
 #include <vector>
 
+namespace {
+
+// Columns are sized to the heading and the rows that show first: a load measures
+// no more than the first rows, however many it brought.
+constexpr int kLoadMeasuredRows = 200;
+
+} // namespace
+
 void CGridCtrl::FillRequestFields(CSendData &request) const
 {
     request.Number1 = NodeID;
@@ -387,6 +395,8 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         // widths still win.
         if (fresh && m_nRows > 1)
             ApplyColumnFormats();
+        else if (!fresh)
+            WidenColumnsToRows(first, first + kLoadMeasuredRows);
         ShowLoadedRows(reply);
     }
     if (!reply.Text2.isEmpty()) {
@@ -446,14 +456,29 @@ void CGridCtrl::UpdatePageControls()
         SendToNamed(CMD_SET_VALUE, RecordPageName, QString::number(PageCount));
 }
 
+QHash<int, int> CGridCtrl::DesignedColumnWidths() const
+{
+    QHash<int, int> widths;
+    CXmlDoc format;
+    if (!format.SetDocText(ShowFormat) || !format.FindElement())
+        return widths;
+    while (format.FindChildElement(QStringLiteral("ITEM"))) {
+        const int col = ColumnOfHeader(format.GetChildText());
+        const QString width = format.GetChildAttribute(QStringLiteral("WIDTH"));
+        if (col >= 0 && !width.isEmpty() && DecimalTextValue(width) >= 0)
+            widths.insert(col, DecimalTextValue(width));
+    }
+    return widths;
+}
+
 void CGridCtrl::ApplyColumnFormats()
 {
-    // Sized to the heading and the rows that show first: a load measures no more
-    // than the first rows, however many it brought.
-    constexpr int measuredRows = 200;
     for (int col = 0; col < m_nCols; ++col)
-        AutoSizeColumnToRows(col, measuredRows);
+        AutoSizeColumnToRows(col, kLoadMeasuredRows);
     FitOperationColumn();
+    const QHash<int, int> widths = DesignedColumnWidths();
+    for (auto width = widths.cbegin(); width != widths.cend(); ++width)
+        SetColumnWidth(width.key(), width.value());
     CXmlDoc format;
     if (!format.SetDocText(ShowFormat) || !format.FindElement())
         return;
@@ -462,14 +487,28 @@ void CGridCtrl::ApplyColumnFormats()
         if (col < 0)
             continue;
         CGridCellItem *heading = GetCell(0, col);
-        const QString width = format.GetChildAttribute(QStringLiteral("WIDTH"));
-        if (!width.isEmpty() && DecimalTextValue(width) >= 0)
-            SetColumnWidth(col, DecimalTextValue(width));
         heading->SetSpareText(format.GetChildAttribute(QStringLiteral("DATEFORMAT")));
         const QString precision = format.GetChildAttribute(QStringLiteral("PRECISION"));
         if (!precision.isEmpty())
             heading->SetSpareInteger(DecimalTextValue(precision));
     }
+}
+
+void CGridCtrl::WidenColumnsToRows(int firstRow, int lastRow)
+{
+    const QHash<int, int> designed = DesignedColumnWidths();
+    constexpr int widest = 150;
+    lastRow = std::min(lastRow, m_nRows - 1);
+    for (int col = std::max(m_nFixedCols, 1); col < m_nCols; ++col) {
+        if (designed.contains(col))
+            continue;
+        int width = GetColumnWidth(col);
+        for (int row = std::max(firstRow, m_nFixedRows); row <= lastRow && width < widest; ++row)
+            width = std::max(width, std::min(widest, GetCellExtent(row, col).width()));
+        if (width > GetColumnWidth(col))
+            SetColumnWidth(col, width);
+    }
+    FitOperationColumn();
 }
 
 CellValueFormat CGridCtrl::ValueFormatOf(int col) const

@@ -63,17 +63,27 @@ QString CGridCtrl::KeyLiteral(const QString &key) const
     return SqlQuoted(key);
 }
 
-bool CGridCtrl::NumbersFit(const QList<QPair<QString, QString>> &record)
+bool CGridCtrl::NumbersFit(const QList<QPair<QString, QString>> &record, QWidget *owner)
 {
     for (const auto &[name, value] : record) {
         const int col = ColumnOfName(name);
         const CGridCellItem *heading = col > 0 ? GetCell(0, col) : nullptr;
         if (heading && !IsValueForColumnType(value, heading->Param)) {
-            platform::messageBox(this, NumberExpectedText(GetItemText(0, col)), QStringLiteral("警告"));
+            platform::messageBox(owner ? owner : this, NumberExpectedText(GetItemText(0, col)), QStringLiteral("警告"));
             return false;
         }
     }
     return true;
+}
+
+void CGridCtrl::RefuseUnfitValues(CMyLog &panel)
+{
+    if (IsUniteSave)
+        return; // its rows are written, and checked, by save all
+    const QPointer<CGridCtrl> alive(this);
+    panel.AcceptValues = [this, alive, &panel](const QString &values) {
+        return !alive || NumbersFit(RecordValues(values), &panel);
+    };
 }
 
 QString CGridCtrl::WrittenValue(int row, int col, const QString &value) const
@@ -179,6 +189,7 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
     CMyLog panel(this);
     panel.SetNodeID(NodeIdAfterFirstDash(AddDlgName));
     panel.SetParameter(InitialValues(fieldControls));
+    RefuseUnfitValues(panel);
     const bool ok = panel.DoModal() == platform::IDOK;
     if (!alive || !ok)
         return 0;
@@ -195,6 +206,7 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
                 SetItemText(row, col, FormatCellText(col, value));
         }
         SetItemText(row, 0, QString::number(row));
+        WidenColumnsToRows(row, row);
         RedrawRow(row);
         ResetScrollBars();
         return 1;
@@ -250,6 +262,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     panel.SetNodeID(NodeIdAfterFirstDash(DataShowDlgName));
     panel.ValuesDocument = RowDocument(row);
     panel.SetParameter(InitialValues(fieldControls));
+    RefuseUnfitValues(panel);
     const bool ok = panel.DoModal() == platform::IDOK;
     if (!alive || !ok)
         return 0;
@@ -511,6 +524,7 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             if (col > 0)
                 SetItemText(row, col, reply.Text6);
         }
+        WidenColumnsToRows(row, row);
         ResetScrollBars();
         m_idSelectionStart = GridCellID{row, m_nCols > 1 ? 1 : 0};
         SetFocusCell(row, m_nCols > 1 ? 1 : 0);
@@ -556,6 +570,7 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             m_idSelectionStart = GridCellID{row, 1};
             SetFocusCell(row, m_idCurrentCell.col > 0 ? m_idCurrentCell.col : 1);
             ApplyReplyRow(row, reply.ResultXml);
+            WidenColumnsToRows(row, row);
             RedrawRow(row);
         }
         DistributeRowData(reply.Text4);

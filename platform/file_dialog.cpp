@@ -1,11 +1,50 @@
 #include "platform/file_dialog.h"
 
+#include "platform/program_folder.h"
+
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QStringList>
+#include <QTreeView>
 
 namespace platform {
 
 namespace {
+
+// Qt's file model names a folder's type by an English text its translations lack,
+// and writes sizes and dates in the machine's locale (here "C": "14 Dec 2026");
+// its list shows them in the program's locale instead.
+class LocaleFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (!files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+            break;
+        case 2:
+            if (files->isDir(source))
+                return QStringLiteral("文件夹");
+            break;
+        case 3:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 FileDialogHandler &installedHandler()
 {
@@ -33,6 +72,27 @@ QString qtFileFilter(const QString &windowsFilter)
     return filters.join(QLatin1String(";;"));
 }
 
+QString pictureFolder()
+{
+    return programPath(QStringLiteral("Res"));
+}
+
+void prepareFileDialog(QFileDialog &dialog)
+{
+    // The list is Qt's own dialog's, which the proxy needs.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new LocaleFileList(&dialog));
+    // Qt sizes the type and date columns for English texts; these are wider.
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics(list->font());
+        const int margin = 2 * metrics.horizontalAdvance(u'0');
+        list->header()->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Windows 图标文件")) + margin);
+        const QDateTime widest(QDate(2000, 12, 28), QTime(23, 59));
+        list->header()->resizeSection(3, metrics.horizontalAdvance(QLocale().toString(widest, QLocale::ShortFormat))
+                                             + margin);
+    }
+}
+
 FileDialogHandler setFileDialogHandler(FileDialogHandler handler)
 {
     std::swap(installedHandler(), handler);
@@ -44,6 +104,12 @@ QString chooseFile(const FileDialogRequest &request)
     if (installedHandler())
         return installedHandler()(request);
     QFileDialog dialog(request.parent);
+    prepareFileDialog(dialog);
+    if (!request.initialFolder.isEmpty())
+        dialog.setDirectory(request.initialFolder);
+    // Patterns given apart from their texts are not shown, as the texts name them.
+    if (request.filter.contains(QLatin1Char('|')))
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(qtFileFilter(request.filter).split(QLatin1String(";;")));

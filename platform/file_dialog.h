@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace platform {
@@ -18,11 +19,20 @@ struct FileDialogRequest {
     QString filter;
     QString defaultSuffix; // added to a name typed without one (save dialogs)
     QString initialName;
+    QString initialFolder; // where the dialog starts; empty: where Qt's dialog starts
     bool overwritePrompt = true; // save dialogs ask before choosing an existing file
 };
 
 // Runs the dialog modally; the chosen file's path, empty when cancelled.
 QString chooseFile(const FileDialogRequest &request);
+
+// Where a choice of a picture or an icon starts: "Res" of the program folder,
+// which holds the program's pictures.
+QString pictureFolder();
+
+// Every file dialog of the program lists its files as the program's locale shows
+// them: a folder's type and the dates are the locale's, not the machine's.
+void prepareFileDialog(QFileDialog &dialog);
 
 // The filter in Qt's form: "text (patterns)" entries separated by ";;".
 QString qtFileFilter(const QString &windowsFilter);

@@ -204,14 +204,31 @@ bool breaksLayout(const QString &text)
 
 } // namespace
 
+bool readProfileFile(const QString &filePath, QByteArray *content, QString *problem)
+{
+    QFile file(toDiskPath(filePath));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Read one byte past the limit: a device or pipe states no size.
+    if (file.size() <= MaxProfileFileSize) {
+        *content = file.read(MaxProfileFileSize + 1);
+        if (content->size() <= MaxProfileFileSize)
+            return true;
+    }
+    content->clear();
+    if (problem)
+        *problem = QStringLiteral("文件\"%1\"过大(超过了%2字节),不是有效的设置文件,未读取").arg(filePath).arg(MaxProfileFileSize);
+    return false;
+}
+
 QString readProfileString(const QString &filePath, const QString &section, const QString &key,
                           const QString &defaultValue)
 {
     QMutexLocker lock(&profileMutex);
-    QFile file(toDiskPath(filePath));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    if (!readProfileFile(filePath, &content))
         return defaultValue;
-    const Location loc = locate(splitLines(file.readAll()), section, key);
+    const Location loc = locate(splitLines(content), section, key);
     if (loc.key < 0)
         return defaultValue;
     return stripQuotes(loc.value);
@@ -240,14 +257,8 @@ bool writeProfileString(const QString &filePath, const QString &section, const Q
     QMutexLocker lock(&profileMutex);
     const QString path = toDiskPath(filePath);
     QByteArray content;
-    {
-        QFile file(path);
-        if (file.exists()) {
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            content = file.readAll();
-        }
-    }
+    if (QFile::exists(path) && !readProfileFile(path, &content))
+        return false;
     ProfileFile profile = splitLines(content);
     QList<ProfileLine> &lines = profile.lines;
     // New lines follow the file's own line breaks; a new file gets Windows ones.

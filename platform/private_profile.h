@@ -12,6 +12,15 @@ namespace platform {
 // Section and key names compare without regard to case; the first matching
 // section and key count.
 
+// Settings files hold a few keys; a file past this size is none, and is neither
+// read nor written to: its keys read as missing.
+constexpr qint64 MaxProfileFileSize = qint64(1) << 20;
+
+// The bytes of a settings file. False when it cannot be opened, or when it is
+// past MaxProfileFileSize (then with `problem` saying so), having read no more
+// than that.
+bool readProfileFile(const QString &filePath, QByteArray *content, QString *problem = nullptr);
+
 // The key's whole value with surrounding blanks removed and one pair of matching
 // quotes stripped; defaultValue when the file, section or key is missing.
 QString readProfileString(const QString &filePath, const QString &section, const QString &key,

@@ -132,7 +132,7 @@ ScriptResult ScriptEngine::evaluate(const QString &program)
     const bool interrupted = d->disarm();
     d->engine.setInterrupted(false);
     if (interrupted) {
-        result.error = QStringLiteral("The script ran longer than %1 ms.").arg(d->limit.count());
+        result.error = QStringLiteral("脚本运行超过%1毫秒,已停止。").arg(d->limit.count());
         return result;
     }
     // A thrown value that is no Error object shows only in the stack trace.

@@ -7,7 +7,10 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -64,6 +67,74 @@ public:
         }
         return QString();
     }
+};
+
+// The tags of XML that arrives in pieces, found without parsing it, so that what
+// a part holds can be counted before anything of it is built. A tag cut by the
+// end of a piece is taken whole with the next one; comments and the like are
+// passed over at their first ">".
+class TagScanner {
+public:
+    struct Tag {
+        QByteArrayView name; // without its prefix
+        bool end = false;
+        bool selfClosing = false;
+        bool textFollows = false; // something other than a tag right after it
+    };
+    explicit TagScanner(std::function<void(const Tag &)> visit) : visit_(std::move(visit)) {}
+
+    void feed(QByteArrayView piece)
+    {
+        QByteArray joined;
+        if (!carry_.isEmpty()) {
+            joined = std::exchange(carry_, QByteArray());
+            joined.append(piece);
+            piece = joined;
+        }
+        const char *const begin = piece.data();
+        const char *const end = begin + piece.size();
+        const char *at = begin;
+        while (at < end) {
+            const char *open = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+            if (!open)
+                return;
+            const char *close = static_cast<const char *>(std::memchr(open, '>', size_t(end - open)));
+            if (!close || close + 1 == end) {
+                // A tag longer than any the counts need is passed over: a count
+                // can only come out smaller for it.
+                if (end - open <= kLongestTag)
+                    carry_ = QByteArray(open, end - open);
+                return;
+            }
+            visitTag(QByteArrayView(open + 1, close - open - 1), close[1] != '<');
+            at = close + 1;
+        }
+    }
+
+private:
+    static constexpr qsizetype kLongestTag = 4096;
+
+    void visitTag(QByteArrayView inside, bool textFollows)
+    {
+        if (inside.isEmpty() || inside[0] == '!' || inside[0] == '?')
+            return;
+        Tag tag;
+        tag.end = inside[0] == '/';
+        tag.selfClosing = inside.back() == '/';
+        tag.textFollows = textFollows;
+        qsizetype from = tag.end ? 1 : 0, to = from;
+        while (to < inside.size() && inside[to] != ' ' && inside[to] != '/' && inside[to] != '\t' && inside[to] != '\r'
+               && inside[to] != '\n') {
+            if (inside[to] == ':')
+                from = to + 1;
+            ++to;
+        }
+        tag.name = inside.sliced(from, to - from);
+        visit_(tag);
+    }
+
+    std::function<void(const Tag &)> visit_;
+    QByteArray carry_;
 };
 
 struct Relationship {
@@ -167,6 +238,7 @@ public:
 
 private:
     std::optional<QByteArray> part(const QString &name, QString *error);
+    bool scanPart(const QString &name, const std::function<void(const TagScanner::Tag &)> &visit, QString *error);
     bool readRelationships(const QString &source, QHash<QString, Relationship> *rels, QString *error);
     bool readSharedStrings(const QString &name, const SheetLimits &limits, QString *error);
     bool readStyles(const QString &name, QString *error);
@@ -186,6 +258,15 @@ std::optional<QByteArray> XlsxBook::part(const QString &name, QString *error)
     if (!bytes)
         *error = brokenText(zip_.errorString());
     return bytes;
+}
+
+bool XlsxBook::scanPart(const QString &name, const std::function<void(const TagScanner::Tag &)> &visit, QString *error)
+{
+    TagScanner scanner(visit);
+    if (zip_.readPieces(name, [&](QByteArrayView piece) { scanner.feed(piece); }))
+        return true;
+    *error = brokenText(zip_.errorString());
+    return false;
 }
 
 bool XlsxBook::readRelationships(const QString &source, QHash<QString, Relationship> *rels, QString *error)
@@ -309,6 +390,14 @@ bool XlsxBook::readSharedStrings(const QString &name, const SheetLimits &limits,
     sharedStringsRead_ = true;
     if (name.isEmpty() || !zip_.contains(name))
         return true;
+    // Counted first, so that too many are refused before any is built.
+    qint64 items = 0;
+    if (!scanPart(name, [&](const TagScanner::Tag &tag) { items += !tag.end && tag.name == "si"; }, error))
+        return false;
+    if (items > limits.maxCells) {
+        *error = QStringLiteral("Excel文件的字符串过多(%1个),超过了%2个").arg(items).arg(limits.maxCells);
+        return false;
+    }
     const std::optional<QByteArray> bytes = part(name, error);
     if (!bytes)
         return false;
@@ -356,6 +445,29 @@ bool XlsxBook::readSheet(int index, const SheetLimits &limits, SheetCells *cells
     const QString sheet = names[index];
     if (!sharedStringsRead_ && !readSharedStrings(sharedStringsPart_, limits, error))
         return false;
+    // The cells holding a value are counted before any is built: a cell counts
+    // once, for the first value or text in it that is not empty.
+    qint64 values = 0;
+    bool inCell = false, counted = false;
+    const auto countValue = [&](const TagScanner::Tag &tag) {
+        if (tag.name == "c") {
+            inCell = !tag.end && !tag.selfClosing;
+            counted = false;
+        } else if (inCell && !counted && !tag.end && !tag.selfClosing && tag.textFollows
+                   && (tag.name == "v" || tag.name == "t")) {
+            ++values;
+            counted = true;
+        }
+    };
+    if (!scanPart(sheetParts_[index], countValue, error))
+        return false;
+    if (values + sharedStrings_.size() > limits.maxCells) {
+        *error = QStringLiteral("工作表\"%1\"的数据过多(%2个),超过了%3个单元格")
+                     .arg(sheet)
+                     .arg(values + sharedStrings_.size())
+                     .arg(limits.maxCells);
+        return false;
+    }
     const std::optional<QByteArray> bytes = part(sheetParts_[index], error);
     if (!bytes)
         return false;

@@ -138,66 +138,72 @@ QStringList ZipReader::entryNames() const
 
 bool ZipReader::contains(const QString &name) const
 {
-    for (const ZipEntryInfo &entry : entries_)
-        if (entry.name == name)
-            return true;
-    return false;
+    return indexOf(name) >= 0;
 }
 
-std::optional<QByteArray> ZipReader::read(const QString &name)
+bool ZipReader::readPieces(const QString &name, const std::function<void(QByteArrayView)> &take)
 {
-    if (!archive_) {
-        fail(QStringLiteral("没有打开的压缩包"));
-        return std::nullopt;
-    }
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < entries_.size() && index < 0; ++i)
-        if (entries_[i].name == name)
-            index = i;
-    if (index < 0) {
-        fail(QStringLiteral("压缩包中没有%1").arg(name));
-        return std::nullopt;
-    }
+    if (!archive_)
+        return fail(QStringLiteral("没有打开的压缩包"));
+    const qsizetype index = indexOf(name);
+    if (index < 0)
+        return fail(QStringLiteral("压缩包中没有%1").arg(name));
     const ZipEntryInfo &info = entries_[index];
     const qint64 budget = qMin(limits_.maxEntrySize, limits_.maxTotalSize - totalRead_);
-    if (info.size < 0 || info.size > budget) {
-        fail(QStringLiteral("压缩包中的%1过大:解压后有%2字节,超过了允许的%3字节").arg(name).arg(info.size).arg(budget));
-        return std::nullopt;
-    }
+    if (info.size < 0 || info.size > budget)
+        return fail(QStringLiteral("压缩包中的%1过大:解压后有%2字节,超过了允许的%3字节").arg(name).arg(info.size).arg(budget));
     if (info.size > limits_.ratioFloor
-        && (info.compressedSize <= 0 || info.size / info.compressedSize > limits_.maxRatio)) {
-        fail(QStringLiteral("压缩包中的%1解压比例异常:%2字节解压为%3字节").arg(name).arg(info.compressedSize).arg(info.size));
-        return std::nullopt;
-    }
+        && (info.compressedSize <= 0 || info.size / info.compressedSize > limits_.maxRatio))
+        return fail(QStringLiteral("压缩包中的%1解压比例异常:%2字节解压为%3字节").arg(name).arg(info.compressedSize).arg(info.size));
     zip_file_t *file = zip_fopen_index(archive_->zip, zip_uint64_t(index), 0);
-    if (!file) {
-        fail(QStringLiteral("压缩包中的%1无法读取(%2)").arg(name, QString::fromUtf8(zip_strerror(archive_->zip))));
-        return std::nullopt;
-    }
+    if (!file)
+        return fail(QStringLiteral("压缩包中的%1无法读取(%2)").arg(name, QString::fromUtf8(zip_strerror(archive_->zip))));
     // The stated size is only a claim: reading stops one byte past it, and an
     // entry that holds more is refused.
-    QByteArray bytes;
-    bytes.resize(qsizetype(info.size) + 1);
+    QByteArray piece(qsizetype(qMin<qint64>(info.size + 1, qint64(1) << 20)), Qt::Uninitialized);
     qint64 got = 0;
-    while (got < bytes.size()) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + got, zip_uint64_t(bytes.size() - got));
+    while (got <= info.size) {
+        const qint64 want = qMin<qint64>(piece.size(), info.size + 1 - got);
+        const zip_int64_t n = zip_fread(file, piece.data(), zip_uint64_t(want));
         if (n < 0) {
-            fail(QStringLiteral("压缩包中的%1已损坏(%2)").arg(name, QString::fromUtf8(zip_file_strerror(file))));
+            const QString detail = QString::fromUtf8(zip_file_strerror(file));
             zip_fclose(file);
-            return std::nullopt;
+            return fail(QStringLiteral("压缩包中的%1已损坏(%2)").arg(name, detail));
         }
         if (n == 0)
             break;
         got += n;
+        if (got > info.size)
+            break;
+        take(QByteArrayView(piece.constData(), qsizetype(n)));
     }
     zip_fclose(file);
-    if (got != info.size) {
-        fail(QStringLiteral("压缩包中的%1已损坏:内容与声明的%2字节不符").arg(name).arg(info.size));
+    if (got != info.size)
+        return fail(QStringLiteral("压缩包中的%1已损坏:内容与声明的%2字节不符").arg(name).arg(info.size));
+    return true;
+}
+
+std::optional<QByteArray> ZipReader::read(const QString &name)
+{
+    QByteArray bytes;
+    const bool whole = readPieces(name, [&](QByteArrayView piece) {
+        // The stated size has passed the limits once the first piece comes.
+        if (bytes.isEmpty())
+            bytes.reserve(qsizetype(entries_[indexOf(name)].size));
+        bytes.append(piece);
+    });
+    if (!whole)
         return std::nullopt;
-    }
-    bytes.resize(qsizetype(got));
-    totalRead_ += got;
+    totalRead_ += bytes.size();
     return bytes;
+}
+
+qsizetype ZipReader::indexOf(const QString &name) const
+{
+    for (qsizetype i = 0; i < entries_.size(); ++i)
+        if (entries_[i].name == name)
+            return i;
+    return -1;
 }
 
 void ZipWriter::add(const QString &name, const QByteArray &bytes, bool store)

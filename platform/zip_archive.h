@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +56,9 @@ public:
     // The whole uncompressed entry; none (with errorString()) when the entry is
     // missing, broken, or breaks a limit.
     std::optional<QByteArray> read(const QString &name);
+    // The same entry handed over in pieces of up to a megabyte, none of them kept,
+    // under the same limits; not counted in totalRead().
+    bool readPieces(const QString &name, const std::function<void(QByteArrayView)> &take);
     // Bytes read so far by this reader, for the total limit.
     qint64 totalRead() const { return totalRead_; }
 
@@ -62,6 +67,7 @@ public:
 private:
     bool fail(const QString &text);
     bool takeEntries();
+    qsizetype indexOf(const QString &name) const;
 
     ZipLimits limits_;
     QByteArray bytes_; // the package in memory, kept while it is open

@@ -1,5 +1,6 @@
 #include "runtime/enciphered_transfer.h"
 #include "runtime/enciphered_transfer_document.h"
+#include "runtime/enciphered_transfer_reader.h"
 
 #include "core/des_cipher.h"
 #include "core/ole_file.h"
@@ -11,33 +12,38 @@
 #include "data/attachment_journal.h"
 #include "data/attachment_names.h"
 #include "data/debug_message_sink.h"
+#include "data/last_database_error.h"
 #include "data/session_access.h"
 #include "data/sql_names.h"
 #include "platform/codepage.h"
 #include "platform/db/column_traits.h"
 #include "platform/program_folder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <memory>
 
 using platform::db::TypeClass;
 using platform::db::VarType;
 using platform::db::typeClassOf;
+using export_document::DecodeText;
 using export_document::DocumentBytes;
+using export_document::DocumentReader;
+using export_document::FileReader;
+using export_document::FindValue;
+using export_document::RowValues;
 using export_document::Tag;
+using namespace export_document::frame;
 
 namespace {
-
-const char kDigestStart[] = "<Contents Digest=\"";
-constexpr qsizetype kDigestStartLength = sizeof(kDigestStart) - 1;
-constexpr qsizetype kDigestLength = 8;
-const char kDigestEnd[] = "\">";
-const char kRootEnd[] = "</Contents>";
-constexpr qsizetype kRootEndLength = sizeof(kRootEnd) - 1;
 
 // The digest of a document's body: its CRC-32 in eight lower-case hex digits.
 // It finds damage; it cannot stop anyone who has the key.
@@ -256,7 +262,7 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
     CADORecordset rs(connection);
     const QString sql = QStringLiteral("select * from %1 where LastTime>='%2'").arg(table, SqlEscaped(timeLimit));
     if (!rs.OpenQuery(sql) || !rs.IsOpen()) {
-        Failed(error, QStringLiteral("表%1不能读取:%2").arg(table, rs.GetLastErrorText()));
+        Failed(error, QStringLiteral("表%1不能读取:%2").arg(table, DatabaseErrorDescription(rs.GetLastErrorText())));
         return false;
     }
     if (rs.GetRecordCount() <= 0)
@@ -309,53 +315,6 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
     return true;
 }
 
-// The rows of one LIST as the import reads them: column names, then per row the
-// texts by column name.
-struct ImportList {
-    QString Table;
-    QStringList Columns;
-    struct Row {
-        QHash<QString, QString> Values; // upper-case element name -> text
-    };
-    QList<Row> Rows;
-};
-
-bool ReadImportLists(const QString &document, QList<ImportList> *lists, QString *error)
-{
-    CXmlDoc doc;
-    if (!doc.SetDocText(document) || !doc.FindElement(QStringLiteral("Contents"))) {
-        Failed(error, QStringLiteral("文件内容不是导出数据"));
-        return false;
-    }
-    // The root is the current element: its children are searched.
-    while (doc.FindChildElement(QStringLiteral("LIST"))) {
-        ImportList list;
-        list.Table = doc.GetChildAttribute(QStringLiteral("Name"));
-        doc.EnterElement();
-        if (doc.FindChildElement(QStringLiteral("FIELD"))) {
-            doc.EnterElement();
-            while (doc.FindChildElement(QStringLiteral("COL")))
-                list.Columns << doc.GetChildText();
-            doc.LeaveElement();
-        }
-        doc.ResetChildPos();
-        while (doc.FindChildElement(QStringLiteral("ROW"))) {
-            ImportList::Row row;
-            doc.EnterElement();
-            while (doc.FindChildElement(QString())) {
-                const QString name = doc.GetTagNameAt(doc.ChildPos()).toUpper();
-                if (!row.Values.contains(name))
-                    row.Values.insert(name, doc.GetChildText());
-            }
-            doc.LeaveElement();
-            list.Rows.append(std::move(row));
-        }
-        doc.LeaveElement();
-        lists->append(std::move(list));
-    }
-    return true;
-}
-
 // Sets one column of the record being written from its text. An attachment
 // column gets the stored file record again, and its file is copied in.
 bool SetColumn(CADORecordset &rs, int index, const QString &text, const ImportRules &rules,
@@ -390,76 +349,188 @@ bool SetColumn(CADORecordset &rs, int index, const QString &text, const ImportRu
         ok = rs.SetFieldFromText(text, name);
     }
     if (!ok)
-        Failed(error, rs.GetLastErrorText());
+        Failed(error, DatabaseErrorDescription(rs.GetLastErrorText()));
     return ok;
 }
 
-// Writes the rows of one list; false with the reason when a write fails.
-bool WriteImportList(CADOConnection &connection, const ImportList &list, const ImportRules &rules,
-                 AttachmentJournal &journal, ImportCounts &counts, QString *error)
-{
-    CADORecordset rs(connection);
-    if (!rs.OpenQuery(QStringLiteral("select * from %1").arg(list.Table)) || !rs.IsOpen()) {
-        Failed(error, QStringLiteral("表%1不能打开:%2").arg(list.Table, rs.GetLastErrorText()));
-        return false;
+// Writes the rows of one table: each updates the row with its BID or is added.
+// The table's rows are read once; rows the file adds go through a recordset of
+// their own, opened afresh once it holds a few megabytes, so that what an
+// import holds grows with the table it writes, not with the file.
+class ImportTableWriter {
+public:
+    ImportTableWriter(CADOConnection &connection, const ImportRules &rules, AttachmentJournal &journal)
+        : rs_(connection), added_(connection), rules_(rules), journal_(journal)
+    {
     }
+
+    bool Open(const QString &table, QString *error)
+    {
+        table_ = table;
+        return ReadRows(error);
+    }
+
     // The table's columns that the file carries, by their element names.
-    QList<QPair<int, QString>> columns;
-    int bidIndex = -1;
-    for (int i = 0; i < rs.GetFieldCount(); ++i) {
-        const QString upper = rs.GetFieldName(i).toUpper();
-        if (upper == QLatin1String("BID"))
-            bidIndex = i;
-        if (list.Columns.contains(upper, Qt::CaseInsensitive))
-            columns.append({i, upper});
-    }
-    // Rows by their BID, so that each file row finds its row without a search.
-    QHash<QString, int64_t> byBid;
-    if (bidIndex >= 0) {
-        int64_t position = 0;
-        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext(), ++position) {
-            QString bid;
-            rs.GetFieldString(bidIndex, bid);
-            byBid.insert(bid, position);
+    void SetColumns(const QStringList &names)
+    {
+        columns_.clear();
+        for (int i = 0; i < rs_.GetFieldCount(); ++i) {
+            const QString upper = rs_.GetFieldName(i).toUpper();
+            if (names.contains(upper, Qt::CaseInsensitive))
+                columns_.append({i, upper});
         }
     }
-    for (const ImportList::Row &row : list.Rows) {
+
+    bool Write(const RowValues &row, ImportCounts &counts, QString *error)
+    {
         ++counts.Expected;
-        const auto bid = row.Values.constFind(QStringLiteral("BID"));
-        if (bidIndex < 0 || bid == row.Values.constEnd())
-            continue;
-        const auto existing = byBid.constFind(*bid);
-        const bool adding = existing == byBid.constEnd();
-        if (adding) {
-            if (!rules.MayAdd)
-                continue;
-            if (!rs.AddNew()) {
-                Failed(error, QStringLiteral("表%1不能添加记录:%2").arg(list.Table, rs.GetLastErrorText()));
-                return false;
-            }
+        const QString *bid = FindValue(row, QStringLiteral("BID"));
+        if (bidIndex_ < 0 || !bid)
+            return true;
+        // A row of the file with the BID of a row it added before the added
+        // rows' recordset was last opened: that row is read back with the table.
+        if (letGo_.contains(*bid) && !ReadRows(error))
+            return false;
+        CADORecordset *target = &rs_;
+        bool adding = false;
+        if (const auto existing = byBid_.constFind(*bid); existing != byBid_.constEnd()) {
+            rs_.MoveTo(*existing);
+            rs_.EditMode = CADORecordset::EditInProgress;
+        } else if (const auto added = addedAt_.constFind(*bid); added != addedAt_.constEnd()) {
+            target = &added_;
+            added_.MoveTo(*added);
+            added_.EditMode = CADORecordset::EditInProgress;
         } else {
-            rs.MoveTo(*existing);
-            rs.EditMode = CADORecordset::EditInProgress;
+            if (!rules_.MayAdd)
+                return true;
+            target = &added_;
+            adding = true;
+            if (!AddRow(error))
+                return false;
         }
-        for (const auto &[index, element] : columns) {
-            const auto value = row.Values.constFind(element);
-            if (value == row.Values.constEnd())
+        for (const auto &[index, element] : columns_) {
+            const QString *value = FindValue(row, element);
+            if (!value)
                 continue;
-            if (!SetColumn(rs, index, *value, rules, journal, error)) {
-                rs.CancelUpdate();
-                *error = QStringLiteral("表%1:%2").arg(list.Table, *error);
+            if (target == &added_)
+                held_ += value->size();
+            if (!SetColumn(*target, index, *value, rules_, journal_, error)) {
+                target->CancelUpdate();
+                *error = QStringLiteral("表%1:%2").arg(table_, *error);
                 return false;
             }
         }
-        if (!rs.Update()) {
-            Failed(error, QStringLiteral("表%1不能写入:%2").arg(list.Table, rs.GetLastErrorText()));
+        if (!target->Update()) {
+            Failed(error, QStringLiteral("表%1不能写入:%2").arg(table_, DatabaseErrorDescription(target->GetLastErrorText())));
             return false;
         }
         ++counts.Imported;
         if (adding)
-            byBid.insert(*bid, rs.GetAbsolutePosition());
+            addedAt_.insert(*bid, added_.GetAbsolutePosition());
+        return true;
     }
-    return true;
+
+private:
+    // Characters of values the added rows' recordset holds before it is opened afresh.
+    static constexpr qsizetype kAddedCharsHeld = qsizetype(4) << 20;
+
+    // A new record in the added rows' recordset.
+    bool AddRow(QString *error)
+    {
+        if (held_ >= kAddedCharsHeld) {
+            for (auto at = addedAt_.cbegin(); at != addedAt_.cend(); ++at)
+                letGo_.insert(at.key());
+            addedAt_.clear();
+            added_.Close();
+        }
+        if (!added_.IsOpen()) {
+            held_ = 0;
+            if (!added_.OpenQuery(QStringLiteral("select * from %1 where 1=0").arg(table_)) || !added_.IsOpen()) {
+                Failed(error, QStringLiteral("表%1不能打开:%2").arg(table_, DatabaseErrorDescription(added_.GetLastErrorText())));
+                return false;
+            }
+        }
+        if (!added_.AddNew()) {
+            Failed(error, QStringLiteral("表%1不能添加记录:%2").arg(table_, DatabaseErrorDescription(added_.GetLastErrorText())));
+            return false;
+        }
+        return true;
+    }
+
+    // The table's rows as they stand, those added so far too, by their BID.
+    bool ReadRows(QString *error)
+    {
+        added_.Close();
+        addedAt_.clear();
+        letGo_.clear();
+        byBid_.clear();
+        held_ = 0;
+        bidIndex_ = -1;
+        if (!rs_.OpenQuery(QStringLiteral("select * from %1").arg(table_)) || !rs_.IsOpen()) {
+            Failed(error, QStringLiteral("表%1不能打开:%2").arg(table_, DatabaseErrorDescription(rs_.GetLastErrorText())));
+            return false;
+        }
+        for (int i = 0; i < rs_.GetFieldCount(); ++i)
+            if (rs_.GetFieldName(i).toUpper() == QLatin1String("BID"))
+                bidIndex_ = i;
+        if (bidIndex_ >= 0) {
+            int64_t position = 0;
+            for (rs_.MoveFirst(); !rs_.IsEof(); rs_.MoveNext(), ++position) {
+                QString bid;
+                rs_.GetFieldString(bidIndex_, bid);
+                byBid_.insert(bid, position);
+            }
+        }
+        return true;
+    }
+
+    CADORecordset rs_;    // the table's rows
+    CADORecordset added_; // rows added since it was opened
+    const ImportRules &rules_;
+    AttachmentJournal &journal_;
+    QString table_;
+    int bidIndex_ = -1;
+    qsizetype held_ = 0; // characters written through added_
+    QList<QPair<int, QString>> columns_;
+    QHash<QString, int64_t> byBid_;   // rs_'s rows
+    QHash<QString, int64_t> addedAt_; // added_'s rows
+    QSet<QString> letGo_;             // added, in neither recordset
+};
+
+const QString kForeignFile = QStringLiteral("文件已损坏或不是本系统的导出文件");
+const QString kNoExport = QStringLiteral("文件内容不是导出数据");
+
+// Applies the document as the reader gives it; false with the reason.
+bool ApplyDocument(CADOConnection &connection, DocumentReader &reader, const ImportRules &rules,
+                   AttachmentJournal &journal, ImportCounts &counts, QString *error)
+{
+    std::unique_ptr<ImportTableWriter> writer;
+    for (;;) {
+        switch (reader.Next()) {
+        case DocumentReader::End:
+            return true;
+        case DocumentReader::Bad:
+        case DocumentReader::Again:
+            Failed(error, kNoExport);
+            return false;
+        case DocumentReader::List:
+            if (!IsBusinessTable(reader.Table)) {
+                Failed(error, QStringLiteral("文件中的表%1不能导入").arg(reader.Table));
+                return false;
+            }
+            writer = std::make_unique<ImportTableWriter>(connection, rules, journal);
+            if (!writer->Open(reader.Table, error))
+                return false;
+            break;
+        case DocumentReader::Field:
+            writer->SetColumns(reader.Columns);
+            break;
+        case DocumentReader::Row:
+            if (!writer->Write(reader.Values, counts, error))
+                return false;
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -503,40 +574,19 @@ QByteArray EncipherExportDocument(const QString &document, const ExportKey &key)
 
 bool DecipherExportFile(const QByteArray &file, const ExportKey &key, QString *document, QString *error)
 {
-    const QString foreign = QStringLiteral("文件已损坏或不是本系统的导出文件");
-    QByteArray bytes = file;
-    const DesSchedule schedule = DesKeySchedule(key.data(), DesDecrypt);
-    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
-    DesEcb(std::size_t(bytes.size()) / 8, data, schedule, data);
-    // The text ends at the two zero bytes that end the file, and nowhere before.
-    const qsizetype n = bytes.size();
-    if (n < 2 || bytes[n - 1] != '\0' || bytes[n - 2] != '\0' || bytes.indexOf('\0') != n - 2) {
-        Failed(error, foreign);
-        return false;
+    QBuffer in;
+    in.setData(file);
+    in.open(QIODevice::ReadOnly);
+    FileReader reader(in, key);
+    QByteArray bytes;
+    while (reader.Next(bytes)) {
     }
-    bytes.truncate(n - 2);
-    if (bytes.startsWith(kDigestStart)) {
-        const qsizetype bodyStart = kDigestStartLength + kDigestLength + 2;
-        const bool framed = bytes.size() >= bodyStart + kRootEndLength
-                            && bytes.mid(kDigestStartLength + kDigestLength, 2) == kDigestEnd
-                            && bytes.endsWith(kRootEnd);
-        const QByteArray body = framed ? bytes.mid(bodyStart, bytes.size() - bodyStart - kRootEndLength) : QByteArray();
-        if (!framed
-            || BodyDigest(body) != bytes.mid(kDigestStartLength, kDigestLength).toLower()) {
-            Failed(error, foreign);
-            return false;
-        }
-    }
-    QString text = platform::fromCodePage936(bytes);
-    if (text.contains(QChar::ReplacementCharacter)) {
-        Failed(error, foreign);
-        return false;
-    }
-    // A root that names a digest it did not pass is no file of ours.
+    QString text;
     CXmlDoc doc;
-    if (!doc.SetDocText(text) || !doc.FindElement(QStringLiteral("Contents"))
-        || (!bytes.startsWith(kDigestStart) && !doc.GetAttributeAt(doc.CurrentPos(), QStringLiteral("Digest")).isEmpty())) {
-        Failed(error, foreign);
+    if (!reader.Whole() || !DecodeText(bytes.constData(), bytes.size(), &text) || !doc.SetDocText(text)
+        || !doc.FindElement(QStringLiteral("Contents"))
+        || (!reader.StartsWithDigest() && !doc.GetAttributeAt(doc.CurrentPos(), QStringLiteral("Digest")).isEmpty())) {
+        Failed(error, kForeignFile);
         return false;
     }
     *document = std::move(text);
@@ -583,37 +633,33 @@ bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, 
     return true;
 }
 
-bool ImportExportDocument(CADOConnection &connection, const QString &document, const ImportRules &rules,
-                          ImportCounts *counts, QString *error)
+bool ImportExportFile(CADOConnection &connection, QIODevice &file, const ExportKey &key, const ImportRules &rules,
+                      ImportCounts *counts, QString *error)
 {
     *counts = ImportCounts{};
-    QList<ImportList> lists;
-    if (!ReadImportLists(document, &lists, error))
-        return false;
-    for (const ImportList &list : lists) {
-        const bool own = std::any_of(rules.Tables.begin(), rules.Tables.end(), [&](const QString &table) {
-            return BareSqlName(table).compare(list.Table, Qt::CaseInsensitive) == 0;
-        });
-        if (!IsBusinessTable(list.Table) || !own) {
-            Failed(error, QStringLiteral("文件中的表%1不属于本面板").arg(list.Table));
-            return false;
-        }
-    }
     if (!connection.BeginTrans()) {
-        Failed(error, connection.GetLastErrorText());
+        Failed(error, DatabaseErrorDescription(connection.GetLastErrorText()));
         return false;
     }
+    FileReader bytes(file, key);
+    DocumentReader document(bytes);
     AttachmentJournal journal;
     ImportCounts written;
-    for (const ImportList &list : lists) {
-        if (!WriteImportList(connection, list, rules, journal, written, error)) {
-            connection.RollbackTrans();
-            journal.Rollback();
-            return false;
-        }
+    QString reason;
+    bool ok = ApplyDocument(connection, document, rules, journal, written, &reason);
+    // A file that is not ours says so, whatever its bytes made of the rows.
+    if (!ok)
+        bytes.Drain();
+    if (!bytes.Whole()) {
+        ok = false;
+        reason = kForeignFile;
     }
-    if (!connection.CommitTrans()) {
-        Failed(error, connection.GetLastErrorText());
+    if (ok && !connection.CommitTrans()) {
+        ok = false;
+        reason = DatabaseErrorDescription(connection.GetLastErrorText());
+    }
+    if (!ok) {
+        Failed(error, reason);
         connection.RollbackTrans();
         journal.Rollback();
         return false;

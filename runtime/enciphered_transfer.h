@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CADOConnection;
+class QIODevice;
 
 // Rows of business tables carried from one installation to another in an
 // enciphered ".zb" file, with the attached files in a folder "UserData" beside it.
@@ -62,10 +63,9 @@ ExportRequest ParseExportValue(const QString &value);
 bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, const QString &attachmentFolder,
                       QByteArray *plain, QString *error);
 
-// What an import may do: the tables it may write (the panel's own), whether it may
-// add rows, and the folder it takes attached files from.
+// What an import may do: whether it may add rows, and the folder it takes
+// attached files from.
 struct ImportRules {
-    QStringList Tables;
     bool MayAdd = true;
     QString AttachmentFolder;
 };
@@ -75,11 +75,15 @@ struct ImportCounts {
     int Imported = 0; // every ROW written
 };
 
-// Applies a document in one transaction: each ROW updates the row of its table
-// with the same "BID", or is added when none has it. A row without "BID", or a new
-// row when adding is not allowed, is counted and left out. Attached files are
-// copied into the program's "UserData" and taken back when the import rolls back.
-// False, with the reason and nothing changed, when the document does not parse,
-// names a table the rules do not allow (system tables never), or a write fails.
-bool ImportExportDocument(CADOConnection &connection, const QString &document, const ImportRules &rules,
-                          ImportCounts *counts, QString *error);
+// Reads an export file from `file` (its bytes from the current position to the
+// end) a piece at a time and applies it in one transaction: each ROW updates the
+// row of its table with the same "BID", or is added when none has it. A row
+// without "BID", or a new row when adding is not allowed, is counted and left
+// out. Every business table the file names is written; the system's own tables
+// never. Attached files are copied into the program's "UserData" and taken back
+// when the import rolls back. The file is checked whole as DecipherExportFile
+// checks it. False, with the reason and nothing changed, for a file that is cut,
+// changed or foreign, a document that is no export, a table that may not be
+// written, or a write that fails.
+bool ImportExportFile(CADOConnection &connection, QIODevice &file, const ExportKey &key, const ImportRules &rules,
+                      ImportCounts *counts, QString *error);

@@ -188,11 +188,15 @@ LRESULT CMyLog::OnOkCommand()
         EndDialog(platform::IDOK);
         return 1;
     case 1:
-    case 3:
+    case 3: {
         // The values for the window that opened the dialog.
-        ValuesDocument = CollectValuesDocument();
+        const QString values = CollectValuesDocument();
+        if (AcceptValues && !AcceptValues(values))
+            return 0;
+        ValuesDocument = values;
         EndDialog(platform::IDOK);
         return 1;
+    }
     default:
         return 0;
     }

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 // The panel as a modal dialog. The opener sets the node, its rights for it and the
 // parameter text, then runs DoModal; the dialog loads the node's design when it
 // starts. Enter never ends it (only the panel's commands do); Escape cancels it.
@@ -20,6 +22,10 @@ public:
     void SetNoAdd(int noAdd) { OpenerNoAdd = noAdd; }
     void SetNoDelete(int noDelete) { OpenerNoDelete = noDelete; }
     void SetParameter(const QString &parameter) { ParameterText = parameter; }
+
+    // The opener's check of the values an OK hands back (panel types 1 and 3): when
+    // it refuses them, having told the user, the dialog stays open with them.
+    std::function<bool(const QString &values)> AcceptValues;
 
     // Starts the dialog and runs it modally; the result it ended with. A dialog that
     // ended while it started is never shown.

@@ -1,7 +1,6 @@
 // The panel dialog's enciphered export and import (codes 79 and 80).
 #include "runtime/enciphered_transfer.h"
 #include "runtime/my_log.h"
-#include "runtime/panel_grid.h"
 
 #include "core/request_environment.h"
 #include "data/data_service.h"
@@ -89,21 +88,11 @@ void CMyLog::ImportData(QWidget *owner)
         return fail(QStringLiteral("不能打开文件%1").arg(QDir::toNativeSeparators(path)));
     if (file.size() > kMaxExportFileSize)
         return fail(QStringLiteral("文件过大"));
-    const QByteArray bytes = file.read(kMaxExportFileSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxExportFileSize)
-        return fail(QStringLiteral("不能读取文件%1").arg(QDir::toNativeSeparators(path)));
     ExportKey key;
-    QString error, document;
-    if (!ReadExportKey(&key, &error) || !DecipherExportFile(bytes, key, &document, &error))
+    QString error;
+    if (!ReadExportKey(&key, &error))
         return fail(error);
-    // The panel's own tables: its data source and those of its grids.
     ImportRules rules;
-    if (!DataList.isEmpty())
-        rules.Tables << DataList;
-    for (const KeyValueItem &item : Controls)
-        if (const auto *grid = dynamic_cast<const PanelGrid *>(item.Value.data()))
-            if (const QString table = grid->QuerySource().DataList; !table.isEmpty())
-                rules.Tables << table;
     rules.MayAdd = NoAdd == 0;
     rules.AttachmentFolder = QFileInfo(path).absolutePath() + QStringLiteral("/UserData");
     const std::shared_ptr<CDataService> service = LocalService();
@@ -112,7 +101,7 @@ void CMyLog::ImportData(QWidget *owner)
     ImportCounts counts;
     {
         std::lock_guard lock(service->m_Mutex);
-        if (!ImportExportDocument(service->m_MainConnection, document, rules, &counts, &error))
+        if (!ImportExportFile(service->m_MainConnection, file, key, rules, &counts, &error))
             return fail(error);
     }
     if (counts.Imported == counts.Expected)

@@ -29,18 +29,21 @@ PanelScale FormScale(QSize design, QSize client, QSize *scrollSize)
     const int H = design.height();
     const int CW = client.width();
     const int CH = client.height();
+    // The stored height counts the caption bar; taken off in 64 bits, since a
+    // stored design may claim any height.
+    const qint64 H25 = qint64(H) - 25;
     PanelScale scale;
     scale.scaled = true;
     int sizeW = W;
-    int sizeH = H - 25;
+    int sizeH = ClampToWidgetRange(H25);
     // Only a design with a size to stretch is stretched: a width of 0 or a height of
     // 25 or less would divide by nothing or turn the design upside down.
     if (CW > W && W > 0) {
         scale.sx = float(CW) / float(W);
         sizeW = CW;
     }
-    if (CH > H - 25 && H - 25 > 0) {
-        scale.sy = float(CH) / float(H - 25);
+    if (CH > H25 && H25 > 0) {
+        scale.sy = float(CH) / float(H25);
         sizeH = CH;
     }
     const float scaledW = float(W) * scale.sx;

@@ -39,7 +39,7 @@ bool ApplicationServer::Start()
     // Report requests are filled here, as the client fills them on its own database.
     RegisterReportFill();
     if (!QFileInfo(settings_.ScriptHelper).isExecutable()) {
-        error_ = QStringLiteral("script helper not found: %1").arg(settings_.ScriptHelper);
+        error_ = QStringLiteral("找不到脚本辅助程序:%1").arg(settings_.ScriptHelper);
         return false;
     }
     CDataServicePool::Options options;

@@ -60,7 +60,7 @@ bool ConnectionLoop::Listen(const QString &address, quint16 port, QString *error
     in.sin_family = AF_INET;
     in.sin_port = htons(port);
     if (::inet_pton(AF_INET, address.toLatin1().constData(), &in.sin_addr) != 1) {
-        *error = QStringLiteral("not an IPv4 address: %1").arg(address);
+        *error = QStringLiteral("不是IPv4地址:%1").arg(address);
         return false;
     }
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -39,8 +39,12 @@ int main(int argc, char **argv)
     if (!options.Home.isEmpty())
         platform::setProgramFolder(QDir(options.Home).absolutePath());
     ApplicationServer::Settings &settings = options.Settings;
-    if (settings.ConnectionString.isEmpty() && !ReadDataLinkFile(DataLinkFilePath(), &settings.ConnectionString)) {
-        std::fprintf(stderr, "vesk-server: cannot read %s\n", qUtf8Printable(DataLinkFilePath()));
+    QString problem;
+    if (settings.ConnectionString.isEmpty() && !ReadDataLinkFile(DataLinkFilePath(), &settings.ConnectionString, &problem)) {
+        if (problem.isEmpty())
+            std::fprintf(stderr, "vesk-server: cannot read %s\n", qUtf8Printable(DataLinkFilePath()));
+        else
+            std::fprintf(stderr, "vesk-server: %s\n", qUtf8Printable(problem));
         return 1;
     }
 

@@ -33,6 +33,9 @@ StartupSettings LoadSettings()
 {
     const QString section = QStringLiteral("BaseSet");
     StartupSettings settings;
+    // A file far too large is not read: said once here, its keys read as missing.
+    if (const QString problem = SettingsFileProblem(); !problem.isEmpty())
+        ShowMessage(0, problem);
     if (ReadIniString(section, QStringLiteral("NetSign")) == QLatin1String("1"))
         settings.NetworkMode = 1;
     const ServerAddresses servers = LoadServerAddresses();

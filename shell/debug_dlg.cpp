@@ -7,11 +7,11 @@
 #include "data/data_dialog.h"
 #include "platform/codepage.h"
 #include "platform/control_id.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,8 +22,11 @@ namespace {
 CDebugDlg::SaveFileChooser &saveFileChooser()
 {
     static CDebugDlg::SaveFileChooser chooser = [](QWidget *parent) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                            QStringLiteral("Txt Files (*.txt);;All Files (*)"));
+        platform::FileDialogRequest request;
+        request.parent = parent;
+        request.save = true;
+        request.filter = QStringLiteral("Txt Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+        return platform::chooseFile(request);
     };
     return chooser;
 }

@@ -5,6 +5,7 @@
 #include "shell/initial_update.h"
 #include "shell/main_progress_status.h"
 #include "shell/news_fetch.h"
+#include "shell/open_designers.h"
 #include "shell/resource_ids.h"
 #include "shell/splitter_tab_wnd.h"
 #include "shell/static_child_ctrl.h"
@@ -145,16 +146,23 @@ bool CMainFrame::InitialUpdateFrame()
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (OnClose())
-        event->accept();
-    else
+    if (!OnClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // The main window gone, the program ends, whatever window it still shows.
+    PostQuitMessage(0);
 }
 
 bool CMainFrame::OnClose()
 {
     if (platform::messageBox(this, QStringLiteral("真的要退出系统吗"), QStringLiteral("警示"), platform::MB_YESNO)
         != platform::IDYES)
+        return false;
+    // The designers close first, each asking about its unsaved changes; one that
+    // stays open keeps the program running.
+    if (!CloseOpenDesigners())
         return false;
     if (NetworkMode()) {
         const LoginState login = CurrentLogin();

@@ -191,6 +191,7 @@ void CMainFrame::OnBackgroundPicture()
     platform::FileDialogRequest request;
     request.parent = this;
     request.filter = QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||");
+    request.initialFolder = platform::pictureFolder();
     const QString chosen = platform::chooseFile(request);
     if (chosen.isEmpty())
         return;

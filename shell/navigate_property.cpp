@@ -99,6 +99,7 @@ bool NavigatePropertyDialog::ReadChosenFile(const QString &filter, QByteArray *b
     platform::FileDialogRequest request;
     request.parent = this;
     request.filter = filter;
+    request.initialFolder = platform::pictureFolder();
     const QString path = platform::chooseFile(request);
     if (path.isEmpty())
         return false;

@@ -2,6 +2,7 @@
 
 #include "shell/frame_dialogs.h"
 #include "shell/ok_cancel_buttons.h"
+#include "shell/open_designers.h"
 #include "shell/resource_ids.h"
 #include "shell/shell_requests.h"
 #include "shell/trans_frm.h"
@@ -159,6 +160,7 @@ CTransFrm *OpenNavigateDesigner(int key, bool remote)
         frame->deleteLater();
         return nullptr;
     }
+    KeepOpenDesigner(frame);
     return frame;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/panel_designer_entry.h"
 
 #include "shell/frame_dialogs.h"
+#include "shell/open_designers.h"
 
 #include <QString>
 
@@ -26,5 +27,7 @@ QWidget *OpenPanelDesigner(const PanelDesignerRequest &request)
         ShowNotAvailable(QStringLiteral("窗口设计"));
         return nullptr;
     }
-    return open(request);
+    QWidget *designer = open(request);
+    KeepOpenDesigner(designer);
+    return designer;
 }

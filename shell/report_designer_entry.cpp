@@ -1,6 +1,7 @@
 #include "shell/report_designer_entry.h"
 
 #include "shell/frame_dialogs.h"
+#include "shell/open_designers.h"
 
 #include <QString>
 
@@ -25,5 +26,7 @@ QWidget *OpenReportDesigner(const ReportDesignerRequest &request)
         ShowNotAvailable(QStringLiteral("报表设计"));
         return nullptr;
     }
-    return opener()(request);
+    QWidget *designer = opener()(request);
+    KeepOpenDesigner(designer);
+    return designer;
 }

@@ -157,26 +157,29 @@ void CStaticBtn::OnDeleteItem()
     platform::PostMessage(MessageParent(this), WM_DELETENODE, WPARAM(this), LPARAM(NodeID));
 }
 
-void CStaticBtn::ReleaseDesigner()
+bool CStaticBtn::ReleaseDesigner()
 {
-    if (designer_)
-        designer_->close();
+    if (designer_ && !designer_->close()) {
+        // Still open with its changes: the user goes on in it.
+        designer_->raise();
+        designer_->activateWindow();
+        return false;
+    }
     designer_ = nullptr;
+    return true;
 }
 
 void CStaticBtn::OnDesignPanel()
 {
-    if (!RequireAdministrator())
+    if (!RequireAdministrator() || !ReleaseDesigner())
         return;
-    ReleaseDesigner();
     designer_ = OpenPanelDesigner(PanelDesignerRequest{NodeID, NodeType, ParentNodeID, AskParentNodeType()});
 }
 
 void CStaticBtn::OnDesignReport()
 {
-    if (!RequireAdministrator())
+    if (!RequireAdministrator() || !ReleaseDesigner())
         return;
-    ReleaseDesigner();
     designer_ = OpenReportDesigner(ReportDesignerRequest{NodeID, ParentNodeID});
 }
 

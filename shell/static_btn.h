@@ -61,7 +61,8 @@ protected:
 private:
     int AskParentNodeType();
     // Closes the designer this button opened before; it asks to save its changes.
-    void ReleaseDesigner();
+    // False, the designer kept, when it stays open (its changes were not saved).
+    bool ReleaseDesigner();
 
     bool parentTypeAsked_ = false;
     // The designer deletes itself when it is closed, and outlives the button: the

@@ -185,6 +185,7 @@ void CButtonProperty::OnPickIcon()
     platform::FileDialogRequest request;
     request.parent = this;
     request.filter = QStringLiteral("icon Files (*.icon)|*.ico||");
+    request.initialFolder = platform::pictureFolder();
     const QString path = platform::chooseFile(request);
     if (path.isEmpty())
         return;

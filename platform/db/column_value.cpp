@@ -59,13 +59,13 @@ QString shown(const Value &v)
 bool overflow(Error *error, const Value &v, const Column &c, const QString &limit)
 {
     return fail(error, hr::kDataOverflow, kFieldSource,
-                QStringLiteral("The value %1 does not fit field '%2' (%3).").arg(shown(v), c.name, limit));
+                QStringLiteral("值%1超出字段%2的范围(%3)。").arg(shown(v), c.name, limit));
 }
 
 bool cantConvert(Error *error, const Value &v, const Column &c)
 {
     return fail(error, hr::kCantConvert, kFieldSource,
-                QStringLiteral("The value %1 cannot be converted to the type of field '%2'.").arg(shown(v), c.name));
+                QStringLiteral("值%1不能转换为字段%2的类型。").arg(shown(v), c.name));
 }
 
 bool toInteger(const Value &v, const Column &c, Value *out, Error *error)
@@ -83,11 +83,11 @@ bool toInteger(const Value &v, const Column &c, Value *out, Error *error)
             return cantConvert(error, v, c);
         d = std::round(d);
         if (d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-            return overflow(error, v, c, QStringLiteral("%1 to %2").arg(range.low).arg(range.high));
+            return overflow(error, v, c, QStringLiteral("%1到%2").arg(range.low).arg(range.high));
         n = int64_t(d); // checked against the column's range below
     }
     if (n < range.low || n > range.high)
-        return overflow(error, v, c, QStringLiteral("%1 to %2").arg(range.low).arg(range.high));
+        return overflow(error, v, c, QStringLiteral("%1到%2").arg(range.low).arg(range.high));
     switch (c.type) {
     case adTinyInt:
     case adSmallInt:
@@ -117,7 +117,7 @@ bool toReal(const Value &v, const Column &c, Value *out, Error *error)
         return cantConvert(error, v, c);
     if (c.type == adSingle) {
         if (std::isfinite(d) && std::fabs(d) > double(FLT_MAX))
-            return overflow(error, v, c, QStringLiteral("a 4-byte real"));
+            return overflow(error, v, c, QStringLiteral("4字节实数"));
         *out = Value::fromR4(float(d));
     } else {
         *out = Value::fromR8(d);
@@ -141,7 +141,7 @@ bool toDecimal(const Value &v, const Column &c, Value *out, Error *error)
     if (c.precision > 0 && c.precision <= 38 && c.numericScale <= c.precision) {
         const int whole = c.precision - c.numericScale;
         if (std::fabs(d) >= std::pow(10.0, whole))
-            return overflow(error, v, c, QStringLiteral("at most %1 digits before the point").arg(whole));
+            return overflow(error, v, c, QStringLiteral("小数点前最多%1位").arg(whole));
     }
     *out = Value::fromDecimal(text);
     return true;
@@ -158,7 +158,7 @@ bool toCurrency(const Value &v, const Column &c, Value *out, Error *error)
         return cantConvert(error, v, c);
     const double units = std::round(d * 10000.0);
     if (std::fabs(units) >= 9223372036854775807.0)
-        return overflow(error, v, c, QStringLiteral("a currency amount"));
+        return overflow(error, v, c, QStringLiteral("货币金额"));
     *out = Value::fromCurrencyUnits(int64_t(units));
     return true;
 }
@@ -186,7 +186,7 @@ bool toDate(const Value &v, const Column &c, Value *out, Error *error)
     }
     // Years 1 to 9999, the span every engine keeps.
     if (!std::isfinite(d) || d < -657434.0 || d >= 2958466.0)
-        return overflow(error, v, c, QStringLiteral("years 1 to 9999"));
+        return overflow(error, v, c, QStringLiteral("年份1到9999"));
     *out = Value::fromDate(d);
     return true;
 }
@@ -242,7 +242,7 @@ bool toText(const Value &v, const Column &c, Value *out, Error *error)
         break;
     }
     if (!isLongType(c.type) && c.definedSize > 0 && characterCount(text) > c.definedSize)
-        return overflow(error, v, c, QStringLiteral("at most %1 characters").arg(c.definedSize));
+        return overflow(error, v, c, QStringLiteral("最多%1个字符").arg(c.definedSize));
     *out = Value::fromText(std::move(text));
     return true;
 }
@@ -252,7 +252,7 @@ bool toBinary(const Value &v, const Column &c, Value *out, Error *error)
     if (v.type() != VarType::Bytes)
         return cantConvert(error, v, c);
     if (!isLongType(c.type) && c.definedSize > 0 && v.bytes().size() > c.definedSize)
-        return overflow(error, v, c, QStringLiteral("at most %1 bytes").arg(c.definedSize));
+        return overflow(error, v, c, QStringLiteral("最多%1字节").arg(c.definedSize));
     *out = v;
     return true;
 }

@@ -286,7 +286,7 @@ bool Connection::endTrans(bool commit, Error *error)
 {
     std::lock_guard lock(guard_);
     if (depth_ == 0 || owner_ != std::this_thread::get_id())
-        return fail(error, hr::kUnspecified, kConnectionSource, QStringLiteral("No transaction is active."));
+        return fail(error, hr::kUnspecified, kConnectionSource, QStringLiteral("没有活动的事务。"));
     if (!driver_) {
         --depth_;
         guard_.unlock();

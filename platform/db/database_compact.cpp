@@ -30,7 +30,7 @@ public:
     bool open(const QString &path, int flags, QString *failure)
     {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
-            *failure = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            *failure = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("内存不足");
             return false;
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -129,7 +129,7 @@ void notify(const CompactObserver &observer, CompactStep step)
 
 bool failed(Error *error, const QString &path, const QString &why)
 {
-    return fail(error, hr::kUnspecified, kSource, QStringLiteral("Could not compact '%1': %2").arg(path, why));
+    return fail(error, hr::kUnspecified, kSource, QStringLiteral("不能压缩数据库文件%1:%2").arg(path, why));
 }
 
 } // namespace
@@ -142,7 +142,7 @@ QString compactCopyName(const QString &path)
 bool compactSqliteDatabase(const QString &path, Error *error, const CompactObserver &observer)
 {
     if (!QFileInfo(path).isFile())
-        return failed(error, path, QStringLiteral("the file does not exist."));
+        return failed(error, path, QStringLiteral("文件不存在。"));
     const QString copy = compactCopyName(path);
     // What an earlier compaction that never ended left behind.
     QFile::remove(copy);

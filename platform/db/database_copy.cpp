@@ -32,7 +32,7 @@ bool putInPlace(const QString &partial, const QString &target, const QString &so
     // rename() replaces the target in one step, so readers never see half a file.
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(partial);
-        return fail(error, hr::kUnspecified, source, QStringLiteral("Could not write '%1'.").arg(target));
+        return fail(error, hr::kUnspecified, source, QStringLiteral("不能写入文件%1。").arg(target));
     }
     return true;
 }
@@ -78,7 +78,7 @@ bool copySqliteDatabase(const QString &source, const QString &target, Error *err
     if (!failure.isEmpty()) {
         QFile::remove(partial);
         return fail(error, hr::kUnspecified, kSqliteSource,
-                    QStringLiteral("Could not copy '%1' to '%2': %3").arg(source, target, failure));
+                    QStringLiteral("不能将%1复制到%2:%3").arg(source, target, failure));
     }
     return putInPlace(partial, target, kSqliteSource, error);
 }

@@ -12,15 +12,15 @@ QString codeMeaning(uint32_t code)
         return QStringLiteral("IDispatch error #%1").arg(code - 0x80040200u);
     switch (code) {
     case hr::kUnspecified:
-        return QStringLiteral("Unspecified error");
+        return QStringLiteral("未指定的错误");
     case 0x80004001u:
-        return QStringLiteral("Not implemented");
+        return QStringLiteral("未实现");
     case 0x8007000Eu:
-        return QStringLiteral("Not enough storage is available to complete this operation.");
+        return QStringLiteral("存储空间不足,无法完成此操作。");
     case 0x80070057u:
-        return QStringLiteral("The parameter is incorrect.");
+        return QStringLiteral("参数错误。");
     default:
-        return QStringLiteral("Unknown error 0x%1").arg(QString::number(code, 16).toUpper());
+        return QStringLiteral("未知错误 0x%1").arg(QString::number(code, 16).toUpper());
     }
 }
 
@@ -36,14 +36,13 @@ bool fail(Error *error, uint32_t code, const QString &source, const QString &des
 
 bool objectClosed(Error *error, const QString &source)
 {
-    return fail(error, hr::kObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed."));
+    return fail(error, hr::kObjectClosed, source, QStringLiteral("对象关闭时,不允许操作。"));
 }
 
 bool itemNotFound(Error *error, const QString &source)
 {
     return fail(error, hr::kItemNotFound, source,
-                QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                               "ordinal."));
+                QStringLiteral("在对应所需名称或序数的集合中,未找到项目。"));
 }
 
 } // namespace platform::db

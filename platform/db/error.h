@@ -22,7 +22,7 @@ struct Error {
 
 // The platform's own words for a result code, as the COM error object gives them:
 // "IDispatch error #n" for the provider-defined range, the system text for the
-// common codes, "Unknown error 0x…" for everything else.
+// common codes, "未知错误 0x…" for everything else.
 QString codeMeaning(uint32_t code);
 
 // Fills *error (when given) and returns false, so failures read as one line.

@@ -144,11 +144,11 @@ bool connectionParams(const QString &initString, const QString &user, const QStr
     switch (p.engine) {
     case Engine::None:
         return fail(error, hr::kProviderNotFound, QStringLiteral("ADODB.Connection"),
-                    QStringLiteral("Provider cannot be found. It may not be properly installed."));
+                    QStringLiteral("未找到提供程序。该程序可能未正确安装。"));
     case Engine::Sqlite:
         if (dataSource.trimmed().isEmpty())
             return fail(error, hr::kUnspecified, QStringLiteral("SQLite"),
-                        QStringLiteral("No database file is named (Data Source)."));
+                        QStringLiteral("连接没有指定数据库文件(Data Source)。"));
         p.sqlitePath = platform::programPath(dataSource.trimmed());
         break;
     case Engine::Postgres:

@@ -17,8 +17,7 @@ bool Recordset::open(const std::shared_ptr<Connection> &connection, const QStrin
     close();
     if (!connection || !connection->isOpen())
         return fail(error, hr::kInvalidConnection, kRecordsetSource,
-                    QStringLiteral("The connection cannot be used to perform this operation. It is either closed or "
-                                   "invalid in this context."));
+                    QStringLiteral("连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。"));
     const QString text = source == Source::Table ? QStringLiteral("select * from ") + sql : sql;
     RowSet rows;
     bool produced = false;
@@ -80,8 +79,7 @@ bool Recordset::closedError(Error *error) const
 bool Recordset::noCurrentRecord(Error *error) const
 {
     return fail(error, hr::kNoCurrentRecord, kRecordsetSource,
-                QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                               "operation requires a current record."));
+                QStringLiteral("BOF或EOF中有一个是“真”,或者当前的记录已被删除,所需的操作要求一个当前的记录。"));
 }
 
 // Leaving a record with a pending edit writes it first, as ADO does.
@@ -132,8 +130,7 @@ bool Recordset::setPageSize(int size, Error *error)
 {
     if (size <= 0)
         return fail(error, hr::kInvalidArgument, kRecordsetSource,
-                    QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict "
-                                   "with one another."));
+                    QStringLiteral("参数类型不正确,或不在可以接受的范围之内,或与其他参数冲突。"));
     pageSize_ = size;
     return true;
 }
@@ -263,8 +260,7 @@ namespace {
 bool notUpdatable(Error *error)
 {
     return fail(error, hr::kNotSupported, kRecordsetSource,
-                QStringLiteral("Current Recordset does not support updating. This may be a limitation of the "
-                               "provider, or of the selected locktype."));
+                QStringLiteral("当前记录集不支持更新。这可能是提供程序的限制,也可能是选定锁定类型的限制。"));
 }
 
 } // namespace
@@ -304,7 +300,7 @@ bool Recordset::beginEdit(int index, Error *error)
     const Column &c = rows_.columns[size_t(index)];
     if (c.baseColumn.isEmpty())
         return fail(error, hr::kNotSupported, QStringLiteral("ADODB.Field"),
-                    QStringLiteral("Field '%1' does not come from a table column and cannot be changed.").arg(c.name));
+                    QStringLiteral("字段%1不是表的列,不能修改。").arg(c.name));
     if (edit_ != Edit::None)
         return true;
     if (isBof() || isEof() || deleted_)
@@ -348,7 +344,7 @@ bool Recordset::appendChunk(int index, const QByteArray &bytes, Error *error)
     const Column &c = rows_.columns[size_t(index)];
     if (c.type != ado::adLongVarBinary && c.type != ado::adVarBinary && c.type != ado::adBinary)
         return fail(error, hr::kNotSupported, QStringLiteral("ADODB.Field"),
-                    QStringLiteral("Field '%1' holds no long binary data.").arg(c.name));
+                    QStringLiteral("字段%1不含长二进制数据。").arg(c.name));
     Value &cell = edited_[size_t(index)];
     const QByteArray whole = chunked_[size_t(index)] ? cell.bytes() + bytes : bytes;
     Value stored;

@@ -72,8 +72,7 @@ public:
     static bool syntax(Error *error, const QString &what)
     {
         return fail(error, hr::kInvalidArgument, kSource,
-                    QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in "
-                                   "conflict with one another (the filter has %1).")
+                    QStringLiteral("参数类型不正确,或不在可以接受的范围之内,或与其他参数冲突(筛选条件中有%1)。")
                         .arg(what));
     }
 
@@ -183,7 +182,7 @@ public:
             return nullptr;
         std::unique_ptr<RowFilter::Node> node = expression();
         if (node && token_.kind != Token::End) {
-            Lexer::syntax(error_, QStringLiteral("'%1' where the criterion should end").arg(token_.text));
+            Lexer::syntax(error_, QStringLiteral("条件应结束处的%1").arg(token_.text));
             return nullptr;
         }
         return node;
@@ -219,7 +218,7 @@ private:
     {
         if (token_.kind == Token::Open) {
             if (depth_ >= kMaxDepth) {
-                Lexer::syntax(error_, QStringLiteral("parentheses nested deeper than %1").arg(kMaxDepth));
+                Lexer::syntax(error_, QStringLiteral("嵌套超过%1层的括号").arg(kMaxDepth));
                 return nullptr;
             }
             if (!advance())
@@ -230,7 +229,7 @@ private:
             if (!inner)
                 return nullptr;
             if (token_.kind != Token::Close) {
-                Lexer::syntax(error_, QStringLiteral("a '(' without its ')'"));
+                Lexer::syntax(error_, QStringLiteral("没有配对')'的'('"));
                 return nullptr;
             }
             if (!advance())
@@ -250,7 +249,7 @@ private:
         auto node = std::make_unique<RowFilter::Node>();
         node->column = columnIndex(token_.text);
         if (node->column < 0) {
-            Lexer::syntax(error_, QStringLiteral("the unknown field '%1'").arg(token_.text));
+            Lexer::syntax(error_, QStringLiteral("未知的字段%1").arg(token_.text));
             return nullptr;
         }
         const Column &column = columns_[size_t(node->column)];
@@ -266,13 +265,13 @@ private:
                     return nullptr;
             }
             if (!isWord(token_, "null")) {
-                Lexer::syntax(error_, QStringLiteral("IS without NULL"));
+                Lexer::syntax(error_, QStringLiteral("IS后没有NULL"));
                 return nullptr;
             }
             return advance() ? std::move(node) : nullptr;
         }
         if (!operatorOf(token_, &node->op)) {
-            Lexer::syntax(error_, QStringLiteral("'%1' where a comparison is expected").arg(token_.text));
+            Lexer::syntax(error_, QStringLiteral("应为比较处的%1").arg(token_.text));
             return nullptr;
         }
         if (!advance())
@@ -282,26 +281,26 @@ private:
             return nullptr;
         if (isWord(literal, "null")) {
             if (node->op != Op::Equal && node->op != Op::NotEqual) {
-                Lexer::syntax(error_, QStringLiteral("NULL compared by order"));
+                Lexer::syntax(error_, QStringLiteral("按大小比较的NULL"));
                 return nullptr;
             }
             node->op = node->op == Op::Equal ? Op::IsNull : Op::IsNotNull;
             return node;
         }
         if (!compareKindOf(column.type, &node->compare)) {
-            Lexer::syntax(error_, QStringLiteral("a comparison of the binary field '%1'").arg(column.name));
+            Lexer::syntax(error_, QStringLiteral("对二进制字段%1的比较").arg(column.name));
             return nullptr;
         }
         if (node->op == Op::Like) {
             if (node->compare != CompareKind::Text || literal.kind != Token::String) {
-                Lexer::syntax(error_, QStringLiteral("LIKE with a field or pattern that is not text"));
+                Lexer::syntax(error_, QStringLiteral("字段或模式不是文本的LIKE"));
                 return nullptr;
             }
             node->literal = Value::fromText(literal.text);
             return node;
         }
         if (!literalValue(literal, node->compare, &node->literal)) {
-            Lexer::syntax(error_, QStringLiteral("the value '%1', which field '%2' cannot be compared with")
+            Lexer::syntax(error_, QStringLiteral("不能与字段%2比较的值%1")
                                       .arg(literal.text, column.name));
             return nullptr;
         }

@@ -14,8 +14,7 @@ namespace {
 bool invalid(Error *error, const QString &what)
 {
     return fail(error, hr::kInvalidArgument, QStringLiteral("ADODB.Recordset"),
-                QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict "
-                               "with one another (the sort has %1).")
+                QStringLiteral("参数类型不正确,或不在可以接受的范围之内,或与其他参数冲突(排序中有%1)。")
                     .arg(what));
 }
 
@@ -55,15 +54,15 @@ bool RowOrder::parse(const QString &criterion, const std::vector<Column> &column
             }
         }
         if (column < 0)
-            return invalid(error, QStringLiteral("the unknown field '%1'").arg(part.trimmed()));
+            return invalid(error, QStringLiteral("未知的字段%1").arg(part.trimmed()));
         CompareKind kind;
         if (!compareKindOf(columns[size_t(column)].type, &kind))
-            return invalid(error, QStringLiteral("the binary field '%1'").arg(name));
+            return invalid(error, QStringLiteral("二进制字段%1").arg(name));
         bool descending = false;
         if (rest.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
             descending = true;
         else if (!rest.isEmpty() && rest.compare(QLatin1String("asc"), Qt::CaseInsensitive) != 0)
-            return invalid(error, QStringLiteral("'%1' after field '%2'").arg(rest, name));
+            return invalid(error, QStringLiteral("字段%2后的%1").arg(rest, name));
         keys.push_back({column, descending});
     }
     keys_ = std::move(keys);

@@ -14,8 +14,7 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
 bool rowNotFound(Error *error)
 {
     return fail(error, hr::kRowNotFound, kSource,
-                QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was "
-                               "last read."));
+                QStringLiteral("无法为更新定位行。一些值可能已在最后一次读取后被更改。"));
 }
 
 } // namespace
@@ -41,7 +40,7 @@ bool RowWriter::targetTable(const std::vector<uint8_t> *changed, QString *table,
         if (c.baseColumn.isEmpty()) {
             if (changed)
                 return fail(error, hr::kUnspecified, kSource,
-                            QStringLiteral("Field '%1' does not come from a table column and cannot be written.")
+                            QStringLiteral("字段%1不是表的列,不能写入。")
                                 .arg(c.name));
             continue;
         }
@@ -54,9 +53,9 @@ bool RowWriter::targetTable(const std::vector<uint8_t> *changed, QString *table,
     }
     if (tables.isEmpty())
         return fail(error, hr::kUnspecified, kSource,
-                    QStringLiteral("Insufficient base table information for updating or refreshing."));
+                    QStringLiteral("没有足够的基本表信息可以更新或刷新。"));
     return fail(error, hr::kUnspecified, kSource,
-                QStringLiteral("The row comes from more than one table (%1) and cannot be written back.")
+                QStringLiteral("该行来自多个表(%1),不能写回。")
                     .arg(tables.join(QStringLiteral(", "))));
 }
 

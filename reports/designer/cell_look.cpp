@@ -116,6 +116,7 @@ bool ChooseCellPicture(QWidget *parent, QString *base64)
     platform::FileDialogRequest request;
     request.parent = parent;
     request.filter = QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||");
+    request.initialFolder = platform::pictureFolder();
     const QString path = platform::chooseFile(request);
     if (path.isEmpty())
         return false;

@@ -8,6 +8,7 @@
 #include "reports/model/report_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -31,9 +32,10 @@ public:
     void Ensure(qsizetype units)
     {
         if (end_ - at_ < units) {
+            // Grown in place where the system can (no advice on the new part:
+            // pages advised huge make the next growth copy the whole text).
             const qsizetype used = at_ - base_;
-            text_.resize(std::max(text_.size() * 2, used + units));
-            platform::AdviseHugePages(text_.data() + used, size_t(text_.capacity() - used) * sizeof(char16_t));
+            text_.resize(std::max({text_.size() * 2, used + units, kFirstGrowth}));
             rebase(used);
         }
     }
@@ -77,13 +79,42 @@ public:
         Raw(u">\r\n");
     }
 
+    // Puts `value` at each of the offsets (ascending, in units from the start),
+    // moving what follows them: one pass from the end.
+    void InsertAt(const std::vector<qsizetype> &offsets, QStringView value)
+    {
+        if (offsets.empty() || value.isEmpty())
+            return;
+        const qsizetype step = value.size();
+        Ensure(qsizetype(offsets.size()) * step);
+        char16_t *end = at_;
+        for (size_t i = offsets.size(); i-- > 0;) {
+            char16_t *from = base_ + offsets[i];
+            char16_t *to = from + qsizetype(i + 1) * step;
+            std::memmove(to, from, size_t(end - from) * sizeof(char16_t));
+            std::copy(value.utf16(), value.utf16() + step, to - step);
+            end = from;
+        }
+        at_ += qsizetype(offsets.size()) * step;
+    }
+    qsizetype Used() const { return at_ - base_; }
+
     QString Finish()
     {
         text_.resize(at_ - base_);
+        // A small text does not keep the room a large one was given.
+        if (text_.size() < kSmallText)
+            text_.squeeze();
         return std::move(text_);
     }
 
 private:
+    // Past its first size the text is given room that the system maps apart
+    // from the heap, so that later growth moves no text; room not written to
+    // costs no memory.
+    static constexpr qsizetype kFirstGrowth = qsizetype(1) << 25;
+    static constexpr qsizetype kSmallText = qsizetype(1) << 20;
+
     void rebase(qsizetype used)
     {
         base_ = reinterpret_cast<char16_t *>(text_.data());
@@ -103,7 +134,7 @@ bool entersPageTotals(qint32 kind)
 }
 
 // Page numbers, counts, page totals and averages, and the Chinese forms of
-// every total.
+// every total. A page count below 0 is not known yet: those cells are left.
 void finishValues(FilledPage &page, qint32 number, qsizetype pageCount)
 {
     // One pass sums the field cells by field name and notes the cells whose
@@ -139,7 +170,8 @@ void finishValues(FilledPage &page, qint32 number, qsizetype pageCount)
             cell->Value = QStringLiteral("第%1页").arg(number);
             continue;
         case ReportCellKind::PageCount:
-            cell->Value = QStringLiteral("共%1页").arg(pageCount);
+            if (pageCount >= 0)
+                cell->Value = QStringLiteral("共%1页").arg(pageCount);
             continue;
         case ReportCellKind::PageTotal:
             cell->Value = FormatNumber(design.Decimals, sumOf(&design).total);
@@ -160,8 +192,9 @@ void finishValues(FilledPage &page, qint32 number, qsizetype pageCount)
     }
 }
 
-// One "I" element: the value as text, the attributes in their fixed order.
-void writeCell(ContentsText &out, const FilledCell &cell)
+// One "I" element: the value as text, the attributes in their fixed order. A
+// page count not known yet gets its place noted in `later` instead of a value.
+void writeCell(ContentsText &out, const FilledCell &cell, std::vector<qsizetype> *later = nullptr)
 {
     const CReportCell &design = *cell.Design;
     const LOGFONTW &font = design.Font.LogFont;
@@ -190,6 +223,12 @@ void writeCell(ContentsText &out, const FilledCell &cell)
     out.Number(qint32(design.Font.TextColor));
     out.Raw(u"\" FW=\"");
     out.Number(font.lfWeight);
+    if (later && cell.Kind == ReportCellKind::PageCount) {
+        out.Raw(u"\">");
+        later->push_back(out.Used());
+        out.Raw(u"</I>\r\n");
+        return;
+    }
     if (cell.Value.isEmpty()) {
         out.Raw(u"\"/>\r\n");
         return;
@@ -256,44 +295,70 @@ std::unique_ptr<CReportBand> readPage(CXmlDoc &doc, qint32 number)
 
 } // namespace
 
-QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType, std::vector<FilledPage> pages)
+struct ReportContentsWriter::Text : ContentsText {
+    using ContentsText::ContentsText;
+    std::vector<qsizetype> pageCounts; // where the page count goes, once known
+};
+
+ReportContentsWriter::ReportContentsWriter(qint32 pageWidth, qint32 pageHeight, qint32 reportType,
+                                           qsizetype expectedCells)
+    : text_(std::make_unique<Text>(256 + expectedCells * 240))
 {
-    qsizetype cells = 0;
-    for (const FilledPage &page : pages)
-        cells += qsizetype(page.Cells.size());
     // The text CXmlDoc gives the same elements: each on its own line, an
     // element without content as "<name/>".
-    ContentsText out(256 + cells * 240);
+    Text &out = *text_;
     out.Ensure(16);
     out.Raw(u"<Contents>\r\n");
     out.NumberElement(u"PAGEWIDTH", pageWidth);
     out.NumberElement(u"PAGEHEIGHT", pageHeight);
     out.NumberElement(u"REPORTTYPE", reportType);
-    const qsizetype count = qsizetype(pages.size());
-    for (qsizetype n = 1; n <= count; ++n) {
-        FilledPage page = std::move(pages[size_t(n - 1)]);
-        finishValues(page, qint32(n), count);
-        out.Ensure(32);
-        out.Raw(u"<PAGE");
-        out.Number(qint32(n));
-        if (page.Cells.empty()) {
-            out.Raw(u"/>\r\n");
-            continue;
-        }
-        out.Raw(u">\r\n");
-        for (const FilledCell &cell : page.Cells)
-            writeCell(out, cell);
-        out.Ensure(32);
-        out.Raw(u"</PAGE");
-        out.Number(qint32(n));
-        out.Raw(u">\r\n");
+}
+
+ReportContentsWriter::~ReportContentsWriter() = default;
+
+void ReportContentsWriter::AddPage(FilledPage page)
+{
+    Text &out = *text_;
+    const qint32 n = ++pages_;
+    finishValues(page, n, -1);
+    out.Ensure(32);
+    out.Raw(u"<PAGE");
+    out.Number(n);
+    if (page.Cells.empty()) {
+        out.Raw(u"/>\r\n");
+        return;
     }
+    out.Raw(u">\r\n");
+    for (const FilledCell &cell : page.Cells)
+        writeCell(out, cell, &out.pageCounts);
+    out.Ensure(32);
+    out.Raw(u"</PAGE");
+    out.Number(n);
+    out.Raw(u">\r\n");
+}
+
+QString ReportContentsWriter::Finish()
+{
+    Text &out = *text_;
+    out.InsertAt(out.pageCounts, QStringLiteral("共%1页").arg(pages_));
     out.Ensure(16);
     out.Raw(u"</Contents>\r\n");
     return out.Finish();
 }
 
-bool ReadReportContents(const QString &text, ReportContents *contents)
+QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType, std::vector<FilledPage> pages)
+{
+    qsizetype cells = 0;
+    for (const FilledPage &page : pages)
+        cells += qsizetype(page.Cells.size());
+    ReportContentsWriter writer(pageWidth, pageHeight, reportType, cells);
+    for (FilledPage &page : pages)
+        writer.AddPage(std::move(page));
+    return writer.Finish();
+}
+
+bool ReadReportContents(const QString &text, ReportContents *contents,
+                        const std::function<bool(std::unique_ptr<CReportBand>)> &take)
 {
     CXmlDoc doc;
     if (!doc.SetDocText(text) || !doc.FindElement())
@@ -306,22 +371,44 @@ bool ReadReportContents(const QString &text, ReportContents *contents)
     contents->PageWidth = number("PAGEWIDTH");
     contents->PageHeight = number("PAGEHEIGHT");
     // One pass over the root's children; the first element of each number counts.
-    std::map<qint32, std::unique_ptr<CReportBand>> found;
+    // Pages come in order as written: each is handed on as soon as it is read,
+    // and only pages ahead of a missing number wait.
+    std::map<qint32, std::unique_ptr<CReportBand>> ahead;
+    qint32 next = 1;
     doc.ResetChildPos();
     while (doc.FindChildElement()) {
         const qint32 n = pageNumberOf(doc.GetTagNameAt(doc.ChildPos()));
-        if (n <= 0 || found.count(n))
+        if (n < next || ahead.count(n))
             continue;
         doc.EnterElement();
-        found.emplace(n, readPage(doc, n));
+        std::unique_ptr<CReportBand> page = readPage(doc, n);
         doc.LeaveElement();
+        if (n > next) {
+            ahead.emplace(n, std::move(page));
+            continue;
+        }
+        if (!take(std::move(page)))
+            return false;
+        for (++next;; ++next) {
+            const auto waiting = ahead.find(next);
+            if (waiting == ahead.end())
+                break;
+            if (!take(std::move(waiting->second)))
+                return false;
+            ahead.erase(waiting);
+        }
     }
-    contents->Pages = std::make_unique<CReportPage>();
-    for (qint32 n = 1;; ++n) {
-        const auto page = found.find(n);
-        if (page == found.end())
-            break;
-        contents->Pages->AddBand(std::move(page->second));
-    }
+    return true;
+}
+
+bool ReadReportContents(const QString &text, ReportContents *contents)
+{
+    auto pages = std::make_unique<CReportPage>();
+    if (!ReadReportContents(text, contents, [&pages](std::unique_ptr<CReportBand> page) {
+            pages->AddBand(std::move(page));
+            return true;
+        }))
+        return false;
+    contents->Pages = std::move(pages);
     return true;
 }

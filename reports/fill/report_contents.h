@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class CReportBand;
 class CReportPage;
 
 // The Contents document: what the executing side answers a report request
@@ -18,6 +20,26 @@ class CReportPage;
 // and averages are finished here, and the totals' Chinese forms; each page is
 // freed once written.
 QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType, std::vector<FilledPage> pages);
+
+// The same document written while the report fills, page by page in order: each
+// page is finished and freed as it comes, so that no more than the page being
+// filled is held beside the text. The page counts, known only at the end, are
+// put in by Finish.
+class ReportContentsWriter {
+public:
+    ReportContentsWriter(qint32 pageWidth, qint32 pageHeight, qint32 reportType, qsizetype expectedCells = 0);
+    ~ReportContentsWriter();
+    ReportContentsWriter(const ReportContentsWriter &) = delete;
+    ReportContentsWriter &operator=(const ReportContentsWriter &) = delete;
+
+    void AddPage(FilledPage page);
+    QString Finish();
+
+private:
+    struct Text;
+    std::unique_ptr<Text> text_;
+    qint32 pages_ = 0;
+};
 
 // The pages of a document read back, as the client stores them: one band per
 // page with its number, its cells with rectangles on the sheet (left X, top Y,
@@ -34,3 +56,8 @@ struct ReportContents {
 // document holds elements. The format ("D") is kept only for barcode cells,
 // whose symbology it names.
 bool ReadReportContents(const QString &text, ReportContents *contents);
+// The same page by page, for a reader that stores each page and keeps none:
+// `take` gets the pages in number order (Pages stays empty) and returns false to
+// stop the read, which then fails.
+bool ReadReportContents(const QString &text, ReportContents *contents,
+                        const std::function<bool(std::unique_ptr<CReportBand>)> &take);

@@ -33,7 +33,9 @@ public:
     QString Run()
     {
         FilledPage templatePage = buildTemplate();
-        ReportPager pager(content_, std::move(templatePage));
+        // Each page goes into the document as soon as the next one starts.
+        ReportContentsWriter contents(page_.PageWidth, page_.PageHeight, page_.ReportType);
+        ReportPager pager(content_, std::move(templatePage), [&contents](FilledPage page) { contents.AddPage(std::move(page)); });
         pager_ = &pager;
         if (page_.ReportType == ReportTypeCode::List || page_.ReportType == ReportTypeCode::PerMasterRecord) {
             pager.NewPage();
@@ -43,7 +45,9 @@ public:
                 fillPerMasterRecord();
         }
         pager_ = nullptr;
-        return WriteReportContents(page_.PageWidth, page_.PageHeight, page_.ReportType, pager.TakePages());
+        for (FilledPage &page : pager.TakePages())
+            contents.AddPage(std::move(page));
+        return contents.Finish();
     }
 
 private:

@@ -73,8 +73,10 @@ std::unique_ptr<CGetData> submit(CSendData &request, QString *error)
     return service.ExecuteLocalRequest(request);
 }
 
-// The run id of the written pages and their count, or 0 with the reason.
-qint32 fill(CSendData &request, ReportContents *contents, QString *error)
+// The run id of the written pages and their count, or 0 with the reason. Each
+// page is stored as soon as it is read from the reply: only the rows the preview
+// and printing read are kept, never every page at once.
+qint32 fill(CSendData &request, ReportContents *contents, qint32 *pageCount, QString *error)
 {
     std::unique_ptr<CGetData> reply = submit(request, error);
     if (!reply)
@@ -83,18 +85,27 @@ qint32 fill(CSendData &request, ReportContents *contents, QString *error)
         *error = reply->Message.isEmpty() ? QStringLiteral("报表请求没有成功") : reply->Message;
         return 0;
     }
-    if (!ReadReportContents(reply->ResultXml, contents)) {
-        *error = QStringLiteral("报表数据无法解析");
-        return 0;
-    }
     ReportTable table;
     if (!table.Open(LocalDatabaseConnectionString())) {
         *error = table.Error();
         return 0;
     }
     const qint32 runId = table.NewRunId();
-    if (runId == 0 || !table.WritePages(runId, *contents->Pages)) {
+    if (runId == 0) {
         *error = table.Error();
+        return 0;
+    }
+    bool stored = true;
+    *pageCount = 0;
+    const bool written = table.WritePages(runId, [&](const std::function<bool(const CReportBand &)> &write) {
+        return ReadReportContents(reply->ResultXml, contents, [&](std::unique_ptr<CReportBand> page) {
+            stored = write(*page);
+            *pageCount += stored;
+            return stored;
+        });
+    });
+    if (!written) {
+        *error = stored ? QStringLiteral("报表数据无法解析") : table.Error();
         return 0;
     }
     return runId;
@@ -113,8 +124,9 @@ void reportFillThread(std::unique_ptr<CSendData> request, HWND window, std::shar
         std::lock_guard<std::mutex> one(fillLock());
         ReportContents contents;
         QString error;
-        const qint32 runId = fill(*request, &contents, &error);
-        const qint32 pages = runId ? qint32(contents.Pages->BandCount()) : -1;
+        qint32 written = 0;
+        const qint32 runId = fill(*request, &contents, &written, &error);
+        const qint32 pages = runId ? written : -1;
         bool orphaned = false;
         {
             std::lock_guard<std::mutex> hold(ticket->Lock);

@@ -12,15 +12,20 @@ ReportArea PageMarginArea(const CReportPage &page)
     return area;
 }
 
-ReportPager::ReportPager(const ReportArea &content, FilledPage templatePage)
+ReportPager::ReportPager(const ReportArea &content, FilledPage templatePage, std::function<void(FilledPage)> done)
     : content_(content)
     , freeTop_(content.top)
     , template_(std::move(templatePage))
+    , done_(std::move(done))
 {
 }
 
 void ReportPager::NewPage()
 {
+    if (done_ && !pages_.empty()) {
+        done_(std::move(pages_.back()));
+        pages_.pop_back();
+    }
     pages_.push_back(template_);
     freeTop_ = content_.top;
 }

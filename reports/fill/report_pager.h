@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 class CReportPage;
@@ -25,7 +26,9 @@ ReportArea PageMarginArea(const CReportPage &page);
 // area from its top.
 class ReportPager {
 public:
-    ReportPager(const ReportArea &content, FilledPage templatePage);
+    // With `done`, each page is handed over once the next one starts, and only
+    // the page being filled is kept.
+    ReportPager(const ReportArea &content, FilledPage templatePage, std::function<void(FilledPage)> done = {});
 
     const ReportArea &Content() const { return content_; }
     FilledPage &CurrentPage() { return pages_.back(); }
@@ -42,12 +45,13 @@ public:
     // The same without the test: the band goes where the free area starts.
     qint64 PlaceAtTop(qint32 heightMm);
 
-    // The filled pages, the pager left without any.
+    // The filled pages not handed over, the pager left without any.
     std::vector<FilledPage> TakePages();
 
 private:
     ReportArea content_;
     qint64 freeTop_;
     FilledPage template_;
+    std::function<void(FilledPage)> done_;
     std::vector<FilledPage> pages_;
 };

@@ -67,6 +67,17 @@ qint32 ReportTable::NewRunId()
 
 bool ReportTable::WritePages(qint32 runId, const CReportPage &pages)
 {
+    return WritePages(runId, [&pages](const std::function<bool(const CReportBand &)> &write) {
+        for (qsizetype i = 0; i < pages.BandCount(); ++i) {
+            if (!write(*pages.Band(i)))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool ReportTable::WritePages(qint32 runId, const PageSource &pages)
+{
     const auto &connection = connection_.GetConnection();
     if (!connection) {
         error_ = QStringLiteral("本地数据库未连接");
@@ -79,14 +90,17 @@ bool ReportTable::WritePages(qint32 runId, const CReportPage &pages)
         return false;
     }
     bool ok = run(QStringLiteral("delete from Report where RunID is null"), {});
-    for (qsizetype i = 0; ok && i < pages.BandCount(); ++i) {
-        const QByteArray bytes = ObjectToBytes(pages.Band(i));
-        ok = !bytes.isEmpty()
-             && run(QStringLiteral("insert into Report(Page,Contents,RunID) values(?,?,?)"),
-                    {Value::fromI2(qint16(i + 1)), Value::fromBytes(bytes), Value::fromI4(runId)});
-        if (bytes.isEmpty())
+    qint32 written = 0;
+    ok = ok && pages([&](const CReportBand &page) {
+        const QByteArray bytes = ObjectToBytes(&page);
+        if (bytes.isEmpty()) {
             error_ = QStringLiteral("报表页无法存档");
-    }
+            return false;
+        }
+        ++written;
+        return run(QStringLiteral("insert into Report(Page,Contents,RunID) values(?,?,?)"),
+                   {Value::fromI2(qint16(written)), Value::fromBytes(bytes), Value::fromI4(runId)});
+    });
     if (ok && connection->commitTrans(&error))
         return true;
     if (ok)

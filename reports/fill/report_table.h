@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CReportBand;
@@ -35,6 +36,11 @@ public:
     // in one transaction; rows without a run id (left by clients that wrote the
     // table without one) go first. False, nothing written, on failure.
     bool WritePages(qint32 runId, const CReportPage &pages);
+    // The same for pages that come one at a time, none of them kept: the source
+    // hands each page to `write` in turn and returns false when it could not give
+    // them all (or `write` failed), and then nothing is written.
+    using PageSource = std::function<bool(const std::function<bool(const CReportBand &)> &write)>;
+    bool WritePages(qint32 runId, const PageSource &pages);
 
     // Page `page` of the run, or null when the row is missing or unreadable.
     std::unique_ptr<CReportBand> LoadPage(qint32 runId, qint32 page);

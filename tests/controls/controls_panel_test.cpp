@@ -8,6 +8,7 @@
 #include "panel_record_driver.h"
 
 #include "../runtime/panel_engine_fixture.h"
+#include "support/event_wait.h"
 #include "support/grab_png.h"
 
 #include "controls/check_button.h"
@@ -26,6 +27,7 @@
 #include "core/xml_stream_writer.h"
 #include "platform/control_id.h"
 
+#include <QDateTimeEdit>
 #include <QTest>
 
 #include <map>
@@ -34,6 +36,7 @@ namespace vesk::test {
 namespace {
 
 constexpr int kOrderPanelNode = 301;
+constexpr int kOrderOneNode = 302;
 
 // The columns of the order table, in the order of its rows.
 const QStringList kColumns = {QStringLiteral("金额"),     QStringLiteral("已审核"),   QStringLiteral("付款方式"),
@@ -227,6 +230,66 @@ TEST_P(ControlsPanelTest, RecordOneLoadsIsCheckedSavesAndComesBack)
         EXPECT_FALSE(Find<CCheckButton>(again.get(), QStringLiteral("现金项"))->isChecked());
         EXPECT_FALSE(Find<CDateTimeCtrlCh>(again.get(), QStringLiteral("交货日期"))->HasDate());
     }
+}
+
+// The dates of record 1 typed over key by key, as a user types them, and saved by
+// the panel's own save.
+TEST_P(ControlsPanelTest, TypedDatesAreSavedAsTyped)
+{
+    auto design = OrderPanel();
+    design->Str3 = QStringLiteral("select * from 订单 where ID=1");
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kOrderOneNode, 0, QStringLiteral("订单"), 2, 1}, design.get()));
+    CMyLog dialog;
+    dialog.SetNodeID(kOrderOneNode);
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.RequestData(true);
+    ASSERT_TRUE(waitUntil([&] { return dialog.CurrentKeyValue == QStringLiteral("1"); }, 30000));
+    dialog.show();
+    dialog.activateWindow();
+
+    const struct {
+        const char *name;
+        bool wholeText; // typed over the whole text, else from the first section on
+        const char *keys, *shown, *stored;
+    } cases[] = {
+        {"下单日期", false, "2023", "2023-03-05", "2023-03-05 00:00:00"},
+        {"下单时间", true, "2025-03-04 05:06:07", "2025-03-04 05:06:07", "2025-03-04 05:06:07"},
+        // A time alone is kept on the system's day zero.
+        {"提醒时刻", false, "23:45:01", "23:45:01", "1899-12-30 23:45:01"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *field = Find<CDateTimeCtrlCh>(&dialog, QString::fromUtf8(c.name));
+        ASSERT_NE(field, nullptr);
+        // A plain date field beside it takes the same keys: they reach a field.
+        QDateTimeEdit plain(field->dateTime(), &dialog);
+        plain.setDisplayFormat(field->displayFormat());
+        plain.setGeometry(field->geometry().translated(200, 0));
+        plain.show();
+        const QString plainBefore = plain.text();
+        for (QDateTimeEdit *typed : {static_cast<QDateTimeEdit *>(&plain), static_cast<QDateTimeEdit *>(field)}) {
+            typed->setFocus();
+            if (c.wholeText)
+                QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+            else
+                QTest::keyClick(typed, Qt::Key_Home);
+            QTest::keyClicks(typed, QString::fromUtf8(c.keys));
+        }
+        if (c.wholeText) {
+            EXPECT_NE(plain.text(), plainBefore);
+        }
+        EXPECT_EQ(field->text().toStdString(), c.shown) << "beside it: " << qPrintable(plain.text());
+        grabToPng(&dialog, QStringLiteral("typed-date-%1").arg(&c - cases));
+    }
+
+    boxes.clear();
+    ControlCommandRecord save;
+    save.target = dialog.Name;
+    SendToWnd(&dialog, CMD_SAVE, &save);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }, 30000));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
+    for (const auto &c : cases)
+        EXPECT_EQ(Stored(QString::fromUtf8(c.name)).toStdString(), c.stored) << c.name;
 }
 
 // The edit field's SQL rule by its condition, on the engine's own data.

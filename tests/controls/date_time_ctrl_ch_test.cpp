@@ -4,7 +4,11 @@
 
 #include "controls/date_time_ctrl_ch.h"
 
+#include "support/grab_png.h"
+
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QTest>
 
 namespace vesk::test {
@@ -139,6 +143,102 @@ TEST_F(DateFieldTest, EnterOrTabAndOtherCodes)
     QTest::keyClick(middle, Qt::Key_Up);
     EXPECT_EQ(ValueOf(middle), QStringLiteral("2024-06-02"));
     EXPECT_GE(messages.RunsOf(QStringLiteral("中")), 1);
+}
+
+// How the typing begins: at the first or last section, or over the whole text.
+enum class Start { Home, End, All };
+
+void TypeInto(QDateTimeEdit *field, Start start, const QString &keys)
+{
+    field->setFocus();
+    if (start == Start::All)
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    else
+        QTest::keyClick(field, start == Start::Home ? Qt::Key_Home : Qt::Key_End);
+    QTest::keyClicks(field, keys);
+}
+
+TEST_F(DateFieldTest, EverySectionTakesTypedDigits)
+{
+    const struct {
+        int format;
+        const char *from;
+        Start start;
+        const char *keys, *reads;
+    } cases[] = {
+        {1, "2025-10-01 09:08:07", Start::Home, "2024", "2024-10-01 09:08:07"},
+        {1, "2025-10-01 09:08:07", Start::All, "2025-03-04 05:06:07", "2025-03-04 05:06:07"},
+        {1, "2025-10-01 09:08:07", Start::Home, "20250304050607", "2025-03-04 05:06:07"},
+        // A digit that no second digit could follow fills its section; a separator
+        // closes a section of one digit.
+        {1, "2025-10-01 09:08:07", Start::Home, "2026-3-4 5:6:7", "2026-03-04 05:06:07"},
+        {1, "2025-10-01 09:08:07", Start::Home, "1999/12/31 23.59.58", "1999-12-31 23:59:58"},
+        {1, "2025-10-01 09:08:07", Start::End, "42", "2025-10-01 09:08:42"},
+        {0, "2025-01-31", Start::All, "2024-02-29", "2024-02-29"},
+        // The day past the end of the month typed becomes its last day.
+        {0, "2025-01-31", Start::Home, "2025-2", "2025-02-28"},
+        // A digit that would make no day begins the day again.
+        {0, "2025-04-10", Start::End, "35", "2025-04-05"},
+        {0, "2025-04-10", Start::End, "0", "2025-04-10"},
+        {2, "08:09:10", Start::All, "23:45:01", "23:45:01"},
+        {2, "08:09:10", Start::Home, "7", "07:09:10"},
+    };
+    parent.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " <- " + c.keys);
+        CDateTimeCtrlCh *field = Make(*DateDesign(QStringLiteral("日期"), c.format));
+        field->show();
+        Command(field, CMD_SET_VALUE, QString::fromUtf8(c.from));
+        // A plain date field beside it, typed the same way: the keys reach a field.
+        QDateTimeEdit plain(field->dateTime(), &parent);
+        plain.setDisplayFormat(field->displayFormat());
+        plain.setGeometry(10, 40, 180, 22);
+        plain.show();
+        const QString plainBefore = plain.text();
+        TypeInto(&plain, c.start, QString::fromUtf8(c.keys));
+        if (c.start == Start::All) {
+            EXPECT_NE(plain.text(), plainBefore);
+        }
+
+        messages.runs.clear();
+        TypeInto(field, c.start, QString::fromUtf8(c.keys));
+        EXPECT_EQ(ValueOf(field), QString::fromUtf8(c.reads)) << "plain field: " << qPrintable(plain.text());
+        EXPECT_GE(messages.RunsOf(QStringLiteral("日期")), int(qstrlen(c.keys)));
+        delete field;
+    }
+}
+
+TEST_F(DateFieldTest, TheArrowKeysAndTheCalendarStillWork)
+{
+    CDateTimeCtrlCh *field = Make(*DateDesign(QStringLiteral("日期"), 1));
+    Command(field, CMD_SET_VALUE, QStringLiteral("2025-10-01 09:08:07"));
+    parent.show();
+    field->setFocus();
+    // Home, then to the right: the month steps up and down; typing goes on there.
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(ValueOf(field), QStringLiteral("2025-11-01 09:08:07"));
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(ValueOf(field), QStringLiteral("2025-09-01 09:08:07"));
+    QTest::keyClicks(field, QStringLiteral("12"));
+    EXPECT_EQ(ValueOf(field), QStringLiteral("2025-12-01 09:08:07"));
+    QTest::keyClick(field, Qt::Key_Up); // the day, which the month passed on to
+    EXPECT_EQ(ValueOf(field), QStringLiteral("2025-12-02 09:08:07"));
+
+    // The calendar: a day picked there is the field's date, the time kept.
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 8, field->height() / 2)); // its arrow
+    QCalendarWidget *calendar = field->calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, 10000));
+    grabToPng(calendar->window(), QStringLiteral("date-field-calendar"));
+    QWidget *days = calendar->focusWidget() ? calendar->focusWidget() : calendar;
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(ValueOf(field), QStringLiteral("2025-12-03 09:08:07"));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // literals; and the layout, parameter and icon-name rules.
 #include "icon_view_fixture.h"
 
+#include <climits>
+
 namespace vesk::test {
 namespace {
 
@@ -120,6 +122,22 @@ TEST_P(IconBoardTest, TheTimerRefreshesIconsTipsAndValuesInPlace)
     QCoreApplication::processEvents();
     EXPECT_EQ(Captions(*board), (QStringList{QStringLiteral("一号泵"), QStringLiteral("O'Neil 阀"),
                                              QStringLiteral("新泵")}));
+}
+
+// A stored period of seconds whose milliseconds pass what a timer takes refreshes
+// at the longest period there is, not at a wrapped product of a few milliseconds.
+TEST_P(IconBoardTest, ARefreshPeriodTooLongForATimerIsTheLongestOne)
+{
+    const struct {
+        qint32 seconds;
+        int interval;
+    } cases[] = {{2147483, 2147483000}, {2147484, INT_MAX}, {1 << 30, INT_MAX}, {INT_MAX, INT_MAX}};
+    for (const auto &c : cases) {
+        auto panel = OpenBoardPanel([&](CDlgFile &board) { SetDesignI(board, 4, c.seconds); });
+        CIconView *board = Board(panel.get());
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->timerInterval(CIconView::RefreshTimerId), c.interval) << c.seconds;
+    }
 }
 
 TEST_P(IconBoardTest, AClickSendsTheMessagesWhoseConditionsHoldWithTheRowsValues)

@@ -171,7 +171,7 @@ TEST_P(AdoRecordsetEditTest, ValuesOutsideTheColumnAreRefused)
     EXPECT_FALSE(rs.SetFieldInt(QStringLiteral("Small"), 70000));
     EXPECT_TRUE(rs.GetLastErrorText().contains(QStringLiteral("Code = 80040e57"))) << qPrintable(rs.GetLastErrorText());
     EXPECT_TRUE(rs.GetLastErrorText().contains(QStringLiteral("70000"))) << qPrintable(rs.GetLastErrorText());
-    EXPECT_TRUE(LastDatabaseError().contains(QStringLiteral("'Small'"), Qt::CaseInsensitive));
+    EXPECT_TRUE(LastDatabaseError().contains(QStringLiteral("字段Small"), Qt::CaseInsensitive));
     const struct {
         const char *field;
         const char *text;

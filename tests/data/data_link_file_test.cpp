@@ -1,6 +1,7 @@
 #include "data/connection_strings.h"
 #include "data/data_link_file.h"
 #include "platform/codepage.h"
+#include "platform/private_profile.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -50,6 +51,25 @@ TEST(DataLinkFileTest, ShortOrMissingFilesGiveNoString)
         file.close();
         ASSERT_TRUE(ReadDataLinkFile(file.fileName(), &read));
         EXPECT_EQ(read, QString()) << bytes;
+    }
+}
+
+// A connection file far larger than any is refused, with why, before it is read.
+TEST(DataLinkFileTest, AFileFarTooLargeIsRefusedWithAReason)
+{
+    vesk::test::ProgramFolderScope folder;
+    const QByteArray head = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\nProvider=Microsoft.Jet.OLEDB.4.0;Data Source=";
+    for (const qint64 size : {platform::MaxProfileFileSize, qint64(32) << 20}) {
+        SCOPED_TRACE(size);
+        QFile file(DataLinkFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(head + QByteArray(size - head.size(), 'a'));
+        file.close();
+        QString read, problem;
+        const bool tooLarge = size > platform::MaxProfileFileSize;
+        EXPECT_EQ(ReadDataLinkFile(DataLinkFilePath(), &read, &problem), !tooLarge);
+        EXPECT_EQ(read.size(), tooLarge ? 0 : size - head.indexOf("Provider"));
+        EXPECT_EQ(problem.contains(QStringLiteral("Data.dlk\"过大")), tooLarge) << qPrintable(problem);
     }
 }
 

@@ -68,6 +68,30 @@ TEST(StartupConnectionTest, MissingOrEmptyConnectionFileEndsStartUp)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A connection file far larger than any ends start-up with why, whatever it holds:
+// here a good connection string, and then a line of megabytes.
+TEST(StartupConnectionTest, AConnectionFileFarTooLargeEndsStartUpWithAReason)
+{
+    ProgramFolderScope folder;
+    QString error;
+    const QString file = folder.file(QStringLiteral("vesk.db"));
+    ASSERT_TRUE(CreateSystemDatabaseFile(file, &error)) << qPrintable(error);
+    ASSERT_TRUE(WriteDataLinkString(DataLinkFilePath(), FileConnectionString(file)));
+    QFile link(DataLinkFilePath());
+    ASSERT_TRUE(link.open(QIODevice::Append));
+    link.write("\r\n" + QByteArray(2 << 20, 'a'));
+    link.close();
+    QuitRecorder quit;
+    platform::MessageBoxRecorder boxes;
+    CDbHolder holder;
+    EXPECT_EQ(ConnectAtStartup(nullptr, holder), 0);
+    EXPECT_FALSE(holder.Connection().IsOpen());
+    EXPECT_EQ(quit.codes, (QList<int>{0}));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Data.dlk\"过大"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+}
+
 TEST(StartupConnectionTest, FileDatabaseOpensWithoutAnyEngineCheck)
 {
     ProgramFolderScope folder;

@@ -22,7 +22,9 @@
 #include "shell/shell_requests.h"
 #include "shell/tree_ctr.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -279,6 +281,36 @@ TEST_P(ButtonPropertyTest, EveryPropertyIsEditedSavedReopenedAndRunByTheRunningB
     ASSERT_NE(phone, nullptr);
     EXPECT_TRUE(phone->isHidden());
     grabToPng(&panel, Png("button-property-run"));
+}
+
+// "选择图标..." opens the program's file dialog in "Res" of the program folder,
+// where the program's pictures are, its filter reading as the program words it.
+// Before, it opened in the working folder.
+TEST_P(ButtonPropertyTest, TheIconChoiceStartsInTheProgramsPictures)
+{
+    const QString pictures = folder.file(QStringLiteral("Res"));
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    {
+        QFile icon(pictures + QStringLiteral("/提交.ico"));
+        ASSERT_TRUE(icon.open(QIODevice::WriteOnly));
+        icon.write(IconBytes(QColor(0xC6, 0x28, 0x28)));
+    }
+    auto dialog = Opened(*view, QStringLiteral("关闭"));
+    QString startedIn, filter;
+    WhenModal<QFileDialog> user([&](QFileDialog &files) {
+        startedIn = files.directory().absolutePath();
+        if (auto *types = files.findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            filter = types->currentText();
+        files.resize(720, 420);
+        QTest::qWait(300); // the folder is read in the background
+        grabToPng(&files, Png("button-property-icon-choice"));
+        files.reject();
+    });
+    QTest::mouseClick(dialog->PickIcon, Qt::LeftButton);
+    EXPECT_EQ(user.Met(), 1);
+    EXPECT_EQ(startedIn, QDir(pictures).absolutePath());
+    EXPECT_EQ(filter, QStringLiteral("icon Files (*.icon)"));
+    EXPECT_TRUE(dialog->IconBytes.isEmpty());
 }
 
 TEST_P(ButtonPropertyTest, HotKeyNamesAndCodesBothWays)

@@ -154,6 +154,110 @@ TEST_P(DesignerFrameTest, NobodyButTheAdministratorOpensTheDesigner)
         EXPECT_EQ(dynamic_cast<CDlgFrame *>(window), nullptr);
 }
 
+// Closing the main window with "是" closes the open designers first, each asking
+// about its unsaved changes, and then ends the program. A designer whose changes
+// cannot be saved stays open and the program runs on; its button keeps it and
+// brings it back rather than opening a second one. Before, the program ran on
+// with the designer on screen, and the button forgot a designer that stayed open.
+TEST_P(DesignerFrameTest, ExitClosesTheDesignersFirstAndEndsTheProgram)
+{
+    const struct {
+        const char *name;
+        bool moved;          // a control moved on the canvas, not saved
+        bool saveFails;      // the model table is away when the save runs
+        QList<int> answers;  // the exit question, then the designer's question
+        QStringList texts;
+        bool ends;
+    } cases[] = {
+        {"unchanged", false, false, {platform::IDYES}, {"真的要退出系统吗"}, true},
+        {"changes dropped", true, false, {platform::IDYES, platform::IDNO},
+         {"真的要退出系统吗", "数据已更改,需要保存吗"}, true},
+        {"save fails", true, true, {platform::IDYES, platform::IDYES},
+         {"真的要退出系统吗", "数据已更改,需要保存吗", "保存新数据失败"}, false},
+        {"exit declined", true, false, {platform::IDNO}, {"真的要退出系统吗"}, false},
+        // Last: the saved move changes where the control stands.
+        {"changes saved", true, false, {platform::IDYES, platform::IDYES},
+         {"真的要退出系统吗", "数据已更改,需要保存吗", "保存成功!"}, true},
+    };
+    // The boxes the user answers; the database's own report of the missing table,
+    // which differs by engine, left out.
+    const auto asked = [this] {
+        QStringList texts = boxes.texts();
+        texts.removeIf([](const QString &text) { return text.startsWith(QStringLiteral("请求数据失败")); });
+        return texts;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateFrame();
+        quitCodes.clear();
+        CStaticBtn *button = DiagramButton(kCustomerNode);
+        ASSERT_NE(button, nullptr);
+        button->OnDesignPanel();
+        QPointer<CDlgFrame> designer = dynamic_cast<CDlgFrame *>(button->Designer());
+        ASSERT_NE(designer, nullptr);
+        QCoreApplication::processEvents();
+        if (c.moved)
+            Drag(*designer->GetActiveView(), QPoint(300, 125), QPoint(310, 145));
+        if (c.saveFails)
+            exec(QStringLiteral("alter table model rename to model_away"));
+        boxes.clear();
+        boxes.answerInTurn(c.answers);
+
+        EXPECT_EQ(frame->close(), c.ends);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked(), c.texts);
+        EXPECT_EQ(quitCodes, c.ends ? QList<int>{0} : QList<int>{});
+        EXPECT_EQ(frame->isVisible(), !c.ends);
+        EXPECT_EQ(designer.isNull(), c.ends);
+        if (c.saveFails) {
+            // The button still knows its designer: asked again, it stays the one.
+            ASSERT_FALSE(designer.isNull());
+            EXPECT_TRUE(designer->isVisible());
+            boxes.clear();
+            boxes.answerInTurn({platform::IDYES});
+            button->OnDesignPanel();
+            EXPECT_EQ(asked(), QStringList({"数据已更改,需要保存吗", "保存新数据失败"}));
+            EXPECT_EQ(button->Designer(), designer.data());
+            int designers = 0;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                designers += dynamic_cast<CDlgFrame *>(window) && window->isVisible() ? 1 : 0;
+            EXPECT_EQ(designers, 1);
+            exec(QStringLiteral("alter table model_away rename to model"));
+        }
+        if (designer)
+            designer->GetActiveView()->Modified = 0;
+        delete designer.data();
+        frame.reset();
+    }
+}
+
+// A panel holding a chart opens its designer maximised, in front and active, as
+// every panel does. Before, the chart's browser had the window made anew: plain,
+// and behind the main window. Only a platform with drawing surfaces for the browser
+// makes the window anew (under X: xvfb-run with QT_QPA_PLATFORM=xcb); offscreen
+// the test holds the outcome.
+TEST_P(DesignerFrameTest, APanelWithAChartOpensItsDesignerMaximisedInFront)
+{
+    exec(QStringLiteral("delete from model where ID=%1").arg(kCustomerNode));
+    auto design = CustomerPanel();
+    AddControl(*design, 15, {20, 300, 320, 160}, QStringLiteral("图表"));
+    StorePanel(db, ModelNodeRow{kCustomerNode, 0, QStringLiteral("客户资料"), 2, 1}, design.get());
+    CreateFrame();
+    frame->activateWindow();
+    QCoreApplication::processEvents();
+    CStaticBtn *button = DiagramButton(kCustomerNode);
+    ASSERT_NE(button, nullptr);
+    button->OnDesignPanel();
+    auto *designer = dynamic_cast<CDlgFrame *>(button->Designer());
+    ASSERT_NE(designer, nullptr);
+    ASSERT_NE(CanvasControl(*designer->GetActiveView(), QStringLiteral("图表")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == designer; }))
+        << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->windowTitle()) : "none");
+    EXPECT_TRUE(designer->isMaximized());
+    EXPECT_TRUE(designer->isVisible());
+    grabToPng(designer, Png("designer-with-chart"));
+}
+
 } // namespace
 
 VESK_DATABASE_TEST_SUITE(DesignerFrameTest);

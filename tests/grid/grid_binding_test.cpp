@@ -272,6 +272,37 @@ TEST_P(GridBindingTest, AnAllAtOnceGridSavesItsNewAndChangedRowsTogether)
     EXPECT_EQ(int(boxes.count()), asked);
 }
 
+TEST_P(GridBindingTest, AnAddedRowsLongerTextWidensItsColumnButNotOneTheDesignSizes)
+{
+    for (bool uniteSave : {false, true}) {
+        SCOPED_TRACE(uniteSave ? "saved all at once" : "saved row by row");
+        if (uniteSave)
+            UseUniteSave();
+        CMyLog dialog;
+        OpenOrderPanel(dialog);
+        CGridCtrl &grid = Grid(dialog);
+        ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }, 30000));
+        const int nameWidth = grid.GetColumnWidth(2);
+        ASSERT_EQ(grid.GetColumnWidth(4), 90);
+        PanelUser user([&](CMyLog &panel) {
+            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("加长的新品名称规格"));
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("3"));
+            panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("1234567.25"));
+            EXPECT_TRUE(PressOk(panel));
+        });
+        ControlCommandRecord record;
+        record.value = QStringLiteral("订单=ID");
+        EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
+        ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 32; }, 30000));
+        EXPECT_GT(grid.GetCellExtent(31, 2).width(), nameWidth);
+        EXPECT_GE(grid.GetColumnWidth(2), std::min(150, grid.GetCellExtent(31, 2).width()));
+        EXPECT_EQ(grid.GetColumnWidth(4), 90);
+        dialog.show();
+        QCoreApplication::processEvents();
+        grabToPng(&dialog, Png(uniteSave ? QStringLiteral("added-long-unite") : QStringLiteral("added-long")));
+    }
+}
+
 TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
 {
     CMyLog dialog;

@@ -8,6 +8,8 @@
 
 #include "core/get_data.h"
 
+#include "support/grab_png.h"
+
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -166,6 +168,57 @@ TEST(GridLoadTest, LoadedRowsReadEveryKindOfValueAndAReloadReplacesThem)
     grid.reset();
     // The texts read before the grid went are still whole.
     EXPECT_EQ(taken, QStringLiteral("戊丁"));
+}
+
+// Page `page` of pages of `pageRows` rows, bringing `rows` rows named `name`.
+CGetData NumberedPage(int page, int rows, const QString &name = QStringLiteral("甲"))
+{
+    QString texts;
+    for (int row = 0; row < rows; ++row)
+        texts += QStringLiteral("<ROW><ID>%1</ID><名称>%2</名称></ROW>").arg(row + 1).arg(name);
+    CGetData reply = LoadReplyOfRows(texts);
+    reply.Number2 = page;
+    return reply;
+}
+
+TEST(GridLoadTest, EveryRowNumberAndTextFitsItsColumn)
+{
+    const struct {
+        const char *what;
+        int pageRows, page, rows;
+        bool operations, reload;
+    } cases[] = {
+        {"numbers past the rows measured", 0, 0, 1200, false, false},
+        {"a reload to a page of longer numbers", 30, 400, 30, false, true},
+        {"numbers after the images", 30, 400, 30, true, false},
+        {"four digits after the images", 30, 40, 30, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(500, 300);
+        auto grid = std::make_unique<CGridCtrl>(0, 0, 0, 0, &window);
+        grid->DataKeyField = QStringLiteral("ID");
+        grid->PageRecordCount = c.pageRows;
+        for (int image = 0; c.operations && image < 2; ++image) {
+            GridOperation operation;
+            operation.IMAGENUM = QString::number(image);
+            grid->Operations.append(operation);
+        }
+        ASSERT_TRUE(grid->CreateFromDefinition(&window, QRect(0, 0, 480, 280)));
+        if (c.reload)
+            grid->OnLoadReply(NumberedPage(0, 3));
+        const QString longName = QStringLiteral("一个比标题长得多的名称");
+        grid->OnLoadReply(NumberedPage(c.page, c.rows, c.reload ? longName : QStringLiteral("甲")));
+        const int last = grid->GetRowCount() - 1;
+        ASSERT_EQ(last, c.rows);
+        EXPECT_EQ(grid->GetItemText(last, 0), QString::number(c.pageRows * c.page + c.rows));
+        const int images = c.operations ? CGridCtrl::OperationBand(1, 0, 1).right() + 1 : 0;
+        EXPECT_GE(grid->GetColumnWidth(0), images + grid->GetCellExtent(last, 0).width());
+        EXPECT_GE(grid->GetColumnWidth(1), std::min(150, grid->GetCellExtent(last, 1).width()));
+        window.show();
+        grabToPng(&window, QStringLiteral("grid-row-numbers-%1").arg(&c - cases));
+    }
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 
 #include "support/grab_png.h"
 
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+
 namespace vesk::test {
 namespace {
 
@@ -95,7 +99,7 @@ TEST_P(GridRecordValuesTest, ValuesTheUserDidNotChangeAreWrittenBackAsRead)
 }
 
 // A text that is no number for a number column stops the row's write, naming the
-// column; nothing is stored.
+// column; nothing is stored, also when the user then cancels the window.
 TEST_P(GridRecordValuesTest, ATextThatIsNoNumberIsRefusedByItsColumnsName)
 {
     CMyLog dialog;
@@ -104,7 +108,9 @@ TEST_P(GridRecordValuesTest, ATextThatIsNoNumberIsRefusedByItsColumnsName)
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
     PanelUser user([&](CMyLog &panel) {
         panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("1.2.3"));
-        PressOk(panel);
+        EXPECT_FALSE(PressOk(panel));
+        // The window stays open with the value; the user gives up.
+        EXPECT_TRUE(ClickButton(panel, QStringLiteral("取消")));
     });
     grid.SetFocusCell(2, 1);
     ControlCommandRecord record;
@@ -112,6 +118,77 @@ TEST_P(GridRecordValuesTest, ATextThatIsNoNumberIsRefusedByItsColumnsName)
     EXPECT_TRUE(boxes.texts().contains(QStringLiteral("数据错误:数量的数据应为数值型,请检查！")))
         << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("3"));
+}
+
+// A number field holding no number refuses the edit window's OK while it stays
+// open with everything the user typed, for adding and for editing; corrected,
+// the same window's OK stores the whole record. Before, the window closed first
+// and every change typed in it was lost.
+TEST_P(GridRecordValuesTest, ARefusedNumberKeepsTheWindowOpenWithWhatWasTyped)
+{
+    const struct {
+        const char *name;
+        int command;
+        QString typedName;
+        QString stored; // the row that holds the typed name afterwards
+    } cases[] = {
+        {"add", CMD_ADD, QStringLiteral("新加的品"), QStringLiteral("select 数量 from 订单明细 where 品名='新加的品'")},
+        {"edit", CMD_EDIT, QStringLiteral("改过的品"), QStringLiteral("select 数量 from 订单明细 where ID=2")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        CMyLog dialog;
+        OpenOrderPanel(dialog);
+        CGridCtrl &grid = Grid(dialog);
+        ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 2; }));
+        // Whether the window was still on screen when the warning came.
+        QList<bool> openAtWarning;
+        QPointer<CMyLog> window;
+        boxes.answerWith([&](const platform::MessageBoxRequest &box) {
+            if (box.text.startsWith(QStringLiteral("数据错误")))
+                openAtWarning.append(window && window->isVisible());
+            return platform::IDOK;
+        });
+        const auto type = [](QWidget *field, const QString &text) {
+            ASSERT_NE(field, nullptr);
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            // Chinese comes through the input method, as the user's does.
+            QInputMethodEvent committed;
+            committed.setCommitString(text);
+            QApplication::sendEvent(field, &committed);
+        };
+        int answered = 0;
+        PanelUser user([&](CMyLog &panel) {
+            ++answered;
+            window = &panel;
+            type(PanelControl(panel, QStringLiteral("订单")), QStringLiteral("1"));
+            type(PanelControl(panel, QStringLiteral("品名")), c.typedName);
+            type(PanelControl(panel, QStringLiteral("单价")), QStringLiteral("2.5"));
+            type(PanelControl(panel, QStringLiteral("数量")), QStringLiteral("abc"));
+            EXPECT_FALSE(PressOk(panel)) << "the window closed on a refused value";
+            grabToPng(&panel, Png(QStringLiteral("grid-refused-%1").arg(QString::fromLatin1(c.name))));
+            const auto shown = [&panel](const char *name) {
+                auto *field = qobject_cast<QLineEdit *>(PanelControl(panel, QString::fromUtf8(name)));
+                return field ? field->text() : QStringLiteral("<none>");
+            };
+            EXPECT_EQ(shown("品名"), c.typedName);
+            EXPECT_EQ(shown("单价"), QStringLiteral("2.5"));
+            EXPECT_EQ(shown("数量"), QStringLiteral("abc"));
+            type(PanelControl(panel, QStringLiteral("数量")), QStringLiteral("6"));
+            EXPECT_TRUE(PressOk(panel)) << qPrintable(boxes.texts().join(u'|'));
+        });
+        grid.SetFocusCell(2, 1);
+        ControlCommandRecord record;
+        EXPECT_EQ(SendDataChange(&grid, c.command, &record), 1);
+        EXPECT_EQ(answered, 1);
+        EXPECT_EQ(boxes.texts().value(0), QStringLiteral("数据错误:数量的数据应为数值型,请检查！"));
+        EXPECT_EQ(openAtWarning, QList<bool>{true});
+        ASSERT_TRUE(waitUntil([&] { return ValueOf(c.stored) == QStringLiteral("6"); }))
+            << qPrintable(ValueOf(c.stored)) << " " << qPrintable(boxes.texts().join(u'|'));
+    }
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=2")), QStringLiteral("改过的品"));
 }
 
 // Columns are as wide as what their first rows show (up to their limit), not only

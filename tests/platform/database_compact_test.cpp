@@ -190,7 +190,7 @@ TEST_F(DatabaseCompactTest, WhatIsNoDatabaseFailsAndStaysAsItWas)
 {
     platform::db::Error error;
     EXPECT_FALSE(platform::db::compactSqliteDatabase(path, &error));
-    EXPECT_TRUE(error.description.contains(QStringLiteral("does not exist"))) << qPrintable(error.description);
+    EXPECT_TRUE(error.description.contains(QStringLiteral("文件不存在"))) << qPrintable(error.description);
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

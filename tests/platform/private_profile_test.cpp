@@ -81,6 +81,27 @@ TEST_F(PrivateProfileTest, LongValuesComeBackWhole)
     EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("Long")), value);
 }
 
+// A file past the size of any settings file is not read at all, nor written to:
+// its keys read as missing, and why is said. One byte less is a settings file.
+TEST_F(PrivateProfileTest, AFileFarTooLargeIsNeitherReadNorWritten)
+{
+    const QByteArray head = "[BaseSet]\r\nNetSign=1\r\nX=";
+    for (const qint64 size : {platform::MaxProfileFileSize, platform::MaxProfileFileSize + 1, qint64(64) << 20}) {
+        SCOPED_TRACE(size);
+        writeBytes(head + QByteArray(size - head.size(), 'a'));
+        const bool tooLarge = size > platform::MaxProfileFileSize;
+        EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("NetSign")), tooLarge ? QStringLiteral("<none>") : QStringLiteral("1"));
+        QByteArray content;
+        QString problem;
+        EXPECT_EQ(platform::readProfileFile(path(), &content, &problem), !tooLarge);
+        EXPECT_EQ(problem.isEmpty(), !tooLarge) << qPrintable(problem);
+        EXPECT_EQ(content.size(), tooLarge ? 0 : size);
+        EXPECT_EQ(problem.contains(QStringLiteral("system.ini\"过大")), tooLarge) << qPrintable(problem);
+        EXPECT_EQ(platform::writeProfileString(path(), QStringLiteral("BaseSet"), QStringLiteral("Port"), QStringLiteral("81")), !tooLarge);
+        EXPECT_EQ(bytes().size() == size, tooLarge);
+    }
+}
+
 TEST_F(PrivateProfileTest, WritesKeysInPlaceAndKeepsEveryOtherByte)
 {
     const QByteArray before = platform::toCodePage936(QStringLiteral(

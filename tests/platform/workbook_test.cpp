@@ -258,6 +258,60 @@ TEST(WorkbookTest, BrokenAndOversizedWorkbooksAreRefusedWithAReason)
     EXPECT_TRUE(bounded.errorString().contains(QStringLiteral("数据过多"))) << qPrintable(bounded.errorString());
 }
 
+// The values of a sheet and its shared strings are counted before any cell is
+// built, so that a sheet over the limit is refused with how much it holds. Cells
+// without a value do not count, a cell of several texts counts once, and a sheet
+// far larger than one piece of what is inflated counts exactly.
+TEST(WorkbookTest, ValuesAreCountedBeforeAnyCellIsBuilt)
+{
+    platform::SheetLimits limits;
+    limits.maxCells = 1000;
+    limits.zip.maxRatio = limits.zip.maxEntrySize; // the repeated cells pack far
+    // Rows of up to 100 cells.
+    const auto repeat = [](const QByteArray &cell, int times) {
+        QByteArray rows;
+        for (int i = 0; i < times; ++i)
+            rows += (i % 100 == 0 ? "<row>" : "") + cell + (i % 100 == 99 || i + 1 == times ? "</row>" : "");
+        return rows;
+    };
+    const QByteArray number = "<c><v>1</v></c>";
+    const QByteArray nothing = "<c s=\"2\"/><c><v></v></c><c><v/></c><c s=\"1\"><f>A1</f></c>";
+    const QByteArray prefixed = "<x:row xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<x:c><x:v>2</x:v></x:c></x:row>";
+    const QByteArray runs = "<c t=\"inlineStr\"><is><r><t>甲</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> 乙</t></r></is></c>";
+    QByteArray strings = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (int i = 0; i < 1001; ++i)
+        strings += "<si><t>" + QByteArray::number(i) + "</t></si>";
+    strings += "</sst>";
+    const struct {
+        const char *what;
+        QByteArray sheetData, sharedStrings;
+        qint64 maxCells;
+        qint64 values; // read, or -1 when refused; the book's own three shared strings count as well
+        const char *says;
+    } cases[] = {
+        {"one over", repeat(number, 998), {}, 1000, -1, "工作表\"数据\"的数据过多(1001个),超过了1000个单元格"},
+        {"at the limit, with cells that hold nothing", repeat(number, 995) + repeat(nothing, 50) + prefixed + repeat(runs, 1), {}, 1000, 997, ""},
+        {"one prefixed over", repeat(number, 996) + repeat(nothing, 50) + prefixed + repeat(runs, 1), {}, 1000, -1, "(1001个)"},
+        {"texts of several runs", repeat(runs, 997), {}, 1000, 997, ""},
+        {"shared strings", repeat("<c t=\"s\"><v>0</v></c>", 1), strings, 1000, -1, "Excel文件的字符串过多(1001个),超过了1000个"},
+        {"tags cut between pieces", repeat(number, 199998), {}, 200000, -1, "(200001个)"},
+        {"a large sheet at the limit", repeat(number, 199997), {}, 200000, 199997, ""},
+    };
+    for (const auto &c : cases) {
+        limits.maxCells = c.maxCells;
+        platform::WorkbookReader reader(limits);
+        ASSERT_TRUE(reader.openXlsx(CraftedBook(c.sheetData, c.sharedStrings))) << c.what;
+        platform::SheetCells cells;
+        const bool read = reader.readSheet(0, &cells);
+        EXPECT_EQ(read, c.values >= 0) << c.what << ": " << qPrintable(reader.errorString());
+        if (read)
+            EXPECT_EQ(cells.valueCount(), c.values) << c.what;
+        else
+            EXPECT_TRUE(reader.errorString().contains(QString::fromUtf8(c.says))) << c.what << ": " << qPrintable(reader.errorString());
+    }
+}
+
 // What is wrong with a refused file is said in the program's words; what the
 // library said may only follow.
 TEST(WorkbookTest, RefusalsSayWhatIsWrongInChinese)

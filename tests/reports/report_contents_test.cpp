@@ -99,6 +99,35 @@ TEST(ReportContentsTest, PageNumbersAndCountsAreFilledPerPage)
     EXPECT_EQ(values[4], (QStringList{QStringLiteral("第5页"), QStringLiteral("共5页")}));
 }
 
+// Written page by page, the page count is known only at the end: it is put into
+// every page that shows it, however many digits it has and wherever the cells
+// stand, and the document is the one written from all pages at once.
+TEST(ReportContentsTest, PagesWrittenOneByOneGetTheCountAtTheEnd)
+{
+    for (const int count : {1, 9, 12, 101}) {
+        SCOPED_TRACE(count);
+        FilledPages filled;
+        const auto fill = [&](FilledPage &page, int n) {
+            if (n % 4 == 3)
+                return; // a page without cells
+            filled.add(page, ReportCellKind::PageCount, {}, {});
+            filled.add(page, ReportCellKind::Text, QStringLiteral("名"), QStringLiteral("页%1 <&>").arg(n));
+            filled.add(page, ReportCellKind::PageNumber, {}, {});
+            filled.add(page, ReportCellKind::PageCount, {}, QStringLiteral("旧值"));
+        };
+        ReportContentsWriter writer(210, 290, 0);
+        for (FilledPage &page : filled.pages(count, fill))
+            writer.AddPage(std::move(page));
+        const QString text = writer.Finish();
+        EXPECT_EQ(text, WriteReportContents(210, 290, 0, filled.pages(count, fill)));
+        const QList<QStringList> values = PageValues(text);
+        ASSERT_EQ(values.size(), count);
+        const QString total = QStringLiteral("共%1页").arg(count);
+        EXPECT_EQ(values[0], (QStringList{total, QStringLiteral("页1 <&>"), QStringLiteral("第1页"), total}));
+        EXPECT_EQ(values[count - 1].value(3), total);
+    }
+}
+
 // Page totals add the field cells of their own page with their field name;
 // totals take their Chinese forms by format.
 TEST(ReportContentsTest, PageTotalsAveragesAndChineseForms)
@@ -212,6 +241,36 @@ TEST(ReportContentsTest, PagesEndAtTheFirstMissingNumber)
     ReportContents read;
     EXPECT_FALSE(ReadReportContents(QStringLiteral("<Contents><PAGE1>"), &read));
     EXPECT_FALSE(ReadReportContents(QString(), &read));
+}
+
+// Read page by page, each page is handed on as soon as it can go in number order:
+// pages ahead of a missing number wait for it, and a reader that refuses a page
+// ends the read there.
+TEST(ReportContentsTest, PagesAreHandedOnOneByOneInNumberOrder)
+{
+    const QString text = QStringLiteral("<Contents><PAGEWIDTH>210</PAGEWIDTH><PAGE1/><PAGE3><I/></PAGE3><PAGE1><I/></PAGE1>"
+                                        "<PAGE2><I/><I/></PAGE2><PAGE5/><PAGE4/></Contents>");
+    const struct {
+        int refuseAt; // the page number refused, 0 for none
+        bool read;
+        QList<int> pages; // numbers and cell counts as handed on
+    } cases[] = {
+        {0, true, {1, 0, 2, 2, 3, 1, 4, 0, 5, 0}},
+        {3, false, {1, 0, 2, 2, 3, 1}},
+        {1, false, {1, 0}},
+    };
+    for (const auto &c : cases) {
+        ReportContents read;
+        QList<int> pages;
+        const bool whole = ReadReportContents(text, &read, [&](std::unique_ptr<CReportBand> page) {
+            pages << page->PageNumber << int(page->CellCount());
+            return page->PageNumber != c.refuseAt;
+        });
+        EXPECT_EQ(whole, c.read) << c.refuseAt;
+        EXPECT_EQ(pages, c.pages) << c.refuseAt;
+        EXPECT_EQ(read.PageWidth, 210);
+        EXPECT_EQ(read.Pages, nullptr);
+    }
 }
 
 // What the writer writes, the reader reads; the rectangle turns into edges.

@@ -47,6 +47,28 @@ TEST(ReportLayoutTest, BandsStackDownAndBreakWhenTheyNoLongerFit)
     EXPECT_EQ(pages[1].Cells[1].X, 1);
 }
 
+// A pager that hands pages over keeps only the one being filled: each page goes
+// whole, with the cells placed on it, once the next one starts.
+TEST(ReportLayoutTest, PagesAreHandedOverOnceTheNextStarts)
+{
+    std::vector<FilledPage> handed;
+    ReportPager pager({0, -2000, 19000, -2300}, templateWith(1), [&](FilledPage page) { handed.push_back(std::move(page)); });
+    pager.NewPage();
+    for (int band = 0; band < 7; ++band) {
+        pager.PlaceBand(1);
+        pager.CurrentPage().Cells.push_back(templateWith(1).Cells[0]);
+        pager.CurrentPage().Cells.back().X = band;
+    }
+    // Three bands of 1 mm a page: pages 1 and 2 were handed over, page 3 is kept.
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[1].Cells.size(), 4u);
+    EXPECT_EQ(handed[1].Cells[3].X, 5);
+    const auto kept = pager.TakePages();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Cells.size(), 2u);
+    EXPECT_EQ(kept[0].Cells[1].X, 6);
+}
+
 // A band taller than the content area takes a page of its own and leaves no
 // room below: the band after it starts the next page instead of running on
 // over the page footer.

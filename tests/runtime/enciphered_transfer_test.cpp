@@ -312,8 +312,12 @@ TEST_P(TransferTest, CutChangedForeignAndStrayFilesAreRefusedWholeAndChangeNothi
         {"empty", QByteArray()},
         {"the users' table", listed(QStringLiteral("<LIST Name=\"UserList\"><FIELD><COL TYPE=\"202\">BID</COL></FIELD>"
                                                    "<ROW><BID>x</BID></ROW></LIST>"))},
-        {"a table of another panel", listed(QStringLiteral("<LIST Name=\"客户\"><FIELD><COL TYPE=\"202\">BID</COL>"
-                                                           "</FIELD><ROW><BID>x</BID></ROW></LIST>"))},
+        {"the rights' table", listed(QStringLiteral("<LIST Name=\"UserFuction\"><FIELD><COL TYPE=\"202\">ID</COL>"
+                                                    "</FIELD><ROW><BID>x</BID></ROW></LIST>"))},
+        {"a table the database lacks", listed(QStringLiteral("<LIST Name=\"客户\"><FIELD><COL TYPE=\"202\">BID</COL>"
+                                                             "</FIELD><ROW><BID>x</BID></ROW></LIST>"))},
+        {"rows before their columns", listed(QStringLiteral("<LIST Name=\"订货\"><ROW><BID>O8</BID></ROW><FIELD>"
+                                                            "<COL TYPE=\"202\">BID</COL></FIELD></LIST>"))},
         {"a later table failing", listed(newOrder + QStringLiteral("<LIST Name=\"往来单位\"><FIELD><COL TYPE=\"202\">"
                                                                    "名称</COL><COL TYPE=\"202\">BID</COL></FIELD><ROW>"
                                                                    "<BID>C5</BID><名称>一个放不下的很长的名称</名称></ROW>"
@@ -328,6 +332,8 @@ TEST_P(TransferTest, CutChangedForeignAndStrayFilesAreRefusedWholeAndChangeNothi
         ASSERT_EQ(boxes.count(), 1) << name;
         EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("导入失败:"))) << name << qPrintable(boxes.texts()[0]);
         EXPECT_TRUE(boxes.texts()[0].endsWith(QStringLiteral("\n数据未做任何改变。"))) << name;
+        // The reason in words a user reads, not the database layer's report.
+        EXPECT_FALSE(boxes.texts()[0].contains(QStringLiteral("CADORecordset"))) << name << qPrintable(boxes.texts()[0]);
         EXPECT_EQ(Snapshot(), before) << name;
     }
     // The same first table alone goes in, with its attachment.
@@ -338,6 +344,83 @@ TEST_P(TransferTest, CutChangedForeignAndStrayFilesAreRefusedWholeAndChangeNothi
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
     EXPECT_TRUE(Rows(second, QStringLiteral("订货")).contains(QStringLiteral("O7")));
     EXPECT_EQ(ReadFile(folder.file(QStringLiteral("UserData/n7.pdf"))), QByteArray("PDF-7"));
+}
+
+// The export command may name tables the panel does not show; its file comes
+// back whole through the same panel, a row larger than any piece the reader
+// takes at once among them.
+TEST_P(TransferTest, EveryTableTheExportNamesComesBackThroughTheSamePanel)
+{
+    const QString create = onPostgres()
+                               ? QStringLiteral("create table 客户档案(ID serial primary key,BID varchar(40),名称 varchar(50),"
+                                                "资料 text,LastTime timestamp)")
+                               : QStringLiteral("create table 客户档案(ID integer primary key autoincrement,BID varchar(40),"
+                                                "名称 varchar(50),资料 text,LastTime datetime)");
+    exec(create);
+    QString large;
+    for (int i = 0; large.size() < 300000; ++i)
+        large += QStringLiteral("第%1行 <资料> & \"引\"号;").arg(i);
+    exec(QStringLiteral("insert into 客户档案(BID,名称,资料,LastTime) values('K1','华东','%1','2024-02-01 00:00:00'),"
+                        "('K2','西北',NULL,'2024-03-01 00:00:00')")
+             .arg(large));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_EXPORT, QStringLiteral("2024-01-01@订货;客户档案"));
+    }
+    ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("导出完成")});
+    boxes.clear();
+    const QMap<QString, QStringList> orders = Rows(db, QStringLiteral("订货"));
+    const QMap<QString, QStringList> customers = Rows(db, QStringLiteral("客户档案"));
+    ASSERT_EQ(customers.value(QStringLiteral("K1")).value(2), QStringLiteral("资料=") + large);
+
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    ASSERT_TRUE(second.Execute(create)) << qPrintable(second.GetLastErrorText());
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    EXPECT_EQ(Rows(second, QStringLiteral("客户档案")), customers);
+    const QMap<QString, QStringList> imported = Rows(second, QStringLiteral("订货"));
+    for (const char *bid : {"O1", "O2"})
+        EXPECT_EQ(imported.value(QString::fromLatin1(bid)), orders.value(QString::fromLatin1(bid))) << bid;
+}
+
+// A file may carry a new row more than once: the later copies update the row
+// the first one added, also after megabytes of other new rows came between.
+TEST_P(TransferTest, ARowAFileAddsTwiceIsOneRow)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    ASSERT_TRUE(second.Execute(onPostgres() ? QStringLiteral("create table 客户档案(ID serial primary key,BID varchar(40),"
+                                                             "名称 varchar(50),资料 text,LastTime timestamp)")
+                                            : QStringLiteral("create table 客户档案(ID integer primary key autoincrement,"
+                                                             "BID varchar(40),名称 varchar(50),资料 text,LastTime datetime)")))
+        << qPrintable(second.GetLastErrorText());
+    ExportKey key;
+    QString error;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    const QString large(5 << 20, u'x');
+    const auto row = [](const char *bid, const QString &name, const QString &data = QString()) {
+        return QStringLiteral("<ROW><BID>%1</BID><名称>%2</名称><资料>%3</资料></ROW>").arg(QLatin1String(bid), name, data);
+    };
+    WriteFile(answer, EncipherExportDocument(QStringLiteral("<Contents><LIST Name=\"客户档案\"><FIELD><COL TYPE=\"202\">BID"
+                                                            "</COL><COL TYPE=\"202\">名称</COL><COL TYPE=\"203\">资料</COL>"
+                                                            "</FIELD>")
+                                                 + row("D1", QStringLiteral("一")) + row("D1", QStringLiteral("二"))
+                                                 + row("D2", QStringLiteral("大"), large) + row("D3", QStringLiteral("三"))
+                                                 + row("D1", QStringLiteral("再")) + row("D3", QStringLiteral("叁"))
+                                                 + QStringLiteral("</LIST></Contents>"),
+                                             key));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    const QMap<QString, QStringList> rows = Rows(second, QStringLiteral("客户档案"));
+    EXPECT_EQ(rows.keys(), (QStringList{"D1", "D2", "D3"}));
+    EXPECT_EQ(rows.value(QStringLiteral("D1")).value(1), QStringLiteral("名称=再"));
+    EXPECT_EQ(rows.value(QStringLiteral("D2")).value(2), QStringLiteral("资料=") + large);
+    EXPECT_EQ(rows.value(QStringLiteral("D3")).value(1), QStringLiteral("名称=叁"));
 }
 
 TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)

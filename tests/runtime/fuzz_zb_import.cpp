@@ -8,6 +8,7 @@
 #include "runtime/enciphered_transfer.h"
 #include "tests/fuzz/fuzz_support.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,6 @@
 #include <cstdint>
 
 namespace {
-
-const QString kTable = QStringLiteral("goods");
 
 // The database the rows go to: the table "goods", emptied before each import.
 class ImportDatabase {
@@ -76,24 +75,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         key[i] = std::uint8_t(0x31 + i);
     EncipherExportBytes(file, key);
     QString document, error;
-    if (!DecipherExportFile(file, key, &document, &error)) {
-        FUZZ_REQUIRE(!error.isEmpty());
-        return 0;
-    }
+    const bool readable = DecipherExportFile(file, key, &document, &error);
+    FUZZ_REQUIRE(readable || !error.isEmpty());
     CADOConnection *connection = database.ready();
     if (!connection)
         return 0;
     ImportRules rules;
-    rules.Tables = QStringList{kTable};
     rules.MayAdd = (data[0] & 1) != 0;
     rules.AttachmentFolder = QDir::tempPath() + QStringLiteral("/vesk_fuzz_zb_files");
+    QBuffer in(&file);
+    in.open(QIODevice::ReadOnly);
     ImportCounts counts;
-    if (!ImportExportDocument(*connection, document, rules, &counts, &error)) {
+    if (!ImportExportFile(*connection, in, key, rules, &counts, &error)) {
         FUZZ_REQUIRE(!error.isEmpty());
         // Refused whole: nothing of it stays.
         FUZZ_REQUIRE(database.rows() == 0);
         return 0;
     }
+    // What imports is a file that reads.
+    FUZZ_REQUIRE(readable);
     FUZZ_REQUIRE(counts.Imported <= counts.Expected);
     FUZZ_REQUIRE(database.rows() <= counts.Imported);
     return 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using vesk::test::ControlDesign;
@@ -79,6 +81,17 @@ TEST(PanelGeometryTest, DesignsWithoutSizeOrWithHugeNumbersStayFinite)
         EXPECT_FLOAT_EQ(scale.sy, c.sy);
         EXPECT_GE(scroll.width(), 0);
         EXPECT_GE(scroll.height(), 0);
+    }
+    // Heights at the ends of the stored range: the caption bar is taken off without
+    // wrapping, and what is left scrolls over no more than a widget takes.
+    const struct {
+        int height;
+        int scrollHeight;
+    } heights[] = {{INT_MIN, 0}, {INT_MIN + 24, 0}, {-1, 0}, {INT_MAX, QWIDGETSIZE_MAX}, {1 << 30, QWIDGETSIZE_MAX}};
+    for (const auto &h : heights) {
+        const PanelScale scale = FormScale(QSize(300, h.height), QSize(800, 600), &scroll);
+        EXPECT_FLOAT_EQ(scale.sy, 1.0f) << h.height;
+        EXPECT_EQ(scroll, QSize(800, h.scrollHeight)) << h.height;
     }
     // Rectangles beyond what a widget can take are cut to it instead of overflowing.
     const PanelScale big = FormScale(QSize(1, 26), QSize(4000, 4000), &scroll);

@@ -349,6 +349,30 @@ TEST_P(PanelLoadTest, TabFormStretchesTheDesignToItsClientArea)
     }
 }
 
+// A stored design may claim any height: at the ends of the range the tab form
+// still opens, unstretched, scrolling over what a widget can take.
+TEST_P(PanelLoadTest, TabFormOfADesignWithAnExtremeHeightOpens)
+{
+    const struct {
+        int node;
+        int height;
+        QSize scroll;
+    } cases[] = {{521, INT_MIN, {700, 0}}, {522, INT_MAX, {700, QWIDGETSIZE_MAX}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.height);
+        auto root = PanelDesign(QSize(600, 425), QStringLiteral("极端"));
+        root->Height = c.height;
+        AddControl(*root, 3, {20, 30, 100, 24}, QStringLiteral("编号"));
+        ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{c.node, 0, QStringLiteral("极端"), 2, 0}, root.get()));
+        CSheetFormView form(nullptr);
+        form.resize(700, 500);
+        SheetTabItem sheet{c.node, QStringLiteral("× 极端"), 0, 0, 0, {}};
+        platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
+        ASSERT_EQ(form.Controls.GetSize(), 1);
+        EXPECT_EQ(form.ScrollSize(), c.scroll);
+    }
+}
+
 TEST_P(PanelLoadTest, ControlsInContainersAreRegisteredWhereTheyLive)
 {
     // A tab control whose first page holds a group box with an edit; a second page

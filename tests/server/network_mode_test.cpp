@@ -210,7 +210,7 @@ TEST_P(NetworkModeTest, TextsThatAreNoNumbersAreRefusedThroughTheServer)
         const char *named;
     } refused[] = {{"row insert", insert, "数据错误:Price的数据应为数值型"},
                    {"form save", form, "数据错误:Price的数据应为数值型"},
-                   {"import", import, "数据错误:第2行Price的数据应为数值型"}};
+                   {"import", import, "第2行Price: 数据错误:Price的数据应为数值型"}};
     for (const auto &r : refused) {
         SCOPED_TRACE(r.what);
         const auto reply = submit(r.sent);

@@ -8,6 +8,9 @@
 #include "core/server_addresses.h"
 #include "core/settings_file.h"
 #include "data/ado_recordset.h"
+#include "platform/message_box_recorder.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,27 @@ TEST(AppSettingsTest, StartupKeysAreReadOnceAndMadeCurrent)
     SetNetworkMode(0);
     SetServerAddresses(ServerAddresses{});
     CADORecordset::SetNumberPrecision(0);
+}
+
+// A settings file far larger than any is not read: the start says so once, and
+// every key keeps its default although the file's first line sets it.
+TEST(AppSettingsTest, ASettingsFileFarTooLargeIsSaidOnceAndNotRead)
+{
+    vesk::test::ProgramFolderScope folder;
+    QFile file(folder.file(QStringLiteral("system.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[BaseSet]\r\nNetSign=1\r\nPort=8000\r\nX=" + QByteArray(64 << 20, 'a') + "\r\n");
+    file.close();
+    SetNetworkMode(0);
+    platform::MessageBoxRecorder boxes;
+    const StartupSettings settings = LoadSettings();
+    EXPECT_EQ(settings.NetworkMode, 0);
+    EXPECT_EQ(settings.Port, 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("system.ini\"过大"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("NetSign")), QString());
+    EXPECT_FALSE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("NetSign"), QStringLiteral("0")));
+    SetServerAddresses(ServerAddresses{});
 }
 
 TEST(AppSettingsTest, ScriptEngineIsThereAndStringsSplitIntoStatusAndTooltip)

@@ -60,7 +60,7 @@ bool PostgresDriver::open(const ConnectionParams &params, Error *error)
     v.push_back(nullptr);
     PGconn *conn = PQconnectdbParams(k.data(), v.data(), 0);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
+        const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("内存不足");
         PQfinish(conn);
         const uint32_t code = message.contains(QLatin1String("authentication failed")) ? hr::kAuthFailed : hr::kUnspecified;
         return fail(error, code, kSource, message);
@@ -289,7 +289,7 @@ QString PostgresDriver::quoteIdentifier(const QString &name) const
 bool PostgresDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error)
 {
     if (policy && policy->restrictedRole.isEmpty())
-        return fail(error, hr::kInvalidArgument, kSource, QStringLiteral("No role for restricted statements."));
+        return fail(error, hr::kInvalidArgument, kSource, QStringLiteral("没有受限语句使用的角色。"));
     policy_ = std::move(policy);
     if (policy_) {
         const QByteArray role = policy_->restrictedRole.toUtf8();

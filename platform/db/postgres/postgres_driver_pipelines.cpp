@@ -226,7 +226,7 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
     const bool rolledBack = result && isCommit(text) && qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0;
     bool ok = handle(result, nullptr, nullptr, nullptr, error);
     if (ok && rolledBack)
-        ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("The transaction was rolled back."));
+        ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("事务已回滚。"));
     // A rollback (to any savepoint there is: none is made after a failure)
     // undoes a failure.
     if (ok && rollsBack(text) && PQtransactionStatus(conn_) != PQTRANS_INERROR)
@@ -278,7 +278,7 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
         const bool rolledBack = results[at] && qstrcmp(PQcmdStatus(results[at].get()), "ROLLBACK") == 0;
         ok = handle(results[at], nullptr, nullptr, nullptr, error);
         if (ok && rolledBack)
-            ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("The transaction was rolled back."));
+            ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("事务已回滚。"));
     }
     afterTransactionControl(text);
     if (ok && reads && PQtransactionStatus(conn_) == PQTRANS_IDLE)

@@ -73,6 +73,16 @@ uint32_t codeForSqlite(int rc, const QString &message)
     }
 }
 
+// The engine's words, led by what they mean to a user where the engine's own
+// say it in no words a user reads: a file another program holds.
+QString engineMessage(int rc, const QString &message)
+{
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return QStringLiteral("数据库正被其他程序使用,请稍后再试:") + message;
+    return message;
+}
+
 class SqliteDriver final : public Driver {
 public:
     ~SqliteDriver() override { close(); }
@@ -88,10 +98,10 @@ public:
         const int rc = sqlite3_open_v2(params.sqlitePath.toUtf8().constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("内存不足");
             sqlite3_close(db);
             return fail(error, hr::kUnspecified, kSource,
-                        QStringLiteral("Could not open '%1': %2").arg(params.sqlitePath, message));
+                        QStringLiteral("不能打开数据库文件%1:%2").arg(params.sqlitePath, message));
         }
         db_ = db;
         sqlite3_busy_handler(db_, &SqliteDriver::busy, this);
@@ -558,7 +568,7 @@ private:
             return true;
         const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
-        return fail(error, codeForSqlite(rc, text), kSource, text);
+        return fail(error, codeForSqlite(rc, text), kSource, engineMessage(rc, text));
     }
 
     bool engineError(int rc, Error *error)
@@ -575,7 +585,7 @@ private:
         if (primary == SQLITE_IOERR || primary == SQLITE_NOTADB || extended == SQLITE_READONLY_DBMOVED)
             lost_ = true;
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-        return fail(error, codeForSqlite(rc, message), kSource, message);
+        return fail(error, codeForSqlite(rc, message), kSource, engineMessage(extended, message));
     }
 
     bool bind(sqlite3_stmt *st, const std::vector<Value> &params, Error *error)
@@ -708,7 +718,7 @@ bool createSqliteDatabase(const QString &path, Error *error)
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        return fail(error, hr::kUnspecified, kSource, QStringLiteral("Could not create '%1': %2").arg(path, message));
+        return fail(error, hr::kUnspecified, kSource, QStringLiteral("不能创建数据库文件%1:%2").arg(path, message));
     }
     sqlite3_close(db);
     return true;
