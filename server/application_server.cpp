@@ -26,6 +26,7 @@ ApplicationServer::ApplicationServer(Settings settings)
     , requests_(sessions_, settings_.Limits.FreeFailures)
     , budget_(settings_.Limits.MemoryBudgetBytes)
     , queue_(settings_.RequestsPerUser)
+    , transfers_(settings_.RequestsPerUser)
 {
     if (settings_.ScriptHelper.isEmpty())
         settings_.ScriptHelper = DefaultScriptHelperPath();
@@ -67,8 +68,15 @@ bool ApplicationServer::Start()
 
     ConnectionLoop::Hooks hooks;
     hooks.Dispatch = [this](ConnectionLoop::Job job) {
-        RequestQueue::Owner owner = ownerOf(job);
-        queue_.Push(std::move(job), std::move(owner));
+        // A record the executor would not read as a request is nobody's to
+        // run: never counted as nobody's, it goes unanswered.
+        const std::optional<RequestHead> head = PeekRequestHead(job.Body, job.Header.Compressed);
+        if (!head) {
+            loop_->Close(job.Id);
+            return;
+        }
+        QueueOwner owner = ownerOf(*head);
+        queue_.Push(Request{std::move(job), *head}, std::move(owner));
     };
     hooks.Admit = [this](qint32 token, const QString &peer) {
         switch (requests_.Admit(token, peer, false)) {
@@ -112,34 +120,32 @@ void ApplicationServer::Stop()
     started_ = false;
     {
         // No thread takes the place of a given-up one from here on.
-        std::lock_guard threadsLock(threadsMutex_);
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(threadsMutex_);
         stopping_.store(true);
     }
-    wake_.notify_all();
     queue_.Stop();
+    transfers_.Stop();
     for (std::thread &t : threads_)
         t.join();
     threads_.clear();
     // The loop closes every connection, those whose requests were left unanswered too.
     loop_->Stop();
     queue_.Clear();
-    transfers_.clear();
+    transfers_.Clear();
     pool_.Close();
     watchdog_.reset();
     if (platform::db::engineForInitString(settings_.ConnectionString) == platform::db::Engine::Sqlite)
         platform::db::setSqliteHeapLimit(heapLimitBefore_);
 }
 
-RequestQueue::Owner ApplicationServer::ownerOf(const ConnectionLoop::Job &job)
+QueueOwner ApplicationServer::ownerOf(const RequestHead &head)
 {
-    const std::optional<RequestHead> head = PeekRequestHead(job.Body, job.Header.Compressed);
-    if (!head || head->Command == RequestCommand::UserList || head->Command == RequestCommand::Login)
+    if (head.Command == RequestCommand::UserList || head.Command == RequestCommand::Login)
         return {};
-    const std::optional<SessionTable::Session> session = sessions_.FindSession(head->Token);
+    const std::optional<SessionTable::Session> session = sessions_.FindSession(head.Token);
     if (!session)
         return {};
-    return {head->Token, session->UserKey};
+    return {head.Token, session->UserKey};
 }
 
 QByteArray ApplicationServer::replyFrame(const CGetData &reply) const
@@ -167,12 +173,12 @@ void ApplicationServer::work()
     SetThreadScriptEvaluator([&sandbox](const QString &program) { return sandbox.evaluate(program); });
     const auto running = std::make_shared<Running>();
     for (;;) {
-        std::optional<std::pair<ConnectionLoop::Job, RequestQueue::Owner>> taken = queue_.Take();
+        std::optional<std::pair<Request, QueueOwner>> taken = queue_.Take();
         if (!taken)
             break;
         bool givenUp = false;
         try {
-            givenUp = answer(std::move(taken->first), running);
+            givenUp = answer(std::move(taken->first), taken->second, running);
         } catch (const std::exception &) {
             // One request that could not be answered (out of memory, say) costs
             // its connection, never the server: the loop closes it.
@@ -186,13 +192,15 @@ void ApplicationServer::work()
     SetThreadScriptEvaluator({});
 }
 
-bool ApplicationServer::answer(ConnectionLoop::Job job, const std::shared_ptr<Running> &running)
+bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const std::shared_ptr<Running> &running)
 {
+    ConnectionLoop::Job &job = queued.Job;
     const quint64 id = job.Id;
     std::unique_ptr<CSendData> request = ObjectCast<CSendData>(UnpackFrameBody(job.Body, job.Header.Compressed));
     job.Body = QByteArray();
-    // Bad input closes the connection without a reply.
-    if (!request) {
+    // Bad input closes the connection without a reply, and so does a record
+    // whose whole reading disagrees with its head: it was queued as the head's.
+    if (!request || request->Token != queued.Head.Token || request->Command != queued.Head.Command) {
         loop_->Close(id);
         return false;
     }
@@ -206,7 +214,7 @@ bool ApplicationServer::answer(ConnectionLoop::Job job, const std::shared_ptr<Ru
         }
         bool failed = false;
         try {
-            reply = answerInTime(*service, job, request, running, replyMemory);
+            reply = answerInTime(*service, job, request, owner, running, replyMemory);
         } catch (const std::exception &) {
             failed = true;
         }
@@ -272,7 +280,7 @@ std::unique_ptr<CGetData> ApplicationServer::timeUpReply(int limitMs) const
 // is up, and the reply then says so, whatever the handler made of it. A
 // file transfer is handed on (the request is taken; no reply yet).
 std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service, ConnectionLoop::Job &job,
-                                                          std::unique_ptr<CSendData> &request,
+                                                          std::unique_ptr<CSendData> &request, const QueueOwner &owner,
                                                           const std::shared_ptr<Running> &running,
                                                           MemoryBudget::Reservation &replyMemory)
 {
@@ -305,12 +313,9 @@ std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service,
                          [this, running, connection] { giveUp(running, connection); });
     if (request->Command == RequestCommand::UploadFile || request->Command == RequestCommand::DownloadFile) {
         const QString peer = job.Peer;
+        // Moving the file counts against the same owner as the request did.
         Transfer t{std::move(job), PrepareFileExchange(requests_, service, std::move(request), peer)};
-        {
-            std::lock_guard lock(mutex_);
-            transfers_.push_back(std::move(t));
-        }
-        wake_.notify_all();
+        transfers_.Push(std::move(t), owner);
         return nullptr;
     }
     std::unique_ptr<CGetData> reply = requests_.Answer(service, *request, job.Peer);
@@ -350,15 +355,10 @@ void ApplicationServer::transfer()
     using Clock = std::chrono::steady_clock;
     const ServerLimits &limits = settings_.Limits;
     for (;;) {
-        std::optional<Transfer> t;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_.load() || !transfers_.empty(); });
-            if (stopping_.load())
-                break;
-            t.emplace(std::move(transfers_.front()));
-            transfers_.pop_front();
-        }
+        std::optional<std::pair<Transfer, QueueOwner>> taken = transfers_.Take();
+        if (!taken)
+            break;
+        Transfer *t = &taken->first;
         // The loop keeps the connection; the exchange uses a descriptor of its own.
         ProtocolSocket socket(::dup(t->Job.Fd));
         socket.setTimeout(limits.WaitTimeoutMs);
@@ -381,5 +381,6 @@ void ApplicationServer::transfer()
             loop_->Reply(t->Job.Id, replyFrame(*t->Exchange.Reply));
         else
             loop_->Close(t->Job.Id);
+        transfers_.Done(taken->second);
     }
 }

@@ -3,6 +3,7 @@
 #include "data/data_service_pool.h"
 #include "server/connection_loop.h"
 #include "server/file_exchange.h"
+#include "server/frame_intake.h"
 #include "server/memory_budget.h"
 #include "server/request_queue.h"
 #include "server/request_watchdog.h"
@@ -15,10 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,8 +24,9 @@
 // connection's request frame and writes its reply (ConnectionLoop); Workers
 // threads, each leasing one executor of the pool (one database connection),
 // answer whole requests, at most RequestsPerUser of one session or user at
-// once (RequestQueue); Transfers threads move the files of uploads and
-// downloads. Sessions without the design right run restricted (see
+// once, users taking turns (FairQueue); Transfers threads move the files of
+// uploads and downloads, as many of one session or user at once, taking
+// turns the same way. Sessions without the design right run restricted (see
 // RequestRights); no statement runs longer than StatementTimeoutMs and no
 // request longer than RequestTimeoutMs (an administrator's import: than
 // ImportTimeoutMs). A request whose statement answers no interrupt is answered
@@ -79,6 +78,11 @@ public:
     const MemoryBudget &memoryBudget() const { return budget_; }
 
 private:
+    // A request with its head as the queue read it.
+    struct Request {
+        ConnectionLoop::Job Job;
+        RequestHead Head;
+    };
     struct Transfer {
         ConnectionLoop::Job Job;
         FileExchange Exchange;
@@ -95,9 +99,10 @@ private:
     void work();
     void transfer();
     // True when the request was given up: the thread then leaves its place.
-    bool answer(ConnectionLoop::Job job, const std::shared_ptr<Running> &running);
+    bool answer(Request queued, const QueueOwner &owner, const std::shared_ptr<Running> &running);
     std::unique_ptr<CGetData> answerInTime(CDataService &service, ConnectionLoop::Job &job,
-                                           std::unique_ptr<CSendData> &request, const std::shared_ptr<Running> &running,
+                                           std::unique_ptr<CSendData> &request, const QueueOwner &owner,
+                                           const std::shared_ptr<Running> &running,
                                            MemoryBudget::Reservation &replyMemory);
     // The request's time limit: an administrator's import has one of its own.
     int timeLimitOf(CDataService &service, const CSendData &request);
@@ -105,7 +110,7 @@ private:
     // thread takes this one's place.
     void giveUp(const std::shared_ptr<Running> &running, std::shared_ptr<platform::db::Connection> connection);
     std::unique_ptr<CGetData> timeUpReply(int limitMs) const;
-    RequestQueue::Owner ownerOf(const ConnectionLoop::Job &job);
+    QueueOwner ownerOf(const RequestHead &head);
     QByteArray replyFrame(const CGetData &reply) const;
 
     Settings settings_;
@@ -113,7 +118,8 @@ private:
     SessionTable sessions_;
     ServerRequests requests_;
     MemoryBudget budget_;
-    RequestQueue queue_;
+    FairQueue<Request> queue_;
+    FairQueue<Transfer> transfers_;
     std::unique_ptr<RequestWatchdog> watchdog_;
     std::unique_ptr<ConnectionLoop> loop_;
     QString error_;
@@ -123,8 +129,5 @@ private:
 
     std::mutex runningMutex_;
     std::mutex threadsMutex_; // threads_ and stopping_, against threads taking given-up ones' places
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Transfer> transfers_;
     std::vector<std::thread> threads_;
 };

@@ -2,6 +2,7 @@
 // protocol over its own database until SIGINT or SIGTERM.
 #include "data/data_link_file.h"
 #include "server/application_server.h"
+#include "server/private_files.h"
 #include "server/server_options.h"
 
 #include "platform/program_folder.h"
@@ -12,9 +13,13 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/stat.h>
 
 int main(int argc, char **argv)
 {
+    // The database, its settings, uploads and logs are the owner's alone: the
+    // password digests in them are the users' credentials.
+    ::umask(077);
     // Every thread inherits the blocked stopSignals; only this one takes them, below.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -41,6 +46,12 @@ int main(int argc, char **argv)
         else
             std::fprintf(stderr, "vesk-server: %s\n", qUtf8Printable(problem));
         return 1;
+    }
+
+    const QStringList tightened = KeepProgramFilesPrivate(settings.ConnectionString);
+    if (!tightened.isEmpty()) {
+        std::printf("vesk-server: made readable by their owner only: %s\n", qUtf8Printable(tightened.join(QStringLiteral(", "))));
+        std::fflush(stdout);
     }
 
     ApplicationServer server(settings);
