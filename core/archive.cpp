@@ -322,7 +322,7 @@ const CRuntimeClass *CArchive::readClass(quint32 tag, quint16 &schema)
     return m_loadMap[index].runtimeClass;
 }
 
-std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass *expected)
+const CRuntimeClass *CArchive::readObjectHead(const CRuntimeClass *expected, quint16 &schema)
 {
     requireLoading();
     const quint16 wordTag = ReadWord();
@@ -342,10 +342,24 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass *expected)
         fail(CArchiveException::badIndex);
     }
 
-    quint16 schema = 0;
     const CRuntimeClass *cls = readClass(tag, schema);
     if (expected && !cls->IsDerivedFrom(expected))
         fail(CArchiveException::badClass);
+    return cls;
+}
+
+const CRuntimeClass *CArchive::ReadObjectClass(const CRuntimeClass *expected)
+{
+    quint16 schema = 0;
+    return readObjectHead(expected, schema);
+}
+
+std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass *expected)
+{
+    quint16 schema = 0;
+    const CRuntimeClass *cls = readObjectHead(expected, schema);
+    if (!cls)
+        return nullptr;
     if (m_loadMap.size() > maxMapIndex)
         fail(CArchiveException::badIndex);
 

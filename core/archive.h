@@ -60,6 +60,10 @@ public:
     // reference. The object must be of `expected` (or derived from it) when given.
     // A reference to an object read earlier fails: every reference here owns its record.
     std::unique_ptr<CObject> ReadObject(const CRuntimeClass *expected = nullptr);
+    // The class of the object reference at hand, read exactly as ReadObject
+    // reads it, leaving the archive at the object's first field; null for an
+    // empty reference. A look at a record's head without reading the rest.
+    const CRuntimeClass *ReadObjectClass(const CRuntimeClass *expected = nullptr);
     // Replaces the array's elements; null references stay null entries.
     void ReadObArray(CObArray &array, const CRuntimeClass *expected = nullptr);
 
@@ -117,6 +121,7 @@ private:
     void writeStringLength(quint32 length);
     quint32 readStringLength(bool &utf16);
     const CRuntimeClass *readClass(quint32 tag, quint16 &schema);
+    const CRuntimeClass *readObjectHead(const CRuntimeClass *expected, quint16 &schema);
     void mapStored(const void *key);
 
     bool m_storing;

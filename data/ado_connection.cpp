@@ -33,6 +33,21 @@ bool CADOConnection::Open(const QString &connectionString, const QString &user, 
     return false;
 }
 
+bool CADOConnection::OpenOrWait(const QString &connectionString, bool *waiting, bool attempt)
+{
+    if (Connection->isOpen())
+        Connection->close();
+    ConnectionString = connectionString;
+    platform::db::Error error;
+    if (!Connection->openOrWait(ConnectionString, QString(), QString(), &error, waiting, attempt)) {
+        ReportError(error);
+        return false;
+    }
+    if (*waiting)
+        ReportError(error);
+    return true;
+}
+
 bool CADOConnection::OpenFromUdl(const QString &path)
 {
     QString connectionString;

@@ -23,6 +23,10 @@ public:
 
     // An empty string re-opens with the one stored by the last call.
     bool Open(const QString &connectionString, const QString &user = QString(), const QString &password = QString());
+    // As Open, but a database that does not answer yet leaves the connection
+    // waiting for it (see platform::db::Connection::openOrWait): *waiting then,
+    // with the failure reported as Open reports it; without `attempt` it waits at once.
+    bool OpenOrWait(const QString &connectionString, bool *waiting, bool attempt = true);
     // Opens the string on the third line of a connection file ("Data.dlk").
     bool OpenFromUdl(const QString &path);
     bool IsOpen() const;

@@ -7,8 +7,11 @@
 #include "core/request_command.h"
 #include "data/database_kind.h"
 #include "data/eval_java_script.h"
+#include "data/request_rights.h"
+#include "platform/db/connection.h"
 #include "platform/db/driver.h"
 #include "platform/request_deadline.h"
+#include "platform/request_memory.h"
 #include "reports/fill/report_fill_registration.h"
 #include "server/frame_intake.h"
 #include "server/script_sandbox.h"
@@ -23,6 +26,7 @@ ApplicationServer::ApplicationServer(Settings settings)
     , requests_(sessions_, settings_.Limits.FreeFailures)
     , budget_(settings_.Limits.MemoryBudgetBytes)
     , queue_(settings_.RequestsPerUser)
+    , transfers_(settings_.RequestsPerUser)
 {
     if (settings_.ScriptHelper.isEmpty())
         settings_.ScriptHelper = DefaultScriptHelperPath();
@@ -45,6 +49,9 @@ bool ApplicationServer::Start()
     options.Size = std::max(settings_.Workers, 1);
     options.StatementTimeoutMs = settings_.StatementTimeoutMs;
     options.ValueLimitBytes = settings_.SqliteValueBytes;
+    // A database that is not up yet is waited for: requests fail saying so
+    // until it answers.
+    options.WaitForDatabase = true;
     const bool sqlite = platform::db::engineForInitString(settings_.ConnectionString) == platform::db::Engine::Sqlite;
     // SQLite's memory is one pool for the whole process.
     if (sqlite)
@@ -61,8 +68,15 @@ bool ApplicationServer::Start()
 
     ConnectionLoop::Hooks hooks;
     hooks.Dispatch = [this](ConnectionLoop::Job job) {
-        RequestQueue::Owner owner = ownerOf(job);
-        queue_.Push(std::move(job), std::move(owner));
+        // A record the executor would not read as a request is nobody's to
+        // run: never counted as nobody's, it goes unanswered.
+        const std::optional<RequestHead> head = PeekRequestHead(job.Body, job.Header.Compressed);
+        if (!head) {
+            loop_->Close(job.Id);
+            return;
+        }
+        QueueOwner owner = ownerOf(*head);
+        queue_.Push(Request{std::move(job), *head}, std::move(owner));
     };
     hooks.Admit = [this](qint32 token, const QString &peer) {
         switch (requests_.Admit(token, peer, false)) {
@@ -105,33 +119,33 @@ void ApplicationServer::Stop()
         return;
     started_ = false;
     {
-        std::lock_guard lock(mutex_);
+        // No thread takes the place of a given-up one from here on.
+        std::lock_guard lock(threadsMutex_);
         stopping_.store(true);
     }
-    wake_.notify_all();
     queue_.Stop();
+    transfers_.Stop();
     for (std::thread &t : threads_)
         t.join();
     threads_.clear();
     // The loop closes every connection, those whose requests were left unanswered too.
     loop_->Stop();
     queue_.Clear();
-    transfers_.clear();
+    transfers_.Clear();
     pool_.Close();
     watchdog_.reset();
     if (platform::db::engineForInitString(settings_.ConnectionString) == platform::db::Engine::Sqlite)
         platform::db::setSqliteHeapLimit(heapLimitBefore_);
 }
 
-RequestQueue::Owner ApplicationServer::ownerOf(const ConnectionLoop::Job &job)
+QueueOwner ApplicationServer::ownerOf(const RequestHead &head)
 {
-    const std::optional<RequestHead> head = PeekRequestHead(job.Body, job.Header.Compressed);
-    if (!head || head->Command == RequestCommand::UserList || head->Command == RequestCommand::Login)
+    if (head.Command == RequestCommand::UserList || head.Command == RequestCommand::Login)
         return {};
-    const std::optional<SessionTable::Session> session = sessions_.FindSession(head->Token);
+    const std::optional<SessionTable::Session> session = sessions_.FindSession(head.Token);
     if (!session)
         return {};
-    return {head->Token, session->UserKey};
+    return {head.Token, session->UserKey};
 }
 
 QByteArray ApplicationServer::replyFrame(const CGetData &reply) const
@@ -140,83 +154,200 @@ QByteArray ApplicationServer::replyFrame(const CGetData &reply) const
     return EncodeFrameHeader(FrameHeader{qint32(body.Bytes.size()), body.Compressed}) + body.Bytes;
 }
 
+namespace {
+
+// How long past its time a request may take to let go before its thread is
+// given up: an interrupted statement ends far sooner.
+constexpr auto kGiveUpGrace = std::chrono::milliseconds(1000);
+
+// What a reply costs while it is made and sent, per byte of the rows it is
+// made of: the rows, their document (UTF-16), its archive and the frame.
+constexpr qint64 kReplyBytesPerRowByte = 8;
+
+} // namespace
+
 void ApplicationServer::work()
 {
     // Scripts of this thread's requests run in a helper whose memory is bounded.
     ScriptSandbox sandbox(settings_.ScriptHelper, settings_.ScriptTimeMs, settings_.ScriptMemoryBytes);
     SetThreadScriptEvaluator([&sandbox](const QString &program) { return sandbox.evaluate(program); });
+    const auto running = std::make_shared<Running>();
     for (;;) {
-        std::optional<std::pair<ConnectionLoop::Job, RequestQueue::Owner>> taken = queue_.Take();
+        std::optional<std::pair<Request, QueueOwner>> taken = queue_.Take();
         if (!taken)
             break;
+        bool givenUp = false;
         try {
-            answer(std::move(taken->first));
+            givenUp = answer(std::move(taken->first), taken->second, running);
         } catch (const std::exception &) {
             // One request that could not be answered (out of memory, say) costs
             // its connection, never the server: the loop closes it.
         }
+        // A request given up holds its owner's turn until it really ends, so
+        // that nobody piles such requests up.
         queue_.Done(taken->second);
+        if (givenUp)
+            break;
     }
     SetThreadScriptEvaluator({});
 }
 
-void ApplicationServer::answer(ConnectionLoop::Job job)
+bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const std::shared_ptr<Running> &running)
 {
+    ConnectionLoop::Job &job = queued.Job;
     const quint64 id = job.Id;
     std::unique_ptr<CSendData> request = ObjectCast<CSendData>(UnpackFrameBody(job.Body, job.Header.Compressed));
     job.Body = QByteArray();
-    // Bad input closes the connection without a reply.
-    if (!request) {
+    // Bad input closes the connection without a reply, and so does a record
+    // whose whole reading disagrees with its head: it was queued as the head's.
+    if (!request || request->Token != queued.Head.Token || request->Command != queued.Head.Command) {
         loop_->Close(id);
-        return;
+        return false;
     }
     std::unique_ptr<CGetData> reply;
+    MemoryBudget::Reservation replyMemory;
     {
         CDataServicePool::Lease service = pool_.Acquire();
-        reply = answerInTime(*service, job, request);
+        {
+            std::lock_guard lock(runningMutex_);
+            *running = Running{id, 0, true, false};
+        }
+        bool failed = false;
+        try {
+            reply = answerInTime(*service, job, request, owner, running, replyMemory);
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        bool givenUp = false;
+        {
+            std::lock_guard lock(runningMutex_);
+            running->Busy = false;
+            givenUp = running->GivenUp;
+        }
+        // Its reply went at its time; its connection may be stuck in the
+        // engine still, and another executor has taken its place.
+        if (givenUp) {
+            service.Retire();
+            return true;
+        }
         // Between requests: what this one left in its connection's session
         // (settings, locks) does not reach the next user's.
         platform::db::Error ignored;
         service->m_MainConnection.GetConnection()->resetSession(&ignored);
+        if (failed) {
+            loop_->Close(id);
+            return false;
+        }
     }
     // A file transfer goes on where a slow peer holds no executor.
     if (!request)
-        return;
+        return false;
     // The executor and its connection serve the next request while this
     // thread archives and compresses the reply.
     request.reset();
     job.Reservation.release();
-    if (reply)
-        loop_->Reply(id, replyFrame(*reply));
-    else
+    if (!reply) {
         loop_->Close(id);
+        return false;
+    }
+    QByteArray frame = replyFrame(*reply);
+    reply.reset();
+    // While it is sent the reply holds only its frame's share.
+    replyMemory.shrinkTo(frame.size());
+    loop_->Reply(id, std::move(frame), std::move(replyMemory));
+    return false;
+}
+
+int ApplicationServer::timeLimitOf(CDataService &service, const CSendData &request)
+{
+    if (request.Command != RequestCommand::ImportRows || settings_.ImportTimeoutMs == settings_.RequestTimeoutMs)
+        return settings_.RequestTimeoutMs;
+    const std::optional<SessionTable::Session> session = sessions_.FindSession(request.Token);
+    if (!session || ReadRequestRights(service, session->State, true).Restricted)
+        return settings_.RequestTimeoutMs;
+    return settings_.ImportTimeoutMs;
+}
+
+std::unique_ptr<CGetData> ApplicationServer::timeUpReply(int limitMs) const
+{
+    std::unique_ptr<CGetData> reply = requests_.ExpiredReply();
+    reply->Status = ReplyStatus::Failed;
+    reply->Message = QStringLiteral("请求执行超过%1毫秒,已停止").arg(limitMs);
+    return reply;
 }
 
 // The request within its time: its statements and scripts end when the time
 // is up, and the reply then says so, whatever the handler made of it. A
 // file transfer is handed on (the request is taken; no reply yet).
 std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service, ConnectionLoop::Job &job,
-                                                          std::unique_ptr<CSendData> &request)
+                                                          std::unique_ptr<CSendData> &request, const QueueOwner &owner,
+                                                          const std::shared_ptr<Running> &running,
+                                                          MemoryBudget::Reservation &replyMemory)
 {
-    const platform::RequestDeadlineScope deadline(settings_.RequestTimeoutMs);
-    const RequestWatchdog::Watch watch = watchdog_->watch(service.m_MainConnection.GetConnection(), deadline.deadline());
+    // A reply is refused before it is made when the rows it would be made of
+    // do not fit into the budget; the largest result counts.
+    const platform::RequestMemoryScope memory(
+        [this, &replyMemory](int64_t resultBytes) {
+            const qint64 more = resultBytes * kReplyBytesPerRowByte - replyMemory.bytes();
+            if (more <= 0)
+                return true;
+            MemoryBudget::Reservation taken = budget_.TryReserve(more);
+            if (taken.bytes() == 0)
+                return false;
+            replyMemory.absorb(std::move(taken));
+            return true;
+        },
+        QStringLiteral("查询结果太大:回复将超出服务器的内存预算(%1MB),请缩小查询范围").arg(budget_.limit() >> 20));
+    const int limitMs = timeLimitOf(service, *request);
+    {
+        std::lock_guard lock(runningMutex_);
+        running->LimitMs = limitMs;
+    }
+    const platform::RequestDeadlineScope deadline(limitMs);
+    std::shared_ptr<platform::db::Connection> connection = service.m_MainConnection.GetConnection();
+    const RequestWatchdog::Watch watch =
+        watchdog_->watch(connection, deadline.deadline(),
+                         deadline.deadline() == RequestWatchdog::Clock::time_point::max()
+                             ? deadline.deadline()
+                             : deadline.deadline() + kGiveUpGrace,
+                         [this, running, connection] { giveUp(running, connection); });
     if (request->Command == RequestCommand::UploadFile || request->Command == RequestCommand::DownloadFile) {
         const QString peer = job.Peer;
+        // Moving the file counts against the same owner as the request did.
         Transfer t{std::move(job), PrepareFileExchange(requests_, service, std::move(request), peer)};
-        {
-            std::lock_guard lock(mutex_);
-            transfers_.push_back(std::move(t));
-        }
-        wake_.notify_all();
+        transfers_.Push(std::move(t), owner);
         return nullptr;
     }
     std::unique_ptr<CGetData> reply = requests_.Answer(service, *request, job.Peer);
-    if (reply && platform::requestTimeIsUp()) {
-        reply = requests_.ExpiredReply();
-        reply->Status = ReplyStatus::Failed;
-        reply->Message = QStringLiteral("请求执行超过%1毫秒,已停止").arg(settings_.RequestTimeoutMs);
-    }
+    if (reply && platform::requestTimeIsUp())
+        reply = timeUpReply(limitMs);
     return reply;
+}
+
+void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
+                               std::shared_ptr<platform::db::Connection> connection)
+{
+    quint64 id = 0;
+    int limitMs = 0;
+    {
+        std::lock_guard lock(runningMutex_);
+        if (!running->Busy || running->GivenUp)
+            return;
+        running->GivenUp = true;
+        id = running->Job;
+        limitMs = running->LimitMs;
+    }
+    loop_->Reply(id, replyFrame(*timeUpReply(limitMs)));
+    std::lock_guard lock(threadsMutex_);
+    if (stopping_.load())
+        return;
+    threads_.emplace_back([this, connection] {
+        // The engine's session is ended from outside where the engine allows
+        // it; this thread works on a connection of its own meanwhile.
+        connection->terminate();
+        pool_.Grow();
+        work();
+    });
 }
 
 void ApplicationServer::transfer()
@@ -224,15 +355,10 @@ void ApplicationServer::transfer()
     using Clock = std::chrono::steady_clock;
     const ServerLimits &limits = settings_.Limits;
     for (;;) {
-        std::optional<Transfer> t;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_.load() || !transfers_.empty(); });
-            if (stopping_.load())
-                break;
-            t.emplace(std::move(transfers_.front()));
-            transfers_.pop_front();
-        }
+        std::optional<std::pair<Transfer, QueueOwner>> taken = transfers_.Take();
+        if (!taken)
+            break;
+        Transfer *t = &taken->first;
         // The loop keeps the connection; the exchange uses a descriptor of its own.
         ProtocolSocket socket(::dup(t->Job.Fd));
         socket.setTimeout(limits.WaitTimeoutMs);
@@ -255,5 +381,6 @@ void ApplicationServer::transfer()
             loop_->Reply(t->Job.Id, replyFrame(*t->Exchange.Reply));
         else
             loop_->Close(t->Job.Id);
+        transfers_.Done(taken->second);
     }
 }

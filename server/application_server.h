@@ -3,6 +3,7 @@
 #include "data/data_service_pool.h"
 #include "server/connection_loop.h"
 #include "server/file_exchange.h"
+#include "server/frame_intake.h"
 #include "server/memory_budget.h"
 #include "server/request_queue.h"
 #include "server/request_watchdog.h"
@@ -15,10 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,10 +24,14 @@
 // connection's request frame and writes its reply (ConnectionLoop); Workers
 // threads, each leasing one executor of the pool (one database connection),
 // answer whole requests, at most RequestsPerUser of one session or user at
-// once (RequestQueue); Transfers threads move the files of uploads and
-// downloads. Sessions without the design right run restricted (see
+// once, users taking turns (FairQueue); Transfers threads move the files of
+// uploads and downloads, as many of one session or user at once, taking
+// turns the same way. Sessions without the design right run restricted (see
 // RequestRights); no statement runs longer than StatementTimeoutMs and no
-// request longer than RequestTimeoutMs.
+// request longer than RequestTimeoutMs (an administrator's import: than
+// ImportTimeoutMs). A request whose statement answers no interrupt is answered
+// at its time all the same: its thread is given up, another takes its place on
+// a connection of its own, and its owner's turn is held until it really ends.
 class ApplicationServer {
 public:
     struct Settings {
@@ -44,6 +46,7 @@ public:
         int Transfers = 8;               // threads moving uploaded and downloaded files
         int StatementTimeoutMs = 25000;  // every statement; 0: none
         int RequestTimeoutMs = 30000;    // all statements and scripts of one request; 0: none
+        int ImportTimeoutMs = 600000;    // the same for an administrator's import (command 11); 0: none
         int RequestsPerUser = 2;         // requests of one session, and of one user, answered at once
         qint64 SqliteValueBytes = qint64(64) << 20;  // longest text or blob of an SQLite value
         qint64 SqliteMemoryBytes = qint64(1) << 30;  // what SQLite may allocate, every connection together
@@ -57,13 +60,17 @@ public:
     ApplicationServer(const ApplicationServer &) = delete;
     ApplicationServer &operator=(const ApplicationServer &) = delete;
 
-    // Opens the database and starts listening; false with errorText() when either fails.
+    // Opens the database and starts listening; false with errorText() when either
+    // fails. A database that does not answer yet is no failure: the server
+    // starts (see databaseWaitingFor()) and serves once it answers.
     bool Start();
     // Stops accepting, lets every thread finish its request and closes every connection.
     void Stop();
 
     quint16 port() const { return loop_ ? loop_->port() : 0; }
     const QString &errorText() const { return error_; }
+    // Why the database is not ready yet; empty once it is.
+    QString databaseWaitingFor() const { return pool_.WaitingFor(); }
     SessionTable &sessions() { return sessions_; }
     // Connections open now, and those closed at once for want of room.
     int activeConnections() const { return loop_ ? loop_->activeConnections() : 0; }
@@ -71,17 +78,39 @@ public:
     const MemoryBudget &memoryBudget() const { return budget_; }
 
 private:
+    // A request with its head as the queue read it.
+    struct Request {
+        ConnectionLoop::Job Job;
+        RequestHead Head;
+    };
     struct Transfer {
         ConnectionLoop::Job Job;
         FileExchange Exchange;
     };
 
+    // What a worker thread answers now, shared with the watchdog.
+    struct Running {
+        quint64 Job = 0;
+        int LimitMs = 0;
+        bool Busy = false;
+        bool GivenUp = false;
+    };
+
     void work();
     void transfer();
-    void answer(ConnectionLoop::Job job);
+    // True when the request was given up: the thread then leaves its place.
+    bool answer(Request queued, const QueueOwner &owner, const std::shared_ptr<Running> &running);
     std::unique_ptr<CGetData> answerInTime(CDataService &service, ConnectionLoop::Job &job,
-                                           std::unique_ptr<CSendData> &request);
-    RequestQueue::Owner ownerOf(const ConnectionLoop::Job &job);
+                                           std::unique_ptr<CSendData> &request, const QueueOwner &owner,
+                                           const std::shared_ptr<Running> &running,
+                                           MemoryBudget::Reservation &replyMemory);
+    // The request's time limit: an administrator's import has one of its own.
+    int timeLimitOf(CDataService &service, const CSendData &request);
+    // On the watchdog's thread: the request is answered now and another
+    // thread takes this one's place.
+    void giveUp(const std::shared_ptr<Running> &running, std::shared_ptr<platform::db::Connection> connection);
+    std::unique_ptr<CGetData> timeUpReply(int limitMs) const;
+    QueueOwner ownerOf(const RequestHead &head);
     QByteArray replyFrame(const CGetData &reply) const;
 
     Settings settings_;
@@ -89,7 +118,8 @@ private:
     SessionTable sessions_;
     ServerRequests requests_;
     MemoryBudget budget_;
-    RequestQueue queue_;
+    FairQueue<Request> queue_;
+    FairQueue<Transfer> transfers_;
     std::unique_ptr<RequestWatchdog> watchdog_;
     std::unique_ptr<ConnectionLoop> loop_;
     QString error_;
@@ -97,8 +127,7 @@ private:
     bool started_ = false;
     std::int64_t heapLimitBefore_ = 0;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Transfer> transfers_;
+    std::mutex runningMutex_;
+    std::mutex threadsMutex_; // threads_ and stopping_, against threads taking given-up ones' places
     std::vector<std::thread> threads_;
 };

@@ -106,11 +106,11 @@ void ConnectionLoop::Stop()
     listener_ = epoll_ = wakeFd_ = -1;
 }
 
-void ConnectionLoop::Reply(quint64 id, QByteArray frame)
+void ConnectionLoop::Reply(quint64 id, QByteArray frame, MemoryBudget::Reservation held)
 {
     {
         std::lock_guard lock(messagesMutex_);
-        messages_.push_back({id, true, std::move(frame)});
+        messages_.push_back({id, true, std::move(frame), std::move(held)});
     }
     wake();
 }
@@ -119,7 +119,7 @@ void ConnectionLoop::Close(quint64 id)
 {
     {
         std::lock_guard lock(messagesMutex_);
-        messages_.push_back({id, false, QByteArray()});
+        messages_.push_back({id, false, QByteArray(), {}});
     }
     wake();
 }
@@ -397,8 +397,10 @@ void ConnectionLoop::takeMessages()
         const auto it = connections_.find(m.Id);
         if (it == connections_.end() || it->second->Stage != Connection::Phase::Busy)
             continue;
-        if (m.HasFrame)
+        if (m.HasFrame) {
+            it->second->Reservation = std::move(m.Held);
             startWriting(*it->second, std::move(m.Frame));
+        }
         else
             closeConnection(m.Id);
     }

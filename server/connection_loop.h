@@ -73,7 +73,7 @@ public:
 
     // From any thread, for a connection handed out in a Job: send the frame,
     // then close; or close without a reply.
-    void Reply(quint64 id, QByteArray frame);
+    void Reply(quint64 id, QByteArray frame, MemoryBudget::Reservation held = {});
     void Close(quint64 id);
 
     int activeConnections() const { return active_.load(); }
@@ -123,6 +123,7 @@ private:
         quint64 Id;
         bool HasFrame;
         QByteArray Frame;
+        MemoryBudget::Reservation Held; // the reply's share of the budget, until it is written
     };
     std::mutex messagesMutex_;
     std::deque<Message> messages_;

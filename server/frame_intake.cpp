@@ -1,6 +1,8 @@
 #include "server/frame_intake.h"
 
+#include "core/archive.h"
 #include "core/lzari_coder.h"
+#include "core/send_data.h"
 
 #include <QtEndian>
 
@@ -9,15 +11,10 @@
 
 namespace {
 
-// The archive's header of a new CSendData object: the new-class tag, schema 1,
-// the class name's length and the name; Token and Command follow.
-const QByteArray &requestClassHeader()
-{
-    static const QByteArray header = QByteArray::fromHex("ffff0100090043") + QByteArrayLiteral("SendData");
-    return header;
-}
-
-constexpr qsizetype kHeadSize = 8; // Token and Command
+// The most a request record's head can take as the archive reads it: the long
+// tag with its dword, schema, the class name's length and "CSendData", then
+// Token and Command.
+constexpr qsizetype kMostHeadBytes = 2 + 4 + 2 + 2 + 9 + 8;
 
 // Compressed bytes that always decode to more than the record's head: the
 // coder spends at most 17 bits on a symbol and reads 17 bits ahead.
@@ -27,8 +24,6 @@ constexpr qsizetype kCompressedHeadBytes = 256;
 
 std::optional<RequestHead> PeekRequestHead(const QByteArray &prefix, qint32 compressed)
 {
-    const QByteArray &classHeader = requestClassHeader();
-    const qsizetype needed = classHeader.size() + kHeadSize;
     QByteArray start;
     if (compressed == 1) {
         if (prefix.size() < 5)
@@ -37,22 +32,26 @@ std::optional<RequestHead> PeekRequestHead(const QByteArray &prefix, qint32 comp
         // asking for the first bytes only decodes just those.
         QByteArray shortened = prefix;
         const quint32 announced = qFromLittleEndian<quint32>(prefix.constData());
-        if (announced < quint32(needed))
-            return std::nullopt;
-        qToLittleEndian<quint32>(quint32(needed), shortened.data());
+        qToLittleEndian<quint32>(std::min<quint32>(announced, quint32(kMostHeadBytes)), shortened.data());
         LzariCoder coder;
         if (!coder.DecompressMemory(shortened.constData(), std::size_t(shortened.size())))
             return std::nullopt;
         start = QByteArray(reinterpret_cast<const char *>(coder.ResultData()), qsizetype(coder.ResultSize()));
     } else {
-        start = prefix.left(needed);
+        start = prefix.left(kMostHeadBytes);
     }
-    if (start.size() < needed || !start.startsWith(classHeader))
+    // Read as the executor reads the whole record, whichever tag its writer chose.
+    try {
+        CArchive ar(start.constData(), start.size());
+        if (ar.ReadObjectClass() != &CSendData::classCSendData)
+            return std::nullopt;
+        RequestHead head;
+        head.Token = ar.ReadInt();
+        head.Command = ar.ReadInt();
+        return head;
+    } catch (const CArchiveException &) {
         return std::nullopt;
-    RequestHead head;
-    head.Token = qFromLittleEndian<qint32>(start.constData() + classHeader.size());
-    head.Command = qFromLittleEndian<qint32>(start.constData() + classHeader.size() + 4);
-    return head;
+    }
 }
 
 qsizetype FrameIntake::wanted() const
@@ -106,7 +105,7 @@ FrameIntake::State FrameIntake::inPrefix()
     }
     if (header_.Length <= limits_.PreLoginFrameBytes && recordSize_ <= limits_.PreLoginFrameBytes)
         return whole ? State::Complete : State::Prefix;
-    const qsizetype headBytes = header_.Compressed == 1 ? kCompressedHeadBytes : requestClassHeader().size() + kHeadSize;
+    const qsizetype headBytes = header_.Compressed == 1 ? kCompressedHeadBytes : kMostHeadBytes;
     if (!whole && wanted() > 0 && body_.size() < headBytes)
         return State::Prefix;
     head_ = PeekRequestHead(body_, header_.Compressed);

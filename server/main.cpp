@@ -2,6 +2,7 @@
 // protocol over its own database until SIGINT or SIGTERM.
 #include "data/data_link_file.h"
 #include "server/application_server.h"
+#include "server/private_files.h"
 #include "server/server_options.h"
 
 #include "platform/program_folder.h"
@@ -12,9 +13,13 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/stat.h>
 
 int main(int argc, char **argv)
 {
+    // The database, its settings, uploads and logs are the owner's alone: the
+    // password digests in them are the users' credentials.
+    ::umask(077);
     // Every thread inherits the blocked stopSignals; only this one takes them, below.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -43,11 +48,19 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const QStringList tightened = KeepProgramFilesPrivate(settings.ConnectionString);
+    if (!tightened.isEmpty()) {
+        std::printf("vesk-server: made readable by their owner only: %s\n", qUtf8Printable(tightened.join(QStringLiteral(", "))));
+        std::fflush(stdout);
+    }
+
     ApplicationServer server(settings);
     if (!server.Start()) {
         std::fprintf(stderr, "vesk-server: %s\n", qUtf8Printable(server.errorText()));
         return 1;
     }
+    if (const QString waiting = server.databaseWaitingFor(); !waiting.isEmpty())
+        std::fprintf(stderr, "vesk-server: 数据库暂时无法连接,连接上之后开始服务:%s\n", qUtf8Printable(waiting));
     std::printf("vesk-server: listening on %s:%u, program folder %s\n", qUtf8Printable(settings.ListenAddress),
                 unsigned(server.port()), qUtf8Printable(platform::programFolder()));
     std::fflush(stdout);

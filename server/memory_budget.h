@@ -2,11 +2,13 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
-// The bytes that request frames in flight may hold, all connections together.
-// A frame reserves what it will cost before its body is read; a frame that
+// The bytes that request frames in flight and the replies being made and
+// sent may hold, all connections together. A frame reserves what it will cost
+// before its body is read, a reply as the rows it is made of are read; what
 // does not fit is refused, whatever its connection's own limits allow.
 class MemoryBudget {
 public:
@@ -33,6 +35,27 @@ public:
         Reservation &operator=(const Reservation &) = delete;
 
         qint64 bytes() const { return bytes_; }
+        // Gives back what is held beyond `bytes`.
+        void shrinkTo(qint64 bytes)
+        {
+            bytes = std::max<qint64>(bytes, 0);
+            if (budget_ && bytes < bytes_) {
+                budget_->used_.fetch_sub(bytes_ - bytes);
+                bytes_ = bytes;
+            }
+        }
+        // Holds the other's bytes too (of the same budget), until this one goes.
+        void absorb(Reservation &&other)
+        {
+            if (!budget_) {
+                *this = std::move(other);
+                return;
+            }
+            if (other.budget_ == budget_) {
+                bytes_ += std::exchange(other.bytes_, 0);
+                other.budget_ = nullptr;
+            }
+        }
         void release()
         {
             if (budget_)

@@ -2,6 +2,8 @@
 
 #include "platform/db/connection.h"
 
+#include <utility>
+
 namespace {
 
 // How often a request past its time is interrupted again.
@@ -31,7 +33,8 @@ RequestWatchdog::Watch::~Watch()
 }
 
 RequestWatchdog::Watch RequestWatchdog::watch(std::shared_ptr<platform::db::Connection> connection,
-                                              Clock::time_point deadline)
+                                              Clock::time_point deadline, Clock::time_point giveUp,
+                                              std::function<void()> stuck)
 {
     if (!connection || deadline == Clock::time_point::max())
         return Watch();
@@ -39,7 +42,7 @@ RequestWatchdog::Watch RequestWatchdog::watch(std::shared_ptr<platform::db::Conn
     {
         std::lock_guard lock(mutex_);
         id = nextId_++;
-        entries_.emplace(id, Entry{std::move(connection), deadline});
+        entries_.emplace(id, Entry{std::move(connection), deadline, giveUp, std::move(stuck)});
     }
     wake_.notify_all();
     return Watch(this, id);
@@ -64,7 +67,11 @@ void RequestWatchdog::run()
                 entry.Connection->interrupt();
                 entry.Next = now + kAgain;
             }
+            if (entry.Stuck && entry.GiveUp <= now)
+                std::exchange(entry.Stuck, nullptr)();
             next = std::min(next, entry.Next);
+            if (entry.Stuck)
+                next = std::min(next, entry.GiveUp);
         }
         if (next == Clock::time_point::max())
             wake_.wait(lock);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,9 @@ class Connection;
 // time itself; PostgreSQL gets a cancel request), and the request's later
 // statements are refused by the database layer (platform::RequestDeadlineScope).
 // Until the request lets go, its connection is interrupted again now and then,
-// so a statement that started just before the time ran out is caught too.
+// so a statement that started just before the time ran out is caught too. A
+// request that still has not let go a grace after its time was stuck in a
+// call that answers no interrupt: its owner is told once (see watch()).
 class RequestWatchdog {
 public:
     using Clock = std::chrono::steady_clock;
@@ -45,13 +48,18 @@ public:
         std::uint64_t id_ = 0;
     };
 
-    // Nothing is watched for a deadline of time_point::max().
-    Watch watch(std::shared_ptr<platform::db::Connection> connection, Clock::time_point deadline);
+    // Nothing is watched for a deadline of time_point::max(). `stuck` runs
+    // once, on the watchdog's thread, when the request still holds on at
+    // `giveUp`; it must not wait for the request.
+    Watch watch(std::shared_ptr<platform::db::Connection> connection, Clock::time_point deadline,
+                Clock::time_point giveUp = Clock::time_point::max(), std::function<void()> stuck = {});
 
 private:
     struct Entry {
         std::shared_ptr<platform::db::Connection> Connection;
         Clock::time_point Next; // the next interrupt
+        Clock::time_point GiveUp;
+        std::function<void()> Stuck;
     };
     void run();
     void release(std::uint64_t id);

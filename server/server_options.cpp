@@ -36,8 +36,9 @@ QString ServerUsage()
         "  --statement-timeout MS   longest a statement may run, 0: no limit (default 25000)\n"
         "  --request-timeout MS     longest one request's statements and scripts may run together,\n"
         "                           0: no limit (default 30000)\n"
-        "  --requests-per-user N    requests of one login, and of one user, answered at once;\n"
-        "                           the rest wait their turn (default 2)\n"
+        "  --import-timeout MS      the same for an administrator's import, 0: no limit (default 600000)\n"
+        "  --requests-per-user N    requests of one login, and of one user, answered at once, and\n"
+        "                           as many file transfers; the rest wait their turn (default 2)\n"
         "  --max-value BYTES        longest text or blob one SQLite value may hold (default 64 MiB)\n"
         "  --sqlite-memory BYTES    what SQLite may allocate, all connections together (default 1 GiB)\n"
         "  --max-per-address N      connections served at once from one address (default 32)\n"
@@ -104,6 +105,8 @@ ServerOptions ParseServerOptions(const QStringList &arguments)
             s.StatementTimeoutMs = int(n);
         else if (name == QLatin1String("--request-timeout") && (ok = takeNumber(value, 0, 86400000, n)))
             s.RequestTimeoutMs = int(n);
+        else if (name == QLatin1String("--import-timeout") && (ok = takeNumber(value, 0, 86400000, n)))
+            s.ImportTimeoutMs = int(n);
         else if (name == QLatin1String("--requests-per-user") && (ok = takeNumber(value, 1, 1024, n)))
             s.RequestsPerUser = int(n);
         else if (name == QLatin1String("--max-value") && (ok = takeNumber(value, 1024, 1000000000, n)))

@@ -13,8 +13,13 @@
 #include "shell/navigate_set.h"
 #include "shell/vesk_app.h"
 
+#include <sys/stat.h>
+
 int main(int argc, char **argv)
 {
+    // What the program folder gains (the database, its settings, uploads,
+    // logs) is its owner's alone: the password digests are the credentials.
+    ::umask(077);
     CVeskApp app(argc, argv);
     // The main view's first update runs this login.
     RegisterLogin();

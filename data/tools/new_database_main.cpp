@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 int main(int argc, char **argv)
 {
+    // The database holds the users' password digests: its owner's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString error;

@@ -67,6 +67,32 @@ bool Connection::open(const QString &initString, const QString &user, const QStr
     return true;
 }
 
+bool Connection::openOrWait(const QString &initString, const QString &user, const QString &password, Error *error,
+                            bool *waiting, bool attempt)
+{
+    *waiting = false;
+    close();
+    std::lock_guard lock(guard_);
+    if (!connectionParams(initString, user, password, &params_, error))
+        return false;
+    engine_ = params_.engine;
+    std::unique_ptr<Driver> driver;
+    if (attempt)
+        driver = openDriver(error);
+    else
+        fail(error, hr::kUnspecified, kConnectionSource, QStringLiteral("数据库尚未连接上"));
+    if (driver) {
+        setDriver(std::move(driver));
+        return true;
+    }
+    *waiting = true;
+    broken_ = true;
+    failedReopens_ = 1;
+    nextReopen_ = std::chrono::steady_clock::now() + kFirstRetryPause;
+    reopenFailure_ = error ? error->description : QString();
+    return true;
+}
+
 void Connection::setDriver(std::unique_ptr<Driver> driver)
 {
     std::lock_guard lock(interruptGuard_);
@@ -100,12 +126,12 @@ void Connection::close()
 bool Connection::isOpen() const
 {
     std::lock_guard lock(guard_);
-    return driver_ != nullptr;
+    return driver_ != nullptr || broken_;
 }
 
 bool Connection::ready(Error *error)
 {
-    if (!driver_)
+    if (!driver_ && !broken_)
         return closedError(error);
     // Inside a transaction its statements fail as they meet a break, and its
     // rollback ends it; the connection is opened again after that.
@@ -118,7 +144,8 @@ bool Connection::ready(Error *error)
                     kBroken + QStringLiteral(",稍后将重新连接(上次连接失败:%1)").arg(reopenFailure_));
     // The broken connection is closed before another opens: the two never hold
     // the database (or its file's locks) at once.
-    driver_->close();
+    if (driver_)
+        driver_->close();
     Error failure;
     std::unique_ptr<Driver> driver = openDriver(&failure);
     if (!driver) {
@@ -250,6 +277,13 @@ void Connection::interrupt()
         driver_->interrupt();
 }
 
+void Connection::terminate()
+{
+    std::lock_guard lock(interruptGuard_);
+    if (driver_)
+        driver_->terminate();
+}
+
 bool Connection::resetSession(Error *error)
 {
     std::lock_guard lock(guard_);
@@ -360,7 +394,7 @@ QString Connection::quoteIdentifier(const QString &name) const
 QString Connection::placeholder(int n) const
 {
     std::lock_guard lock(guard_);
-    return driver_ && engine_ == Engine::Postgres ? QStringLiteral("$%1").arg(n) : QStringLiteral("?");
+    return engine_ == Engine::Postgres ? QStringLiteral("$%1").arg(n) : QStringLiteral("?");
 }
 
 } // namespace platform::db

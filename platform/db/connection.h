@@ -33,6 +33,14 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     bool open(const QString &initString, const QString &user, const QString &password, Error *error);
+    // As open(), but a database that does not answer yet leaves the connection
+    // waiting as a broken one does: its statements fail saying so and it opens
+    // at the first one after the pause. False only for an init string that is
+    // none; *waiting (with the reason in *error) when the database did not answer.
+    // Without `attempt` the database is not asked now (another connection
+    // found it down a moment ago): the connection waits at once.
+    bool openOrWait(const QString &initString, const QString &user, const QString &password, Error *error,
+                    bool *waiting, bool attempt = true);
     // Rolls back a transaction the calling thread left open, then closes.
     void close();
     bool isOpen() const;
@@ -86,6 +94,10 @@ public:
     // A thread whose request time is up (platform::RequestDeadlineScope) has
     // every statement refused anyway, and its failures say why.
     void interrupt();
+    // From any thread, for a statement that answers no interrupt: the engine's
+    // session is ended from outside (PostgreSQL) as soon as the engine lets it;
+    // the connection opens again at its next statement.
+    void terminate();
     // Between two requests of different users: see Driver::resetSession.
     bool resetSession(Error *error);
 

@@ -116,6 +116,9 @@ public:
     // Stops the statement running now; called from another thread while the
     // connection's user waits for it, and a no-op when nothing runs.
     virtual void interrupt() {}
+    // Ends the session from outside, for a statement that answers no
+    // interrupt; from another thread, like interrupt().
+    virtual void terminate() {}
 
     // Gives the session back the state it was opened with, outside any
     // transaction: what a statement left behind (settings, locks held for

@@ -3,6 +3,8 @@
 // it is away every request, a login too, fails with the database's words and
 // counts as no guess; once it is back, logins and queries work again within the
 // pause between two attempts to reconnect, on every one of the server's connections.
+// A server started while its database is down starts all the same and serves
+// once the database answers.
 #include "core/get_data.h"
 #include "core/login_state.h"
 #include "core/protocol_socket.h"
@@ -10,6 +12,7 @@
 #include "core/request_environment.h"
 #include "core/request_submission.h"
 #include "core/request_workers.h"
+#include "core/md5_digest.h"
 #include "core/send_data.h"
 #include "core/server_addresses.h"
 #include "data/new_database.h"
@@ -64,6 +67,16 @@ protected:
         CADOConnection db;
         ASSERT_TRUE(db.Open(cluster.connectionString(QStringLiteral("vesk_server_back"))));
         ASSERT_TRUE(CreateSystemTables(db)) << qPrintable(db.GetLastErrorText());
+        // A user without the design right, who runs restricted.
+        ASSERT_TRUE(db.Execute(
+            QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('职员组','01','0',0)\r\n"
+                           "go\r\ninsert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','%1')")
+                .arg(Md5HexOfString(QStringLiteral("secret")))))
+            << qPrintable(db.GetLastErrorText());
+        if (databaseDownAtStart) {
+            db.Close();
+            ASSERT_TRUE(cluster.stop());
+        }
         ApplicationServer::Settings settings;
         settings.ConnectionString = cluster.connectionString(QStringLiteral("vesk_server_back"));
         settings.ListenAddress = QStringLiteral("127.0.0.1");
@@ -72,6 +85,8 @@ protected:
         settings.Limits.FreeFailures = 3;
         server = std::make_unique<ApplicationServer>(settings);
         ASSERT_TRUE(server->Start()) << qPrintable(server->errorText());
+        EXPECT_EQ(server->databaseWaitingFor().isEmpty(), !databaseDownAtStart)
+            << qPrintable(server->databaseWaitingFor());
         SetLoginState(LoginState());
         SetNetworkMode(1);
         SetServerWaitTimeout(20000);
@@ -103,6 +118,22 @@ protected:
         SetLoginState(state);
     }
 
+    // The login's reply, tried again until it succeeds or the longest pause
+    // between two attempts to reconnect (and a bound) has passed.
+    static CGetData LogInOnceBack(const CSendData &login)
+    {
+        const auto end = std::chrono::steady_clock::now() + platform::db::Connection::kLongestRetryPause
+                         + std::chrono::milliseconds(vesk::test::kPatienceMs);
+        CGetData back = Submit(login);
+        while (back.Status != 1 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            back = Submit(login);
+        }
+        return back;
+    }
+
+    bool databaseDownAtStart = false;
+
     vesk::test::ProgramFolderScope folder;
     platform::MessageBoxRecorder boxes;
     vesk::test::PrivateCluster cluster;
@@ -127,13 +158,7 @@ TEST_F(ServerReconnectTest, LoginsAndQueriesWorkAgainOnceTheDatabaseIsBack)
     }
 
     ASSERT_TRUE(cluster.start());
-    const auto end = std::chrono::steady_clock::now() + platform::db::Connection::kLongestRetryPause
-                     + std::chrono::milliseconds(vesk::test::kPatienceMs);
-    CGetData back = Submit(vesk::test::AdministratorLogin());
-    while (back.Status != 1 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(100ms);
-        back = Submit(vesk::test::AdministratorLogin());
-    }
+    const CGetData back = LogInOnceBack(vesk::test::AdministratorLogin());
     ASSERT_EQ(back.Status, 1) << qPrintable(back.Message);
     // Past the longest pause every connection of the server opens again at its
     // next request: none of them is left broken.
@@ -143,6 +168,40 @@ TEST_F(ServerReconnectTest, LoginsAndQueriesWorkAgainOnceTheDatabaseIsBack)
         const CGetData again = Submit(Request(RequestCommand::Query, QStringLiteral("select UserName from UserList")));
         EXPECT_EQ(again.Status, 1) << qPrintable(again.Message);
     }
+}
+
+class ServerStartTest : public ServerReconnectTest {
+protected:
+    void SetUp() override
+    {
+        databaseDownAtStart = true;
+        ServerReconnectTest::SetUp();
+    }
+};
+
+TEST_F(ServerStartTest, StartsWhileItsDatabaseIsDownAndServesOnceItAnswers)
+{
+    const CGetData early = Submit(vesk::test::AdministratorLogin());
+    EXPECT_EQ(early.Status, 0);
+    EXPECT_TRUE(early.Message.contains(kBroken)) << qPrintable(early.Message);
+
+    ASSERT_TRUE(cluster.start());
+    CSendData clerk = vesk::test::AdministratorLogin();
+    clerk.FileName = QStringLiteral("clerk");
+    clerk.KeyValue = Md5HexOfString(QStringLiteral("secret"));
+    const CGetData back = LogInOnceBack(clerk);
+    ASSERT_EQ(back.Status, 1) << qPrintable(back.Message);
+    // The database was made ready for restricted users once it answered.
+    EXPECT_TRUE(server->databaseWaitingFor().isEmpty()) << qPrintable(server->databaseWaitingFor());
+    LoginState state;
+    state.Token = back.Number1;
+    state.UserName = clerk.FileName;
+    SetLoginState(state);
+    const CGetData names = Submit(Request(RequestCommand::Query, QStringLiteral("select UserName from UserList")));
+    EXPECT_EQ(names.Status, 1) << qPrintable(names.Message);
+    EXPECT_TRUE(names.ResultXml.contains(QStringLiteral("clerk"))) << qPrintable(names.ResultXml);
+    const CGetData digests = Submit(Request(RequestCommand::Query, QStringLiteral("select TheOption from UserList")));
+    EXPECT_EQ(digests.Status, 0);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "server_fixture.h"
 #include "support/event_wait.h"
 
+#include <QtEndian>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -60,12 +62,21 @@ protected:
                    : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n) select count(*) from n");
     }
 
+    // How a client may write a request's class header: as this system's
+    // client does, or with the long tag the archive reads alike, plain or
+    // compressed.
+    enum class Form { Usual, LongTag, LongTagCompressed };
+
     // The request as a raw client from `from` sends it, and the reply.
-    std::unique_ptr<CGetData> send(CSendData request, qint32 token, const char *from, int withinMs = 10000)
+    std::unique_ptr<CGetData> send(CSendData request, qint32 token, const char *from, int withinMs = 10000,
+                                   Form form = Form::Usual)
     {
         request.Token = token;
+        QByteArray body = archived(request);
+        if (form != Form::Usual)
+            body = QByteArray::fromHex("ff7fffff0000") + body.mid(2);
         RawClient client(serverPort, from);
-        if (!client.send(frame(archived(request), 0)))
+        if (!client.send(form == Form::LongTagCompressed ? frame(vesk::test::compressed(body), 1) : frame(body, 0)))
             return nullptr;
         return client.reply(withinMs);
     }
@@ -125,34 +136,157 @@ TEST_P(FairShareTest, OneLoginsRequestsWaitTheirTurnAndOthersGoPast)
     const qint32 clerk = logInFrom("127.0.0.1", QStringLiteral("clerk"), ClerkDigest());
     ASSERT_NE(clerk, 0);
 
-    // Six slow requests of one login at once, on three workers.
+    // However its class header is written, a request is its sender's.
+    for (const Form form : {Form::Usual, Form::LongTag, Form::LongTagCompressed}) {
+        SCOPED_TRACE(int(form));
+        // Six slow requests of one login at once, on three workers.
+        std::vector<std::thread> flood;
+        std::atomic<int> answered{0};
+        std::atomic<long long> last{0};
+        const auto start = Clock::now();
+        for (int i = 0; i < 6; ++i) {
+            flood.emplace_back([&] {
+                const auto reply =
+                    send(request(RequestCommand::Query, slowStatement()), clerk, "127.0.20.1", 20000, form);
+                if (reply)
+                    answered.fetch_add(1);
+                last.store(std::max(last.load(), ElapsedMs(start)));
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Another user is answered at once, more than once.
+        for (int i = 0; i < 3; ++i) {
+            const auto begin = Clock::now();
+            const auto reply = send(request(RequestCommand::Query, QStringLiteral("select No from orders")),
+                                    administrator, "127.0.0.1");
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+            EXPECT_LT(ElapsedMs(begin), 1000) << "another user's query " << i;
+        }
+        for (std::thread &t : flood)
+            t.join();
+        // None lost; two at a time, so three rounds of the statement limit.
+        EXPECT_EQ(answered.load(), 6);
+        EXPECT_GE(last.load(), 3 * 1500 - 300);
+    }
+}
+
+TEST_P(FairShareTest, UsersTakeTurnsSoANewcomerWaitsOneRequestWhateverTheBacklog)
+{
+    settings.Workers = 8;
+    settings.RequestsPerUser = 2;
+    for (const char *name : {"clerk2", "clerk3", "clerk4"})
+        exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','01','%2')")
+                 .arg(QLatin1String(name), ClerkDigest()));
+    startServer();
+    logIn();
+    const qint32 administrator = CurrentLogin().Token;
+
+    // Four users send eight slow requests each: every worker busy, four rounds queued.
     std::vector<std::thread> flood;
     std::atomic<int> answered{0};
-    std::atomic<long long> last{0};
-    const auto start = Clock::now();
-    for (int i = 0; i < 6; ++i) {
-        flood.emplace_back([&] {
-            const auto reply = send(request(RequestCommand::Query, slowStatement()), clerk, "127.0.20.1", 20000);
-            if (reply)
-                answered.fetch_add(1);
-            last.store(std::max(last.load(), ElapsedMs(start)));
-        });
+    const char *users[][2] = {
+        {"clerk", "127.0.25.1"}, {"clerk2", "127.0.25.2"}, {"clerk3", "127.0.25.3"}, {"clerk4", "127.0.25.4"}};
+    for (const auto &user : users) {
+        const qint32 token = logInFrom(user[1], QString::fromLatin1(user[0]), ClerkDigest());
+        ASSERT_NE(token, 0) << user[0];
+        for (int i = 0; i < 8; ++i) {
+            flood.emplace_back([&, token, from = user[1]] {
+                if (send(request(RequestCommand::Query, slowStatement()), token, from, 60000))
+                    answered.fetch_add(1);
+            });
+        }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Another user is answered at once, more than once.
-    for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The administrator, with nothing running, goes before the users' queued
+    // requests: at most one slow request's time.
+    for (int i = 0; i < 2; ++i) {
         const auto begin = Clock::now();
-        const auto reply = send(request(RequestCommand::Query, QStringLiteral("select No from orders")), administrator,
-                                "127.0.0.1");
-        ASSERT_TRUE(reply);
+        const auto reply = send(request(RequestCommand::Query, QStringLiteral("select 1")), administrator, "127.0.0.1");
+        ASSERT_TRUE(reply) << i;
         EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-        EXPECT_LT(ElapsedMs(begin), 1000) << "another user's query " << i;
+        EXPECT_LT(ElapsedMs(begin), 3000) << "the administrator's query " << i;
     }
     for (std::thread &t : flood)
         t.join();
-    // None lost; two at a time, so three rounds of the statement limit.
-    EXPECT_EQ(answered.load(), 6);
-    EXPECT_GE(last.load(), 3 * 1500 - 300);
+    EXPECT_EQ(answered.load(), 32);
+}
+
+TEST_P(FairShareTest, OneUsersSlowUploadsLeaveOtherUsersTransfersAnswered)
+{
+    settings.RequestsPerUser = 2;
+    settings.Transfers = 8;
+    startServer();
+    logIn();
+    const char *from = "127.0.26.1";
+    const qint32 clerk = logInFrom(from, QStringLiteral("clerk"), ClerkDigest());
+    ASSERT_NE(clerk, 0);
+
+    // Eight uploads of one user at 6,000 bytes a second, above the least rate,
+    // for as long as the test lasts.
+    std::atomic<bool> stop{false};
+    std::atomic<int> moving{0};
+    std::vector<std::thread> uploads;
+    for (int i = 0; i < 8; ++i) {
+        uploads.emplace_back([&, i] {
+            CSendData upload = request(RequestCommand::UploadFile);
+            upload.Token = clerk;
+            upload.KeyValue = QStringLiteral("slow%1.bin").arg(i);
+            RawClient client(serverPort, from);
+            client.send(frame(archived(upload), 0));
+            // The acknowledgement comes when a transfer thread takes the upload.
+            QByteArray ack;
+            while (!stop.load() && ack.size() < 4)
+                ack += client.receive(4 - ack.size(), 200);
+            if (ack.size() < 4)
+                return;
+            moving.fetch_add(1);
+            QByteArray length(4, Qt::Uninitialized);
+            qToLittleEndian<qint32>(1 << 20, length.data());
+            bool open = client.send(length);
+            // Catching up after a late wake-up keeps the rate on a loaded machine.
+            const auto begin = Clock::now();
+            long long sent = 0;
+            while (open && !stop.load()) {
+                const long long due = 6 * ElapsedMs(begin) + 600 - sent;
+                if (due > 0) {
+                    open = client.send(QByteArray(int(due), 'u'));
+                    sent += due;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    const auto settled = Clock::now() + std::chrono::seconds(10);
+    while (moving.load() < 2 && Clock::now() < settled)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // Another user's upload and download go through meanwhile.
+    const QString source = folder.file(QStringLiteral("client/a.bin"));
+    const QByteArray content = vesk::test::RandomBytes(200000);
+    ASSERT_TRUE(vesk::test::WriteWholeFile(source, content));
+    auto begin = Clock::now();
+    const auto stored = submit(fileRequest(RequestCommand::UploadFile, source, QStringLiteral("a.bin")));
+    EXPECT_LT(ElapsedMs(begin), 5000) << "another user's upload";
+    const int movingDuringOthers = moving.load();
+    if (stored && stored->Status == 1) {
+        const CSendData download = fileRequest(RequestCommand::DownloadFile, stored->NewKey,
+                                               folder.file(QStringLiteral("client/b.bin")), QStringLiteral("Temporary"));
+        begin = Clock::now();
+        const auto fetched = submit(download);
+        EXPECT_LT(ElapsedMs(begin), 5000) << "another user's download";
+        ASSERT_TRUE(fetched);
+        EXPECT_EQ(fetched->Status, 1);
+        EXPECT_TRUE(vesk::test::ReadWholeFile(download.KeyValue) == content);
+    }
+    stop.store(true);
+    for (std::thread &t : uploads)
+        t.join();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Status, 1) << qPrintable(stored->Message);
+    // The user's own uploads took no more than their share, a turn at a time.
+    EXPECT_EQ(movingDuringOthers, 2);
 }
 
 TEST_P(FairShareTest, ALargeFrameWithoutAGoodTokenIsAnsweredAndClosedAfterItsFirstBytes)

@@ -152,4 +152,37 @@ TEST(FrameIntakeTest, TheHeadIsPeekedOnlyFromARequestRecord)
     EXPECT_FALSE(PeekRequestHead(request, 1));
 }
 
+TEST(FrameIntakeTest, TheHeadIsReadAsTheArchiveReadsTheWholeRecord)
+{
+    // The class header with the long tag reads as the usual one does; a class
+    // index with nothing before it, or another class, is no request at all.
+    const QByteArray request = archivedRequest(4321, 7, 300);
+    const QByteArray classHeader = QByteArray::fromHex("ffff0100090043") + QByteArrayLiteral("SendData");
+    const QByteArray fields = request.mid(classHeader.size());
+    const struct {
+        const char *label;
+        QByteArray record;
+        bool read;
+    } cases[] = {
+        {"the short tag", request, true},
+        {"the long tag", QByteArray::fromHex("ff7fffff0000") + request.mid(2), true},
+        {"a class index", QByteArray::fromHex("0180") + fields, false},
+        {"a long class index", QByteArray::fromHex("ff7f01000080") + fields, false},
+        {"another class", QByteArray::fromHex("ffff0100080043") + QByteArrayLiteral("GetData") + fields, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool whole = ObjectCast<CSendData>(BytesToObject(c.record)) != nullptr;
+        EXPECT_EQ(whole, c.read);
+        for (const qint32 compressed : {0, 1}) {
+            const std::optional<RequestHead> head = PeekRequestHead(compressed ? packed(c.record) : c.record, compressed);
+            ASSERT_EQ(head.has_value(), c.read) << compressed;
+            if (head) {
+                EXPECT_EQ(head->Token, 4321);
+                EXPECT_EQ(head->Command, 7);
+            }
+        }
+    }
+}
+
 } // namespace

@@ -4,11 +4,21 @@
 #include "support/event_wait.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace {
 
 using vesk::test::ServerTest;
+
+// Who may do what with the file: its mode's permission bits.
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
 
 // vesk-server as its own process, as scripts/server starts it.
 class ServerProcessTest : public ServerTest {
@@ -78,6 +88,29 @@ TEST_P(ServerProcessTest, ServesTheClientFromItsDataLinkFileAndStopsOnTerm)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
 }
 
+TEST_P(ServerProcessTest, StartsWhileItsDatabaseCannotBeReachedAndSaysSo)
+{
+    // A database file that is not there yet, a PostgreSQL server where none listens.
+    const QString unreachable =
+        GetParam() == platform::db::Engine::Postgres
+            ? QStringLiteral("Provider=SQLOLEDB.1;User ID=postgres;Initial Catalog=vesk;Data Source=127.0.0.1,1")
+            : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + folder.file(QStringLiteral("later.db"));
+    ASSERT_TRUE(vesk::test::WriteWholeFile(
+        folder.file(QStringLiteral("Data.dlk")),
+        QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + unreachable.toUtf8()));
+    QString output;
+    serverPort = vesk::test::StartServerProcess(process, folder.path(), {}, &output);
+    ASSERT_NE(serverPort, 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("数据库暂时无法连接"))) << qPrintable(output);
+    useNetwork();
+    CSendData login = request(RequestCommand::Login);
+    login.FileName = QStringLiteral("管理员");
+    const auto reply = submit(login);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.contains(QStringLiteral("与数据库的连接已断开"))) << qPrintable(reply->Message);
+}
+
 TEST_P(ServerProcessTest, RefusesToStartWithoutADatabase)
 {
     QProcess bad;
@@ -86,6 +119,53 @@ TEST_P(ServerProcessTest, RefusesToStartWithoutADatabase)
     ASSERT_TRUE(bad.waitForFinished(vesk::test::kPatienceMs));
     EXPECT_NE(bad.exitCode(), 0);
     EXPECT_TRUE(bad.readAllStandardError().contains("Data.dlk"));
+}
+
+TEST_P(ServerProcessTest, ItsDatabaseSettingsAndUploadsAreTheOwnersOnly)
+{
+    ASSERT_TRUE(vesk::test::WriteWholeFile(
+        folder.file(QStringLiteral("Data.dlk")),
+        QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
+            + database->connectionString().toUtf8()));
+    ASSERT_TRUE(vesk::test::WriteWholeFile(folder.file(QStringLiteral("system.ini")), "[BaseSet]\r\nNetSign=0\r\n"));
+    // As an older server left them: readable by every local user.
+    QStringList existing{folder.file(QStringLiteral("Data.dlk")), folder.file(QStringLiteral("system.ini"))};
+    if (GetParam() == platform::db::Engine::Sqlite) {
+        for (const char *name : {"vesk.db", "vesk.db-wal", "vesk.db-shm"}) {
+            if (QFile::exists(folder.file(QString::fromLatin1(name))))
+                existing << folder.file(QString::fromLatin1(name));
+        }
+    }
+    for (const QString &file : existing)
+        ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0644), 0) << qPrintable(file);
+
+    QString said;
+    serverPort = vesk::test::StartServerProcess(process, folder.path(), {}, &said);
+    ASSERT_NE(serverPort, 0) << qPrintable(said);
+    useNetwork();
+    EXPECT_EQ(said.count(QStringLiteral("made readable by their owner only")), 1) << qPrintable(said);
+    for (const QString &file : existing)
+        EXPECT_EQ(modeOf(file), 0600) << qPrintable(file);
+
+    // What it makes now is the owner's alone: an upload, the database's companions.
+    logIn();
+    exec(QStringLiteral("create table notes(ID int)"));
+    const QString source = folder.file(QStringLiteral("client/a.bin"));
+    ASSERT_TRUE(vesk::test::WriteWholeFile(source, vesk::test::RandomBytes(1000)));
+    const auto stored = submit(fileRequest(RequestCommand::UploadFile, source, QStringLiteral("a.bin")));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->Status, 1);
+    EXPECT_EQ(modeOf(folder.file(QStringLiteral("Temporary/")) + stored->NewKey), 0600) << qPrintable(stored->NewKey);
+    if (GetParam() == platform::db::Engine::Sqlite) {
+        for (const char *name : {"vesk.db", "vesk.db-wal", "vesk.db-shm"})
+            EXPECT_EQ(modeOf(folder.file(QString::fromLatin1(name))), 0600) << name;
+    }
+
+    // Started again, it has nothing more to say about them.
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    ASSERT_NE(vesk::test::StartServerProcess(process, folder.path(), {}, &said), 0) << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("made readable"))) << qPrintable(said);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool LayOut(const QString &home, QString *output)
@@ -79,6 +81,33 @@ TEST(ProgramFolderLayoutTest, LaidOutFoldersShowNumbersWithTwoDecimals)
     WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("SoftPrecision"), QStringLiteral("0"));
     LoadSettings();
     CADORecordset::SetNumberPrecision(0);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+// The database holds the users' password digests, their credentials: another
+// local account reads nothing of the folder's database and settings.
+TEST(ProgramFolderLayoutTest, TheDatabaseAndSettingsAreTheOwnersOnly)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "a folder laid out before" : "a new folder");
+        vesk::test::ProgramFolderScope folder;
+        QString output;
+        if (older) {
+            ASSERT_TRUE(LayOut(folder.path(), &output)) << qPrintable(output);
+            for (const char *name : {"system.ini", "Data.dlk", "vesk.db"})
+                ASSERT_EQ(::chmod(folder.file(QString::fromLatin1(name)).toLocal8Bit().constData(), 0644), 0);
+        }
+        ASSERT_TRUE(LayOut(folder.path(), &output)) << qPrintable(output);
+        for (const char *name : {"system.ini", "Data.dlk", "vesk.db"})
+            EXPECT_EQ(modeOf(folder.file(QString::fromLatin1(name))), 0600) << name;
+        for (const char *name : {"UserData", "Temporary", "BackUp"})
+            EXPECT_EQ(modeOf(folder.file(QString::fromLatin1(name))), 0700) << name;
+    }
 }
 
 } // namespace

@@ -27,7 +27,12 @@ inline quint16 StartServerProcess(QProcess &process, const QString &home, const 
     const QDeadlineTimer deadline(kPatienceMs);
     QString said;
     if (process.waitForStarted(int(deadline.remainingTime()))) {
-        while (!said.contains(u'\n') && process.waitForReadyRead(int(deadline.remainingTime())))
+        // Its line saying where it listens, whole; it may say something else first.
+        const auto told = [&said] {
+            const qsizetype at = said.indexOf(QStringLiteral("listening on"));
+            return at >= 0 && said.indexOf(u'\n', at) > at;
+        };
+        while (!told() && process.waitForReadyRead(int(deadline.remainingTime())))
             said += QString::fromUtf8(process.readAllStandardOutput());
     }
     const QRegularExpressionMatch match =

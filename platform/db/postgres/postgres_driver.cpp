@@ -5,6 +5,7 @@
 #include "platform/db/postgres/postgres_statement_kinds.h"
 #include "platform/db/schema_generation.h"
 #include "platform/db/statement_failure.h"
+#include "platform/request_memory.h"
 
 #include <libpq-fe.h>
 
@@ -51,14 +52,7 @@ bool PostgresDriver::open(const ConnectionParams &params, Error *error)
     add("application_name", QStringLiteral("vesk"));
     // Dates as "YYYY-MM-DD HH:MM:SS" and money without a currency symbol's locale.
     add("options", QStringLiteral("-c DateStyle=ISO,YMD -c lc_monetary=C -c IntervalStyle=postgres"));
-    std::vector<const char *> k, v;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        k.push_back(keys[i].constData());
-        v.push_back(values[i].constData());
-    }
-    k.push_back(nullptr);
-    v.push_back(nullptr);
-    PGconn *conn = PQconnectdbParams(k.data(), v.data(), 0);
+    PGconn *conn = connectWith(keys, values);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("内存不足");
         PQfinish(conn);
@@ -67,7 +61,7 @@ bool PostgresDriver::open(const ConnectionParams &params, Error *error)
     }
     conn_ = conn;
     origins_.attach(conn_);
-    canceller_.attach(conn_);
+    canceller_.attach(conn_, keys, values);
     if (const QByteArray zone = timeZoneStatement(); !zone.isEmpty())
         PQclear(PQexec(conn_, zone.constData()));
     return true;
@@ -376,6 +370,9 @@ bool PostgresDriver::handle(ResultPtr &result, RowSet *rows, bool *producedRows,
             noteSchemaChange();
         }
         if (rows && PQresultStatus(res) == PGRES_TUPLES_OK) {
+            QString refusal;
+            if (!platform::resultFits(int64_t(PQresultMemorySize(res)), &refusal))
+                return fail(error, hr::kUnspecified, kSource, refusal);
             readRows(std::move(result), rows, &origins_);
             if (producedRows)
                 *producedRows = true;

@@ -51,6 +51,7 @@ public:
     void setRestricted(bool restricted) override { restricted_ = restricted && policy_; }
     bool setStatementTimeout(int milliseconds, Error *error) override;
     void interrupt() override { canceller_.cancel(); }
+    void terminate() override { canceller_.terminate(); }
     bool resetSession(Error *error) override;
 
 private:

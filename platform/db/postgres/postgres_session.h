@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <libpq-fe.h>
 
@@ -19,18 +20,29 @@ QByteArray timeZoneStatement();
 // Prepared statements stay: the driver keeps them.
 QByteArray sessionResetStatement(int statementTimeoutMs);
 
+// A connection opened with libpq's keywords and their values; its status tells whether it is open.
+PGconn *connectWith(const QList<QByteArray> &keys, const QList<QByteArray> &values);
+
 // Cancels what a connection runs, from any thread (libpq's cancel request on
-// a connection of its own).
+// a connection of its own), or ends its session: some functions work inside
+// one call and never look at a cancel.
 class Canceller {
 public:
     ~Canceller() { detach(); }
-    void attach(PGconn *conn);
+    // `keys` and `values`: how the connection was opened, for terminate().
+    void attach(PGconn *conn, QList<QByteArray> keys, QList<QByteArray> values);
     void detach();
     void cancel();
+    // pg_terminate_backend from a connection of its own: the session ends as
+    // soon as its backend looks, and the statement fails as a broken connection.
+    void terminate();
 
 private:
     std::mutex mutex_;
     PGcancel *cancel_ = nullptr;
+    int pid_ = 0;
+    QList<QByteArray> keys_;
+    QList<QByteArray> values_;
 };
 
 } // namespace platform::db::postgres

@@ -1,0 +1,253 @@
+// What one request may take of the server, over real sockets: a call of the
+// engine that answers no interrupt is answered at the request's time limit
+// while other users are served; an administrator's large import runs to its
+// end past that limit, and a restricted user's does not; a reply that would
+// pass the memory budget is refused before it is made.
+#include "core/request_command.h"
+#include "core/request_environment.h"
+#include "core/send_data.h"
+#include "data/system_schema.h"
+#include "platform/db/connection.h"
+#include "server_fixture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::db::Engine;
+using vesk::test::archived;
+using vesk::test::ClerkDigest;
+using vesk::test::ElapsedMs;
+using vesk::test::frame;
+using vesk::test::RawClient;
+using vesk::test::ServerTest;
+
+// The high-water mark of this process's resident memory (the server runs in
+// it), in MiB, since the last resetPeak().
+long peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+class RequestBoundsTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("create table notes(ID int, Body varchar(200))\r\ngo\r\n"
+                            "insert into notes values(1,'一')"));
+        addClerk();
+        settings.Workers = 2;
+        settings.RequestsPerUser = 2;
+    }
+
+    // The request as a raw client from `from` sends it, and the reply.
+    std::unique_ptr<CGetData> send(CSendData request, qint32 token, const char *from, int withinMs)
+    {
+        request.Token = token;
+        RawClient client(serverPort, from);
+        if (!client.send(frame(archived(request), 0)))
+            return nullptr;
+        return client.reply(withinMs);
+    }
+
+    qint32 logInFrom(const char *from, const QString &user, const QString &digest)
+    {
+        CSendData login = request(RequestCommand::Login);
+        login.FileName = user;
+        login.KeyValue = digest;
+        const auto reply = send(login, 0, from, 20000);
+        return reply && reply->Status == 1 ? reply->Number1 : 0;
+    }
+
+    // An import (11) of `rows` rows into notes.
+    static CSendData import(int rows)
+    {
+        CSendData r = request(RequestCommand::ImportRows);
+        r.TableName = QStringLiteral("notes");
+        QString xml = QStringLiteral("<D><FIELD><COL>ID</COL><COL>Body</COL></FIELD>");
+        xml.reserve(rows * 48);
+        for (int i = 1; i <= rows; ++i)
+            xml += QStringLiteral("<ROW><ID>%1</ID><Body>第%1行</Body></ROW>").arg(i + 1);
+        r.XmlData = xml + QStringLiteral("</D>");
+        return r;
+    }
+};
+VESK_SERVER_TEST_SUITE(RequestBoundsTest);
+
+TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
+{
+    settings.RequestTimeoutMs = 1000;
+    startServer();
+    const qint32 clerk = logInFrom("127.0.31.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
+    // The engines' own searches compare the whole needle at each place of
+    // the haystack inside one call, which looks at no interrupt: minutes for
+    // these values. SQLite's instr() is the server's own and answers at once;
+    // its LIKE (a pattern as long as a restricted user may send, 1000 bytes,
+    // on 6.4 million characters) still takes its time.
+    const QString position = QStringLiteral("select position(decode(repeat('00', 700000) || '01', 'hex') in "
+                                            "decode(repeat('00', 1400000), 'hex')) as p");
+    const QString instr = QStringLiteral("select instr(zeroblob(2400000), cast(zeroblob(1200000) || x'01' as blob)) as p");
+    const QString like = QStringLiteral("select replace(hex(zeroblob(3200000)), '0', 'a') like "
+                                        "'%' || replace(hex(zeroblob(499)), '0', 'a') || 'b' as p");
+    const QStringList searches =
+        GetParam() == Engine::Postgres ? QStringList{position, position} : QStringList{instr, like};
+    std::vector<std::unique_ptr<CGetData>> replies(2);
+    std::vector<long long> took(2, 0);
+    std::vector<std::thread> senders;
+    const auto start = Clock::now();
+    for (int i = 0; i < 2; ++i) {
+        senders.emplace_back([&, i] {
+            replies[size_t(i)] = send(request(RequestCommand::Query, searches[i]), clerk, "127.0.31.1", 120000);
+            took[size_t(i)] = ElapsedMs(start);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Another user is served meanwhile, though both workers were taken.
+    const auto other = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")), administrator,
+                            "127.0.0.1", 30000);
+    const long long otherTook = ElapsedMs(start);
+    for (std::thread &t : senders)
+        t.join();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Status, 1) << qPrintable(other->Message);
+    EXPECT_LT(otherTook, 10000);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(replies[size_t(i)]) << i;
+        const CGetData &reply = *replies[size_t(i)];
+        if (searches[i] == instr) {
+            EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+            EXPECT_TRUE(reply.ResultXml.contains(QStringLiteral("<P>0</P>"))) << qPrintable(reply.ResultXml);
+        } else {
+            EXPECT_EQ(reply.Status, 0);
+            EXPECT_TRUE(reply.Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(reply.Message);
+        }
+        EXPECT_LT(took[size_t(i)], 10000) << i;
+        std::printf("%s answered after %lld ms\n", qPrintable(searches[i].left(24)), took[size_t(i)]);
+    }
+    std::printf("another user's query answered after %lld ms\n", otherTook);
+
+    // The searches given up keep their user's turns until they really end:
+    // the user's next request runs only once one of them has (PostgreSQL's
+    // backend is gone by then), on workers and connections that serve as before.
+    const auto next = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
+                           "127.0.31.1", 120000);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
+    if (GetParam() == Engine::Postgres) {
+        platform::db::RowSet rows;
+        platform::db::Error error;
+        bool produced = false;
+        ASSERT_TRUE(local->m_MainConnection.GetConnection()->execute(
+            QStringLiteral("select count(*) from pg_stat_activity where query like 'select position%'"), {}, &rows,
+            &produced, nullptr, &error))
+            << qPrintable(error.description);
+        EXPECT_LE(rows.value(0, 0).integer(), 1);
+    }
+}
+
+// SQLite's LIKE cannot be stopped either: a restricted user's patterns stay short.
+TEST_P(RequestBoundsTest, ARestrictedUsersLikePatternsAreShort)
+{
+    if (GetParam() != Engine::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's LIKE answers a cancel";
+    startServer();
+    const QString pattern = QStringLiteral("select 'ab' like '%' || replace(hex(zeroblob(%1)), '0', 'a') || 'b' as p");
+    logInAsClerk();
+    const auto fits = submit(request(RequestCommand::Query, pattern.arg(499)));
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->Status, 1) << qPrintable(fits->Message);
+    const auto tooLong = submit(request(RequestCommand::Query, pattern.arg(500)));
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->Status, 0);
+    EXPECT_TRUE(tooLong->Message.contains(QStringLiteral("pattern too complex"))) << qPrintable(tooLong->Message);
+    logIn();
+    const auto administrator = submit(request(RequestCommand::Query, pattern.arg(5000)));
+    ASSERT_TRUE(administrator);
+    EXPECT_EQ(administrator->Status, 1) << qPrintable(administrator->Message);
+}
+
+TEST_P(RequestBoundsTest, AnAdministratorsLargeImportRunsPastTheRequestLimit)
+{
+    settings.RequestTimeoutMs = 1000;
+    startServer();
+    SetServerWaitTimeout(600000);
+    const CSendData rows = import(120000);
+
+    logInAsClerk();
+    auto start = Clock::now();
+    const auto refused = submit(rows);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Status, 0);
+    EXPECT_TRUE(refused->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(refused->Message);
+    EXPECT_LT(ElapsedMs(start), 10000);
+
+    logIn();
+    start = Clock::now();
+    const auto imported = submit(rows);
+    const long long tookMs = ElapsedMs(start);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->Status, 1) << qPrintable(imported->Message);
+    std::printf("120000 rows imported in %lld ms\n", tookMs);
+    const auto count = submit(request(RequestCommand::Query, QStringLiteral("select count(*) as n from notes")));
+    ASSERT_TRUE(count);
+    EXPECT_TRUE(count->ResultXml.contains(QStringLiteral("120001"))) << qPrintable(count->ResultXml.left(400));
+}
+
+TEST_P(RequestBoundsTest, AReplyPastTheMemoryBudgetIsRefusedBeforeItIsMade)
+{
+    limits.MemoryBudgetBytes = 32 << 20;
+    startServer();
+    logIn();
+    const QString numbered =
+        GetParam() == Engine::Postgres
+            ? QStringLiteral("select i, 'row number ' || i as t from generate_series(1, %1) as g(i)")
+            : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < %1) "
+                             "select i, 'row number ' || i as t from n");
+    const auto few = submit(request(RequestCommand::Query, numbered.arg(20000)));
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->Status, 1) << qPrintable(few->Message);
+    EXPECT_TRUE(few->ResultXml.contains(QStringLiteral("row number 20000")));
+
+    // A million rows: some hundreds of megabytes as a reply, made and read here.
+    resetPeak();
+    const long before = peakMiB();
+    const auto many = submit(request(RequestCommand::Query, numbered.arg(1000000)));
+    const long grown = peakMiB() - before;
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->Status, 0);
+    EXPECT_TRUE(many->Message.contains(QStringLiteral("内存预算(32MB)"))) << qPrintable(many->Message);
+    EXPECT_LT(grown, 150);
+    std::printf("a million rows refused; peak grew %ld MiB\n", grown);
+
+    // The budget is whole again afterwards.
+    const auto again = submit(request(RequestCommand::Query, numbered.arg(20000)));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Status, 1) << qPrintable(again->Message);
+    EXPECT_EQ(server->memoryBudget().used(), 0);
+}
+
+} // namespace
