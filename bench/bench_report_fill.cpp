@@ -6,9 +6,10 @@
 // own code; goal: at most 3 times) and against what a user would write without
 // the report engine: the rows walked and the same cells drawn with QPdfWriter.
 // The fill must grow linearly: the time per record at 100,000 records (5,000
-// pages; 10,000 in a short pass) at most 1.2 times that at 1,000, on a warm heap
-// (freed memory kept by the process) and on fresh memory (the heap given back
-// before every pass).
+// pages; 10,000 in a short pass) at most 1.2 times that at a tenth of it, the
+// fixed cost of a fill (timed as a one-page fill) taken out of both, on a warm
+// heap (freed memory kept by the process) and on fresh memory (the heap given
+// back before every pass).
 #include "core/dlg_file.h"
 #include "core/get_data.h"
 #include "core/object_encoding.h"
@@ -32,8 +33,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -116,6 +120,23 @@ QString QueryOf(int rows)
     return QStringLiteral("select ID, Name, Amount, Created, Note from bench where ID<=%1 order by ID").arg(rows);
 }
 
+CSendData FillRequest(int rows)
+{
+    CSendData request;
+    request.Command = RequestCommand::FillReport;
+    request.Number1 = kReportNode;
+    request.Text10 = QueryOf(rows);
+    return request;
+}
+
+// The whole document holds every page and no more.
+bool FilledAllPages(const CGetData &reply, int rows)
+{
+    const int pages = rows / kRecordsPerPage;
+    return reply.ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages))
+           && !reply.ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages + 1));
+}
+
 void FillReport(benchmark::State &state, int rows, bool fresh = false)
 {
     CDataService service;
@@ -123,11 +144,7 @@ void FillReport(benchmark::State &state, int rows, bool fresh = false)
         state.SkipWithError(qPrintable(service.m_MainConnection.GetLastErrorText()));
         return;
     }
-    CSendData request;
-    request.Command = RequestCommand::FillReport;
-    request.Number1 = kReportNode;
-    request.Text10 = QueryOf(rows);
-    const int pages = rows / kRecordsPerPage;
+    CSendData request = FillRequest(rows);
     bool checked = false;
     for (auto _ : state) {
         if (fresh)
@@ -141,8 +158,7 @@ void FillReport(benchmark::State &state, int rows, bool fresh = false)
             // The whole document once, off the clock.
             state.PauseTiming();
             checked = true;
-            const bool filled = reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages))
-                                && !reply->ResultXml.contains(QStringLiteral("<PAGE%1>").arg(pages + 1));
+            const bool filled = FilledAllPages(*reply, rows);
             state.ResumeTiming();
             if (!filled) {
                 state.SkipWithError("the report was not filled into its pages");
@@ -151,6 +167,40 @@ void FillReport(benchmark::State &state, int rows, bool fresh = false)
         }
     }
     state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// What a fill costs per record once its fixed cost (the request, the design, the
+// statement) is taken out: each pass fills `rows` records and a single page, and
+// counts the difference, for rows - kRecordsPerPage records.
+void FillReportPerRecord(benchmark::State &state, int rows, bool fresh)
+{
+    CDataService service;
+    if (!service.m_MainConnection.Open(g_sqliteString)) {
+        state.SkipWithError(qPrintable(service.m_MainConnection.GetLastErrorText()));
+        return;
+    }
+    const auto timedFill = [&](int n, bool check) -> std::optional<double> {
+        if (fresh)
+            malloc_trim(0);
+        CSendData request = FillRequest(n);
+        const auto start = std::chrono::steady_clock::now();
+        const std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(request);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (reply->Status != 1 || (check && !FilledAllPages(*reply, n))) {
+            state.SkipWithError(reply->Status != 1 ? qPrintable(reply->Message)
+                                                   : "the report was not filled into its pages");
+            return std::nullopt;
+        }
+        return seconds;
+    };
+    for (auto _ : state) {
+        const std::optional<double> page = timedFill(kRecordsPerPage, false);
+        const std::optional<double> all = page ? timedFill(rows, true) : std::nullopt;
+        if (!all)
+            return;
+        state.SetIterationTime(std::max(*all - *page, 1e-9));
+    }
+    state.SetItemsProcessed(state.iterations() * (rows - kRecordsPerPage));
 }
 
 // The same rows and fields as the detail band reads, as text.
@@ -285,22 +335,27 @@ int main(int argc, char **argv)
                .peer = {"BM_QPdfWriter_10000", "recordset walk drawn with QPdfWriter",
                         [](benchmark::State &state) { DrawWithQPdfWriter(state, 10000); }, 10000},
                .configure = ms});
-    // Linear growth: the time per record at the largest size against 1,000 records.
-    bench.Add({.label = "report fill per record: " + std::to_string(largest) + " records (" + std::to_string(largest / kRecordsPerPage)
-                        + " pages) / 1,000 records (50 pages)",
-               .ours = fill("BM_ReportFill_" + std::to_string(largest), largest),
-               .peer = fill("BM_ReportFill_1000", 1000),
-               .goal = Goal{.limit = 1.2},
-               .configure = ms});
-    // The same on fresh memory, as a fill on its own thread meets it.
-    const auto freshFill = [](const std::string &id, int rows) {
-        return Side{id, "report fill, " + std::to_string(rows) + " records, fresh memory",
-                    [rows](benchmark::State &state) { FillReport(state, rows, true); }, double(rows)};
+    // Linear growth: the time per record at the largest size against a tenth of
+    // it, the fixed cost of a fill taken out of both; a step in the cost per
+    // record between them shows in full.
+    const int smaller = largest / 10;
+    const auto manualMs = [](benchmark::internal::Benchmark *b) { b->UseManualTime()->Unit(benchmark::kMillisecond); };
+    const auto perRecord = [](const std::string &id, int rows, bool fresh) {
+        return Side{id,
+                    "report fill per record, " + std::to_string(rows) + " records" + (fresh ? ", fresh memory" : ""),
+                    [rows, fresh](benchmark::State &state) { FillReportPerRecord(state, rows, fresh); },
+                    double(rows - kRecordsPerPage)};
     };
-    bench.Add({.label = "report fill per record on fresh memory: " + std::to_string(largest) + " records / 1,000 records",
-               .ours = freshFill("BM_ReportFillFresh_" + std::to_string(largest), largest),
-               .peer = freshFill("BM_ReportFillFresh_1000", 1000),
-               .goal = Goal{.limit = 1.2},
-               .configure = ms});
+    for (const bool fresh : {false, true}) {
+        const std::string name = fresh ? "BM_ReportFillPerRecordFresh_" : "BM_ReportFillPerRecord_";
+        bench.Add({.label = std::string(fresh ? "report fill per record on fresh memory" : "report fill per record")
+                            + ", fixed cost taken out: " + std::to_string(largest) + " records ("
+                            + std::to_string(largest / kRecordsPerPage) + " pages) / " + std::to_string(smaller)
+                            + " records",
+                   .ours = perRecord(name + std::to_string(largest), largest, fresh),
+                   .peer = perRecord(name + std::to_string(smaller), smaller, fresh),
+                   .goal = Goal{.limit = 1.2},
+                   .configure = manualMs});
+    }
     return bench.Run();
 }

@@ -6,6 +6,11 @@
 // text with this project's own XML and zip classes. Every side starts from the
 // template file and ends with the .docx on disk; the sides run in turns on a
 // warm heap. Goal: at most 2 times the peer, and under 2 s.
+//
+// Also a form's every bookmark filled from one row, 1,000, 4,000 and 20,000 of
+// them, beside the same filled document.xml written directly: the ratio stays
+// at most 3 at every count (the fill grows as writing does), under 50 ms per
+// 1,000 bookmarks.
 #include "runtime/word_export.h"
 
 #include "core/xml_doc.h"
@@ -26,6 +31,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include <zip.h>
 
@@ -51,8 +60,9 @@ QString Product(int i)
 
 const Fixture &TheFixture()
 {
-    static Fixture *f = [] {
-        auto *fixture = new Fixture;
+    // Destroyed at exit, which removes its folder.
+    static const std::unique_ptr<Fixture> f = [] {
+        auto fixture = std::make_unique<Fixture>();
         fixture->templatePath = fixture->dir.filePath(QStringLiteral("订单.docx"));
         DocxParts parts;
         parts.body = Para(QStringLiteral("订单明细"))
@@ -76,15 +86,36 @@ const Fixture &TheFixture()
 }
 
 // Ours: the filler as the panel's reply handler runs it, less opening the file.
-QString FillTemplate(const Fixture &f)
+QString FillReply(const QString &reply, const QString &templatePath, const QTemporaryDir &dir)
 {
     CXmlDoc data;
-    data.SetDocText(f.reply);
+    data.SetDocText(reply);
     data.FindChildElement(QStringLiteral("GRID"));
-    platform::DocxDocument document = platform::DocxDocument::load(f.templatePath);
+    platform::DocxDocument document = platform::DocxDocument::load(templatePath);
     ExportToWord(data.GetChildAttribute(QStringLiteral("FIELD")), QString(), data, true, &document);
-    const QString out = f.dir.filePath(QStringLiteral("filled.docx"));
+    const QString out = dir.filePath(QStringLiteral("filled.docx"));
     document.save(out);
+    return out;
+}
+
+QString FillTemplate(const Fixture &f)
+{
+    return FillReply(f.reply, f.templatePath, f.dir);
+}
+
+// The template's parts copied as they are, its document.xml replaced by `xml`.
+QString WriteWithDocumentXml(const QString &templatePath, const std::string &xml, const QTemporaryDir &dir)
+{
+    platform::ZipReader reader;
+    if (!reader.open(templatePath))
+        std::abort();
+    platform::ZipWriter writer;
+    for (const QString &name : reader.entryNames())
+        writer.add(name, reader.read(name).value_or(QByteArray()));
+    writer.add(QStringLiteral("word/document.xml"), QByteArray::fromStdString(xml));
+    const QString out = dir.filePath(QStringLiteral("direct.docx"));
+    if (!writer.writeFile(out))
+        std::abort();
     return out;
 }
 
@@ -101,12 +132,6 @@ std::string CellXml(const std::string &text)
 // The peer: the same document.xml written directly, the other parts copied.
 QString WriteDirectly(const Fixture &f)
 {
-    platform::ZipReader reader;
-    if (!reader.open(f.templatePath))
-        std::abort();
-    platform::ZipWriter writer;
-    for (const QString &name : reader.entryNames())
-        writer.add(name, reader.read(name).value_or(QByteArray()));
     CXmlDoc data;
     data.SetDocText(f.reply);
     data.FindChildElement(QStringLiteral("GRID"));
@@ -133,11 +158,7 @@ QString WriteDirectly(const Fixture &f)
     }
     xml += "</w:tbl><w:p><w:r><w:t xml:space=\"preserve\">合计</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"11906\" "
            "w:h=\"16838\"/></w:sectPr></w:body></w:document>";
-    writer.add(QStringLiteral("word/document.xml"), QByteArray::fromStdString(xml));
-    const QString out = f.dir.filePath(QStringLiteral("direct.docx"));
-    if (!writer.writeFile(out))
-        std::abort();
-    return out;
+    return WriteWithDocumentXml(f.templatePath, xml, f.dir);
 }
 
 // What a user would write without the filler: the reply read with
@@ -281,6 +302,102 @@ void BM_QXmlStreamWriterLibzip1000Rows(benchmark::State &state)
         benchmark::DoNotOptimize(WriteWithQtAndLibzip(f));
 }
 
+// A document of `count` paragraphs, each a label and a bookmark around a
+// placeholder, and a reply of one row naming every bookmark through a column of
+// its own ("列i:书签i"), as a form's Word export fills all its bookmarks.
+struct BookmarkFixture {
+    QTemporaryDir dir;
+    QString templatePath;
+    QString fields;
+    QString reply;
+    QStringList values;
+};
+
+QString BookmarkValue(int i)
+{
+    return i % 7 == 0 ? QStringLiteral("值%1 & <更多>").arg(i) : QStringLiteral("值%1").arg(i);
+}
+
+const BookmarkFixture &Bookmarks(int count)
+{
+    static std::map<int, std::unique_ptr<BookmarkFixture>> fixtures;
+    std::unique_ptr<BookmarkFixture> &slot = fixtures[count];
+    if (!slot) {
+        slot = std::make_unique<BookmarkFixture>();
+        BookmarkFixture &f = *slot;
+        f.templatePath = f.dir.filePath(QStringLiteral("表单.docx"));
+        DocxParts parts;
+        QStringList fields;
+        QString row;
+        for (int i = 0; i < count; ++i) {
+            parts.body += BookmarkPara(QStringLiteral("项%1：").arg(i), QStringLiteral("书签%1").arg(i), i,
+                                       QStringLiteral("占位"));
+            fields.append(QStringLiteral("列%1:书签%1").arg(i));
+            f.values.append(BookmarkValue(i));
+            row += QStringLiteral("<列%1>%2</列%1>").arg(i).arg(CXmlDoc::EscapeText(f.values.last(), false));
+        }
+        if (!WriteDocx(f.templatePath, parts))
+            std::abort();
+        f.fields = fields.join(u';');
+        f.reply = QStringLiteral("<WORD><GRID FIELD=\"%1\" DOT=\"表单.docx\" SPLIT=\"0\" RCNT=\"1\">"
+                                 "<ROW><COL>%2</COL></ROW></GRID></WORD>")
+                      .arg(f.fields, row);
+    }
+    return *slot;
+}
+
+// Ours: every bookmark filled from the row, as the panel's reply handler does.
+QString FillBookmarks(const BookmarkFixture &f)
+{
+    return FillReply(f.reply, f.templatePath, f.dir);
+}
+
+// The peer: the same filled document.xml written directly as text.
+QString WriteBookmarksDirectly(const BookmarkFixture &f)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document ";
+    xml += kWordNamespaces;
+    xml += "><w:body>";
+    for (int i = 0; i < f.values.size(); ++i) {
+        const std::string id = std::to_string(i);
+        xml += "<w:p><w:r><w:t xml:space=\"preserve\">项" + id + "：</w:t></w:r><w:bookmarkStart w:id=\"" + id
+               + "\" w:name=\"书签" + id + "\"/><w:r><w:rPr><w:b/></w:rPr><w:t>" + Escaped(f.values[i])
+               + "</w:t></w:r><w:bookmarkEnd w:id=\"" + id + "\"/></w:p>";
+    }
+    xml += "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>";
+    return WriteWithDocumentXml(f.templatePath, xml, f.dir);
+}
+
+void CheckSameBookmarkText(const BookmarkFixture &f)
+{
+    static std::set<const BookmarkFixture *> checked;
+    if (!checked.insert(&f).second)
+        return;
+    const QStringList ours = ParagraphTexts(platform::DocxDocument::load(FillBookmarks(f)).documentXml());
+    const QStringList peer = ParagraphTexts(platform::DocxDocument::load(WriteBookmarksDirectly(f)).documentXml());
+    if (ours != peer || ours.size() != f.values.size()) {
+        std::fprintf(stderr, "the two documents differ (%lld and %lld paragraphs)\n", (long long)ours.size(),
+                     (long long)peer.size());
+        std::abort();
+    }
+}
+
+void BM_FillBookmarks(benchmark::State &state, int count)
+{
+    const BookmarkFixture &f = Bookmarks(count);
+    CheckSameBookmarkText(f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FillBookmarks(f));
+}
+
+void BM_WriteBookmarksDirectly(benchmark::State &state, int count)
+{
+    const BookmarkFixture &f = Bookmarks(count);
+    CheckSameBookmarkText(f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WriteBookmarksDirectly(f));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -300,5 +417,20 @@ int main(int argc, char **argv)
                .goal = vesk::bench::Goal{.limit = 2},
                .peerIsOurs = true,
                .configure = ms});
+    // Filling bookmarks grows with their number as writing them does: the ratio
+    // stays the same from the smallest count to the largest.
+    const std::vector<int> counts = vesk::bench::IsShortPass(argc, argv) ? std::vector<int>{1000, 4000}
+                                                                           : std::vector<int>{1000, 4000, 20000};
+    for (const int count : counts) {
+        const std::string n = std::to_string(count);
+        bench.Add({.label = n + " bookmarks: every one filled / the filled document.xml written directly",
+                   .ours = {"BM_FillBookmarks" + n, "ExportToWord into the bookmarks",
+                            [count](benchmark::State &state) { BM_FillBookmarks(state, count); }},
+                   .peer = {"BM_WriteBookmarksDirectly" + n, "direct text, ZipWriter",
+                            [count](benchmark::State &state) { BM_WriteBookmarksDirectly(state, count); }},
+                   .goal = vesk::bench::Goal{.limit = 3, .oursAtMostSeconds = 0.05 * count / 1000},
+                   .peerIsOurs = true,
+                   .configure = ms});
+    }
     return bench.Run();
 }

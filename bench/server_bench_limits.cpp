@@ -177,7 +177,10 @@ void BM_LargeFrames_ServerProcess(benchmark::State &state)
                 ProtocolSocket socket;
                 FrameHeader header;
                 QByteArray replyBytes;
-                if (!socket.Create() || !socket.Connect(QStringLiteral("127.0.0.1"), port) || !SendFrame(socket, body)
+                // A refused frame is answered before the server has read it all:
+                // the sending fails, and the answer is there to be read.
+                if (!socket.Create() || !socket.Connect(QStringLiteral("127.0.0.1"), port)
+                    || (!SendFrame(socket, body) && !socket.AnswerWaiting())
                     || !RecvFrame(socket, header, replyBytes)) {
                     lost.fetch_add(1);
                     return;

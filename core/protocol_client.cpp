@@ -128,14 +128,17 @@ std::unique_ptr<CGetData> SendServerRequest(CSendData &request)
     if (!socket.SendAll(EncodeFrameHeader(FrameHeader{qint32(body.Bytes.size()), body.Compressed})))
         return failed(ReplyStatus::SendFailed);
     SetStatusText(int(body.Bytes.size()), QStringLiteral("正在请求数据"));
-    if (!socket.SendAll(body.Bytes, progressBar()))
+    if (socket.SendAll(body.Bytes, progressBar())) {
+        SetStatusText(0, QStringLiteral("发送请求数据成功"));
+        if (request.Command == RequestCommand::UploadFile)
+            UploadFile(socket, request.FileName);
+        else if (request.Command == RequestCommand::DownloadFile)
+            DownloadFile(socket, request.KeyValue);
+    } else if (!socket.AnswerWaiting()) {
         return failed(ReplyStatus::SendFailed);
-    SetStatusText(0, QStringLiteral("发送请求数据成功"));
-
-    if (request.Command == RequestCommand::UploadFile)
-        UploadFile(socket, request.FileName);
-    else if (request.Command == RequestCommand::DownloadFile)
-        DownloadFile(socket, request.KeyValue);
+    }
+    // Otherwise the server turned the request away before taking all of it: its
+    // answer says why.
 
     SetStatusText(0, QStringLiteral("正在等待返回数据"));
     if (!socket.WaitReadable())

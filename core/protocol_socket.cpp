@@ -168,10 +168,18 @@ bool ProtocolSocket::transfer(qint64 size, short events, const Progress &progres
             if (waitFor(events) != Ready::Yes)
                 return fail();
         } else {
-            return fail();
+            return events == POLLOUT && AnswerWaiting() ? false : fail();
         }
     }
     return fd_ >= 0;
+}
+
+bool ProtocolSocket::AnswerWaiting() const
+{
+    if (fd_ < 0)
+        return false;
+    char first;
+    return ::recv(fd_, &first, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
 }
 
 bool ProtocolSocket::SendAll(const char *data, qint64 size, const Progress &progress, qsizetype pieceSize)

@@ -18,8 +18,8 @@ void SetServerWaitTimeout(int milliseconds);
 constexpr qsizetype kTransferPieceSize = 1024;
 
 // One TCP connection of the protocol, on a non-blocking descriptor whose every wait is
-// bounded by the socket's time-out. Each operation that fails closes the socket; later
-// operations then fail at once. Used by the client and by servers alike.
+// bounded by the socket's time-out. Each operation that fails closes the socket (a send
+// to a peer that has answered excepted, see SendAll); later operations then fail at once. Used by the client and by servers alike.
 class ProtocolSocket {
 public:
     using Progress = std::function<void(qint64 total)>;
@@ -56,7 +56,8 @@ public:
     bool WaitReadable();
 
     // Sends every byte in pieces of at most pieceSize, reporting the running total
-    // after each piece.
+    // after each piece. When the peer stops taking the bytes but has answered
+    // already, the socket stays open for the answer to be read (AnswerWaiting()).
     bool SendAll(const char *data, qint64 size, const Progress &progress = {},
                  qsizetype pieceSize = kTransferPieceSize);
     bool SendAll(const QByteArray &bytes, const Progress &progress = {})
@@ -66,6 +67,10 @@ public:
     // Receives exactly size bytes in pieces of at most pieceSize.
     bool RecvAll(char *into, qint64 size, const Progress &progress = {},
                  qsizetype pieceSize = kTransferPieceSize);
+
+    // Whether the peer's answer is there to be read now: a server that refuses a
+    // request answers and closes before it has taken the whole body.
+    bool AnswerWaiting() const;
 
     // One receive of at most size bytes after waiting for data; 0 when the peer
     // closed, -1 on failure (socket closed either way).

@@ -79,6 +79,11 @@ struct DocxDocument::Data {
         basedOn, link, next;
     // Rows of each table, as cells are addressed; dropped on every change of rows.
     mutable std::unordered_map<pugi::xml_node_struct *, std::vector<pugi::xml_node>> rowCache;
+    // The first start of each bookmark name in document order, so that filling
+    // every bookmark does not search the document once per bookmark; made on the
+    // first look-up, dropped whenever bookmark marks go or come.
+    mutable std::unordered_map<std::string, pugi::xml_node_struct *> bookmarkStarts;
+    mutable bool bookmarksIndexed = false;
 
 
     void setPrefix(const std::string &pfx)

@@ -34,10 +34,15 @@ QString xmlSafe(const QString &text)
 
 pugi::xml_node DocxDocument::Data::findBookmarkStart(const QString &name) const
 {
-    const std::string wanted = docx::utf8(name);
-    return doc.find_node([&](const pugi::xml_node &n) {
-        return is(n, bookmarkStart) && wanted == n.attribute(nameAttr.c_str()).value();
-    });
+    if (!bookmarksIndexed) {
+        bookmarkStarts.clear();
+        for (pugi::xml_node n = doc.first_child(); n; n = nextInOrder(n, false))
+            if (is(n, bookmarkStart))
+                bookmarkStarts.emplace(n.attribute(nameAttr.c_str()).value(), n.internal_object());
+        bookmarksIndexed = true;
+    }
+    const auto found = bookmarkStarts.find(docx::utf8(name));
+    return found == bookmarkStarts.end() ? pugi::xml_node() : pugi::xml_node(found->second);
 }
 
 pugi::xml_node DocxDocument::Data::findBookmarkEnd(const pugi::xml_node &start) const
@@ -110,6 +115,8 @@ void DocxDocument::Data::noteMarks(const pugi::xml_node &node, std::unordered_ma
 // Bookmarks of which only the start or only the end went are removed whole.
 void DocxDocument::Data::dropOrphanBookmarks(const std::unordered_map<std::string, int> &gone)
 {
+    if (!gone.empty())
+        bookmarksIndexed = false;
     std::unordered_map<std::string, int> halves;
     for (const auto &[mark, sides] : gone)
         if (sides != 3)

@@ -275,6 +275,7 @@ void DocxDocument::appendDocument(const DocxDocument &other)
 
     x.importStyles(o, usedStyles);
     x.rowCache.clear();
+    x.bookmarksIndexed = false;
 }
 
 } // namespace platform

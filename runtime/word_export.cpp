@@ -24,11 +24,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QPair>
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -38,15 +40,11 @@ void Warn(QWidget *owner, const QString &text)
 }
 
 // "Column:Bookmark" split at its first ":" when that is not the first character;
-// a single name is both.
+// a single name is both. Empty items are passed over.
 QList<QPair<QString, QString>> FieldItems(const QString &fieldList)
 {
     QList<QPair<QString, QString>> items;
-    QString rest = fieldList;
-    while (!rest.isEmpty()) {
-        const QString item = SplitHead(rest, QStringLiteral(";"));
-        if (item.isEmpty())
-            continue;
+    for (const QString &item : fieldList.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype colon = item.indexOf(u':');
         if (colon > 0)
             items.append({item.left(colon), item.mid(colon + 1)});
@@ -56,21 +54,41 @@ QList<QPair<QString, QString>> FieldItems(const QString &fieldList)
     return items;
 }
 
-// The value of a column in the current "ROW" (entered): the text of the child
-// so named inside its "COL"; empty when there is none. None when the row has no
-// "COL" at all.
-std::optional<QString> RowValue(CXmlDoc &data, const QString &column)
-{
-    data.ResetChildPos();
-    if (!data.FindChildElement(QStringLiteral("COL")))
-        return std::nullopt;
-    data.EnterElement();
-    QString value;
-    if (data.FindChildElement(column))
-        value = data.GetChildText();
-    data.LeaveElement();
-    return value;
-}
+// The values of a "ROW": the text of the first child of each name inside its
+// "COL", looked up by name so that a row of many fields is read once, not once
+// per field.
+class RowValues {
+public:
+    // Reads the current "ROW" (entered).
+    explicit RowValues(CXmlDoc &data)
+        : data_(data)
+    {
+        data.ResetChildPos();
+        if (!data.FindChildElement(QStringLiteral("COL")))
+            return;
+        hasCol_ = true;
+        for (int child = data.GetEntry(data.ChildPos()).firstChild; child != 0;
+             child = data.GetEntry(child).nextSibling) {
+            const QString name = data.GetTagNameAt(child);
+            if (!children_.contains(name))
+                children_.insert(name, child);
+        }
+    }
+
+    // None when the row has no "COL"; empty when its "COL" has no such child.
+    std::optional<QString> value(const QString &column) const
+    {
+        if (!hasCol_)
+            return std::nullopt;
+        const auto found = children_.constFind(column);
+        return found == children_.cend() ? QString() : data_.GetTextAt(*found);
+    }
+
+private:
+    const CXmlDoc &data_;
+    bool hasCol_ = false;
+    QHash<QString, int> children_;
+};
 
 // Runs FillWordGrids on the "CTRL" of the current "ROW" (entered), when it has one.
 void FillRowGrids(CXmlDoc &data, platform::DocxDocument &document)
@@ -144,17 +162,20 @@ void ExportToWord(const QString &fieldList, const QString &templatePath, CXmlDoc
     if (split == QLatin1String("1")) {
         // Table mode: each field's bookmarked cell becomes as many rows as the block
         // needs, and the rows' values go down its column.
+        std::vector<RowValues> rows;
+        data.ResetChildPos();
+        while (data.FindChildElement(QStringLiteral("ROW"))) {
+            data.EnterElement();
+            rows.emplace_back(data);
+            data.LeaveElement();
+        }
         for (const auto &[column, bookmark] : items) {
             const platform::DocxCell cell = document->bookmarkCell(bookmark);
             if (rowsWanted > 1)
                 document->splitCell(cell, rowsWanted);
             int row = cell.row;
-            data.ResetChildPos();
-            while (data.FindChildElement(QStringLiteral("ROW"))) {
-                data.EnterElement();
-                const std::optional<QString> value = RowValue(data, column);
-                data.LeaveElement();
-                if (value)
+            for (const RowValues &values : rows) {
+                if (const std::optional<QString> value = values.value(column))
                     document->setCellText(cell.table, row++, cell.column, *value);
             }
         }
@@ -173,8 +194,9 @@ void ExportToWord(const QString &fieldList, const QString &templatePath, CXmlDoc
         data.ResetChildPos();
         while (data.FindChildElement(QStringLiteral("ROW"))) {
             data.EnterElement();
+            const RowValues values(data);
             for (const auto &[column, bookmark] : items)
-                document->setBookmarkText(bookmark, RowValue(data, column).value_or(QString()));
+                document->setBookmarkText(bookmark, values.value(column).value_or(QString()));
             FillRowGrids(data, *document);
             data.LeaveElement();
             if (subDocument) {

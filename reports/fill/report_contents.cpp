@@ -13,7 +13,8 @@
 #include <limits>
 #include <map>
 
-namespace {
+// Named, not anonymous: the writer's own text type derives from it.
+namespace report_contents_detail {
 
 // The document of a large report is mostly small numbers: they are written
 // straight into one growing text, without a string of their own each.
@@ -127,6 +128,12 @@ private:
     char16_t *at_ = nullptr;
     char16_t *end_ = nullptr;
 };
+
+} // namespace report_contents_detail
+
+namespace {
+
+using report_contents_detail::ContentsText;
 
 bool entersPageTotals(qint32 kind)
 {

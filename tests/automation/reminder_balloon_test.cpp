@@ -65,7 +65,7 @@ TEST_P(ReminderBalloonTest, ADueTipSlidesTheBalloonInStaysAndSlidesItOut)
 
     // The real timer moves it 5 pixels every 50 ms.
     const int startTop = balloon().y();
-    ASSERT_TRUE(waitUntil([&] { return balloon().y() <= startTop - 10; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return balloon().y() <= startTop - 10; }));
 
     for (int i = 0; i < 20; ++i)
         balloon().OnTimer(CBallonWnd::SlideInTimer);
@@ -114,6 +114,7 @@ TEST_P(ReminderBalloonTest, AClickOpensTheLinesNodeOnceWorkflowLinesByTheirOwnNu
     {
         PanelDialogCounter opened;
         ClickLine(1);
+        ASSERT_TRUE(waitUntil([&] { return !opened.requests.isEmpty(); }));
         runEventsFor(50);
         ASSERT_EQ(opened.requests.size(), 1) << "one click, one node";
         EXPECT_EQ(opened.requests[0].NodeID, 12);
@@ -126,6 +127,7 @@ TEST_P(ReminderBalloonTest, AClickOpensTheLinesNodeOnceWorkflowLinesByTheirOwnNu
     {
         PanelDialogCounter opened;
         ClickLine(0);
+        ASSERT_TRUE(waitUntil([&] { return !opened.requests.isEmpty(); }));
         runEventsFor(50);
         ASSERT_EQ(opened.requests.size(), 1);
         EXPECT_EQ(opened.requests[0].NodeID, 7) << "a workflow line opens the node of its number";

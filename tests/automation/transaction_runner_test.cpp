@@ -34,7 +34,7 @@ TEST_P(TransactionRunnerTest, ATipDueInTwoSecondsRunsTurnsItsRowRedRemindsTheFra
     EXPECT_TRUE(frame->Animate()->IsPlaying());
     EXPECT_TRUE(BalloonLines().isEmpty());
 
-    ASSERT_TRUE(waitUntil([&] { return !BalloonLines().isEmpty(); }, 6000)) << "the transaction did not run";
+    ASSERT_TRUE(waitUntil([&] { return !BalloonLines().isEmpty(); })) << "the transaction did not run";
     EXPECT_EQ(BalloonLines(), QStringList{QStringLiteral("提醒7")});
     EXPECT_EQ(tip().RowState(RowOf(7)), CTransactionTip::Due);
     EXPECT_EQ(RowColour(7), Red);

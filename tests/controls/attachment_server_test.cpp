@@ -53,7 +53,7 @@ TEST_P(AttachmentServerTest, AnAttachmentRoundTripsThroughTheServer)
     design.Height = 40;
     auto *control = CreateFromDesign<COleContainer>(design, &parent);
     control->OnMenuCommand(COleContainer::ID_INSERT);
-    ASSERT_TRUE(waitUntil([&] { return !control->StoredName().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !control->StoredName().isEmpty(); }));
     EXPECT_EQ(control->FileName(), QStringLiteral("合同.pdf"));
 
     // The record keeps it: the server moves the file into "UserData".
@@ -70,7 +70,7 @@ TEST_P(AttachmentServerTest, AnAttachmentRoundTripsThroughTheServer)
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("UserData/") + control->StoredName())));
 
     control->OnMenuCommand(COleContainer::ID_DOWNLOAD);
-    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("文件已经保存在'%1'").arg(target)});
     QFile copy(target);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -87,7 +87,7 @@ TEST_P(AttachmentServerTest, AnAttachmentRoundTripsThroughTheServer)
     SlotS(design, 0) = QStringLiteral("照片");
     auto *photo = CreateFromDesign<CPictureCh>(design, &parent, 2);
     EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("照片.jpg:p1.jpg")), 1);
-    ASSERT_TRUE(waitUntil([&] { return photo->Picture().HasPicture(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return photo->Picture().HasPicture(); }));
     EXPECT_EQ(photo->Picture().Image().size(), QSize(64, 48));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Temporary/照片.jpg"))));
     EXPECT_EQ(photo->GetValue(), QStringLiteral("照片.jpg:p1.jpg"));

@@ -8,6 +8,7 @@
 #include "platform/color_dialog.h"
 #include "platform/color_ref.h"
 #include "platform/font_faces.h"
+#include "support/event_wait.h"
 
 #include <QImage>
 #include <QTest>
@@ -33,7 +34,7 @@ protected:
             list.AddString(QString::fromUtf8(text));
         list.resize(200, 120);
         list.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, vesk::test::kPatienceMs));
     }
     void TearDown() override { platform::setColorDialogHandler(nullptr); }
 

@@ -243,7 +243,7 @@ TEST_P(ControlsPanelTest, TypedDatesAreSavedAsTyped)
     dialog.SetNodeID(kOrderOneNode);
     ASSERT_TRUE(dialog.LoadPanel());
     dialog.RequestData(true);
-    ASSERT_TRUE(waitUntil([&] { return dialog.CurrentKeyValue == QStringLiteral("1"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return dialog.CurrentKeyValue == QStringLiteral("1"); }));
     dialog.show();
     dialog.activateWindow();
 
@@ -286,7 +286,7 @@ TEST_P(ControlsPanelTest, TypedDatesAreSavedAsTyped)
     ControlCommandRecord save;
     save.target = dialog.Name;
     SendToWnd(&dialog, CMD_SAVE, &save);
-    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
     for (const auto &c : cases)
         EXPECT_EQ(Stored(QString::fromUtf8(c.name)).toStdString(), c.stored) << c.name;

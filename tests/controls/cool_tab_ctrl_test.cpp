@@ -10,6 +10,7 @@
 #include "controls/title_tip_wnd.h"
 #include "platform/font_faces.h"
 #include "platform/window_message.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -164,7 +165,8 @@ TEST_F(CoolTabCtrlTest, TwoControlsSlideAtTheSameTimeEachOnItsOwnSteps)
     EXPECT_TRUE(right->hasTimer(CCoolTabCtrl::SlideTimerId));
 
     // The first step shows each page with its right edge 10 pixels into its control.
-    QTRY_VERIFY(left->GetPageWindow(1)->isVisible() && right->GetPageWindow(1)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(left->GetPageWindow(1)->isVisible() && right->GetPageWindow(1)->isVisible(),
+                             vesk::test::kPatienceMs);
     for (CCoolTabCtrl *tabs : {left, right}) {
         const QRect page = tabs->GetPageWindow(1)->geometry();
         if (page != tabs->PageRect()) {
@@ -176,7 +178,7 @@ TEST_F(CoolTabCtrlTest, TwoControlsSlideAtTheSameTimeEachOnItsOwnSteps)
     // Both end where their pages belong, and their timers stop.
     QTRY_VERIFY_WITH_TIMEOUT(!left->hasTimer(CCoolTabCtrl::SlideTimerId)
                                  && !right->hasTimer(CCoolTabCtrl::SlideTimerId),
-                             3000);
+                             vesk::test::kPatienceMs);
     EXPECT_EQ(left->GetPageWindow(1)->geometry(), left->PageRect());
     EXPECT_EQ(right->GetPageWindow(1)->geometry(), right->PageRect());
     EXPECT_EQ(left->EraseBackground, 1);
@@ -222,11 +224,11 @@ TEST_F(CoolTabCtrlTest, ATabsTagShowsAsATipOverIt)
     parent.show();
     QApplication::setActiveWindow(&parent);
     focus->setFocus();
-    QTRY_VERIFY(QApplication::focusWidget() == focus);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == focus, vesk::test::kPatienceMs);
 
     QTest::mouseMove(tabs, tabs->Tab(1)->Rect.center());
     TitleTipWnd *tip = tabs->TitleTip();
-    QTRY_VERIFY(tip->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(tip->isVisible(), vesk::test::kPatienceMs);
     EXPECT_EQ(tip->Text(), QStringLiteral("  联系人、电话与地址  "));
     EXPECT_EQ(tip->geometry().top(), tabs->mapToGlobal(tabs->Tab(1)->Rect.topLeft()).y());
     grabToPng(tip, QStringLiteral("tab-ctrl-tag-tip"));

@@ -5,6 +5,7 @@
 #include "controls/date_time_ctrl_ch.h"
 
 #include "support/grab_png.h"
+#include "support/event_wait.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -233,7 +234,7 @@ TEST_F(DateFieldTest, TheArrowKeysAndTheCalendarStillWork)
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 8, field->height() / 2)); // its arrow
     QCalendarWidget *calendar = field->calendarWidget();
     ASSERT_NE(calendar, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, vesk::test::kPatienceMs));
     grabToPng(calendar->window(), QStringLiteral("date-field-calendar"));
     QWidget *days = calendar->focusWidget() ? calendar->focusWidget() : calendar;
     QTest::keyClick(days, Qt::Key_Right);

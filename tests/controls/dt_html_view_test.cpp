@@ -99,8 +99,8 @@ TEST_P(MapTest, QueriesAndParametersDrawLinesAndMarkers)
     EXPECT_EQ(map->Url(), QUrl::fromLocalFile(folder.file(QStringLiteral("Assist/Gps/Ditu.html"))));
     // A line asked for while the page loads is drawn once it has loaded.
     EXPECT_EQ(Command(map, CMD_MAP_LINE, QStringLiteral("车号=京A1")), 1);
-    ASSERT_TRUE(map->WaitForLoad(60000));
-    ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 1; }, 20000));
+    ASSERT_TRUE(map->WaitForLoad(vesk::test::kPatienceMs));
+    ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 1; }));
     // The rows' values in order, the empty one left out.
     EXPECT_EQ(Described(map).value(QStringLiteral("lines")).toArray()[0].toObject().value(QStringLiteral("points")),
               (QJsonArray{QJsonArray{116.30, 39.90}, QJsonArray{116.35, 39.93}, QJsonArray{116.40, 39.91}}));
@@ -110,7 +110,7 @@ TEST_P(MapTest, QueriesAndParametersDrawLinesAndMarkers)
     // beside the first. A value with quotes stays one literal and finds no rows,
     // and a query without rows leaves the map as it was.
     EXPECT_EQ(Command(map, CMD_MAP_LINE, QStringLiteral("车号=京B2")), 1);
-    ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 2; }));
     EXPECT_EQ(Command(map, CMD_MAP_LINE, QStringLiteral("车号=x' or '1'='1")), 1);
     EXPECT_EQ(Command(map, CMD_MAP_LINE, QStringLiteral("车号=京C3")), 1);
     // Without a value the "?" is left: no query, answered 1 all the same.
@@ -118,7 +118,7 @@ TEST_P(MapTest, QueriesAndParametersDrawLinesAndMarkers)
 
     // The marker query's first row: its three columns are title, content and place.
     EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京A1")), 1);
-    ASSERT_TRUE(waitUntil([&] { return Count(map, "markers") == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return Count(map, "markers") == 1; }));
     EXPECT_EQ(Count(map, "lines"), 2);
     QJsonObject marker = Described(map).value(QStringLiteral("markers")).toArray()[0].toObject();
     EXPECT_EQ(marker.value(QStringLiteral("title")).toString(), QStringLiteral("京A1"));
@@ -133,21 +133,20 @@ TEST_P(MapTest, QueriesAndParametersDrawLinesAndMarkers)
     EXPECT_EQ(Command(map, CMD_MAP_MARKER,
                       QStringLiteral("Title=站点&Content=%1&XY=116.42,39.95&Title=后来的").arg(content)),
               1);
-    ASSERT_TRUE(waitUntil([&] { return Count(map, "markers") == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return Count(map, "markers") == 2; }));
     marker = Described(map).value(QStringLiteral("markers")).toArray()[1].toObject();
     EXPECT_EQ(marker.value(QStringLiteral("title")).toString(), QStringLiteral("站点"));
     EXPECT_EQ(marker.value(QStringLiteral("content")).toString(), content);
     // Without XY nothing is drawn.
     EXPECT_EQ(Command(map, CMD_MAP_MARKER, QStringLiteral("Title=甲&Content=乙")), 0);
 
-    runEventsFor(300);
-    EXPECT_GT(pixelsNear(map, kMarkerColour), 2 * 100);
-    EXPECT_GT(LinePixels(map), 150);
+    EXPECT_TRUE(waitUntil([&] { return pixelsNear(map, kMarkerColour) > 2 * 100 && LinePixels(map) > 150; }))
+        << pixelsNear(map, kMarkerColour) << " marker and " << LinePixels(map) << " line pixels";
     grabToPng(&parent, QStringLiteral("map_markers_lines_%1").arg(onPostgres() ? u"pg" : u"sqlite"));
 
     EXPECT_EQ(Command(map, CMD_MAP_CLEAR_LINES), 1);
     EXPECT_EQ(Command(map, CMD_MAP_CLEAR_MARKERS), 1);
-    EXPECT_TRUE(waitUntil([&] { return Count(map, "lines") == 0 && Count(map, "markers") == 0; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return Count(map, "lines") == 0 && Count(map, "markers") == 0; }));
     EXPECT_EQ(Command(map, CMD_SET_VALUE, QStringLiteral("x")), 0);
     EXPECT_EQ(Command(map, CMD_HIDE), 1);
     EXPECT_FALSE(map->isVisible());
@@ -160,7 +159,7 @@ TEST_P(MapTest, TheParameterPanelFillsWhatTheCommandLeftOpen)
     AddControl(*parameters, 3, {10, 10, 120, 22}, QStringLiteral("车号"));
     StorePanel(db, ModelNodeRow{kTrackPanelNode, 0, QStringLiteral("选择车辆"), 3, 1}, parameters.get());
     CDTHtmlView *map = CreateMap(parent, lineSql, QString(), QStringLiteral("选择车辆-440"));
-    ASSERT_TRUE(map->WaitForLoad(60000));
+    ASSERT_TRUE(map->WaitForLoad(vesk::test::kPatienceMs));
     {
         ModalPanels user([](CMyLog &panel) { panel.EndDialog(platform::IDCANCEL); });
         EXPECT_EQ(Command(map, CMD_MAP_LINE), 1);
@@ -174,7 +173,7 @@ TEST_P(MapTest, TheParameterPanelFillsWhatTheCommandLeftOpen)
         EXPECT_EQ(Command(map, CMD_MAP_LINE), 1);
         EXPECT_EQ(user.nodes, QList<int>{kTrackPanelNode});
     }
-    ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 1; }));
     EXPECT_EQ(Described(map).value(QStringLiteral("lines")).toArray()[0].toObject().value(QStringLiteral("points")),
               (QJsonArray{QJsonArray{116.32, 39.88}, QJsonArray{116.38, 39.87}}));
     // A command that fills everything asks nothing; an empty marker query answers 0.
@@ -183,7 +182,7 @@ TEST_P(MapTest, TheParameterPanelFillsWhatTheCommandLeftOpen)
         EXPECT_EQ(Command(map, CMD_MAP_LINE, QStringLiteral("车号=京A1")), 1);
         EXPECT_TRUE(user.nodes.isEmpty());
     }
-    ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 2; }));
     EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京A1")), 0);
 }
 
@@ -229,17 +228,17 @@ TEST(MapTiles, TilesComeOnlyFromTheFolderTheSettingsName)
         RecordingParent parent;
         CDTHtmlView *map = CreateMap(parent, QString(), QString());
         EXPECT_EQ(Command(map, CMD_MAP_MARKER, QStringLiteral("Title=终点&Content=到达&XY=116.40,39.91")), 1);
-        ASSERT_TRUE(map->WaitForLoad(60000));
-        ASSERT_TRUE(waitUntil([&] { return Count(map, "markers") == 1; }, 20000));
+        ASSERT_TRUE(map->WaitForLoad(vesk::test::kPatienceMs));
+        ASSERT_TRUE(waitUntil([&] { return Count(map, "markers") == 1; }));
         EXPECT_EQ(Described(map).value(QStringLiteral("tiles")).toBool(), c.tiles);
         EXPECT_EQ(Described(map).value(QStringLiteral("zoom")).toInt(), 14);
+        EXPECT_TRUE(waitUntil([&] { return pixelsNear(map, kMarkerColour) > 100; }));
         if (c.tiles) {
-            EXPECT_TRUE(waitUntil([&] { return pixelsNear(map, kTileColour, 3) > 420 * 300 * 9 / 10; }, 20000));
+            EXPECT_TRUE(waitUntil([&] { return pixelsNear(map, kTileColour, 3) > 420 * 300 * 9 / 10; }));
         } else {
             runEventsFor(300);
             EXPECT_EQ(pixelsNear(map, kTileColour, 3), 0);
         }
-        EXPECT_GT(pixelsNear(map, kMarkerColour), 100);
         grabToPng(&parent, c.tiles ? QStringLiteral("map_tiles") : QStringLiteral("map_blank"));
     }
     // The setting's folder is used as a file address, with the page's tile numbers.

@@ -11,6 +11,7 @@
 #include "core/result_rows.h"
 #include "platform/message_box_recorder.h"
 #include "platform/program_folder.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -321,7 +322,7 @@ TEST_F(EditFieldTest, ModesCodesAndFocus)
     // Focus: taken by code 65; the messages of a typed change run when it leaves.
     messages.runs.clear();
     parent.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent, vesk::test::kPatienceMs));
     EXPECT_EQ(Command(edit, CMD_TAKE_FOCUS), 1);
     ASSERT_TRUE(edit->hasFocus());
     other->setFocus();

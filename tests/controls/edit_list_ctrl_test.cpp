@@ -10,6 +10,7 @@
 #include "controls/edit_list_ctrl.h"
 
 #include "platform/control_id.h"
+#include "support/event_wait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -94,7 +95,7 @@ protected:
         list = GoodsList(&owner);
         owner.show();
         owner.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&owner, vesk::test::kPatienceMs));
         list->setFocus();
     }
 

@@ -378,7 +378,7 @@ TEST_P(NetworkFieldCalculationsTest, TheTabFormsCalculationsComeFromTheServer)
     SheetTabItem sheet{kCustomerNode, QStringLiteral("× 客户"), 0, 0, 0, QString()};
     platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
     // The record arrives later; the calculations run after it.
-    ASSERT_TRUE(waitUntil([&] { return form.GetControlValue(QStringLiteral("客户数")) == QStringLiteral("2"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return form.GetControlValue(QStringLiteral("客户数")) == QStringLiteral("2"); }));
     const LoginState login = CurrentLogin();
     EXPECT_EQ(form.GetControlValue(QStringLiteral("电话")), QStringLiteral("021-5550101"));
     EXPECT_EQ(form.GetControlValue(QStringLiteral("建档日期")), Today());

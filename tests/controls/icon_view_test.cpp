@@ -98,7 +98,7 @@ TEST_P(IconBoardTest, TheTimerRefreshesIconsTipsAndValuesInPlace)
     exec(QStringLiteral("update 设备 set STATE='run', TEMP=21.125 where ID=2"));
     exec(QStringLiteral("insert into 设备 values(4, '新泵', 'run', 1, '', 1)"));
     exec(QStringLiteral("delete from 设备 where ID=3"));
-    ASSERT_TRUE(waitUntil([&] { return before[1]->GetFieldValue(QStringLiteral("STATE")) == u"run"; }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return before[1]->GetFieldValue(QStringLiteral("STATE")) == u"run"; }));
 
     EXPECT_EQ(board->Icons(), before);
     for (int i = 0; i < 3; ++i)
@@ -475,7 +475,7 @@ TEST_P(IconBoardTest, AParameterPanelAsksForTheValuesOrClosesThePanelWhenCancell
         ModalPanels user([](CMyLog &panel) { panel.EndDialog(platform::IDCANCEL); });
         auto panel = OpenBoardPanel(design);
         EXPECT_EQ(user.nodes, QList<int>{kParameterNode});
-        ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
         EXPECT_TRUE(Board(panel.get())->Icons().isEmpty());
     }
 }

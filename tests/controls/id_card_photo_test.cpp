@@ -81,7 +81,7 @@ TEST_P(IdCardPhotoTest, TheCardsPhotoIsUploadedAndShownByItsPictureControl)
 
         EXPECT_EQ(Command(card, CMD_INPUT_ASSIST), 1);
         EXPECT_EQ(panel.GetControlValue(QStringLiteral("姓名")), QStringLiteral("张三"));
-        ASSERT_TRUE(waitUntil([&] { return photo->Picture().HasPicture(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return photo->Picture().HasPicture(); }));
         EXPECT_EQ(photo->Picture().Image().size(), QSize(26, 32));
         EXPECT_EQ(photo->FileName(), QStringLiteral("身份证照片.bmp"));
         ASSERT_FALSE(photo->StoredName().isEmpty());

@@ -75,7 +75,7 @@ protected:
                 tree = dynamic_cast<CTreeCtrlCh *>(item.Value.data());
         EXPECT_NE(tree, nullptr);
         if (tree) {
-            EXPECT_TRUE(waitUntil([&] { return tree->Nodes.size() == 5; }, 10000));
+            EXPECT_TRUE(waitUntil([&] { return tree->Nodes.size() == 5; }));
         }
         return tree;
     }

@@ -86,7 +86,7 @@ TEST_F(ObjectHtmlTest, ALocalPageAnswersCode74AndItsHtmlJsRunsTheChosenMessage)
 
     // The first page of a process also starts the browser: given time here, so that
     // code 74's own bound (the load and the call) is not spent on a busy machine.
-    ASSERT_TRUE(html->WaitForLoad(60000));
+    ASSERT_TRUE(html->WaitForLoad(vesk::test::kPatienceMs));
     // Texts stay UTF-16.
     QString answer;
     EXPECT_EQ(Command(html, CMD_RUN_HTML_FUNCTION, QStringLiteral("greet:世界 \"'\\"), &answer), 1);
@@ -101,7 +101,7 @@ TEST_F(ObjectHtmlTest, ALocalPageAnswersCode74AndItsHtmlJsRunsTheChosenMessage)
     // The page calls HtmlJs("1@a=5"): message 1 alone, its condition 5 > 3 holds.
     EXPECT_EQ(Command(html, CMD_RUN_HTML_FUNCTION, QStringLiteral("fire:1@a=5"), &answer), 1);
     EXPECT_EQ(answer, QStringLiteral("true"));
-    ASSERT_TRUE(waitUntil([&] { return !Sent().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !Sent().isEmpty(); }));
     runEventsFor(100);
     ASSERT_EQ(Sent().size(), 1);
     EXPECT_EQ(Sent()[0].code, CMD_SET_VALUE);
@@ -173,11 +173,11 @@ function probe() { return typeof (window.external && window.external.HtmlJs) + '
         EXPECT_EQ(platform::BrowserHost::IsProgramFolderPage(c.url), c.trusted) << qPrintable(c.url.toString());
 
     CObjectHtml *html = Create(QStringLiteral("own.html"));
-    ASSERT_TRUE(html->WaitForLoad(60000));
+    ASSERT_TRUE(html->WaitForLoad(vesk::test::kPatienceMs));
     QString answer;
     Command(html, CMD_RUN_HTML_FUNCTION, QStringLiteral("probe:"), &answer);
     EXPECT_EQ(answer, QStringLiteral("function:yes"));
-    ASSERT_TRUE(waitUntil([&] { return Sent().size() == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return Sent().size() == 1; }));
 
     // The same page from a web address ("HTTP" in any case is used as it is) and
     // from a folder outside: nothing to call, nothing sent.
@@ -186,13 +186,13 @@ function probe() { return typeof (window.external && window.external.HtmlJs) + '
     EXPECT_EQ(Command(html, CMD_UPDATE_URL, remote), 1);
     EXPECT_EQ(html->Url().host(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(html->Url().port(), server.serverPort());
-    ASSERT_TRUE(html->WaitForLoad(60000));
+    ASSERT_TRUE(html->WaitForLoad(vesk::test::kPatienceMs));
     Command(html, CMD_RUN_HTML_FUNCTION, QStringLiteral("probe:"), &answer);
     EXPECT_EQ(answer, QStringLiteral("undefined:refused"));
     runEventsFor(300);
     grabToPng(&parent, QStringLiteral("html_object_remote_page"));
     html->platform::BrowserHost::Navigate(QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("page.html"))));
-    ASSERT_TRUE(html->WaitForLoad(60000));
+    ASSERT_TRUE(html->WaitForLoad(vesk::test::kPatienceMs));
     Command(html, CMD_RUN_HTML_FUNCTION, QStringLiteral("probe:"), &answer);
     EXPECT_EQ(answer, QStringLiteral("undefined:refused"));
     runEventsFor(200);

@@ -17,6 +17,7 @@
 #include "core/request_environment.h"
 #include "shell/main_frame.h"
 #include "shell/sheet_tab_item.h"
+#include "support/event_wait.h"
 
 #include <QTest>
 
@@ -116,7 +117,7 @@ protected:
 
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, vesk::test::kPatienceMs));
         Control(host, QStringLiteral("客户名称"))->setFocus();
         QStringList walked;
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Return}) {

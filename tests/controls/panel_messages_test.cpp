@@ -12,6 +12,7 @@
 #include "runtime/my_log.h"
 
 #include "data/ado_recordset.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -77,7 +78,7 @@ protected:
         host->RequestData(true);
         host->show();
         QApplication::setActiveWindow(host.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(host.get(), vesk::test::kPatienceMs));
         return host;
     }
 

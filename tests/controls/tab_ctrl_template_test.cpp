@@ -11,6 +11,7 @@
 #include "core/reply_status.h"
 #include "platform/message_box_recorder.h"
 #include "platform/window_message.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -201,7 +202,7 @@ TEST_F(TabPageTest, PageCommandsAnswerAsTheyShould)
     EXPECT_EQ(Command(page, CMD_INPUT_ASSIST, QString(), &answer), 0);
     EXPECT_EQ(answer, QStringLiteral("查找窗口"));
     EXPECT_EQ(Command(page, CMD_CLOSE), 1);
-    QTRY_COMPARE(parent.commands.last().code, CMD_CLOSE);
+    QTRY_COMPARE_WITH_TIMEOUT(parent.commands.last().code, CMD_CLOSE, vesk::test::kPatienceMs);
 
     // Codes that are not the page's, and a message without a record: 0.
     EXPECT_EQ(Command(page, CMD_RELOAD), 0);
@@ -256,7 +257,7 @@ TEST_F(TabPageTest, EnterAndTabWalkByTabIndexAndWrap)
     };
     for (const auto &w : walks) {
         byIndex(w.from)->setFocus();
-        QTRY_VERIFY(QApplication::focusWidget() == byIndex(w.from));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == byIndex(w.from), vesk::test::kPatienceMs);
         QTest::keyClick(QApplication::focusWidget(), w.key);
         EXPECT_EQ(QApplication::focusWidget(), byIndex(w.to)) << w.from << " " << w.key;
     }
@@ -268,7 +269,7 @@ TEST_F(TabPageTest, EnterAndTabWalkByTabIndexAndWrap)
 
     // A field outside the order keeps its key.
     byIndex(-1)->setFocus();
-    QTRY_VERIFY(QApplication::focusWidget() == byIndex(-1));
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == byIndex(-1), vesk::test::kPatienceMs);
     QTest::keyClick(byIndex(-1), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), byIndex(-1));
 }

@@ -15,6 +15,7 @@
 #include "core/icon_file.h"
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -260,7 +261,7 @@ protected:
         EXPECT_TRUE(host->LoadPanel());
         host->show();
         QApplication::setActiveWindow(host.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(host.get(), vesk::test::kPatienceMs));
         return host;
     }
 

@@ -253,7 +253,7 @@ TEST_F(RequestLayerTest, UnreachableServerReturnsZeroSaysSoAndRearmsKeepAlive)
     RequestTestWindow panel;
     EXPECT_EQ(SubmitRequestEx(1, panel.hwnd(), request), 1);
     EXPECT_TRUE(mainWindow->hasTimer(kKeepAliveTimerId)) << "re-armed at once";
-    ASSERT_TRUE(WaitForRequestWorkers(5000));
+    ASSERT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
     vesk::test::runEventsFor(20);
     EXPECT_TRUE(panel.replies.empty());
     EXPECT_EQ(sink->texts(), QStringList{QStringLiteral("连接服务器失败")});
@@ -283,7 +283,7 @@ TEST_F(RequestLayerTest, NetworkReplyIsHandedOverOnTheWindowsThread)
     EXPECT_EQ(got.reply.ResultXml, QStringLiteral("for 张三"));
     EXPECT_EQ(got.thread, QApplication::instance()->thread());
     EXPECT_EQ(mainWindow->order, (QStringList{"WM_TRANSACTIONTIP", "WM_SOCKETRET"}));
-    ASSERT_TRUE(WaitForRequestWorkers(5000));
+    ASSERT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
     EXPECT_EQ(sink->texts().last(), QStringLiteral("完成"));
 }
 
@@ -302,7 +302,7 @@ TEST_F(RequestLayerTest, ClosedWindowGetsNothingAndTheReminderStillArrives)
     panel.reset();
     server.releaseReplies();
 
-    ASSERT_TRUE(WaitForRequestWorkers(5000));
+    ASSERT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
     EXPECT_EQ(mainWindow->tips, QStringList{QStringLiteral("<Contents/>")});
     EXPECT_TRUE(mainWindow->replies.empty());
     EXPECT_EQ(RequestWorkerCount(), 0);
@@ -317,7 +317,7 @@ TEST_F(RequestLayerTest, WaitingForWorkersLetsTheirDeliveriesFinish)
         SubmitRequestEx(kind, mainWindow->hwnd(), request);
     }
     // The workers hand their replies over with blocking sends to this very thread.
-    EXPECT_TRUE(WaitForRequestWorkers(10000));
+    EXPECT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
     EXPECT_EQ(mainWindow->replyCount.load(), 4);
 }
 
@@ -335,7 +335,7 @@ TEST_F(RequestLayerTest, StoppedWorkersEndPromptlyAndDeliverNothing)
     QElapsedTimer clock;
     clock.start();
     StopRequestWorkers();
-    EXPECT_TRUE(WaitForRequestWorkers(5000));
+    EXPECT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(mainWindow->replies.empty());
     EXPECT_FALSE(sink->texts().contains(QStringLiteral("完成")));

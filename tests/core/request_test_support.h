@@ -15,6 +15,7 @@
 
 #include "platform/message_box_recorder.h"
 #include "platform/message_target.h"
+#include "support/event_wait.h"
 
 #include <QHash>
 #include <QMutex>
@@ -179,7 +180,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(WaitForRequestWorkers(10000));
+        EXPECT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
         ResumeRequestWorkers();
         SetServerWaitTimeout(30000);
         SetMainWindow(0);

@@ -2,6 +2,7 @@
 #include "core/request_command.h"
 #include "data/ado_recordset.h"
 #include "data_service_fixture.h"
+#include "support/event_wait.h"
 
 #include <QDate>
 
@@ -112,11 +113,11 @@ TEST_P(DataServiceDispatchTest, QueryWaitsForTheMutexWhileOtherCommandsDoNot)
     CSendData batch = request(RequestCommand::QueryBatch,
                               QStringLiteral("<R><ITEM NAME=\"n\">select UserName from UserList</ITEM></R>"));
     auto other = std::async(std::launch::async, [&] { return send(batch); });
-    ASSERT_EQ(other.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(other.wait_for(std::chrono::milliseconds(vesk::test::kPatienceMs)), std::future_status::ready);
     EXPECT_EQ(other.get()->Status, 1);
 
     hold.unlock();
-    ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(pending.wait_for(std::chrono::milliseconds(vesk::test::kPatienceMs)), std::future_status::ready);
     EXPECT_EQ(pending.get()->Status, 1);
 }
 

@@ -16,6 +16,7 @@
 #include "support/private_cluster.h"
 #include "support/request_records.h"
 #include "support/test_env.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,8 @@ std::unique_ptr<CGetData> UntilAnswered(CDataService &service, const CSendData &
 }
 
 // Longer than any pause between two attempts to open a broken connection.
-const auto kRecovery = platform::db::Connection::kLongestRetryPause + 3s;
+const auto kRecovery =
+    platform::db::Connection::kLongestRetryPause + std::chrono::milliseconds(vesk::test::kPatienceMs);
 
 TEST(DatabaseReconnectTest, AClientOnItsOwnPostgresDatabaseIsBackWhenTheServerIs)
 {

@@ -21,6 +21,7 @@
 #include "platform/file_dialog.h"
 #include "shell/shell_requests.h"
 #include "shell/tree_ctr.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,7 +239,7 @@ TEST_P(ButtonPropertyTest, EveryPropertyIsEditedSavedReopenedAndRunByTheRunningB
     panel.RequestData(true);
     panel.show();
     QApplication::setActiveWindow(&panel);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, vesk::test::kPatienceMs));
     QString picked;
     ModalPanels pick([&](CMyLog &asked) {
         asked.SetControlValue(QStringLiteral("客户名称"), picked);
@@ -249,7 +250,7 @@ TEST_P(ButtonPropertyTest, EveryPropertyIsEditedSavedReopenedAndRunByTheRunningB
     const auto press = [&] {
         // The parameter panel took the activation away the last time.
         QApplication::setActiveWindow(&panel);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, vesk::test::kPatienceMs));
         QTest::keyClick(&panel, Qt::Key_5);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();

@@ -12,6 +12,7 @@
 #include "designer/editors/js_sql_test.h"
 
 #include "core/xml_doc.h"
+#include "support/event_wait.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -57,7 +58,7 @@ protected:
         dialog->show();
         // Values reach their rows when the value edit loses the focus.
         dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get(), vesk::test::kPatienceMs));
         return dialog;
     }
     static void Type(CJSSQL &dialog, int row, const QString &value)

@@ -214,8 +214,9 @@ TEST_P(ControlPlacementTest, FieldsOfASourceAreLaidOutByTheDocument)
             EXPECT_EQ(GetControlTypeCode(Control(view, QStringLiteral("已付"))), CONTROL_CHECKBOX);
             EXPECT_EQ(GetControlTypeCode(Control(view, QStringLiteral("单价"))), CONTROL_EDIT);
         }
-        if (c.label.startsWith(QStringLiteral("captions")))
+        if (c.label.startsWith(QStringLiteral("captions"))) {
             EXPECT_EQ(RecordOf(view, QStringLiteral("Static0"))->Caption, QStringLiteral("照片"));
+        }
         delete view.window();
     }
 }

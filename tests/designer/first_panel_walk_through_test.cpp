@@ -34,6 +34,7 @@
 #include "shell/vesk_app.h"
 #include "shell/vesk_doc.h"
 #include "shell/vesk_view.h"
+#include "support/event_wait.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -64,7 +65,7 @@ bool LayOutProgramFolder(const QString &home, QString *output)
     script.setProcessEnvironment(environment);
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(QStringLiteral(VESK_SOURCE_DIR "/scripts/lib/layout_program_folder"), {home});
-    const bool done = script.waitForFinished(60000);
+    const bool done = script.waitForFinished(vesk::test::kPatienceMs);
     *output = QString::fromUtf8(script.readAll());
     return done && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
@@ -136,7 +137,7 @@ protected:
         LoadSettings();
         if (server.state() != QProcess::NotRunning) {
             server.terminate();
-            if (!server.waitForFinished(10000))
+            if (!server.waitForFinished(vesk::test::kPatienceMs))
                 server.kill();
         }
     }

@@ -3,6 +3,7 @@
 // page with master and detail, and the operations edited, stored and run. Both
 // engines.
 #include "grid_settings_fixture.h"
+#include "support/event_wait.h"
 
 namespace vesk::test {
 namespace {
@@ -107,7 +108,7 @@ TEST_P(GridSettingsTest, ChangesMadeInTheSheetAreSavedReopenedAndShownByTheRunni
         auto *grid = RunningGrid(*panel);
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->SQLText, QStringLiteral("select ID,品名,数量,单价,金额 from 货品 order by ID"));
-        QTRY_VERIFY_WITH_TIMEOUT(grid->GetRowCount() >= 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->GetRowCount() >= 3, vesk::test::kPatienceMs);
         QStringList headers;
         for (int col = 1; col < grid->GetColumnCount(); ++col)
             headers.append(grid->GetHeaderText(col));
@@ -132,7 +133,7 @@ TEST_P(GridSettingsTest, ChangesMadeInTheSheetAreSavedReopenedAndShownByTheRunni
         auto panel = running();
         auto *grid = RunningGrid(*panel);
         ASSERT_NE(grid, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(grid->GetRowCount() >= 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->GetRowCount() >= 3, vesk::test::kPatienceMs);
         // 6 × 2.50 went into 数量 by the pair 数量=小计.
         EXPECT_EQ(cellOf(grid, 1, QStringLiteral("数量")).toDouble(), 15.0);
     }
@@ -258,7 +259,7 @@ TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
     auto panel = RunningPanel();
     CGridCtrl *running = RunningGrid(*panel);
     ASSERT_NE(running, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(running->GetRowCount() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(running->GetRowCount() >= 3, vesk::test::kPatienceMs);
     int nameColumn = -1;
     for (int col = 1; col < running->GetColumnCount(); ++col)
         if (running->GetHeaderText(col) == QStringLiteral("品名"))
@@ -445,7 +446,7 @@ TEST_P(GridSettingsTest, ModificationPageWritesOperationsOnConfirmationAndTheRun
     auto panel = RunningPanel();
     CGridCtrl *running = RunningGrid(*panel);
     ASSERT_NE(running, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(running->GetRowCount() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(running->GetRowCount() >= 3, vesk::test::kPatienceMs);
     ASSERT_EQ(running->Operations.size(), 2);
     boxes.clear();
     EXPECT_EQ(running->RunOperation(1, 1), 1);

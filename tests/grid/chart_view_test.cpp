@@ -14,10 +14,13 @@
 #include "grid/grid_design.h"
 #include "runtime/control_command.h"
 #include "runtime/my_log.h"
+#include "support/event_wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace vesk::test {
 namespace {
@@ -94,8 +97,7 @@ protected:
                 shown = QJsonDocument::fromJson(chart->CallFunction(QStringLiteral("DescribeChart"), QString()).toUtf8())
                             .object();
                 return shown.value(QStringLiteral("type")).toString() == type;
-            },
-            30000);
+            });
         return shown;
     }
 
@@ -191,7 +193,7 @@ TEST_P(ChartViewTest, TheGridsRowsWaitForThePageAndAreDrawnAsColumnsLinesAndAPie
     // the chart keeps the JSON until the page has loaded, then draws it.
     EXPECT_FALSE(chart->PageLoaded());
     EXPECT_TRUE(chart->PendingJson().startsWith(QStringLiteral(R"({"ChartType":"1")"))) << qPrintable(chart->PendingJson());
-    ASSERT_TRUE(chart->WaitForLoad(60000));
+    ASSERT_TRUE(chart->WaitForLoad(vesk::test::kPatienceMs));
     EXPECT_TRUE(chart->PageLoaded());
     EXPECT_TRUE(chart->PendingJson().isEmpty());
     QJsonObject shown = Shown(chart, QStringLiteral("bar"));
@@ -202,10 +204,11 @@ TEST_P(ChartViewTest, TheGridsRowsWaitForThePageAndAreDrawnAsColumnsLinesAndAPie
     ASSERT_EQ(columns.size(), 2);
     EXPECT_EQ(columns[0].toObject().value(QStringLiteral("data")).toArray(), (QJsonArray{120, 80, 200}));
     EXPECT_EQ(columns[1].toObject().value(QStringLiteral("data")).toArray(), (QJsonArray{10.5, -3.25, 0}));
-    runEventsFor(300);
-    // The first series' columns in the page's first colour, the second's in its second.
-    EXPECT_GT(pixelsNear(chart, QColor(0x1f, 0x77, 0xb4)), 2000);
-    EXPECT_GT(pixelsNear(chart, QColor(0xd6, 0x27, 0x28)), 50);
+    // The first series' columns in the page's first colour, the second's in its
+    // second, once the page has painted them.
+    EXPECT_TRUE(waitUntil([&] {
+        return pixelsNear(chart, QColor(0x1f, 0x77, 0xb4)) > 2000 && pixelsNear(chart, QColor(0xd6, 0x27, 0x28)) > 50;
+    })) << pixelsNear(chart, QColor(0x1f, 0x77, 0xb4)) << " " << pixelsNear(chart, QColor(0xd6, 0x27, 0x28));
     grabToPng(panel.get(), Png(QStringLiteral("columns")));
 
     // Lines: the series as lines, redrawn on the grid's next code 9.
@@ -213,10 +216,11 @@ TEST_P(ChartViewTest, TheGridsRowsWaitForThePageAndAreDrawnAsColumnsLinesAndAPie
     EXPECT_EQ(Reload(chart, grid), 1);
     shown = Shown(chart, QStringLiteral("line"));
     EXPECT_EQ(shown.value(QStringLiteral("datasets")).toArray().size(), 2);
-    runEventsFor(300);
-    const int lineBlue = pixelsNear(chart, QColor(0x1f, 0x77, 0xb4));
-    EXPECT_GT(lineBlue, 200);
-    EXPECT_LT(lineBlue, 2000) << "lines, not columns";
+    int lineBlue = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        lineBlue = pixelsNear(chart, QColor(0x1f, 0x77, 0xb4));
+        return lineBlue > 200 && lineBlue < 2000;
+    })) << lineBlue << " pixels of the first colour: lines, not columns";
     grabToPng(panel.get(), Png(QStringLiteral("lines")));
 
     // A pie of the current row's columns would hold the label text; of the sales, a
@@ -226,8 +230,13 @@ TEST_P(ChartViewTest, TheGridsRowsWaitForThePageAndAreDrawnAsColumnsLinesAndAPie
     shown = Shown(chart, QStringLiteral("pie"));
     EXPECT_EQ(shown.value(QStringLiteral("datasets")).toArray()[0].toObject().value(QStringLiteral("data")).toArray(),
               (QJsonArray{120, 80, 200}));
-    runEventsFor(300);
-    for (const QColor &slice : {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c)})
+    const QList<QColor> slices{QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c)};
+    const auto allSlicesDrawn = [&] {
+        return std::all_of(slices.begin(), slices.end(),
+                           [&](const QColor &slice) { return pixelsNear(chart, slice) > 1000; });
+    };
+    EXPECT_TRUE(waitUntil(allSlicesDrawn));
+    for (const QColor &slice : slices)
         EXPECT_GT(pixelsNear(chart, slice), 1000) << qPrintable(slice.name());
     grabToPng(panel.get(), Png(QStringLiteral("pie")));
 
@@ -258,7 +267,7 @@ TEST_P(ChartViewTest, KindsWithoutJsonAndOtherDataSourcesNeverCallThePage)
         auto *grid = Find<CGridCtrl>(*panel, QStringLiteral("销售表"));
         ASSERT_TRUE(chart && grid);
         EXPECT_TRUE(chart->PendingJson().isEmpty());
-        ASSERT_TRUE(chart->WaitForLoad(60000));
+        ASSERT_TRUE(chart->WaitForLoad(vesk::test::kPatienceMs));
         EXPECT_EQ(Reload(chart, grid), 1);
         runEventsFor(200);
         EXPECT_EQ(chart->CallFunction(QStringLiteral("DescribeChart"), QString()), QString());
@@ -269,7 +278,7 @@ TEST_P(ChartViewTest, KindsWithoutJsonAndOtherDataSourcesNeverCallThePage)
     auto panel = OpenChartPanel([](CDlgFile &) {});
     auto *chart = Find<CChartView>(*panel, QStringLiteral("图表"));
     auto *grid = Find<CGridCtrl>(*panel, QStringLiteral("销售表"));
-    ASSERT_TRUE(chart && grid && chart->WaitForLoad(60000));
+    ASSERT_TRUE(chart && grid && chart->WaitForLoad(vesk::test::kPatienceMs));
     ASSERT_FALSE(Shown(chart, QStringLiteral("bar")).isEmpty());
     exec(QStringLiteral("delete from 销售"));
     ControlCommandRecord reload;
@@ -280,8 +289,7 @@ TEST_P(ChartViewTest, KindsWithoutJsonAndOtherDataSourcesNeverCallThePage)
         [&] {
             const QJsonObject shown = Shown(chart, QStringLiteral("bar"));
             return shown.value(QStringLiteral("labels")).toArray().isEmpty();
-        },
-        10000));
+        }));
     Find<CEditCh>(*panel, QStringLiteral("页号"))->SetValue(QStringLiteral("0"));
     for (int code : {CMD_GOTO_PAGE, CMD_PREVIOUS_PAGE, CMD_NEXT_PAGE, CMD_FIRST_PAGE, CMD_LAST_PAGE}) {
         ControlCommandRecord record;

@@ -7,6 +7,7 @@
 #include "network_order_fixture.h"
 
 #include "support/grab_png.h"
+#include "support/event_wait.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -123,7 +124,7 @@ protected:
         dialog.OnInitDialog();
         dialog.show();
         dialog.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, vesk::test::kPatienceMs));
         CGridCtrl &grid = Grid(dialog);
         grid.setFocus();
         return grid;
@@ -306,7 +307,7 @@ TEST_P(NetworkGridActionButtonsTest, AClickRunsTheOperationThroughTheServer)
     dialog.show();
     auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31; }));
     Click(*grid, ImagePoint(*grid, 0, 7));
     EXPECT_TRUE(boxes.contains(QStringLiteral("已发货"))) << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("成功")), QStringLiteral("品7 已发"));

@@ -14,6 +14,7 @@
 #include "data/ado_recordset.h"
 #include "data/sms_outbox.h"
 #include "platform/shell_open_recorder.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,7 +282,7 @@ TEST_P(GridBindingTest, AnAddedRowsLongerTextWidensItsColumnButNotOneTheDesignSi
         CMyLog dialog;
         OpenOrderPanel(dialog);
         CGridCtrl &grid = Grid(dialog);
-        ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
         const int nameWidth = grid.GetColumnWidth(2);
         ASSERT_EQ(grid.GetColumnWidth(4), 90);
         PanelUser user([&](CMyLog &panel) {
@@ -293,7 +294,7 @@ TEST_P(GridBindingTest, AnAddedRowsLongerTextWidensItsColumnButNotOneTheDesignSi
         ControlCommandRecord record;
         record.value = QStringLiteral("订单=ID");
         EXPECT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
-        ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 32; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 32; }));
         EXPECT_GT(grid.GetCellExtent(31, 2).width(), nameWidth);
         EXPECT_GE(grid.GetColumnWidth(2), std::min(150, grid.GetCellExtent(31, 2).width()));
         EXPECT_EQ(grid.GetColumnWidth(4), 90);

@@ -225,7 +225,7 @@ TEST(GridDrawTest, TheBusyPictureTakesTheClientAreaUntilItStops)
     EXPECT_GT(lit, 40);
     // The frames play.
     const int first = grid.BusyPictureState().FrameNumber();
-    EXPECT_TRUE(waitUntil([&] { return grid.BusyPictureState().FrameNumber() != first; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return grid.BusyPictureState().FrameNumber() != first; }));
 
     grid.BusyPictureState().Stop();
     EXPECT_EQ(At(view.Client(), 100, 35), Ref(grid.TextBkColor));

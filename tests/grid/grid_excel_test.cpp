@@ -132,8 +132,9 @@ protected:
         EXPECT_TRUE(writer.begin(path, {platform::XlsxSheet{QStringLiteral("入库单"), false}}, 0));
         for (int r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < rows[r].size(); ++c) {
-                if (!rows[r][c].isEmpty())
+                if (!rows[r][c].isEmpty()) {
                     EXPECT_TRUE(writer.writeText(0, r, c, rows[r][c]));
+                }
             }
         }
         EXPECT_TRUE(writer.close()) << qPrintable(writer.errorString());

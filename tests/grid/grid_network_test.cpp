@@ -29,9 +29,9 @@ protected:
         EXPECT_NE(grid, nullptr);
         // Sent, answered later on the user-interface thread.
         if (grid) {
-            EXPECT_TRUE(waitUntil(
-                [&] { return grid->GetRowCount() == 31 && dialog.GetControlValue(QStringLiteral("ID")) == QStringLiteral("1"); },
-                10000));
+            EXPECT_TRUE(waitUntil([&] {
+                return grid->GetRowCount() == 31 && dialog.GetControlValue(QStringLiteral("ID")) == QStringLiteral("1");
+            }));
         }
         return grid;
     }
@@ -52,19 +52,18 @@ TEST_P(GridNetworkTest, TheGridPagesSortsSavesAndAddsRowsThroughTheServer)
 
     ControlCommandRecord record;
     EXPECT_EQ(SendDataChange(grid, CMD_NEXT_PAGE, &record), 1);
-    ASSERT_TRUE(waitUntil([&] { return grid->PageIndex == 1 && grid->GetRowCount() == 31; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return grid->PageIndex == 1 && grid->GetRowCount() == 31; }));
     EXPECT_EQ(grid->GetItemText(1, 0), QStringLiteral("31"));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页码")), QStringLiteral("2"));
 
     // Back on the first page, a heading click sorts on the server.
     EXPECT_EQ(SendDataChange(grid, CMD_FIRST_PAGE, &record), 1);
-    ASSERT_TRUE(waitUntil([&] { return grid->PageIndex == 0 && grid->LoadBusy == 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return grid->PageIndex == 0 && grid->LoadBusy == 0; }));
     dialog.show();
     QRect heading;
     ASSERT_TRUE(grid->GetCellRect(0, 3, &heading));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, heading.center());
-    ASSERT_TRUE(waitUntil([&] { return grid->CurrentSortText == QStringLiteral("数量 desc") && grid->LoadBusy == 0; },
-                          10000));
+    ASSERT_TRUE(waitUntil([&] { return grid->CurrentSortText == QStringLiteral("数量 desc") && grid->LoadBusy == 0; }));
     ASSERT_EQ(grid->GetRowCount(), 31);
     for (int row = 1; row <= 9; ++row)
         EXPECT_EQ(grid->GetItemText(row, 3), QStringLiteral("7")) << row;
@@ -85,13 +84,13 @@ TEST_P(GridNetworkTest, TheGridPagesSortsSavesAndAddsRowsThroughTheServer)
         EXPECT_TRUE(PressOk(panel));
     });
     EXPECT_EQ(SendDataChange(grid, CMD_EDIT, &record), 1);
-    ASSERT_TRUE(waitUntil([&] { return grid->GetItemText(4, 3) == QStringLiteral("77"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return grid->GetItemText(4, 3) == QStringLiteral("77"); }));
     EXPECT_EQ(grid->GetItemText(4, 2), name);
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=%1").arg(key)), QStringLiteral("77"));
 
     record.value = QStringLiteral("订单=ID");
     EXPECT_EQ(SendDataChange(grid, CMD_ADD, &record), 1);
-    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 32; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 32; }));
     EXPECT_EQ(grid->GetItemText(31, 2), QStringLiteral("网上新品"));
     EXPECT_EQ(grid->GetCell(31, 0)->KeyValue(), QStringLiteral("66"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=66 and 订单=1")), QStringLiteral("网上新品"));
@@ -131,8 +130,7 @@ TEST_P(GridNetworkTest, AnAllAtOnceGridSavesItsNewAndChangedRowsThroughTheServer
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("55"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 单价 from 订单明细 where 品名='网新'")).toDouble(), 3.5);
     // The grid loads again: every row as loaded.
-    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->RowState(2) == 0 && grid->LoadBusy == 0; },
-                          10000));
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->RowState(2) == 0 && grid->LoadBusy == 0; }));
     for (int row = 1; row < grid->GetRowCount(); ++row)
         EXPECT_EQ(grid->RowState(row), 0) << row;
     EXPECT_EQ(user.nodes, (QList<int>{kLineNode, kLineNode}));

@@ -13,6 +13,7 @@
 
 #include "runtime/my_log.h"
 #include "platform/color_ref.h"
+#include "support/event_wait.h"
 
 #include <QPainter>
 #include <QWheelEvent>
@@ -124,7 +125,7 @@ TEST_P(GridPanelTest, AStoredGridShowsAHundredThousandRowsScrollsAndTipsItsCutTe
     grid->SetItemText(3, 2, QStringLiteral("这是一段放不下的很长的备注文字"));
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, vesk::test::kPatienceMs));
     grid->setFocus();
     QCoreApplication::processEvents();
     grid->ApplyScrollBars();

@@ -7,6 +7,7 @@
 #include "grid/grid_ctrl.h"
 
 #include "platform/program_folder.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +28,7 @@ QString PdfText(const QString &pdf)
 {
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(60000) || text.exitCode() != 0)
+    if (!text.waitForFinished(vesk::test::kPatienceMs) || text.exitCode() != 0)
         return QString();
     return QString::fromUtf8(text.readAllStandardOutput());
 }

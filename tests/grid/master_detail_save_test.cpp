@@ -279,8 +279,9 @@ TEST_P(MasterDetailSaveTest, RightsChecksAndTipsStopTheSaveBeforeAnythingIsSent)
         CMyLog dialog;
         Open(dialog, c.parameter, c.readOnly, c.noAdd);
         dialog.SetControlValue(QStringLiteral("客户"), QString::fromUtf8(c.customer));
-        if (!c.noAdd) // a panel that may not add lets its grid add nothing either
+        if (!c.noAdd) { // a panel that may not add lets its grid add nothing either
             ASSERT_NO_FATAL_FAILURE(AddLine(Grid(dialog), QStringLiteral("新品"), 1));
+        }
         EXPECT_EQ(SaveTogether(dialog), 0);
         EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.box)});
         EXPECT_TRUE(Writes().isEmpty());
@@ -332,8 +333,7 @@ TEST_P(NetworkMasterDetailSaveTest, TheOrderAndTwentyLinesGoThroughTheServerInOn
     dialog.OnInitDialog();
     auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && dialog.CurrentKeyValue == QStringLiteral("1"); },
-                          10000));
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && dialog.CurrentKeyValue == QStringLiteral("1"); }));
     // A refused line first: nothing is written, the lines stay pending.
     ASSERT_NO_FATAL_FAILURE(AddLine(*grid, QStringLiteral("品1"), 1));
     dialog.SetControlValue(QStringLiteral("客户"), QStringLiteral("华东贸易"));
@@ -354,7 +354,7 @@ TEST_P(NetworkMasterDetailSaveTest, TheOrderAndTwentyLinesGoThroughTheServerInOn
     EXPECT_EQ(ValueOf(QStringLiteral("select 客户 from 订单 where ID=1")), QStringLiteral("华东贸易"));
     EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=1")), QStringLiteral("85"));
     // The grid's reload is a request of its own, answered later.
-    ASSERT_TRUE(waitUntil([&] { return dialog.GetControlValue(QStringLiteral("记录数")) == QStringLiteral("85"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return dialog.GetControlValue(QStringLiteral("记录数")) == QStringLiteral("85"); }));
     EXPECT_EQ(grid->GetRowCount(), 31);
 }
 

@@ -11,6 +11,7 @@
 #include "data/ado_recordset.h"
 #include "support/grab_png.h"
 #include "shell/main_frame.h"
+#include "support/event_wait.h"
 
 namespace vesk::test {
 namespace {
@@ -118,10 +119,10 @@ TEST_P(ReadOnlyGridTest, TheClerkChangesNoCellAndIsToldWhatTheRightsForbid)
         ASSERT_TRUE(dialog.OnInitDialog());
         auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
         ASSERT_NE(grid, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->LoadBusy == 0; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->LoadBusy == 0; }));
         EXPECT_EQ((QList<int>{grid->ROnly, grid->NoAdd, grid->NoDelete}), (QList<int>{1, 1, 1}));
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, vesk::test::kPatienceMs));
         const QStringList before = Cells(*grid);
         const bool modified = grid->GetModified();
         const QString stored = Stored(QStringLiteral("select 品名 from 订单明细 where ID=3"));

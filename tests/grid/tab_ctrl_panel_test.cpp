@@ -25,6 +25,7 @@
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "platform/font_faces.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -200,7 +201,7 @@ TEST_P(TabCtrlPanelTest, ThreePagesSwitchWalkOpenNodesAndLoadTheirGridWhenShown)
         auto *name = Find<QWidget>(host.get(), QStringLiteral("名称"));
         auto *phone = Find<QWidget>(host.get(), QStringLiteral("电话"));
         number->setFocus();
-        QTRY_VERIFY(QApplication::focusWidget() == number);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == number, vesk::test::kPatienceMs);
         QTest::keyClick(number, Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), name);
         QTest::keyClick(name, Qt::Key_Tab);

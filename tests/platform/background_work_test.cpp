@@ -1,5 +1,7 @@
 #include "platform/background_work.h"
+#include "support/event_wait.h"
 
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTimer>
@@ -36,8 +38,8 @@ TEST(BackgroundWorkTest, WorkRunsBesideTheEventsOfTheCallerAndShowsABusyBox)
     bool sawBox = false;
     platform::runWithProgress(&window, QStringLiteral("正在读取..."), [&] {
         worker = std::this_thread::get_id();
-        // Done only once the caller's thread has shown the box (or after ten seconds).
-        for (int i = 0; i < 1000 && !boxSeen; ++i)
+        // Done only once the caller's thread has shown the box (or after a long bound).
+        for (const QDeadlineTimer deadline(vesk::test::kPatienceMs); !deadline.hasExpired() && !boxSeen;)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         sawBox = boxSeen;
     }, 50);

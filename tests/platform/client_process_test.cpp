@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/remote_message.h"
+#include "support/event_wait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -52,11 +53,11 @@ TEST(ClientProcessTest, StartsAndEndsCleanlyOnDevelopSignFromAnotherProcess)
     client.setProcessEnvironment(env);
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     client.start(program);
-    ASSERT_TRUE(client.waitForStarted(10000));
+    ASSERT_TRUE(client.waitForStarted(vesk::test::kPatienceMs));
 
     // It is up once it takes a message; lParam 1 is to be ignored.
     const QString developSign = QStringLiteral("WM_DEVELOPSIGN");
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(vesk::test::kPatienceMs);
     bool up = false;
     while (!up && !deadline.hasExpired() && client.state() == QProcess::Running) {
         up = platform::deliverRemoteMessage(developSign, 0, 1, home.path(), 1000);
@@ -67,7 +68,7 @@ TEST(ClientProcessTest, StartsAndEndsCleanlyOnDevelopSignFromAnotherProcess)
     EXPECT_FALSE(client.waitForFinished(300)) << "ended on a non-zero lParam";
 
     EXPECT_TRUE(platform::deliverRemoteMessage(developSign, 0, 0, home.path()));
-    ASSERT_TRUE(client.waitForFinished(10000));
+    ASSERT_TRUE(client.waitForFinished(vesk::test::kPatienceMs));
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0);
     // Ended cleanly: its socket went with it.

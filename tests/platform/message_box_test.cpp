@@ -90,7 +90,7 @@ TEST(MessageBoxTest, BoxesFromWorkersAreRecordedAndRecordersNest)
         auto answer = std::async(std::launch::async, [] {
             return messageBox(nullptr, QStringLiteral("连接服务器失败"), QStringLiteral("警告"), MB_OKCANCEL);
         });
-        ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        ASSERT_EQ(answer.wait_for(std::chrono::milliseconds(vesk::test::kPatienceMs)), std::future_status::ready);
         EXPECT_EQ(answer.get(), IDCANCEL);
         EXPECT_EQ(inner.count(), 1);
     }

@@ -27,7 +27,7 @@ template <class F>
 auto offThread(F call)
 {
     auto result = std::async(std::launch::async, call);
-    EXPECT_TRUE(waitUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return result.get();
 }
 
@@ -36,11 +36,11 @@ int rawExchange(const QString &serverName, const QByteArray &bytes)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName);
-    if (!socket.waitForConnected(3000))
+    if (!socket.waitForConnected(vesk::test::kPatienceMs))
         return -1;
     socket.write(bytes);
-    socket.waitForBytesWritten(3000);
-    if (!socket.bytesAvailable() && !socket.waitForReadyRead(3000))
+    socket.waitForBytesWritten(vesk::test::kPatienceMs);
+    if (!socket.bytesAvailable() && !socket.waitForReadyRead(vesk::test::kPatienceMs))
         return -1;
     char reply = -1;
     return socket.getChar(&reply) ? int(reply) : -1;

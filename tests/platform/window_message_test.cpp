@@ -66,7 +66,7 @@ TEST(WindowMessageTest, MessagesToADestroyedWindowAreSkipped)
     EXPECT_EQ(platform::SendMessage(hwnd, WM_TEST_PING, 1, 2), 0);
     EXPECT_FALSE(platform::PostMessage(hwnd, WM_TEST_PING, 1, 2));
     auto fromWorker = std::async(std::launch::async, [hwnd] { return platform::SendMessage(hwnd, WM_TEST_PING, 1, 2); });
-    ASSERT_EQ(fromWorker.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(fromWorker.wait_for(std::chrono::milliseconds(vesk::test::kPatienceMs)), std::future_status::ready);
     EXPECT_EQ(fromWorker.get(), 0);
 
     // A new window never gets the old handle.
@@ -93,7 +93,8 @@ TEST(WindowMessageTest, WindowDestroyedWhileAWorkersSendWaitsReleasesTheSender)
     ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
         << "the send returned before its handler could run";
     window.reset();
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "sender still blocked";
+    ASSERT_EQ(result.wait_for(std::chrono::milliseconds(vesk::test::kPatienceMs)), std::future_status::ready)
+        << "sender still blocked";
     EXPECT_EQ(result.get(), 0);
     QCoreApplication::processEvents(); // nothing left to deliver, nothing to crash on
 }

@@ -28,9 +28,10 @@ TEST(WindowTimerTest, EachIdFiresOnItsOwnUntilKilled)
     EXPECT_FALSE(platform::KillTimer(&window, 12345)) << "never set";
     const int firedBefore = window.timerCount(886);
     const int otherBefore = window.timerCount(7);
-    runEventsFor(150);
+    // The other timer goes on; by its third tick the killed one would have ticked too.
+    EXPECT_TRUE(waitUntil([&] { return window.timerCount(7) >= otherBefore + 3; }))
+        << "killing one id stopped another";
     EXPECT_EQ(window.timerCount(886), firedBefore);
-    EXPECT_GT(window.timerCount(7), otherBefore) << "killing one id stopped another";
 }
 
 TEST(WindowTimerTest, SettingAnIdAgainRestartsItWithTheNewInterval)
@@ -45,7 +46,7 @@ TEST(WindowTimerTest, SettingAnIdAgainRestartsItWithTheNewInterval)
     window.KillTimer(3);
     EXPECT_EQ(window.timerInterval(3), 0) << "a stopped timer has no period";
     EXPECT_EQ(window.timerInterval(4), 0) << "never set";
-    ASSERT_TRUE(waitUntil([&] { return window.timerCount(1) >= 1; }, 3000)) << "kept the old interval";
+    ASSERT_TRUE(waitUntil([&] { return window.timerCount(1) >= 1; })) << "kept the old interval";
 
     // Re-set well within its interval over and over: it never comes due meanwhile.
     window.KillTimer(1);
@@ -56,7 +57,7 @@ TEST(WindowTimerTest, SettingAnIdAgainRestartsItWithTheNewInterval)
         runEventsFor(20);
     }
     EXPECT_EQ(window.timerCount(2), 0);
-    ASSERT_TRUE(waitUntil([&] { return window.timerCount(2) == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return window.timerCount(2) == 1; }));
 }
 
 TEST(WindowTimerTest, KillingItsOwnTimerInOnTimerFiresOnce)

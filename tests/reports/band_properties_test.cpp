@@ -221,8 +221,9 @@ TEST_F(BandPropertiesTest, EachRoleOffersItsControlsByReportType)
         }
         Select(*dialog, c.kind);
         EXPECT_EQ(dialog->KeySwitchBox->isEnabled(), c.key.value_or(true));
-        if (c.option)
+        if (c.option) {
             EXPECT_EQ(dialog->OptionBox->isEnabled(), *c.option);
+        }
         EXPECT_EQ(dialog->RowSourceBox->isEnabled(), c.rows);
         EXPECT_EQ(Texts(dialog->RowSourceBox), c.rowEntries);
         EXPECT_EQ(dialog->AttachedList->isEnabled(), c.attached);

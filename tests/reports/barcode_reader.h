@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/event_wait.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
@@ -13,7 +15,7 @@ inline QStringList DecodeBarcodes(const QString &picture)
 {
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), picture});
-    if (!zbar.waitForFinished(20000))
+    if (!zbar.waitForFinished(vesk::test::kPatienceMs))
         return {};
     return QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -23,7 +25,7 @@ inline QString PdfText(const QString &pdf)
 {
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!reader.waitForFinished(20000))
+    if (!reader.waitForFinished(vesk::test::kPatienceMs))
         return {};
     return QString::fromUtf8(reader.readAllStandardOutput());
 }
@@ -33,7 +35,7 @@ inline QString PdfPageSize(const QString &pdf)
 {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!info.waitForFinished(20000))
+    if (!info.waitForFinished(vesk::test::kPatienceMs))
         return {};
     for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
         if (line.startsWith(QLatin1String("Page size:")))
@@ -53,7 +55,7 @@ inline QString PdfPageToPng(const QString &pdf, int page, int dpi, const QString
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
                                               QStringLiteral("-f"), number, QStringLiteral("-l"), number,
                                               QStringLiteral("-singlefile"), pdf, base});
-    if (!render.waitForFinished(20000) || render.exitCode() != 0)
+    if (!render.waitForFinished(vesk::test::kPatienceMs) || render.exitCode() != 0)
         return {};
     return base + QStringLiteral(".png");
 }

@@ -133,7 +133,7 @@ TEST_F(ReportCanvasTest, CellsShowTheirMarksAndKeepTheirBordersInsideTheBand)
     plain.RightBorder = plain.TopBorder = plain.BottomBorder = 0;
     CReportCell &markedOpen = Cell(band, {4000, -1600, 6000, -1900});
     markedOpen.TopBorder = 0;
-    CReportCell &full = Cell(band, {6500, 0, 7500, -2000}, 0x00FF00);
+    Cell(band, {6500, 0, 7500, -2000}, 0x00FF00); // a cell the band's whole height
     CReportCell &beyond = Cell(band, {7800, -500, 9500, -1000}, 0xFF00FF);
     beyond.BackColor = 0x00FFFF;
     current.RuntimeFlag = marked.RuntimeFlag = markedOpen.RuntimeFlag = 1;
@@ -269,6 +269,7 @@ TEST_P(QueryCellTest, AQueryCellGetsItsValueAfterPaintingAndOnlyOnce)
     EXPECT_TRUE(customer.ValueText.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !customer.ValueText.isEmpty(); }));
     EXPECT_EQ(customer.ValueText, QStringLiteral("张三"));
+    EXPECT_TRUE(waitUntil([&] { return queries() >= 2; }));
     runEventsFor(30);
     EXPECT_EQ(queries(), 2) << "each query without a value ran once";
     EXPECT_TRUE(broken.ValueText.isEmpty());

@@ -266,7 +266,7 @@ TEST_P(ReportDesignerFrameTest, ADesignChangedInTheDesignerShowsInThePreview)
     {
         CPrintPreviewDlg before(nullptr, ItemPagesRequest(200));
         before.show();
-        ASSERT_TRUE(waitUntil([&] { return before.PageWindow()->Filled(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return before.PageWindow()->Filled(); }));
         EXPECT_EQ(before.PageLabelText(), QStringLiteral("第1页 / 共3页"));
         before.OnCommand(PreviewCommand::Exit);
     }
@@ -320,7 +320,7 @@ TEST_P(ReportDesignerFrameTest, ADesignChangedInTheDesignerShowsInThePreview)
     CPrintPreviewDlg after(nullptr, ItemPagesRequest(200));
     after.resize(1000, 900);
     after.show();
-    ASSERT_TRUE(waitUntil([&] { return after.PageWindow()->Filled(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return after.PageWindow()->Filled(); }));
     EXPECT_EQ(after.PageLabelText(), QStringLiteral("第1页 / 共4页"));
     after.OnCommand(PreviewCommand::FitWidth);
     QCoreApplication::processEvents();
@@ -456,7 +456,7 @@ TEST_P(ReportDesignerFrameTest, EditsMadeOnTheCanvasShowInTheFilledReportAndItsP
     CPrintPreviewDlg preview(nullptr, ItemPagesRequest(200));
     preview.resize(1000, 1300);
     preview.show();
-    ASSERT_TRUE(waitUntil([&] { return preview.PageWindow()->Filled(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return preview.PageWindow()->Filled(); }));
     EXPECT_EQ(preview.PageLabelText(), QStringLiteral("第1页 / 共3页"));
     preview.OnCommand(PreviewCommand::FitWidth);
     QCoreApplication::processEvents();

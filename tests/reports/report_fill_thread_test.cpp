@@ -92,7 +92,7 @@ TEST_P(ReportFillThreadTest, OverlappingFillsKeepTheirPagesApart)
         CSendData fewer = ItemPagesRequest(201);
         fewer.Text10 = QStringLiteral("select ItemID,Product as \"Product\",Qty,Price from items where ItemID<=5");
         StartReportFill(fewer, second.hwnd(), two);
-        ASSERT_TRUE(waitUntil([&] { return !first.counts.isEmpty() && !second.counts.isEmpty(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return !first.counts.isEmpty() && !second.counts.isEmpty(); }));
         EXPECT_EQ(first.counts, QList<int>{3});
         EXPECT_EQ(second.counts, QList<int>{1});
         ASSERT_NE(one->RunId, two->RunId);
@@ -142,7 +142,7 @@ TEST_P(ReportFillThreadTest, AWindowThatClosedBeforeTheFillEndedGetsNothingAndLe
     StartReportFill(ItemPagesRequest(200), window, ticket);
     ticket->Close();
     receiver.reset();
-    ASSERT_TRUE(WaitForReportFills(20000));
+    ASSERT_TRUE(WaitForReportFills(vesk::test::kPatienceMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(reportRows(), 0);
     EXPECT_EQ(ticket->RunId, 0);

@@ -141,7 +141,7 @@ TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
     EXPECT_EQ(page.Sheet().Height, 290);
     grabToPng(&dialog, QStringLiteral("preview-waiting"));
 
-    ASSERT_TRUE(waitUntil([&] { return page.Filled(); }, 20000)) << "the preview was never filled";
+    ASSERT_TRUE(waitUntil([&] { return page.Filled(); })) << "the preview was never filled";
     EXPECT_EQ(dialog.PageCount(), 3);
     EXPECT_EQ(dialog.PageLabelText(), QStringLiteral("第1页 / 共3页"));
     const auto enabled = [&] {
@@ -242,7 +242,7 @@ TEST_P(ReportPreviewTest, ANarrowBarcodeCellPrintsASymbolThatReadsAt200Dpi)
 
     CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(202));
     dialog.show();
-    ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }));
     QFile::remove(printedPdf());
     UserSteps user({acceptPrintDialog});
     dialog.OnCommand(PreviewCommand::Print);
@@ -258,7 +258,7 @@ TEST_P(ReportPreviewTest, ThePreviewsRowsGoWithItAndPrintingClampsItsRange)
 {
     {
         CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(200));
-        ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }));
         ASSERT_NE(dialog.RunId(), 0);
         EXPECT_EQ(reportRows(dialog.RunId()), 3);
         ReportTable table;
@@ -287,7 +287,7 @@ TEST_P(ReportPreviewTest, AOnePageReportHasNoPagingAndASheetWithoutSizeIsTheDefa
     twoItems.Text10 = QStringLiteral("select ItemID,Product as \"Product\",Qty,Price from items where ItemID<=2");
     {
         CPrintPreviewDlg dialog(nullptr, twoItems);
-        ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }));
         EXPECT_EQ(dialog.PageLabelText(), QStringLiteral("第1页 / 共1页"));
         for (int id : {PreviewCommand::First, PreviewCommand::Previous, PreviewCommand::GoTo, PreviewCommand::Next,
                        PreviewCommand::Last})
@@ -303,7 +303,7 @@ TEST_P(ReportPreviewTest, AOnePageReportHasNoPagingAndASheetWithoutSizeIsTheDefa
     dialog.resize(900, 700);
     dialog.show();
     CPreviewPageWnd &page = *dialog.PageWindow();
-    ASSERT_TRUE(waitUntil([&] { return page.Filled(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return page.Filled(); }));
     EXPECT_EQ(page.Sheet().Width, 210);
     EXPECT_EQ(page.Sheet().Height, 290);
     for (int id : {PreviewCommand::FitWidth, PreviewCommand::FitHeight, PreviewCommand::ActualSize}) {
@@ -318,7 +318,7 @@ TEST_P(ReportPreviewTest, AFailedFillIsToldAndClosesThePreview)
 {
     CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(999));
     dialog.show();
-    ASSERT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, 20000)) << "the preview still waits";
+    ASSERT_TRUE(waitUntil([&] { return !dialog.isVisible(); })) << "the preview still waits";
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("报表处理失败:"))) << qPrintable(boxes.last().text);
 }
@@ -339,7 +339,7 @@ TEST_P(ReportPreviewTest, ADamagedDesignIsSaidInsteadOfABlankReport)
             boxes.clear();
             CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(node));
             dialog.show();
-            ASSERT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, 20000)) << "the preview still waits";
+            ASSERT_TRUE(waitUntil([&] { return !dialog.isVisible(); })) << "the preview still waits";
             ASSERT_EQ(boxes.count(), 1);
             EXPECT_EQ(boxes.last().text, QStringLiteral("报表处理失败:\r\n报表的设计数据已损坏,无法打开!"));
         }
@@ -407,7 +407,7 @@ TEST_P(PanelReportTest, ThePreviewCommandOffersThePanelsReportsAndPreviewsTheCho
         CMyLog dialog;
         dialog.SetNodeID(kPanelNode);
         ASSERT_TRUE(dialog.OnInitDialog());
-        ASSERT_TRUE(waitUntil([&] { return dialog.CurrentKeyValue == QLatin1String("1"); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return dialog.CurrentKeyValue == QLatin1String("1"); }));
         EXPECT_EQ(dialog.GetControlValue(QStringLiteral("PRODUCT")), QStringLiteral("产品1"));
 
         menuEntries.clear();

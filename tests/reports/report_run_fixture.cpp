@@ -58,7 +58,7 @@ LRESULT FillReceiver::OnMessage(UINT msg, WPARAM, LPARAM lParam)
 
 void ReportRunTest::TearDown()
 {
-    EXPECT_TRUE(WaitForReportFills(20000));
+    EXPECT_TRUE(WaitForReportFills(vesk::test::kPatienceMs));
     ReportFillTest::TearDown();
 }
 
@@ -79,7 +79,7 @@ std::shared_ptr<ReportFillTicket> ReportRunTest::fillAndWait(const CSendData &re
     auto ticket = std::make_shared<ReportFillTicket>();
     const qsizetype before = receiver.counts.size();
     StartReportFill(request, receiver.hwnd(), ticket);
-    EXPECT_TRUE(waitUntil([&] { return receiver.counts.size() > before; }, 20000)) << "the fill never reported";
+    EXPECT_TRUE(waitUntil([&] { return receiver.counts.size() > before; })) << "the fill never reported";
     return ticket;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/vesk_view.h"
 #include "shell/view_class.h"
 
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -232,7 +233,7 @@ TEST_F(LoginDialogTest, ADatabaseThatWentAwayIsSaidAndIsNoWrongPassword)
     EXPECT_TRUE(login.isVisible());
 
     ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
-    for (int attempt = 0; attempt < 100 && login.result() != QDialog::Accepted; ++attempt) {
+    for (const QDeadlineTimer deadline(kPatienceMs); !deadline.hasExpired() && login.result() != QDialog::Accepted;) {
         TypeAndLogIn(login, QStringLiteral("管理员"), QStringLiteral("739"));
         if (login.result() != QDialog::Accepted)
             runEventsFor(100);

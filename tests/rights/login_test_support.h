@@ -55,7 +55,7 @@ inline void Exec(CADOConnection &db, const QString &script)
 // Lets every connection test end before the database and the executor go away.
 inline void WaitForConnectionTests()
 {
-    EXPECT_TRUE(waitUntil([] { return RunningConnectionTests() == 0; }, 15000));
+    EXPECT_TRUE(waitUntil([] { return RunningConnectionTests() == 0; }));
 }
 
 inline void SetBaseSet(const QString &key, const QString &value)

@@ -89,7 +89,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(waitUntil([] { return RunningConnectionTests() == 0; }, 15000));
+        EXPECT_TRUE(waitUntil([] { return RunningConnectionTests() == 0; }));
         RegisterLoginRunner(nullptr);
         RegisterViewClass(MainViewClass(false));
         NodeListFrameTest::TearDown();

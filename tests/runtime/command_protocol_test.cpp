@@ -14,6 +14,7 @@
 #include "core/request_command.h"
 #include "core/result_rows.h"
 #include "platform/window_message.h"
+#include "support/event_wait.h"
 
 #include <QTest>
 #include <QTimer>
@@ -284,7 +285,7 @@ TEST_P(CommandProtocolTest, AHotKeyPressesTheFirstButtonListedInThePanelsOwnWind
     for (CMyLog *dialog : {first.get(), second.get()}) {
         dialog->show();
         dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, vesk::test::kPatienceMs));
         QTest::keyClick(dialog, Qt::Key_F3);
     }
     // Each dialog's F3 pressed its own first button, once; never the second one.
@@ -299,7 +300,7 @@ TEST_P(CommandProtocolTest, AHotKeyPressesTheFirstButtonListedInThePanelsOwnWind
     auto third = LoadedDialog();
     third->show();
     third->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(third.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(third.get(), vesk::test::kPatienceMs));
     QTest::keyClick(third.get(), Qt::Key_F3);
     EXPECT_EQ(Button(*third, 3)->codes, QList<int>{CMD_PRESS});
     EXPECT_EQ(third->OnHotKey(0x41), 1); // a key nobody has: nothing pressed, still 1

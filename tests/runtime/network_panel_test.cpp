@@ -12,6 +12,7 @@
 #include "core/request_workers.h"
 #include "data/ado_connection.h"
 #include "shell/sheet_tab_item.h"
+#include "support/event_wait.h"
 
 namespace vesk::test {
 namespace {
@@ -58,7 +59,7 @@ TEST_P(NetworkPanelTest, TheRecordComesAsALaterReplyAndFillsThePanel)
     // Sent, not yet answered: the reply is handled when the user-interface thread
     // next handles its queued work.
     EXPECT_TRUE(dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("备注")), QStringLiteral("老客户"));
     EXPECT_EQ(dialog.CurrentKeyValue, QStringLiteral("1"));
@@ -74,7 +75,7 @@ TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
         dialog.SetParameter(kFirstCustomer);
         dialog.OnInitDialog();
         dialog.EndDialog(0);
-        ASSERT_TRUE(WaitForRequestWorkers(10000));
+        ASSERT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
         QCoreApplication::processEvents();
         EXPECT_TRUE(dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty());
         EXPECT_TRUE(dialog.CurrentKeyValue.isEmpty());
@@ -91,7 +92,7 @@ TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
         ASSERT_GE(RequestWorkerCount(), 1);
         dialog.reset();
         form.reset();
-        ASSERT_TRUE(WaitForRequestWorkers(10000));
+        ASSERT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(boxes.count(), 0);
@@ -101,7 +102,7 @@ TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
     next.SetNodeID(kCustomerNode);
     next.SetParameter(kFirstCustomer);
     next.OnInitDialog();
-    ASSERT_TRUE(waitUntil([&] { return !next.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !next.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }));
 }
 
 VESK_SERVER_TEST_SUITE(NetworkPanelTest);

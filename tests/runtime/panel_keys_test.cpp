@@ -12,6 +12,7 @@
 #include "runtime/sheet_form_view.h"
 
 #include "shell/sheet_tab_item.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -117,7 +118,7 @@ protected:
     {
         host.show();
         host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host, vesk::test::kPatienceMs));
     }
 
     // The panel of `node` in a dialog in front, with the focus in control B.

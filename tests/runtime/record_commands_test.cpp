@@ -16,6 +16,7 @@
 #include "data/debug_message_sink.h"
 #include "platform/window_registry.h"
 #include "shell/open_node_request.h"
+#include "support/event_wait.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -494,7 +495,7 @@ TEST_P(RecordCommandsTest, TheDialogsOkHandsItsValuesToTheOpenerByPanelType)
         auto dialog = OpenedDialog();
         dialog->show();
         dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), vesk::test::kPatienceMs));
         ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
         Edit(*dialog, "名称")->Value = QStringLiteral("甲");
         Edit(*dialog, "数量")->Value = QStringLiteral("2");
@@ -531,7 +532,7 @@ TEST_P(RecordCommandsTest, TheDialogsOkHandsItsValuesToTheOpenerByPanelType)
     auto refused = OpenedDialog(kOrderPanel + 2);
     refused->show();
     refused->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(refused.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(refused.get(), vesk::test::kPatienceMs));
     Edit(*refused, "数量")->Required = true;
     EXPECT_EQ(Command(*refused, CMD_OK), 0);
     EXPECT_TRUE(refused->isVisible());

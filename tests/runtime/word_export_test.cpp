@@ -20,6 +20,7 @@
 #include "data/debug_message_sink.h"
 #include "platform/docx_document.h"
 #include "platform/shell_open.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <QProcess>
@@ -189,7 +190,7 @@ QString TextThroughLibreOffice(const QString &docx, QString *problem)
     const QString pdf = work.filePath(QFileInfo(docx).completeBaseName() + QStringLiteral(".pdf"));
     QProcess text;
     text.start(pdftotext, {pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(60000) || text.exitCode() != 0) {
+    if (!text.waitForFinished(vesk::test::kPatienceMs) || text.exitCode() != 0) {
         *problem = QStringLiteral("pdftotext failed on ") + pdf;
         return QString();
     }
@@ -256,9 +257,9 @@ TEST_P(WordExportTest, PreparationFindsTemplatesAndResolvesDataSources)
     const struct {
         const char *what;
         QString grid;         // the GRID element's attributes
-        QString box;          // the message, or none
-        QString ctrl;         // CTRL as sent
-        QString key, val, related;
+        QString box{};        // the message, or none
+        QString ctrl{};       // CTRL as sent
+        QString key{}, val{}, related{};
     } cases[] = {
         {"no template: no file is looked for", QStringLiteral("CTRL=\"客户面板\" FOCUS=\"1\""), QString(),
          QString(), QStringLiteral("ID"), QStringLiteral("1"), QString()},
@@ -436,7 +437,7 @@ TEST_P(WordExportTest, ANetworkClientDownloadsAMissingTemplateOnceIntoTheSamePla
     SetNetworkMode(0);
     SetServerAddresses(ServerAddresses{});
     server.kill();
-    server.waitForFinished(5000);
+    server.waitForFinished(vesk::test::kPatienceMs);
 }
 
 VESK_DATABASE_TEST_SUITE(WordExportTest);

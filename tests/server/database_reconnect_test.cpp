@@ -20,6 +20,7 @@
 #include "support/private_cluster.h"
 #include "support/request_records.h"
 #include "support/test_env.h"
+#include "support/event_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(WaitForRequestWorkers(10000));
+        EXPECT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
         if (server)
             server->Stop();
         server.reset();
@@ -126,7 +127,8 @@ TEST_F(ServerReconnectTest, LoginsAndQueriesWorkAgainOnceTheDatabaseIsBack)
     }
 
     ASSERT_TRUE(cluster.start());
-    const auto end = std::chrono::steady_clock::now() + platform::db::Connection::kLongestRetryPause + 5s;
+    const auto end = std::chrono::steady_clock::now() + platform::db::Connection::kLongestRetryPause
+                     + std::chrono::milliseconds(vesk::test::kPatienceMs);
     CGetData back = Submit(vesk::test::AdministratorLogin());
     while (back.Status != 1 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(100ms);

@@ -11,6 +11,7 @@
 #include "core/send_data.h"
 #include "data/system_schema.h"
 #include "server_fixture.h"
+#include "support/event_wait.h"
 
 #include <QtEndian>
 
@@ -365,7 +366,7 @@ TEST_P(FairShareTest, EndedTokensAreToldSoAndNoTokenKeepsAnAddressFromLoggingIn)
         keepAlive.Token = 5000 + i;
         RawClient guess(server->port(), office);
         guess.send(frame(archived(keepAlive), 0));
-        if (guess.closedSilently(2000))
+        if (guess.closedSilently(vesk::test::kPatienceMs))
             shutOut = true;
         else
             ++told;
@@ -377,7 +378,7 @@ TEST_P(FairShareTest, EndedTokensAreToldSoAndNoTokenKeepsAnAddressFromLoggingIn)
         keepAlive.Token = 6000;
         RawClient guess(server->port(), office);
         guess.send(frame(archived(keepAlive), 0));
-        EXPECT_TRUE(guess.closedSilently(2000));
+        EXPECT_TRUE(guess.closedSilently(vesk::test::kPatienceMs));
     };
     // The office still logs in, and its own sessions are served...
     guessAgain();
@@ -395,7 +396,7 @@ TEST_P(FairShareTest, EndedTokensAreToldSoAndNoTokenKeepsAnAddressFromLoggingIn)
     keepAlive.Token = CurrentLogin().Token;
     RawClient elsewhere(server->port(), office);
     elsewhere.send(frame(archived(keepAlive), 0));
-    EXPECT_TRUE(elsewhere.closedSilently(2000));
+    EXPECT_TRUE(elsewhere.closedSilently(vesk::test::kPatienceMs));
 }
 
 TEST_P(FairShareTest, PasswordGuessesAreBoundedPerUserFromEveryAddress)

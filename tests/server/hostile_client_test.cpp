@@ -5,6 +5,7 @@
 #include "core/request_command.h"
 #include "core/send_data.h"
 #include "server_fixture.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -85,7 +86,7 @@ TEST_P(HostileClientTest, BadFramesCostOnlyTheirConnection)
         RawClient client(server->port());
         ASSERT_TRUE(client.connected()) << c.what;
         client.send(c.bytes);
-        EXPECT_TRUE(client.closedSilently(3000)) << c.what;
+        EXPECT_TRUE(client.closedSilently(vesk::test::kPatienceMs)) << c.what;
         expectServerAnswers(c.what);
     }
 }
@@ -97,13 +98,13 @@ TEST_P(HostileClientTest, StalledAndTricklingClientsAreCutOff)
         RawClient half(server->port());
         half.send(whole.left(whole.size() / 2));
         const auto start = Clock::now();
-        EXPECT_TRUE(half.closedSilently(3000)) << "half a frame";
+        EXPECT_TRUE(half.closedSilently(vesk::test::kPatienceMs)) << "half a frame";
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
     }
     {
         RawClient header(server->port());
         header.send(whole.left(5)); // not even the header
-        EXPECT_TRUE(header.closedSilently(3000)) << "half a header";
+        EXPECT_TRUE(header.closedSilently(vesk::test::kPatienceMs)) << "half a header";
     }
     {
         // A byte every 200 ms never lets a wait run out; the request deadline does.
@@ -125,7 +126,7 @@ TEST_P(HostileClientTest, AFloodOfConnectionsMeetsTheCap)
     std::vector<std::unique_ptr<RawClient>> flood;
     for (int i = 0; i < 40; ++i)
         flood.push_back(std::make_unique<RawClient>(server->port()));
-    const auto end = Clock::now() + std::chrono::seconds(3);
+    const auto end = Clock::now() + std::chrono::milliseconds(vesk::test::kPatienceMs);
     while (server->refusedConnections() < 32 && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LE(server->activeConnections(), limits.MaxConnections);
@@ -134,7 +135,7 @@ TEST_P(HostileClientTest, AFloodOfConnectionsMeetsTheCap)
     flood.clear();
     expectServerAnswers("a flood");
     // The answered connection's thread may still be winding down.
-    const auto settled = Clock::now() + std::chrono::seconds(3);
+    const auto settled = Clock::now() + std::chrono::milliseconds(vesk::test::kPatienceMs);
     while (server->activeConnections() > 1 && Clock::now() < settled)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LE(server->activeConnections(), 1);
@@ -149,13 +150,14 @@ TEST_P(HostileClientTest, FileTransfersNeedASessionAndKeepTheirLimit)
     {
         RawClient client(server->port());
         client.send(frame(archived(upload), 0));
-        const QByteArray ack = client.receive(4, 3000);
+        const QByteArray ack = client.receive(4, vesk::test::kPatienceMs);
         ASSERT_EQ(ack.size(), 4);
         EXPECT_EQ(qFromLittleEndian<qint32>(ack.constData()), 0);
-        const QByteArray header = client.receive(kFrameHeaderSize, 3000);
+        const QByteArray header = client.receive(kFrameHeaderSize, vesk::test::kPatienceMs);
         ASSERT_EQ(header.size(), kFrameHeaderSize);
         const FrameHeader h = DecodeFrameHeader(header.constData());
-        const auto reply = ObjectCast<CGetData>(UnpackFrameBody(client.receive(h.Length, 3000), h.Compressed));
+        const auto reply =
+            ObjectCast<CGetData>(UnpackFrameBody(client.receive(h.Length, vesk::test::kPatienceMs), h.Compressed));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->Status, 2);
     }
@@ -169,9 +171,9 @@ TEST_P(HostileClientTest, FileTransfersNeedASessionAndKeepTheirLimit)
         QByteArray length(4, Qt::Uninitialized);
         qToLittleEndian<qint32>((1 << 20) + 1, length.data());
         client.send(length);
-        client.closedSilently(3000);
+        client.closedSilently(vesk::test::kPatienceMs);
     }
-    const auto end = Clock::now() + std::chrono::seconds(2);
+    const auto end = Clock::now() + std::chrono::milliseconds(vesk::test::kPatienceMs);
     while (!QDir(folder.file(QStringLiteral("Temporary"))).isEmpty() && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(QDir(folder.file(QStringLiteral("Temporary"))).isEmpty());

@@ -6,6 +6,7 @@
 #include "core/request_command.h"
 #include "core/send_data.h"
 #include "server_fixture.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +138,7 @@ TEST_P(ResourceLimitsTest, LargeFramesAreReadOnlyForAGoodTokenAndWithinTheBudget
         // Sent whole, it is told its token is no good.
         RawClient whole(server->port(), "127.0.2.1");
         whole.send(stranger);
-        const auto reply = whole.reply(5000);
+        const auto reply = whole.reply(vesk::test::kPatienceMs);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->Status, 2);
     }
@@ -145,7 +146,7 @@ TEST_P(ResourceLimitsTest, LargeFramesAreReadOnlyForAGoodTokenAndWithinTheBudget
         // Past the longest frame: closed at once.
         RawClient huge(server->port(), "127.0.2.2");
         huge.send(frame(QByteArray(100, 'x'), 0, 64 << 20));
-        EXPECT_TRUE(huge.closedSilently(2000));
+        EXPECT_TRUE(huge.closedSilently(vesk::test::kPatienceMs));
     }
 
     // With a session: one large frame takes most of the budget while it
@@ -153,30 +154,44 @@ TEST_P(ResourceLimitsTest, LargeFramesAreReadOnlyForAGoodTokenAndWithinTheBudget
     const QByteArray large = frame(archived(largeQuery(3 << 19, CurrentLogin().Token)), 0);
     RawClient first(server->port(), "127.0.3.1");
     first.send(large.left(100 << 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(server->memoryBudget().used(), 4 << 20);
+    EXPECT_TRUE(vesk::test::waitUntil([&] { return server->memoryBudget().used() > 4 << 20; }));
     {
         RawClient second(server->port(), "127.0.3.2");
         second.send(large);
-        const auto refused = second.reply(5000);
+        const auto refused = second.reply(vesk::test::kPatienceMs);
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->Status, 0);
         EXPECT_TRUE(refused->Message.contains(QStringLiteral("服务器繁忙"))) << qPrintable(refused->Message);
     }
     expectNormalClientServed("a large frame on its way");
     first.send(large.mid(100 << 10));
-    const auto answered = first.reply(5000);
+    const auto answered = first.reply(vesk::test::kPatienceMs);
     ASSERT_TRUE(answered);
     EXPECT_EQ(answered->Status, 1) << qPrintable(answered->Message);
     RawClient third(server->port(), "127.0.3.3");
     third.send(large);
-    const auto later = third.reply(5000);
+    const auto later = third.reply(vesk::test::kPatienceMs);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->Status, 1);
-    const auto end = Clock::now() + std::chrono::seconds(2);
-    while (server->memoryBudget().used() != 0 && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(server->memoryBudget().used(), 0);
+    EXPECT_TRUE(vesk::test::waitUntil([&] { return server->memoryBudget().used() == 0; }));
+}
+
+// The program's own client sending a body larger than the whole budget: the
+// server answers after the first bytes and closes, the client's sending fails,
+// and what the user gets is the server's answer, not a failed send.
+TEST_P(ResourceLimitsTest, TheClientShowsTheAnswerToABodyTheServerWillNotTake)
+{
+    limits.MaxFrameLength = 64 << 20;
+    limits.MaxRequestBytes = 64 << 20;
+    startServer();
+    logIn();
+    CSendData large = largeQuery(32 << 20, CurrentLogin().Token);
+    large.Compress = 0;
+    const auto reply = submit(large);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.contains(QStringLiteral("服务器繁忙"))) << qPrintable(reply->Message);
+    expectNormalClientServed("after a refused body");
 }
 
 // Requests larger than a login, as clients send them (compressed, or plain),
@@ -199,7 +214,7 @@ TEST_P(ResourceLimitsTest, LargeRequestsOfASessionAreAnswered)
     }
     RawClient plain(server->port(), "127.0.7.1");
     plain.send(frame(archived(largeQuery(100 << 10, CurrentLogin().Token)), 0));
-    const auto reply = plain.reply(5000);
+    const auto reply = plain.reply(vesk::test::kPatienceMs);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Status, 1);
 }
@@ -258,7 +273,7 @@ TEST_P(ResourceLimitsTest, AnUploadThatStopsMovingIsCutOff)
     upload.KeyValue = QStringLiteral("a.txt");
     RawClient client(server->port(), "127.0.5.1");
     client.send(frame(archived(upload), 0));
-    const QByteArray ack = client.receive(4, 3000);
+    const QByteArray ack = client.receive(4, vesk::test::kPatienceMs);
     ASSERT_EQ(ack.size(), 4);
     EXPECT_EQ(qFromLittleEndian<qint32>(ack.constData()), 1);
     QByteArray length(4, Qt::Uninitialized);
@@ -273,7 +288,7 @@ TEST_P(ResourceLimitsTest, AnUploadThatStopsMovingIsCutOff)
     EXPECT_FALSE(open);
     EXPECT_LT(ElapsedMs(start), 5000);
     expectNormalClientServed("a stalled upload");
-    const auto end = Clock::now() + std::chrono::seconds(2);
+    const auto end = Clock::now() + std::chrono::milliseconds(vesk::test::kPatienceMs);
     while (!QDir(folder.file(QStringLiteral("Temporary"))).isEmpty() && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(QDir(folder.file(QStringLiteral("Temporary"))).isEmpty());
@@ -309,19 +324,19 @@ TEST_P(ResourceLimitsTest, BadTokensAndFailedLoginsAreSlowed)
         guess.Token = 1000 + i;
         RawClient client(server->port(), "127.0.6.1");
         client.send(frame(archived(guess), 0));
-        const auto reply = client.reply(3000);
+        const auto reply = client.reply(vesk::test::kPatienceMs);
         ASSERT_TRUE(reply) << i;
         EXPECT_EQ(reply->Status, 2);
     }
     {
         RawClient shutOut(server->port(), "127.0.6.1");
         shutOut.send(frame(archived(guess), 0));
-        EXPECT_TRUE(shutOut.closedSilently(2000));
+        EXPECT_TRUE(shutOut.closedSilently(vesk::test::kPatienceMs));
     }
     // Another address, and the normal client, are not concerned.
     RawClient other(server->port(), "127.0.6.2");
     other.send(frame(archived(guess), 0));
-    ASSERT_TRUE(other.reply(3000));
+    ASSERT_TRUE(other.reply(vesk::test::kPatienceMs));
     logIn();
     expectNormalClientServed("an address shut out");
 

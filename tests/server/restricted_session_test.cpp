@@ -16,6 +16,7 @@
 #include "data/data_service.h"
 #include "data/system_schema.h"
 #include "server_fixture.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,7 +327,7 @@ TEST_P(RestrictedSessionTest, TheLoginStatementCarriesNoDigest)
         executor->ExecuteLocalRequest(attempt);
     });
     QString waiting;
-    const auto end = Clock::now() + std::chrono::seconds(5);
+    const auto end = Clock::now() + std::chrono::milliseconds(vesk::test::kPatienceMs);
     while (waiting.isEmpty() && Clock::now() < end) {
         waiting = scalar(QStringLiteral("select query from pg_stat_activity where wait_event_type='Lock' and "
                                         "query ilike '%UserList%'"));

@@ -13,6 +13,7 @@
 #include "data/new_database.h"
 #include "data/system_schema.h"
 #include "platform/db/driver.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +85,7 @@ void ServerTest::SetUp()
 
 void ServerTest::TearDown()
 {
-    EXPECT_TRUE(WaitForRequestWorkers(10000));
+    EXPECT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
     if (server)
         server->Stop();
     server.reset();

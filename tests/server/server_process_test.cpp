@@ -1,6 +1,7 @@
 #include "core/request_command.h"
 #include "server_fixture.h"
 #include "support/server_process.h"
+#include "support/event_wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,7 +27,7 @@ protected:
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(vesk::test::kPatienceMs);
         }
         ServerTest::TearDown();
     }
@@ -82,7 +83,7 @@ TEST_P(ServerProcessTest, ServesTheClientFromItsDataLinkFileAndStopsOnTerm)
     EXPECT_TRUE(vesk::test::ReadWholeFile(download.KeyValue) == content);
 
     process.terminate();
-    ASSERT_TRUE(process.waitForFinished(10000));
+    ASSERT_TRUE(process.waitForFinished(vesk::test::kPatienceMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
 }
@@ -92,7 +93,7 @@ TEST_P(ServerProcessTest, RefusesToStartWithoutADatabase)
     QProcess bad;
     bad.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../server/vesk-server"),
               {QStringLiteral("--home"), folder.file(QStringLiteral("nowhere"))});
-    ASSERT_TRUE(bad.waitForFinished(10000));
+    ASSERT_TRUE(bad.waitForFinished(vesk::test::kPatienceMs));
     EXPECT_NE(bad.exitCode(), 0);
     EXPECT_TRUE(bad.readAllStandardError().contains("Data.dlk"));
 }

@@ -6,6 +6,7 @@
 
 #include "shell/bc_menu.h"
 #include "shell/icon_button.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -153,7 +154,7 @@ protected:
     static void Show(QMenu &menu)
     {
         menu.popup(QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, vesk::test::kPatienceMs));
         QCoreApplication::processEvents();
     }
 };
@@ -226,11 +227,11 @@ TEST_F(OpenMenuTest, TypedMnemonicsRunTheirItemsAndOpenTheirPopups)
     QTest::keyClick(&menu, 'g');
     EXPECT_EQ(greys, 0);
     QTest::keyClick(&menu, 'm');
-    QTRY_VERIFY(menu.SubMenuOf(more)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(menu.SubMenuOf(more)->isVisible(), vesk::test::kPatienceMs);
     menu.SubMenuOf(more)->close();
     QTest::keyClick(&menu, 'x');
     EXPECT_EQ(exits, 1);
-    QTRY_VERIFY(!menu.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!menu.isVisible(), vesk::test::kPatienceMs);
 }
 
 TEST_F(OpenMenuTest, TheIconButtonOpensItsMenusFirstPopup)

@@ -8,6 +8,7 @@
 #include "data/sql_window.h"
 #include "platform/browser_host.h"
 #include "platform/shell_open_recorder.h"
+#include "support/event_wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,7 +178,7 @@ TEST_F(FrameCommandTest, HelpOpensTheHtmlHelpInTheBrowser)
     }
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->Url(), QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()));
-    EXPECT_TRUE(browser->WaitForLoad(20000));
+    EXPECT_TRUE(browser->WaitForLoad(vesk::test::kPatienceMs));
     browser->window()->close();
 
     // Without the file the user is told where it should be.

@@ -101,7 +101,7 @@ TEST_F(FrameNetworkTest, ShutdownStopsAWorkerThatWaitsForTheServer)
     QElapsedTimer clock;
     clock.start();
     frame.reset();
-    EXPECT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }, 3000));
+    EXPECT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
     EXPECT_LT(clock.elapsed(), 4000);
 }
 

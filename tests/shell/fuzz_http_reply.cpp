@@ -21,6 +21,16 @@ HttpReplyReader::State readAll(HttpReplyReader &reader, const char *data, qsizet
 
 } // namespace
 
+// A run frees a few small blocks, and millions of runs follow one another: in
+// AddressSanitizer's quarantine of freed memory (256 MiB by default) and in the
+// allocator's pools it fills, the process grew by hundreds of megabytes without
+// a leak. A use after free inside a run is still caught with a far smaller
+// quarantine; ASAN_OPTIONS overrides this.
+extern "C" __attribute__((visibility("default"))) const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t length)
 {
     if (length < 2)

@@ -34,7 +34,7 @@ protected:
     {
         server_.release();
         // No fetch of one test may reach into the next.
-        EXPECT_TRUE(waitUntil([] { return NewsFetchesRunning() == 0; }, 3000));
+        EXPECT_TRUE(waitUntil([] { return NewsFetchesRunning() == 0; }));
     }
 
     static void setting(const QString &key, const QString &value)
@@ -164,7 +164,7 @@ TEST_F(NewsLineTest, ScrollTimerMovesTheTextLeft)
     setting("NewsServer", ""); // no news server: the tip scrolls on its own
     auto line = createLine();
     const int start = line->width();
-    EXPECT_TRUE(waitUntil([&] { return line->ScrollX() < start - 4; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return line->ScrollX() < start - 4; }));
     EXPECT_EQ(NewsFetchesRunning(), 0);
 }
 
@@ -178,7 +178,7 @@ TEST_F(NewsLineTest, AClosedLineIsNeverReachedByItsFetch)
     ASSERT_TRUE(waitUntil([&] { return server_.connectionCount() == 1; }));
     ASSERT_EQ(NewsFetchesRunning(), 1);
     line.reset();
-    EXPECT_TRUE(waitUntil([] { return NewsFetchesRunning() == 0; }, 1000))
+    EXPECT_TRUE(waitUntil([] { return NewsFetchesRunning() == 0; }))
         << "the fetch outlived its line";
     server_.release();
 

@@ -8,6 +8,7 @@
 #include "core/settings_file.h"
 #include "data/ado_recordset.h"
 #include "platform/codepage.h"
+#include "support/event_wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,7 +29,7 @@ bool LayOut(const QString &home, QString *output)
     script.setProcessEnvironment(environment);
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(QStringLiteral(VESK_SOURCE_DIR "/scripts/lib/layout_program_folder"), {home});
-    const bool done = script.waitForFinished(60000);
+    const bool done = script.waitForFinished(vesk::test::kPatienceMs);
     *output = QString::fromUtf8(script.readAll());
     return done && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }

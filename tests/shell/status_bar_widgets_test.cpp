@@ -118,9 +118,9 @@ TEST(StatusBarWidgetsTest, AnimationPlaysOnOpenAndHoldsOnStop)
 
     ASSERT_TRUE(animate.Open(IDR_STATUS_BUSY));
     EXPECT_TRUE(animate.IsPlaying());
-    ASSERT_TRUE(waitUntil([&] { return animate.CurrentFrame() >= 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return animate.CurrentFrame() >= 2; }));
     const QImage playing = grabOn(animate);
-    ASSERT_TRUE(waitUntil([&] { return grabOn(animate) != playing; }, 3000)) << "frames change";
+    ASSERT_TRUE(waitUntil([&] { return grabOn(animate) != playing; })) << "frames change";
 
     animate.Stop();
     const int frame = animate.CurrentFrame();

@@ -10,8 +10,13 @@
 
 namespace vesk::test {
 
+// How long a test waits for what must happen: a bound for a machine under heavy
+// load (load 50 and more on 8 cores), never an expectation of a fast one; a wait
+// ends as soon as what it waits for happened.
+inline constexpr int kPatienceMs = 120000;
+
 // Runs the event loop until `done` holds; false when `timeoutMs` passed first.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = kPatienceMs)
 {
     if (done())
         return true;

@@ -2,7 +2,10 @@
 
 // vesk-server as its own process, started as scripts/server starts it, for tests
 // that talk to it over a real socket.
+#include "support/event_wait.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -20,14 +23,16 @@ inline quint16 StartServerProcess(QProcess &process, const QString &home, const 
                   QStringList{QStringLiteral("--home"), home, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
                               QStringLiteral("--port"), QStringLiteral("0")}
                       + more);
+    // One bound for starting and saying so: a loaded machine may take long over both.
+    const QDeadlineTimer deadline(kPatienceMs);
     QString said;
-    if (process.waitForStarted(10000)) {
+    if (process.waitForStarted(int(deadline.remainingTime()))) {
         // Its line saying where it listens, whole; it may say something else first.
         const auto told = [&said] {
             const qsizetype at = said.indexOf(QStringLiteral("listening on"));
             return at >= 0 && said.indexOf(u'\n', at) > at;
         };
-        while (!told() && process.waitForReadyRead(10000))
+        while (!told() && process.waitForReadyRead(int(deadline.remainingTime())))
             said += QString::fromUtf8(process.readAllStandardOutput());
     }
     const QRegularExpressionMatch match =
