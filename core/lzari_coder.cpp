@@ -6,7 +6,8 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+// Named rather than anonymous: the coder's workspace holds these types.
+namespace lzari_detail {
 
 constexpr int N = 4096;             // window size, also the distance range
 constexpr int F = 60;               // longest match
@@ -502,7 +503,9 @@ void putLength(std::vector<std::uint8_t> &out, std::uint32_t length)
         out.push_back(std::uint8_t(length >> (8 * i)));
 }
 
-} // namespace
+} // namespace lzari_detail
+
+using namespace lzari_detail;
 
 struct LzariCoder::Workspace {
     MatchTree tree;
