@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -86,10 +88,14 @@ void prepareFileDialog(QFileDialog &dialog)
     if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
         const QFontMetrics metrics(list->font());
         const int margin = 2 * metrics.horizontalAdvance(u'0');
+        list->header()->resizeSection(1, metrics.horizontalAdvance(QLocale().formattedDataSize(999'990'000))
+                                             + margin);
         list->header()->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Windows 图标文件")) + margin);
         const QDateTime widest(QDate(2000, 12, 28), QTime(23, 59));
         list->header()->resizeSection(3, metrics.horizontalAdvance(QLocale().toString(widest, QLocale::ShortFormat))
                                              + margin);
+        // Room for the wider columns beside a readable name.
+        dialog.resize(std::max(dialog.width(), 800), std::max(dialog.height(), 460));
     }
 }
 
