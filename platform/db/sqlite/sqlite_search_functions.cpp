@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include "platform/db/sqlite/sqlite_call_deadline.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -17,6 +19,8 @@ namespace {
 // at no interrupt) busy for hours.
 void instrFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
+    if (refusedForTime(context))
+        return;
     const int haystackType = sqlite3_value_type(argv[0]);
     const int needleType = sqlite3_value_type(argv[1]);
     if (haystackType == SQLITE_NULL || needleType == SQLITE_NULL)
@@ -51,6 +55,14 @@ void instrFunction(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     const auto continuation = [](unsigned char c) { return (c & 0xc0) == 0x80; };
+    // A text needle that begins with a continuation byte matches only at the
+    // start: every later place the engine compares at begins a character.
+    // (Skipping its matches one by one would search again from each.)
+    if (text && continuation(needle[0])) {
+        const bool atStart = needleSize <= haystackSize && std::memcmp(haystack, needle, size_t(needleSize)) == 0;
+        sqlite3_result_int64(context, atStart ? 1 : 0);
+        return;
+    }
     int64_t from = 0;
     while (from + needleSize <= haystackSize) {
         const void *found = memmem(haystack + from, size_t(haystackSize - from), needle, size_t(needleSize));
@@ -76,6 +88,8 @@ void instrFunction(sqlite3_context *context, int, sqlite3_value **argv)
 
 void replaceFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
+    if (refusedForTime(context))
+        return;
     const auto *subject = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     if (!subject)
         return;
