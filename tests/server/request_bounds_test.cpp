@@ -22,11 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using platform::db::Engine;
-using vesk::test::archived;
 using vesk::test::ClerkDigest;
 using vesk::test::ElapsedMs;
-using vesk::test::frame;
-using vesk::test::RawClient;
 using vesk::test::ServerTest;
 
 // The high-water mark of this process's resident memory (the server runs in
@@ -59,25 +56,6 @@ protected:
         addClerk();
         settings.Workers = 2;
         settings.RequestsPerUser = 2;
-    }
-
-    // The request as a raw client from `from` sends it, and the reply.
-    std::unique_ptr<CGetData> send(CSendData request, qint32 token, const char *from, int withinMs)
-    {
-        request.Token = token;
-        RawClient client(serverPort, from);
-        if (!client.send(frame(archived(request), 0)))
-            return nullptr;
-        return client.reply(withinMs);
-    }
-
-    qint32 logInFrom(const char *from, const QString &user, const QString &digest)
-    {
-        CSendData login = request(RequestCommand::Login);
-        login.FileName = user;
-        login.KeyValue = digest;
-        const auto reply = send(login, 0, from, 20000);
-        return reply && reply->Status == 1 ? reply->Number1 : 0;
     }
 
     // An import (11) of `rows` rows into notes.
@@ -121,13 +99,13 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     const auto start = Clock::now();
     for (int i = 0; i < 2; ++i) {
         senders.emplace_back([&, i] {
-            replies[size_t(i)] = send(request(RequestCommand::Query, searches[i]), clerk, "127.0.31.1", 120000);
+            replies[size_t(i)] = sendFrom(request(RequestCommand::Query, searches[i]), clerk, "127.0.31.1", 120000);
             took[size_t(i)] = ElapsedMs(start);
         });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Another user is served meanwhile, though both workers were taken.
-    const auto other = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")), administrator,
+    const auto other = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), administrator,
                             "127.0.0.1", 30000);
     const long long otherTook = ElapsedMs(start);
     for (std::thread &t : senders)
@@ -153,7 +131,7 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     // The searches given up keep their user's turns until they really end:
     // the user's next request runs only once one of them has (PostgreSQL's
     // backend is gone by then), on workers and connections that serve as before.
-    const auto next = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
+    const auto next = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
                            "127.0.31.1", 120000);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);

@@ -113,17 +113,6 @@ protected:
         ASSERT_TRUE(reply) << qPrintable(what);
         EXPECT_EQ(reply->Status, 1) << qPrintable(what) << ": " << qPrintable(reply->Message);
     }
-
-    QString scalar(const QString &sql)
-    {
-        CADOConnection db;
-        if (!db.Open(database->connectionString()))
-            return db.GetLastErrorText();
-        CADORecordset rs(db);
-        if (!rs.OpenQuery(sql))
-            return rs.GetLastErrorText();
-        return rs.IsOpen() && rs.GetRecordCount() > 0 ? rs.GetFieldTextAt(0, 6, 1) : QString();
-    }
 };
 VESK_SERVER_TEST_SUITE(RestrictedSessionTest);
 
