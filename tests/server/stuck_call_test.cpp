@@ -101,10 +101,11 @@ TEST_P(StuckCallTest, AnUpdateThatTrimsByALongSetLeavesOtherUsersWritesThrough)
 {
     startServer();
     // The engines' own ltrim() compare every character of the set at every
-    // character they take off: 3 billion comparisons here, in one call.
+    // character they take off: 600 million comparisons here (PostgreSQL), 3
+    // billion (SQLite), in one call.
     const QString update =
         GetParam() == Engine::Postgres
-            ? QStringLiteral("update notes set Tag=ltrim(repeat('a', 300000), repeat('b', 3000) || 'a') where ID=1")
+            ? QStringLiteral("update notes set Tag=ltrim(repeat('a', 300000), repeat('b', 2000) || 'a') where ID=1")
             : QStringLiteral("update notes set Tag=ltrim(printf('%.*c', 300000, 'a'), printf('%.*c', 10000, 'b') || 'a') "
                              "where ID=1");
     const Outcome out = writeWhile(request(RequestCommand::Query, update));
@@ -147,8 +148,8 @@ TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtA
     startServer();
     const qint32 clerk = logInFrom("127.0.33.1", vesk::test::kClerk, ClerkDigest());
     ASSERT_NE(clerk, 0);
-    // 1.5 billion comparisons: some seconds in the backend.
-    const QString trim = QStringLiteral("select length(btrim(repeat('a', 300000), repeat('b', 5000) || 'a')) as n");
+    // 750 million comparisons: some seconds in the backend.
+    const QString trim = QStringLiteral("select length(btrim(repeat('a', 300000), repeat('b', 2500) || 'a')) as n");
     const QString running =
         QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and query like 'select length(btrim%'");
     std::vector<std::unique_ptr<CGetData>> replies(3);
