@@ -1,13 +1,14 @@
 #include "platform/db/sqlite/sqlite_search_functions.h"
 
-#include <QByteArray>
-
 #include "platform/db/sqlite/sqlite_call_deadline.h"
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace platform::db {
 
@@ -107,7 +108,10 @@ void replaceFunction(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     const int64_t replacementSize = sqlite3_value_bytes(argv[2]);
     const int64_t most = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
-    QByteArray out;
+    // The value as it grows: as long as the subject at first, however many
+    // (short) matches it has.
+    std::string out;
+    out.reserve(size_t(std::min(subjectSize, most)));
     int64_t from = 0;
     while (from < subjectSize) {
         const void *found = patternSize <= subjectSize - from
@@ -118,13 +122,13 @@ void replaceFunction(sqlite3_context *context, int, sqlite3_value **argv)
             sqlite3_result_error_toobig(context);
             return;
         }
-        out.append(subject + from, qsizetype(at - from));
+        out.append(subject + from, size_t(at - from));
         if (!found)
             break;
-        out.append(replacement, qsizetype(replacementSize));
+        out.append(replacement, size_t(replacementSize));
         from = at + patternSize;
     }
-    sqlite3_result_text64(context, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_result_text64(context, out.data(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 } // namespace
