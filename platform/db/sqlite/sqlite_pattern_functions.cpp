@@ -138,19 +138,28 @@ public:
     // after it. False when it matches nowhere.
     bool find(const unsigned char *&s)
     {
-        std::vector<uint64_t> state(words_, 0);
-        const size_t lastWord = (length_ - 1) / 64;
         const uint64_t lastBit = uint64_t(1) << ((length_ - 1) % 64);
+        if (words_ == 1) {
+            uint64_t state = 0;
+            while (*s) {
+                const uint32_t c = readPatternChar(s);
+                state = ((state << 1) | 1) & (c < 128 ? ascii_[c] : *maskOf(c));
+                if (state & lastBit)
+                    return true;
+            }
+            return false;
+        }
+        state_.assign(words_, 0);
         while (*s) {
             const uint32_t c = readPatternChar(s);
             const uint64_t *mask = c < 128 ? &ascii_[c * words_] : maskOf(c);
             uint64_t carry = 1;
             for (size_t w = 0; w < words_; ++w) {
-                const uint64_t out = state[w] >> 63;
-                state[w] = ((state[w] << 1) | carry) & mask[w];
+                const uint64_t out = state_[w] >> 63;
+                state_[w] = ((state_[w] << 1) | carry) & mask[w];
                 carry = out;
             }
-            if (state[lastWord] & lastBit)
+            if (state_[words_ - 1] & lastBit)
                 return true;
         }
         return false;
@@ -168,6 +177,7 @@ private:
     std::vector<uint32_t> starts_; // the intervals of the character line, from 0 on
     std::vector<uint64_t> masks_;  // per interval, the tokens that hold its characters
     std::vector<uint64_t> ascii_;  // the same for each character below 128
+    std::vector<uint64_t> state_;  // the tokens matched up to the character read last
 };
 
 // The longest run between two wildcards searched with one bit per token; a
