@@ -440,6 +440,47 @@ TEST_P(FirstPanelWalkThroughTest, ANewcomerBuildsAPanelAndSavesARecordThatKeepsE
     EXPECT_EQ(before[3], QStringLiteral("real"));
 }
 
+// A chart placed on the designer, and a panel holding one, keep the designer
+// maximised, in front and active, on the client's database and as a network client
+// alike. The chart's browser has the window made anew, which a window manager then
+// shows plain and behind the main window: ctest runs this once more on Xvfb with
+// openbox (designer.UnderWindowManager.*); offscreen it holds the outcome.
+TEST_P(FirstPanelWalkThroughTest, APanelWithAChartOpensItsDesignerMaximisedInFront)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    CStaticBtn *folderNode = InsertChild(NodeButton(0));
+    ASSERT_NE(folderNode, nullptr);
+    CStaticBtn *panelNode = InsertChild(folderNode);
+    ASSERT_NE(panelNode, nullptr);
+    panelNode->OnMenuCommand(CStaticBtn::ID_DESIGN_PANEL);
+    QPointer<CDlgFrame> designer = dynamic_cast<CDlgFrame *>(panelNode->Designer());
+    ASSERT_NE(designer, nullptr);
+    designer->CommandAction(ID_TOOL_CHART)->trigger();
+    Click(*designer->GetActiveView(), QPoint(40, 40));
+    ASSERT_NE(CanvasControl(*designer->GetActiveView(), QStringLiteral("Chart0")), nullptr);
+    // The window manager has its say about the window made anew.
+    runEventsFor(1000);
+    EXPECT_TRUE(designer->isMaximized()) << "placed: " << designer->width() << "x" << designer->height();
+    boxes.clear();
+    designer->CommandAction(ID_SAVE_DESIGN)->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    designer->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return designer.isNull() || !designer->isVisible(); }));
+
+    frame->activateWindow();
+    QCoreApplication::processEvents();
+    panelNode->OnMenuCommand(CStaticBtn::ID_DESIGN_PANEL);
+    designer = dynamic_cast<CDlgFrame *>(panelNode->Designer());
+    ASSERT_NE(designer, nullptr);
+    ASSERT_NE(CanvasControl(*designer->GetActiveView(), QStringLiteral("Chart0")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == designer; }))
+        << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->windowTitle()) : "none");
+    EXPECT_TRUE(designer->isMaximized()) << designer->width() << "x" << designer->height();
+    EXPECT_TRUE(designer->isVisible());
+    grabToPng(designer, Png("designer-with-chart"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FirstPanelWalkThroughTest, ::testing::Values(Mode::Local, Mode::Server),
                          [](const auto &info) { return info.param == Mode::Server ? "Server" : "Sqlite"; });
 
