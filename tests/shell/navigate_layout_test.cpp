@@ -178,30 +178,31 @@ TEST_F(NavigateLayoutTest, PageButtonsSwitchThePageShown)
     EXPECT_EQ(view->Widgets().size(), 6);
 }
 
-// A page button placed later takes one more than the highest number among the
-// buttons there are: a delete since the panel was opened counts as it would after
-// reopening it.
-TEST_F(NavigateLayoutTest, ANewPageButtonFollowsTheHighestNumberPresent)
+// A page button placed later takes the next number of the designer's count, which
+// only grows: a deleted button's number is not given again, so what was left on
+// its page does not turn up on the new button's.
+TEST_F(NavigateLayoutTest, ANewPageButtonTakesTheNextNumberEvenAfterADelete)
 {
     auto *one = Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30});
     auto *two = Add<CIconButton>(CTransView::PageButtonTool, {300, 50, 100, 30});
     ASSERT_EQ(one->RefreshParam, 1);
     ASSERT_EQ(two->RefreshParam, 2);
+    EXPECT_EQ(view->HighestPageIndex, 2);
     boxes.answerWith(platform::IDYES);
     QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, view->ViewRect(two).center());
     ASSERT_EQ(view->Selection(), two);
     view->OnDeleteCurrent();
     ASSERT_EQ(view->Widgets().size(), 1);
-    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 90, 100, 30})->RefreshParam, 2);
+    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 90, 100, 30})->RefreshParam, 3);
 
-    // The first deleted: the next follows the 2 that is left.
     QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, view->ViewRect(one).center());
     ASSERT_EQ(view->Selection(), one);
     view->OnDeleteCurrent();
-    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 130, 100, 30})->RefreshParam, 3);
+    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 130, 100, 30})->RefreshParam, 4);
 
     view->OnDeleteAll();
-    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30})->RefreshParam, 1);
+    EXPECT_TRUE(view->Widgets().isEmpty());
+    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30})->RefreshParam, 5);
 }
 
 // The designer and its surface show a page by one rule: page -1 is on every page,
