@@ -167,7 +167,7 @@ bool CTransView::OnCommand(int id)
 void CTransView::ApplyPage()
 {
     for (const QPointer<QWidget> &widget : widgets_)
-        ShowPageChild(widget, CurrentPage);
+        ShowPageWidget(widget, CurrentPage);
     Repaint();
 }
 

@@ -205,23 +205,27 @@ TEST_F(NavigateLayoutTest, ANewPageButtonTakesTheNextNumberEvenAfterADelete)
     EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30})->RefreshParam, 5);
 }
 
-// The designer and its surface show a page by one rule: page -1 is on every page,
-// any other number only on its own.
-TEST_F(NavigateLayoutTest, OnlyPageMinusOneIsOnEveryPage)
+// The designer's own page switch shows every page below 0 on every page; the
+// canvas, asked by a page button's message, only page -1.
+TEST_F(NavigateLayoutTest, TheDesignerShowsEveryPageBelowZeroTheCanvasOnlyMinusOne)
 {
     auto *everywhere = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
     everywhere->Page = -1;
     auto *minusTwo = Add<CTransparentStatic>(CTransView::PictureTool, {10, 40, 80, 80});
     minusTwo->Page = -2;
-    for (const int page : {1, -2}) {
+    auto *pageTwo = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 130, 60, 20});
+    pageTwo->Page = 2;
+    for (const int page : {1, 2, -2}) {
         view->CurrentPage = page;
         view->ApplyPage();
         EXPECT_TRUE(everywhere->isVisible()) << page;
-        EXPECT_EQ(minusTwo->isVisible(), page == -2) << page;
+        EXPECT_TRUE(minusTwo->isVisible()) << page;
+        EXPECT_EQ(pageTwo->isVisible(), page == 2) << page;
     }
     platform::SendMessage(view->Canvas()->hwnd(), WM_REFRESHTRANSPARENTWINDOW, 0, 1);
     EXPECT_TRUE(everywhere->isVisible());
     EXPECT_FALSE(minusTwo->isVisible());
+    EXPECT_FALSE(pageTwo->isVisible());
 }
 
 TEST_F(NavigateLayoutTest, TrackerMovesWidgetsAndSizesTheSurface)
