@@ -208,6 +208,28 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, vesk::test::kPatienceMs));
         QCoreApplication::processEvents();
     }
+
+    // One item of each kind, appended in the look in effect, the first selected and
+    // the menu on the screen.
+    struct SampleMenu {
+        BCMenu menu;
+        QAction *added, *opened, *checked, *separator, *plain, *grey, *more;
+    };
+    static void ShowSample(SampleMenu &m)
+    {
+        const QColor face = Palette(QPalette::Button);
+        m.added = m.menu.AppendMenu(BCMenu::MF_STRING, 1, QStringLiteral("新建(&N)\tCtrl+N"), Bitmap(face, Qt::red));
+        m.opened = m.menu.AppendMenu(BCMenu::MF_CHECKED, 2, QStringLiteral("&Open 打开"), Bitmap(face, Qt::blue));
+        m.checked = m.menu.AppendMenu(BCMenu::MF_CHECKED, 3, QStringLiteral("已选中(&C)"));
+        m.separator = m.menu.AppendMenu(BCMenu::MF_SEPARATOR);
+        m.plain = m.menu.AppendMenu(BCMenu::MF_STRING, 6, QStringLiteral("&Plain 无图"));
+        m.grey = m.menu.AppendMenu(BCMenu::MF_GRAYED, 4, QStringLiteral("&Disabled 不可用"), Bitmap(face, Qt::darkGreen));
+        m.more = m.menu.AppendMenu(BCMenu::MF_POPUP, 0, QStringLiteral("更多(&M)"));
+        m.menu.SubMenuOf(m.more)->AppendMenu(BCMenu::MF_STRING, 5, QStringLiteral("&Sub"));
+        ASSERT_NO_FATAL_FAILURE(Show(m.menu));
+        m.menu.setActiveAction(m.added);
+        m.menu.repaint();
+    }
 };
 
 // The classic look, this system's: the menu colour behind; the image in a box at
@@ -217,21 +239,9 @@ protected:
 TEST_F(OpenMenuTest, ClassicItemsDrawTheirImagesChecksSelectionAndMnemonics)
 {
     ASSERT_EQ(BCMenu::DrawingStyle(), BCMenu::ClassicStyle);
-    BCMenu menu;
-    QAction *added = menu.AppendMenu(BCMenu::MF_STRING, 1, QStringLiteral("新建(&N)\tCtrl+N"),
-                                     Bitmap(Palette(QPalette::Button), Qt::red));
-    QAction *opened = menu.AppendMenu(BCMenu::MF_CHECKED, 2, QStringLiteral("&Open 打开"),
-                                      Bitmap(Palette(QPalette::Button), Qt::blue));
-    QAction *checked = menu.AppendMenu(BCMenu::MF_CHECKED, 3, QStringLiteral("已选中(&C)"));
-    QAction *separator = menu.AppendMenu(BCMenu::MF_SEPARATOR);
-    QAction *plain = menu.AppendMenu(BCMenu::MF_STRING, 6, QStringLiteral("&Plain 无图"));
-    QAction *grey = menu.AppendMenu(BCMenu::MF_GRAYED, 4, QStringLiteral("&Disabled 不可用"),
-                                    Bitmap(Palette(QPalette::Button), Qt::darkGreen));
-    QAction *more = menu.AppendMenu(BCMenu::MF_POPUP, 0, QStringLiteral("更多(&M)"));
-    menu.SubMenuOf(more)->AppendMenu(BCMenu::MF_STRING, 5, QStringLiteral("&Sub"));
-    ASSERT_NO_FATAL_FAILURE(Show(menu));
-    menu.setActiveAction(added);
-    menu.repaint();
+    SampleMenu m;
+    ASSERT_NO_FATAL_FAILURE(ShowSample(m));
+    BCMenu &menu = m.menu;
     const QImage shot = menu.grab().toImage();
     grabToPng(&menu, QStringLiteral("bc_menu_classic"));
 
@@ -239,7 +249,7 @@ TEST_F(OpenMenuTest, ClassicItemsDrawTheirImagesChecksSelectionAndMnemonics)
     const QColor highlight = Palette(QPalette::Highlight);
     const auto boxTop = [](const QRect &item) { return item.top() + qMax(0, (item.height() - 15 - 4) / 2) + 1; };
     // Selected with an image: the highlight from beside the box, a raised box.
-    const QRect selected = menu.actionGeometry(added);
+    const QRect selected = menu.actionGeometry(m.added);
     EXPECT_EQ(selected.height(), qMax(19, BCMenu::MenuHeight(menu.fontMetrics())));
     EXPECT_EQ(shot.pixelColor(selected.right() - 30, selected.top() + 2), highlight);
     EXPECT_EQ(shot.pixelColor(selected.left() + 16 + 5, selected.top() + 2), highlight);
@@ -248,37 +258,37 @@ TEST_F(OpenMenuTest, ClassicItemsDrawTheirImagesChecksSelectionAndMnemonics)
     EXPECT_EQ(shot.pixelColor(selected.left() + 8, boxTop(selected) + 16).rgb(), Palette(QPalette::Dark).rgb());
     EXPECT_EQ(shot.pixelColor(selected.left() + 2 + 5, boxTop(selected) + 1 + 5), QColor(Qt::red));
     // Checked with an image: unselected, on the menu colour, its box sunken and light.
-    const QRect open = menu.actionGeometry(opened);
+    const QRect open = menu.actionGeometry(m.opened);
     EXPECT_EQ(shot.pixelColor(open.right() - 30, open.top() + 2), face);
     EXPECT_EQ(shot.pixelColor(open.left() + 8, boxTop(open)).rgb(), Palette(QPalette::Dark).rgb()) << "sunken";
     EXPECT_EQ(shot.pixelColor(open.left() + 8, boxTop(open) + 16).rgb(), Palette(QPalette::Light).rgb());
     EXPECT_EQ(shot.pixelColor(open.left() + 2, boxTop(open) + 1), BCMenu::LightenColor(face, 0.6));
     EXPECT_EQ(shot.pixelColor(open.left() + 2 + 5, boxTop(open) + 1 + 5), QColor(Qt::blue));
     // Checked without an image: a mark in the sunken box.
-    const QRect mark = menu.actionGeometry(checked);
+    const QRect mark = menu.actionGeometry(m.checked);
     int dark = 0;
     for (int x = mark.left() + 2; x < mark.left() + 18; ++x)
         for (int y = boxTop(mark) + 1; y < boxTop(mark) + 16; ++y)
             dark += qGray(shot.pixel(x, y)) < 100;
     EXPECT_GT(dark, 4) << "the check mark";
     // The separator: an etched line across the middle.
-    const QRect line = menu.actionGeometry(separator);
+    const QRect line = menu.actionGeometry(m.separator);
     EXPECT_EQ(line.height(), qMax(9, BCMenu::MenuHeight(menu.fontMetrics()) / 2));
     EXPECT_EQ(shot.pixelColor(line.left() + 2, line.top() + line.height() / 2).rgb(), Palette(QPalette::Dark).rgb());
     EXPECT_EQ(shot.pixelColor(line.left() + 2, line.top() + line.height() / 2 + 1).rgb(), Palette(QPalette::Light).rgb());
     // The disabled item: a grey image; made current it is drawn selected.
-    const QRect disabled = menu.actionGeometry(grey);
+    const QRect disabled = menu.actionGeometry(m.grey);
     const QColor greyImage = shot.pixelColor(disabled.left() + 2 + 5, boxTop(disabled) + 1 + 5);
     EXPECT_EQ(greyImage.red(), greyImage.green());
     EXPECT_EQ(shot.pixelColor(disabled.right() - 30, disabled.top() + 2), face);
-    menu.setActiveAction(grey);
+    menu.setActiveAction(m.grey);
     menu.repaint();
     const QImage greyShot = menu.grab().toImage();
     EXPECT_EQ(greyShot.pixelColor(disabled.right() - 30, disabled.top() + 2), highlight);
     // Selected without an image or check: the highlight over the whole item.
-    menu.setActiveAction(plain);
+    menu.setActiveAction(m.plain);
     menu.repaint();
-    const QRect whole = menu.actionGeometry(plain);
+    const QRect whole = menu.actionGeometry(m.plain);
     EXPECT_EQ(menu.grab().toImage().pixelColor(whole.left() + 2, whole.top() + 2), highlight);
     menu.close();
 }
@@ -287,38 +297,27 @@ TEST_F(OpenMenuTest, ClassicItemsDrawTheirImagesChecksSelectionAndMnemonics)
 TEST_F(OpenMenuTest, XpItemsDrawTheirImagesChecksSelectionAndMnemonics)
 {
     SystemCodeScope xp(7);
-    BCMenu menu;
-    QAction *added = menu.AppendMenu(BCMenu::MF_STRING, 1, QStringLiteral("新建(&N)\tCtrl+N"),
-                                     Bitmap(Palette(QPalette::Button), Qt::red));
-    QAction *opened = menu.AppendMenu(BCMenu::MF_CHECKED, 2, QStringLiteral("&Open 打开"),
-                                      Bitmap(Palette(QPalette::Button), Qt::blue));
-    QAction *checked = menu.AppendMenu(BCMenu::MF_CHECKED, 3, QStringLiteral("已选中(&C)"));
-    menu.AppendMenu(BCMenu::MF_SEPARATOR);
-    QAction *grey = menu.AppendMenu(BCMenu::MF_GRAYED, 4, QStringLiteral("&Disabled 不可用"),
-                                    Bitmap(Palette(QPalette::Button), Qt::darkGreen));
-    QAction *more = menu.AppendMenu(BCMenu::MF_POPUP, 0, QStringLiteral("更多(&M)"));
-    menu.SubMenuOf(more)->AppendMenu(BCMenu::MF_STRING, 5, QStringLiteral("&Sub"));
-    ASSERT_NO_FATAL_FAILURE(Show(menu));
-    menu.setActiveAction(added);
-    menu.repaint();
+    SampleMenu m;
+    ASSERT_NO_FATAL_FAILURE(ShowSample(m));
+    BCMenu &menu = m.menu;
     const QImage shot = menu.grab().toImage();
     grabToPng(&menu, QStringLiteral("bc_menu_xp"));
 
     const QColor highlight = Palette(QPalette::Highlight);
     const int column = BCMenu::ColumnWidth;
     // The selected item: light highlight framed in the plain one, its image lifted.
-    const QRect selected = menu.actionGeometry(added);
+    const QRect selected = menu.actionGeometry(m.added);
     EXPECT_EQ(shot.pixelColor(selected.right() - 30, selected.top() + 2), BCMenu::LightenColor(highlight, 0.7));
     EXPECT_EQ(shot.pixelColor(selected.left(), selected.center().y()), highlight);
     const int dy = (selected.height() - 15 + 1) / 2;
     EXPECT_EQ(shot.pixelColor(selected.left() + 4 - 1 + 5, selected.top() + dy - 1 + 5), QColor(Qt::red));
     // An unselected item: the window colour beside the button-face column; a checked
     // image on its light box, a check without image as a mark in the box.
-    const QRect open = menu.actionGeometry(opened);
+    const QRect open = menu.actionGeometry(m.opened);
     EXPECT_EQ(shot.pixelColor(open.right() - 30, open.top() + 2), Palette(QPalette::Base));
     EXPECT_EQ(shot.pixelColor(open.left() + 3, open.top() + dy - 1), BCMenu::LightenColor(highlight, 0.85));
     EXPECT_EQ(shot.pixelColor(open.left() + 4 + 5, open.top() + dy + 5), QColor(Qt::blue));
-    const QRect mark = menu.actionGeometry(checked);
+    const QRect mark = menu.actionGeometry(m.checked);
     EXPECT_EQ(shot.pixelColor(mark.left() + 3, mark.top() + dy - 1), BCMenu::LightenColor(highlight, 0.85));
     int dark = 0;
     for (int x = mark.left(); x < mark.left() + column; ++x)
@@ -326,11 +325,11 @@ TEST_F(OpenMenuTest, XpItemsDrawTheirImagesChecksSelectionAndMnemonics)
             dark += qGray(shot.pixel(x, y)) < 100;
     EXPECT_GT(dark, 4) << "the check mark";
     // The disabled item shows a grey image, and is never drawn selected.
-    const QRect disabled = menu.actionGeometry(grey);
+    const QRect disabled = menu.actionGeometry(m.grey);
     const QColor greyImage = shot.pixelColor(disabled.left() + 4 + 5, disabled.top() + dy + 5);
     EXPECT_EQ(greyImage.red(), greyImage.green());
     EXPECT_EQ(shot.pixelColor(disabled.left() + column / 2, disabled.top() + 1), Palette(QPalette::Button));
-    menu.setActiveAction(grey);
+    menu.setActiveAction(m.grey);
     menu.repaint();
     const QImage greyShot = menu.grab().toImage();
     EXPECT_EQ(greyShot.pixelColor(disabled.right() - 30, disabled.top() + 2), Palette(QPalette::Base));
