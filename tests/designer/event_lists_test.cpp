@@ -243,7 +243,7 @@ TEST_P(EventListsTest, ATriggerIsInItsTableAtOnceAndRunsOnTheRunningPanelsSave)
 
     {
         WhenModal<CTriggerDlg> user([&](CTriggerDlg &dialog) {
-            EXPECT_EQ(dialog.KeyEdit->text(), QStringLiteral("-1"));
+            EXPECT_EQ(dialog.KeyEdit->text(), QStringLiteral("0")); // not stored yet
             // A missing name is told even when the moment is missing too.
             dialog.StatementEdit->setPlainText(QStringLiteral("update 客户 set 余额=0 where 客户名称='?客户名称'"));
             dialog.OnOK();
