@@ -147,11 +147,11 @@ TEST_P(ControlPropertyRoundTripTest, EachDialogConfirmedUnchangedKeepsTheDesigns
 // ones store it as typed, and the panel saved so still runs.
 TEST_P(ControlPropertyRoundTripTest, DateAndRadioRefuseAnEmptyNameTheOthersStoreIt)
 {
-    using Run = void (ControlPropertyTest::*)(const QString &);
-    const struct {
+    struct Case {
         const char *name;
-        Run run;
-    } refusing[] = {
+        void (ControlPropertyTest::*run)(const QString &);
+    };
+    const Case refusing[] = {
         {"到期日", &ControlPropertyTest::RefuseEmptyName<CDateTimeProperty>},
         {"男", &ControlPropertyTest::RefuseEmptyName<CRadioProperty>},
     };
@@ -168,10 +168,7 @@ TEST_P(ControlPropertyRoundTripTest, DateAndRadioRefuseAnEmptyNameTheOthersStore
     ASSERT_NO_FATAL_FAILURE(Save());
     EXPECT_TRUE(StoredBytes(kNode) == originalBytes);
 
-    const struct {
-        const char *name;
-        Run run;
-    } accepting[] = {
+    const Case accepting[] = {
         {"地图", &ControlPropertyTest::AcceptEmptyName<CDituProperty>},
         {"性别", &ControlPropertyTest::AcceptEmptyName<CGroupProperty>},
         {"页面", &ControlPropertyTest::AcceptEmptyName<CHtmlProperty>},
