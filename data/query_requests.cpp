@@ -4,6 +4,7 @@
 #include "core/reply_status.h"
 #include "core/send_data.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
@@ -97,7 +98,7 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
         // in a number column, a date that does not read) refuses the whole
         // import, naming its row and column.
         for (const QString &column : columns) {
-            if (!doc.FindChildElement(column))
+            if (!doc.FindChildElement(XmlElementNameOf(column)))
                 continue;
             if (!rs.FieldExists(column))
                 continue;
