@@ -5,6 +5,7 @@
 #include "core/send_data.h"
 #include "core/xml_child_names.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
@@ -115,7 +116,7 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
             if ((c & 1023) == 1023 && timeIsUp())
                 return;
             const QString &column = columns[c];
-            const int place = values.NextPlace(after, column);
+            const int place = values.NextPlace(after, XmlElementNameOf(column));
             if (place < 0)
                 continue;
             after = place;

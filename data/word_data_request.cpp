@@ -7,6 +7,7 @@
 #include "core/sql_literal.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/eval_java_script.h"
@@ -133,7 +134,7 @@ private:
         for (const QString &item : grid.Field.split(u';', Qt::SkipEmptyParts)) {
             const QString column = item.section(u':', 0, 0);
             if (!column.isEmpty())
-                Reply.AddChildElement(column, ColumnValue(grid, rs, column));
+                Reply.AddChildElement(XmlElementNameOf(column), ColumnValue(grid, rs, column));
         }
         Reply.LeaveElement();
         Reply.AddChildElement(QStringLiteral("CTRL"));
