@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -11,7 +12,7 @@
 #include <utility>
 
 // Whom a queued request or file transfer runs for; Session 0: nobody's (the
-// user list, logins, unknown tokens: quick, and counted by no one).
+// user list, logins, logouts, unknown tokens: quick, and counted by no one).
 struct QueueOwner {
     qint32 Session = 0;
     QString User;
@@ -23,13 +24,15 @@ struct QueueOwner {
 // may run, one of the user with the fewest running (a user with nothing
 // running first), among those the user served longest ago, then the oldest:
 // users take turns, so a newcomer waits about one item's time however many
-// others have queued.
+// others have queued. The last `kept` idle threads take only items of users
+// with nothing running (and nobody's): however many users fill the others
+// with slow items, a newcomer finds a thread at once.
 template <class Item>
 class FairQueue {
 public:
     using Owner = QueueOwner;
 
-    explicit FairQueue(int perOwner) : perOwner_(perOwner > 0 ? perOwner : 1) {}
+    explicit FairQueue(int perOwner, int kept = 0) : perOwner_(perOwner > 0 ? perOwner : 1), kept_(std::max(kept, 0)) {}
 
     void Push(Item item, Owner owner)
     {
@@ -47,13 +50,18 @@ public:
     std::optional<std::pair<Item, Owner>> Take()
     {
         std::unique_lock lock(mutex_);
+        // This thread counts as idle until it takes an item.
+        ++idle_;
         for (;;) {
-            if (stopping_)
+            if (stopping_) {
+                --idle_;
                 return std::nullopt;
+            }
+            const bool keptForNewcomers = idle_ <= kept_;
             auto chosen = waiting_.end();
             std::tuple<int, quint64> best;
             for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-                if (!mayRun(it->second))
+                if (!mayRun(it->second) || (keptForNewcomers && !newcomer(it->second)))
                     continue;
                 const std::tuple<int, quint64> rank = rankOf(it->second);
                 if (chosen == waiting_.end() || rank < best) {
@@ -64,6 +72,7 @@ public:
             if (chosen != waiting_.end()) {
                 std::pair<Item, Owner> taken = std::move(*chosen);
                 waiting_.erase(chosen);
+                --idle_;
                 if (taken.second.Session != 0) {
                     ++sessions_[taken.second.Session];
                     User &user = users_[taken.second.User];
@@ -126,6 +135,12 @@ private:
                && (user == users_.end() || user->second.Running < perOwner_);
     }
 
+    // Nobody's, or of a user with nothing running.
+    bool newcomer(const Owner &owner) const
+    {
+        return owner.Session == 0 || users_.find(owner.User) == users_.end();
+    }
+
     // Lower goes first; among equals the older item, as the scan keeps the first.
     std::tuple<int, quint64> rankOf(const Owner &owner) const
     {
@@ -137,6 +152,8 @@ private:
     }
 
     const int perOwner_;
+    const int kept_;
+    int idle_ = 0; // threads waiting in Take
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<Item, Owner>> waiting_;
