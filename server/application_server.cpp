@@ -25,8 +25,8 @@ ApplicationServer::ApplicationServer(Settings settings)
     , sessions_(settings_.SessionIdleLimit, 4096, std::size_t(std::max(settings_.Limits.SessionsPerUser, 1)))
     , requests_(sessions_, settings_.Limits.FreeFailures)
     , budget_(settings_.Limits.MemoryBudgetBytes)
-    , queue_(settings_.RequestsPerUser)
-    , transfers_(settings_.RequestsPerUser)
+    , queue_(settings_.RequestsPerUser, settings_.Workers > 1 ? 1 : 0)
+    , transfers_(settings_.RequestsPerUser, settings_.Transfers > 1 ? 1 : 0)
 {
     if (settings_.ScriptHelper.isEmpty())
         settings_.ScriptHelper = DefaultScriptHelperPath();
@@ -78,9 +78,11 @@ bool ApplicationServer::Start()
         QueueOwner owner = ownerOf(*head);
         queue_.Push(Request{std::move(job), *head}, std::move(owner));
     };
-    hooks.Admit = [this](qint32 token, const QString &peer) {
-        switch (requests_.Admit(token, peer, false)) {
+    hooks.Admit = [this](qint32 token, const QString &peer, QString *holder) {
+        std::optional<SessionTable::Session> session;
+        switch (requests_.Admit(token, peer, false, &session)) {
         case ServerRequests::Admission::Served:
+            *holder = session ? session->UserKey : QString();
             return ConnectionLoop::Admission::Served;
         case ServerRequests::Admission::Expired:
             return ConnectionLoop::Admission::Expired;
@@ -140,7 +142,9 @@ void ApplicationServer::Stop()
 
 QueueOwner ApplicationServer::ownerOf(const RequestHead &head)
 {
-    if (head.Command == RequestCommand::UserList || head.Command == RequestCommand::Login)
+    // A logout is quick and must not wait behind its user's own slow requests.
+    if (head.Command == RequestCommand::UserList || head.Command == RequestCommand::Login
+        || head.Command == RequestCommand::Logout)
         return {};
     const std::optional<SessionTable::Session> session = sessions_.FindSession(head.Token);
     if (!session)
@@ -287,11 +291,11 @@ std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service,
     // A reply is refused before it is made when the rows it would be made of
     // do not fit into the budget; the largest result counts.
     const platform::RequestMemoryScope memory(
-        [this, &replyMemory](int64_t resultBytes) {
+        [this, &replyMemory, &owner](int64_t resultBytes) {
             const qint64 more = resultBytes * kReplyBytesPerRowByte - replyMemory.bytes();
             if (more <= 0)
                 return true;
-            MemoryBudget::Reservation taken = budget_.TryReserve(more);
+            MemoryBudget::Reservation taken = budget_.TryReserve(more, owner.User);
             if (taken.bytes() == 0)
                 return false;
             replyMemory.absorb(std::move(taken));
