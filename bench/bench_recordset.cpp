@@ -11,6 +11,7 @@
 #include "data/ado_recordset.h"
 #include "database_bench.h"
 #include "interleaved.h"
+#include "platform/request_memory.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,6 +44,9 @@ struct Pass {
     bool fresh = false;
     int rows = 0;
     std::string id;
+    // Inside a request's memory scope, as the application server reads: on
+    // PostgreSQL the rows then come one at a time.
+    bool measured = false;
 };
 
 QByteArray QueryOf(int rows)
@@ -57,6 +62,9 @@ void ReadThroughRecordset(benchmark::State &state, const Pass &pass)
         return;
     }
     const QString query = QString::fromLatin1(QueryOf(pass.rows));
+    std::optional<platform::RequestMemoryScope> scope;
+    if (pass.measured)
+        scope.emplace([](int64_t) { return true; }, QString());
     for (auto _ : state) {
         if (pass.fresh)
             vesk::bench::GiveHeapBack(state);
@@ -131,7 +139,24 @@ int main(int argc, char **argv)
     };
     add("SQLite, 100,000 rows, fresh memory", false, true, kRows);
     add("SQLite, 100,000 rows, warm heap", false, false, kRows);
+    // The application server's reading (rows one at a time, measured as they
+    // come) beside the whole result libpq holds.
+    const auto addMeasured = [&](const std::string &label, bool fresh, int rows) {
+        const std::string id = std::string("BM_Recordset_Postgres_") + (fresh ? "Fresh_" : "Warm_") + std::to_string(rows);
+        const Pass measured{true, fresh, rows, id + "_Measured", true};
+        const Pass whole{true, fresh, rows, id + "_Whole", false};
+        bench.Add({.label = label,
+                   .ours = Side{measured.id, "CADORecordset, rows as they come",
+                                [measured](benchmark::State &state) { ReadThroughRecordset(state, measured); }},
+                   .peer = Side{whole.id, "CADORecordset, libpq's whole result",
+                                [whole](benchmark::State &state) { ReadThroughRecordset(state, whole); }},
+                   .goal = Goal{.limit = 1.3},
+                   .configure = ms});
+    };
     if (postgres.available()) {
+        addMeasured("PostgreSQL, 1,000 rows, in a request's memory", false, 1000);
+        addMeasured("PostgreSQL, 100,000 rows, in a request's memory, fresh memory", true, kRows);
+        addMeasured("PostgreSQL, 100,000 rows, in a request's memory, warm heap", false, kRows);
         add("PostgreSQL, 100,000 rows, fresh memory", true, true, kRows);
         add("PostgreSQL, 100,000 rows, warm heap", true, false, kRows);
         add("PostgreSQL, " + QLocale::c().toString(bigRows).toStdString() + " rows, fresh memory", true, true, bigRows);

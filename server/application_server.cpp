@@ -289,10 +289,11 @@ std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service,
                                                           MemoryBudget::Reservation &replyMemory)
 {
     // A reply is refused before it is made when the rows it would be made of
-    // do not fit into the budget; the largest result counts.
+    // do not fit into the budget, or into its user's share of it: what the
+    // request holds of every result it read counts together.
     const platform::RequestMemoryScope memory(
-        [this, &replyMemory, &owner](int64_t resultBytes) {
-            const qint64 more = resultBytes * kReplyBytesPerRowByte - replyMemory.bytes();
+        [this, &replyMemory, &owner](int64_t heldBytes) {
+            const qint64 more = heldBytes * kReplyBytesPerRowByte - replyMemory.bytes();
             if (more <= 0)
                 return true;
             MemoryBudget::Reservation taken = budget_.TryReserve(more, owner.User);
