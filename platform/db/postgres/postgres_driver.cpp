@@ -398,7 +398,6 @@ bool PostgresDriver::handle(ResultPtr &result, RowSet *rows, bool *producedRows,
         }
         if (rows && PQresultStatus(res) == PGRES_TUPLES_OK) {
             if (streamed) {
-                rows->clear();
                 describeColumns(res, &streamed->rows, &origins_);
                 *rows = std::move(streamed->rows);
             } else {
