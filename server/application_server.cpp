@@ -25,8 +25,8 @@ ApplicationServer::ApplicationServer(Settings settings)
     , sessions_(settings_.SessionIdleLimit, 4096, std::size_t(std::max(settings_.Limits.SessionsPerUser, 1)))
     , requests_(sessions_, settings_.Limits.FreeFailures)
     , budget_(settings_.Limits.MemoryBudgetBytes)
-    , queue_(settings_.RequestsPerUser, settings_.Workers > 1 ? 1 : 0)
-    , transfers_(settings_.RequestsPerUser, settings_.Transfers > 1 ? 1 : 0)
+    , queue_(settings_.RequestsPerUser)
+    , transfers_(settings_.RequestsPerUser)
 {
     if (settings_.ScriptHelper.isEmpty())
         settings_.ScriptHelper = DefaultScriptHelperPath();
@@ -46,7 +46,8 @@ bool ApplicationServer::Start()
         return false;
     }
     CDataServicePool::Options options;
-    options.Size = std::max(settings_.Workers, 1);
+    // One more worker than asked for, kept for users with nothing running.
+    options.Size = std::max(settings_.Workers, 1) + 1;
     options.StatementTimeoutMs = settings_.StatementTimeoutMs;
     options.ValueLimitBytes = settings_.SqliteValueBytes;
     // A database that is not up yet is waited for: requests fail saying so
@@ -107,9 +108,9 @@ bool ApplicationServer::Start()
     }
     stopping_.store(false);
     for (int i = 0; i < options.Size; ++i)
-        threads_.emplace_back([this] { work(); });
-    for (int i = 0; i < std::max(settings_.Transfers, 1); ++i)
-        threads_.emplace_back([this] { transfer(); });
+        threads_.emplace_back([this, kept = i == 0] { work(kept); });
+    for (int i = 0; i < std::max(settings_.Transfers, 1) + 1; ++i)
+        threads_.emplace_back([this, kept = i == 0] { transfer(kept); });
     loop_->Start();
     started_ = true;
     return true;
@@ -170,14 +171,15 @@ constexpr qint64 kReplyBytesPerRowByte = 8;
 
 } // namespace
 
-void ApplicationServer::work()
+void ApplicationServer::work(bool kept)
 {
     // Scripts of this thread's requests run in a helper whose memory is bounded.
     ScriptSandbox sandbox(settings_.ScriptHelper, settings_.ScriptTimeMs, settings_.ScriptMemoryBytes);
     SetThreadScriptEvaluator([&sandbox](const QString &program) { return sandbox.evaluate(program); });
     const auto running = std::make_shared<Running>();
+    running->Kept = kept;
     for (;;) {
-        std::optional<std::pair<Request, QueueOwner>> taken = queue_.Take();
+        std::optional<std::pair<Request, QueueOwner>> taken = queue_.Take(kept);
         if (!taken)
             break;
         bool givenUp = false;
@@ -214,7 +216,10 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
         CDataServicePool::Lease service = pool_.Acquire();
         {
             std::lock_guard lock(runningMutex_);
-            *running = Running{id, 0, true, false};
+            running->Job = id;
+            running->LimitMs = 0;
+            running->Busy = true;
+            running->GivenUp = false;
         }
         bool failed = false;
         try {
@@ -334,6 +339,7 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
 {
     quint64 id = 0;
     int limitMs = 0;
+    bool kept = false;
     {
         std::lock_guard lock(runningMutex_);
         if (!running->Busy || running->GivenUp)
@@ -341,26 +347,27 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
         running->GivenUp = true;
         id = running->Job;
         limitMs = running->LimitMs;
+        kept = running->Kept;
     }
     loop_->Reply(id, replyFrame(*timeUpReply(limitMs)));
     std::lock_guard lock(threadsMutex_);
     if (stopping_.load())
         return;
-    threads_.emplace_back([this, connection] {
+    threads_.emplace_back([this, connection, kept] {
         // The engine's session is ended from outside where the engine allows
         // it; this thread works on a connection of its own meanwhile.
         connection->terminate();
         pool_.Grow();
-        work();
+        work(kept);
     });
 }
 
-void ApplicationServer::transfer()
+void ApplicationServer::transfer(bool kept)
 {
     using Clock = std::chrono::steady_clock;
     const ServerLimits &limits = settings_.Limits;
     for (;;) {
-        std::optional<std::pair<Transfer, QueueOwner>> taken = transfers_.Take();
+        std::optional<std::pair<Transfer, QueueOwner>> taken = transfers_.Take(kept);
         if (!taken)
             break;
         Transfer *t = &taken->first;

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -24,15 +23,15 @@ struct QueueOwner {
 // may run, one of the user with the fewest running (a user with nothing
 // running first), among those the user served longest ago, then the oldest:
 // users take turns, so a newcomer waits about one item's time however many
-// others have queued. The last `kept` idle threads take only items of users
-// with nothing running (and nobody's): however many users fill the others
-// with slow items, a newcomer finds a thread at once.
+// others have queued. A thread kept for newcomers takes only items of users
+// with nothing running (and nobody's): however many users fill the other
+// threads with slow items, a newcomer finds one at once.
 template <class Item>
 class FairQueue {
 public:
     using Owner = QueueOwner;
 
-    explicit FairQueue(int perOwner, int kept = 0) : perOwner_(perOwner > 0 ? perOwner : 1), kept_(std::max(kept, 0)) {}
+    explicit FairQueue(int perOwner) : perOwner_(perOwner > 0 ? perOwner : 1) {}
 
     void Push(Item item, Owner owner)
     {
@@ -42,26 +41,23 @@ public:
                 return;
             waiting_.push_back({std::move(item), std::move(owner)});
         }
-        wake_.notify_one();
+        // Not every waiting thread may take it (see Take).
+        wake_.notify_all();
     }
 
-    // Waits for an item that may run now; none once the queue stops. Its
-    // owner counts it as running until Done.
-    std::optional<std::pair<Item, Owner>> Take()
+    // Waits for an item that may run now (with `newcomersOnly`, only one of a
+    // newcomer); none once the queue stops. Its owner counts it as running
+    // until Done.
+    std::optional<std::pair<Item, Owner>> Take(bool newcomersOnly = false)
     {
         std::unique_lock lock(mutex_);
-        // This thread counts as idle until it takes an item.
-        ++idle_;
         for (;;) {
-            if (stopping_) {
-                --idle_;
+            if (stopping_)
                 return std::nullopt;
-            }
-            const bool keptForNewcomers = idle_ <= kept_;
             auto chosen = waiting_.end();
             std::tuple<int, quint64> best;
             for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-                if (!mayRun(it->second) || (keptForNewcomers && !newcomer(it->second)))
+                if (!mayRun(it->second) || (newcomersOnly && !newcomer(it->second)))
                     continue;
                 const std::tuple<int, quint64> rank = rankOf(it->second);
                 if (chosen == waiting_.end() || rank < best) {
@@ -72,7 +68,6 @@ public:
             if (chosen != waiting_.end()) {
                 std::pair<Item, Owner> taken = std::move(*chosen);
                 waiting_.erase(chosen);
-                --idle_;
                 if (taken.second.Session != 0) {
                     ++sessions_[taken.second.Session];
                     User &user = users_[taken.second.User];
@@ -81,7 +76,7 @@ public:
                 }
                 // Another item behind this one may be free to run as well.
                 if (!waiting_.empty())
-                    wake_.notify_one();
+                    wake_.notify_all();
                 return taken;
             }
             wake_.wait(lock);
@@ -152,8 +147,6 @@ private:
     }
 
     const int perOwner_;
-    const int kept_;
-    int idle_ = 0; // threads waiting in Take
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<Item, Owner>> waiting_;

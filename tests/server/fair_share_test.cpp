@@ -81,6 +81,49 @@ protected:
         return client.reply(withinMs);
     }
 
+    // The clerk and three more users each send `each` slow requests at once
+    // from addresses of their own (`net`.1 to .4) to eight workers; meanwhile
+    // the administrator's query is answered twice within `withinMs`, and in
+    // the end every slow request is answered.
+    void expectServedWhileFourUsersSend(int each, const char *net, long long withinMs)
+    {
+        settings.Workers = 8;
+        settings.RequestsPerUser = 2;
+        for (const char *name : {"clerk2", "clerk3", "clerk4"})
+            exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','01','%2')")
+                     .arg(QLatin1String(name), ClerkDigest()));
+        startServer();
+        logIn();
+        const qint32 administrator = CurrentLogin().Token;
+        std::vector<std::thread> crowd;
+        std::atomic<int> answered{0};
+        const char *users[] = {"clerk", "clerk2", "clerk3", "clerk4"};
+        for (int u = 0; u < 4; ++u) {
+            const QByteArray from = QStringLiteral("%1.%2").arg(QLatin1String(net)).arg(u + 1).toLatin1();
+            const qint32 token = logInFrom(from.constData(), QString::fromLatin1(users[u]), ClerkDigest());
+            EXPECT_NE(token, 0) << users[u];
+            for (int i = 0; token != 0 && i < each; ++i) {
+                crowd.emplace_back([&, token, from] {
+                    if (send(request(RequestCommand::Query, slowStatement()), token, from.constData(), 60000))
+                        answered.fetch_add(1);
+                });
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        for (int i = 0; i < 2; ++i) {
+            const auto begin = Clock::now();
+            const auto reply =
+                send(request(RequestCommand::Query, QStringLiteral("select 1")), administrator, "127.0.0.1");
+            EXPECT_TRUE(reply) << i;
+            if (reply)
+                EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+            EXPECT_LT(ElapsedMs(begin), withinMs) << "the administrator's query " << i;
+        }
+        for (std::thread &t : crowd)
+            t.join();
+        EXPECT_EQ(answered.load(), 4 * each);
+    }
+
     // Logs in from an address; the token, 0 when refused.
     qint32 logInFrom(const char *from, const QString &user, const QString &digest, QString *message = nullptr)
     {
@@ -173,84 +216,18 @@ TEST_P(FairShareTest, OneLoginsRequestsWaitTheirTurnAndOthersGoPast)
 
 TEST_P(FairShareTest, UsersTakeTurnsSoANewcomerWaitsOneRequestWhateverTheBacklog)
 {
-    settings.Workers = 8;
-    settings.RequestsPerUser = 2;
-    for (const char *name : {"clerk2", "clerk3", "clerk4"})
-        exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','01','%2')")
-                 .arg(QLatin1String(name), ClerkDigest()));
-    startServer();
-    logIn();
-    const qint32 administrator = CurrentLogin().Token;
-
-    // Four users send eight slow requests each: every worker busy, four rounds queued.
-    std::vector<std::thread> flood;
-    std::atomic<int> answered{0};
-    const char *users[][2] = {
-        {"clerk", "127.0.25.1"}, {"clerk2", "127.0.25.2"}, {"clerk3", "127.0.25.3"}, {"clerk4", "127.0.25.4"}};
-    for (const auto &user : users) {
-        const qint32 token = logInFrom(user[1], QString::fromLatin1(user[0]), ClerkDigest());
-        ASSERT_NE(token, 0) << user[0];
-        for (int i = 0; i < 8; ++i) {
-            flood.emplace_back([&, token, from = user[1]] {
-                if (send(request(RequestCommand::Query, slowStatement()), token, from, 60000))
-                    answered.fetch_add(1);
-            });
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The administrator, with nothing running, goes before the users' queued
-    // requests: at most one slow request's time.
-    for (int i = 0; i < 2; ++i) {
-        const auto begin = Clock::now();
-        const auto reply = send(request(RequestCommand::Query, QStringLiteral("select 1")), administrator, "127.0.0.1");
-        ASSERT_TRUE(reply) << i;
-        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-        EXPECT_LT(ElapsedMs(begin), 3000) << "the administrator's query " << i;
-    }
-    for (std::thread &t : flood)
-        t.join();
-    EXPECT_EQ(answered.load(), 32);
+    // Four users send eight slow requests each: every worker busy, four rounds
+    // queued. The administrator, with nothing running, goes before the users'
+    // queued requests.
+    expectServedWhileFourUsersSend(8, "127.0.25", 3000);
 }
 
 TEST_P(FairShareTest, ANewcomerIsServedWhileFourUsersFillEveryWorker)
 {
-    settings.Workers = 8;
-    settings.RequestsPerUser = 2;
+    // Two slow requests of each of four users, as many as there are workers:
+    // the administrator waits for none of them.
     settings.StatementTimeoutMs = 5000;
-    for (const char *name : {"clerk2", "clerk3", "clerk4"})
-        exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','01','%2')")
-                 .arg(QLatin1String(name), ClerkDigest()));
-    startServer();
-    logIn();
-    const qint32 administrator = CurrentLogin().Token;
-
-    // Two slow requests of each of four users: as many as there are workers.
-    std::vector<std::thread> crowd;
-    std::atomic<int> answered{0};
-    const char *users[][2] = {
-        {"clerk", "127.0.27.1"}, {"clerk2", "127.0.27.2"}, {"clerk3", "127.0.27.3"}, {"clerk4", "127.0.27.4"}};
-    for (const auto &user : users) {
-        const qint32 token = logInFrom(user[1], QString::fromLatin1(user[0]), ClerkDigest());
-        ASSERT_NE(token, 0) << user[0];
-        for (int i = 0; i < 2; ++i) {
-            crowd.emplace_back([&, token, from = user[1]] {
-                if (send(request(RequestCommand::Query, slowStatement()), token, from, 30000))
-                    answered.fetch_add(1);
-            });
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    // The administrator, with nothing running, waits for none of them.
-    for (int i = 0; i < 2; ++i) {
-        const auto begin = Clock::now();
-        const auto reply = send(request(RequestCommand::Query, QStringLiteral("select 1")), administrator, "127.0.0.1");
-        ASSERT_TRUE(reply) << i;
-        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-        EXPECT_LT(ElapsedMs(begin), 2000) << "the administrator's query " << i;
-    }
-    for (std::thread &t : crowd)
-        t.join();
-    EXPECT_EQ(answered.load(), 8);
+    expectServedWhileFourUsersSend(2, "127.0.27", 2000);
 }
 
 TEST_P(FairShareTest, ALogoutGoesPastItsUsersOwnSlowRequests)
