@@ -28,14 +28,13 @@ int rowStreamEvents(PGEventId id, void *info, void *)
 
 // One cell of a row as the whole result's rows would give it (cellValue),
 // kept as the engine's text where that is the value's own.
-void putCell(RowSet &rows, const PGresult *row, int column, Oid type)
+void putCell(RowSet &rows, const PGresult *row, int column, int length, Oid type)
 {
     if (PQgetisnull(row, 0, column)) {
         rows.put(Value::null());
         return;
     }
     const char *text = PQgetvalue(row, 0, column);
-    const int length = PQgetlength(row, 0, column);
     if (cellTextIsValueText(text, length, type, true)) {
         const VarType kind = plainTextKind(type);
         if (kind == VarType::BStr || kind == VarType::Date) {
@@ -65,8 +64,9 @@ public:
         RowSet &rows = streamed_->rows;
         rows.beginRow();
         for (int i = 0; i < rows.columnCount(); ++i) {
-            putCell(rows, row, i, types_[size_t(i)]);
-            held_ += kCellBytes + PQgetlength(row, 0, i);
+            const int length = PQgetlength(row, 0, i);
+            putCell(rows, row, i, length, types_[size_t(i)]);
+            held_ += kCellBytes + length;
         }
         rows.endRow();
         if (held_ - measured_ >= kMeasureEvery) {
