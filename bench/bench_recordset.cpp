@@ -7,6 +7,9 @@
 // freed theirs does: the headline) and on a warm heap (freed memory stays with
 // the process). Goal: at most 1.5 times the raw loop at every size; the
 // recordset holding PostgreSQL's rows in at most 1.2 times libpq's memory.
+// Besides, on PostgreSQL, the recordset read as the application server reads
+// it (inside a request's memory scope, rows one at a time as they come) beside
+// the same recordset over libpq's whole result: goal at most 1.3 times.
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
 #include "database_bench.h"
