@@ -85,7 +85,7 @@ QString SqlKeyLiteral(QStringView value, int columnType)
 {
     if (value.isEmpty())
         return QString();
-    if ((columnType == 0 || platform::db::ado::IsNumberType(columnType)) && IsPlainNumber(value))
+    if (platform::db::ado::IsNumberType(columnType) && IsPlainNumber(value))
         return value.toString();
     return SqlQuoted(value);
 }

@@ -22,7 +22,6 @@
 #include "data/trigger_sql.h"
 #include "data/workflow_rules.h"
 #include "data/write_transaction.h"
-#include "platform/db/ado_types.h"
 #include "platform/db/driver.h"
 #include "platform/db/schema_generation.h"
 #include "platform/db/statement_failure.h"
@@ -213,8 +212,7 @@ QString BuildOldRowDocument(CADORecordset &recordset)
 
 QString KeyLiteral(CADORecordset &recordset, const QString &keyField, const QString &value)
 {
-    return SqlKeyLiteral(value, recordset.FieldExists(keyField) ? recordset.GetFieldType(keyField)
-                                                                : int(platform::db::ado::adVarWChar));
+    return SqlKeyLiteral(value, recordset.FieldExists(keyField) ? recordset.GetFieldType(keyField) : 0);
 }
 
 void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply)

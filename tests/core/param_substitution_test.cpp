@@ -144,7 +144,7 @@ TEST(ParamSubstitutionTest, KeysAsLiteralsAndBack)
         int type;
         const char *literal;
     } cases[] = {
-        {"12", adInteger, "12"},       {"12", 0, "12"},           {"12", adVarWChar, "'12'"},
+        {"12", adInteger, "12"},       {"12", 0, "'12'"},           {"12", adVarWChar, "'12'"},
         {"0012", adVarChar, "'0012'"}, {"A1", adInteger, "'A1'"}, {"A1", 0, "'A1'"},
         {"-2.5", adNumeric, "-2.5"},   {"O'K", adVarWChar, "'O''K'"}, {"2024-01-02", adDate, "'2024-01-02'"},
         {"", adVarWChar, ""},          {"1 or 1=1", adInteger, "'1 or 1=1'"},

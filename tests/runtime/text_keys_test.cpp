@@ -99,6 +99,29 @@ TEST_P(TextKeysTest, ARecordKeyedByTextSavesTwiceAndDeletesByItsKey)
     EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 单位")), QStringLiteral("1"));
 }
 
+// A panel of static values is handed its record by the window that opened it,
+// without the record's columns: the key's type is not known, and a key of
+// digits must still name its own row and never unit 12.
+TEST_P(TextKeysTest, ARecordHandedToAPanelIsDeletedByItsOwnKey)
+{
+    exec(QStringLiteral("delete from model where ID=%1").arg(kUnitPanel));
+    auto root = PanelDesign(QSize(360, 160), QStringLiteral("单位"), QStringLiteral("单位面板"), 1);
+    AddControl(*root, 3, {80, 20, 200, 22}, QStringLiteral("名称"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kUnitPanel, 0, QStringLiteral("单位"), 2, 0}, root.get()));
+    CMyLog dialog;
+    dialog.SetNodeID(kUnitPanel);
+    dialog.ValuesDocument = QStringLiteral("<Contents><LIST>单位</LIST><KEY>代码</KEY><VALUE>0012</VALUE>"
+                                           "<ITEM KEY=\"名称\">乙</ITEM></Contents>");
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.RequestData(true);
+    ASSERT_TRUE(dialog.Columns.isEmpty());
+    ASSERT_EQ(dialog.CurrentKeyValue, QStringLiteral("0012"));
+    EXPECT_EQ(Command(dialog, CMD_DELETE), 1);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("删除成功")});
+    EXPECT_EQ(NameOf(QStringLiteral("0012")), QStringLiteral("<none>"));
+    EXPECT_EQ(NameOf(QStringLiteral("12")), QStringLiteral("丁"));
+}
+
 TEST_P(TextKeysTest, ThePanelTellsItsKeyWithTheKeyColumnsType)
 {
     auto dialog = OpenedUnit(QStringLiteral("0012"));
