@@ -176,7 +176,8 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
                 value = col == 0 ? GetCell(row, 0)->KeyValue() : col > 0 ? GetItemText(row, col) : QString();
             values.AddChildElement(QStringLiteral("ITEM"), value);
             values.SetChildAttribute(QStringLiteral("KEY"), pair.mid(equals + 1));
-            values.SetChildAttributeInt(QStringLiteral("TYPE"), col > 0 ? GetCell(0, col)->Param : 3);
+            const int type = col > 0 ? GetCell(0, col)->Param : col == 0 ? KeyType : 3;
+            values.SetChildAttributeInt(QStringLiteral("TYPE"), type);
         }
         record.value = values.GetDocText();
         return 1;
@@ -205,6 +206,8 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         master.AddChildElement(QStringLiteral("LIST"), DataList);
         master.AddChildElement(QStringLiteral("KEY"), DataKeyField);
         master.AddChildElement(QStringLiteral("VAL"), CurrentKeyValue);
+        // The key's type lets a detail grid name this row in its requests.
+        master.SetChildAttributeInt(QStringLiteral("TYPE"), KeyType);
         record.value = master.GetDocText();
         return 1;
     }

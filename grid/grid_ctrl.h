@@ -391,8 +391,6 @@ protected:
     void RowActivated();
     int UpdateDetailRows(const QString &document);
     // Saving rows (grid_save.cpp).
-    // A row key as the executor's statements take it (a number bare, else quoted).
-    QString KeyLiteral(const QString &key) const;
     // The column whose heading names the value, in any case; -1 when none.
     int ColumnOfName(const QString &name) const;
     // The starting values of an add or edit panel from "field=control;..." pairs.

@@ -154,7 +154,8 @@ LRESULT PanelHost::DescribeDataSource(ControlCommandRecord &record) const
     XmlStreamWriter document(QStringLiteral("Contents"));
     document.AddElement(u"LIST", DataList);
     document.AddElement(u"KEY", DataKeyField);
-    document.AddElement(u"VAL", CurrentKeyValue);
+    // The key's type lets a detail grid name this record in its requests.
+    document.AddElement(u"VAL", CurrentKeyValue, u"TYPE", QString::number(KeyColumnType()));
     record.value = document.Finish();
     return 1;
 }

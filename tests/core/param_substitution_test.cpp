@@ -1,6 +1,7 @@
 #include "core/login_state.h"
 #include "core/param_substitution.h"
 #include "core/sql_literal.h"
+#include "platform/db/ado_types.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,33 @@ TEST(ParamSubstitutionTest, NamesAndKeysOfRequests)
         EXPECT_EQ(IsSqlName(QString::fromUtf8(c.text)), c.name) << c.text;
         EXPECT_EQ(IsSqlKeyLiteral(QString::fromUtf8(c.text)), c.key) << c.text;
     }
+}
+
+// A key goes into the executor's statements by its column's type and comes back
+// in replies as itself.
+TEST(ParamSubstitutionTest, KeysAsLiteralsAndBack)
+{
+    using namespace platform::db::ado;
+    const struct {
+        const char *key;
+        int type;
+        const char *literal;
+    } cases[] = {
+        {"12", adInteger, "12"},       {"12", 0, "'12'"},           {"12", adVarWChar, "'12'"},
+        {"0012", adVarChar, "'0012'"}, {"A1", adInteger, "'A1'"}, {"A1", 0, "'A1'"},
+        {"-2.5", adNumeric, "-2.5"},   {"O'K", adVarWChar, "'O''K'"}, {"2024-01-02", adDate, "'2024-01-02'"},
+        {"", adVarWChar, ""},          {"1 or 1=1", adInteger, "'1 or 1=1'"},
+    };
+    for (const auto &c : cases) {
+        const QString key = QString::fromUtf8(c.key);
+        const QString literal = SqlKeyLiteral(key, c.type);
+        EXPECT_EQ(literal, QString::fromUtf8(c.literal)) << c.key << " " << c.type;
+        EXPECT_TRUE(literal.isEmpty() || IsSqlKeyLiteral(literal)) << c.key;
+        EXPECT_EQ(SqlKeyValue(literal), key) << c.key;
+    }
+    EXPECT_EQ(SqlKeyValue(QStringLiteral("N'O''Brien'")), QStringLiteral("O'Brien"));
+    // What is no literal stays as it is.
+    EXPECT_EQ(SqlKeyValue(QStringLiteral("'a' or '1'='1'")), QStringLiteral("'a' or '1'='1'"));
 }
 
 } // namespace

@@ -324,7 +324,7 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
     EXPECT_EQ(record.value, QStringLiteral("品1"));
     record = {};
     EXPECT_EQ(SendDataChange(&grid, CMD_DESCRIBE_DATA_SOURCE, &record), 1);
-    EXPECT_EQ(Flat(record.value), QStringLiteral("<Contents><LIST>订单明细</LIST><KEY>ID</KEY><VAL>1</VAL></Contents>"));
+    EXPECT_EQ(Flat(record.value), QStringLiteral("<Contents><LIST>订单明细</LIST><KEY>ID</KEY><VAL TYPE=\"3\">1</VAL></Contents>"));
     EXPECT_EQ(SendDataChange(&grid, CMD_GRID_44, &record), 1);
     EXPECT_EQ(record.value, QStringLiteral("select * from 订单明细 where 订单=1"));
     record = {};

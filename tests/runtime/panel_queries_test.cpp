@@ -97,9 +97,9 @@ TEST_P(PanelQueriesTest, TheQueryDocumentsOfBothHosts)
     EXPECT_EQ(Command(*dialog, CMD_COLLECT_VALUES, QString(), &answer), 0);
     EXPECT_TRUE(answer.isEmpty());
 
-    // Code 39: table, key column and key value.
+    // Code 39: table, key column and key value, with the key column's type.
     EXPECT_EQ(Command(*dialog, CMD_DESCRIBE_DATA_SOURCE, QString(), &answer), 1);
-    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<LIST>客户</LIST>\r\n<KEY>ID</KEY>\r\n<VAL>1</VAL>\r\n"
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<LIST>客户</LIST>\r\n<KEY>ID</KEY>\r\n<VAL TYPE=\"3\">1</VAL>\r\n"
                                      "</Contents>\r\n"));
 
     // Code 29: only a grid of a detail relation qualifies.
