@@ -17,7 +17,6 @@
 #include "core/xml_doc.h"
 #include "core/result_rows.h"
 #include "core/xml_names.h"
-#include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 #include "platform/window_registry.h"
 
