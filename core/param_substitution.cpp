@@ -4,6 +4,10 @@
 #include "core/sql_literal.h"
 #include "core/word_substitution.h"
 
+#include <QStringList>
+
+#include <map>
+
 namespace {
 
 // A value that stays inside whatever comment it stands in: no line break can
@@ -36,6 +40,8 @@ qsizetype dollarTagEnd(QStringView text, qsizetype i)
 
 TextRegion RegionAt(QStringView text, qsizetype position, ParamTarget target)
 {
+    if (target == ParamTarget::Text)
+        return TextRegion::Code;
     const QStringView lineComment = target == ParamTarget::Sql ? u"--" : u"//";
     QChar open;
     for (qsizetype i = 0; i < position && i < text.size(); ++i) {
@@ -106,17 +112,55 @@ QString ScriptEscaped(QStringView value)
 
 namespace {
 
+// A value in the forms it takes where a parameter may stand.
+class ValueForms {
+public:
+    ValueForms(const QString &value, ParamTarget target)
+        : target_(target)
+    {
+        if (target == ParamTarget::Text) {
+            plain_ = value;
+            return;
+        }
+        const QString trimmed = value.trimmed();
+        number_ = IsPlainNumber(trimmed);
+        plain_ = number_ && trimmed.startsWith(u'-') ? u'(' + trimmed + u')' : trimmed;
+        quoted_ = target == ParamTarget::Sql ? SqlEscaped(value) : ScriptEscaped(value);
+        commented_ = inertInComment(value);
+    }
+
+    // The form for a word at `at` of the text, or null where the value cannot stand:
+    // outside literals and comments only a number can.
+    const QString *at(QStringView text, qsizetype position) const
+    {
+        if (target_ == ParamTarget::Text)
+            return &plain_;
+        switch (RegionAt(text, position, target_)) {
+        case TextRegion::Literal:
+            return &quoted_;
+        case TextRegion::Comment:
+            return &commented_;
+        case TextRegion::Code:
+            return number_ ? &plain_ : nullptr;
+        }
+        return nullptr;
+    }
+
+private:
+    ParamTarget target_;
+    bool number_ = false;
+    QString plain_; // the value as it is, or the bare number
+    QString quoted_;
+    QString commented_;
+};
+
 // Every occurrence of `word` (only where it stands as a whole word when
 // `wholeWord` is set) replaced by the value as fits where it stands.
 bool replaceParam(QString &text, const QString &word, const QString &value, ParamTarget target, bool wholeWord)
 {
     if (word.isEmpty())
         return true;
-    const QString trimmed = value.trimmed();
-    const bool number = IsPlainNumber(trimmed);
-    const QString bare = number && trimmed.startsWith(u'-') ? u'(' + trimmed + u')' : trimmed;
-    const QString quoted = target == ParamTarget::Sql ? SqlEscaped(value) : ScriptEscaped(value);
-    const QString commented = inertInComment(value);
+    const ValueForms forms(value, target);
     bool allFitted = true;
     qsizetype at = text.indexOf(word);
     while (at >= 0) {
@@ -124,22 +168,98 @@ bool replaceParam(QString &text, const QString &word, const QString &value, Para
             at = text.indexOf(word, at + word.size());
             continue;
         }
-        const TextRegion region = RegionAt(text, at, target);
-        if (region == TextRegion::Code && !number) {
+        const QString *replacement = forms.at(text, at);
+        if (!replacement) {
             allFitted = false;
             at = text.indexOf(word, at + word.size());
             continue;
         }
-        const QString &replacement = region == TextRegion::Literal ? quoted
-                                     : region == TextRegion::Comment ? commented
-                                                                      : bare;
-        text.replace(at, word.size(), replacement);
-        at = text.indexOf(word, at + replacement.size());
+        text.replace(at, word.size(), *replacement);
+        at = text.indexOf(word, at + replacement->size());
     }
     return allFitted;
 }
 
+// The names a "?" may stand for, in the order FillParams tries them: in plain
+// mode the collected names the run starts with, in their order; otherwise the
+// whole run, then its starts that end before a character beyond ASCII, longest
+// first.
+QStringList candidateNames(QStringView run, const QStringList &collected, bool plain)
+{
+    QStringList names;
+    if (plain) {
+        for (const QString &name : collected)
+            if (run.startsWith(name))
+                names << name;
+        return names;
+    }
+    names << run.toString();
+    for (qsizetype end = run.size() - 1; end > 0; --end)
+        if (run.at(end).unicode() >= 0x80)
+            names << run.left(end).toString();
+    return names;
+}
+
 } // namespace
+
+bool FillParams(QString &text, ParamTarget target, const ParamLookup &lookup, const ParamFillRules &rules)
+{
+    if (!text.contains(u'?'))
+        return true;
+    const QString designed = text;
+    const QStringList collected = rules.plain ? CollectParamNames(designed).split(u';', Qt::SkipEmptyParts) : QStringList();
+    // Each name is asked once; its value's forms are made once (a map keeps them
+    // where they are while more are added).
+    std::map<QString, std::optional<ValueForms>> answers;
+    const auto answerOf = [&](const QString &name) -> const std::optional<ValueForms> & {
+        auto found = answers.find(name);
+        if (found == answers.end()) {
+            const std::optional<QString> value = lookup(name);
+            found = answers.emplace(name, value ? std::optional<ValueForms>(ValueForms(*value, target)) : std::nullopt)
+                        .first;
+        }
+        return found->second;
+    };
+    const std::optional<ValueForms> unanswered =
+        rules.unanswered ? std::optional<ValueForms>(ValueForms(*rules.unanswered, target)) : std::nullopt;
+
+    QString filled;
+    qsizetype copied = 0;
+    bool complete = true;
+    qsizetype at = designed.indexOf(u'?');
+    while (at >= 0) {
+        qsizetype end = at + 1;
+        while (end < designed.size() && !IsWordDelimiter(designed.at(end)))
+            ++end;
+        const QStringView run = QStringView(designed).mid(at + 1, end - at - 1);
+        const ValueForms *forms = nullptr;
+        qsizetype nameSize = 0;
+        for (const QString &name : candidateNames(run, collected, rules.plain)) {
+            if (const std::optional<ValueForms> &answer = answerOf(name)) {
+                forms = &*answer;
+                nameSize = name.size();
+                break;
+            }
+        }
+        if (!forms && unanswered && !run.isEmpty()) {
+            forms = &*unanswered;
+            nameSize = run.size();
+        }
+        const QString *value = forms ? forms->at(designed, at) : nullptr;
+        if (!value) {
+            complete = false; // the "?" and its run stay as they are
+            at = designed.indexOf(u'?', qMax(end, at + 1));
+            continue;
+        }
+        filled += QStringView(designed).mid(copied, at - copied);
+        filled += *value;
+        copied = at + 1 + nameSize;
+        at = designed.indexOf(u'?', copied);
+    }
+    filled += QStringView(designed).mid(copied);
+    text = filled;
+    return complete;
+}
 
 bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target)
 {

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+#include <optional>
+
 // Values of rows put into stored statements and expressions through their
 // parameter words ("?name", "~name"): a value may fill a literal, never change
 // what the statement or script does.
@@ -11,6 +14,7 @@
 enum class ParamTarget {
     Sql,    // literals in single quotes, quotes doubled
     Script, // JavaScript strings in ' " or `, escaped with backslashes
+    Text,   // text that does not run (a message, a name): the value as it is
 };
 
 // Replaces every whole-word occurrence of `word` in text by the value, as fits
@@ -25,6 +29,31 @@ bool ReplaceParamWord(QString &text, const QString &word, const QString &value, 
 // The same for every occurrence of `word`, also inside a longer word ("?a" in
 // "?ab"): the plain replacement of the formulas that ask for it by name.
 bool ReplaceParamText(QString &text, const QString &word, const QString &value, ParamTarget target);
+
+// The value of a parameter name as the filler's source answers it; none when
+// nothing answers that name (no such control, column or item).
+using ParamLookup = std::function<std::optional<QString>(const QString &name)>;
+
+struct ParamFillRules {
+    // Also where the name is only the start of a longer word ("?a" in "?ab"):
+    // the plain replacement of the formulas that ask for it.
+    bool plain = false;
+    // What a parameter that nothing answers stands for; none: it stays unfilled.
+    std::optional<QString> unanswered;
+};
+
+// Fills the parameters ("?" and a name) of a designed text in one pass: every
+// value goes in as it fits where its word stands (ReplaceParamWord), and no
+// value is searched for parameters again, so a value may hold "?" of its own.
+// Names are asked in the order of first appearance (CollectParamNames), each
+// once. A name runs up to a delimiter (IsWordDelimiter); when nothing answers
+// the whole run, its longest start that something answers and that ends before
+// a character beyond ASCII is the name: a name is glued to the Chinese text
+// after it ("?Name。", "?姓名先生"), never cut inside a run of ASCII ("?A" does
+// not stand for "?AB"). What stands before the "?" does not matter ("尊敬的?Name").
+// True when every "?" of the designed text was filled; a "?" left is decided
+// from the designed text, before any value is put in.
+bool FillParams(QString &text, ParamTarget target, const ParamLookup &lookup, const ParamFillRules &rules = {});
 
 // What a position of the text lies in. Literals and comments are told apart as
 // the engine reads them: an apostrophe in a comment opens no literal, and a
