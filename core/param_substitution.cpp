@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -87,6 +88,14 @@ TextRegion RegionAt(QStringView text, qsizetype position, ParamTarget target)
 bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target)
 {
     return RegionAt(text, position, target) == TextRegion::Literal;
+}
+
+bool HoldsUnfilledMark(QStringView text, ParamTarget target)
+{
+    for (qsizetype at = text.indexOf(u'?'); at >= 0; at = text.indexOf(u'?', at + 1))
+        if (RegionAt(text, at, target) == TextRegion::Code)
+            return true;
+    return false;
 }
 
 QString ScriptEscaped(QStringView value)
@@ -180,13 +189,32 @@ bool replaceParam(QString &text, const QString &word, const QString &value, Para
     return allFitted;
 }
 
+// Punctuation of Chinese text (full-width and CJK marks, quotes, dashes,
+// ellipses): no control name holds it, so it ends a name as ASCII punctuation
+// does ("?Name。", "?姓名，").
+bool isWidePunctuation(QChar unit)
+{
+    const char16_t u = unit.unicode();
+    return (u >= 0x2010 && u <= 0x205E) || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFE10 && u <= 0xFE1F)
+           || (u >= 0xFE30 && u <= 0xFE6B) || (u >= 0xFF01 && u <= 0xFF0F) || (u >= 0xFF1A && u <= 0xFF20)
+           || (u >= 0xFF3B && u <= 0xFF40) || (u >= 0xFF5B && u <= 0xFF65);
+}
+
+bool endsName(QChar unit)
+{
+    return IsWordDelimiter(unit) || isWidePunctuation(unit);
+}
+
 // The names a "?" may stand for, in the order FillParams tries them: in plain
 // mode the collected names the run starts with, in their order; otherwise the
-// whole run, then its starts that end before a character beyond ASCII, longest
-// first.
+// whole run, then its starts that end where ASCII meets a character beyond it
+// ("?Name您好"), longest first. A run of Chinese is one name ("?客户编号" never
+// stands for "?客户").
 QStringList candidateNames(QStringView run, const QStringList &collected, bool plain)
 {
     QStringList names;
+    if (run.isEmpty())
+        return names; // a "?" alone names nothing
     if (plain) {
         for (const QString &name : collected)
             if (run.startsWith(name))
@@ -195,70 +223,113 @@ QStringList candidateNames(QStringView run, const QStringList &collected, bool p
     }
     names << run.toString();
     for (qsizetype end = run.size() - 1; end > 0; --end)
-        if (run.at(end).unicode() >= 0x80)
+        if (run.at(end).unicode() >= 0x80 && run.at(end - 1).unicode() < 0x80)
             names << run.left(end).toString();
     return names;
 }
 
 } // namespace
 
-bool FillParams(QString &text, ParamTarget target, const ParamLookup &lookup, const ParamFillRules &rules)
+ParamFill FillParams(QString &text, ParamTarget target, const ParamLookup &lookup, const ParamFillRules &rules)
 {
-    if (!text.contains(u'?'))
-        return true;
+    return FillParams(text, target, {ParamSource{u'?', lookup}}, rules);
+}
+
+ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource> &sources, const ParamFillRules &rules)
+{
+    ParamFill fill;
     const QString designed = text;
-    const QStringList collected = rules.plain ? CollectParamNames(designed).split(u';', Qt::SkipEmptyParts) : QStringList();
-    // Each name is asked once; its value's forms are made once (a map keeps them
-    // where they are while more are added).
-    std::map<QString, std::optional<ValueForms>> answers;
-    const auto answerOf = [&](const QString &name) -> const std::optional<ValueForms> & {
-        auto found = answers.find(name);
-        if (found == answers.end()) {
-            const std::optional<QString> value = lookup(name);
-            found = answers.emplace(name, value ? std::optional<ValueForms>(ValueForms(*value, target)) : std::nullopt)
+    // Per marker: the names collected for the plain replacement, and each name's
+    // answer, asked once, its value's forms made once (a map keeps them where they
+    // are while more are added).
+    struct Marker {
+        const ParamSource *source;
+        QStringList collected;
+        std::map<QString, std::optional<ValueForms>> answers;
+    };
+    std::vector<Marker> markers;
+    for (const ParamSource &source : sources) {
+        if (!designed.contains(source.marker))
+            continue;
+        const QString names =
+            source.marker == u'~' ? CollectTildeParamNames(designed) : CollectParamNames(designed);
+        markers.push_back({&source, rules.plain ? names.split(u';', Qt::SkipEmptyParts) : QStringList(), {}});
+    }
+    if (markers.empty())
+        return fill;
+    const auto answerOf = [&](Marker &marker, const QString &name) -> const std::optional<ValueForms> & {
+        auto found = marker.answers.find(name);
+        if (found == marker.answers.end()) {
+            const std::optional<QString> value = marker.source->lookup(name);
+            found = marker.answers
+                        .emplace(name, value ? std::optional<ValueForms>(ValueForms(*value, target)) : std::nullopt)
                         .first;
         }
         return found->second;
     };
     const std::optional<ValueForms> unanswered =
         rules.unanswered ? std::optional<ValueForms>(ValueForms(*rules.unanswered, target)) : std::nullopt;
+    // The next marker at or after `from`, and which one it is.
+    const auto nextMarker = [&](qsizetype from, Marker **which) {
+        qsizetype first = -1;
+        for (Marker &marker : markers) {
+            const qsizetype at = designed.indexOf(marker.source->marker, from);
+            if (at >= 0 && (first < 0 || at < first)) {
+                first = at;
+                *which = &marker;
+            }
+        }
+        return first;
+    };
 
     QString filled;
     qsizetype copied = 0;
-    bool complete = true;
-    qsizetype at = designed.indexOf(u'?');
+    Marker *marker = nullptr;
+    qsizetype at = nextMarker(0, &marker);
     while (at >= 0) {
+        const QChar mark = marker->source->marker;
         qsizetype end = at + 1;
-        while (end < designed.size() && !IsWordDelimiter(designed.at(end)))
+        while (end < designed.size() && !endsName(designed.at(end)))
             ++end;
+        // A marker that is a word character ("~") starts a word only after a delimiter.
+        if (!IsWordDelimiter(mark) && at > 0 && !IsWordDelimiter(designed.at(at - 1))) {
+            fill.complete = false; // inside a word: no parameter, and not filled
+            at = nextMarker(at + 1, &marker);
+            continue;
+        }
         const QStringView run = QStringView(designed).mid(at + 1, end - at - 1);
         const ValueForms *forms = nullptr;
-        qsizetype nameSize = 0;
-        for (const QString &name : candidateNames(run, collected, rules.plain)) {
-            if (const std::optional<ValueForms> &answer = answerOf(name)) {
+        QString name;
+        for (const QString &candidate : candidateNames(run, marker->collected, rules.plain)) {
+            if (const std::optional<ValueForms> &answer = answerOf(*marker, candidate)) {
                 forms = &*answer;
-                nameSize = name.size();
+                name = candidate;
                 break;
             }
         }
-        if (!forms && unanswered && !run.isEmpty()) {
-            forms = &*unanswered;
-            nameSize = run.size();
+        if (!forms && !run.isEmpty()) {
+            name = run.toString();
+            if (!fill.unanswered.contains(mark + name))
+                fill.unanswered << mark + name;
+            if (unanswered)
+                forms = &*unanswered;
         }
         const QString *value = forms ? forms->at(designed, at) : nullptr;
         if (!value) {
-            complete = false; // the "?" and its run stay as they are
-            at = designed.indexOf(u'?', qMax(end, at + 1));
+            fill.complete = false; // the marker and its run stay as they are
+            if (forms && !fill.refused.contains(mark + name))
+                fill.refused << mark + name;
+            at = nextMarker(qMax(end, at + 1), &marker);
             continue;
         }
         filled += QStringView(designed).mid(copied, at - copied);
         filled += *value;
-        copied = at + 1 + nameSize;
-        at = designed.indexOf(u'?', copied);
+        copied = at + 1 + name.size();
+        at = nextMarker(copied, &marker);
     }
     filled += QStringView(designed).mid(copied);
     text = filled;
-    return complete;
+    return fill;
 }
 
 bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target)

@@ -11,7 +11,8 @@ class CSendData;
 // Opens the request's SqlText on the recordset with every "Filter()" read as
 // "(1=1)", then applies the filter (Text17 document, Text16 condition) and the
 // sort (Text11) to the rows. True without opening anything for an empty text
-// or one with a "?" left unfilled, or for a filter value that cannot stand
+// or one with a "?" left unfilled (HoldsUnfilledMark: one in a literal is a
+// value's own), or for a filter value that cannot stand
 // where it would go; false when the query does not open or the filter is
 // refused (the rows then stay unfiltered).
 bool OpenRequestQuery(CDataService &service, CADORecordset &recordset, CSendData &request);
