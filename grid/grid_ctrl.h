@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BusyPicture;
@@ -372,6 +373,9 @@ protected:
     // Sends a command to the parent that delivers it by name (WM_SENDTOWND).
     LRESULT SendToNamed(int code, const QString &target, const QString &value, QString *answer = nullptr,
                         const QString &part = QString());
+    // The value of a control of the panel, asked of the parent with code 31; none
+    // when nobody answered.
+    std::optional<QString> AskPanelValue(const QString &name) const;
     // The condition of the panel's opening values for "Filter()": " name='value' "
     // joined by " and ", for the names that are columns of DataList.
     QString OpenParamsFilter() const;

@@ -325,8 +325,9 @@ private:
     // The template of a DOT in the program folder, downloaded by a network client
     // when missing; false after telling the user.
     bool EnsureWordTemplate(const QString &dot);
-    // The data request's parameters (request_data.cpp): false when the request stops.
-    bool ResolveParameters();
+    // The data request's parameters (request_data.cpp): false when the request
+    // stops; `complete` tells whether every parameter of the query was filled.
+    bool ResolveParameters(bool *complete);
     // The query resolved and sent with reply kind 1.
     void SubmitDataRequest();
     // What follows the query: the grids load, the initial calculations run and the

@@ -492,7 +492,10 @@ TEST_P(GridBindingTest, AFuzzyFilterTakesTheSearchTextAsAValueNeverAsSql)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("模糊查询不能为空"));
 
     exec(QStringLiteral("update 订单明细 set 品名='O''Brien' where ID=7"));
-    for (const auto &[typed, rows] : {std::pair{"O'Brien", 2}, std::pair{"x' or '1'='1", 1}, std::pair{"品6", 8}}) {
+    exec(QStringLiteral("update 订单明细 set 品名='谁?品' where ID=8"));
+    // A "?" in the search text is the user's own, no parameter left unfilled.
+    for (const auto &[typed, rows] :
+         {std::pair{"O'Brien", 2}, std::pair{"x' or '1'='1", 1}, std::pair{"品6", 8}, std::pair{"谁?", 2}}) {
         dialog.SetControlValue(QStringLiteral("客户"), QString::fromUtf8(typed));
         EXPECT_EQ(SendDataChange(&grid, CMD_FUZZY_FILTER, &record), 1) << typed;
         ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));

@@ -68,6 +68,18 @@ TEST_P(PanelQueriesTest, TheFuzzyQueryReloadsTheRecordByTheFilledCondition)
     EXPECT_EQ(dialog->GetControlValue(QStringLiteral("电话")), QString());
     EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("2"));
 
+    // A "?" in the typed text is the user's own, no parameter left unfilled: the
+    // record it names is found.
+    exec(QStringLiteral("insert into 客户(ID,客户名称) values(3,'谁? 商行')"));
+    dialog->SetControlValue(QStringLiteral("电话"), QStringLiteral("谁?"));
+    EXPECT_EQ(Command(*dialog, CMD_FUZZY_FILTER, condition), 1);
+    EXPECT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(dialog->RequestExtraText, QStringLiteral("客户名称 like '%谁?%'"));
+    EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("3"));
+    EXPECT_EQ(dialog->GetControlValue(QStringLiteral("客户名称")), QStringLiteral("谁? 商行"));
+    dialog->SetControlValue(QStringLiteral("电话"), QStringLiteral("O'Brien"));
+    EXPECT_EQ(Command(*dialog, CMD_FUZZY_FILTER, condition), 1);
+
     // A parameter no control answers stays in the condition, which then cannot run.
     boxes.clear();
     EXPECT_EQ(Command(*dialog, CMD_FUZZY_FILTER, QStringLiteral("客户名称 like '%?无此控件%'")), 0);
