@@ -89,6 +89,9 @@ public:
     QString GetTextAt(int pos) const;
     QString GetAttributeAt(int pos, const QString &name) const;
     QString GetTagNameAt(int pos) const;
+    // Whether the element's tag name is `name`, compared in place; an empty name
+    // matches any element.
+    bool TagNameEquals(int pos, QStringView name) const;
 
     // Writing.
     bool SetAttribute(int pos, const QString &name, const QString &value);
@@ -129,7 +132,6 @@ private:
     bool FindMatchingElement(int first, const QString &name);
     bool FindMatchingChild(int first, const QString &name);
     int MatchFrom(int first, const QString &name) const;
-    bool TagNameEquals(int pos, QStringView name) const;
     QStringView TagNameAt(int pos) const;
     void LinkElement(int entry, int parent, int before);
     void AdjustPositions(int point, int delta, int grown, int scanEnd);
