@@ -12,6 +12,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <new>
 #include <unordered_map>
 
 // Named, not anonymous: the writer's own text type derives from it.
@@ -54,7 +55,7 @@ public:
     }
     // The writers below assume the room was ensured.
     // Short pieces are copied unit by unit: a library copy costs more than
-    // the few units most of them hold.
+    // the few units most of them hold; long ones (a design's attributes) at once.
     void Raw(QStringView text)
     {
         const char16_t *from = text.utf16();
@@ -435,8 +436,13 @@ void ReportContentsWriter::AddPage(FilledPage page)
 
 void ReportContentsWriter::Expect(qsizetype cells)
 {
-    if (cells > 0)
+    if (cells <= 0)
+        return;
+    // Only a hint: room the system will not give is made as the text grows.
+    try {
         text_->Ensure(cells * kUnitsPerCell);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 QString ReportContentsWriter::Finish()
