@@ -17,6 +17,7 @@
 #include "core/result_rows.h"
 #include "core/send_data.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "platform/message_box.h"
 
 #include <QContextMenuEvent>
@@ -224,8 +225,14 @@ void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
             bool found[4] = {};
             if (doc.EnterElement()) {
                 while (doc.FindChildElement()) {
+                    // Most element names are their column names as they stand:
+                    // compared in place, and only one with an escape is read back.
+                    const QStringView tag = doc.TagNameAt(doc.ChildPos());
+                    const QString unescaped =
+                        tag.contains(u"_x") ? ColumnNameOfElement(tag.toString()) : QString();
+                    const QStringView name = unescaped.isNull() ? tag : QStringView(unescaped);
                     for (int i = 0; i < 4; ++i) {
-                        if (!found[i] && !names[i]->isEmpty() && doc.TagNameEquals(doc.ChildPos(), *names[i])) {
+                        if (!found[i] && name == *names[i]) {
                             found[i] = true;
                             values[i] = doc.GetChildText();
                         }

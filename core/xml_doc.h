@@ -89,9 +89,8 @@ public:
     QString GetTextAt(int pos) const;
     QString GetAttributeAt(int pos, const QString &name) const;
     QString GetTagNameAt(int pos) const;
-    // Whether the element's tag name is `name`, compared in place; an empty name
-    // matches any element.
-    bool TagNameEquals(int pos, QStringView name) const;
+    // The same in place, valid until the document changes.
+    QStringView TagNameAt(int pos) const;
 
     // Writing.
     bool SetAttribute(int pos, const QString &name, const QString &value);
@@ -121,6 +120,7 @@ public:
 
 private:
     friend class XmlElementParser;
+    friend class XmlChildNames;
 
     void LogEvent(QStringView event, std::initializer_list<std::pair<QStringView, QString>> attributes);
     // No entry is added once the log is longer than 999 characters.
@@ -132,7 +132,7 @@ private:
     bool FindMatchingElement(int first, const QString &name);
     bool FindMatchingChild(int first, const QString &name);
     int MatchFrom(int first, const QString &name) const;
-    QStringView TagNameAt(int pos) const;
+    bool TagNameEquals(int pos, QStringView name) const;
     void LinkElement(int entry, int parent, int before);
     void AdjustPositions(int point, int delta, int grown, int scanEnd);
 

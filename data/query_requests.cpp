@@ -3,7 +3,9 @@
 #include "core/get_data.h"
 #include "core/reply_status.h"
 #include "core/send_data.h"
+#include "core/xml_child_names.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
@@ -11,6 +13,8 @@
 #include "data/request_rights.h"
 #include "data/result_documents.h"
 #include "core/sql_literal.h"
+#include "platform/request_deadline.h"
+#include "platform/request_memory.h"
 
 #include <QStringList>
 
@@ -85,23 +89,41 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
     }
     doc.ResetChildPos();
     int stored = 0;
+    // The import holds its transaction while it reads the rows: once the
+    // request's time is up it stops, between rows and between columns.
+    const auto timeIsUp = [&] {
+        if (!platform::requestTimeIsUp())
+            return false;
+        connection.RollbackTrans();
+        reply.Message = QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs());
+        return true;
+    };
     while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        if (timeIsUp())
+            return;
         if (!rs.AddNew()) {
             connection.RollbackTrans();
             reply.Message = LastDatabaseError();
             return;
         }
-        doc.EnterElement();
         // Values are looked for in column order: each search starts after the
-        // value found last. One value that cannot be stored as it says (a text
-        // in a number column, a date that does not read) refuses the whole
+        // value found last (found by name, not by comparing every value on
+        // the way). One value that cannot be stored as it says (a text in a
+        // number column, a date that does not read) refuses the whole
         // import, naming its row and column.
-        for (const QString &column : columns) {
-            if (!doc.FindChildElement(column))
+        const XmlChildNames values(doc, doc.ChildPos());
+        int after = -1;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            if ((c & 1023) == 1023 && timeIsUp())
+                return;
+            const QString &column = columns[c];
+            const int place = values.NextPlace(after, XmlElementNameOf(column));
+            if (place < 0)
                 continue;
+            after = place;
             if (!rs.FieldExists(column))
                 continue;
-            const QString text = doc.GetChildText();
+            const QString text = doc.GetTextAt(values.PositionAt(place));
             const QString where = QStringLiteral("第%1行%2").arg(stored + 1).arg(column);
             QString refusal;
             const DatabaseErrorWatch errors;
@@ -114,7 +136,6 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
                 return;
             }
         }
-        doc.LeaveElement();
         if (!rs.Update()) {
             connection.RollbackTrans();
             reply.Message = LastDatabaseError();
@@ -135,6 +156,13 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
     reply.Status = ReplyStatus::Succeeded;
 }
 
+namespace {
+
+// What an item element holds besides its text.
+constexpr int64_t kItemBytes = 16;
+
+} // namespace
+
 void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &reply)
 {
     CXmlDoc input;
@@ -145,6 +173,10 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
     const QString item = QStringLiteral("ITEM");
     const QString nameKey = QStringLiteral("NAME");
     QStringList failures;
+    // The reply holds every item's texts: they count against the request's
+    // memory together with the result being read, as its rows do.
+    platform::ResultMeasure built;
+    int64_t builtBytes = 0;
     while (input.FindChildElement(item)) {
         const QString name = input.GetChildAttribute(nameKey);
         output.AddChildElement(item);
@@ -153,16 +185,30 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
         // An empty text would re-open the recordset's previous query.
         if (sql.trimmed().isEmpty())
             continue;
-        CADORecordset rs(service.m_MainConnection);
-        if (!rs.OpenQuery(sql)) {
-            failures << name + QStringLiteral(": ") + LastDatabaseError();
+        QStringList texts;
+        int64_t bytes = 0;
+        {
+            CADORecordset rs(service.m_MainConnection);
+            if (!rs.OpenQuery(sql)) {
+                failures << name + QStringLiteral(": ") + LastDatabaseError();
+                continue;
+            }
+            if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
+                continue;
+            for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+                texts << rs.GetFieldTextAt(0, 6, 1);
+                bytes += kItemBytes + texts.back().size();
+            }
+        }
+        QString refusal;
+        if (!built.hold(builtBytes + bytes, &refusal)) {
+            failures << name + QStringLiteral(": ") + refusal;
             continue;
         }
-        if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
-            continue;
+        builtBytes += bytes;
         output.EnterElement();
-        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
-            output.AddChildElement(item, rs.GetFieldTextAt(0, 6, 1));
+        for (const QString &text : std::as_const(texts))
+            output.AddChildElement(item, text);
         output.LeaveElement();
     }
     reply.ResultXml = output.GetDocText();

@@ -46,7 +46,8 @@ bool ApplicationServer::Start()
         return false;
     }
     CDataServicePool::Options options;
-    options.Size = std::max(settings_.Workers, 1);
+    // One more worker than asked for, kept for users with nothing running.
+    options.Size = std::max(settings_.Workers, 1) + 1;
     options.StatementTimeoutMs = settings_.StatementTimeoutMs;
     options.ValueLimitBytes = settings_.SqliteValueBytes;
     // A database that is not up yet is waited for: requests fail saying so
@@ -78,9 +79,11 @@ bool ApplicationServer::Start()
         QueueOwner owner = ownerOf(*head);
         queue_.Push(Request{std::move(job), *head}, std::move(owner));
     };
-    hooks.Admit = [this](qint32 token, const QString &peer) {
-        switch (requests_.Admit(token, peer, false)) {
+    hooks.Admit = [this](qint32 token, const QString &peer, QString *holder) {
+        std::optional<SessionTable::Session> session;
+        switch (requests_.Admit(token, peer, false, &session)) {
         case ServerRequests::Admission::Served:
+            *holder = session ? session->UserKey : QString();
             return ConnectionLoop::Admission::Served;
         case ServerRequests::Admission::Expired:
             return ConnectionLoop::Admission::Expired;
@@ -104,27 +107,51 @@ bool ApplicationServer::Start()
         return false;
     }
     stopping_.store(false);
-    for (int i = 0; i < options.Size; ++i)
-        threads_.emplace_back([this] { work(); });
-    for (int i = 0; i < std::max(settings_.Transfers, 1); ++i)
-        threads_.emplace_back([this] { transfer(); });
+    {
+        std::lock_guard lock(threadsMutex_);
+        for (int i = 0; i < options.Size; ++i)
+            startThread([this, kept = i == 0] { work(kept); });
+        for (int i = 0; i < std::max(settings_.Transfers, 1) + 1; ++i)
+            startThread([this, kept = i == 0] { transfer(kept); });
+    }
     loop_->Start();
     started_ = true;
     return true;
 }
 
-void ApplicationServer::Stop()
+void ApplicationServer::startThread(std::function<void()> body)
+{
+    ++liveThreads_;
+    threads_.emplace_back([this, body = std::move(body)] {
+        body();
+        {
+            std::lock_guard lock(threadsMutex_);
+            --liveThreads_;
+        }
+        threadEnded_.notify_all();
+    });
+}
+
+bool ApplicationServer::Stop(std::chrono::milliseconds within)
 {
     if (!started_)
-        return;
-    started_ = false;
+        return true;
     {
         // No thread takes the place of a given-up one from here on.
-        std::lock_guard lock(threadsMutex_);
+        std::unique_lock lock(threadsMutex_);
         stopping_.store(true);
+        lock.unlock();
+        queue_.Stop();
+        transfers_.Stop();
+        lock.lock();
+        // A thread stuck in the engine is not waited for past the time given.
+        const auto allEnded = [this] { return liveThreads_ == 0; };
+        if (within == std::chrono::milliseconds::max())
+            threadEnded_.wait(lock, allEnded);
+        else if (!threadEnded_.wait_for(lock, within, allEnded))
+            return false;
     }
-    queue_.Stop();
-    transfers_.Stop();
+    started_ = false;
     for (std::thread &t : threads_)
         t.join();
     threads_.clear();
@@ -136,11 +163,14 @@ void ApplicationServer::Stop()
     watchdog_.reset();
     if (platform::db::engineForInitString(settings_.ConnectionString) == platform::db::Engine::Sqlite)
         platform::db::setSqliteHeapLimit(heapLimitBefore_);
+    return true;
 }
 
 QueueOwner ApplicationServer::ownerOf(const RequestHead &head)
 {
-    if (head.Command == RequestCommand::UserList || head.Command == RequestCommand::Login)
+    // A logout is quick and must not wait behind its user's own slow requests.
+    if (head.Command == RequestCommand::UserList || head.Command == RequestCommand::Login
+        || head.Command == RequestCommand::Logout)
         return {};
     const std::optional<SessionTable::Session> session = sessions_.FindSession(head.Token);
     if (!session)
@@ -166,14 +196,15 @@ constexpr qint64 kReplyBytesPerRowByte = 8;
 
 } // namespace
 
-void ApplicationServer::work()
+void ApplicationServer::work(bool kept)
 {
     // Scripts of this thread's requests run in a helper whose memory is bounded.
     ScriptSandbox sandbox(settings_.ScriptHelper, settings_.ScriptTimeMs, settings_.ScriptMemoryBytes);
     SetThreadScriptEvaluator([&sandbox](const QString &program) { return sandbox.evaluate(program); });
     const auto running = std::make_shared<Running>();
+    running->Kept = kept;
     for (;;) {
-        std::optional<std::pair<Request, QueueOwner>> taken = queue_.Take();
+        std::optional<std::pair<Request, QueueOwner>> taken = queue_.Take(kept);
         if (!taken)
             break;
         bool givenUp = false;
@@ -210,7 +241,10 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
         CDataServicePool::Lease service = pool_.Acquire();
         {
             std::lock_guard lock(runningMutex_);
-            *running = Running{id, 0, true, false};
+            running->Job = id;
+            running->LimitMs = 0;
+            running->Busy = true;
+            running->GivenUp = false;
         }
         bool failed = false;
         try {
@@ -285,13 +319,14 @@ std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service,
                                                           MemoryBudget::Reservation &replyMemory)
 {
     // A reply is refused before it is made when the rows it would be made of
-    // do not fit into the budget; the largest result counts.
+    // do not fit into the budget, or into its user's share of it: what the
+    // request holds of every result it read counts together.
     const platform::RequestMemoryScope memory(
-        [this, &replyMemory](int64_t resultBytes) {
-            const qint64 more = resultBytes * kReplyBytesPerRowByte - replyMemory.bytes();
+        [this, &replyMemory, &owner](int64_t heldBytes) {
+            const qint64 more = heldBytes * kReplyBytesPerRowByte - replyMemory.bytes();
             if (more <= 0)
                 return true;
-            MemoryBudget::Reservation taken = budget_.TryReserve(more);
+            MemoryBudget::Reservation taken = budget_.TryReserve(more, owner.User);
             if (taken.bytes() == 0)
                 return false;
             replyMemory.absorb(std::move(taken));
@@ -329,6 +364,7 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
 {
     quint64 id = 0;
     int limitMs = 0;
+    bool kept = false;
     {
         std::lock_guard lock(runningMutex_);
         if (!running->Busy || running->GivenUp)
@@ -336,26 +372,27 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
         running->GivenUp = true;
         id = running->Job;
         limitMs = running->LimitMs;
+        kept = running->Kept;
     }
     loop_->Reply(id, replyFrame(*timeUpReply(limitMs)));
     std::lock_guard lock(threadsMutex_);
     if (stopping_.load())
         return;
-    threads_.emplace_back([this, connection] {
+    startThread([this, connection, kept] {
         // The engine's session is ended from outside where the engine allows
         // it; this thread works on a connection of its own meanwhile.
         connection->terminate();
         pool_.Grow();
-        work();
+        work(kept);
     });
 }
 
-void ApplicationServer::transfer()
+void ApplicationServer::transfer(bool kept)
 {
     using Clock = std::chrono::steady_clock;
     const ServerLimits &limits = settings_.Limits;
     for (;;) {
-        std::optional<std::pair<Transfer, QueueOwner>> taken = transfers_.Take();
+        std::optional<std::pair<Transfer, QueueOwner>> taken = transfers_.Take(kept);
         if (!taken)
             break;
         Transfer *t = &taken->first;

@@ -15,8 +15,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,9 +27,10 @@
 // connection's request frame and writes its reply (ConnectionLoop); Workers
 // threads, each leasing one executor of the pool (one database connection),
 // answer whole requests, at most RequestsPerUser of one session or user at
-// once, users taking turns (FairQueue); Transfers threads move the files of
-// uploads and downloads, as many of one session or user at once, taking
-// turns the same way. Sessions without the design right run restricted (see
+// once, users taking turns (FairQueue), and one more is kept for users with
+// nothing running; Transfers threads (and one more kept the same way) move
+// the files of uploads and downloads, as many of one session or user at once,
+// taking turns the same way. Sessions without the design right run restricted (see
 // RequestRights); no statement runs longer than StatementTimeoutMs and no
 // request longer than RequestTimeoutMs (an administrator's import: than
 // ImportTimeoutMs). A request whose statement answers no interrupt is answered
@@ -42,7 +46,8 @@ public:
         std::chrono::milliseconds SessionIdleLimit = std::chrono::minutes(30);
         // LZARI costs far more time than it saves on a fast network.
         bool CompressReplies = true;
-        int Workers = 8;                 // threads answering requests, one database connection each
+        int Workers = 8;                 // threads answering requests, one database connection each (and
+                                         // one more, kept for users with nothing running)
         int Transfers = 8;               // threads moving uploaded and downloaded files
         int StatementTimeoutMs = 25000;  // every statement; 0: none
         int RequestTimeoutMs = 30000;    // all statements and scripts of one request; 0: none
@@ -64,8 +69,13 @@ public:
     // fails. A database that does not answer yet is no failure: the server
     // starts (see databaseWaitingFor()) and serves once it answers.
     bool Start();
-    // Stops accepting, lets every thread finish its request and closes every connection.
-    void Stop();
+    // Stops accepting, lets every thread finish its request and closes every
+    // connection. A thread still inside its request once `within` has passed
+    // (in a call that answers no interrupt, say) is not waited for: Stop then
+    // answers false, the server is left as it is (a later Stop waits again),
+    // and a process that is to end must end without destroying it. What was
+    // acknowledged is committed by then; what such a request did was not.
+    bool Stop(std::chrono::milliseconds within = std::chrono::milliseconds::max());
 
     quint16 port() const { return loop_ ? loop_->port() : 0; }
     const QString &errorText() const { return error_; }
@@ -94,10 +104,12 @@ private:
         int LimitMs = 0;
         bool Busy = false;
         bool GivenUp = false;
+        bool Kept = false; // the thread's own: one that takes its place is kept as well
     };
 
-    void work();
-    void transfer();
+    // `kept`: the thread kept for users with nothing running (FairQueue::Take).
+    void work(bool kept);
+    void transfer(bool kept);
     // True when the request was given up: the thread then leaves its place.
     bool answer(Request queued, const QueueOwner &owner, const std::shared_ptr<Running> &running);
     std::unique_ptr<CGetData> answerInTime(CDataService &service, ConnectionLoop::Job &job,
@@ -127,7 +139,12 @@ private:
     bool started_ = false;
     std::int64_t heapLimitBefore_ = 0;
 
+    // Starts a thread of the server's: counted until its body returns.
+    void startThread(std::function<void()> body);
+
     std::mutex runningMutex_;
-    std::mutex threadsMutex_; // threads_ and stopping_, against threads taking given-up ones' places
+    std::mutex threadsMutex_; // threads_, liveThreads_ and stopping_, against threads taking given-up ones' places
+    std::condition_variable threadEnded_;
     std::vector<std::thread> threads_;
+    int liveThreads_ = 0;
 };

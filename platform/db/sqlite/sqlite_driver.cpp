@@ -4,12 +4,13 @@
 #include "platform/db/column_traits.h"
 #include "platform/db/ole_date.h"
 #include "platform/db/schema_generation.h"
+#include "platform/db/sqlite/sqlite_pattern_functions.h"
 #include "platform/db/sqlite/sqlite_search_functions.h"
 #include "platform/db/sqlite/sqlite_statement_cache.h"
+#include "platform/db/sqlite/sqlite_trim_functions.h"
 #include "platform/db/sqlite/sqlite_types.h"
 #include "platform/db/table_facts.h"
 #include "platform/request_deadline.h"
-#include "platform/request_memory.h"
 
 #include <QStringList>
 
@@ -119,7 +120,10 @@ public:
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_set_authorizer(db_, &SqliteDriver::authorize, this);
         sqlite3_progress_handler(db_, kProgressSteps, &SqliteDriver::progress, this);
+        // Calls that look at no interrupt take time in proportion to their values.
         registerSearchFunctions(db_);
+        registerTrimFunctions(db_);
+        registerPatternFunctions(db_);
         // Opening is lazy; reading the schema tells a database from any other file.
         if (!run("select count(*) from sqlite_master", error)) {
             if (error)
@@ -424,6 +428,10 @@ private:
                 return d->deny(QStringLiteral("不能加载扩展"));
             if (second == QLatin1String("fts3_tokenizer"))
                 return d->deny(QStringLiteral("不能调用fts3_tokenizer"));
+            // json_patch compares every key of one object with every key of
+            // the other inside one call that looks at no interrupt.
+            if (second == QLatin1String("json_patch"))
+                return d->deny(QStringLiteral("不能调用json_patch"));
             return SQLITE_OK;
         case SQLITE_ATTACH:
         case SQLITE_DETACH:
@@ -689,12 +697,15 @@ private:
             rows->endRow();
             if (held - measured >= kMeasureEvery) {
                 measured = held;
-                if (!resultFits(held, error))
+                if (!measure(rows, held, error))
                     return false;
             }
         }
         if (rc != SQLITE_DONE)
             return engineError(rc, error);
+        // Small results count too: a request may hold many at once.
+        if (!measure(rows, held, error))
+            return false;
         for (int i : inferred)
             sqlite::settleInferredColumn(rows, i);
         return true;
@@ -705,10 +716,14 @@ private:
     static constexpr int64_t kCellBytes = 9;
     static constexpr int64_t kMeasureEvery = 1 << 20;
 
-    static bool resultFits(int64_t bytes, Error *error)
+    // A result the request's memory does not take goes at once.
+    static bool measure(RowSet *rows, int64_t bytes, Error *error)
     {
         QString refusal;
-        return platform::resultFits(bytes, &refusal) || fail(error, hr::kUnspecified, kSource, refusal);
+        if (rows->measure(bytes, &refusal))
+            return true;
+        rows->clear();
+        return fail(error, hr::kUnspecified, kSource, refusal);
     }
 
     struct AfterRead {
