@@ -3,6 +3,7 @@
 #include "runtime/control_command.h"
 
 #include "core/result_rows.h"
+#include "core/sql_literal.h"
 
 #include <QWidget>
 
@@ -136,6 +137,20 @@ QString PanelHost::RecordValue(const QString &column) const
     const QString value = GetControlValue(column);
     const auto loaded = loadedValues_.constFind(column);
     return loaded != loadedValues_.cend() && loaded->Shown == value ? loaded->Stored : value;
+}
+
+int PanelHost::KeyColumnType() const
+{
+    // Result documents name the columns in upper case, the design as it likes.
+    for (const ColumnEntry &column : Columns)
+        if (column.Name.compare(DataKeyField, Qt::CaseInsensitive) == 0)
+            return column.Type;
+    return 0;
+}
+
+QString PanelHost::CurrentKeyLiteral() const
+{
+    return SqlKeyLiteral(CurrentKeyValue, KeyColumnType());
 }
 
 LRESULT PanelHost::SetValuesFromDocument(const QString &document)
