@@ -12,6 +12,7 @@
 #include "data/data_service.h"
 #include "data/new_database.h"
 #include "data/system_schema.h"
+#include "data/write_transaction.h"
 #include "platform/db/connection.h"
 #include "support/private_cluster.h"
 #include "support/request_records.h"
@@ -21,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,53 @@ TEST(DatabaseReconnectTest, AnSqliteFileThatWentAndCameBackOrWasReplacedIsReadAg
         }
         service.m_MainConnection.Close();
     }
+}
+
+TEST(DatabaseReconnectTest, AWriteWhoseFileIsReplacedBeforeItCommitsIsRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vesk.db"));
+    QString problem;
+    ASSERT_TRUE(CreateSystemDatabaseFile(file, &problem)) << qPrintable(problem);
+    SetLoginState(LoginState());
+    CDataService service;
+    ASSERT_TRUE(service.m_MainConnection.Open(FileConnectionString(file)));
+    ASSERT_TRUE(service.m_MainConnection.Execute(
+        QStringLiteral("create table goods(ID integer primary key autoincrement, Name varchar(20))")));
+    ASSERT_EQ(Send(service, Insert(QStringLiteral("茶")))->Status, 1);
+    // A copy as a restore puts it in place: it holds the rows written so far.
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    {
+        CADOConnection other;
+        ASSERT_TRUE(other.Open(FileConnectionString(file)));
+        ASSERT_TRUE(other.Execute(QStringLiteral("vacuum into '%1'").arg(copy)));
+    }
+
+    // A save of an order with its 1,500 lines, and the copy moved over the file
+    // while the save's transaction is open: the save is refused, not committed
+    // into the file that is gone.
+    {
+        WriteTransaction write(service);
+        ASSERT_TRUE(write.Begun()) << qPrintable(write.FailureText());
+        ASSERT_TRUE(service.m_MainConnection.Execute(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<1500) "
+                           "insert into goods(Name) select 'line' || i from n")));
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+        EXPECT_FALSE(write.Finish(true));
+        EXPECT_TRUE(write.FailureText().contains(kBroken)) << qPrintable(write.FailureText());
+    }
+
+    // The next request reads the file that is there now, and a save lands in it.
+    const auto after = Send(service, CountGoods());
+    ASSERT_EQ(after->Status, 1) << qPrintable(after->Message);
+    EXPECT_EQ(Rows(*after), 1);
+    ASSERT_EQ(Send(service, Insert(QStringLiteral("酒")))->Status, 1);
+    CADOConnection check;
+    ASSERT_TRUE(check.Open(FileConnectionString(file)));
+    CADORecordset rs(check);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select count(*) from goods")));
+    EXPECT_EQ(rs.GetFieldTextAt(0, 6, 1), QStringLiteral("2"));
+    service.m_MainConnection.Close();
 }
 
 } // namespace
