@@ -3,7 +3,12 @@
 // those values; a client that sends none is served as before.
 #include "core/xml_doc.h"
 #include "data/values_as_read.h"
+#include "support/event_wait.h"
 #include "write_fixture.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -143,6 +148,43 @@ TEST_P(ValuesAsReadTest, AValueChangedSinceItWasReadRefusesTheWholeUpdate)
     reply = update({{"Phone", QStringLiteral("x"), QStringLiteral("")}});
     EXPECT_EQ(reply->Message, kRefusal + QStringLiteral(":Phone"));
     EXPECT_EQ(asRead("Phone"), QStringLiteral("010"));
+}
+
+TEST_P(ValuesAsReadTest, AChangeCommittedWhileTheUpdateWaitsForTheRowIsSeen)
+{
+    // Another user's write of the note is under way when the update comes: the
+    // update compares with what that write leaves, not with the row before it.
+    const QString customer = asRead("Customer");
+    CADOConnection other;
+    ASSERT_TRUE(other.Open(connectionString())) << qPrintable(other.GetLastErrorText());
+    ASSERT_TRUE(other.BeginTrans());
+    ASSERT_TRUE(other.Execute(QStringLiteral("update orders set Customer='华南贸易' where ID=1")));
+    auto pending = std::async(std::launch::async, [&] {
+        return update({{"Customer", QStringLiteral("华东"), customer}});
+    });
+    if (onPostgres()) {
+        // Committed once the update waits for the row the other write holds.
+        CADOConnection watch;
+        ASSERT_TRUE(watch.Open(connectionString()));
+        const auto waiting = [&] {
+            CADORecordset rs(watch);
+            return rs.OpenQuery(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                               "current_database() and wait_event_type = 'Lock'"))
+                   && rs.GetFieldTextAt(0, 6, 1) != QStringLiteral("0");
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(vesk::test::kPatienceMs);
+        while (!waiting() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(waiting());
+    } else {
+        // The update cannot begin while the file is held, whenever it tries.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(other.CommitTrans());
+    const auto reply = pending.get();
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_EQ(reply->Message, kRefusal + QStringLiteral(":Customer"));
+    EXPECT_EQ(asRead("Customer"), QStringLiteral("华南贸易"));
 }
 
 TEST_P(ValuesAsReadTest, AClientThatSendsNoValuesAsReadIsServedAsBefore)
