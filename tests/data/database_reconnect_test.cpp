@@ -79,6 +79,17 @@ std::unique_ptr<CGetData> UntilAnswered(CDataService &service, const CSendData &
     return reply;
 }
 
+// A new system database file with an empty goods table, opened by the service.
+void OpenGoodsFile(CDataService &service, const QString &file)
+{
+    QString problem;
+    ASSERT_TRUE(CreateSystemDatabaseFile(file, &problem)) << qPrintable(problem);
+    SetLoginState(LoginState());
+    ASSERT_TRUE(service.m_MainConnection.Open(FileConnectionString(file)));
+    ASSERT_TRUE(service.m_MainConnection.Execute(
+        QStringLiteral("create table goods(ID integer primary key autoincrement, Name varchar(20))")));
+}
+
 // Longer than any pause between two attempts to open a broken connection.
 const auto kRecovery =
     platform::db::Connection::kLongestRetryPause + std::chrono::milliseconds(vesk::test::kPatienceMs);
@@ -148,13 +159,8 @@ TEST(DatabaseReconnectTest, AnSqliteFileThatWentAndCameBackOrWasReplacedIsReadAg
         SCOPED_TRACE(wal ? "write-ahead log" : "rollback journal");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("vesk.db"));
-        QString problem;
-        ASSERT_TRUE(CreateSystemDatabaseFile(file, &problem)) << qPrintable(problem);
-        SetLoginState(LoginState());
         CDataService service;
-        ASSERT_TRUE(service.m_MainConnection.Open(FileConnectionString(file)));
-        ASSERT_TRUE(service.m_MainConnection.Execute(
-            QStringLiteral("create table goods(ID integer primary key autoincrement, Name varchar(20))")));
+        ASSERT_NO_FATAL_FAILURE(OpenGoodsFile(service, file));
         if (wal) {
             ASSERT_TRUE(service.m_MainConnection.Execute(QStringLiteral("pragma journal_mode=wal")));
         }
@@ -210,13 +216,8 @@ TEST(DatabaseReconnectTest, AWriteWhoseFileIsReplacedBeforeItCommitsIsRefused)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("vesk.db"));
-    QString problem;
-    ASSERT_TRUE(CreateSystemDatabaseFile(file, &problem)) << qPrintable(problem);
-    SetLoginState(LoginState());
     CDataService service;
-    ASSERT_TRUE(service.m_MainConnection.Open(FileConnectionString(file)));
-    ASSERT_TRUE(service.m_MainConnection.Execute(
-        QStringLiteral("create table goods(ID integer primary key autoincrement, Name varchar(20))")));
+    ASSERT_NO_FATAL_FAILURE(OpenGoodsFile(service, file));
     ASSERT_EQ(Send(service, Insert(QStringLiteral("茶")))->Status, 1);
     // A copy as a restore puts it in place: it holds the rows written so far.
     const QString copy = dir.filePath(QStringLiteral("copy.db"));
