@@ -154,8 +154,10 @@ void CAutoTransaction::OnEdit()
     const QTableWidgetItem *idItem = row < 0 ? nullptr : list_->item(row, ColID);
     if (!idItem || idItem->text().isEmpty())
         return;
+    // The row's items are replaced after the update: the id is kept as text.
+    const QString id = idItem->text();
     bool number = false;
-    const qint64 key = idItem->text().toLongLong(&number);
+    const qint64 key = id.toLongLong(&number);
     if (!number)
         return;
     const auto cell = [&](int column) { return list_->item(row, column) ? list_->item(row, column)->text() : QString(); };
@@ -175,8 +177,8 @@ void CAutoTransaction::OnEdit()
     const QStringList values = formValues(form);
     if (!UpdateRowByKey(QStringLiteral("Auto"), QStringLiteral("AutoID"), key, rowColumns(values)))
         return;
-    setRow(row, idItem->text(), values);
-    tellWhoRunsIt(this, form.Type, idItem->text());
+    setRow(row, id, values);
+    tellWhoRunsIt(this, form.Type, id);
 }
 
 void CAutoTransaction::OnDelete()

@@ -64,6 +64,7 @@ CTransactionSet::CTransactionSet(QWidget *parent)
     start_ = new QDateTimeEdit(this);
     platform::setControlId(start_, IDC_START);
     start_->setDisplayFormat(QString::fromLatin1(StartFormat));
+    start_->setMinimumDateTime(EarliestDateTime());
     form->addRow(QStringLiteral("时间起点"), start_);
     list_ = new QTableWidget(0, 2, this);
     platform::setControlId(list_, IDC_PARAMETER_LIST);
@@ -90,7 +91,7 @@ void CTransactionSet::Open()
             AppendParameterRow(list_, name, value);
     }
     QDateTime start;
-    if (!ParseDateText(StartText, &start) || !start.isValid())
+    if (!ParseDateText(StartText, &start) || !start.isValid() || start < EarliestDateTime())
         start = TransactionNow();
     start_->setDateTime(start);
     sqlChanged_ = false;

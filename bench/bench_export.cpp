@@ -56,7 +56,7 @@ QString TableInsert(bool postgres)
 void Export(benchmark::State &state, const QString &connectionString, const std::string &label)
 {
     if (connectionString.isEmpty()) {
-        state.SkipWithError("VESK_TEST_PG not set");
+        state.SkipWithError(vesk::bench::kNoPostgres);
         return;
     }
     CADOConnection connection;

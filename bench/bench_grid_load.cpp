@@ -11,8 +11,9 @@
 // new grid and reloads of one grid, with freed memory kept in the process (goal:
 // at most 2 times the parse); a QTableWidget filled from pugixml, what a user
 // would write without the grid; and the cost per row, which must stay flat: a
-// load of 1,000,000 rows at most 1.2 times the time per row of 10,000. Page
-// faults per row are counted beside the times.
+// load of 1,000,000 rows at most 1.2 times the time per row of 10,000, each
+// counted beyond the cost of a load of one row. Page faults per row are counted
+// beside the times. Each side's widgets are made untimed; their ends are timed.
 #include "interleaved.h"
 
 #include "grid/grid_ctrl.h"
@@ -30,6 +31,8 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -122,7 +125,9 @@ void CountFaults(benchmark::State &state, long faults, int rows)
     state.counters["faults/row"] = double(faults) / double(state.iterations() * rows);
 }
 
-// A new grid for each pass, as a panel that opens builds it.
+// A new grid for each pass, as a panel that opens builds it: made untimed (the
+// panel makes it before its reply comes); the load and the grid's end are timed,
+// as the peers' are.
 void GridLoad(benchmark::State &state, int rows)
 {
     const CGetData &reply = Reply(rows);
@@ -137,13 +142,38 @@ void GridLoad(benchmark::State &state, int rows)
         grid->OnLoadReply(reply);
         benchmark::DoNotOptimize(grid->GetRowCount());
         faults += PageFaults() - before;
-        state.PauseTiming();
-        if (grid->GetRowCount() != rows + 1)
+        if (grid->GetRowCount() != rows + 1) {
             state.SkipWithError("the grid lost rows");
+            return;
+        }
         grid.reset();
-        state.ResumeTiming();
     }
     CountFaults(state, faults, rows);
+}
+
+// One load of `rows` into a new grid and its end, in seconds.
+double TimedLoad(QWidget &window, const CGetData &reply)
+{
+    auto grid = NewGrid(window);
+    const auto start = std::chrono::steady_clock::now();
+    grid->OnLoadReply(reply);
+    benchmark::DoNotOptimize(grid->GetRowCount());
+    grid.reset();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The cost of `rows` rows beyond what any load costs: each pass times a load of
+// `rows` and a load of one row, and counts the difference.
+void GridLoadBeyondOneRow(benchmark::State &state, int rows)
+{
+    const CGetData &reply = Reply(rows), &oneRow = Reply(1);
+    QWidget window;
+    window.resize(780, 520);
+    for (auto _ : state) {
+        const double all = TimedLoad(window, reply);
+        const double fixed = TimedLoad(window, oneRow);
+        state.SetIterationTime(std::max(all - fixed, 1e-9));
+    }
 }
 
 void ParseRows(benchmark::State &state, int rows)
@@ -184,8 +214,11 @@ void PugixmlIntoTableWidget(benchmark::State &state, int rows)
     QWidget window;
     window.resize(780, 520);
     for (auto _ : state) {
+        // Made untimed, as the grid is.
+        state.PauseTiming();
         auto table = std::make_unique<QTableWidget>(&window);
         table->setGeometry(10, 10, 760, 500);
+        state.ResumeTiming();
         pugi::xml_document doc;
         doc.load_buffer(utf8.constData(), size_t(utf8.size()));
         const pugi::xml_node contents = doc.child("Contents");
@@ -201,6 +234,7 @@ void PugixmlIntoTableWidget(benchmark::State &state, int rows)
                 table->setItem(row, column, new QTableWidgetItem(QString::fromUtf8(v.child_value())));
         }
         benchmark::DoNotOptimize(table->rowCount());
+        table.reset();
     }
 }
 
@@ -257,12 +291,19 @@ int main(int argc, char **argv)
                .peer = {"BM_PugixmlTableWidget_10000", "pugixml into QTableWidget items",
                         [](benchmark::State &state) { PugixmlIntoTableWidget(state, 10000); }, 10000},
                .configure = ms});
-    // Flat cost per row: a new grid's load at the largest size against 10,000 rows.
-    bench.Add({.label = "grid load per row, " + std::to_string(largest) + " rows / 10,000 rows",
-               .ours = load("BM_GridLoad_" + std::to_string(largest), largest),
-               .peer = load("BM_GridLoad_10000_3", 10000),
+    // Flat cost per row: what the rows of a new grid's load cost beyond a load of
+    // one row (the fixed cost of any load), at the largest size against 10,000 rows.
+    const auto beyondOneRow = [](const std::string &id, int rows) {
+        return Side{id, "grid load beyond one row, " + std::to_string(rows) + " rows",
+                    [rows](benchmark::State &state) { GridLoadBeyondOneRow(state, rows); }, double(rows - 1)};
+    };
+    bench.Add({.label = "grid load per row beyond a load's fixed cost, " + std::to_string(largest) + " rows / 10,000 rows",
+               .ours = beyondOneRow("BM_GridLoadRows_" + std::to_string(largest), largest),
+               .peer = beyondOneRow("BM_GridLoadRows_10000", 10000),
                .goal = Goal{.limit = 1.2},
+               .peerIsOurs = true,
                .turns = small ? 2 : 5,
-               .configure = ms});
+               .configure = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond)->UseManualTime(); },
+               .cpuRatio = false});
     return bench.Run();
 }

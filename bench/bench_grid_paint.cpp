@@ -4,13 +4,16 @@
 // whole widget at once (fixed heading row and column, or the table's headers,
 // included). Goal: at most 2 times the table view. The sides run in turns.
 //
-// Also the memory a cell takes (allocated bytes after filling minus before, over
-// the cells, the texts included; measured with malloc's own counters on a warm
-// heap) beside QStandardItemModel holding the same texts. Goal: below it.
+// Also the memory a cell takes (bytes held after filling minus before, over the
+// cells, the texts included, on a warm heap): malloc's heap and its mapped chunks,
+// and the blocks of the grid's cell pool, which are mapped apart from the heap.
+// Beside QStandardItemModel holding the same texts. Goal: below it.
 #include "interleaved.h"
 
+#include "grid/grid_cell_pool.h"
 #include "grid/grid_ctrl.h"
 #include "grid/grid_scroll_code.h"
+#include "platform/huge_pages.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -93,9 +96,12 @@ void FillGrid(CGridCtrl &grid)
     }
 }
 
+// What the process holds for its objects: malloc's heap in use, its chunks mapped
+// on their own, and the cell pool's blocks.
 size_t AllocatedBytes()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd + GridCellPool::CurrentUsage().blocks * platform::kHugePageBytes;
 }
 
 std::vector<int> JumpPositions(int maximum)

@@ -136,7 +136,7 @@ bool pgOk(PGconn *conn, PGresult *res)
 void runPlainPostgres(benchmark::State &state, bool withRules)
 {
     if (g_postgresString.isEmpty()) {
-        state.SkipWithError("VESK_TEST_PG not set");
+        state.SkipWithError(vesk::bench::kNoPostgres);
         return;
     }
     PGconn *conn = PQconnectdb(g_postgresConnInfo.constData());

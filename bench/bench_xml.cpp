@@ -156,13 +156,18 @@ void BM_PugixmlQString_ParseAndReadAll(benchmark::State &state)
     pugixmlParseAndReadAll(state, [](const char *v) { return QString::fromUtf8(v).size(); });
 }
 
+// The growth series run one untimed pass at each size first: the largest sizes take
+// a single timed pass, which would otherwise be the one that grows the heap.
 void BM_CXmlDoc_Parse(benchmark::State &state)
 {
     const QString text = rowsDocument(int(state.range(0)));
-    for (auto _ : state) {
+    const auto pass = [&text] {
         CXmlDoc doc;
         benchmark::DoNotOptimize(doc.SetDocText(text));
-    }
+    };
+    pass();
+    for (auto _ : state)
+        pass();
     state.SetComplexityN(state.range(0));
 }
 
@@ -172,7 +177,7 @@ void BM_CXmlDoc_AppendRows(benchmark::State &state)
     QList<QStringList> values;
     for (int i = 0; i < rows; ++i)
         values << rowValues(i);
-    for (auto _ : state) {
+    const auto pass = [&values] {
         CXmlDoc doc;
         doc.AddElement(QStringLiteral("DATA"), QString(), 0);
         doc.AddChildElement(QStringLiteral("FIELD"));
@@ -185,7 +190,10 @@ void BM_CXmlDoc_AppendRows(benchmark::State &state)
             doc.LeaveElement();
         }
         benchmark::DoNotOptimize(doc.GetDocText().size());
-    }
+    };
+    pass();
+    for (auto _ : state)
+        pass();
     state.SetComplexityN(rows);
 }
 

@@ -9,6 +9,8 @@
 //
 // A side may also be measured once in a process of its own ("first"): the pass a
 // user meets first in a session, on memory the process has never touched.
+#include "platform/db/row_set.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -43,13 +45,19 @@ inline bool IsShortPass(int argc, char **argv)
     return false;
 }
 
+// The one reason a measure may be missing without failing the benchmark: the run
+// was given no PostgreSQL cluster.
+inline constexpr const char *kNoPostgres = "VESK_TEST_PG not set";
+
 // Before a pass on fresh memory: what the process freed goes back to the system,
 // so the pass lands on pages touched for the first time, as a program does that
-// meets the memory of others that freed theirs.
+// meets the memory of others that freed theirs. Both sides alike: malloc's free
+// heap, and the row chunks the database layer keeps lent for the next query.
 inline void GiveHeapBack(benchmark::State &state)
 {
     state.PauseTiming();
     malloc_trim(0);
+    platform::db::RowSet::unmapLentChunks();
     state.ResumeTiming();
 }
 
@@ -203,7 +211,15 @@ public:
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         PrintComparisons();
-        return 0;
+        // A figure that could not be made fails the benchmark, whatever else it printed.
+        int missing = 0;
+        for (const auto &[id, times] : times_) {
+            if (times.failed && times.error != kNoPostgres) {
+                std::fprintf(stderr, "%s: no figure: %s\n", id.c_str(), times.error.c_str());
+                ++missing;
+            }
+        }
+        return missing == 0 ? 0 : 1;
     }
 
     // The median seconds per item of a comparison's side, or of a lone measure; 0 if not measured.

@@ -13,6 +13,7 @@
 #include "platform/message_box_recorder.h"
 #include "platform/program_folder.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -149,13 +150,23 @@ void BM_LargeFrames_ServerProcess(benchmark::State &state)
                          QString::number(16 << 20), QStringLiteral("--max-connections"), QString::number(clients + 16),
                          QStringLiteral("--max-per-address"), QString::number(clients + 16)});
     server.start();
-    if (!server.waitForReadyRead(10000)) {
-        state.SkipWithError("vesk-server did not start");
+    // The line saying where it listens, whole: other lines may come first.
+    QByteArray said;
+    const QDeadlineTimer deadline(60000);
+    const auto listening = [&said] {
+        const qsizetype at = said.indexOf("listening on 127.0.0.1:");
+        return at >= 0 && said.indexOf('\n', at) > at ? at + qsizetype(std::strlen("listening on 127.0.0.1:")) : -1;
+    };
+    while (listening() < 0 && server.waitForReadyRead(int(deadline.remainingTime())))
+        said += server.readAllStandardOutput();
+    const qsizetype at = listening();
+    if (at < 0) {
+        state.SkipWithError(("vesk-server did not say where it listens: " + said.right(300).toStdString()).c_str());
+        server.kill();
+        server.waitForFinished();
         return;
     }
-    const QByteArray banner = server.readAllStandardOutput();
-    const qsizetype colon = banner.indexOf("127.0.0.1:");
-    const quint16 port = colon < 0 ? 0 : quint16(banner.mid(colon + 10).split(',').first().toUInt());
+    const quint16 port = quint16(said.mid(at).split('\n').first().split(',').first().trimmed().toUInt());
     const qint32 token = port == 0 ? 0 : logInAdministrator(port);
     if (token == 0) {
         state.SkipWithError("login failed");

@@ -88,7 +88,7 @@ const QString &ConnectionString(BenchEngine engine)
 bool HasDatabase(benchmark::State &state, BenchEngine engine)
 {
     if (ConnectionString(engine).isEmpty())
-        state.SkipWithError("VESK_TEST_PG not set");
+        state.SkipWithError(vesk::bench::kNoPostgres);
     return !ConnectionString(engine).isEmpty();
 }
 

@@ -89,6 +89,8 @@ CDateTimeCtrlCh::CDateTimeCtrlCh(QWidget *parent)
     : QDateTimeEdit(QDateTime::currentDateTime(), parent)
     , RuntimeControl(this, CONTROL_DATETIME)
 {
+    // Every date the system stores shows as it is, the oldest too.
+    setMinimumDateTime(EarliestDateTime());
     setCalendarPopup(true);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (!setting_)
@@ -159,7 +161,7 @@ void CDateTimeCtrlCh::SetValue(const QString &value)
 {
     typed_.clear();
     QDateTime when;
-    if (ParseDateText(value, &when)) {
+    if (ParseDateText(value, &when) && when >= EarliestDateTime()) {
         setting_ = true;
         setDateTime(when);
         setting_ = false;
@@ -256,12 +258,14 @@ void CDateTimeCtrlCh::TypeDigit(int digit)
     if (digits.toInt() > maximum)
         digits = QString::number(digit); // no such value: the digit begins the section again
     const int value = digits.toInt();
-    // A value out of the section's range (a month 0, a year not yet whole) waits for
-    // the next digit.
-    const QDateTime next = WithSection(dateTime(), section, value);
-    if (next.isValid() && next >= minimumDateTime() && next <= maximumDateTime())
-        setDateTime(next);
+    // A value out of the section's range (a month 0) waits for the next digit, and so
+    // does a year not yet whole: 2, 20 and 202 are years too, and passing through them
+    // would move a 29 February.
     const int width = section == YearSection ? 4 : 2;
+    const QDateTime next = WithSection(dateTime(), section, value);
+    if ((section != YearSection || digits.size() == width) && next.isValid() && next >= minimumDateTime()
+        && next <= maximumDateTime())
+        setDateTime(next);
     if (digits.size() >= width || value * 10 > maximum) {
         SelectSection(std::min(index + 1, sectionCount() - 1));
         typed_.clear();

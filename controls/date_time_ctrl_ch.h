@@ -22,9 +22,9 @@ public:
 
     // The empty text when there is no date, else the text shown.
     QString Value() const override;
-    // Reads the text as the system writes dates; a text that is no date empties a
-    // field that may be empty and leaves any other field's date as it was. The
-    // messages run after every set.
+    // Reads the text as the system writes dates; a text that is no date (or a date
+    // before the year 100) empties a field that may be empty and leaves any other
+    // field's date as it was. The messages run after every set.
     void SetValue(const QString &value) override;
     int TabIndex() const override { return tabindex; }
 

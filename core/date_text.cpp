@@ -132,6 +132,11 @@ bool ParseDateText(const QString &text, QDateTime *value)
     return true;
 }
 
+QDateTime EarliestDateTime()
+{
+    return QDateTime(QDate(100, 1, 1), QTime(0, 0));
+}
+
 QDateTime OleDateToDateTime(double oleDate)
 {
     const DateParts p = platform::db::datePartsFromOle(oleDate);

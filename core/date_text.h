@@ -23,5 +23,10 @@ QString FormatOleDate(double oleDate, const QString &format = DateTimeFormat());
 bool ParseDateText(const QString &text, QDateTime *value);
 bool ParseDateText(const QString &text, double *oleDate);
 
+// The earliest moment a date widget holds, 0100-01-01 00:00:00: the lower bound of
+// every date widget that shows stored dates (a widget's own default bound, 1752,
+// would turn older dates into itself). An older date is no date to such a widget.
+QDateTime EarliestDateTime();
+
 QDateTime OleDateToDateTime(double oleDate);
 double DateTimeToOleDate(const QDateTime &value);

@@ -66,10 +66,11 @@ CXmlDoc::ScannedNode CXmlDoc::ScanNode(const char16_t *s, int offset, int limit)
         r.length = limit - offset;
         return r;
     };
-    // The rest is taken as a tag up to '>', from the offending character on.
+    // The scan resumes after the offending character, taking the rest as a tag up
+    // to '>': an offending '>' does not end it.
     const auto syntax = [&](int error, int at) {
         r.error = error;
-        const int gt = find(s, at, limit, u'>');
+        const int gt = find(s, at + 1, limit, u'>');
         if (gt < 0)
             return unterminated(XmlUnterminatedTag);
         return endsAt(XmlNodeSyntaxError, gt);

@@ -8,6 +8,7 @@
 
 #include "controls/check_button.h"
 #include "controls/cool_tab_ctrl.h"
+#include "grid/grid_ctrl.h"
 #include "runtime/control_factory.h"
 #include "runtime/control_type_code.h"
 #include "runtime/placeholder_tab_ctrl.h"
@@ -405,6 +406,12 @@ void CDlgView::PlaceRecordCountLine(QWidget *container, const QPoint &at, const 
     for (const KeyValueItem &item : Controls) {
         if (item.Name != grid || GetControlTypeCode(item.Value) != CONTROL_GRID)
             continue;
+        // The grid object too: its settings sheet shows and writes back what it holds.
+        if (auto *target = dynamic_cast<CGridCtrl *>(item.Value.data())) {
+            target->RecordCountName = countName;
+            target->RecordPageName = pageCountName;
+            target->CurPageName = currentPageName;
+        }
         if (CDlgFile *record = Designs.RecordOf(item.Value)) {
             record->Str12 = countName;
             record->Str13 = pageCountName;

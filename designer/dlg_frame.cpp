@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QToolBar>
 
 CDlgFrame::CDlgFrame(QWidget *parent)
@@ -86,4 +87,19 @@ void CDlgFrame::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+bool CDlgFrame::event(QEvent *event)
+{
+    // A chart or a map placed on the shown designer brings a browser, which has the
+    // window made anew: the window manager gets it plain and behind the main window.
+    // The new window is shown maximised and in front again, as the old one was.
+    if (event->type() == QEvent::WinIdChange && internalWinId() != 0 && isVisible() && isMaximized())
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            showMaximized();
+            raise();
+            activateWindow();
+        });
+    return QMainWindow::event(event);
 }

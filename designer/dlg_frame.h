@@ -30,6 +30,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QToolBar *AddCommandBar(const QString &name, int resourceId, const QSize &buttonSize);

@@ -3,6 +3,7 @@
 #include "designer/designed_panel.h"
 #include "designer/designer_commands.h"
 #include "designer/editors/convert_ctrl.h"
+#include "designer/new_control_design.h"
 
 #include "controls/cool_tab_ctrl.h"
 #include "controls/date_time_ctrl_ch.h"
@@ -337,7 +338,8 @@ QWidget *CDlgView::ConvertControl(QWidget *control, int kind)
     for (const KeyValueItem &item : Controls)
         if (item.Value == control)
             name = item.Name;
-    // A new control of its class's defaults, with the old one's name and place.
+    // A new control of its class's defaults, with the old one's name and place:
+    // the same record a placed control of the kind starts from.
     CDlgFile record;
     record.ControlKind = kind;
     const QRect rect = DesignedRect(control);
@@ -346,6 +348,7 @@ QWidget *CDlgView::ConvertControl(QWidget *control, int kind)
     record.Width = rect.width();
     record.Height = rect.height();
     record.Name = name;
+    SeedNewControlDesign(record);
     QWidget *made = AddNewControl(container, record);
     if (!made)
         return nullptr; // the old control stays

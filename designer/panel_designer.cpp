@@ -15,11 +15,11 @@ CDlgFrame *OpenDlgFrame(const PanelDesignerRequest &request)
     frame->setWindowFlag(Qt::Window);
     frame->InitialUpdateFrame();
     frame->setWindowTitle(QStringLiteral("数据窗口设计"));
-    frame->showMaximized();
+    // The design is loaded before the window is first shown: a chart or a map in it
+    // brings a browser, which needs a drawing surface of its own kind; added to a
+    // shown window, it has that window made anew, plain and behind the main window.
     frame->GetActiveView()->LoadDesign(request.NodeID, request.NodeType, request.ParentNodeID,
                                        request.ParentNodeType);
-    // A chart or a map in the design brings a browser, whose drawing surface has
-    // the shown window made anew: plain, and behind the main window.
     frame->showMaximized();
     frame->raise();
     frame->activateWindow();

@@ -125,7 +125,7 @@ void CInputExcel::OnBrowse()
 {
     platform::FileDialogRequest request;
     request.parent = this;
-    request.filter = QStringLiteral("Excel Files (*.xlsx;*.xls)|*.xlsx;*.xls|xls Files (*.xls)|*.xls|"
+    request.filter = QStringLiteral("Excel文件 (*.xlsx;*.xls)|*.xlsx;*.xls|xls Files (*.xls)|*.xls|"
                                     "All Files (*.*)|*.*||");
     const QString path = platform::chooseFile(request);
     if (path.isEmpty())

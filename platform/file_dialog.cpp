@@ -17,6 +17,20 @@ namespace platform {
 
 namespace {
 
+// A file's size as the Chinese desktop writes it: bytes in the locale's word, larger
+// sizes in KB, MB, GB or TB of 1024 with two decimals (Qt's own list writes "KiB").
+QString FileSizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QLocale().formattedDataSize(bytes);
+    static const char *const units[] = {"KB", "MB", "GB", "TB"};
+    double amount = double(bytes) / 1024;
+    int unit = 0;
+    for (; amount >= 1024 && unit < 3; ++unit)
+        amount /= 1024;
+    return QLocale().toString(amount, 'f', 2) + u' ' + QLatin1String(units[unit]);
+}
+
 // Qt's file model names a folder's type by an English text its translations lack,
 // and writes sizes and dates in the machine's locale (here "C": "14 Dec 2026");
 // its list shows them in the program's locale instead.
@@ -33,7 +47,7 @@ public:
         switch (index.column()) {
         case 1:
             if (!files->isDir(source))
-                return QLocale().formattedDataSize(files->size(source));
+                return FileSizeText(files->size(source));
             break;
         case 2:
             if (files->isDir(source))
@@ -88,7 +102,7 @@ void prepareFileDialog(QFileDialog &dialog)
     if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
         const QFontMetrics metrics(list->font());
         const int margin = 2 * metrics.horizontalAdvance(u'0');
-        list->header()->resizeSection(1, metrics.horizontalAdvance(QLocale().formattedDataSize(999'990'000))
+        list->header()->resizeSection(1, metrics.horizontalAdvance(FileSizeText(1023'990'000))
                                              + margin);
         list->header()->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Windows 图标文件")) + margin);
         const QDateTime widest(QDate(2000, 12, 28), QTime(23, 59));

@@ -96,6 +96,18 @@ void LentHugePageBlocks::give(void *block)
     UnmapHugePageBlock(block, blockBytes_);
 }
 
+void LentHugePageBlocks::unmapLent()
+{
+    std::vector<void *> blocks;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        blocks.swap(lent_);
+        lent_.reserve(limit_);
+    }
+    for (void *block : blocks)
+        UnmapHugePageBlock(block, blockBytes_);
+}
+
 LentHugePageBlocks::Counts LentHugePageBlocks::counts() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

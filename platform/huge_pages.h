@@ -49,6 +49,9 @@ public:
     // Done with `block` (from take()): lent and kept, or unmapped.
     void give(void *block);
 
+    // Unmaps every block kept lent: the next take() maps fresh memory.
+    void unmapLent();
+
     struct Counts {
         std::size_t lent = 0;       // kept lent now
         std::size_t takenAgain = 0; // lent blocks taken again, ever

@@ -92,21 +92,12 @@ void CBallonWnd::ShowDueTips(int id, const QString &text)
         if (!listed)
             appendLine(QString::number(id), text, TransactionLine);
     } else {
-        QList<QPair<QString, QString>> lines;
+        // Every reply that carries the workflow list refills it and brings the
+        // balloon in again, the same list too: the steps are still waiting.
+        list_->setRowCount(0);
         CXmlDoc doc(text);
         while (doc.FindChildElement(QStringLiteral("ITEM")))
-            lines.append({doc.GetChildAttribute(QStringLiteral("ID")), doc.GetChildText()});
-        // Every reply carries the workflow list again: the balloon comes in only when
-        // the list is not the one already shown.
-        bool same = lines.size() == list_->rowCount();
-        for (int row = 0; same && row < lines.size(); ++row)
-            same = list_->item(row, 0)->data(Qt::UserRole).toInt() == WorkflowLine
-                && list_->item(row, 0)->text() == lines[row].first && list_->item(row, 1)->text() == lines[row].second;
-        if (same)
-            return;
-        list_->setRowCount(0);
-        for (const auto &line : lines)
-            appendLine(line.first, line.second, WorkflowLine);
+            appendLine(doc.GetChildAttribute(QStringLiteral("ID")), doc.GetChildText(), WorkflowLine);
     }
     if (list_->rowCount() < 1 || noMore_->isChecked())
         return;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSet>
 
 namespace {
@@ -43,6 +44,21 @@ QPixmap Recoloured(const QPixmap &image, Paint paint)
 }
 
 } // namespace
+
+int BCMenu::OperatingSystemCode = 1;
+
+BCMenu::Style BCMenu::ChooseStyle(bool paletteDevice, int osCode, bool classicTheme)
+{
+    if (paletteDevice || osCode != 7 || classicTheme)
+        return ClassicStyle;
+    return XpStyle;
+}
+
+BCMenu::Style BCMenu::DrawingStyle()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return ChooseStyle(screen && screen->depth() <= 8, OperatingSystemCode, false);
+}
 
 BCMenu::BCMenu(QWidget *parent) : QMenu(parent)
 {
@@ -108,9 +124,12 @@ QAction *BCMenu::Append(UINT flags, UINT id, const QString &text, const QPixmap 
     if (!image.isNull() && !(flags & MF_SEPARATOR)) {
         item->ImageIndex = 0;
         item->Image = image;
-        item->Faded = Recoloured(image, [](const QColor &c) { return LightenColor(c, 0.3); });
-        const QColor shadow = QApplication::palette().color(QPalette::Active, QPalette::Dark);
-        item->Shadow = Recoloured(image, [shadow](const QColor &) { return shadow; });
+        // The XP style's three-dimensional images draw from a faded and a shadow copy.
+        if (DrawingStyle() == XpStyle) {
+            item->Faded = Recoloured(image, [](const QColor &c) { return LightenColor(c, 0.3); });
+            const QColor shadow = QApplication::palette().color(QPalette::Active, QPalette::Dark);
+            item->Shadow = Recoloured(image, [shadow](const QColor &) { return shadow; });
+        }
         action->setIcon(QIcon(image));
     }
     action->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));

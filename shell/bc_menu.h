@@ -18,11 +18,12 @@ class QStyle;
 class QStyleOptionMenuItem;
 #include <vector>
 
-// A menu whose items all draw themselves: every item can show a small image in a
-// column beside its text, checked items show their image on a box (or a check mark
-// without one), disabled items are grey, accelerator texts after a tab stand right
-// aligned, and the mnemonic ("&x") is underlined. The look is BCMenuStyle's; the
-// menu keeps one record per item with the images it draws.
+// A menu whose items all draw themselves: every item can show a small image beside
+// its text, checked items show their image on a box (or a check mark without one),
+// disabled items are grey, accelerator texts after a tab stand right aligned, and
+// the mnemonic ("&x") is underlined. Items are drawn in a classic flat look or a
+// light XP look, chosen once for the process (DrawingStyle); the menu window is
+// BCMenuStyle's. The menu keeps one record per item with the images it draws.
 //
 // Items are appended with the flags of the program's menus; a popup item gets a
 // sub-menu of its own, owned by this menu. The icon button keeps its drop-down menu
@@ -52,8 +53,8 @@ public:
         UINT Id = 0;        // the command
         int ImageIndex = -1; // -1: no image
         QPixmap Image;      // 16 x 15, transparent where the mask colour was
-        QPixmap Faded;      // the image lightened, for the drawing of the image column
-        QPixmap Shadow;     // the image's shape in the button-shadow colour
+        QPixmap Faded;      // the image lightened (XP style), for the drawing of the image column
+        QPixmap Shadow;     // the image's shape in the button-shadow colour (XP style)
         QPointer<QAction> Action;
         BCMenu *SubMenu = nullptr; // a popup item's menu, owned
     };
@@ -110,26 +111,55 @@ public:
     // transparent.
     static QPixmap MaskedImage(const QPixmap &bitmap, const QColor &mask);
 
-    // The look (bc_menu_draw.cpp). The item margin: 7 (three-dimensional images).
-    static constexpr int Margin = 7;
-    // The image column: image width plus the margin.
-    static constexpr int ColumnWidth = ImageWidth + Margin;
+    // The look (bc_menu_draw.cpp), one of two for the whole process.
+    enum Style : int { ClassicStyle = 0, XpStyle = 1 };
+    // The operating-system code the look is chosen by: 7 is Windows XP, 1 any
+    // system the table of codes does not list, this one among them. Set at start.
+    static int OperatingSystemCode;
+    // Classic on a palette-based device, on every system but Windows XP (7) and
+    // under the classic desktop theme; the XP style otherwise.
+    static Style ChooseStyle(bool paletteDevice, int osCode, bool classicTheme);
+    // The look in effect: the choice for the screen and OperatingSystemCode. There
+    // is no desktop theme setting to read here, so the classic-theme flag is clear.
+    static Style DrawingStyle();
+    // Disabled items may be drawn selected in the classic style, never in the XP one.
+    static bool DisabledMayBeSelected() { return DrawingStyle() == ClassicStyle; }
+
+    // The item margin: 4, or 7 in the XP style (three-dimensional images).
+    static constexpr int ClassicMargin = 4;
+    static constexpr int XpMargin = 7;
+    static int Margin(Style style) { return style == XpStyle ? XpMargin : ClassicMargin; }
+    // The XP style's image column: image width plus its margin.
+    static constexpr int ColumnWidth = ImageWidth + XpMargin;
     // The system menu height for the menu font.
     static int MenuHeight(const QFontMetrics &metrics);
     // An item's size: the text (without its accelerator, for which the menu adds
-    // its own column) plus image, margin and 8 wide, as high as the larger of
-    // image height plus margin and the menu height. A separator is as high as the
-    // larger of (margin + image height) / 2 and half the menu height.
-    static QSize MeasureItem(const QString &text, bool separator, const QFontMetrics &metrics);
-    // Draws an item: a white text area beside an image column in the button face;
-    // selected, the highlight colour lightened by 0.7 framed in the plain one and
-    // the image lifted one pixel up and left over its shadow; unselected, the faded
-    // image; checked, the image on a box lightened by 0.85 (a check mark without
-    // one); disabled, grey text (lightened by 0.4) and a grey image, never
-    // selected; a separator as an etched line beside the column; the accelerator
-    // after the last tab right aligned, the mnemonic underlined. `record` gives the
-    // item's image copies (the option's icon serves without it); `base` draws the
-    // popup arrow.
+    // its own column) plus 2 image widths and 1 in the classic style, plus image,
+    // margin and 8 in the XP style; as high as the larger of image height plus
+    // margin and the menu height. A separator is as high as the larger of
+    // (margin + image height) / 2 and half the menu height.
+    static QSize MeasureItem(const QString &text, bool separator, const QFontMetrics &metrics,
+                             Style style = DrawingStyle());
+    // Draws an item in the look in effect; the mnemonic is underlined and the
+    // accelerator after the last tab right aligned in both.
+    //
+    // Classic: the menu colour behind; an image in a box at the left, framed raised
+    // when selected and sunken on a background lightened by 0.6 when checked (a
+    // check mark in the box without an image); selected, the highlight colour from
+    // beside the box (over the whole item without image or check) with the text in
+    // the highlight-text colour; disabled, the text embossed in the button
+    // highlight and grey and the image grey, and it may be drawn selected; a
+    // separator as an etched line across the middle.
+    //
+    // XP: a white text area beside an image column in the button face; selected,
+    // the highlight colour lightened by 0.7 framed in the plain one and the image
+    // lifted one pixel up and left over its shadow; unselected, the faded image;
+    // checked, the image on a box lightened by 0.85 (a check mark without one);
+    // disabled, grey text (lightened by 0.4) and a grey image, never selected; a
+    // separator as an etched line beside the column.
+    //
+    // `record` gives the item's image copies (the option's icon serves without
+    // it); `base` draws the popup arrow.
     static void DrawItem(QPainter *painter, const QStyleOptionMenuItem &option, const Item *record,
                          const QStyle *base, const QWidget *widget);
 

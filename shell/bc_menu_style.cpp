@@ -3,6 +3,7 @@
 #include "shell/bc_menu.h"
 
 #include <QApplication>
+#include <qdrawutil.h>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleFactory>
@@ -55,7 +56,7 @@ int BCMenuStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWi
 {
     switch (hint) {
     case SH_Menu_AllowActiveAndDisabled:
-        return 0; // a disabled item is never drawn selected
+        return BCMenu::DisabledMayBeSelected() ? 1 : 0;
     case SH_UnderlineShortcut:
         return 1;
     default:
@@ -67,12 +68,19 @@ void BCMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *op
                                 const QWidget *widget) const
 {
     if (element == PE_FrameMenu || element == PE_PanelMenu) {
-        // The menu's frame in the button shadow colour around the window colour.
         painter->save();
-        if (element == PE_PanelMenu)
-            painter->fillRect(option->rect, option->palette.color(QPalette::Active, QPalette::Base));
-        painter->setPen(option->palette.color(QPalette::Active, QPalette::Dark));
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        if (BCMenu::DrawingStyle() == BCMenu::XpStyle) {
+            // A frame in the button shadow colour around the window colour.
+            if (element == PE_PanelMenu)
+                painter->fillRect(option->rect, option->palette.color(QPalette::Active, QPalette::Base));
+            painter->setPen(option->palette.color(QPalette::Active, QPalette::Dark));
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        } else {
+            // A raised frame around the menu colour.
+            if (element == PE_PanelMenu)
+                painter->fillRect(option->rect, option->palette.color(QPalette::Active, QPalette::Window));
+            qDrawShadePanel(painter, option->rect, option->palette, false, 1);
+        }
         painter->restore();
         return;
     }
@@ -83,7 +91,8 @@ void BCMenuStyle::drawControl(ControlElement element, const QStyleOption *option
                               const QWidget *widget) const
 {
     if (element == CE_MenuEmptyArea) {
-        painter->fillRect(option->rect, option->palette.color(QPalette::Active, QPalette::Base));
+        const QPalette::ColorRole role = BCMenu::DrawingStyle() == BCMenu::XpStyle ? QPalette::Base : QPalette::Window;
+        painter->fillRect(option->rect, option->palette.color(QPalette::Active, role));
         return;
     }
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);

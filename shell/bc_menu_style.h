@@ -2,9 +2,10 @@
 
 #include <QProxyStyle>
 
-// The one look of every BCMenu, over the Fusion style: menu items are measured
+// The one style of every BCMenu, over the Fusion style: menu items are measured
 // and drawn by BCMenu::MeasureItem and BCMenu::DrawItem; the menu's frame, its
-// margins and the rule that a disabled item is never drawn selected are here.
+// margins and whether a disabled item may be drawn selected follow the look in
+// effect (BCMenu::DrawingStyle) here.
 class BCMenuStyle : public QProxyStyle {
 public:
     BCMenuStyle();

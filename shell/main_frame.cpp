@@ -98,10 +98,16 @@ int CMainFrame::OnCreate()
     addToolBar(Qt::TopToolBarArea, toolBar_);
     toolbarImages_.reserve(9);
 
+    const int quits = PostedQuitCount();
     if (!ConnectAtStartup(this, dbHolder_)) {
         ShowMessage(0, QStringLiteral("连接本地数据库失败！"));
+        // Without its database there is nothing to log in to: the program ends here
+        // (the start-up connection may have asked for that already).
+        if (PostedQuitCount() == quits)
+            PostQuitMessage(0);
         return 0;
     }
+    databaseOpen_ = true;
     // The holder outlives every request: the destructor clears the executor before it goes.
     SetLocalExecutor(std::shared_ptr<LocalRequestExecutor>(&dbHolder_.Service(), [](LocalRequestExecutor *) {}));
 

@@ -90,6 +90,8 @@ public:
     int NavigatePage = 0;
 
     CDbHolder &DbHolder() { return dbHolder_; }
+    // False after "连接本地数据库失败！": the frame then stands without its windows.
+    bool DatabaseOpen() const { return databaseOpen_; }
     QToolBar *ToolBar() const { return toolBar_; }
     QStatusBar *StatusBar() const { return statusBar_; }
     CSplitterTabWnd *Splitter() const { return splitter_; }
@@ -143,6 +145,7 @@ private:
 
     // Declared first, so destroyed last: the connection outlives everything that uses it.
     CDbHolder dbHolder_;
+    bool databaseOpen_ = false;
     QPointer<TransactionRunner> transactionTip_;
     QPointer<CBallonWnd> balloon_;
     QPointer<CStatusCtrl> welcomePane_;

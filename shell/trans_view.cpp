@@ -64,16 +64,6 @@ bool ResizesCanvas(int hit)
 
 } // namespace
 
-int CTransView::HighestPresentPageIndex() const
-{
-    int highest = 0;
-    for (const QPointer<QWidget> &widget : widgets_) {
-        if (auto *button = dynamic_cast<const CIconButton *>(widget.data()))
-            highest = qMax(highest, button->RefreshParam);
-    }
-    return highest;
-}
-
 CTransView::CTransView(QWidget *parent)
     : QScrollArea(parent)
     , tracker_(QRect(10, 10, 90, 90), CRectTracker::solidLine | CRectTracker::resizeOutside)
@@ -177,7 +167,7 @@ bool CTransView::OnCommand(int id)
 void CTransView::ApplyPage()
 {
     for (const QPointer<QWidget> &widget : widgets_)
-        ShowPageChild(widget, CurrentPage);
+        ShowPageWidget(widget, CurrentPage);
     Repaint();
 }
 
@@ -202,9 +192,8 @@ QWidget *CTransView::PlaceWidget(const QPoint &point, int tool)
         // The button's own font, as the main view will show it.
         button->SetFontAndColor(button->Font, button->Font.TextColor);
         button->SetIcon(LoadNavigateIcon(IDI_PAGE_BUTTON));
-        // One more than the highest number among the buttons there are now, so that
-        // a button's number does not depend on deletes since the panel was opened.
-        HighestPageIndex = HighestPresentPageIndex();
+        // The count only grows: a deleted button's number is not given again, so
+        // labels and pictures left on its page stay off every other page.
         button->RefreshParam = ++HighestPageIndex;
         button->show();
         created = button;

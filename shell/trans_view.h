@@ -74,8 +74,6 @@ public:
 
     int ArmedTool = NoTool;
     int HighestPageIndex = 0;
-    // The highest PageIndex among the page buttons on the surface now (0 for none).
-    int HighestPresentPageIndex() const;
     int CurrentPage = -1;
     int PanelKey = -1;
     QString PanelName;

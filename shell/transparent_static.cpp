@@ -180,7 +180,12 @@ int GetNavigateControlTypeCode(const QWidget *widget)
     return -1;
 }
 
-void ShowPageChild(QWidget *widget, int page)
+namespace {
+
+// Shows a label or picture when its page is `page` or one that `everyPage` takes
+// for every page; other widgets stay as they are.
+template <typename EveryPage>
+void ShowOnPage(QWidget *widget, int page, EveryPage everyPage)
 {
     const int kind = GetNavigateControlTypeCode(widget);
     int own;
@@ -190,5 +195,17 @@ void ShowPageChild(QWidget *widget, int page)
         own = static_cast<CTransparentStatic *>(widget)->Page;
     else
         return;
-    widget->setVisible(own == page || own == -1);
+    widget->setVisible(own == page || everyPage(own));
+}
+
+} // namespace
+
+void ShowPageChild(QWidget *widget, int page)
+{
+    ShowOnPage(widget, page, [](int own) { return own == -1; });
+}
+
+void ShowPageWidget(QWidget *widget, int page)
+{
+    ShowOnPage(widget, page, [](int own) { return own < 0; });
 }

@@ -60,5 +60,8 @@ QString TipText(const QString &text);
 // button; -1 for anything else and for no widget.
 int GetNavigateControlTypeCode(const QWidget *widget);
 // Shows a label or picture when its page is `page` or -1, hides it otherwise;
-// other widgets, page buttons among them, stay as they are.
+// other widgets, page buttons among them, stay as they are. The canvas's rule.
 void ShowPageChild(QWidget *widget, int page);
+// The same with every page below 0 shown on every page: the rule of the main
+// view and of the designer's own page switch.
+void ShowPageWidget(QWidget *widget, int page);

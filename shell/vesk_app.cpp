@@ -72,7 +72,8 @@ bool ShowMainFrame(CMainFrame &frame)
     // Maximising is the window manager's job; without one the window still fills
     // the screen. Done first: the login centres over the frame.
     frame.setGeometry(frame.screen()->availableGeometry());
-    if (!frame.InitialUpdateFrame())
+    // A frame without its database has ended the program: no login follows.
+    if (!frame.DatabaseOpen() || !frame.InitialUpdateFrame())
         return false;
 
     if (!ApplicationCaption().isEmpty())

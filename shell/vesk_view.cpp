@@ -209,7 +209,7 @@ void CVeskView::ShowPageWidgets()
         const int kind = GetNavigateControlTypeCode(widget);
         if (kind != 1 && kind != 9)
             continue;
-        ShowPageChild(widget, page_);
+        ShowPageWidget(widget, page_);
         canvas_->update(widget->geometry());
     }
 }

@@ -108,8 +108,10 @@ void CDesignerList::RemoveRow(int row)
 
 int CDesignerList::SelectionMark() const
 {
-    QTreeWidgetItem *item = currentItem();
-    return item ? indexOfTopLevelItem(item) : -1;
+    // The row the user marked: keyboard focus alone makes the first row current
+    // without marking it.
+    const QList<QTreeWidgetItem *> marked = selectedItems();
+    return marked.isEmpty() ? -1 : indexOfTopLevelItem(marked.first());
 }
 
 void CDesignerList::SetSelectionMark(int row)

@@ -19,7 +19,8 @@ struct DesignerListColumn {
 // The list of the designer's dialogs: report style with grid lines, whole rows
 // selected one at a time, blue text on RGB(247, 247, 255). Rows are lists of cell
 // texts; codes stand in their cells as decimal numbers. The selection mark is the
-// row last made current, which "编辑" and "删除" work on.
+// selected row, which "编辑" and "删除" work on; a row that is only current (the
+// first one, when the list takes the focus) is not marked.
 class CDesignerList : public QTreeWidget {
 public:
     explicit CDesignerList(QWidget *parent = nullptr);

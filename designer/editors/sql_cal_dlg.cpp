@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -132,7 +133,8 @@ void CSqlCalDlg::OnInitDialog()
 {
     SelectPreset(Moments, Moment < 0 ? -1 : Moment - kFirstCalcMoment);
     NameEdit->setText(Name);
-    KeyEdit->setText(QString::number(Key));
+    // A row not stored yet (keyed -1 until its save) shows 0.
+    KeyEdit->setText(QString::number(std::max(Key, 0)));
     StatementEdit->setPlainText(Statement);
     statementChanged_ = false;
     {

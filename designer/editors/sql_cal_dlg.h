@@ -22,7 +22,7 @@ public:
     explicit CSqlCalDlg(QWidget *parent = nullptr);
 
     QString Name;
-    int Key = -1; // -1 for a calculation not stored yet
+    int Key = -1; // -1 for a calculation not stored yet (its box shows 0)
     QString Statement;
     int Moment = -1; // the STime code, -1 for none
     QString Result;

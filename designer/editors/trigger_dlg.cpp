@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CTriggerDlg::CTriggerDlg(QWidget *parent)
     : CDesignerDialog(parent)
@@ -45,7 +46,8 @@ CTriggerDlg::CTriggerDlg(QWidget *parent)
 void CTriggerDlg::OnInitDialog()
 {
     SelectPreset(Moments, Moment);
-    KeyEdit->setText(QString::number(Key));
+    // A row not stored yet (keyed -1 until its save) shows 0.
+    KeyEdit->setText(QString::number(std::max(Key, 0)));
     NameEdit->setText(Name);
     StatementEdit->setPlainText(Statement);
 }

@@ -7,8 +7,8 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // "触发器设置": one trigger of a control, a row of table TheTrigger. The key is
-// the row's AutoID, -1 for a trigger not stored yet; the moment is the position
-// in its list (the STime code), -1 for none.
+// the row's AutoID, -1 for a trigger not stored yet (its box shows 0); the
+// moment is the position in its list (the STime code), -1 for none.
 class CTriggerDlg : public CDesignerDialog {
 public:
     explicit CTriggerDlg(QWidget *parent = nullptr);

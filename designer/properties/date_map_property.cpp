@@ -144,8 +144,6 @@ void CDituProperty::OnInitDialog()
 
 void CDituProperty::OnOK()
 {
-    if (!PassChecks(this, {{NameEdit->text().isEmpty(), QStringLiteral("控件名称不能为空")}}))
-        return;
     if (Map) {
         // A panel that is no longer listed stays stored until another is chosen.
         if (ParamPanels->currentIndex() >= 0)

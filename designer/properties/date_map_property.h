@@ -29,8 +29,7 @@ public:
 };
 
 // "地图": a map's name, the panel that supplies its line query's values, the
-// line query and the marker query. An empty name is refused: the panel's
-// commands reach the map by its name.
+// line query and the marker query, stored as typed without a check.
 class CDituProperty : public CDesignerDialog {
 public:
     explicit CDituProperty(QWidget *parent = nullptr);

@@ -155,9 +155,16 @@ void CListCtrlProperty::OnAddColumn()
     Columns->addItem(dialog.Caption);
 }
 
+int CListCtrlProperty::MarkedColumn() const
+{
+    // Focus alone makes the first entry current without selecting it.
+    const QList<QListWidgetItem *> marked = Columns->selectedItems();
+    return marked.isEmpty() ? -1 : Columns->row(marked.first());
+}
+
 void CListCtrlProperty::OnEditColumn()
 {
-    const int index = Columns->currentRow();
+    const int index = MarkedColumn();
     if (!List || index < 0 || index >= List->Columns.size())
         return;
     const SelfListColumn column = List->Columns[index];
@@ -174,7 +181,7 @@ void CListCtrlProperty::OnEditColumn()
 
 void CListCtrlProperty::OnDeleteColumn()
 {
-    const int index = Columns->currentRow();
+    const int index = MarkedColumn();
     if (!List || index < 0 || index >= List->Columns.size())
         return;
     List->Columns.removeAt(index);

@@ -63,6 +63,8 @@ public:
 
 private:
     void FillColumnCaptions();
+    // The entry selected in "字段列表", -1 with none.
+    int MarkedColumn() const;
 };
 
 // The stored text of a column list: a "Data" root with one "COL" per column in

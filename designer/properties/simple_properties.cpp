@@ -34,11 +34,6 @@ QGridLayout *NameRow(QWidget *dialog, const QString &label, QLineEdit *edit)
     return grid;
 }
 
-bool PassNameCheck(QWidget *dialog, const QLineEdit *name)
-{
-    return PassChecks(dialog, {{name->text().isEmpty(), QStringLiteral("控件名称不能为空")}});
-}
-
 } // namespace
 
 CGroupProperty::CGroupProperty(QWidget *parent)
@@ -73,8 +68,6 @@ void CGroupProperty::OnInitDialog()
 
 void CGroupProperty::OnOK()
 {
-    if (!PassNameCheck(this, NameEdit))
-        return;
     if (Group) {
         Group->SetControlName(NameEdit->text());
         Group->Caption = CaptionEdit->text();
@@ -111,7 +104,7 @@ void CHtmlProperty::OnInitDialog()
 
 void CHtmlProperty::OnOK()
 {
-    if (!Html || !PassNameCheck(this, NameEdit))
+    if (!Html)
         return;
     Html->SetControlName(NameEdit->text());
     Html->setObjectName(Html->ControlName());
@@ -141,8 +134,6 @@ void COleProperty::OnInitDialog()
 
 void COleProperty::OnOK()
 {
-    if (!PassNameCheck(this, NameEdit))
-        return;
     if (Attachment) {
         Attachment->SetControlName(NameEdit->text());
         Attachment->setObjectName(Attachment->ControlName());
@@ -179,8 +170,6 @@ void CPictureProperty::OnInitDialog()
 
 void CPictureProperty::OnOK()
 {
-    if (!PassNameCheck(this, NameEdit))
-        return;
     if (Picture) {
         Picture->SetControlName(NameEdit->text());
         Picture->setObjectName(Picture->ControlName());
@@ -215,8 +204,6 @@ void CRichEditProperty::OnInitDialog()
 
 void CRichEditProperty::OnOK()
 {
-    if (!PassNameCheck(this, NameEdit))
-        return;
     if (RichEdit) {
         RichEdit->SetControlName(NameEdit->text());
         RichEdit->MayBeEmpty = AllowNullCheck->isChecked() ? 1 : 0;

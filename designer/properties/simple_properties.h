@@ -17,8 +17,7 @@ class QRadioButton;
 // The small property dialogs of the group box, the HTML object, the file
 // attachment, the picture and the rich edit. Each shows the control's settings,
 // writes them back on its first button and closes; the second closes without
-// writing. An empty name is refused ("控件名称不能为空"): the panel's commands
-// reach a control by its name.
+// writing. None checks its entries: an empty name is stored as it is.
 
 // "GroupBox属性设置": name, caption and value type (the position in the preset
 // list, -1 with none).

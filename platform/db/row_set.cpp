@@ -70,6 +70,11 @@ LentHugePageBlocks::Counts RowSet::lentChunks()
     return rowSetChunks().counts();
 }
 
+void RowSet::unmapLentChunks()
+{
+    rowSetChunks().unmapLent();
+}
+
 // Memory for cells and texts, taken in chunks that never move. The largest
 // chunks are huge pages where the system gives them: touching fresh small
 // pages costs a fault each, more than reading the rows into them.

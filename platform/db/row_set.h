@@ -99,6 +99,9 @@ public:
     // The large chunks of row sets gone, lent to the system for the next row
     // sets of any thread: how many are lent now and how many were taken again.
     static LentHugePageBlocks::Counts lentChunks();
+    // Gives the chunks kept lent back to the system: later row sets start on
+    // memory never touched, as a program does whose memory others took.
+    static void unmapLentChunks();
 
 private:
     class Block;

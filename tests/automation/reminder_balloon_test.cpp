@@ -1,6 +1,10 @@
 #include "runner_fixture.h"
 
+#include "core/get_data.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
 #include "core/result_rows.h"
+#include "core/send_data.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -135,19 +139,41 @@ TEST_P(ReminderBalloonTest, AClickOpensTheLinesNodeOnceWorkflowLinesByTheirOwnNu
     }
 }
 
-TEST_P(ReminderBalloonTest, AWorkflowListSlidesTheBalloonInOnlyWhenItChanged)
+// Every reply carries the pending workflow list again while steps wait: each one
+// refills the list and brings the parked balloon in again, the same list too.
+TEST_P(ReminderBalloonTest, EveryReplyWithTheWorkflowListSlidesTheBalloonInAgain)
 {
-    const QString list = QStringLiteral("<Contents><ITEM ID=\"3\">a</ITEM><ITEM ID=\"4\">b</ITEM><ITEM ID=\"5\">c</ITEM></Contents>");
-    balloon().ShowDueTips(0, list);
-    EXPECT_EQ(BalloonLines(), (QStringList{"a", "b", "c"}));
+    Exec(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType,FlowFlag) values(3,0,'a',2,0,'待审核')"));
+    Exec(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType,FlowFlag) values(4,0,'b',2,0,'待批准')"));
+    Exec(QStringLiteral("insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly) values(3,'0012',1,0)"));
+    Exec(QStringLiteral("insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly) values(4,'0012',1,0)"));
+    const auto query = [] {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = QStringLiteral("select * from Debt");
+        CGetData reply;
+        EXPECT_TRUE(SubmitRequest(reply, request));
+        EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+    };
+    query();
+    EXPECT_EQ(BalloonLines(), (QStringList{QStringLiteral("待审核"), QStringLiteral("待批准")}));
     EXPECT_TRUE(balloon().IsTimerActive(CBallonWnd::SlideInTimer));
     StepUntilStopped(CBallonWnd::SlideInTimer);
-    const QPoint shown = balloon().pos();
+    balloon().OnTimer(CBallonWnd::StayTimer);
+    StepUntilStopped(CBallonWnd::SlideOutTimer);
+    ASSERT_GE(balloon().y() + CBallonWnd::CaptionStrip, frameBottom()) << "parked";
 
-    balloon().ShowDueTips(0, list);
-    EXPECT_FALSE(balloon().IsTimerActive(CBallonWnd::SlideInTimer)) << "the same list again";
-    EXPECT_EQ(balloon().pos(), shown);
+    query();
+    EXPECT_EQ(BalloonLines(), (QStringList{QStringLiteral("待审核"), QStringLiteral("待批准")}));
+    EXPECT_TRUE(balloon().IsTimerActive(CBallonWnd::SlideInTimer)) << "the same list again";
+    EXPECT_FALSE(balloon().IsTimerActive(CBallonWnd::SlideOutTimer));
+    EXPECT_EQ(balloon().y(), frame->frameGeometry().height());
 
+    // A transaction's line goes with the next list, which replaces every line.
+    StepUntilStopped(CBallonWnd::SlideInTimer);
+    balloon().ShowDueTips(8, QStringLiteral("提醒8"));
+    EXPECT_EQ(BalloonLines().size(), 3);
+    StepUntilStopped(CBallonWnd::SlideInTimer);
     balloon().ShowDueTips(0, QStringLiteral("<Contents><ITEM ID=\"3\">a</ITEM></Contents>"));
     EXPECT_EQ(BalloonLines(), QStringList{"a"});
     EXPECT_TRUE(balloon().IsTimerActive(CBallonWnd::SlideInTimer));

@@ -174,6 +174,31 @@ TEST_P(TransactionEditorsTest, AnAddedTransactionRunsAfterTheNextLoginAndIsChang
     EXPECT_EQ(editor.List()->rowCount(), 1);
 }
 
+// A start of any age opens as it is stored and is saved back unchanged when only
+// another value is edited.
+TEST_P(TransactionEditorsTest, AnOldStartIsKeptThroughTheForm)
+{
+    for (const char *stored : {"1700-05-06 08:09:10", "0100-01-02 03:04:05", "1752-09-13 23:59:59"}) {
+        SCOPED_TRACE(stored);
+        Exec(QStringLiteral("delete from Auto"));
+        AddAuto(1, 0, QStringLiteral("select * from Debt"), 60, QString::fromLatin1(stored), QString(), QStringLiteral("12"));
+        ASSERT_EQ(StoredStart(1), QString::fromLatin1(stored));
+        CAutoTransaction editor(frame.get());
+        ASSERT_EQ(editor.List()->rowCount(), 1);
+        editor.List()->setCurrentCell(0, 0);
+        ModalSteps<CTransactionSet> form;
+        form.steps.push_back([&](CTransactionSet &f) {
+            EXPECT_EQ(control<QDateTimeEdit>(&f, CTransactionSet::IDC_START)->text(), QString::fromLatin1(stored));
+            control<QLineEdit>(&f, CTransactionSet::IDC_TIP)->setText(QStringLiteral("新提示"));
+            f.accept();
+        });
+        editor.OnEdit();
+        EXPECT_EQ(form.shown, 1);
+        EXPECT_EQ(Scalar(QStringLiteral("select TransactionTip from Auto where AutoID=1")), QStringLiteral("新提示"));
+        EXPECT_EQ(StoredStart(1), QString::fromLatin1(stored));
+    }
+}
+
 TEST_P(TransactionEditorsTest, TheFormRefusesWhatIsMissingOrNoCycle)
 {
     const FormValues good{QStringLiteral("n"), QStringLiteral("t"), 0, QStringLiteral("select * from Debt"),

@@ -248,6 +248,24 @@ TEST_P(ControlsPanelTest, RecordOneLoadsIsCheckedSavesAndComesBack)
     }
 }
 
+// Dates of any age show as stored and are saved back unchanged, in both hosts.
+TEST_P(ControlsPanelTest, OldDatesShowAndAreSavedBackAsStored)
+{
+    for (const char *day : {"1700-05-06", "0100-01-02", "1752-09-13"}) {
+        SCOPED_TRACE(day);
+        const QString date = QString::fromLatin1(day);
+        exec(QStringLiteral("update 订单 set 下单日期='%1 00:00:00', 下单时间='%1 12:34:56' where ID=1").arg(date));
+        std::unique_ptr<QWidget> window = OpenPanel(true);
+        ASSERT_NO_FATAL_FAILURE(LoadRecord(window.get(), 1));
+        std::map<QString, QString> shown = ShownValues(window.get());
+        EXPECT_EQ(shown[QStringLiteral("下单日期")], date);
+        EXPECT_EQ(shown[QStringLiteral("下单时间")], date + QStringLiteral(" 12:34:56"));
+        ASSERT_TRUE(SaveRecord(window.get(), 1));
+        EXPECT_EQ(Stored(QStringLiteral("下单日期")), date + QStringLiteral(" 00:00:00"));
+        EXPECT_EQ(Stored(QStringLiteral("下单时间")), date + QStringLiteral(" 12:34:56"));
+    }
+}
+
 // The dates of record 1 typed over key by key, as a user types them, and saved by
 // the panel's own save.
 TEST_P(ControlsPanelTest, TypedDatesAreSavedAsTyped)

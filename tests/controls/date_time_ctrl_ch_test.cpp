@@ -56,6 +56,11 @@ TEST_F(DateFieldTest, ItReadsBackInItsFormat)
         // the value stays a text the program reads back as a date.
         {5, "2024-03-05 14:30:15", "2024-03-05"},
         {-1, "2024-03-05 14:30:15", "2024-03-05"},
+        // Old dates show as they are, however old.
+        {1, "1700-05-06 12:34:56", "1700-05-06 12:34:56"},
+        {0, "1752-09-13", "1752-09-13"},
+        {0, "0100-02-03", "0100-02-03"},
+        {1, "0100-01-01 00:00:00", "0100-01-01 00:00:00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.set);
@@ -75,7 +80,7 @@ TEST_F(DateFieldTest, AFieldThatMayBeEmptyHoldsNoDateUntilItGetsOne)
     ASSERT_NE(tick, nullptr);
     EXPECT_TRUE(field->HasDate());
 
-    for (const char *none : {"", "不是日期"}) {
+    for (const char *none : {"", "不是日期", "0099-12-31"}) {
         SCOPED_TRACE(none);
         messages.runs.clear();
         Command(field, CMD_SET_VALUE, QString::fromUtf8(none));
@@ -103,7 +108,7 @@ TEST_F(DateFieldTest, AFieldThatMustHoldADateKeepsItsDate)
     CDateTimeCtrlCh *field = Make(*DateDesign(QStringLiteral("下单"), 1));
     EXPECT_EQ(field->findChild<QCheckBox *>(), nullptr);
     Command(field, CMD_SET_VALUE, QStringLiteral("2024-01-02 03:04:05"));
-    for (const char *none : {"", "明天", "2024-02-30"}) {
+    for (const char *none : {"", "明天", "2024-02-30", "0099-12-31"}) {
         SCOPED_TRACE(none);
         messages.runs.clear();
         EXPECT_EQ(Command(field, CMD_SET_VALUE, QString::fromUtf8(none)), 1);
@@ -176,6 +181,9 @@ TEST_F(DateFieldTest, EverySectionTakesTypedDigits)
         {1, "2025-10-01 09:08:07", Start::Home, "1999/12/31 23.59.58", "1999-12-31 23:59:58"},
         {1, "2025-10-01 09:08:07", Start::End, "42", "2025-10-01 09:08:42"},
         {0, "2025-01-31", Start::All, "2024-02-29", "2024-02-29"},
+        {0, "2025-01-31", Start::All, "1700-05-06", "1700-05-06"},
+        // The years on the way to the one typed (2, 20, 202) leave the day alone.
+        {0, "2024-02-29", Start::Home, "2028", "2028-02-29"},
         // The day past the end of the month typed becomes its last day.
         {0, "2025-01-31", Start::Home, "2025-2", "2025-02-28"},
         // A digit that would make no day begins the day again.

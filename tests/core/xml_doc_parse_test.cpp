@@ -141,6 +141,20 @@ TEST(XmlDocParseTest, DocumentProblemsAreLogged)
         {"<!DOCTYPE a [<!ELEMENT a (b)", "<unterminated_tag_syntax type=\"document_type\" offset=\"0\"/><no_root_element/>",
          "unterminated tag at offset 0 no root element"},
         {"<a/><", "<unterminated_tag_syntax type=\"tag\" offset=\"4\"/>", "unterminated tag at offset 4"},
+        // An offending '>' does not end the bad tag: the scan goes on after it to the
+        // next '>', here that of "</a>", so the element is left unended.
+        {"<a><></a>", "<first_tag_syntax offset=\"3\"/><unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"9\"/>",
+         "tag syntax error at offset 3 expecting tag name / ! or ? start tag 'a' at offset 0 expecting end tag at offset 9"},
+        {"<a><!></a>", "<exclamation_tag_syntax offset=\"3\"/><unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"10\"/>",
+         "tag syntax error at offset 3 expecting 'DOCTYPE' [ or - start tag 'a' at offset 0 expecting end tag at offset 10"},
+        {"<a><!-></a>", "<comment_tag_syntax offset=\"3\"/><unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"11\"/>",
+         "tag syntax error at offset 3 expecting - to begin comment start tag 'a' at offset 0 expecting end tag at offset 11"},
+        {"<a><![></a>", "<cdata_section_syntax offset=\"3\"/><unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"11\"/>",
+         "tag syntax error at offset 3 expecting 'CDATA' start tag 'a' at offset 0 expecting end tag at offset 11"},
+        {"<!DOCTYPE a [<!><a/>]>", "<doctype_tag_syntax offset=\"0\"/><no_root_element/>",
+         "tag syntax error at offset 0 expecting markup declaration no root element"},
+        {"<a/><>", "<first_tag_syntax offset=\"4\"/><unterminated_tag_syntax type=\"tag\" offset=\"4\"/>",
+         "tag syntax error at offset 4 expecting tag name / ! or ? unterminated tag at offset 4"},
         {"<a><\xE4\xB8\xAD", "<unterminated_tag_syntax type=\"start_tag\" offset=\"3\"/>"
                              "<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"5\"/>",
          "unterminated tag at offset 3 start tag 'a' at offset 0 expecting end tag at offset 5"},
@@ -152,6 +166,20 @@ TEST(XmlDocParseTest, DocumentProblemsAreLogged)
         EXPECT_EQ(doc.GetResultLog(), QString::fromUtf8(c.log));
         EXPECT_EQ(doc.GetResultText(), QString::fromUtf8(c.readable));
     }
+}
+
+// What follows the bad tag's '>' is scanned as usual: here a child of the open
+// element, which the next end tag closes.
+TEST(XmlDocParseTest, TheScanGoesOnAfterTheBadTag)
+{
+    CXmlDoc doc;
+    EXPECT_FALSE(doc.SetDocText(QStringLiteral("<r><>x</r><y/></r>")));
+    EXPECT_EQ(doc.GetResultLog(), QStringLiteral("<first_tag_syntax offset=\"3\"/>"));
+    EXPECT_EQ(doc.ElementCount(), 2);
+    ASSERT_TRUE(doc.FindElement(QStringLiteral("r")));
+    EXPECT_TRUE(doc.FindChildElement(QStringLiteral("y")));
+    EXPECT_FALSE(doc.FindElement());
+    EXPECT_EQ(doc.GetEntry(1).length, 18);
 }
 
 TEST(XmlDocParseTest, TextAfterNonAsciiLessThanOpensAStartTag)

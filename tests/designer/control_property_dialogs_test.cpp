@@ -1,7 +1,8 @@
 // The property dialogs of the date field, map, radio button, group box, HTML
 // object, attachment, picture and rich edit, opened from "属性设置" on the canvas:
-// unchanged they keep the design's bytes, an empty name is refused, and what they
-// apply is saved and followed by the running panel. Both engines.
+// unchanged they keep the design's bytes, an empty name is refused by the date and
+// radio dialogs and stored by the others, and what they apply is saved and
+// followed by the running panel. Both engines.
 #include "property_dialogs_fixture.h"
 
 #include "designer/properties/date_map_property.h"
@@ -88,6 +89,20 @@ protected:
         });
     }
 
+    // "属性设置" on the control with its name emptied and "应用"/"确定" pressed:
+    // the dialog closes.
+    template <class D>
+    void AcceptEmptyName(const QString &name)
+    {
+        WithDialog<D>(name, [&](D &dialog) {
+            dialog.NameEdit->clear();
+            dialog.OkButton()->click();
+            EXPECT_FALSE(dialog.isVisible()) << qPrintable(name);
+            if (dialog.isVisible())
+                dialog.CancelButton()->click();
+        });
+    }
+
     // The running control of the saved panel.
     template <class T>
     T *RunningControl(const CMyLog &panel, const QString &name)
@@ -127,25 +142,20 @@ TEST_P(ControlPropertyRoundTripTest, EachDialogConfirmedUnchangedKeepsTheDesigns
     }
 }
 
-// Every dialog keeps a control addressable: an emptied name is refused with
-// "控件名称不能为空", the dialog stays open, and nothing reaches the design.
-TEST_P(ControlPropertyRoundTripTest, EveryDialogRefusesAnEmptyName)
+// The date and radio dialogs refuse an emptied name with "控件名称不能为空" and
+// stay open, nothing reaching the design; the map dialog and the five simple
+// ones store it as typed, and the panel saved so still runs.
+TEST_P(ControlPropertyRoundTripTest, DateAndRadioRefuseAnEmptyNameTheOthersStoreIt)
 {
-    using Refuse = void (ControlPropertyTest::*)(const QString &);
-    const struct {
+    struct Case {
         const char *name;
-        Refuse run;
-    } cases[] = {
-        {"到期日", &ControlPropertyTest::RefuseEmptyName<CDateTimeProperty>},
-        {"地图", &ControlPropertyTest::RefuseEmptyName<CDituProperty>},
-        {"男", &ControlPropertyTest::RefuseEmptyName<CRadioProperty>},
-        {"性别", &ControlPropertyTest::RefuseEmptyName<CGroupProperty>},
-        {"页面", &ControlPropertyTest::RefuseEmptyName<CHtmlProperty>},
-        {"附件", &ControlPropertyTest::RefuseEmptyName<COleProperty>},
-        {"照片", &ControlPropertyTest::RefuseEmptyName<CPictureProperty>},
-        {"备注", &ControlPropertyTest::RefuseEmptyName<CRichEditProperty>},
+        void (ControlPropertyTest::*run)(const QString &);
     };
-    for (const auto &c : cases) {
+    const Case refusing[] = {
+        {"到期日", &ControlPropertyTest::RefuseEmptyName<CDateTimeProperty>},
+        {"男", &ControlPropertyTest::RefuseEmptyName<CRadioProperty>},
+    };
+    for (const auto &c : refusing) {
         const QString name = QString::fromUtf8(c.name);
         boxes.clear();
         view->Modified = 0;
@@ -157,6 +167,36 @@ TEST_P(ControlPropertyRoundTripTest, EveryDialogRefusesAnEmptyName)
     boxes.clear();
     ASSERT_NO_FATAL_FAILURE(Save());
     EXPECT_TRUE(StoredBytes(kNode) == originalBytes);
+
+    const Case accepting[] = {
+        {"地图", &ControlPropertyTest::AcceptEmptyName<CDituProperty>},
+        {"性别", &ControlPropertyTest::AcceptEmptyName<CGroupProperty>},
+        {"页面", &ControlPropertyTest::AcceptEmptyName<CHtmlProperty>},
+        {"附件", &ControlPropertyTest::AcceptEmptyName<COleProperty>},
+        {"照片", &ControlPropertyTest::AcceptEmptyName<CPictureProperty>},
+        {"备注", &ControlPropertyTest::AcceptEmptyName<CRichEditProperty>},
+    };
+    for (const auto &c : accepting) {
+        const QString name = QString::fromUtf8(c.name);
+        view->Modified = 0;
+        ASSERT_NO_FATAL_FAILURE((this->*c.run)(name));
+        EXPECT_EQ(view->Modified, 1) << c.name;
+        EXPECT_EQ(Control(*view, name), nullptr) << c.name;
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    ASSERT_NO_FATAL_FAILURE(Save());
+    const auto stored = StoredDesign(kNode);
+    ASSERT_NE(stored, nullptr);
+    QStringList names;
+    for (int i = 0; i < stored->Children.GetSize(); ++i)
+        names << stored->Child(i)->Name;
+    EXPECT_EQ(names, (QStringList{"到期日", "", "男", "", "", "", "", ""}));
+
+    auto panel = RunPanel();
+    int unnamed = 0;
+    for (const KeyValueItem &item : panel->Controls)
+        unnamed += item.Value && item.Name.isEmpty() ? 1 : 0;
+    EXPECT_EQ(unnamed, 6);
 }
 
 using ControlPropertyApplyTest = ControlPropertyTest;

@@ -233,9 +233,9 @@ TEST_P(DesignerFrameTest, ExitClosesTheDesignersFirstAndEndsTheProgram)
 
 // A panel holding a chart opens its designer maximised, in front and active, as
 // every panel does. Before, the chart's browser had the window made anew: plain,
-// and behind the main window. Only a platform with drawing surfaces for the browser
-// makes the window anew (under X: xvfb-run with QT_QPA_PLATFORM=xcb); offscreen
-// the test holds the outcome.
+// and behind the main window once a window manager placed it: ctest runs this once
+// more on Xvfb with openbox (designer.UnderWindowManager.*); offscreen the test
+// holds the outcome.
 TEST_P(DesignerFrameTest, APanelWithAChartOpensItsDesignerMaximisedInFront)
 {
     exec(QStringLiteral("delete from model where ID=%1").arg(kCustomerNode));

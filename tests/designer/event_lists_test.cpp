@@ -243,7 +243,7 @@ TEST_P(EventListsTest, ATriggerIsInItsTableAtOnceAndRunsOnTheRunningPanelsSave)
 
     {
         WhenModal<CTriggerDlg> user([&](CTriggerDlg &dialog) {
-            EXPECT_EQ(dialog.KeyEdit->text(), QStringLiteral("-1"));
+            EXPECT_EQ(dialog.KeyEdit->text(), QStringLiteral("0")); // not stored yet
             // A missing name is told even when the moment is missing too.
             dialog.StatementEdit->setPlainText(QStringLiteral("update 客户 set 余额=0 where 客户名称='?客户名称'"));
             dialog.OnOK();
@@ -329,6 +329,53 @@ TEST_P(EventListsTest, ATriggerIsInItsTableAtOnceAndRunsOnTheRunningPanelsSave)
     });
     EXPECT_EQ(deletes, 2);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// The message, verification and calculation lists: the focus reaching a list
+// makes its first row current but marks nothing, so "编辑" opens no editor and
+// "删除" removes nothing; with a row marked, that row is the one removed.
+TEST_P(EventListsTest, EditAndDeleteActOnTheMarkedRowOnly)
+{
+    CDlgView &view = OpenCustomerPanel();
+    const struct {
+        const char *label;
+        std::function<ItemListEditor *()> make;
+        const ItemListForm &form;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"messages", [&] { return NewMessageList(&view); }, MessageListForm(),
+         {{"备注", "0", "10", "", ""}, {"电话", "0", "11", "", ""}}},
+        {"verifications", [] { return NewVerificationList(); }, VerificationListForm(),
+         {{"名称必填", "1", "'?客户名称'!=''", "1", "0", "客户名称不能为空", "0"},
+          {"电话必填", "1", "'?电话'!=''", "1", "0", "电话不能为空", "0"}}},
+        {"calculations", [&] { return NewCalculationList(&view); }, CalculationListForm(),
+         {{"合计", "备注", "0", "1+1"}, {"差额", "电话", "0", "2-1"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<ItemListEditor> list(c.make());
+        list->Load(c.form.Write(c.rows));
+        list->resize(520, 200);
+        list->show();
+        list->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+        list->List()->setFocus(Qt::TabFocusReason); // tabbed into
+        ASSERT_TRUE(list->List()->hasFocus());
+        ASSERT_EQ(list->List()->currentItem(), list->List()->topLevelItem(0));
+        ASSERT_TRUE(list->List()->selectedItems().isEmpty());
+
+        WhenModal<QDialog> editor([](QDialog &dialog) { dialog.reject(); });
+        list->EditButton()->click();
+        list->DeleteButton()->click();
+        EXPECT_EQ(editor.Met(), 0);
+        EXPECT_EQ(list->List()->RowCount(), 2);
+        EXPECT_EQ(list->StoredText(), c.form.Write(c.rows));
+
+        list->List()->SetSelectionMark(1);
+        list->DeleteButton()->click();
+        ASSERT_EQ(list->List()->RowCount(), 1);
+        EXPECT_EQ(list->List()->Row(0), c.rows[0]);
+    }
 }
 
 } // namespace

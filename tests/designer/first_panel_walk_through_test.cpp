@@ -45,6 +45,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 
 namespace vesk::test {
 namespace {
@@ -204,19 +205,33 @@ protected:
         return made;
     }
 
-    // Runs a statement in "高级查询" (the SQL window) as the administrator types it.
-    void RunInSqlWindow(const QStringList &statements)
+    // Runs statements in "高级查询" (the SQL window) as the administrator types them;
+    // the result list as the window shows it after the last one, a row of texts each.
+    QList<QStringList> RunInSqlWindow(const QStringList &statements)
     {
+        QList<QStringList> shown;
         WhenModal<CSqlWindow> typing([&](CSqlWindow &window) {
+            auto *edit = platform::controlById<QPlainTextEdit>(&window, CSqlWindow::IDC_SQL_TEXT);
             for (const QString &sql : statements) {
-                platform::controlById<QPlainTextEdit>(&window, CSqlWindow::IDC_SQL_TEXT)->setPlainText(sql);
-                platform::controlById<QPushButton>(&window, CSqlWindow::IDC_EXECUTE)->click();
+                edit->setFocus();
+                edit->selectAll();
+                TypeText(edit, sql);
+                EXPECT_EQ(edit->toPlainText(), sql);
+                QTest::mouseClick(platform::controlById<QPushButton>(&window, CSqlWindow::IDC_EXECUTE), Qt::LeftButton);
+            }
+            auto *list = platform::controlById<QTableWidget>(&window, CSqlWindow::IDC_RESULT_LIST);
+            for (int row = 0; row < list->rowCount(); ++row) {
+                QStringList texts;
+                for (int column = 0; column < list->columnCount(); ++column)
+                    texts << (list->item(row, column) ? list->item(row, column)->text() : QString());
+                shown << texts;
             }
             grabToPng(&window, Png("walk-sql-window"));
             window.accept();
         });
         frame->OnCommand(ID_SQL_WINDOW);
         EXPECT_EQ(typing.Met(), 1);
+        return shown;
     }
 
     QString Png(const char *name) const
@@ -300,10 +315,19 @@ TEST_P(FirstPanelWalkThroughTest, ANewcomerBuildsAPanelAndSavesARecordThatKeepsE
     {
         WhenModal<CDlgProperty> properties([&](CDlgProperty &dialog) {
             EXPECT_EQ(dialog.WindowTypes->currentText(), QStringLiteral("数据操作窗口"));
-            dialog.TitleEdit->setText(QStringLiteral("客户资料"));
-            dialog.CommandEdit->setPlainText(QStringLiteral("select * from 客户 where ID=1"));
-            dialog.OnCommandLeft();
-            dialog.TableEdit->setText(QStringLiteral("客户"));
+            QApplication::setActiveWindow(&dialog);
+            dialog.TitleEdit->setFocus();
+            dialog.TitleEdit->selectAll();
+            TypeText(dialog.TitleEdit, QStringLiteral("客户资料"));
+            dialog.CommandEdit->setFocus();
+            TypeText(dialog.CommandEdit, QStringLiteral("select * from 客户 where ID=1"));
+            // Leaving the box with Tab lists the fields; the table is the user's to type.
+            QTest::keyClick(dialog.CommandEdit, Qt::Key_Tab);
+            EXPECT_FALSE(dialog.CommandEdit->hasFocus());
+            EXPECT_GE(dialog.KeyFields->findText(QStringLiteral("ID")), 0);
+            EXPECT_EQ(dialog.TableEdit->text(), QString());
+            dialog.TableEdit->setFocus();
+            TypeText(dialog.TableEdit, QStringLiteral("客户"));
             ChooseEntry(dialog.KeyFields, QStringLiteral("ID"));
             grabToPng(&dialog, Png("walk-panel-properties"));
             dialog.OkButton()->click();
@@ -405,12 +429,56 @@ TEST_P(FirstPanelWalkThroughTest, ANewcomerBuildsAPanelAndSavesARecordThatKeepsE
     EXPECT_EQ(step, Done);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
 
-    // 9. The row holds the new text; every other value is as it was.
+    // 9. The row holds the new text; every other value is as it was. The SQL window
+    // writes numbers with six decimals and a true boolean as -1.
     QStringList expected = before;
     expected[0] = QStringLiteral("华北贸易集团");
     EXPECT_EQ(StoredRow(), expected);
+    EXPECT_EQ(RunInSqlWindow({QStringLiteral("select * from 客户")}),
+              QList<QStringList>({{"1", "华北贸易集团", "010-65432100", "8009.750000", "-1", "2025-10-01 08:30:00"}}));
     EXPECT_EQ(before[2].toDouble(), 8009.75);
     EXPECT_EQ(before[3], QStringLiteral("real"));
+}
+
+// A chart placed on the designer, and a panel holding one, keep the designer
+// maximised, in front and active, on the client's database and as a network client
+// alike. The chart's browser has the window made anew, which a window manager then
+// shows plain and behind the main window: ctest runs this once more on Xvfb with
+// openbox (designer.UnderWindowManager.*); offscreen it holds the outcome.
+TEST_P(FirstPanelWalkThroughTest, APanelWithAChartOpensItsDesignerMaximisedInFront)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    CStaticBtn *folderNode = InsertChild(NodeButton(0));
+    ASSERT_NE(folderNode, nullptr);
+    CStaticBtn *panelNode = InsertChild(folderNode);
+    ASSERT_NE(panelNode, nullptr);
+    panelNode->OnMenuCommand(CStaticBtn::ID_DESIGN_PANEL);
+    QPointer<CDlgFrame> designer = dynamic_cast<CDlgFrame *>(panelNode->Designer());
+    ASSERT_NE(designer, nullptr);
+    designer->CommandAction(ID_TOOL_CHART)->trigger();
+    Click(*designer->GetActiveView(), QPoint(40, 40));
+    ASSERT_NE(CanvasControl(*designer->GetActiveView(), QStringLiteral("Chart0")), nullptr);
+    // The window manager has its say about the window made anew.
+    runEventsFor(1000);
+    EXPECT_TRUE(designer->isMaximized()) << "placed: " << designer->width() << "x" << designer->height();
+    boxes.clear();
+    designer->CommandAction(ID_SAVE_DESIGN)->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    designer->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return designer.isNull() || !designer->isVisible(); }));
+
+    frame->activateWindow();
+    QCoreApplication::processEvents();
+    panelNode->OnMenuCommand(CStaticBtn::ID_DESIGN_PANEL);
+    designer = dynamic_cast<CDlgFrame *>(panelNode->Designer());
+    ASSERT_NE(designer, nullptr);
+    ASSERT_NE(CanvasControl(*designer->GetActiveView(), QStringLiteral("Chart0")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == designer; }))
+        << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->windowTitle()) : "none");
+    EXPECT_TRUE(designer->isMaximized()) << designer->width() << "x" << designer->height();
+    EXPECT_TRUE(designer->isVisible());
+    grabToPng(designer, Png("designer-with-chart"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FirstPanelWalkThroughTest, ::testing::Values(Mode::Local, Mode::Server),

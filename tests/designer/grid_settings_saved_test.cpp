@@ -5,6 +5,8 @@
 #include "grid_settings_fixture.h"
 #include "support/event_wait.h"
 
+#include "designer/grid/grid_companion_dialogs.h"
+
 namespace vesk::test {
 namespace {
 
@@ -143,6 +145,47 @@ TEST_P(GridSettingsTest, ChangesMadeInTheSheetAreSavedReopenedAndShownByTheRunni
 // order with the grid unchanged after each, switching back to a master keeps the
 // relation text, and what is written (display formats with empty cells, rights,
 // messages) is saved, reopened equal and followed by the running grid.
+// The record-count tool names its three controls in the grid itself: the sheet
+// shows them chosen, its "确定" keeps them, the save stores them and the running
+// grid fills the controls.
+TEST_P(GridSettingsTest, RecordCountNamesPlacedByTheToolReachTheSheetTheSaveAndTheRunningGrid)
+{
+    CDlgView &view = OpenGoodsPanel();
+    WhenModal<CInputGridRecord> names([](CInputGridRecord &dialog) {
+        Choose(dialog.Grids, QStringLiteral("货品表"));
+        dialog.RecordCountEdit->setText(QStringLiteral("共计"));
+        dialog.PageCountEdit->setText(QStringLiteral("页数"));
+        dialog.CurrentPageEdit->setText(QStringLiteral("本页"));
+        dialog.OnOK();
+    });
+    dynamic_cast<CDlgFrame *>(view.window())->CommandAction(ID_TOOL_RECORD_COUNT)->trigger();
+    Click(view, QPoint(10, 480));
+    ASSERT_EQ(names.Met(), 1);
+    ASSERT_NE(Control(view, QStringLiteral("本页")), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(ConfirmInSheet(view, [](CGridPropertySet &sheet) {
+        auto *page = sheet.FindPage<CGridBaseSet>();
+        EXPECT_EQ(page->RecordCountControls->currentText(), QStringLiteral("共计"));
+        EXPECT_EQ(page->PageCountControls->currentText(), QStringLiteral("页数"));
+        EXPECT_EQ(page->CurrentPageControls->currentText(), QStringLiteral("本页"));
+    }));
+    ASSERT_TRUE(view.OnSaveDesign());
+    const auto stored = StoredDesign(kGoodsNode);
+    ASSERT_NE(stored, nullptr);
+    const CDlgFile *grid = nullptr;
+    for (int i = 0; i < stored->Children.GetSize(); ++i)
+        if (stored->Child(i)->Name == QStringLiteral("货品表"))
+            grid = stored->Child(i);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Str12, QStringLiteral("共计"));
+    EXPECT_EQ(grid->Str13, QStringLiteral("页数"));
+    EXPECT_EQ(grid->Str14, QStringLiteral("本页"));
+
+    auto panel = RunningPanel();
+    EXPECT_EQ(panel->GetControlValue(QStringLiteral("共计")), QStringLiteral("2"));
+    EXPECT_EQ(panel->GetControlValue(QStringLiteral("页数")), QStringLiteral("1"));
+}
+
 TEST_P(GridSettingsTest, SectionPageChecksWritesAndTheRunningGridFollows)
 {
     CDlgView &view = OpenGoodsPanel([](CDlgFile &grid) {

@@ -293,6 +293,7 @@ TEST_P(GridSettingsTest, TheCalculationPageStoresRulesAtOnceAndVerificationsOnly
     // Added: stored at once with its pairs.
     {
         WhenModal<CSqlCalDlg> user([&](CSqlCalDlg &dialog) {
+            EXPECT_EQ(dialog.KeyEdit->text(), QStringLiteral("0")); // not stored yet
             dialog.NameEdit->setText(QStringLiteral("算金额"));
             dialog.StatementEdit->setPlainText(QStringLiteral("select 数量*单价 as 小计,品名 as 名 from 货品 where ID=?ID"));
             LeaveEdit(dialog.StatementEdit);

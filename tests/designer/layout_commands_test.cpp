@@ -223,6 +223,67 @@ TEST_P(LayoutCommandsTest, AConvertedControlKeepsItsNameAndPlaceThroughASave)
     EXPECT_EQ(stored->Child(1)->Child(0)->Name, QStringLiteral("内层"));
 }
 
+// A converted control is what a placed one of its kind is: a check box reads "1"
+// and "0", fields may stay empty and have no tab index, a grid shows 30 rows a
+// page. Nothing of the old control's design comes along but name and place.
+TEST_P(LayoutCommandsTest, AConvertedControlStartsFromItsKindsDefaults)
+{
+    const struct {
+        const char *name;
+        int kind;
+        std::function<void(CDlgFile &)> check;
+    } cases[] = {
+        {"勾选", CONTROL_CHECKBOX,
+         [](CDlgFile &r) {
+             EXPECT_EQ(r.String(3), QStringLiteral("1"));
+             EXPECT_EQ(r.String(4), QStringLiteral("0"));
+             EXPECT_EQ(r.Integer(5), -1);
+         }},
+        {"编号", CONTROL_EDIT,
+         [](CDlgFile &r) {
+             EXPECT_EQ(r.Trailing(2), 1); // AllowNull
+             EXPECT_EQ(r.Integer(5), -1);
+         }},
+        {"类别", CONTROL_DROPDOWN,
+         [](CDlgFile &r) {
+             EXPECT_EQ(r.Trailing(1), 1); // AllowNull
+             EXPECT_EQ(r.Integer(5), -1);
+         }},
+        {"日期", CONTROL_DATETIME, [](CDlgFile &r) { EXPECT_EQ(r.Integer(5), -1); }},
+        {"明细", CONTROL_GRID, [](CDlgFile &r) { EXPECT_EQ(r.Integer(5), 30); }},
+    };
+    auto root = PanelDesign(QSize(700, 400), QStringLiteral("转换"));
+    int top = 10;
+    for (const auto &c : cases) {
+        CDlgFile &text = AddControl(*root, CONTROL_STATIC, {10, top, 200, 40}, QString::fromUtf8(c.name),
+                                    QStringLiteral("说明"));
+        text.String(3) = QStringLiteral("select 1"); // the static text's data statement, dropped
+        top += 60;
+    }
+    Store(kLayoutNode, *root);
+    CDlgView &view = *Open(kLayoutNode)->GetActiveView();
+    for (const auto &c : cases) {
+        // A press on the bare panel ends the picks before.
+        Click(view, view.CanvasRect(Control(view, QString::fromUtf8(c.name))).center() + QPoint(300, 0));
+        Pick(view, {QString::fromUtf8(c.name)});
+        ASSERT_EQ(view.MultiTrackers.size(), 1u) << c.name;
+        view.ConvertControls(c.kind);
+        ASSERT_EQ(GetControlTypeCode(Control(view, QString::fromUtf8(c.name))), c.kind) << c.name;
+    }
+    ASSERT_TRUE(view.OnSaveDesign());
+    const auto stored = StoredDesign(kLayoutNode);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->Children.GetSize(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        CDlgFile &record = *stored->Child(i);
+        EXPECT_EQ(record.ControlKind, cases[i].kind);
+        EXPECT_EQ(record.Name, QString::fromUtf8(cases[i].name));
+        EXPECT_EQ(QRect(record.Left, record.Top, record.Width, record.Height), QRect(10, 10 + 60 * i, 200, 40));
+        cases[i].check(record);
+    }
+}
+
 TEST_P(LayoutCommandsTest, ADeletedGridsRulesGoOnlyWithTheSave)
 {
     auto root = PanelDesign(QSize(700, 400), QStringLiteral("删除"));

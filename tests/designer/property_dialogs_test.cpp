@@ -438,6 +438,39 @@ TEST_P(PropertyApplyTest, CollectionListColumnsAreCheckedAndTheRunningListHasThe
     grabToPng(panel.get(), Png("property-dialogs-run"));
 }
 
+// The focus reaching "字段列表" makes its first entry current but marks none:
+// "修改列" opens nothing and "删除列" deletes nothing, so "取消" leaves both
+// columns; with an entry marked, that column is the one deleted.
+TEST_P(PropertyApplyTest, CollectionListColumnButtonsActOnTheMarkedEntryOnly)
+{
+    auto *live = Live<CSelfListCtrl>(QStringLiteral("明细"));
+    ASSERT_NE(live, nullptr);
+    ASSERT_EQ(live->Columns.size(), 2);
+    WhenModal<CSelfColSet> column([](CSelfColSet &dialog) { dialog.CancelButton()->click(); });
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CListCtrlProperty>(QStringLiteral("明细"), [&](CListCtrlProperty &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        dialog.Columns->setFocus(Qt::TabFocusReason); // tabbed into
+        ASSERT_TRUE(dialog.Columns->hasFocus());
+        ASSERT_EQ(dialog.Columns->currentRow(), 0);
+        ASSERT_TRUE(dialog.Columns->selectedItems().isEmpty());
+        dialog.EditColumnButton->click();
+        dialog.DeleteColumnButton->click();
+        EXPECT_EQ(live->Columns.size(), 2);
+        dialog.CancelButton()->click();
+    }));
+    EXPECT_EQ(column.Met(), 0);
+    ASSERT_EQ(live->Columns.size(), 2);
+    EXPECT_EQ(live->Columns[0].Caption, QStringLiteral("品名"));
+
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CListCtrlProperty>(QStringLiteral("明细"), [&](CListCtrlProperty &dialog) {
+        dialog.Columns->item(1)->setSelected(true);
+        dialog.DeleteColumnButton->click();
+        dialog.CancelButton()->click();
+    }));
+    ASSERT_EQ(live->Columns.size(), 1);
+    EXPECT_EQ(live->Columns[0].Caption, QStringLiteral("品名"));
+}
+
 
 // "字体设置" on the static opens the font dialog with its colour chooser; the font
 // and colour chosen reach the canvas's static at once, stay after "退出", and the

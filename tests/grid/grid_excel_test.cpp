@@ -17,6 +17,7 @@
 
 #include "controls/edit_list_ctrl.h"
 #include "runtime/control_command.h"
+#include "platform/file_dialog.h"
 #include "platform/shell_open.h"
 #include "platform/workbook_reader.h"
 #include "platform/xlsx_writer.h"
@@ -479,7 +480,22 @@ TEST_P(GridExcelTest, TheDialogsAsTheyShow)
     Load(QStringLiteral("select * from 物料"));
     const QString path = Workbook(QStringLiteral("看.xlsx"), {{QStringLiteral("名称"), QStringLiteral("编号")},
                                                               {QStringLiteral("甲"), QStringLiteral("A")}});
-    auto input = ImportDialog(path, true);
+    auto input = std::make_unique<CInputExcel>(&window);
+    input->OwnerGrid = grid;
+    input->InitDialog();
+    // "...": the workbook comes from the file dialog, whose choices read Chinese
+    // beside the texts the program always gave.
+    QString filter;
+    const platform::FileDialogHandler previous = platform::setFileDialogHandler([&](const platform::FileDialogRequest &request) {
+        filter = request.filter;
+        return path;
+    });
+    input->OnBrowse();
+    platform::setFileDialogHandler(previous);
+    EXPECT_EQ(filter, QStringLiteral("Excel文件 (*.xlsx;*.xls)|*.xlsx;*.xls|xls Files (*.xls)|*.xls|All Files (*.*)|*.*||"));
+    ASSERT_EQ(input->SheetBox()->count(), 1);
+    input->FirstRowHeader()->setChecked(true);
+    input->SheetBox()->setCurrentIndex(0);
     input->FirstRowHeader()->click();
     input->FirstRowHeader()->click();
     input->show();

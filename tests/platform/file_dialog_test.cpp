@@ -96,6 +96,12 @@ TEST(FileDialogTest, TheListReadsAsInChinaAndStartsInTheFolderAsked)
         icon.write("ico");
         ASSERT_TRUE(icon.flush());
         ASSERT_TRUE(icon.setFileTime(QDateTime(QDate(2025, 3, 7), QTime(9, 5)), QFileDevice::FileModificationTime));
+        QFile larger(folder.filePath(QStringLiteral("大图.ico")));
+        ASSERT_TRUE(larger.open(QIODevice::WriteOnly));
+        larger.write(QByteArray(4290, 'x'));
+        QFile largest(folder.filePath(QStringLiteral("底图.ico")));
+        ASSERT_TRUE(largest.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(largest.resize(3 * 1024 * 1024 + 512 * 1024));
     }
 
     QString shownFolder, shownFilter, cancel;
@@ -115,7 +121,7 @@ TEST(FileDialogTest, TheListReadsAsInChinaAndStartsInTheFolderAsked)
         const QAbstractItemModel *list = proxy ? static_cast<const QAbstractItemModel *>(proxy) : files;
         const QModelIndex root = proxy ? proxy->mapFromSource(files->index(folder.path())) : files->index(folder.path());
         // The folder is read in the background; a dialog that never lists it still ends.
-        if (list->rowCount(root) < 2 && waited.elapsed() < 30000)
+        if (list->rowCount(root) < 4 && waited.elapsed() < 30000)
             return;
         for (int row = 0; row < list->rowCount(root); ++row) {
             QStringList texts;
@@ -146,6 +152,8 @@ TEST(FileDialogTest, TheListReadsAsInChinaAndStartsInTheFolderAsked)
     ASSERT_TRUE(rows.contains(QStringLiteral("提交.ico"))) << qPrintable(rows.keys().join(u'|'));
     EXPECT_EQ(rows[QStringLiteral("图片")].value(1), QStringLiteral("文件夹"));
     EXPECT_EQ(rows[QStringLiteral("提交.ico")].value(0), QStringLiteral("3 字节"));
+    EXPECT_EQ(rows[QStringLiteral("大图.ico")].value(0), QStringLiteral("4.19 KB"));
+    EXPECT_EQ(rows[QStringLiteral("底图.ico")].value(0), QStringLiteral("3.50 MB"));
     EXPECT_EQ(rows[QStringLiteral("提交.ico")].value(2), QStringLiteral("2025/3/7 09:05"));
 }
 

@@ -211,6 +211,16 @@ TEST(RowSetTest, ChunksOfARowSetGoneServeTheNextOne)
     second.removeRow(0);
     EXPECT_EQ(second.value(4, 1).text(), QStringLiteral("改过"));
     EXPECT_EQ(second.value(0, 0).integer(), 2000001);
+
+    // Given back to the system, the lent chunks are gone: the next row set maps
+    // fresh ones and reads back what it wrote.
+    RowSet::unmapLentChunks();
+    const auto unmapped = RowSet::lentChunks();
+    EXPECT_EQ(unmapped.lent, 0u);
+    RowSet third;
+    fillQuery(&third, kCount, 3);
+    EXPECT_EQ(RowSet::lentChunks().takenAgain, unmapped.takenAgain);
+    EXPECT_EQ(firstWrongRow(third, kCount, 3), -1);
 }
 
 // Worker threads run queries side by side: no chunk goes to two row sets at

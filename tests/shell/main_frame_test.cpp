@@ -4,6 +4,9 @@
 #include "shell/resource_ids.h"
 #include "shell/status_resources.h"
 #include "shell/toolbar_icons.h"
+#include "shell/login_runner.h"
+#include "shell/vesk_app.h"
+#include "shell/vesk_view.h"
 
 #include "core/get_data.h"
 #include "core/request_submission.h"
@@ -190,6 +193,45 @@ TEST_F(FrameTest, WithoutDatabaseTheFrameStandsWithoutItsWindowsAndIgnoresTheirM
         EXPECT_EQ(platform::SendMessage(f.hwnd(), msg, 1, LPARAM(&text)), 0);
     SetStatusText(5, text);
     EXPECT_EQ(SetProgressPos(2), 0);
+}
+
+// A connection file whose database does not open (a damaged file here) ends the
+// program after its message, as a missing one does: no login window follows it.
+TEST_F(FrameTest, ADatabaseThatDoesNotOpenEndsTheProgramBeforeTheLogin)
+{
+    struct Case {
+        const char *what;
+        bool dataLink;
+    };
+    for (const Case &c : {Case{"damaged database", true}, Case{"no connection file", false}}) {
+        SCOPED_TRACE(c.what);
+        QFile damaged(folder.file("damaged.db"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray(4096, 'x'));
+        damaged.close();
+        if (c.dataLink)
+            writeDataLink(FileConnectionString(damaged.fileName()));
+        else
+            QFile::remove(folder.file("Data.dlk"));
+        boxes.clear();
+        quitCodes.clear();
+        RegisterVeskView();
+        int logins = 0;
+        RegisterLoginRunner([&logins](QWidget *) {
+            ++logins;
+            return platform::IDOK;
+        });
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->LoadFrame());
+        EXPECT_FALSE(frame->DatabaseOpen());
+        EXPECT_FALSE(ShowMainFrame(*frame));
+        RegisterLoginRunner(nullptr);
+        EXPECT_EQ(boxes.texts(), QStringList({"连接本地数据库失败！"}));
+        EXPECT_EQ(quitCodes, QList<int>({0}));
+        EXPECT_EQ(logins, 0);
+        EXPECT_FALSE(frame->isVisible());
+        frame.reset();
+    }
 }
 
 TEST_F(FrameTest, ExitQuestionAndBackupOfTheFileDatabase)

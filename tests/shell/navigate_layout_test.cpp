@@ -178,49 +178,54 @@ TEST_F(NavigateLayoutTest, PageButtonsSwitchThePageShown)
     EXPECT_EQ(view->Widgets().size(), 6);
 }
 
-// A page button placed later takes one more than the highest number among the
-// buttons there are: a delete since the panel was opened counts as it would after
-// reopening it.
-TEST_F(NavigateLayoutTest, ANewPageButtonFollowsTheHighestNumberPresent)
+// A page button placed later takes the next number of the designer's count, which
+// only grows: a deleted button's number is not given again, so what was left on
+// its page does not turn up on the new button's.
+TEST_F(NavigateLayoutTest, ANewPageButtonTakesTheNextNumberEvenAfterADelete)
 {
     auto *one = Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30});
     auto *two = Add<CIconButton>(CTransView::PageButtonTool, {300, 50, 100, 30});
     ASSERT_EQ(one->RefreshParam, 1);
     ASSERT_EQ(two->RefreshParam, 2);
+    EXPECT_EQ(view->HighestPageIndex, 2);
     boxes.answerWith(platform::IDYES);
     QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, view->ViewRect(two).center());
     ASSERT_EQ(view->Selection(), two);
     view->OnDeleteCurrent();
     ASSERT_EQ(view->Widgets().size(), 1);
-    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 90, 100, 30})->RefreshParam, 2);
+    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 90, 100, 30})->RefreshParam, 3);
 
-    // The first deleted: the next follows the 2 that is left.
     QTest::mouseClick(view->Overlay(), Qt::LeftButton, Qt::NoModifier, view->ViewRect(one).center());
     ASSERT_EQ(view->Selection(), one);
     view->OnDeleteCurrent();
-    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 130, 100, 30})->RefreshParam, 3);
+    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 130, 100, 30})->RefreshParam, 4);
 
     view->OnDeleteAll();
-    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30})->RefreshParam, 1);
+    EXPECT_TRUE(view->Widgets().isEmpty());
+    EXPECT_EQ(Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30})->RefreshParam, 5);
 }
 
-// The designer and its surface show a page by one rule: page -1 is on every page,
-// any other number only on its own.
-TEST_F(NavigateLayoutTest, OnlyPageMinusOneIsOnEveryPage)
+// The designer's own page switch shows every page below 0 on every page; the
+// canvas, asked by a page button's message, only page -1.
+TEST_F(NavigateLayoutTest, TheDesignerShowsEveryPageBelowZeroTheCanvasOnlyMinusOne)
 {
     auto *everywhere = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
     everywhere->Page = -1;
     auto *minusTwo = Add<CTransparentStatic>(CTransView::PictureTool, {10, 40, 80, 80});
     minusTwo->Page = -2;
-    for (const int page : {1, -2}) {
+    auto *pageTwo = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 130, 60, 20});
+    pageTwo->Page = 2;
+    for (const int page : {1, 2, -2}) {
         view->CurrentPage = page;
         view->ApplyPage();
         EXPECT_TRUE(everywhere->isVisible()) << page;
-        EXPECT_EQ(minusTwo->isVisible(), page == -2) << page;
+        EXPECT_TRUE(minusTwo->isVisible()) << page;
+        EXPECT_EQ(pageTwo->isVisible(), page == 2) << page;
     }
     platform::SendMessage(view->Canvas()->hwnd(), WM_REFRESHTRANSPARENTWINDOW, 0, 1);
     EXPECT_TRUE(everywhere->isVisible());
     EXPECT_FALSE(minusTwo->isVisible());
+    EXPECT_FALSE(pageTwo->isVisible());
 }
 
 TEST_F(NavigateLayoutTest, TrackerMovesWidgetsAndSizesTheSurface)

@@ -240,9 +240,9 @@ TEST_F(VeskViewTest, WideNavigationPanelStartsAtTheLeftAndScrolls)
     EXPECT_EQ(view()->BackgroundRect().width(), 2980);
 }
 
-// The main view shows a page by the panel's one rule: page -1 on every page, any
-// other number, a negative one too, only on its own.
-TEST_F(VeskViewTest, TheMainViewShowsOnlyPageMinusOneOnEveryPage)
+// The main view shows every page below 0 on every page, -1 and -2 alike, and
+// any other page only on its own.
+TEST_F(VeskViewTest, TheMainViewShowsEveryPageBelowZeroOnEveryPage)
 {
     CDlgFile design;
     design.Width = 400;
@@ -260,11 +260,11 @@ TEST_F(VeskViewTest, TheMainViewShowsOnlyPageMinusOneOnEveryPage)
     ASSERT_EQ(pictures.size(), 1);
     EXPECT_EQ(view()->GetPage(), 1);
     EXPECT_TRUE(labels[0]->isVisible());
-    EXPECT_FALSE(labels[1]->isVisible());
+    EXPECT_TRUE(labels[1]->isVisible());
     EXPECT_TRUE(pictures[0]->isVisible());
     platform::SendMessage(view(), WM_REFRESHTRANSPARENTWINDOW, 0, 2);
     EXPECT_TRUE(labels[0]->isVisible());
-    EXPECT_FALSE(labels[1]->isVisible());
+    EXPECT_TRUE(labels[1]->isVisible());
     EXPECT_FALSE(pictures[0]->isVisible());
 }
 
