@@ -121,6 +121,7 @@ public:
 
 private:
     friend class XmlElementParser;
+    friend class XmlChildNames;
 
     void LogEvent(QStringView event, std::initializer_list<std::pair<QStringView, QString>> attributes);
     // No entry is added once the log is longer than 999 characters.

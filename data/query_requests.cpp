@@ -3,6 +3,7 @@
 #include "core/get_data.h"
 #include "core/reply_status.h"
 #include "core/send_data.h"
+#include "core/xml_child_names.h"
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
@@ -11,6 +12,7 @@
 #include "data/request_rights.h"
 #include "data/result_documents.h"
 #include "core/sql_literal.h"
+#include "platform/request_deadline.h"
 
 #include <QStringList>
 
@@ -85,23 +87,41 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
     }
     doc.ResetChildPos();
     int stored = 0;
+    // The import holds its transaction while it reads the rows: once the
+    // request's time is up it stops, between rows and between columns.
+    const auto timeIsUp = [&] {
+        if (!platform::requestTimeIsUp())
+            return false;
+        connection.RollbackTrans();
+        reply.Message = QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs());
+        return true;
+    };
     while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        if (timeIsUp())
+            return;
         if (!rs.AddNew()) {
             connection.RollbackTrans();
             reply.Message = LastDatabaseError();
             return;
         }
-        doc.EnterElement();
         // Values are looked for in column order: each search starts after the
-        // value found last. One value that cannot be stored as it says (a text
-        // in a number column, a date that does not read) refuses the whole
+        // value found last (found by name, not by comparing every value on
+        // the way). One value that cannot be stored as it says (a text in a
+        // number column, a date that does not read) refuses the whole
         // import, naming its row and column.
-        for (const QString &column : columns) {
-            if (!doc.FindChildElement(column))
+        const XmlChildNames values(doc, doc.ChildPos());
+        int after = -1;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            if ((c & 1023) == 1023 && timeIsUp())
+                return;
+            const QString &column = columns[c];
+            const int place = values.NextPlace(after, column);
+            if (place < 0)
                 continue;
+            after = place;
             if (!rs.FieldExists(column))
                 continue;
-            const QString text = doc.GetChildText();
+            const QString text = doc.GetTextAt(values.PositionAt(place));
             const QString where = QStringLiteral("第%1行%2").arg(stored + 1).arg(column);
             QString refusal;
             const DatabaseErrorWatch errors;
@@ -114,7 +134,6 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
                 return;
             }
         }
-        doc.LeaveElement();
         if (!rs.Update()) {
             connection.RollbackTrans();
             reply.Message = LastDatabaseError();

@@ -104,27 +104,51 @@ bool ApplicationServer::Start()
         return false;
     }
     stopping_.store(false);
-    for (int i = 0; i < options.Size; ++i)
-        threads_.emplace_back([this] { work(); });
-    for (int i = 0; i < std::max(settings_.Transfers, 1); ++i)
-        threads_.emplace_back([this] { transfer(); });
+    {
+        std::lock_guard lock(threadsMutex_);
+        for (int i = 0; i < options.Size; ++i)
+            startThread([this] { work(); });
+        for (int i = 0; i < std::max(settings_.Transfers, 1); ++i)
+            startThread([this] { transfer(); });
+    }
     loop_->Start();
     started_ = true;
     return true;
 }
 
-void ApplicationServer::Stop()
+void ApplicationServer::startThread(std::function<void()> body)
+{
+    ++liveThreads_;
+    threads_.emplace_back([this, body = std::move(body)] {
+        body();
+        {
+            std::lock_guard lock(threadsMutex_);
+            --liveThreads_;
+        }
+        threadEnded_.notify_all();
+    });
+}
+
+bool ApplicationServer::Stop(std::chrono::milliseconds within)
 {
     if (!started_)
-        return;
-    started_ = false;
+        return true;
     {
         // No thread takes the place of a given-up one from here on.
-        std::lock_guard lock(threadsMutex_);
+        std::unique_lock lock(threadsMutex_);
         stopping_.store(true);
+        lock.unlock();
+        queue_.Stop();
+        transfers_.Stop();
+        lock.lock();
+        // A thread stuck in the engine is not waited for past the time given.
+        const auto allEnded = [this] { return liveThreads_ == 0; };
+        if (within == std::chrono::milliseconds::max())
+            threadEnded_.wait(lock, allEnded);
+        else if (!threadEnded_.wait_for(lock, within, allEnded))
+            return false;
     }
-    queue_.Stop();
-    transfers_.Stop();
+    started_ = false;
     for (std::thread &t : threads_)
         t.join();
     threads_.clear();
@@ -136,6 +160,7 @@ void ApplicationServer::Stop()
     watchdog_.reset();
     if (platform::db::engineForInitString(settings_.ConnectionString) == platform::db::Engine::Sqlite)
         platform::db::setSqliteHeapLimit(heapLimitBefore_);
+    return true;
 }
 
 QueueOwner ApplicationServer::ownerOf(const RequestHead &head)
@@ -341,7 +366,7 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
     std::lock_guard lock(threadsMutex_);
     if (stopping_.load())
         return;
-    threads_.emplace_back([this, connection] {
+    startThread([this, connection] {
         // The engine's session is ended from outside where the engine allows
         // it; this thread works on a connection of its own meanwhile.
         connection->terminate();

@@ -15,8 +15,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -64,8 +67,13 @@ public:
     // fails. A database that does not answer yet is no failure: the server
     // starts (see databaseWaitingFor()) and serves once it answers.
     bool Start();
-    // Stops accepting, lets every thread finish its request and closes every connection.
-    void Stop();
+    // Stops accepting, lets every thread finish its request and closes every
+    // connection. A thread still inside its request once `within` has passed
+    // (in a call that answers no interrupt, say) is not waited for: Stop then
+    // answers false, the server is left as it is (a later Stop waits again),
+    // and a process that is to end must end without destroying it. What was
+    // acknowledged is committed by then; what such a request did was not.
+    bool Stop(std::chrono::milliseconds within = std::chrono::milliseconds::max());
 
     quint16 port() const { return loop_ ? loop_->port() : 0; }
     const QString &errorText() const { return error_; }
@@ -127,7 +135,12 @@ private:
     bool started_ = false;
     std::int64_t heapLimitBefore_ = 0;
 
+    // Starts a thread of the server's: counted until its body returns.
+    void startThread(std::function<void()> body);
+
     std::mutex runningMutex_;
-    std::mutex threadsMutex_; // threads_ and stopping_, against threads taking given-up ones' places
+    std::mutex threadsMutex_; // threads_, liveThreads_ and stopping_, against threads taking given-up ones' places
+    std::condition_variable threadEnded_;
     std::vector<std::thread> threads_;
+    int liveThreads_ = 0;
 };

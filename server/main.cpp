@@ -10,8 +10,10 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -67,6 +69,16 @@ int main(int argc, char **argv)
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    server.Stop();
+    // Requests under way get a few seconds to finish. One stuck in a call of
+    // the engine that answers no interrupt is left: the process ends around
+    // it, and the engine drops its uncommitted work (SQLite at the next
+    // opening, PostgreSQL once the call returns and finds the session gone).
+    if (!server.Stop(std::chrono::seconds(3))) {
+        std::fprintf(stderr, "vesk-server: stopped without waiting for requests still inside the database; "
+                             "what they did is not committed\n");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
     return 0;
 }

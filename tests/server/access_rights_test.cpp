@@ -94,17 +94,6 @@ protected:
         return r;
     }
 
-    // What the database holds, as its owner reads it.
-    QString scalar(const QString &sql)
-    {
-        CADOConnection db;
-        if (!db.Open(database->connectionString()))
-            return db.GetLastErrorText();
-        CADORecordset rs(db);
-        if (!rs.OpenQuery(sql))
-            return rs.GetLastErrorText();
-        return rs.IsOpen() && rs.GetRecordCount() > 0 ? rs.GetFieldTextAt(0, 6, 1) : QString();
-    }
 
     // The reply must refuse: status 0 and the reason in the message.
     void expectRefused(const std::unique_ptr<CGetData> &reply, const char *what, const QString &reason = QString())

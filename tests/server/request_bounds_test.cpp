@@ -22,11 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using platform::db::Engine;
-using vesk::test::archived;
 using vesk::test::ClerkDigest;
 using vesk::test::ElapsedMs;
-using vesk::test::frame;
-using vesk::test::RawClient;
 using vesk::test::ServerTest;
 
 // The high-water mark of this process's resident memory (the server runs in
@@ -61,25 +58,6 @@ protected:
         settings.RequestsPerUser = 2;
     }
 
-    // The request as a raw client from `from` sends it, and the reply.
-    std::unique_ptr<CGetData> send(CSendData request, qint32 token, const char *from, int withinMs)
-    {
-        request.Token = token;
-        RawClient client(serverPort, from);
-        if (!client.send(frame(archived(request), 0)))
-            return nullptr;
-        return client.reply(withinMs);
-    }
-
-    qint32 logInFrom(const char *from, const QString &user, const QString &digest)
-    {
-        CSendData login = request(RequestCommand::Login);
-        login.FileName = user;
-        login.KeyValue = digest;
-        const auto reply = send(login, 0, from, 20000);
-        return reply && reply->Status == 1 ? reply->Number1 : 0;
-    }
-
     // An import (11) of `rows` rows into notes.
     static CSendData import(int rows)
     {
@@ -105,13 +83,13 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     ASSERT_NE(administrator, 0);
     // The engines' own searches compare the whole needle at each place of
     // the haystack inside one call, which looks at no interrupt: minutes for
-    // these values. SQLite's instr() is the server's own and answers at once;
-    // its LIKE (a pattern as long as a restricted user may send, 1000 bytes,
-    // on 6.4 million characters) still takes its time.
+    // these values (seconds for the LIKE, a pattern as long as a restricted
+    // user may send, 1000 bytes, on 640,000 characters). SQLite's instr() and
+    // LIKE are the server's own and answer at once.
     const QString position = QStringLiteral("select position(decode(repeat('00', 700000) || '01', 'hex') in "
                                             "decode(repeat('00', 1400000), 'hex')) as p");
     const QString instr = QStringLiteral("select instr(zeroblob(2400000), cast(zeroblob(1200000) || x'01' as blob)) as p");
-    const QString like = QStringLiteral("select replace(hex(zeroblob(3200000)), '0', 'a') like "
+    const QString like = QStringLiteral("select replace(hex(zeroblob(320000)), '0', 'a') like "
                                         "'%' || replace(hex(zeroblob(499)), '0', 'a') || 'b' as p");
     const QStringList searches =
         GetParam() == Engine::Postgres ? QStringList{position, position} : QStringList{instr, like};
@@ -121,14 +99,14 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     const auto start = Clock::now();
     for (int i = 0; i < 2; ++i) {
         senders.emplace_back([&, i] {
-            replies[size_t(i)] = send(request(RequestCommand::Query, searches[i]), clerk, "127.0.31.1", 120000);
+            replies[size_t(i)] = sendFrom(request(RequestCommand::Query, searches[i]), clerk, "127.0.31.1", 120000);
             took[size_t(i)] = ElapsedMs(start);
         });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Another user is served meanwhile, though both workers were taken.
-    const auto other = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")), administrator,
-                            "127.0.0.1", 30000);
+    const auto other = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), administrator,
+                                "127.0.0.1", 30000);
     const long long otherTook = ElapsedMs(start);
     for (std::thread &t : senders)
         t.join();
@@ -138,7 +116,7 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(replies[size_t(i)]) << i;
         const CGetData &reply = *replies[size_t(i)];
-        if (searches[i] == instr) {
+        if (GetParam() == Engine::Sqlite) {
             EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
             EXPECT_TRUE(reply.ResultXml.contains(QStringLiteral("<P>0</P>"))) << qPrintable(reply.ResultXml);
         } else {
@@ -150,11 +128,11 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     }
     std::printf("another user's query answered after %lld ms\n", otherTook);
 
-    // The searches given up keep their user's turns until they really end:
-    // the user's next request runs only once one of them has (PostgreSQL's
+    // The searches given up (PostgreSQL's) keep their user's turns until they
+    // really end: the user's next request runs only once one of them has (its
     // backend is gone by then), on workers and connections that serve as before.
-    const auto next = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
-                           "127.0.31.1", 120000);
+    const auto next = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
+                               "127.0.31.1", 120000);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
     if (GetParam() == Engine::Postgres) {
@@ -169,7 +147,8 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     }
 }
 
-// SQLite's LIKE cannot be stopped either: a restricted user's patterns stay short.
+// SQLite's LIKE goes through the value once for a pattern of up to 1024
+// characters between wildcards: a restricted user's patterns stay short.
 TEST_P(RequestBoundsTest, ARestrictedUsersLikePatternsAreShort)
 {
     if (GetParam() != Engine::Sqlite)

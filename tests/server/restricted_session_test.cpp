@@ -113,17 +113,6 @@ protected:
         ASSERT_TRUE(reply) << qPrintable(what);
         EXPECT_EQ(reply->Status, 1) << qPrintable(what) << ": " << qPrintable(reply->Message);
     }
-
-    QString scalar(const QString &sql)
-    {
-        CADOConnection db;
-        if (!db.Open(database->connectionString()))
-            return db.GetLastErrorText();
-        CADORecordset rs(db);
-        if (!rs.OpenQuery(sql))
-            return rs.GetLastErrorText();
-        return rs.IsOpen() && rs.GetRecordCount() > 0 ? rs.GetFieldTextAt(0, 6, 1) : QString();
-    }
 };
 VESK_SERVER_TEST_SUITE(RestrictedSessionTest);
 
@@ -218,9 +207,12 @@ TEST_P(RestrictedSessionTest, TheEnginesInternalsAreOutOfReach)
                                            "select i from n)")),
                       QStringLiteral("a value grown past the longest"));
         for (const char *sql : {"select fts3_tokenizer('simple')", "select sql from sqlite_stmt", "select * from dbstat",
-                                "update sqlite_sequence set seq=1"})
+                                "update sqlite_sequence set seq=1", "select json_patch('{\"a\":1}', '{\"b\":2}')"})
             expectRefused(query(QString::fromLatin1(sql)), QString::fromLatin1(sql), QStringLiteral("权限"));
         expectDone(query(QStringLiteral("select hex(zeroblob(300000)) as h")), QStringLiteral("a value within the longest"));
+        logIn();
+        expectDone(query(QStringLiteral("select json_patch('{\"a\":1}', '{\"b\":2}') as j")),
+                   QStringLiteral("an administrator's json_patch"));
         return;
     }
     // PostgreSQL: the sequences that number the system tables, large objects.

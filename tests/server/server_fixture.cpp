@@ -10,6 +10,8 @@
 #include "core/request_workers.h"
 #include "core/server_addresses.h"
 #include "core/xml_doc.h"
+#include "data/ado_connection.h"
+#include "data/ado_recordset.h"
 #include "data/new_database.h"
 #include "data/system_schema.h"
 #include "platform/db/driver.h"
@@ -127,6 +129,24 @@ std::unique_ptr<CGetData> ServerTest::submit(CSendData request)
     return SubmitRequest(*reply, request) ? std::move(reply) : nullptr;
 }
 
+std::unique_ptr<CGetData> ServerTest::sendFrom(CSendData request, qint32 token, const char *from, int withinMs)
+{
+    request.Token = token;
+    RawClient client(serverPort, from);
+    if (!client.send(frame(archived(request), 0)))
+        return nullptr;
+    return client.reply(withinMs);
+}
+
+qint32 ServerTest::logInFrom(const char *from, const QString &user, const QString &digest)
+{
+    CSendData login = request(1);
+    login.FileName = user;
+    login.KeyValue = digest;
+    const auto reply = sendFrom(login, 0, from, 20000);
+    return reply && reply->Status == 1 ? reply->Number1 : 0;
+}
+
 void ServerTest::logIn()
 {
     logInAs(QStringLiteral("管理员"), DefaultPasswordDigest());
@@ -160,6 +180,17 @@ void ServerTest::exec(const QString &script)
     CADOConnection db;
     ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
     ASSERT_TRUE(db.Execute(script)) << qPrintable(db.GetLastErrorText());
+}
+
+QString ServerTest::scalar(const QString &sql)
+{
+    CADOConnection db;
+    if (!db.Open(database->connectionString()))
+        return db.GetLastErrorText();
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(sql))
+        return rs.GetLastErrorText();
+    return rs.IsOpen() && rs.GetRecordCount() > 0 ? rs.GetFieldTextAt(0, 6, 1) : QString();
 }
 
 void ServerTest::addClerk(const QString &autoSet)

@@ -53,12 +53,21 @@ protected:
 
     // A request as the client sends it through SubmitRequest; null when it returned 0.
     std::unique_ptr<CGetData> submit(CSendData request);
+    // The request with the token as a raw client from the address `from`
+    // sends it, and its reply; null when none comes whole within the time.
+    // Safe from several threads at once.
+    std::unique_ptr<CGetData> sendFrom(CSendData request, qint32 token, const char *from, int withinMs);
+    // Logs in as a raw client from the address; the token, 0 when refused.
+    qint32 logInFrom(const char *from, const QString &user, const QString &digest);
     // Logs in as the administrator (or as the user with the password's digest)
     // and fills the login state as the login dialog does.
     void logIn();
     void logInAs(const QString &user, const QString &digest);
     // Runs a script on the test's database; the database's words on failure.
     void exec(const QString &script);
+    // The first field of the first row of the query, as the database's owner
+    // reads it on a connection of its own; the database's words on failure.
+    QString scalar(const QString &sql);
     // Adds the user without the design right (kClerk, password "secret") in the
     // group "职员组" (01), whose "AutoSet" is `autoSet` when one is given.
     void addClerk(const QString &autoSet = QString());

@@ -1,4 +1,5 @@
 #include "core/request_command.h"
+#include "data/system_schema.h"
 #include "server_fixture.h"
 #include "support/server_process.h"
 #include "support/event_wait.h"
@@ -8,6 +9,10 @@
 #include <QProcess>
 
 #include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -86,6 +91,52 @@ TEST_P(ServerProcessTest, ServesTheClientFromItsDataLinkFileAndStopsOnTerm)
     ASSERT_TRUE(process.waitForFinished(vesk::test::kPatienceMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+}
+
+// A call that answers no interrupt (an administrator's LIKE with a run too long
+// to search in one pass on SQLite, btrim() on PostgreSQL) is given up at the
+// request's limit and still runs when the server is told to stop.
+TEST_P(ServerProcessTest, EndsOnTermWithinSecondsWhileACallIsStuckKeepingWhatItAcknowledged)
+{
+    ASSERT_TRUE(vesk::test::WriteWholeFile(
+        folder.file(QStringLiteral("Data.dlk")),
+        QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
+            + database->connectionString().toUtf8()));
+    exec(QStringLiteral("create table notes(ID int, Body varchar(200))"));
+    QString output;
+    serverPort = vesk::test::StartServerProcess(process, folder.path(), {QStringLiteral("--request-timeout"), QStringLiteral("1000")},
+                                                &output);
+    ASSERT_NE(serverPort, 0) << qPrintable(output);
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(administrator, 0);
+    const bool postgres = GetParam() == platform::db::Engine::Postgres;
+    // Tens of seconds in one call.
+    const QString stuck = postgres ? QStringLiteral("select length(btrim(repeat('a', 300000), repeat('b', 10000) || 'a')) as n")
+                                   : QStringLiteral("select replace(hex(zeroblob(2000000)), '0', 'a') like "
+                                                    "'%' || replace(hex(zeroblob(1500)), '0', 'a') || 'b%' as p");
+    const auto givenUp = sendFrom(request(RequestCommand::Query, stuck), administrator, "127.0.0.1", 60000);
+    ASSERT_TRUE(givenUp);
+    EXPECT_TRUE(givenUp->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(givenUp->Message);
+    // A write acknowledged while the call goes on.
+    const auto written = sendFrom(request(RequestCommand::Query, QStringLiteral("insert into notes values(7, '停止前')")),
+                                  administrator, "127.0.0.1", 30000);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->Status, 1) << qPrintable(written->Message);
+
+    const auto start = std::chrono::steady_clock::now();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(vesk::test::kPatienceMs));
+    const long long took = vesk::test::ElapsedMs(start);
+    std::printf("ended %lld ms after SIGTERM\n", took);
+    EXPECT_LT(took, 5000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=7")), QStringLiteral("停止前"));
+    // The backend goes once its call returns; the test's database is dropped after.
+    while (postgres && vesk::test::ElapsedMs(start) < vesk::test::kPatienceMs
+           && scalar(QStringLiteral("select count(*) from pg_stat_activity where query like 'select length(btrim%'"))
+                  != QStringLiteral("0"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 TEST_P(ServerProcessTest, StartsWhileItsDatabaseCannotBeReachedAndSaysSo)

@@ -4,8 +4,10 @@
 #include "platform/db/column_traits.h"
 #include "platform/db/ole_date.h"
 #include "platform/db/schema_generation.h"
+#include "platform/db/sqlite/sqlite_pattern_functions.h"
 #include "platform/db/sqlite/sqlite_search_functions.h"
 #include "platform/db/sqlite/sqlite_statement_cache.h"
+#include "platform/db/sqlite/sqlite_trim_functions.h"
 #include "platform/db/sqlite/sqlite_types.h"
 #include "platform/db/table_facts.h"
 #include "platform/request_deadline.h"
@@ -119,7 +121,10 @@ public:
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_set_authorizer(db_, &SqliteDriver::authorize, this);
         sqlite3_progress_handler(db_, kProgressSteps, &SqliteDriver::progress, this);
+        // Calls that look at no interrupt take time in proportion to their values.
         registerSearchFunctions(db_);
+        registerTrimFunctions(db_);
+        registerPatternFunctions(db_);
         // Opening is lazy; reading the schema tells a database from any other file.
         if (!run("select count(*) from sqlite_master", error)) {
             if (error)
@@ -424,6 +429,10 @@ private:
                 return d->deny(QStringLiteral("不能加载扩展"));
             if (second == QLatin1String("fts3_tokenizer"))
                 return d->deny(QStringLiteral("不能调用fts3_tokenizer"));
+            // json_patch compares every key of one object with every key of
+            // the other inside one call that looks at no interrupt.
+            if (second == QLatin1String("json_patch"))
+                return d->deny(QStringLiteral("不能调用json_patch"));
             return SQLITE_OK;
         case SQLITE_ATTACH:
         case SQLITE_DETACH:

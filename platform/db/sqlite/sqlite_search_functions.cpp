@@ -1,11 +1,14 @@
 #include "platform/db/sqlite/sqlite_search_functions.h"
 
-#include <QByteArray>
+#include "platform/db/sqlite/sqlite_call_deadline.h"
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace platform::db {
 
@@ -17,6 +20,8 @@ namespace {
 // at no interrupt) busy for hours.
 void instrFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
+    if (refusedForTime(context))
+        return;
     const int haystackType = sqlite3_value_type(argv[0]);
     const int needleType = sqlite3_value_type(argv[1]);
     if (haystackType == SQLITE_NULL || needleType == SQLITE_NULL)
@@ -51,6 +56,14 @@ void instrFunction(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     const auto continuation = [](unsigned char c) { return (c & 0xc0) == 0x80; };
+    // A text needle that begins with a continuation byte matches only at the
+    // start: every later place the engine compares at begins a character.
+    // (Skipping its matches one by one would search again from each.)
+    if (text && continuation(needle[0])) {
+        const bool atStart = needleSize <= haystackSize && std::memcmp(haystack, needle, size_t(needleSize)) == 0;
+        sqlite3_result_int64(context, atStart ? 1 : 0);
+        return;
+    }
     int64_t from = 0;
     while (from + needleSize <= haystackSize) {
         const void *found = memmem(haystack + from, size_t(haystackSize - from), needle, size_t(needleSize));
@@ -76,6 +89,8 @@ void instrFunction(sqlite3_context *context, int, sqlite3_value **argv)
 
 void replaceFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
+    if (refusedForTime(context))
+        return;
     const auto *subject = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     if (!subject)
         return;
@@ -93,7 +108,10 @@ void replaceFunction(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     const int64_t replacementSize = sqlite3_value_bytes(argv[2]);
     const int64_t most = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
-    QByteArray out;
+    // The value as it grows: as long as the subject at first, however many
+    // (short) matches it has.
+    std::string out;
+    out.reserve(size_t(std::min(subjectSize, most)));
     int64_t from = 0;
     while (from < subjectSize) {
         const void *found = patternSize <= subjectSize - from
@@ -104,13 +122,13 @@ void replaceFunction(sqlite3_context *context, int, sqlite3_value **argv)
             sqlite3_result_error_toobig(context);
             return;
         }
-        out.append(subject + from, qsizetype(at - from));
+        out.append(subject + from, size_t(at - from));
         if (!found)
             break;
-        out.append(replacement, qsizetype(replacementSize));
+        out.append(replacement, size_t(replacementSize));
         from = at + patternSize;
     }
-    sqlite3_result_text64(context, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_result_text64(context, out.data(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 } // namespace

@@ -1,0 +1,189 @@
+// A restricted user's request that would keep the engine inside one call
+// past its time limit, over real sockets: another user's write goes through
+// meanwhile (on SQLite, where the write lock is one for the whole file, the
+// calls such a user reaches take time in proportion to their values, and an
+// import stops at its time); on PostgreSQL, where such a call keeps its
+// backend until it returns, it is answered at the limit and a user has at
+// most two of them running.
+#include "core/request_command.h"
+#include "core/request_environment.h"
+#include "core/send_data.h"
+#include "data/system_schema.h"
+#include "server_fixture.h"
+#include "support/event_wait.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::db::Engine;
+using vesk::test::ClerkDigest;
+using vesk::test::ElapsedMs;
+using vesk::test::ServerTest;
+
+const QString kTimeUp = QStringLiteral("请求执行超过1000毫秒");
+
+class StuckCallTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("create table notes(ID int, Body varchar(200), Tag text)\r\ngo\r\n"
+                            "insert into notes values(1,'一',null)\r\ngo\r\n"
+                            "insert into notes values(2,'二',null)"));
+        addClerk();
+        settings.Workers = 4;
+        settings.RequestsPerUser = 2;
+        settings.RequestTimeoutMs = 1000;
+    }
+
+    struct Outcome {
+        std::unique_ptr<CGetData> hostile;
+        long long hostileMs = 0;
+        std::unique_ptr<CGetData> write;
+        long long writeMs = 0;
+    };
+
+    // The restricted user's request, and half a second into it the
+    // administrator's write of another row.
+    Outcome writeWhile(const CSendData &hostile)
+    {
+        Outcome out;
+        const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+        const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+        EXPECT_NE(clerk, 0);
+        EXPECT_NE(administrator, 0);
+        const auto start = Clock::now();
+        std::thread sender([&] {
+            out.hostile = sendFrom(hostile, clerk, "127.0.32.1", 120000);
+            out.hostileMs = ElapsedMs(start);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto writeStart = Clock::now();
+        out.write = sendFrom(request(RequestCommand::Query, QStringLiteral("update notes set Body='改' where ID=2")),
+                             administrator, "127.0.0.1", 30000);
+        out.writeMs = ElapsedMs(writeStart);
+        sender.join();
+        return out;
+    }
+
+    // The write went through within two seconds; the hostile request was
+    // answered, done or stopped at its time.
+    void expectWrittenMeanwhile(const Outcome &out, const char *what)
+    {
+        ASSERT_TRUE(out.write) << what;
+        EXPECT_EQ(out.write->Status, 1) << what << ": " << qPrintable(out.write->Message);
+        EXPECT_LT(out.writeMs, 2000) << what;
+        EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=2")), QStringLiteral("改")) << what;
+        ASSERT_TRUE(out.hostile) << what;
+        if (out.hostile->Status != 1) {
+            EXPECT_TRUE(out.hostile->Message.contains(kTimeUp)) << what << ": " << qPrintable(out.hostile->Message);
+        }
+        EXPECT_LT(out.hostileMs, 10000) << what;
+        std::printf("%s: answered after %lld ms; the other user's write took %lld ms\n", what, out.hostileMs,
+                    out.writeMs);
+    }
+};
+VESK_SERVER_TEST_SUITE(StuckCallTest);
+
+TEST_P(StuckCallTest, AnUpdateThatTrimsByALongSetLeavesOtherUsersWritesThrough)
+{
+    startServer();
+    // The engines' own ltrim() compare every character of the set at every
+    // character they take off: 600 million comparisons here (PostgreSQL), 3
+    // billion (SQLite), in one call.
+    const QString update =
+        GetParam() == Engine::Postgres
+            ? QStringLiteral("update notes set Tag=ltrim(repeat('a', 300000), repeat('b', 2000) || 'a') where ID=1")
+            : QStringLiteral("update notes set Tag=ltrim(printf('%.*c', 300000, 'a'), printf('%.*c', 10000, 'b') || 'a') "
+                             "where ID=1");
+    const Outcome out = writeWhile(request(RequestCommand::Query, update));
+    expectWrittenMeanwhile(out, "a long trim");
+    if (GetParam() == Engine::Sqlite) {
+        ASSERT_TRUE(out.hostile);
+        EXPECT_EQ(out.hostile->Status, 1) << qPrintable(out.hostile->Message);
+        EXPECT_EQ(scalar(QStringLiteral("select length(Tag) from notes where ID=1")), QStringLiteral("0"));
+    }
+}
+
+TEST_P(StuckCallTest, AnImportOfManyColumnsNoRowHoldsLeavesOtherUsersWritesThrough)
+{
+    startServer();
+    // 20,000 columns looked for among 200,000 values of the row: each search
+    // for a column no value has went through all of them.
+    CSendData import = request(RequestCommand::ImportRows);
+    import.TableName = QStringLiteral("notes");
+    QString xml = QStringLiteral("<D><FIELD>");
+    for (int c = 0; c < 20000; ++c)
+        xml += QStringLiteral("<COL>c%1</COL>").arg(c);
+    xml += QStringLiteral("<COL>ID</COL></FIELD><ROW>") + QStringLiteral("<e/>").repeated(200000)
+           + QStringLiteral("<ID>3</ID></ROW></D>");
+    import.XmlData = xml;
+    const Outcome out = writeWhile(import);
+    expectWrittenMeanwhile(out, "a hostile import");
+    ASSERT_TRUE(out.hostile);
+    EXPECT_EQ(out.hostile->Status, 1) << qPrintable(out.hostile->Message);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=3")), QStringLiteral("1"));
+}
+
+// PostgreSQL's btrim() looks at no cancel either, and a backend ends only
+// once its call returns.
+class PostgresStuckCallTest : public StuckCallTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresStuckCallTest, ::testing::Values(Engine::Postgres),
+                         [](const auto &info) { return ::vesk::test::EngineName(info).toStdString(); });
+
+TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtATime)
+{
+    startServer();
+    const qint32 clerk = logInFrom("127.0.33.1", vesk::test::kClerk, ClerkDigest());
+    ASSERT_NE(clerk, 0);
+    // 750 million comparisons: some seconds in the backend.
+    const QString trim = QStringLiteral("select length(btrim(repeat('a', 300000), repeat('b', 2500) || 'a')) as n");
+    const QString running =
+        QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and query like 'select length(btrim%'");
+    std::vector<std::unique_ptr<CGetData>> replies(3);
+    std::vector<long long> took(3, 0);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> senders;
+    const auto start = Clock::now();
+    for (int i = 0; i < 3; ++i) {
+        senders.emplace_back([&, i] {
+            replies[size_t(i)] = sendFrom(request(RequestCommand::Query, trim), clerk, "127.0.33.1", 120000);
+            took[size_t(i)] = ElapsedMs(start);
+            ++answered;
+        });
+    }
+    // However the calls go, no more than two of the user's run at once.
+    int most = 0;
+    while (answered.load() < 3 && ElapsedMs(start) < vesk::test::kPatienceMs) {
+        most = std::max(most, scalar(running).toInt());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (std::thread &t : senders)
+        t.join();
+    EXPECT_EQ(most, 2);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(replies[size_t(i)]) << i;
+        EXPECT_EQ(replies[size_t(i)]->Status, 0) << i;
+        EXPECT_TRUE(replies[size_t(i)]->Message.contains(kTimeUp)) << i << ": " << qPrintable(replies[size_t(i)]->Message);
+    }
+    std::sort(took.begin(), took.end());
+    std::printf("answered after %lld, %lld and %lld ms\n", took[0], took[1], took[2]);
+    // Two at their limit (and the grace after it); the third only once one of
+    // theirs had returned, and at its own limit after that.
+    EXPECT_LT(took[1], 5000);
+    EXPECT_GT(took[2] - took[1], 1000);
+}
+
+} // namespace
