@@ -7,10 +7,14 @@
 // freed theirs does: the headline) and on a warm heap (freed memory stays with
 // the process). Goal: at most 1.5 times the raw loop at every size; the
 // recordset holding PostgreSQL's rows in at most 1.2 times libpq's memory.
+// Besides, on PostgreSQL, the recordset read as the application server reads
+// it (inside a request's memory scope, rows one at a time as they come) beside
+// the same recordset over libpq's whole result: goal at most 1.3 times.
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
 #include "database_bench.h"
 #include "interleaved.h"
+#include "platform/request_memory.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -24,6 +28,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,6 +47,9 @@ struct Pass {
     bool fresh = false;
     int rows = 0;
     std::string id;
+    // Inside a request's memory scope, as the application server reads: on
+    // PostgreSQL the rows then come one at a time.
+    bool measured = false;
 };
 
 QByteArray QueryOf(int rows)
@@ -57,6 +65,9 @@ void ReadThroughRecordset(benchmark::State &state, const Pass &pass)
         return;
     }
     const QString query = QString::fromLatin1(QueryOf(pass.rows));
+    std::optional<platform::RequestMemoryScope> scope;
+    if (pass.measured)
+        scope.emplace([](int64_t) { return true; }, QString());
     for (auto _ : state) {
         if (pass.fresh)
             vesk::bench::GiveHeapBack(state);
@@ -131,7 +142,24 @@ int main(int argc, char **argv)
     };
     add("SQLite, 100,000 rows, fresh memory", false, true, kRows);
     add("SQLite, 100,000 rows, warm heap", false, false, kRows);
+    // The application server's reading (rows one at a time, measured as they
+    // come) beside the whole result libpq holds.
+    const auto addMeasured = [&](const std::string &label, bool fresh, int rows) {
+        const std::string id = std::string("BM_Recordset_Postgres_") + (fresh ? "Fresh_" : "Warm_") + std::to_string(rows);
+        const Pass measured{true, fresh, rows, id + "_Measured", true};
+        const Pass whole{true, fresh, rows, id + "_Whole", false};
+        bench.Add({.label = label,
+                   .ours = Side{measured.id, "CADORecordset, rows as they come",
+                                [measured](benchmark::State &state) { ReadThroughRecordset(state, measured); }},
+                   .peer = Side{whole.id, "CADORecordset, libpq's whole result",
+                                [whole](benchmark::State &state) { ReadThroughRecordset(state, whole); }},
+                   .goal = Goal{.limit = 1.3},
+                   .configure = ms});
+    };
     if (postgres.available()) {
+        addMeasured("PostgreSQL, 1,000 rows, in a request's memory", false, 1000);
+        addMeasured("PostgreSQL, 100,000 rows, in a request's memory, fresh memory", true, kRows);
+        addMeasured("PostgreSQL, 100,000 rows, in a request's memory, warm heap", false, kRows);
         add("PostgreSQL, 100,000 rows, fresh memory", true, true, kRows);
         add("PostgreSQL, 100,000 rows, warm heap", true, false, kRows);
         add("PostgreSQL, " + QLocale::c().toString(bigRows).toStdString() + " rows, fresh memory", true, true, bigRows);

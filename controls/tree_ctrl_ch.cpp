@@ -17,6 +17,7 @@
 #include "core/result_rows.h"
 #include "core/send_data.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "platform/message_box.h"
 
 #include <QContextMenuEvent>
@@ -194,7 +195,7 @@ void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
             bool found[4] = {};
             if (doc.EnterElement()) {
                 while (doc.FindChildElement()) {
-                    const QString name = doc.GetTagNameAt(doc.ChildPos());
+                    const QString name = ColumnNameOfElement(doc.GetTagNameAt(doc.ChildPos()));
                     for (int i = 0; i < 4; ++i) {
                         if (!found[i] && name == *names[i]) {
                             found[i] = true;

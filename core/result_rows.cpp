@@ -1,6 +1,7 @@
 #include "core/result_rows.h"
 
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ ResultRow ReadRowValues(CXmlDoc &doc)
         return row;
     // A search by name finds the first child of that name, so the first one counts.
     while (doc.FindChildElement()) {
-        const QString name = doc.GetTagNameAt(doc.ChildPos());
+        const QString name = ColumnNameOfElement(doc.GetTagNameAt(doc.ChildPos()));
         if (!row.contains(name))
             row.insert(name, doc.GetChildText());
     }
@@ -62,7 +63,7 @@ bool ReadFirstColumnValues(const QString &xml, QStringList *values)
     if (doc.FindChildElement(QStringLiteral("FIELD"))) {
         doc.EnterElement();
         if (doc.FindChildElement(QStringLiteral("COL")))
-            column = doc.GetChildText();
+            column = XmlElementNameOf(doc.GetChildText());
         doc.LeaveElement();
     }
     if (column.isEmpty())

@@ -5,13 +5,14 @@
 #include <QString>
 #include <QStringList>
 
-// One "ROW" of a result document: the texts of its children by element name (the
-// column name in upper case). A column the row does not hold reads as empty.
+// One "ROW" of a result document: the texts of its children by column name (the
+// "COL" text, read back from the element name). A column the row does not hold
+// reads as empty.
 using ResultRow = QHash<QString, QString>;
 
 class CXmlDoc;
 
-// The values of the document's current child element (a "ROW") by element name;
+// The values of the document's current child element (a "ROW") by column name;
 // the first child of a name counts. The document's positions are as before.
 ResultRow ReadRowValues(CXmlDoc &doc);
 

@@ -5,6 +5,7 @@
 #include "core/send_data.h"
 #include "core/xml_child_names.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
@@ -13,6 +14,7 @@
 #include "data/result_documents.h"
 #include "core/sql_literal.h"
 #include "platform/request_deadline.h"
+#include "platform/request_memory.h"
 
 #include <QStringList>
 
@@ -115,7 +117,7 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
             if ((c & 1023) == 1023 && timeIsUp())
                 return;
             const QString &column = columns[c];
-            const int place = values.NextPlace(after, column);
+            const int place = values.NextPlace(after, XmlElementNameOf(column));
             if (place < 0)
                 continue;
             after = place;
@@ -154,6 +156,13 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
     reply.Status = ReplyStatus::Succeeded;
 }
 
+namespace {
+
+// What an item element holds besides its text.
+constexpr int64_t kItemBytes = 16;
+
+} // namespace
+
 void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &reply)
 {
     CXmlDoc input;
@@ -164,6 +173,10 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
     const QString item = QStringLiteral("ITEM");
     const QString nameKey = QStringLiteral("NAME");
     QStringList failures;
+    // The reply holds every item's texts: they count against the request's
+    // memory together with the result being read, as its rows do.
+    platform::ResultMeasure built;
+    int64_t builtBytes = 0;
     while (input.FindChildElement(item)) {
         const QString name = input.GetChildAttribute(nameKey);
         output.AddChildElement(item);
@@ -172,16 +185,30 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
         // An empty text would re-open the recordset's previous query.
         if (sql.trimmed().isEmpty())
             continue;
-        CADORecordset rs(service.m_MainConnection);
-        if (!rs.OpenQuery(sql)) {
-            failures << name + QStringLiteral(": ") + LastDatabaseError();
+        QStringList texts;
+        int64_t bytes = 0;
+        {
+            CADORecordset rs(service.m_MainConnection);
+            if (!rs.OpenQuery(sql)) {
+                failures << name + QStringLiteral(": ") + LastDatabaseError();
+                continue;
+            }
+            if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
+                continue;
+            for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+                texts << rs.GetFieldTextAt(0, 6, 1);
+                bytes += kItemBytes + texts.back().size();
+            }
+        }
+        QString refusal;
+        if (!built.hold(builtBytes + bytes, &refusal)) {
+            failures << name + QStringLiteral(": ") + refusal;
             continue;
         }
-        if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
-            continue;
+        builtBytes += bytes;
         output.EnterElement();
-        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
-            output.AddChildElement(item, rs.GetFieldTextAt(0, 6, 1));
+        for (const QString &text : std::as_const(texts))
+            output.AddChildElement(item, text);
         output.LeaveElement();
     }
     reply.ResultXml = output.GetDocText();

@@ -5,6 +5,7 @@
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/debug_message_sink.h"
+#include "data/last_database_error.h"
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
 
@@ -27,12 +28,12 @@ bool ReadsAsPlainValue(const QString &value)
            || v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-QString BuildEqualityFilter(const QList<QPair<QString, QString>> &items, CADORecordset &recordset, bool *refused)
+// The equalities of the pairs; a value that cannot stand in its clause sets
+// *refused and its clause reads as the value was given, so that a refusal can
+// name the filter it refused. That text is never applied.
+QString EqualityFilterText(const QList<QPair<QString, QString>> &items, CADORecordset &recordset, bool *refused)
 {
-    if (refused)
-        *refused = false;
+    *refused = false;
     const QString emptyDate = QStringLiteral("1900-01-01 00:00:00");
     QString filter;
     for (const auto &[column, text] : items) {
@@ -43,22 +44,18 @@ QString BuildEqualityFilter(const QList<QPair<QString, QString>> &items, CADORec
         if (type == adDate) {
             if (value.isEmpty())
                 value = emptyDate;
+            clause = column + QStringLiteral("=#") + value + QLatin1Char('#');
             if (value.contains(QLatin1Char('#')))
-                clause.clear();
-            else
-                clause = column + QStringLiteral("=#") + value + QLatin1Char('#');
+                *refused = true;
         } else if (kind == TypeClass::Text || kind == TypeClass::Date) {
             // The database's own date types are compared as quoted texts.
             if (kind == TypeClass::Date && value.isEmpty())
                 value = emptyDate;
             clause = column + QStringLiteral("='") + SqlEscaped(value) + QLatin1Char('\'');
-        } else if (ReadsAsPlainValue(value)) {
+        } else {
             clause = column + QLatin1Char('=') + value;
-        }
-        if (clause.isEmpty()) {
-            if (refused)
+            if (!ReadsAsPlainValue(value))
                 *refused = true;
-            return QString();
         }
         if (!filter.isEmpty())
             filter += QStringLiteral(" and ");
@@ -67,29 +64,42 @@ QString BuildEqualityFilter(const QList<QPair<QString, QString>> &items, CADORec
     return filter;
 }
 
-QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, bool *refused)
+// The request's filter as BuildRequestFilter makes it, the refused one included.
+QString RequestFilterText(const CSendData &request, CADORecordset &recordset, bool *refused)
 {
-    if (refused)
-        *refused = false;
     QList<QPair<QString, QString>> items;
     CXmlDoc doc;
     if (!request.Text17.isEmpty() && doc.SetDocText(request.Text17) && doc.FindElement()) {
         while (doc.FindChildElement(QStringLiteral("ITEM")))
             items.append({doc.GetChildAttribute(QStringLiteral("KEY")), doc.GetChildText()});
     }
-    bool itemRefused = false;
-    QString filter = BuildEqualityFilter(items, recordset, &itemRefused);
-    if (itemRefused) {
-        if (refused)
-            *refused = true;
-        return QString();
-    }
+    QString filter = EqualityFilterText(items, recordset, refused);
     if (!request.Text16.isEmpty()) {
         if (!filter.isEmpty())
             filter += QStringLiteral(" and ");
         filter += request.Text16;
     }
     return filter;
+}
+
+} // namespace
+
+QString BuildEqualityFilter(const QList<QPair<QString, QString>> &items, CADORecordset &recordset, bool *refused)
+{
+    bool stopped = false;
+    const QString filter = EqualityFilterText(items, recordset, &stopped);
+    if (refused)
+        *refused = stopped;
+    return stopped ? QString() : filter;
+}
+
+QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, bool *refused)
+{
+    bool stopped = false;
+    const QString filter = RequestFilterText(request, recordset, &stopped);
+    if (refused)
+        *refused = stopped;
+    return stopped ? QString() : filter;
 }
 
 bool OpenRequestQuery(CDataService &, CADORecordset &recordset, CSendData &request)
@@ -100,16 +110,18 @@ bool OpenRequestQuery(CDataService &, CADORecordset &recordset, CSendData &reque
     if (!recordset.OpenQuery(request.SqlText))
         return false;
     bool refused = false;
-    const QString filter = BuildRequestFilter(request, recordset, &refused);
-    if (refused) {
-        recordset.Close();
-        return true;
-    }
+    const QString filter = RequestFilterText(request, recordset, &refused);
     bool ok = true;
-    if (!filter.isEmpty()) {
+    if (refused) {
+        // A value that cannot stand where it goes is refused as the recordset
+        // refuses a filter: the rows stay unfiltered and the request fails.
+        ok = false;
+        SetLastDatabaseError(QStringLiteral("执行筛选失败:") + filter);
+    } else if (!filter.isEmpty()) {
         ok = recordset.SetFilter(filter);
-        SendDebugMessage((ok ? QStringLiteral("执行筛选成功:") : QStringLiteral("执行筛选失败:")) + filter);
     }
+    if (!filter.isEmpty())
+        SendDebugMessage((ok ? QStringLiteral("执行筛选成功:") : QStringLiteral("执行筛选失败:")) + filter);
     if (recordset.IsOpen() && recordset.GetRecordCount() > 0 && !request.Text11.isEmpty())
         recordset.SetSort(request.Text11);
     return ok;

@@ -11,9 +11,10 @@ class CSendData;
 // Opens the request's SqlText on the recordset with every "Filter()" read as
 // "(1=1)", then applies the filter (Text17 document, Text16 condition) and the
 // sort (Text11) to the rows. True without opening anything for an empty text
-// or one with a "?" left unfilled, or for a filter value that cannot stand
-// where it would go; false when the query does not open or the filter is
-// refused (the rows then stay unfiltered).
+// or one with a "?" left unfilled; false when the query does not open, or when
+// the filter is refused by the recordset or holds a value that cannot stand
+// where it would go (the rows then stay unfiltered, and the debug line and the
+// last database error name the filter).
 bool OpenRequestQuery(CDataService &service, CADORecordset &recordset, CSendData &request);
 
 // The recordset filter of the request: one equality per "ITEM" of Text17 (by

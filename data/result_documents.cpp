@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/send_data.h"
+#include "core/xml_names.h"
 #include "core/xml_stream_writer.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
@@ -23,7 +24,7 @@ constexpr int kDateAndTime = 1;
 constexpr int64_t kMaxReserve = int64_t(1) << 26;
 
 struct ColumnOfDocument {
-    QString element;
+    QString element; // the "COL" text written as an element name
     int type;
     platform::db::TypeClass kind; // typeClassOf(type), looked up once per column
 };
@@ -37,9 +38,9 @@ std::vector<ColumnOfDocument> WriteFieldHeader(XmlStreamWriter &doc, CADORecords
     doc.BeginElement(u"FIELD");
     for (int i = 0; i < count; ++i) {
         const int type = rs.GetFieldTypeAt(i);
-        ColumnOfDocument column{ColumnElementName(rs.GetFieldName(i), dropLeadingDigits), type,
-                                platform::db::typeClassOf(type)};
-        doc.AddElement(u"COL", column.element, u"TYPE", QString::number(column.type));
+        const QString name = ColumnElementName(rs.GetFieldName(i), dropLeadingDigits);
+        ColumnOfDocument column{XmlElementNameOf(name), type, platform::db::typeClassOf(type)};
+        doc.AddElement(u"COL", name, u"TYPE", QString::number(column.type));
         columns.push_back(std::move(column));
     }
     doc.EndElement();
@@ -76,11 +77,8 @@ void WriteRows(XmlStreamWriter &doc, CADORecordset &rs, const std::vector<Column
         const qsizetype before = doc.Size();
         doc.BeginElement(u"ROW");
         rs.MoveTo(first + r);
-        for (int i = 0; i < int(columns.size()); ++i) {
-            // A name of digits alone leaves nothing to name the element by.
-            if (!columns[size_t(i)].element.isEmpty())
-                writeField(i, columns[size_t(i)]);
-        }
+        for (int i = 0; i < int(columns.size()); ++i)
+            writeField(i, columns[size_t(i)]);
         doc.EndElement();
         // Large pages: room for the rest once the first row shows their size,
         // so that the text is not copied again and again while it grows. A
@@ -114,7 +112,8 @@ QString ColumnElementName(const QString &column, bool dropLeadingDigits)
         while (start < column.size() && column[start] >= u'0' && column[start] <= u'9')
             ++start;
     }
-    QString name = column.mid(start);
+    // A name of digits alone keeps them: its values need a name to stand under.
+    QString name = start < column.size() ? column.mid(start) : column;
     for (QChar &c : name) {
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - u'a' + u'A');
@@ -164,7 +163,7 @@ QString rowsOfQuery(CADORecordset &rs)
     const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, false);
     WriteRows(doc, rs, columns, 0, total, [&](int i, const ColumnOfDocument &column) {
         if (column.kind == platform::db::TypeClass::Binary)
-            doc.AddElement(column.element, rs.GetFieldDisplayText(column.element, kPrecision, kDateAndTime));
+            doc.AddElement(column.element, rs.GetFieldDisplayTextAt(i, kPrecision, kDateAndTime));
         else
             AddFieldText(doc, rs, i, column);
     });

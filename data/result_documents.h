@@ -34,6 +34,7 @@ QString QueryRowsToXml(CDataService &service, platform::db::BatchQuery &ran);
 // "Column-Key" entries separated by ";"; empty when neither is given.
 QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset);
 
-// The element name of a column: a to z in upper case, and without its leading
-// digits when asked.
+// The name of a column in a rows document ("COL" text): a to z in upper case,
+// and without its leading digits when asked (a name of digits alone keeps
+// them). Its values stand under XmlElementNameOf that name.
 QString ColumnElementName(const QString &column, bool dropLeadingDigits);

@@ -5,6 +5,7 @@
 #include "core/request_submission.h"
 #include "core/send_data.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "platform/dialog_layout.h"
 
 #include <QPlainTextEdit>
@@ -72,7 +73,7 @@ void CSqlWindow::OnExecute()
         list_->insertRow(row);
         for (int i = 0; i < columns.size(); ++i) {
             doc.ResetChildPos();
-            if (doc.FindChildElement(columns[i]))
+            if (doc.FindChildElement(XmlElementNameOf(columns[i])))
                 list_->setItem(row, i, new QTableWidgetItem(doc.GetChildText()));
         }
     }

@@ -7,10 +7,12 @@
 #include "core/sql_literal.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/eval_java_script.h"
 #include "platform/db/column_traits.h"
+#include "platform/request_memory.h"
 
 #include <QHash>
 #include <QStringList>
@@ -87,6 +89,8 @@ public:
     }
 
     QString Text() const { return Reply.GetDocText(); }
+    // Why the reply was not made whole: it would not fit into the request's memory.
+    const QString &Refusal() const { return Refused; }
 
 private:
     // Selects the grid's rows: by its key and value when it names a key, else
@@ -94,7 +98,7 @@ private:
     // rather than answering every row of the query.
     void FillGrid(const GridDescription &grid, const QString &filter)
     {
-        if (grid.Ctrl.trimmed().isEmpty())
+        if (grid.Ctrl.trimmed().isEmpty() || !Refused.isEmpty())
             return;
         CADORecordset rs(Service.m_MainConnection);
         if (!rs.OpenQuery(grid.Ctrl) || !rs.IsOpen())
@@ -119,7 +123,7 @@ private:
             return;
         Reply.SetChildAttribute(QStringLiteral("RCNT"), QString::number(rs.GetRecordCount()));
         Reply.EnterElement();
-        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
+        for (rs.MoveFirst(); !rs.IsEof() && Refused.isEmpty(); rs.MoveNext())
             AddRow(grid, rs);
         Reply.LeaveElement();
     }
@@ -132,8 +136,14 @@ private:
         Reply.EnterElement();
         for (const QString &item : grid.Field.split(u';', Qt::SkipEmptyParts)) {
             const QString column = item.section(u':', 0, 0);
-            if (!column.isEmpty())
-                Reply.AddChildElement(column, ColumnValue(grid, rs, column));
+            if (column.isEmpty())
+                continue;
+            const QString value = ColumnValue(grid, rs, column);
+            // The reply holds the values of every grid's rows: they count
+            // against the request's memory with the results still read.
+            BuiltBytes += kValueBytes + column.size() + value.size();
+            if (Refused.isEmpty() && Built.hold(BuiltBytes, &Refused))
+                Reply.AddChildElement(XmlElementNameOf(column), value);
         }
         Reply.LeaveElement();
         Reply.AddChildElement(QStringLiteral("CTRL"));
@@ -190,8 +200,14 @@ private:
         return conditions.join(QStringLiteral(" and "));
     }
 
+    // What a value's element holds besides its name and text.
+    static constexpr int64_t kValueBytes = 16;
+
     CDataService &Service;
     CXmlDoc Reply;
+    platform::ResultMeasure Built;
+    int64_t BuiltBytes = 0;
+    QString Refused;
 };
 
 } // namespace
@@ -218,6 +234,10 @@ void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply)
     WordDataWriter writer(service);
     for (const GridDescription &grid : grids)
         writer.AddGrid(grid, QString());
+    if (!writer.Refusal().isEmpty()) {
+        reply.Message = writer.Refusal();
+        return;
+    }
     reply.Text2 = writer.Text();
     reply.Status = ReplyStatus::Succeeded;
 }

@@ -46,6 +46,15 @@ QRect CGridCtrl::OperationBand(int index, int top, int height)
     return QRect(left + 1, top, right - left - 1, height);
 }
 
+QRect CGridCtrl::OperationTipRect(int index, int top, int height)
+{
+    if (index < 0)
+        return QRect();
+    const int left = index == 0 ? 7 : 27 + 24 * (index - 1);
+    const int right = index == 0 ? 23 : left + 20;
+    return QRect(left, top, right - left, height);
+}
+
 int CGridCtrl::OperationAt(const QPoint &point) const
 {
     for (int index = 0; index < Operations.size(); ++index) {
@@ -133,7 +142,7 @@ LRESULT CGridCtrl::OnDynSendMessage(WPARAM event, LPARAM argument)
         QRect cell;
         if (!GetCellRect(HoverRow, 0, &cell))
             return 0;
-        m_pTitleTip->Show(OperationBand(index, cell.top(), cell.height()), Operations[index].IMAGETIP);
+        m_pTitleTip->Show(OperationTipRect(index, cell.top(), cell.height()), Operations[index].IMAGETIP);
         return 0;
     }
     default:

@@ -274,6 +274,9 @@ public:
     // The band of an operation's image in the operation column (client pixels), as
     // tall as the given row span: the image is drawn in it and a click in it runs it.
     static QRect OperationBand(int index, int top, int height);
+    // The rectangle an operation's tip shows over: x 7 to 23 for the first image,
+    // then 27 to 47, 51 to 71 and so on (right bounds outside).
+    static QRect OperationTipRect(int index, int top, int height);
     // The operation whose band holds the point's x; -1 when none.
     int OperationAt(const QPoint &point) const;
     // The events the keys, the mouse and the images post to the grid (1 row

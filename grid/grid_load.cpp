@@ -31,6 +31,7 @@
 #include "core/word_substitution.h"
 #include "core/xml_chars.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "data/data_dialog.h"
 #include "data/debug_message_sink.h"
 #include "platform/message_box.h"
@@ -320,10 +321,15 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
 
         // Where each result column goes: the key (-2), a shown column, or nowhere;
         // and how each shown column writes its values, read once for all rows.
+        // The rows name their values by the columns' element names.
         std::vector<int> columnOf;
+        QStringList elements;
         columnOf.reserve(size_t(ColumnNames.size()));
-        for (const QString &name : ColumnNames)
+        elements.reserve(ColumnNames.size());
+        for (const QString &name : ColumnNames) {
             columnOf.push_back(IsKeyColumn(name) ? -2 : ColumnOfHeader(name));
+            elements << XmlElementNameOf(name);
+        }
         std::vector<CellValueFormat> formats(static_cast<size_t>(m_nCols));
         for (int col = 1; col < m_nCols; ++col)
             formats[size_t(col)] = ValueFormatOf(col);
@@ -357,9 +363,9 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             qsizetype expected = 0;
             while (doc.FindChildElement()) {
                 const QStringView name = ResultTagName(doc, doc.ChildPos());
-                qsizetype at = expected < ColumnNames.size() && ColumnNames[expected] == name ? expected : -1;
+                qsizetype at = expected < elements.size() && elements[expected] == name ? expected : -1;
                 if (at < 0)
-                    at = ColumnNames.indexOf(name);
+                    at = elements.indexOf(name);
                 if (at < 0)
                     continue;
                 expected = at + 1;

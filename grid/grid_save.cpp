@@ -15,6 +15,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "core/result_rows.h"
+#include "core/xml_names.h"
 #include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 #include "platform/window_registry.h"
@@ -474,7 +475,7 @@ void CGridCtrl::ApplyReplyRow(int row, const QString &resultXml)
         return;
     doc.EnterElement();
     while (doc.FindChildElement()) {
-        const QString name = doc.GetTagNameAt(doc.ChildPos());
+        const QString name = ColumnNameOfElement(doc.GetTagNameAt(doc.ChildPos()));
         if (IsKeyColumn(name))
             continue;
         const int col = ColumnOfName(name);

@@ -12,6 +12,7 @@
 #include "core/send_data.h"
 #include "core/status_text.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "platform/background_work.h"
 #include "platform/dialog_layout.h"
 #include "platform/file_dialog.h"
@@ -255,7 +256,7 @@ void CInputExcel::OnOK()
         document.AddChildElement(QStringLiteral("ROW"));
         document.EnterElement();
         for (const auto &pair : std::as_const(ColumnMapping))
-            document.AddChildElement(pair.first, cells.text(row, pair.second));
+            document.AddChildElement(XmlElementNameOf(pair.first), cells.text(row, pair.second));
         document.LeaveElement();
     }
 

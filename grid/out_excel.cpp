@@ -11,6 +11,7 @@
 #include "core/status_text.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "platform/dialog_layout.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
@@ -199,7 +200,7 @@ ExcelExportResult WriteResultWorkbook(const CGridCtrl &grid, const QString &resu
         if (level == 2 && open[1] == QLatin1String("FIELD") && valueColumn == -1) {
             ExportColumn &column = columns.back();
             column.Name = value;
-            resultNames << value;
+            resultNames << XmlElementNameOf(value); // the rows name their values so
             if (grid.IsKeyColumn(value)) {
                 columns.pop_back();
                 exportOf.push_back(-1);

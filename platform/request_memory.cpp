@@ -1,16 +1,28 @@
 #include "platform/request_memory.h"
 
+#include <atomic>
+#include <utility>
+
 namespace platform {
+
+// What one request holds. Measures of rows that outlive the request still
+// give their bytes back here, where nobody reads them any more.
+struct RequestMemoryScope::Account {
+    std::function<bool(int64_t)> fits;
+    QString refusal;
+    std::atomic<int64_t> held{0};
+};
 
 namespace {
 thread_local RequestMemoryScope *t_scope = nullptr;
 } // namespace
 
-RequestMemoryScope::RequestMemoryScope(std::function<bool(int64_t resultBytes)> fits, QString refusal)
-    : take_(std::move(fits))
-    , refusal_(std::move(refusal))
+RequestMemoryScope::RequestMemoryScope(std::function<bool(int64_t heldBytes)> fits, QString refusal)
+    : account_(std::make_shared<Account>())
     , previous_(t_scope)
 {
+    account_->fits = std::move(fits);
+    account_->refusal = std::move(refusal);
     t_scope = this;
 }
 
@@ -19,13 +31,56 @@ RequestMemoryScope::~RequestMemoryScope()
     t_scope = previous_;
 }
 
-bool resultFits(int64_t bytes, QString *refusal)
+bool requestMemoryMeasured()
 {
-    if (!t_scope || bytes <= 0 || t_scope->take_(bytes))
+    return t_scope != nullptr;
+}
+
+ResultMeasure::ResultMeasure(ResultMeasure &&other) noexcept
+    : account_(std::move(other.account_))
+    , bytes_(std::exchange(other.bytes_, 0))
+{
+}
+
+ResultMeasure &ResultMeasure::operator=(ResultMeasure &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        account_ = std::move(other.account_);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+bool ResultMeasure::hold(int64_t bytes, QString *refusal)
+{
+    // Counted in the request being read now: a measure kept from an earlier
+    // one leaves that one first.
+    if (!t_scope) {
+        release();
         return true;
-    if (refusal)
-        *refusal = t_scope->refusal_;
-    return false;
+    }
+    if (account_ != t_scope->account_) {
+        release();
+        account_ = t_scope->account_;
+    }
+    const int64_t more = bytes - bytes_;
+    if (more > 0 && !account_->fits(account_->held.load() + more)) {
+        if (refusal)
+            *refusal = account_->refusal;
+        return false;
+    }
+    account_->held.fetch_add(more);
+    bytes_ = bytes;
+    return true;
+}
+
+void ResultMeasure::release()
+{
+    if (account_)
+        account_->held.fetch_sub(bytes_);
+    account_.reset();
+    bytes_ = 0;
 }
 
 } // namespace platform

@@ -4,29 +4,56 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
-// While it lives, the rows that the calling thread's statements read are
-// measured against `fits` (the application server's memory budget, for the
-// reply made of them), each result on its own as it grows: a result that
-// does not fit fails its statement with `refusal` instead of growing.
+// While it lives, what the calling thread's request holds of the rows it read
+// is measured against `fits` (the application server's memory budget, for the
+// reply made of them): every result the request holds at once, and what it
+// built from results already gone, together (see ResultMeasure). A result
+// that does not fit fails its statement with `refusal` instead of growing.
 class RequestMemoryScope {
 public:
-    RequestMemoryScope(std::function<bool(int64_t resultBytes)> fits, QString refusal);
+    RequestMemoryScope(std::function<bool(int64_t heldBytes)> fits, QString refusal);
     ~RequestMemoryScope();
     RequestMemoryScope(const RequestMemoryScope &) = delete;
     RequestMemoryScope &operator=(const RequestMemoryScope &) = delete;
 
+    struct Account;
+
 private:
-    friend bool resultFits(int64_t bytes, QString *refusal);
-    std::function<bool(int64_t)> take_;
-    QString refusal_;
+    friend class ResultMeasure;
+    std::shared_ptr<Account> account_;
     RequestMemoryScope *previous_;
 };
 
-// Whether a result of the calling thread's statement may hold `bytes` in
-// all: always outside a scope; false with the scope's refusal.
-bool resultFits(int64_t bytes, QString *refusal);
+// Whether the calling thread's reading is measured (a scope lives): where it
+// is, rows are read as they come, so that a result past the budget is
+// refused before it is held whole.
+bool requestMemoryMeasured();
+
+// The bytes one result holds (or a reply built from results), counted in the
+// request's memory of the thread that measured it for as long as the measure
+// lives; outside a scope it counts nothing. Rows let go from any thread.
+class ResultMeasure {
+public:
+    ResultMeasure() = default;
+    ~ResultMeasure() { release(); }
+    ResultMeasure(ResultMeasure &&other) noexcept;
+    ResultMeasure &operator=(ResultMeasure &&other) noexcept;
+    ResultMeasure(const ResultMeasure &) = delete;
+    ResultMeasure &operator=(const ResultMeasure &) = delete;
+
+    // Whether the request takes this measure grown to `bytes` in all, beside
+    // everything else it holds; false with the scope's refusal, the measure
+    // then keeping what it held.
+    bool hold(int64_t bytes, QString *refusal);
+    void release();
+
+private:
+    std::shared_ptr<RequestMemoryScope::Account> account_;
+    int64_t bytes_ = 0;
+};
 
 } // namespace platform

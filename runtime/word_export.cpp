@@ -13,6 +13,7 @@
 #include "core/split_head.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "data/debug_message_sink.h"
 #include "platform/docx_document.h"
 #include "platform/message_box.h"
@@ -69,7 +70,7 @@ public:
         hasCol_ = true;
         for (int child = data.GetEntry(data.ChildPos()).firstChild; child != 0;
              child = data.GetEntry(child).nextSibling) {
-            const QString name = data.GetTagNameAt(child);
+            const QString name = ColumnNameOfElement(data.GetTagNameAt(child));
             if (!children_.contains(name))
                 children_.insert(name, child);
         }

@@ -46,7 +46,8 @@ bool ApplicationServer::Start()
         return false;
     }
     CDataServicePool::Options options;
-    options.Size = std::max(settings_.Workers, 1);
+    // One more worker than asked for, kept for users with nothing running.
+    options.Size = std::max(settings_.Workers, 1) + 1;
     options.StatementTimeoutMs = settings_.StatementTimeoutMs;
     options.ValueLimitBytes = settings_.SqliteValueBytes;
     // A database that is not up yet is waited for: requests fail saying so
@@ -78,9 +79,11 @@ bool ApplicationServer::Start()
         QueueOwner owner = ownerOf(*head);
         queue_.Push(Request{std::move(job), *head}, std::move(owner));
     };
-    hooks.Admit = [this](qint32 token, const QString &peer) {
-        switch (requests_.Admit(token, peer, false)) {
+    hooks.Admit = [this](qint32 token, const QString &peer, QString *holder) {
+        std::optional<SessionTable::Session> session;
+        switch (requests_.Admit(token, peer, false, &session)) {
         case ServerRequests::Admission::Served:
+            *holder = session ? session->UserKey : QString();
             return ConnectionLoop::Admission::Served;
         case ServerRequests::Admission::Expired:
             return ConnectionLoop::Admission::Expired;
@@ -107,9 +110,9 @@ bool ApplicationServer::Start()
     {
         std::lock_guard lock(threadsMutex_);
         for (int i = 0; i < options.Size; ++i)
-            startThread([this] { work(); });
-        for (int i = 0; i < std::max(settings_.Transfers, 1); ++i)
-            startThread([this] { transfer(); });
+            startThread([this, kept = i == 0] { work(kept); });
+        for (int i = 0; i < std::max(settings_.Transfers, 1) + 1; ++i)
+            startThread([this, kept = i == 0] { transfer(kept); });
     }
     loop_->Start();
     started_ = true;
@@ -165,7 +168,9 @@ bool ApplicationServer::Stop(std::chrono::milliseconds within)
 
 QueueOwner ApplicationServer::ownerOf(const RequestHead &head)
 {
-    if (head.Command == RequestCommand::UserList || head.Command == RequestCommand::Login)
+    // A logout is quick and must not wait behind its user's own slow requests.
+    if (head.Command == RequestCommand::UserList || head.Command == RequestCommand::Login
+        || head.Command == RequestCommand::Logout)
         return {};
     const std::optional<SessionTable::Session> session = sessions_.FindSession(head.Token);
     if (!session)
@@ -191,14 +196,15 @@ constexpr qint64 kReplyBytesPerRowByte = 8;
 
 } // namespace
 
-void ApplicationServer::work()
+void ApplicationServer::work(bool kept)
 {
     // Scripts of this thread's requests run in a helper whose memory is bounded.
     ScriptSandbox sandbox(settings_.ScriptHelper, settings_.ScriptTimeMs, settings_.ScriptMemoryBytes);
     SetThreadScriptEvaluator([&sandbox](const QString &program) { return sandbox.evaluate(program); });
     const auto running = std::make_shared<Running>();
+    running->Kept = kept;
     for (;;) {
-        std::optional<std::pair<Request, QueueOwner>> taken = queue_.Take();
+        std::optional<std::pair<Request, QueueOwner>> taken = queue_.Take(kept);
         if (!taken)
             break;
         bool givenUp = false;
@@ -235,7 +241,10 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
         CDataServicePool::Lease service = pool_.Acquire();
         {
             std::lock_guard lock(runningMutex_);
-            *running = Running{id, 0, true, false};
+            running->Job = id;
+            running->LimitMs = 0;
+            running->Busy = true;
+            running->GivenUp = false;
         }
         bool failed = false;
         try {
@@ -310,13 +319,14 @@ std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service,
                                                           MemoryBudget::Reservation &replyMemory)
 {
     // A reply is refused before it is made when the rows it would be made of
-    // do not fit into the budget; the largest result counts.
+    // do not fit into the budget, or into its user's share of it: what the
+    // request holds of every result it read counts together.
     const platform::RequestMemoryScope memory(
-        [this, &replyMemory](int64_t resultBytes) {
-            const qint64 more = resultBytes * kReplyBytesPerRowByte - replyMemory.bytes();
+        [this, &replyMemory, &owner](int64_t heldBytes) {
+            const qint64 more = heldBytes * kReplyBytesPerRowByte - replyMemory.bytes();
             if (more <= 0)
                 return true;
-            MemoryBudget::Reservation taken = budget_.TryReserve(more);
+            MemoryBudget::Reservation taken = budget_.TryReserve(more, owner.User);
             if (taken.bytes() == 0)
                 return false;
             replyMemory.absorb(std::move(taken));
@@ -354,6 +364,7 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
 {
     quint64 id = 0;
     int limitMs = 0;
+    bool kept = false;
     {
         std::lock_guard lock(runningMutex_);
         if (!running->Busy || running->GivenUp)
@@ -361,26 +372,27 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
         running->GivenUp = true;
         id = running->Job;
         limitMs = running->LimitMs;
+        kept = running->Kept;
     }
     loop_->Reply(id, replyFrame(*timeUpReply(limitMs)));
     std::lock_guard lock(threadsMutex_);
     if (stopping_.load())
         return;
-    startThread([this, connection] {
+    startThread([this, connection, kept] {
         // The engine's session is ended from outside where the engine allows
         // it; this thread works on a connection of its own meanwhile.
         connection->terminate();
         pool_.Grow();
-        work();
+        work(kept);
     });
 }
 
-void ApplicationServer::transfer()
+void ApplicationServer::transfer(bool kept)
 {
     using Clock = std::chrono::steady_clock;
     const ServerLimits &limits = settings_.Limits;
     for (;;) {
-        std::optional<std::pair<Transfer, QueueOwner>> taken = transfers_.Take();
+        std::optional<std::pair<Transfer, QueueOwner>> taken = transfers_.Take(kept);
         if (!taken)
             break;
         Transfer *t = &taken->first;

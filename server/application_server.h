@@ -27,9 +27,10 @@
 // connection's request frame and writes its reply (ConnectionLoop); Workers
 // threads, each leasing one executor of the pool (one database connection),
 // answer whole requests, at most RequestsPerUser of one session or user at
-// once, users taking turns (FairQueue); Transfers threads move the files of
-// uploads and downloads, as many of one session or user at once, taking
-// turns the same way. Sessions without the design right run restricted (see
+// once, users taking turns (FairQueue), and one more is kept for users with
+// nothing running; Transfers threads (and one more kept the same way) move
+// the files of uploads and downloads, as many of one session or user at once,
+// taking turns the same way. Sessions without the design right run restricted (see
 // RequestRights); no statement runs longer than StatementTimeoutMs and no
 // request longer than RequestTimeoutMs (an administrator's import: than
 // ImportTimeoutMs). A request whose statement answers no interrupt is answered
@@ -45,7 +46,8 @@ public:
         std::chrono::milliseconds SessionIdleLimit = std::chrono::minutes(30);
         // LZARI costs far more time than it saves on a fast network.
         bool CompressReplies = true;
-        int Workers = 8;                 // threads answering requests, one database connection each
+        int Workers = 8;                 // threads answering requests, one database connection each (and
+                                         // one more, kept for users with nothing running)
         int Transfers = 8;               // threads moving uploaded and downloaded files
         int StatementTimeoutMs = 25000;  // every statement; 0: none
         int RequestTimeoutMs = 30000;    // all statements and scripts of one request; 0: none
@@ -102,10 +104,12 @@ private:
         int LimitMs = 0;
         bool Busy = false;
         bool GivenUp = false;
+        bool Kept = false; // the thread's own: one that takes its place is kept as well
     };
 
-    void work();
-    void transfer();
+    // `kept`: the thread kept for users with nothing running (FairQueue::Take).
+    void work(bool kept);
+    void transfer(bool kept);
     // True when the request was given up: the thread then leaves its place.
     bool answer(Request queued, const QueueOwner &owner, const std::shared_ptr<Running> &running);
     std::unique_ptr<CGetData> answerInTime(CDataService &service, ConnectionLoop::Job &job,

@@ -324,7 +324,8 @@ void ConnectionLoop::afterPrefix(Connection &c)
         closeConnection(c.Id);
         return;
     }
-    const Admission admission = hooks_.Admit ? hooks_.Admit(head->Token, c.Peer) : Admission::Expired;
+    QString holder;
+    const Admission admission = hooks_.Admit ? hooks_.Admit(head->Token, c.Peer, &holder) : Admission::Expired;
     if (admission == Admission::ShutOut) {
         closeConnection(c.Id);
         return;
@@ -333,7 +334,9 @@ void ConnectionLoop::afterPrefix(Connection &c)
         refuse(c, ReplyStatus::TokenExpired, QString());
         return;
     }
-    c.Reservation = budget_.TryReserve(c.Intake.cost());
+    // The frame is its sender's from its first bytes: however many a user
+    // trickles in, they hold no more than that user's share.
+    c.Reservation = budget_.TryReserve(c.Intake.cost(), holder);
     if (c.Reservation.bytes() == 0) {
         refuse(c, ReplyStatus::Failed, QStringLiteral("服务器繁忙:正在接收的请求已占满内存,请稍后再试"));
         return;

@@ -26,8 +26,9 @@
 // Limits: MaxConnections in all and MaxConnectionsPerAddress from one address
 // (more are closed as soon as accepted), FirstFrameMs for the frame header and
 // the first body bytes, PreLoginFrameBytes read before a large frame's token
-// is known good, the memory budget for large frames, RequestDeadlineMs and
-// MinTransferRate for the rest of a body and for a reply.
+// is known good, the memory budget for large frames (each within its sender's
+// share), RequestDeadlineMs and MinTransferRate for the rest of a body and
+// for a reply.
 //
 // A large frame's token is checked as soon as its first bytes show it; a
 // frame whose token is no good is answered at once and its connection closed,
@@ -54,7 +55,8 @@ public:
         std::function<void(Job)> Dispatch;
         // Whether the sender of a large frame may send its body: a session's
         // token; Expired is told so (status 2), ShutOut closed without a word.
-        std::function<Admission(qint32 token, const QString &peer)> Admit;
+        // Served sets `holder`: whose share of the memory budget the frame takes.
+        std::function<Admission(qint32 token, const QString &peer, QString *holder)> Admit;
         // The reply frame to a large frame refused before its body was kept:
         // status 2 without a session, else status 0 with the text.
         std::function<QByteArray(qint32 status, const QString &message)> RefusalReply;

@@ -11,7 +11,7 @@
 #include <utility>
 
 // Whom a queued request or file transfer runs for; Session 0: nobody's (the
-// user list, logins, unknown tokens: quick, and counted by no one).
+// user list, logins, logouts, unknown tokens: quick, and counted by no one).
 struct QueueOwner {
     qint32 Session = 0;
     QString User;
@@ -23,7 +23,9 @@ struct QueueOwner {
 // may run, one of the user with the fewest running (a user with nothing
 // running first), among those the user served longest ago, then the oldest:
 // users take turns, so a newcomer waits about one item's time however many
-// others have queued.
+// others have queued. A thread kept for newcomers takes only items of users
+// with nothing running (and nobody's): however many users fill the other
+// threads with slow items, a newcomer finds one at once.
 template <class Item>
 class FairQueue {
 public:
@@ -39,12 +41,14 @@ public:
                 return;
             waiting_.push_back({std::move(item), std::move(owner)});
         }
-        wake_.notify_one();
+        // Not every waiting thread may take it (see Take).
+        wake_.notify_all();
     }
 
-    // Waits for an item that may run now; none once the queue stops. Its
-    // owner counts it as running until Done.
-    std::optional<std::pair<Item, Owner>> Take()
+    // Waits for an item that may run now (with `newcomersOnly`, only one of a
+    // newcomer); none once the queue stops. Its owner counts it as running
+    // until Done.
+    std::optional<std::pair<Item, Owner>> Take(bool newcomersOnly = false)
     {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -53,7 +57,7 @@ public:
             auto chosen = waiting_.end();
             std::tuple<int, quint64> best;
             for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-                if (!mayRun(it->second))
+                if (!mayRun(it->second) || (newcomersOnly && !newcomer(it->second)))
                     continue;
                 const std::tuple<int, quint64> rank = rankOf(it->second);
                 if (chosen == waiting_.end() || rank < best) {
@@ -72,7 +76,7 @@ public:
                 }
                 // Another item behind this one may be free to run as well.
                 if (!waiting_.empty())
-                    wake_.notify_one();
+                    wake_.notify_all();
                 return taken;
             }
             wake_.wait(lock);
@@ -124,6 +128,12 @@ private:
         const auto user = users_.find(owner.User);
         return (session == sessions_.end() || session->second < perOwner_)
                && (user == users_.end() || user->second.Running < perOwner_);
+    }
+
+    // Nobody's, or of a user with nothing running.
+    bool newcomer(const Owner &owner) const
+    {
+        return owner.Session == 0 || users_.find(owner.User) == users_.end();
     }
 
     // Lower goes first; among equals the older item, as the scan keeps the first.

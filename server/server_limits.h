@@ -15,7 +15,8 @@ struct ServerLimits {
     int MaxConnectionsPerAddress = 32;           // of them from one client address
     int FirstFrameMs = 5000;                     // a new connection's frame header and first body bytes
     qint32 PreLoginFrameBytes = 8192;            // body (and record) read before the sender's token is known good
-    qint64 MemoryBudgetBytes = qint64(256) << 20; // request frames in flight, all connections together
+    qint64 MemoryBudgetBytes = qint64(256) << 20; // request frames in flight and replies, all connections
+                                                  // together (a user's share: see MemoryBudget)
     qint64 MinTransferRate = 4096;               // bytes per second for bodies, files and replies, after FirstFrameMs
     int SessionsPerUser = 16;                    // logins one user holds; the oldest goes first
     int FreeFailures = 5;                        // failed logins per user and address (x4 per address, per user;

@@ -445,6 +445,7 @@ void RowSet::clear()
     listed_ = false;
     building_ = nullptr;
     next_ = 0;
+    measure_.release();
 }
 
 } // namespace platform::db

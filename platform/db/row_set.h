@@ -2,6 +2,7 @@
 
 #include "platform/db/value.h"
 #include "platform/huge_pages.h"
+#include "platform/request_memory.h"
 
 #include <QString>
 
@@ -96,6 +97,11 @@ public:
     void holdSource(std::shared_ptr<const RowSource> source);
     void clear();
 
+    // Whether the calling thread's request takes these rows as holding
+    // `bytes` in all, beside what else it holds (platform::ResultMeasure);
+    // false with its refusal. They count until cleared or gone.
+    bool measure(int64_t bytes, QString *refusal) { return measure_.hold(bytes, refusal); }
+
     // The large chunks of row sets gone, lent to the system for the next row
     // sets of any thread: how many are lent now and how many were taken again.
     static LentHugePageBlocks::Counts lentChunks();
@@ -126,6 +132,7 @@ private:
     bool listed_ = false;               // places_ holds every row of the source too
     unsigned char *building_ = nullptr; // the row between beginRow() and endRow()
     int next_ = 0;                      // its next column
+    platform::ResultMeasure measure_;
 };
 
 } // namespace platform::db

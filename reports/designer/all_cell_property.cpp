@@ -15,10 +15,6 @@ CAllCellProperty::CAllCellProperty(QWidget *parent)
     auto *groups = new QHBoxLayout;
     auto *buttons = new QHBoxLayout;
     Look.Build(groups, buttons);
-    for (QCheckBox *box : Look.BorderBoxes) {
-        box->setTristate(true);
-        box->setCheckState(Qt::PartiallyChecked);
-    }
     main->addLayout(groups);
     main->addLayout(buttons);
     AddOkCancel(main);
@@ -55,24 +51,24 @@ void CAllCellProperty::OnPicture()
 
 void CAllCellProperty::OnOK()
 {
-    HAlign = CellLookControls::TickedAlignment(Look.HAlignButtons);
-    VAlign = CellLookControls::TickedAlignment(Look.VAlignButtons);
+    if (const qint32 h = CellLookControls::TickedAlignment(Look.HAlignButtons); h >= 0)
+        HAlign = h;
+    if (const qint32 v = CellLookControls::TickedAlignment(Look.VAlignButtons); v >= 0)
+        VAlign = v;
     qint32 *const borders[] = {&LeftBorder, &RightBorder, &TopBorder, &BottomBorder};
-    for (int i = 0; i < 4; ++i) {
-        const Qt::CheckState state = Look.BorderBoxes[i]->checkState();
-        *borders[i] = state == Qt::PartiallyChecked ? -1 : state == Qt::Checked ? 1 : 0;
-    }
+    for (int i = 0; i < 4; ++i)
+        *borders[i] = Look.BorderBoxes[i]->isChecked() ? 1 : 0;
     accept();
 }
 
 void CAllCellProperty::ApplyTo(CReportCell &cell) const
 {
-    const std::pair<qint32, qint32 *> fields[] = {{HAlign, &cell.HAlign},           {VAlign, &cell.VAlign},
-                                                  {LeftBorder, &cell.LeftBorder},   {TopBorder, &cell.TopBorder},
-                                                  {RightBorder, &cell.RightBorder}, {BottomBorder, &cell.BottomBorder}};
-    for (const auto &[value, field] : fields)
-        if (value >= 0)
-            *field = value;
+    cell.HAlign = HAlign;
+    cell.VAlign = VAlign;
+    cell.LeftBorder = LeftBorder;
+    cell.TopBorder = TopBorder;
+    cell.RightBorder = RightBorder;
+    cell.BottomBorder = BottomBorder;
     // Face, height, weight and colour; the cell keeps its other font settings.
     if (FontChosen)
         cell.Font = Font;

@@ -12,9 +12,9 @@ class CReportCell;
 // "单元格公共属性设置": the look of all picked cells at once: text alignment,
 // borders, background and border colour, font and a background picture. It
 // starts blank and touches no cell itself; after "确定" the designer applies
-// it to each picked cell, and only what the user set there reaches the cells:
-// an alignment group without a ticked button and a border box left in its
-// middle state keep each cell's own value.
+// it to each picked cell: the alignment (left or top for a group without a
+// ticked button) and the four borders as the dialog shows them, and the
+// colours, font and picture only when they were chosen.
 class CAllCellProperty : public CDesignerDialog {
 public:
     explicit CAllCellProperty(QWidget *parent = nullptr);
@@ -28,15 +28,14 @@ public:
     // What the dialog sets on a cell.
     void ApplyTo(CReportCell &cell) const;
 
-    // -1 leaves the cells' own value; else 0, 1, 2 (left or top, centre,
-    // right or bottom).
-    qint32 HAlign = -1;
-    qint32 VAlign = -1;
-    // -1 leaves the cells' own value; else 1 draws the line, 0 does not.
-    qint32 LeftBorder = -1;
-    qint32 TopBorder = -1;
-    qint32 RightBorder = -1;
-    qint32 BottomBorder = -1;
+    // 0, 1, 2: left or top, centre, right or bottom.
+    qint32 HAlign = 0;
+    qint32 VAlign = 0;
+    // 1 draws the line, 0 does not.
+    qint32 LeftBorder = 0;
+    qint32 TopBorder = 0;
+    qint32 RightBorder = 0;
+    qint32 BottomBorder = 0;
     CLogFont Font;
     bool FontChosen = false;
     QString Picture; // Base64 of the file
@@ -46,7 +45,5 @@ public:
     quint32 BackColor = 0xFFFFFF;
     bool BackColorChosen = false;
 
-    // The border boxes have three states: ticked, unticked, and in between
-    // (as they start) for "as it is".
     CellLookControls Look;
 };

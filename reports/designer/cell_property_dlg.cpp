@@ -400,8 +400,9 @@ void CCellPropertyDlg::OnInitDialog()
         KindBox->addItem(ReportCellKindLabel(kind), kind);
     KindBox->setCurrentIndex(-1);
     SelectComboItemByText(ReportCellKindLabel(Cell->CellKind), KindBox);
-    if (KindBox->currentIndex() >= 0)
-        OnSelChangeKind();
+    // Also for a kind the band does not offer: the band's sources are offered
+    // all the same.
+    OnSelChangeKind();
     if (Cell->CellKind == Kind::Barcode) {
         // A symbology the box does not know shows as EAN-13, the first one.
         const int symbology = BarcodeBox->findData(Cell->Format);

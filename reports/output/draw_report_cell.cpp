@@ -1,6 +1,7 @@
 #include "reports/output/draw_report_cell.h"
 
 #include "core/base64.h"
+#include "core/fit_rect.h"
 #include "data/debug_message_sink.h"
 #include "data/picture.h"
 #include "platform/color_ref.h"
@@ -104,14 +105,21 @@ void DrawCellPicture(const CReportCell &cell, HiMetricPainter &painter)
     if (!picture.LoadPictureData(Base64ToBytes(cell.ValueText)) || !picture.HasPicture())
         return;
     const QSize size = picture.Image().size();
-    const QRectF box = painter.Map(cell.Rect);
-    if (size.width() <= 0 || size.height() <= 0 || box.width() <= 0 || box.height() <= 0)
+    if (size.width() <= 0 || size.height() <= 0)
         return;
-    // The largest rectangle of the picture's proportions, centred in the cell.
-    const double scale = std::min(box.width() / size.width(), box.height() / size.height());
-    const QSizeF fitted(size.width() * scale, size.height() * scale);
-    const QRectF target(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2, fitted.width(),
-                        fitted.height());
+    // The largest rectangle of the picture's proportions in the cell's whole
+    // millimetres, centred in the cell and drawn 0.3 mm wider and taller, to
+    // the right and downward.
+    const ReportRect &cellRect = cell.Rect;
+    const int left = cellRect.left / 100;
+    const int top = cellRect.top / -100;
+    const QRect millimetres(left, top, cellRect.right / 100 - left, cellRect.bottom / -100 - top);
+    const QRect fitted = FitRect(millimetres, true, size.width(), size.height());
+    const qint64 width = qint64(fitted.width()) * 100;
+    const qint64 height = qint64(fitted.height()) * 100;
+    const qint64 x = cellRect.left + ((qint64(cellRect.right) - cellRect.left) - width) / 2;
+    const qint64 y = cellRect.top + ((qint64(cellRect.bottom) - cellRect.top) + height) / 2;
+    const QRectF target = painter.Map(ReportRect{qint32(x), qint32(y), qint32(x + width + 30), qint32(y - height - 30)});
     QPainter &p = painter.Painter();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, picture.Image());

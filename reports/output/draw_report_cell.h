@@ -17,8 +17,10 @@ void DrawReportCell(HiMetricPainter &painter, const CReportCell &cell);
 // italic, underline and strike-out count as well.
 void DrawCellContent(const CReportCell &cell, HiMetricPainter &painter, bool wholeFont = false);
 
-// The value text as Base64 of an image file, fitted with its proportions and
-// centred in the cell; nothing for an empty, undecodable or empty-sized image.
+// The value text as Base64 of an image file, fitted with its proportions into
+// the cell's whole millimetres, centred, and drawn 0.3 mm wider and taller to
+// the right and downward (a square in a 40 x 20 mm cell is 20.3 mm square);
+// nothing for an empty, undecodable or empty-sized image.
 void DrawCellPicture(const CReportCell &cell, HiMetricPainter &painter);
 
 // The value text as a barcode of the symbology the cell's format names; a

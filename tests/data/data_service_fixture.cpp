@@ -2,6 +2,7 @@
 
 #include "core/login_state.h"
 #include "core/xml_doc.h"
+#include "core/xml_names.h"
 #include "data/new_database.h"
 
 namespace vesk::test {
@@ -59,7 +60,7 @@ RowsDocument ReadRowsDocument(const QString &xml)
         QStringList row;
         for (const QString &column : out.columns) {
             doc.ResetChildPos();
-            row << (doc.FindChildElement(column) ? doc.GetChildText() : QString());
+            row << (doc.FindChildElement(XmlElementNameOf(column)) ? doc.GetChildText() : QString());
         }
         doc.LeaveElement();
         out.rows << row;

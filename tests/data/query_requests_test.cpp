@@ -1,4 +1,5 @@
 #include "core/request_command.h"
+#include "core/result_rows.h"
 #include "core/object_encoding.h"
 #include "core/ole_file.h"
 #include "core/xml_stream_writer.h"
@@ -149,14 +150,57 @@ TEST_P(QueryRequestTest, ColumnNamesLoseLeadingDigitsOnlyInQueryPages)
     const auto reply = send(query(QStringLiteral("select * from t1")));
     EXPECT_EQ(ReadRowsDocument(reply->ResultXml).columns, QStringList{QStringLiteral("ST_NAME")});
     EXPECT_EQ(ReadRowsDocument(reply->ResultXml).rows.value(0), QStringList{QStringLiteral("a")});
-    // The element name keeps its digit here, as the readers of written rows expect.
+    // The column keeps its digit here; its values stand under an element name
+    // that may begin with it.
     const QString written = QueryRowsToXml(service, QStringLiteral("select * from t1"));
     EXPECT_TRUE(written.contains(QStringLiteral(">1ST_NAME</COL>"))) << qPrintable(written);
-    EXPECT_TRUE(written.contains(QStringLiteral("<ROW>\r\n<1ST_NAME>a</1ST_NAME>\r\n</ROW>"))) << qPrintable(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("<ROW>\r\n<_x0031_ST_NAME>a</_x0031_ST_NAME>\r\n</ROW>")))
+        << qPrintable(written);
     EXPECT_TRUE(QueryRowsToXml(service, QStringLiteral("select * from t1 where 1=2")).isEmpty());
     EXPECT_TRUE(QueryRowsToXml(service, QString()).isEmpty());
     EXPECT_EQ(ColumnElementName(QStringLiteral("2013Amount"), true), QStringLiteral("AMOUNT"));
     EXPECT_EQ(ColumnElementName(QStringLiteral("ä_name"), false), QStringLiteral("ä_NAME"));
+}
+
+// Columns whose names are no element names (a blank, a leading digit, digits
+// alone) reach their cells as a Chinese one does, in a query's page, in the row
+// an insert sends back, and for each reader of rows.
+TEST_P(QueryRequestTest, EveryColumnReachesItsCells)
+{
+    exec(pick("create table 名单(ID int, \"a b\" Text(10), \"1 c\" Text(10), 名称 Text(10), \"2013\" Text(10))",
+              "create table 名单(ID int, \"a b\" varchar(10), \"1 c\" varchar(10), 名称 varchar(10), \"2013\" varchar(10))"));
+    exec(QStringLiteral("insert into 名单 values(1,'甲 乙','c1','名一','年')"));
+    const auto page = send(query(QStringLiteral("select * from 名单")));
+    ASSERT_EQ(page->Status, 1) << qPrintable(page->Message);
+    const QStringList columns{"ID", "A B", " C", "名称", "2013"};
+    const QStringList values{"1", "甲 乙", "c1", "名一", "年"};
+    QStringList read;
+    ASSERT_TRUE(ReadResultColumns(page->ResultXml, &read));
+    EXPECT_EQ(read, columns);
+    QList<ResultRow> rows;
+    ASSERT_TRUE(ReadResultRows(page->ResultXml, &rows));
+    ASSERT_EQ(rows.size(), 1) << qPrintable(page->ResultXml);
+    for (int i = 0; i < columns.size(); ++i)
+        EXPECT_EQ(rows[0].value(columns[i]), values[i]) << qPrintable(columns[i]);
+    EXPECT_EQ(ReadRowsDocument(page->ResultXml).rows.value(0), values);
+    QStringList first;
+    ASSERT_TRUE(ReadFirstColumnValues(send(query(QStringLiteral("select \"a b\" from 名单")))->ResultXml, &first));
+    EXPECT_EQ(first, QStringList{"甲 乙"});
+
+    CSendData insert = request(RequestCommand::InsertRow);
+    insert.TableName = QStringLiteral("名单");
+    insert.KeyField = QStringLiteral("ID");
+    insert.XmlData = QStringLiteral("<Contents><ITEM KEY=\"ID\">2</ITEM><ITEM KEY=\"a b\">丙 丁</ITEM>"
+                                    "<ITEM KEY=\"1 c\">c2</ITEM><ITEM KEY=\"名称\">名二</ITEM>"
+                                    "<ITEM KEY=\"2013\">月</ITEM></Contents>");
+    const auto written = send(insert);
+    ASSERT_EQ(written->Status, 1) << qPrintable(written->Message);
+    ASSERT_TRUE(ReadResultRows(written->ResultXml, &rows));
+    ASSERT_EQ(rows.size(), 1) << qPrintable(written->ResultXml);
+    const QList<QPair<QString, QString>> expected{
+        {"ID", "2"}, {"A B", "丙 丁"}, {"1 C", "c2"}, {"名称", "名二"}, {"2013", "月"}};
+    for (const auto &[column, value] : expected)
+        EXPECT_EQ(rows[0].value(column), value) << qPrintable(column);
 }
 
 TEST_P(QueryRequestTest, BatchAnswersFirstColumnsByName)

@@ -102,16 +102,31 @@ TEST_P(RequestQueryTest, FilterAndSortApplyToTheRows)
     EXPECT_EQ(idsOf(query(filterDoc({{"Made", ""}}))), QStringList{"2"});
     EXPECT_EQ(idsOf(query(filterDoc({{"Name", "bolt"}}), QStringLiteral("Qty<4"))), QStringList{"4"});
     EXPECT_EQ(idsOf(query(QString(), QString(), QStringLiteral("Price DESC"))), QStringList({"4", "3", "2", "1"}));
-    // A value that is no number where a number goes: no rows, as with a parameter left over.
-    const auto stopped = send(query(filterDoc({{"ID", "1 or 1=1"}})));
-    EXPECT_EQ(stopped->Status, 1);
-    EXPECT_TRUE(stopped->ResultXml.isEmpty());
+}
 
-    debugLines.clear();
-    const auto refused = send(query(QString(), QStringLiteral("Nosuch = = 3")));
-    EXPECT_EQ(refused->Status, 0);
-    EXPECT_FALSE(refused->Message.isEmpty());
-    EXPECT_EQ(debugLines, QStringList{QStringLiteral("执行筛选失败:Nosuch = = 3")});
+TEST_P(RequestQueryTest, RefusedFiltersFail)
+{
+    // The recordset's refusal, and values that cannot stand where they go (no
+    // number, or nothing, for a number column): each a failure naming the filter.
+    const struct {
+        QString items;
+        QString condition;
+        QString filter;
+    } cases[] = {
+        {QString(), QStringLiteral("Nosuch = = 3"), QStringLiteral("Nosuch = = 3")},
+        {filterDoc({{"ID", "1 or 1=1"}}), QString(), QStringLiteral("ID=1 or 1=1")},
+        {filterDoc({{"Name", "bolt"}, {"Qty", ""}}), QStringLiteral("Qty>3"), QStringLiteral("Name='bolt' and Qty= and Qty>3")},
+    };
+    for (const auto &c : cases) {
+        debugLines.clear();
+        const auto reply = send(query(c.items, c.condition));
+        EXPECT_EQ(reply->Status, 0) << qPrintable(c.filter);
+        EXPECT_TRUE(reply->ResultXml.isEmpty()) << qPrintable(c.filter);
+        EXPECT_TRUE(reply->Message.contains(c.filter)) << qPrintable(reply->Message);
+        EXPECT_EQ(debugLines, QStringList{QStringLiteral("执行筛选失败:") + c.filter});
+    }
+    const auto refused = send(query(filterDoc({{"Qty", ""}})));
+    EXPECT_EQ(refused->Message, QStringLiteral("执行筛选失败:Qty="));
 }
 
 TEST_P(RequestQueryTest, TotalsOfTheListedColumns)

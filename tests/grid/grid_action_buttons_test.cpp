@@ -168,6 +168,33 @@ TEST_P(GridActionButtonsTest, EachImageIsDrawnInTheBandAClickLooksFor)
     grabToPng(&dialog, QStringLiteral("grid-action-images-%1").arg(onPostgres() ? "pg" : "sqlite"));
 }
 
+// Each image's tip shows over its own rectangle, x 7 to 23, 27 to 47, 51 to 71
+// and 75 to 95, not over the band a click looks for.
+TEST_P(GridActionButtonsTest, EachTipShowsOverItsImage)
+{
+    CMyLog dialog;
+    CGridCtrl &grid = OpenShown(dialog);
+    const struct {
+        int left, width;
+        const char16_t *tip;
+    } tips[] = {{7, 16, u"发货"}, {27, 20, u"改名"}, {51, 20, u"通知"}, {75, 20, u"无图"}};
+    QRect cell;
+    ASSERT_TRUE(grid.GetCellRect(2, 0, &cell));
+    for (int operation = 0; operation < 4; ++operation) {
+        MoveTo(grid, ImagePoint(grid, operation, 2));
+        QCoreApplication::processEvents();
+        TitleTipWnd *tip = grid.TitleTip();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(tip->isVisible()) << operation;
+        EXPECT_EQ(tip->Text(), QString::fromUtf16(tips[operation].tip));
+        const QPoint origin = grid.viewport()->mapToGlobal(QPoint(tips[operation].left, cell.top()));
+        EXPECT_EQ(tip->geometry().topLeft(), origin - QPoint(tip->Margin, 0)) << operation;
+        EXPECT_EQ(tip->HitRect().size(), QSize(tips[operation].width, cell.height())) << operation;
+        tip->Hide();
+        MoveTo(grid, QPoint(200, 200));
+    }
+}
+
 TEST_P(GridActionButtonsTest, AClickRunsTheVerificationTheStatementTheTipAndTheMessagesInOrder)
 {
     CMyLog dialog;

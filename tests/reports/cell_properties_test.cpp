@@ -243,12 +243,19 @@ TEST_F(CellDialogTest, OkWritesEveryFieldAndARefusedNumberWritesNothing)
     EXPECT_EQ(cell.RightBorder, 0);
     EXPECT_EQ(cell.Format, 0) << "no format chosen";
 
-    // "页码" has no entry in a detail band: none is selected, and "确定" makes the cell text.
-    CReportCell &page1 = AddCell(*page->Band(1), ReportCellKind::PageNumber, 3000, 2000);
-    const auto other = open(*page, 1, page1);
-    EXPECT_EQ(other->KindBox->currentIndex(), -1);
-    other->OkButton()->click();
-    EXPECT_EQ(page1.CellKind, ReportCellKind::Text);
+    // "页码" has no entry in a detail band: none is selected, the band's sources
+    // are offered all the same, and "确定" makes the cell text with the first
+    // source, or with its own.
+    for (const QString &source : {QString(), QStringLiteral("d1")}) {
+        CReportCell &page1 = AddCell(*page->Band(1), ReportCellKind::PageNumber, 3000, 2000);
+        page1.CellSource = source;
+        const auto other = open(*page, 1, page1);
+        EXPECT_EQ(other->KindBox->currentIndex(), -1);
+        EXPECT_EQ(Texts(other->SourceBox), QStringList({"明细表", "d1"}));
+        other->OkButton()->click();
+        EXPECT_EQ(page1.CellKind, ReportCellKind::Text);
+        EXPECT_EQ(page1.CellSource, source.isEmpty() ? QStringLiteral("明细表") : source);
+    }
 }
 
 TEST_F(CellDialogTest, ABarcodeCellKeepsItsSymbologyAndAnyCellCanBecomeOne)

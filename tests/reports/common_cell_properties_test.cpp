@@ -1,8 +1,10 @@
 // The designer's 单元格属性 command: the common properties of the picked cells
-// (only what the user set reaches them), and the single cell's dialog when
-// nothing is picked, whose colours count as a change even after "取消".
+// (the alignment and borders as the dialog shows them, the colours, font and
+// picture only when chosen), and the single cell's dialog when nothing is
+// picked, whose colours count as a change even after "取消".
 #include "report_designer_fixture.h"
 
+#include "core/object_encoding.h"
 #include "platform/file_dialog.h"
 #include "platform/font_dialog.h"
 #include "reports/designer/all_cell_property.h"
@@ -21,6 +23,11 @@
 
 namespace vesk::test {
 namespace {
+
+QByteArray CellBytes(const CReportCell &cell)
+{
+    return ObjectToBytes(&cell);
+}
 
 class CommonCellPropertiesTest : public ::testing::Test {
 protected:
@@ -61,24 +68,50 @@ protected:
     CReportCell *c = nullptr;
 };
 
-TEST_F(CommonCellPropertiesTest, OnlyWhatIsSetReachesEveryPickedCell)
+TEST_F(CommonCellPropertiesTest, TheLookReachesEveryPickedCell)
 {
+    a->LeftBorder = a->RightBorder = 1;
+    b->HAlign = b->VAlign = 1;
+    b->TopBorder = b->BottomBorder = 1;
     pick(*a);
     pick(*b);
     ASSERT_EQ(view->Selection, (QList<CReportCell *>{a, b}));
-    const QByteArray before = DesignBytes(*view->Page);
 
-    // "确定" without touching anything: the cells keep their look.
+    // "确定" without touching anything: left- and top-aligned cells without
+    // border lines, and nothing else changed.
     {
         ModalDialogs<CAllCellProperty> untouched([](CAllCellProperty &dialog) {
             for (QCheckBox *box : dialog.Look.BorderBoxes)
-                EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+                EXPECT_EQ(box->checkState(), Qt::Unchecked);
+            for (QRadioButton *button : dialog.Look.HAlignButtons)
+                EXPECT_FALSE(button->isChecked());
             dialog.OkButton()->click();
         });
+        // Each cell as it should come out: its own bytes with the look reset.
+        const auto reset = [](CReportCell &cell) {
+            qint32 *const fields[] = {&cell.HAlign,    &cell.VAlign,      &cell.LeftBorder,
+                                      &cell.TopBorder, &cell.RightBorder, &cell.BottomBorder};
+            QList<qint32> kept;
+            for (qint32 *field : fields) {
+                kept << *field;
+                *field = 0;
+            }
+            const QByteArray bytes = CellBytes(cell);
+            for (int i = 0; i < kept.size(); ++i)
+                *fields[i] = kept[i];
+            return bytes;
+        };
+        const QByteArray expectedA = reset(*a);
+        const QByteArray expectedB = reset(*b);
+        EXPECT_NE(CellBytes(*a), expectedA);
+        EXPECT_NE(CellBytes(*b), expectedB);
         frame->CommandAction(ID_CELL_PROPERTIES)->trigger();
         ASSERT_EQ(untouched.count, 1);
-        EXPECT_EQ(DesignBytes(*view->Page), before);
+        EXPECT_EQ(CellBytes(*a), expectedA);
+        EXPECT_EQ(CellBytes(*b), expectedB);
+        EXPECT_EQ(view->Modified, 1);
     }
+    const QByteArray before = DesignBytes(*view->Page);
 
     // "取消" discards every choice.
     ModalDialogs<QColorDialog> colours([](QColorDialog &dialog) {
@@ -140,27 +173,28 @@ TEST_F(CommonCellPropertiesTest, OnlyWhatIsSetReachesEveryPickedCell)
     EXPECT_EQ(a->CellKind, ReportCellKind::Field);
     EXPECT_EQ(c->BackColor, 0xFFFFFF) << "not picked";
 
-    // A border box ticked and unticked again takes that border away; an
-    // empty picture file still makes image cells.
+    // The borders and the alignment as the dialog shows them again; an empty
+    // picture file still makes image cells.
     QTemporaryDir folder;
     const QString empty = folder.filePath(QStringLiteral("empty.jpg"));
     QFile(empty).open(QIODevice::WriteOnly);
     const platform::FileDialogHandler files =
         platform::setFileDialogHandler([&](const platform::FileDialogRequest &) { return empty; });
     ModalDialogs<CAllCellProperty> picture([](CAllCellProperty &dialog) {
-        dialog.Look.BorderBoxes[0]->click();
-        dialog.Look.BorderBoxes[0]->click();
+        dialog.Look.BorderBoxes[2]->click();
+        dialog.Look.VAlignButtons[2]->click();
         dialog.Look.PictureButton->click();
         dialog.OkButton()->click();
     });
     frame->CommandAction(ID_CELL_PROPERTIES)->trigger();
     platform::setFileDialogHandler(files);
     for (const CReportCell *cell : {a, b}) {
-        EXPECT_EQ(cell->LeftBorder, 0);
-        EXPECT_EQ(cell->TopBorder, 1);
+        EXPECT_EQ(QList<qint32>({cell->LeftBorder, cell->TopBorder, cell->RightBorder, cell->BottomBorder}),
+                  QList<qint32>({0, 1, 0, 0}));
         EXPECT_EQ(cell->CellKind, ReportCellKind::Image);
         EXPECT_EQ(cell->ValueText, QString());
-        EXPECT_EQ(cell->HAlign, 1);
+        EXPECT_EQ(cell->HAlign, 0);
+        EXPECT_EQ(cell->VAlign, 2);
     }
     EXPECT_EQ(c->CellKind, ReportCellKind::Text);
 }

@@ -155,21 +155,32 @@ TEST(ReportDrawingTest, APictureIsFittedWithItsProportionsAndCentred)
     buffer.open(QIODevice::WriteOnly);
     square.save(&buffer, "PNG");
 
-    auto cell = cellOf(ReportCellKind::Image, 4000, 2000, BytesToBase64(png));
-    cell->LeftBorder = cell->TopBorder = cell->RightBorder = cell->BottomBorder = 0;
-    const QImage image = draw(*cell);
-    QRect blue;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == QColor(Qt::blue)) {
-                blue |= QRect(x, y, 1, 1);
-            }
-    // 20 mm square in the middle of the 40 x 20 mm cell.
-    const QRect r = deviceRect(*cell);
-    EXPECT_NEAR(blue.width(), 80, 1);
-    EXPECT_NEAR(blue.height(), 80, 1);
-    EXPECT_NEAR(blue.center().x(), r.center().x(), 1);
-    EXPECT_NEAR(blue.center().y(), r.center().y(), 1);
+    // At 20 pixels a millimetre: where the picture lands, in pixels from the
+    // sheet's corner.
+    const auto blueIn = [&png](const ReportRect &rect) {
+        CReportCell cell;
+        cell.CellKind = ReportCellKind::Image;
+        cell.Rect = rect;
+        cell.ValueText = BytesToBase64(png);
+        QImage image(1400, 900, QImage::Format_RGB32);
+        image.fill(kPaper);
+        QPainter painter(&image);
+        HiMetricPainter himetric(painter, 20, 20);
+        DrawReportCell(himetric, cell);
+        painter.end();
+        QRect blue;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::blue))
+                    blue |= QRect(x, y, 1, 1);
+        return blue;
+    };
+    // A 40 x 20 mm cell at 10 mm: a 20.3 mm square from 20 mm across and 10 mm
+    // down, 0.3 mm past the middle to the right and downward.
+    EXPECT_EQ(blueIn({1000, -1000, 5000, -3000}), QRect(400, 200, 406, 406));
+    // The cell counts in whole millimetres: 40.9 x 20.9 mm fits a 20 mm square,
+    // centred in the cell as it is.
+    EXPECT_EQ(blueIn({1000, -1000, 5090, -3090}), QRect(409, 209, 406, 406));
 
     for (const QString &broken : {QString(), QStringLiteral("bm90IGFuIGltYWdl")}) {
         auto none = cellOf(ReportCellKind::Image, 4000, 2000, broken);

@@ -81,6 +81,49 @@ protected:
         return client.reply(withinMs);
     }
 
+    // The clerk and three more users each send `each` slow requests at once
+    // from addresses of their own (`net`.1 to .4) to eight workers; meanwhile
+    // the administrator's query is answered twice within `withinMs`, and in
+    // the end every slow request is answered.
+    void expectServedWhileFourUsersSend(int each, const char *net, long long withinMs)
+    {
+        settings.Workers = 8;
+        settings.RequestsPerUser = 2;
+        for (const char *name : {"clerk2", "clerk3", "clerk4"})
+            exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','01','%2')")
+                     .arg(QLatin1String(name), ClerkDigest()));
+        startServer();
+        logIn();
+        const qint32 administrator = CurrentLogin().Token;
+        std::vector<std::thread> crowd;
+        std::atomic<int> answered{0};
+        const char *users[] = {"clerk", "clerk2", "clerk3", "clerk4"};
+        for (int u = 0; u < 4; ++u) {
+            const QByteArray from = QStringLiteral("%1.%2").arg(QLatin1String(net)).arg(u + 1).toLatin1();
+            const qint32 token = logInFrom(from.constData(), QString::fromLatin1(users[u]), ClerkDigest());
+            EXPECT_NE(token, 0) << users[u];
+            for (int i = 0; token != 0 && i < each; ++i) {
+                crowd.emplace_back([&, token, from] {
+                    if (send(request(RequestCommand::Query, slowStatement()), token, from.constData(), 60000))
+                        answered.fetch_add(1);
+                });
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        for (int i = 0; i < 2; ++i) {
+            const auto begin = Clock::now();
+            const auto reply =
+                send(request(RequestCommand::Query, QStringLiteral("select 1")), administrator, "127.0.0.1");
+            EXPECT_TRUE(reply) << i;
+            if (reply)
+                EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+            EXPECT_LT(ElapsedMs(begin), withinMs) << "the administrator's query " << i;
+        }
+        for (std::thread &t : crowd)
+            t.join();
+        EXPECT_EQ(answered.load(), 4 * each);
+    }
+
     // Logs in from an address; the token, 0 when refused.
     qint32 logInFrom(const char *from, const QString &user, const QString &digest, QString *message = nullptr)
     {
@@ -173,43 +216,100 @@ TEST_P(FairShareTest, OneLoginsRequestsWaitTheirTurnAndOthersGoPast)
 
 TEST_P(FairShareTest, UsersTakeTurnsSoANewcomerWaitsOneRequestWhateverTheBacklog)
 {
-    settings.Workers = 8;
+    // Four users send eight slow requests each: every worker busy, four rounds
+    // queued. The administrator, with nothing running, goes before the users'
+    // queued requests.
+    expectServedWhileFourUsersSend(8, "127.0.25", 3000);
+}
+
+TEST_P(FairShareTest, ANewcomerIsServedWhileFourUsersFillEveryWorker)
+{
+    // Two slow requests of each of four users, as many as there are workers:
+    // the administrator waits for none of them.
+    settings.StatementTimeoutMs = 5000;
+    expectServedWhileFourUsersSend(2, "127.0.27", 2000);
+}
+
+TEST_P(FairShareTest, ALogoutGoesPastItsUsersOwnSlowRequests)
+{
     settings.RequestsPerUser = 2;
-    for (const char *name : {"clerk2", "clerk3", "clerk4"})
-        exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','01','%2')")
-                 .arg(QLatin1String(name), ClerkDigest()));
+    settings.StatementTimeoutMs = 4000;
+    startServer();
+    const char *from = "127.0.28.1";
+    const qint32 clerk = logInFrom(from, QStringLiteral("clerk"), ClerkDigest());
+    ASSERT_NE(clerk, 0);
+    std::vector<std::thread> slow;
+    for (int i = 0; i < 2; ++i)
+        slow.emplace_back([&] { send(request(RequestCommand::Query, slowStatement()), clerk, from, 30000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const auto begin = Clock::now();
+    const auto loggedOut = send(request(RequestCommand::Logout), clerk, from);
+    const long long tookMs = ElapsedMs(begin);
+    ASSERT_TRUE(loggedOut);
+    EXPECT_EQ(loggedOut->Status, 1) << qPrintable(loggedOut->Message);
+    EXPECT_LT(tookMs, 2000);
+    // The session is over at once.
+    const auto after = send(request(RequestCommand::KeepAlive), clerk, from);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Status, 2);
+    for (std::thread &t : slow)
+        t.join();
+}
+
+// A user's frames take the memory budget from their first bytes, within that
+// user's share: however large the records they announce and however slowly
+// they come, the rest of the budget answers others.
+TEST_P(FairShareTest, OneUsersFramesInFlightLeaveOthersTheRestOfTheBudget)
+{
+    limits.MemoryBudgetBytes = 128 << 20; // a user's share: 112 MiB
+    limits.MaxFrameLength = 2 << 20;
+    limits.MaxRequestBytes = 64 << 20;
+    limits.MinTransferRate = 0;
+    exec(GetParam() == Engine::Postgres
+             ? QStringLiteral("create table wide(ID int, T varchar(1000))\r\ngo\r\n"
+                              "insert into wide select i, repeat('w', 1000) from generate_series(1, 2000) as g(i)")
+             : QStringLiteral("create table wide(ID int, T varchar(1000))\r\ngo\r\n"
+                              "insert into wide with recursive n(i) as (select 1 union all select i+1 from n "
+                              "where i < 2000) select i, printf('%.*c', 1000, 'w') from n"));
     startServer();
     logIn();
-    const qint32 administrator = CurrentLogin().Token;
+    const char *from = "127.0.29.1";
+    const qint32 clerk = logInFrom(from, QStringLiteral("clerk"), ClerkDigest());
+    ASSERT_NE(clerk, 0);
 
-    // Four users send eight slow requests each: every worker busy, four rounds queued.
-    std::vector<std::thread> flood;
-    std::atomic<int> answered{0};
-    const char *users[][2] = {
-        {"clerk", "127.0.25.1"}, {"clerk2", "127.0.25.2"}, {"clerk3", "127.0.25.3"}, {"clerk4", "127.0.25.4"}};
-    for (const auto &user : users) {
-        const qint32 token = logInFrom(user[1], QString::fromLatin1(user[0]), ClerkDigest());
-        ASSERT_NE(token, 0) << user[0];
-        for (int i = 0; i < 8; ++i) {
-            flood.emplace_back([&, token, from = user[1]] {
-                if (send(request(RequestCommand::Query, slowStatement()), token, from, 60000))
-                    answered.fetch_add(1);
-            });
-        }
+    // The start of a compressed frame of 1 MiB whose record says it unpacks
+    // to `record` bytes: it costs the frame and three times the record.
+    CSendData held = request(RequestCommand::Query, QStringLiteral("select 1"));
+    held.Token = clerk;
+    const auto announcing = [&](quint32 record) {
+        QByteArray body = vesk::test::compressed(archived(held));
+        qToLittleEndian<quint32>(record, body.data());
+        body += vesk::test::RandomBytes(512);
+        return frame(body, 1, 1 << 20);
+    };
+    RawClient first(serverPort, from);
+    ASSERT_TRUE(first.send(announcing(30 << 20)));
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return server->memoryBudget().used() >= (91 << 20); }));
+    {
+        // Past the user's share: refused, though the budget has room.
+        RawClient past(serverPort, from);
+        ASSERT_TRUE(past.send(announcing(7 << 20)));
+        const auto refused = past.reply(vesk::test::kPatienceMs);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->Status, 0);
+        EXPECT_TRUE(refused->Message.contains(QStringLiteral("服务器繁忙"))) << qPrintable(refused->Message);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The administrator, with nothing running, goes before the users' queued
-    // requests: at most one slow request's time.
-    for (int i = 0; i < 2; ++i) {
-        const auto begin = Clock::now();
-        const auto reply = send(request(RequestCommand::Query, QStringLiteral("select 1")), administrator, "127.0.0.1");
-        ASSERT_TRUE(reply) << i;
-        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-        EXPECT_LT(ElapsedMs(begin), 3000) << "the administrator's query " << i;
-    }
-    for (std::thread &t : flood)
-        t.join();
-    EXPECT_EQ(answered.load(), 32);
+    // Up to the share, another frame of the user's is taken.
+    RawClient second(serverPort, from);
+    ASSERT_TRUE(second.send(announcing(6 << 20)));
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return server->memoryBudget().used() >= (110 << 20); }));
+
+    // The administrator's 2 MB of rows (16 MiB of the budget) are answered meanwhile.
+    const auto rows = submit(request(RequestCommand::Query, QStringLiteral("select T from wide")));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->Status, 1) << qPrintable(rows->Message);
+    EXPECT_EQ(rows->Number4, 2000);
 }
 
 TEST_P(FairShareTest, OneUsersSlowUploadsLeaveOtherUsersTransfersAnswered)

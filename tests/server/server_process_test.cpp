@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -38,13 +40,45 @@ protected:
     }
 
     // Starts the program and reads the port it listens on.
-    void startProcess()
+    void startProcess(const QStringList &more = {})
     {
         QString output;
         serverPort = vesk::test::StartServerProcess(
-            process, folder.path(), {QStringLiteral("--timeout"), QStringLiteral("5000")}, &output);
+            process, folder.path(), QStringList{QStringLiteral("--timeout"), QStringLiteral("5000")} + more, &output);
         ASSERT_NE(serverPort, 0) << qPrintable(output);
         useNetwork();
+    }
+
+    // The program's connection file naming the test's database.
+    void writeDataLink()
+    {
+        ASSERT_TRUE(vesk::test::WriteWholeFile(
+            folder.file(QStringLiteral("Data.dlk")),
+            QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
+                + database->connectionString().toUtf8()));
+    }
+
+    // The program's peak resident memory so far, in MiB.
+    long serverPeakMiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(process.processId()) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::stol(line.substr(6)) / 1024;
+        }
+        return -1;
+    }
+
+    // `rows` rows of one text column of 1000 characters, made by the engine
+    // (a text that stands in XML as it is).
+    QString wideRows(int rows) const
+    {
+        return (GetParam() == platform::db::Engine::Postgres
+                    ? QStringLiteral("select repeat('x', 1000) as T from generate_series(1, %1)")
+                    : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where %1 > i) "
+                                     "select printf('%.*c', 1000, 'x') as T from n"))
+            .arg(rows);
     }
 
     QProcess process;
@@ -54,10 +88,7 @@ VESK_SERVER_TEST_SUITE(ServerProcessTest);
 TEST_P(ServerProcessTest, ServesTheClientFromItsDataLinkFileAndStopsOnTerm)
 {
     // The server reads its database from its program folder's connection file.
-    ASSERT_TRUE(vesk::test::WriteWholeFile(
-        folder.file(QStringLiteral("Data.dlk")),
-        QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
-            + database->connectionString().toUtf8()));
+    writeDataLink();
     startProcess();
     if (HasFatalFailure())
         return;
@@ -98,10 +129,7 @@ TEST_P(ServerProcessTest, ServesTheClientFromItsDataLinkFileAndStopsOnTerm)
 // request's limit and still runs when the server is told to stop.
 TEST_P(ServerProcessTest, EndsOnTermWithinSecondsWhileACallIsStuckKeepingWhatItAcknowledged)
 {
-    ASSERT_TRUE(vesk::test::WriteWholeFile(
-        folder.file(QStringLiteral("Data.dlk")),
-        QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
-            + database->connectionString().toUtf8()));
+    writeDataLink();
     exec(QStringLiteral("create table notes(ID int, Body varchar(200))"));
     QString output;
     serverPort = vesk::test::StartServerProcess(process, folder.path(), {QStringLiteral("--request-timeout"), QStringLiteral("1000")},
@@ -174,10 +202,7 @@ TEST_P(ServerProcessTest, RefusesToStartWithoutADatabase)
 
 TEST_P(ServerProcessTest, ItsDatabaseSettingsAndUploadsAreTheOwnersOnly)
 {
-    ASSERT_TRUE(vesk::test::WriteWholeFile(
-        folder.file(QStringLiteral("Data.dlk")),
-        QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
-            + database->connectionString().toUtf8()));
+    writeDataLink();
     ASSERT_TRUE(vesk::test::WriteWholeFile(folder.file(QStringLiteral("system.ini")), "[BaseSet]\r\nNetSign=0\r\n"));
     // As an older server left them: readable by every local user.
     QStringList existing{folder.file(QStringLiteral("Data.dlk")), folder.file(QStringLiteral("system.ini"))};
@@ -217,6 +242,71 @@ TEST_P(ServerProcessTest, ItsDatabaseSettingsAndUploadsAreTheOwnersOnly)
     ASSERT_TRUE(process.waitForFinished(10000));
     ASSERT_NE(vesk::test::StartServerProcess(process, folder.path(), {}, &said), 0) << qPrintable(said);
     EXPECT_FALSE(said.contains(QStringLiteral("made readable"))) << qPrintable(said);
+}
+
+// What a reply may cost the server's memory, measured on the program's own
+// peak resident memory: every result a request reads and what it builds of
+// them count together, and rows are measured as they come, so that a reply
+// past the budget is refused with the server's peak within the budget and a
+// margin (the program, its libraries and the engines' caches), on both engines.
+constexpr long kBudgetMiB = 64;
+constexpr long kMarginMiB = 64;
+const QStringList kBudgetOption{QStringLiteral("--memory-budget"), QString::number(kBudgetMiB << 20)};
+
+// Eight items, each of which fits the budget alone: together they do not,
+// and the reply holds what fits.
+TEST_P(ServerProcessTest, AQueryBatchIsMeasuredAsAWhole)
+{
+    addClerk();
+    writeDataLink();
+    startProcess(kBudgetOption);
+    if (HasFatalFailure())
+        return;
+    logInAsClerk();
+    const long before = serverPeakMiB();
+    // 5 MB of rows an item: 40 MiB of the budget each.
+    CSendData batch = request(RequestCommand::QueryBatch);
+    for (int i = 1; i <= 8; ++i)
+        batch.SqlText += QStringLiteral("<ITEM NAME=\"i%1\">%2</ITEM>").arg(i).arg(wideRows(5000));
+    batch.SqlText = QStringLiteral("<Contents>") + batch.SqlText + QStringLiteral("</Contents>");
+    const auto reply = submit(batch);
+    const long peak = serverPeakMiB();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    // The first item is answered, each later one refused.
+    EXPECT_EQ(reply->Message.count(QStringLiteral("查询结果太大")), 7) << qPrintable(reply->Message.left(400));
+    EXPECT_FALSE(reply->Message.contains(QStringLiteral("i1:"))) << qPrintable(reply->Message.left(400));
+    EXPECT_EQ(reply->ResultXml.count(QString(1000, u'x')), 5000);
+    std::printf("server's peak: %ld MiB before the batch, %ld MiB after (budget %ld MiB)\n", before, peak, kBudgetMiB);
+    EXPECT_LE(peak, kBudgetMiB + kMarginMiB);
+}
+
+// 200 MB of rows, refused as they come: by a restricted user (on PostgreSQL
+// in the restricted role's pipeline) and by the administrator.
+TEST_P(ServerProcessTest, AResultPastTheBudgetIsRefusedAsItsRowsCome)
+{
+    addClerk();
+    writeDataLink();
+    startProcess(kBudgetOption);
+    if (HasFatalFailure())
+        return;
+    const long before = serverPeakMiB();
+    for (const bool restricted : {true, false}) {
+        SCOPED_TRACE(restricted ? "restricted" : "administrator");
+        restricted ? logInAsClerk() : logIn();
+        const auto refused = submit(request(RequestCommand::Query, wideRows(200000)));
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->Status, 0);
+        EXPECT_TRUE(refused->Message.contains(QStringLiteral("查询结果太大"))) << qPrintable(refused->Message);
+        // The connection serves the next request.
+        const auto fits = submit(request(RequestCommand::Query, wideRows(2000)));
+        ASSERT_TRUE(fits);
+        EXPECT_EQ(fits->Status, 1) << qPrintable(fits->Message);
+        EXPECT_EQ(fits->Number4, 2000);
+    }
+    const long peak = serverPeakMiB();
+    std::printf("server's peak: %ld MiB before, %ld MiB after (budget %ld MiB)\n", before, peak, kBudgetMiB);
+    EXPECT_LE(peak, kBudgetMiB + kMarginMiB);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/db/postgres/postgres_driver.h"
 
 #include "platform/db/ado_types.h"
+#include "platform/db/postgres/postgres_row_stream.h"
 #include "platform/db/postgres/postgres_rows.h"
 #include "platform/db/postgres/postgres_statement_kinds.h"
 #include "platform/db/schema_generation.h"
@@ -60,6 +61,7 @@ bool PostgresDriver::open(const ConnectionParams &params, Error *error)
         return fail(error, code, kSource, message);
     }
     conn_ = conn;
+    streams_ = allowRowStreams(conn_);
     origins_.attach(conn_);
     canceller_.attach(conn_, keys, values);
     if (const QByteArray zone = timeZoneStatement(); !zone.isEmpty())
@@ -337,13 +339,33 @@ bool PostgresDriver::connectionFailed(Error *error) const
     return fail(error, hr::kUnspecified, kSource, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
 }
 
+bool PostgresDriver::streaming() const
+{
+    return streams_ && platform::requestMemoryMeasured();
+}
+
 PGresult *PostgresDriver::run(const QByteArray &text, const std::vector<Value> &params)
 {
-    if (params.empty())
-        return PQexec(conn_, text.constData());
     const BoundValues bound(params);
-    return PQexecParams(conn_, text.constData(), bound.count(), bound.types(), bound.values(), bound.lengths(),
-                        bound.formats(), 0);
+    if (!streaming()) {
+        if (params.empty())
+            return PQexec(conn_, text.constData());
+        return PQexecParams(conn_, text.constData(), bound.count(), bound.types(), bound.values(), bound.lengths(),
+                            bound.formats(), 0);
+    }
+    // As PQexec does, with the rows read as they come.
+    const int sent = params.empty() ? PQsendQuery(conn_, text.constData())
+                                    : PQsendQueryParams(conn_, text.constData(), bound.count(), bound.types(),
+                                                        bound.values(), bound.lengths(), bound.formats(), 0);
+    if (!sent)
+        return nullptr;
+    streamRows(conn_);
+    return readResults(conn_, false, cancelling()).release();
+}
+
+std::function<void()> PostgresDriver::cancelling()
+{
+    return [this] { canceller_.cancel(); };
 }
 
 bool PostgresDriver::command(const char *sql, Error *error)
@@ -359,6 +381,11 @@ bool PostgresDriver::handle(ResultPtr &result, RowSet *rows, bool *producedRows,
     PGresult *res = result.get();
     if (!res)
         return connectionFailed(error);
+    // Rows past the request's memory: whatever the statement made of the
+    // cancel it got, the refusal says why it failed.
+    StreamedRows *streamed = streamedRowsOf(res);
+    if (streamed && !streamed->refusal.isEmpty())
+        return fail(error, hr::kUnspecified, kSource, streamed->refusal);
     switch (PQresultStatus(res)) {
     case PGRES_TUPLES_OK:
     case PGRES_COMMAND_OK: {
@@ -370,10 +397,17 @@ bool PostgresDriver::handle(ResultPtr &result, RowSet *rows, bool *producedRows,
             noteSchemaChange();
         }
         if (rows && PQresultStatus(res) == PGRES_TUPLES_OK) {
-            QString refusal;
-            if (!platform::resultFits(int64_t(PQresultMemorySize(res)), &refusal))
-                return fail(error, hr::kUnspecified, kSource, refusal);
-            readRows(std::move(result), rows, &origins_);
+            if (streamed) {
+                describeColumns(res, &streamed->rows, &origins_);
+                *rows = std::move(streamed->rows);
+            } else {
+                readRows(std::move(result), rows, &origins_);
+                QString refusal;
+                if (!rows->measure(int64_t(PQresultMemorySize(res)), &refusal)) {
+                    rows->clear();
+                    return fail(error, hr::kUnspecified, kSource, refusal);
+                }
+            }
             if (producedRows)
                 *producedRows = true;
         }

@@ -14,6 +14,7 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -84,6 +85,10 @@ private:
     }
 
     bool connectionFailed(Error *error) const;
+    // Whether rows are read as they come (platform::requestMemoryMeasured).
+    bool streaming() const;
+    // What stops the statement running now, for rows that are refused.
+    std::function<void()> cancelling();
     PGresult *run(const QByteArray &text, const std::vector<Value> &params);
     bool command(const char *sql, Error *error);
     bool handle(ResultPtr &result, RowSet *rows, bool *producedRows, int64_t *affected, Error *error);
@@ -114,6 +119,7 @@ private:
     bool roleKept(ResultPtr &check, Error *error);
 
     PGconn *conn_ = nullptr;
+    bool streams_ = false; // results may carry rows read as they come
     ColumnOrigins origins_;
     TableFacts facts_;
     PreparedStatements prepared_;

@@ -107,7 +107,12 @@ void PostgresDriver::batchInTransaction(std::vector<BatchQuery> &queries, const 
 void PostgresDriver::pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results)
 {
     prepared_.settle(conn_, schemaGeneration());
-    runPipeline(conn_, steps, results, &prepared_);
+    if (streaming()) {
+        const std::function<void()> cancel = cancelling();
+        runPipeline(conn_, steps, results, &prepared_, &cancel);
+    } else {
+        runPipeline(conn_, steps, results, &prepared_);
+    }
 }
 
 // Sends a statement whose failure is ignored, on its own between a

@@ -46,10 +46,8 @@ bool ResultRows::plainText(int64_t row, int column, bool withDates, CellText *ou
     return true;
 }
 
-void readRows(ResultPtr result, RowSet *rows, ColumnOrigins *origins)
+std::vector<Oid> describeColumns(const PGresult *res, RowSet *rows, ColumnOrigins *origins)
 {
-    PGresult *res = result.get();
-    rows->clear();
     const int columns = PQnfields(res);
     std::vector<Oid> types(static_cast<size_t>(columns));
     rows->columns.resize(size_t(columns));
@@ -66,6 +64,13 @@ void readRows(ResultPtr result, RowSet *rows, ColumnOrigins *origins)
         }
         c.attributes = columnAttributes(c.type, !c.baseColumn.isEmpty());
     }
+    return types;
+}
+
+void readRows(ResultPtr result, RowSet *rows, ColumnOrigins *origins)
+{
+    rows->clear();
+    std::vector<Oid> types = describeColumns(result.get(), rows, origins);
     rows->holdSource(std::make_shared<ResultRows>(std::move(result), std::move(types)));
 }
 

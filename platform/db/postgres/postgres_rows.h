@@ -26,5 +26,7 @@ private:
 // The result's columns as the wrappers describe them, with the table and
 // column each comes from; its rows stay in the result, which the row set keeps.
 void readRows(ResultPtr result, RowSet *rows, ColumnOrigins *origins);
+// The columns alone, into the row set's (rows it holds stay); their types.
+std::vector<Oid> describeColumns(const PGresult *res, RowSet *rows, ColumnOrigins *origins);
 
 } // namespace platform::db::postgres

@@ -1,6 +1,7 @@
 #include "platform/db/postgres/postgres_statement.h"
 
 #include "platform/db/ole_date.h"
+#include "platform/db/postgres/postgres_row_stream.h"
 
 #include <cstring>
 
@@ -151,7 +152,7 @@ bool PreparedStatements::comesAgain(const QByteArray &text, const std::vector<Va
 }
 
 bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
-                 PreparedStatements *prepared)
+                 PreparedStatements *prepared, const std::function<void()> *cancel)
 {
     results->clear();
     results->resize(steps.size());
@@ -194,19 +195,11 @@ bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vect
     // pipeline mode ready for the next statement.
     bool ok = sent;
     bool stale = false;
-    const auto readOne = [&](ResultPtr *into) {
-        while (PGresult *r = PQgetResult(conn)) {
-            if (!*into)
-                into->reset(r);
-            else
-                PQclear(r);
-        }
-    };
+    const std::function<void()> none;
     for (size_t i = 0; i < steps.size(); ++i) {
         Sent &how = sentAs[i];
         if (how.preparedNow) {
-            ResultPtr preparing;
-            readOne(&preparing);
+            ResultPtr preparing = readResults(conn, true, none);
             if (preparing && PQresultStatus(preparing.get()) == PGRES_COMMAND_OK) {
                 prepared->add(how.key, how.name);
             } else {
@@ -215,8 +208,9 @@ bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vect
                 (*results)[i] = std::move(preparing);
             }
         }
-        ResultPtr own;
-        readOne(&own);
+        if (cancel)
+            streamRows(conn);
+        ResultPtr own = readResults(conn, true, cancel ? *cancel : none);
         if (!(*results)[i])
             (*results)[i] = std::move(own);
         if (!(*results)[i])

@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,8 +87,9 @@ bool isStalePlan(const PGresult *result);
 // one's result into `results`, in order: a statement after a failure in the
 // same sync section gets PGRES_PIPELINE_ABORTED. False when the connection
 // failed; its error message says why.
-// Reusable steps run prepared when `prepared` is given.
+// Reusable steps run prepared when `prepared` is given. With `cancel` the
+// rows of each step are read as they come (see postgres_row_stream.h).
 bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
-                 PreparedStatements *prepared = nullptr);
+                 PreparedStatements *prepared = nullptr, const std::function<void()> *cancel = nullptr);
 
 } // namespace platform::db::postgres

@@ -11,7 +11,6 @@
 #include "platform/db/sqlite/sqlite_types.h"
 #include "platform/db/table_facts.h"
 #include "platform/request_deadline.h"
-#include "platform/request_memory.h"
 
 #include <QStringList>
 
@@ -698,12 +697,15 @@ private:
             rows->endRow();
             if (held - measured >= kMeasureEvery) {
                 measured = held;
-                if (!resultFits(held, error))
+                if (!measure(rows, held, error))
                     return false;
             }
         }
         if (rc != SQLITE_DONE)
             return engineError(rc, error);
+        // Small results count too: a request may hold many at once.
+        if (!measure(rows, held, error))
+            return false;
         for (int i : inferred)
             sqlite::settleInferredColumn(rows, i);
         return true;
@@ -714,10 +716,14 @@ private:
     static constexpr int64_t kCellBytes = 9;
     static constexpr int64_t kMeasureEvery = 1 << 20;
 
-    static bool resultFits(int64_t bytes, Error *error)
+    // A result the request's memory does not take goes at once.
+    static bool measure(RowSet *rows, int64_t bytes, Error *error)
     {
         QString refusal;
-        return platform::resultFits(bytes, &refusal) || fail(error, hr::kUnspecified, kSource, refusal);
+        if (rows->measure(bytes, &refusal))
+            return true;
+        rows->clear();
+        return fail(error, hr::kUnspecified, kSource, refusal);
     }
 
     struct AfterRead {
