@@ -5,16 +5,20 @@
 
 ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused)
 {
-    if (!parameter.isEmpty() && sql.contains(QLatin1Char('?'))) {
-        CXmlDoc values(parameter);
-        const ParamLookup lookup = [&values](const QString &name) -> std::optional<QString> {
-            values.ResetChildPos();
-            if (!values.FindChildElement(name))
-                return std::nullopt;
-            return values.GetChildText();
-        };
-        if (!FillParamWords(sql, QLatin1Char('?'), lookup, ParamTarget::Sql, refused))
-            return ParameterFill::Unfit;
-    }
-    return sql.contains(QLatin1Char('?')) ? ParameterFill::Missing : ParameterFill::Filled;
+    if (!sql.contains(QLatin1Char('?')))
+        return ParameterFill::Filled;
+    CXmlDoc values;
+    const bool parsed = !parameter.isEmpty() && values.SetDocText(parameter);
+    const ParamLookup lookup = [&](const QString &name) -> std::optional<QString> {
+        values.ResetChildPos();
+        if (!parsed || !values.FindChildElement(name))
+            return std::nullopt;
+        return values.GetChildText();
+    };
+    // What is left is decided from the statement as designed: a "?" inside a value
+    // is the value's own.
+    bool complete = false;
+    if (!FillParamWords(sql, QLatin1Char('?'), lookup, ParamTarget::Sql, refused, &complete))
+        return ParameterFill::Unfit;
+    return complete ? ParameterFill::Filled : ParameterFill::Missing;
 }

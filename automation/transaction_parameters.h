@@ -9,7 +9,7 @@ enum class ParameterFill {
     Unfit,   // a value cannot stand where its parameter stands (text outside quotes)
 };
 
-// Replaces every whole-word "?name" of the statement by the text of the parameter
-// document's child element "name", quoted as it stands. An unfit value's word is
-// named in *refused.
+// Replaces every "?name" of the statement (FillParams) by the text of the
+// parameter document's child element "name", quoted as it stands. An unfit value's
+// word is named in *refused. A "?" inside a value is no parameter left.
 ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused = nullptr);

@@ -1,9 +1,12 @@
 // 10,000 verification-tip conditions ("?Amount>1000" with each record's amount put
 // in) evaluated through EvalJavaScript (the thread's engine with its time limit and
 // the script control's result texts) beside bare QJSEngine::evaluate on a warm
-// engine; and the same checks through EvalTipCondition, which also fills the
-// placeholder from the record document. The sides run in turns; goal: at most 3
-// times the bare engine.
+// engine; the same checks through EvalTipCondition, which also fills the
+// placeholder from the record document; and 10,000 formulas that declare a
+// variable, which EvalJavaScript takes back before the next one (the bare engine
+// keeps them). The sides run in turns; goal: at most 3 times the bare engine.
+// Last, a formula that changes a built-in object, which gets an engine of its
+// own, beside making a QJSEngine for it; goal: at most 1.5 times that.
 #include "data/eval_java_script.h"
 #include "runtime/check_tip_conditions.h"
 
@@ -50,6 +53,56 @@ void BM_QJSEngineTips(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * list.size());
 }
 
+const QStringList &formulas()
+{
+    static const QStringList list = [] {
+        QStringList l;
+        l.reserve(kConditions);
+        for (int i = 0; i < kConditions; ++i)
+            l << QStringLiteral("var total = %1.5 * 2; total > 1000").arg(i * 7 % 3000);
+        return l;
+    }();
+    return list;
+}
+
+void BM_EvalJavaScriptFormulas(benchmark::State &state)
+{
+    const QStringList &list = formulas();
+    EvalJavaScript(QStringLiteral("0"));
+    for (auto _ : state)
+        for (const QString &formula : list)
+            benchmark::DoNotOptimize(EvalJavaScript(formula));
+    state.SetItemsProcessed(state.iterations() * list.size());
+}
+
+void BM_QJSEngineFormulas(benchmark::State &state)
+{
+    const QStringList &list = formulas();
+    QJSEngine engine;
+    engine.evaluate(QStringLiteral("0"));
+    for (auto _ : state)
+        for (const QString &formula : list)
+            benchmark::DoNotOptimize(engine.evaluate(formula).toString());
+    state.SetItemsProcessed(state.iterations() * list.size());
+}
+
+const QString kPatching = QStringLiteral("String.prototype.left = function (n) { return this.substr(0, n) }; 'abc'.left(2)");
+
+void BM_EvalJavaScriptPatching(benchmark::State &state)
+{
+    EvalJavaScript(QStringLiteral("0"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EvalJavaScript(kPatching));
+}
+
+void BM_NewQJSEnginePatching(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QJSEngine engine;
+        benchmark::DoNotOptimize(engine.evaluate(kPatching).toString());
+    }
+}
+
 void BM_EvalTipConditionTips(benchmark::State &state)
 {
     QStringList documents;
@@ -82,6 +135,16 @@ int main(int argc, char **argv)
                .ours = {"BM_EvalTipConditionTips", "EvalTipCondition", BM_EvalTipConditionTips},
                .peer = {"BM_QJSEngineTips_2", "bare QJSEngine::evaluate", BM_QJSEngineTips},
                .goal = Goal{.limit = 3},
+               .configure = ms});
+    bench.Add({.label = "10,000 formulas declaring a variable: EvalJavaScript / QJSEngine::evaluate",
+               .ours = {"BM_EvalJavaScriptFormulas", "EvalJavaScript", BM_EvalJavaScriptFormulas},
+               .peer = {"BM_QJSEngineFormulas", "bare QJSEngine::evaluate", BM_QJSEngineFormulas},
+               .goal = Goal{.limit = 3},
+               .configure = ms});
+    bench.Add({.label = "a formula changing String.prototype: EvalJavaScript / a new QJSEngine",
+               .ours = {"BM_EvalJavaScriptPatching", "EvalJavaScript", BM_EvalJavaScriptPatching},
+               .peer = {"BM_NewQJSEnginePatching", "a new QJSEngine per evaluation", BM_NewQJSEnginePatching},
+               .goal = Goal{.limit = 1.5},
                .configure = ms});
     return bench.Run();
 }

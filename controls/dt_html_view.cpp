@@ -7,10 +7,10 @@
 
 #include "core/get_data.h"
 #include "core/node_name_id.h"
-#include "core/param_document.h"
 #include "core/param_substitution.h"
 #include "core/result_rows.h"
 #include "core/settings_file.h"
+#include "core/xml_doc.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 
@@ -75,26 +75,42 @@ QList<QPair<QString, QString>> CDTHtmlView::ParseParameters(const QString &text)
     return parameters;
 }
 
-void CDTHtmlView::FillQuery(QString &sql, const QList<QPair<QString, QString>> &parameters)
+bool CDTHtmlView::FillQuery(QString &sql, const QList<QPair<QString, QString>> &parameters, const ParamLookup &more)
 {
-    for (const auto &[name, value] : parameters)
-        if (!name.isEmpty())
-            ReplaceParamWord(sql, u'?' + name, value, ParamTarget::Sql);
+    return FillParams(sql, ParamTarget::Sql, [&](const QString &name) -> std::optional<QString> {
+               for (const auto &[key, value] : parameters)
+                   if (key == name)
+                       return value;
+               return more ? more(name) : std::nullopt;
+           })
+        .complete;
 }
 
 LRESULT CDTHtmlView::DrawLine(const QString &parameters)
 {
     if (LineSql.isEmpty())
         return 1;
+    const auto entries = ParseParameters(parameters);
     QString sql = LineSql;
-    FillQuery(sql, ParseParameters(parameters));
-    if (sql.contains(u'?') && !ParamPanel.isEmpty()) {
+    bool complete = FillQuery(sql, entries);
+    if (!complete && !ParamPanel.isEmpty()) {
+        // The panel's values fill what the command's entries left, in one pass over
+        // the designed query.
         CMyLog panel;
         panel.SetNodeID(NodeIdAfterFirstDash(ParamPanel));
-        if (panel.DoModal() == platform::IDOK)
-            BuildParamDocument(sql, panel.ValuesDocument);
+        if (panel.DoModal() == platform::IDOK) {
+            CXmlDoc values;
+            const bool parsed = values.SetDocText(panel.ValuesDocument) && values.FindElement();
+            sql = LineSql;
+            complete = FillQuery(sql, entries, [&](const QString &name) -> std::optional<QString> {
+                values.ResetChildPos();
+                if (parsed && values.FindChildElement(name))
+                    return values.GetChildText();
+                return std::nullopt;
+            });
+        }
     }
-    if (sql.contains(u'?'))
+    if (!complete)
         return 1;
     SubmitOwnQuery(ReplyLine, sql);
     return 1;
@@ -131,8 +147,7 @@ LRESULT CDTHtmlView::QueryMarker(const QString &parameters)
     if (MarkSql.isEmpty())
         return 0;
     QString sql = MarkSql;
-    FillQuery(sql, ParseParameters(parameters));
-    if (sql.contains(u'?'))
+    if (!FillQuery(sql, ParseParameters(parameters)))
         return 0;
     SubmitOwnQuery(ReplyMarker, sql);
     return 1;

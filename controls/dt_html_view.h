@@ -2,6 +2,7 @@
 
 #include "controls/runtime_control.h"
 
+#include "core/param_substitution.h"
 #include "platform/browser_host.h"
 
 #include <QList>
@@ -44,9 +45,12 @@ public:
     static QString LineText(const QStringList &points);
     // A command's parameters "name=value&...", each split at its first "=".
     static QList<QPair<QString, QString>> ParseParameters(const QString &text);
-    // The parameters put into a query as whole "?name" words: literals escaped,
-    // numbers only outside literals. A value that cannot stand leaves its word.
-    static void FillQuery(QString &sql, const QList<QPair<QString, QString>> &parameters);
+    // The parameters put into a query as "?name" words (FillParams), the first
+    // entry of a name; a name without an entry is asked of `more` when given.
+    // Literals escaped, numbers only outside literals. False when a "?" of the
+    // query is left (a value that cannot stand leaves its word).
+    static bool FillQuery(QString &sql, const QList<QPair<QString, QString>> &parameters,
+                          const ParamLookup &more = {});
 
     // The tile folder of the settings as the page takes it: a file address with
     // "{z}/{x}/{y}.png", or empty when the folder does not exist.

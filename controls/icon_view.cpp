@@ -182,8 +182,9 @@ void CIconView::LoadBackground()
     widget()->update();
 }
 
-bool CIconView::FillParameters()
+bool CIconView::FillParameters(bool *complete)
 {
+    *complete = false;
     if (!ParamDocument.isEmpty()) {
         // "ITEM"s keyed by name become one element per value, named by the key.
         CXmlDoc items;
@@ -192,7 +193,7 @@ bool CIconView::FillParameters()
         if (items.SetDocText(ParamDocument) && items.FindElement())
             while (items.FindChildElement(QStringLiteral("ITEM")))
                 values.AddChildElement(items.GetChildAttribute(QStringLiteral("KEY")), items.GetChildText());
-        BuildParamDocument(WorkingSql, values.GetDocText());
+        BuildParamDocument(WorkingSql, values.GetDocText(), complete);
         return true;
     }
     if (!ParamPanel.isEmpty()) {
@@ -202,17 +203,20 @@ bool CIconView::FillParameters()
             platform::PostMessage(MessageParent(), WM_DATACHANGE, CMD_CLOSE, 0);
             return false;
         }
-        BuildParamDocument(WorkingSql, panel.ValuesDocument);
+        BuildParamDocument(WorkingSql, panel.ValuesDocument, complete);
         return true;
     }
     if (!ParamList.isEmpty()) {
-        // Fixed values of the design, put in as designed.
-        for (const QString &entry : ParamList.split(u'&')) {
-            const qsizetype equals = entry.indexOf(u'=');
-            const QString name = equals < 0 ? entry : entry.left(equals);
-            const QString value = equals < 0 ? QString() : entry.mid(equals + 1);
-            ReplaceWord(WorkingSql, u'?' + name, value);
-        }
+        // Fixed values of the design, put in as designed; the first entry of a name.
+        const QStringList entries = ParamList.split(u'&');
+        *complete = FillParams(WorkingSql, ParamTarget::Text, [&entries](const QString &name) -> std::optional<QString> {
+                        for (const QString &entry : entries) {
+                            const qsizetype equals = entry.indexOf(u'=');
+                            if ((equals < 0 ? entry : entry.left(equals)) == name)
+                                return equals < 0 ? QString() : entry.mid(equals + 1);
+                        }
+                        return std::nullopt;
+                    }).complete;
     }
     return true;
 }
@@ -229,9 +233,10 @@ void CIconView::InitAndRequest()
     if (SourceSql.isEmpty())
         return;
     WorkingSql = SourceSql;
-    if (WorkingSql.contains(u'?') && !FillParameters())
+    WorkingSqlFilled = !WorkingSql.contains(u'?');
+    if (!WorkingSqlFilled && !FillParameters(&WorkingSqlFilled))
         return;
-    if (WorkingSql.contains(u'?')) {
+    if (!WorkingSqlFilled) {
         platform::messageBox(this, ParamMissingText(), QStringLiteral("警告"));
         return;
     }
@@ -245,7 +250,7 @@ void CIconView::RefreshRequest()
 {
     if (WorkingSql.isEmpty())
         return;
-    if (WorkingSql.contains(u'?')) {
+    if (!WorkingSqlFilled) {
         platform::messageBox(this, ParamMissingText(), QStringLiteral("警告"));
         return;
     }
@@ -255,20 +260,15 @@ void CIconView::RefreshRequest()
 LRESULT CIconView::FuzzyFilter(const QString &condition)
 {
     QString filled = condition;
-    for (const QString &name : CollectParamNames(condition).split(u';', Qt::SkipEmptyParts)) {
-        ControlCommandRecord record;
-        record.target = name;
-        SendParentToWnd(CMD_GET_VALUE, record);
-        if (record.delivered)
-            ReplaceParamWord(filled, u'?' + name, record.value, ParamTarget::Sql);
-    }
+    const bool complete =
+        FillParams(filled, ParamTarget::Sql, [this](const QString &name) { return AskPanelValue(name); }).complete;
     if (filled.contains(QStringLiteral("%%"))) {
         platform::messageBox(this, QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"));
         return 0;
     }
     // A value that cannot stand where its word is, like one no control gave, would
-    // leave its word in the query.
-    if (!CollectParamNames(filled).isEmpty()) {
+    // leave its word in the query; a "?" inside a value is the user's own.
+    if (!complete) {
         platform::messageBox(this, ParamMissingText(), QStringLiteral("警告"));
         return 0;
     }

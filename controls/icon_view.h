@@ -133,6 +133,9 @@ public:
     // The query's columns (name, ADO type), taken from the first reply and kept.
     QList<QPair<QString, int>> Columns;
     QString WorkingSql;
+    // Whether every parameter of the working SQL was filled (a "?" in a value is
+    // none): the refresh sends it again only then.
+    bool WorkingSqlFilled = false;
     QString FilterCondition;
     // A "Contents" document of "ITEM"s keyed by parameter name; empty unless handed in.
     QString ParamDocument;
@@ -160,8 +163,8 @@ private:
     void LoadBackground();
     // Fills the working SQL's parameters from the first source that has them;
     // false when the request is not to be sent (the board may have asked its host
-    // to close).
-    bool FillParameters();
+    // to close). `complete` tells whether every parameter was filled.
+    bool FillParameters(bool *complete);
     // The columns of a result document, the first time only.
     void TakeColumns(const QString &resultXml);
     RowValues ValuesOf(const QHash<QString, QString> &row) const;

@@ -12,7 +12,6 @@
 #include "core/send_data.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
-#include "platform/db/ado_types.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "rights/session_info.h"
@@ -86,9 +85,7 @@ QString CIconView::KeyLiteral(const QString &key) const
     for (const auto &[name, columnType] : Columns)
         if (name == KeyColumn)
             type = columnType;
-    if ((type == 0 || platform::db::ado::IsNumberType(type)) && IsPlainNumber(key))
-        return key;
-    return SqlQuoted(key);
+    return SqlKeyLiteral(key, type);
 }
 
 QString CIconView::ArrangementDocument() const

@@ -7,13 +7,14 @@
 #include "core/get_data.h"
 #include "core/icon_file.h"
 #include "core/number_text.h"
+#include "core/param_substitution.h"
 #include "core/result_rows.h"
-#include "core/word_substitution.h"
 #include "core/xml_doc.h"
 #include "data/debug_message_sink.h"
 #include "shell/app_settings.h"
 
 #include <QBitmap>
+#include <QHash>
 #include <QScrollBar>
 
 namespace {
@@ -43,6 +44,7 @@ CIconView::RowValues CIconView::ValuesOf(const QHash<QString, QString> &row) con
     RowValues values;
     values.image = ImageTemplate;
     values.tip = TipTemplate;
+    QHash<QString, QString> columnValues;
     for (const auto &[name, type] : Columns) {
         const auto found = row.constFind(name);
         if (found == row.constEnd())
@@ -57,9 +59,15 @@ CIconView::RowValues CIconView::ValuesOf(const QHash<QString, QString> &row) con
             values.position = value;
         if (name == KeyColumn)
             values.key = value;
-        ReplaceWord(values.image, u'?' + name, value);
         values.tip.replace(u'?' + name, value);
+        columnValues.insert(name, value);
     }
+    // The image name's parameters in one pass, also where a name is glued to the
+    // Chinese text around it ("图标?STATE.ico", "?STATE图标.ico").
+    FillParams(values.image, ParamTarget::Text, [&columnValues](const QString &name) -> std::optional<QString> {
+        const auto found = columnValues.constFind(name);
+        return found == columnValues.cend() ? std::nullopt : std::optional<QString>(*found);
+    });
     return values;
 }
 

@@ -18,10 +18,8 @@ namespace {
 
 enum : int { SendAlways = 0, SendWhenTrue = 1, SendWhenFalse = 2 };
 
-QStringList ParamNames(const QString &text)
-{
-    return CollectParamNames(text).split(u';', Qt::SkipEmptyParts);
-}
+// A name no field bears stands for the empty text, as on the board's own rows.
+const ParamFillRules kEmptyWhenNoField{.unanswered = QString()};
 
 } // namespace
 
@@ -55,20 +53,25 @@ bool CImgButton::CreateRuntimeWindow(const QRect &rect, QWidget *parent)
 
 QString CImgButton::GetFieldValue(const QString &name) const
 {
+    return FieldAnswer(name).value_or(QString());
+}
+
+std::optional<QString> CImgButton::FieldAnswer(const QString &name) const
+{
     for (const QString &field : FieldList) {
         const qsizetype equals = field.indexOf(u'=');
         if ((equals < 0 ? field : field.left(equals)) == name)
             return equals < 0 ? QString() : field.mid(equals + 1);
     }
-    return QString();
+    return std::nullopt;
 }
 
 bool CImgButton::FillScriptParams(QString &condition) const
 {
-    bool filled = true;
-    for (const QString &name : ParamNames(condition))
-        filled = ReplaceParamWord(condition, u'?' + name, GetFieldValue(name), ParamTarget::Script) && filled;
-    return filled;
+    return FillParams(
+               condition, ParamTarget::Script, [this](const QString &name) { return FieldAnswer(name); },
+               kEmptyWhenNoField)
+        .complete;
 }
 
 int CImgButton::RunMessageItem(const CXmlDoc &list)
@@ -79,15 +82,14 @@ int CImgButton::RunMessageItem(const CXmlDoc &list)
     const int sendCondition = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
     const int type = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
     QString parameter = list.GetChildAttribute(QStringLiteral("MESSAGEPAR"));
-    for (const QString &name : ParamNames(parameter))
-        ReplaceWord(parameter, u'?' + name, GetFieldValue(name));
+    FillParams(
+        parameter, ParamTarget::Text, [this](const QString &name) { return FieldAnswer(name); }, kEmptyWhenNoField);
 
     QString result;
     if (sendCondition >= SendWhenTrue) {
         // Row values enter the script as literals; one that cannot stand where its
-        // word is leaves the word, as a missing one does.
-        FillScriptParams(condition);
-        if (condition.contains(u'?')) {
+        // word is leaves the word. A "?" inside a value is the row's own.
+        if (!FillScriptParams(condition)) {
             platform::messageBox(this, QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n") + condition,
                                  QStringLiteral("警告"));
             return 0;

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <optional>
+
 class CIconView;
 class CXmlDoc;
 
@@ -25,6 +27,8 @@ public:
 
     // The value of the first field named exactly `name`; empty when none.
     QString GetFieldValue(const QString &name) const;
+    // The same, telling a name no field bears.
+    std::optional<QString> FieldAnswer(const QString &name) const;
 
     // The board's click messages, each ITEM in order while each yields non-zero.
     void RunClickMessages();
@@ -37,7 +41,8 @@ public:
     // One message ITEM of a list (the list's current child): 0 stops the list.
     int RunMessageItem(const CXmlDoc &list);
     // The "?name" words of a script condition filled with this row's values,
-    // escaped for where they stand; false when a value cannot stand there.
+    // escaped for where they stand (a name no field bears stands for the empty
+    // text); false when a value cannot stand there.
     bool FillScriptParams(QString &condition) const;
 
     QStringList FieldList;

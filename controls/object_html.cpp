@@ -17,12 +17,12 @@
 namespace {
 
 // The value the page passed for a name: the first pair of that exact name.
-QString PageValue(const QList<QPair<QString, QString>> &values, const QString &name)
+std::optional<QString> PageValue(const QList<QPair<QString, QString>> &values, const QString &name)
 {
     for (const auto &pair : values)
         if (pair.first == name)
             return pair.second;
-    return QString();
+    return std::nullopt;
 }
 
 } // namespace
@@ -119,21 +119,17 @@ bool CObjectHtml::HtmlJs(const QString &text)
 bool CObjectHtml::RunItem(const QString &conditionText, const QString &target, int mode, int code, QString parameter,
                           const QList<QPair<QString, QString>> &values)
 {
+    // A parameter the page does not pass stands for the empty text, once no shorter
+    // name glued to the text after it was passed.
+    const ParamLookup passed = [&values](const QString &name) { return PageValue(values, name); };
+    const ParamFillRules emptyWhenNotPassed{.unanswered = QString()};
     // The parameter is the command's value: the page's values go in as they are.
-    QString names = CollectParamNames(parameter);
-    while (!names.isEmpty()) {
-        const QString name = SplitHead(names, QStringLiteral(";"));
-        ReplaceWord(parameter, u'?' + name, PageValue(values, name));
-    }
-    // The condition is script: a value goes in only as a literal or a number, and
-    // one that cannot stand there stays a missing parameter.
+    FillParams(parameter, ParamTarget::Text, passed, emptyWhenNotPassed);
+    // The condition is script, looked at only when the mode evaluates it: a value
+    // goes in only as a literal or a number, and one that cannot stand there stays
+    // a missing parameter. A "?" inside a value is the page's own.
     QString condition = conditionText;
-    names = CollectParamNames(condition);
-    while (!names.isEmpty()) {
-        const QString name = SplitHead(names, QStringLiteral(";"));
-        ReplaceParamWord(condition, u'?' + name, PageValue(values, name), ParamTarget::Script);
-    }
-    if (condition.contains(u'?')) {
+    if ((mode == 1 || mode == 2) && !FillParams(condition, ParamTarget::Script, passed, emptyWhenNotPassed)) {
         platform::messageBox(this,
                              QString::asprintf("参数不全,JS命令无法执行.\r\nJS语句:\r\n%ls", qUtf16Printable(condition)),
                              QStringLiteral("警告"));

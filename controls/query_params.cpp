@@ -3,11 +3,6 @@
 #include "controls/runtime_control.h"
 #include "runtime/control_command.h"
 
-#include "core/param_substitution.h"
-#include "core/word_substitution.h"
-
-#include <QStringList>
-
 bool IsQueryText(const QString &dataCommand)
 {
     const QString lower = dataCommand.toLower();
@@ -16,29 +11,18 @@ bool IsQueryText(const QString &dataCommand)
 
 bool RuntimeControl::FillParamsFromPanel(QString &sql, bool emptyAbandons) const
 {
-    const auto ask = [this](const QString &name, QString *value) {
-        ControlCommandRecord get;
-        get.target = name;
-        SendParentToWnd(CMD_GET_VALUE, get);
-        *value = get.value;
-        return get.delivered != 0;
-    };
-    return FillQueryParams(sql, ask, emptyAbandons ? EmptyParam::Abandons : EmptyParam::Fills);
+    return FillQueryParams(
+        sql, [this](const QString &name) { return AskPanelValue(name); },
+        emptyAbandons ? EmptyParam::Abandons : EmptyParam::Fills);
 }
 
-bool FillQueryParams(QString &sql, const AskParamValue &ask, EmptyParam empty)
+bool FillQueryParams(QString &sql, const ParamLookup &ask, EmptyParam empty)
 {
-    const QString names = CollectParamNames(sql);
-    if (names.isEmpty())
-        return true;
-    for (const QString &name : names.split(u';', Qt::SkipEmptyParts)) {
-        QString value;
-        if (!ask(name, &value))
-            return false;
-        if (value.isEmpty() && empty == EmptyParam::Abandons)
-            return false;
-        if (!ReplaceParamWord(sql, QLatin1Char('?') + name, value, ParamTarget::Sql))
-            return false;
-    }
-    return true;
+    bool emptyValue = false;
+    const ParamFill fill = FillParams(sql, ParamTarget::Sql, [&](const QString &name) {
+        const std::optional<QString> value = ask(name);
+        emptyValue = emptyValue || (value && value->isEmpty());
+        return value;
+    });
+    return fill.complete && !(emptyValue && empty == EmptyParam::Abandons);
 }

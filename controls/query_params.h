@@ -2,15 +2,12 @@
 
 #include <QString>
 
-#include <functional>
+#include "core/param_substitution.h"
 
 // How a control fills the "?" parameters of its own query from the panel: each
 // name after a "?" is asked for (get value through the parent), and its value put
-// in as a whole word, quoted where it stands in a literal and only as a number
+// in (FillParams), quoted where it stands in a literal and only as a number
 // outside one.
-//
-// `ask` answers whether the panel delivered a value for the name, and the value.
-using AskParamValue = std::function<bool(const QString &name, QString *value)>;
 
 enum class EmptyParam {
     Fills,   // an empty value fills its word like any other
@@ -22,6 +19,6 @@ enum class EmptyParam {
 bool IsQueryText(const QString &dataCommand);
 
 // True when every parameter was filled; false (the query is not to be run) when
-// one was not delivered, was empty where that abandons the query, or cannot
-// stand where its word is.
-bool FillQueryParams(QString &sql, const AskParamValue &ask, EmptyParam empty = EmptyParam::Fills);
+// one was not delivered (`ask` answers none), was empty where that abandons the
+// query, or cannot stand where its word is. A "?" inside a value is no parameter.
+bool FillQueryParams(QString &sql, const ParamLookup &ask, EmptyParam empty = EmptyParam::Fills);

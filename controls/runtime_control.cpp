@@ -117,6 +117,14 @@ LRESULT RuntimeControl::SendParentToWnd(int code, ControlCommandRecord &record) 
     return parent ? SendToWnd(parent, code, &record) : 0;
 }
 
+std::optional<QString> RuntimeControl::AskPanelValue(const QString &name) const
+{
+    ControlCommandRecord record;
+    record.target = name;
+    SendParentToWnd(CMD_GET_VALUE, record);
+    return record.delivered ? std::optional<QString>(record.value) : std::nullopt;
+}
+
 void RuntimeControl::RunMessages(const QString &messageQueue)
 {
     RunMessageQueue(messageQueue, self_);

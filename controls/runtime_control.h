@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class CDlgFile;
 class CGetData;
 class CLogFont;
@@ -80,6 +82,9 @@ protected:
     // to deliver by name (WM_SENDTOWND); 0 when there is no parent to ask.
     LRESULT SendParentCommand(int code, ControlCommandRecord &record) const;
     LRESULT SendParentToWnd(int code, ControlCommandRecord &record) const;
+    // The value of a control of the panel, asked of the parent with code 31; none
+    // when nobody answered.
+    std::optional<QString> AskPanelValue(const QString &name) const;
     // Fills the "?" parameters of a query of the control's own with the values of
     // the panel's controls, asked for through the parent (FillQueryParams); false
     // when the query is not to be run.

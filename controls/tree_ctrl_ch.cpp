@@ -16,6 +16,7 @@
 #include "core/request_submission.h"
 #include "core/result_rows.h"
 #include "core/send_data.h"
+#include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "core/xml_names.h"
 #include "platform/message_box.h"
@@ -176,14 +177,18 @@ void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
     CXmlDoc doc;
     if (doc.SetDocText(reply.ResultXml) && doc.FindElement()) {
         Nodes.clear();
+        const QString keyName = AutoIDField.toUpper();
         if (doc.FindChildElement(QStringLiteral("FIELD"))) {
             Columns.clear();
+            KeyType = 0;
             doc.EnterElement();
-            while (doc.FindChildElement(QStringLiteral("COL")))
+            while (doc.FindChildElement(QStringLiteral("COL"))) {
                 Columns.append(doc.GetChildText());
+                if (Columns.last() == keyName)
+                    KeyType = DecimalTextValue(doc.GetChildAttribute(QStringLiteral("TYPE")));
+            }
             doc.LeaveElement();
         }
-        const QString keyName = AutoIDField.toUpper();
         const QString parentName = ParentIDField.toUpper();
         const QString textName = NodeNameField.toUpper();
         const QString extraName = MessageParameterField.toUpper();
@@ -383,6 +388,13 @@ void CTreeCtrlCh::TellFailure(const QString &what, const CGetData &reply) const
                          platform::MB_OK | platform::MB_ICONWARNING);
 }
 
+QString CTreeCtrlCh::KeyLiteral(int key) const
+{
+    // A key column of text takes its numbers quoted: PostgreSQL compares no text
+    // with a number.
+    return SqlKeyLiteral(QString::number(key), KeyType);
+}
+
 CSendData CTreeCtrlCh::WriteRequest(int command) const
 {
     CSendData request;
@@ -497,7 +509,7 @@ void CTreeCtrlCh::OnDeleteNode()
         lists.AddNamed(QStringLiteral("ITEM"), DetailDeleteList(PanelNodeId, ControlName(), DataListName,
                                                                 AutoIDField, keys[i]));
     CSendData request = WriteRequest(RequestCommand::DeleteRow);
-    request.KeyValue = QString::number(key);
+    request.KeyValue = KeyLiteral(key);
     if (keys.size() > 1) {
         request.Number2 = 0;
         request.Text17 = lists.Text();
@@ -519,7 +531,7 @@ void CTreeCtrlCh::OnEditNode()
 
     CSendData query;
     query.Command = RequestCommand::Query;
-    query.SqlText = QStringLiteral("select * from %1 where %2=%3").arg(DataListName, AutoIDField).arg(key);
+    query.SqlText = QStringLiteral("select * from %1 where %2=%3").arg(DataListName, AutoIDField, KeyLiteral(key));
     CGetData rowReply;
     QList<ResultRow> rows;
     if (SubmitRequest(rowReply, query) != 1 || rowReply.Status != 1 || !ReadResultRows(rowReply.ResultXml, &rows)
@@ -559,7 +571,7 @@ void CTreeCtrlCh::OnEditNode()
     }
     CSendData request = WriteRequest(RequestCommand::UpdateRow);
     request.XmlData = update.Text();
-    request.KeyValue = QString::number(key);
+    request.KeyValue = KeyLiteral(key);
     CGetData reply;
     if (!SubmitWrite(request, reply, QStringLiteral("修改节点失败")))
         return;

@@ -87,8 +87,9 @@ public:
     int NoDelete = 0;
     // The key of the only top node; 0 = every node with parent key 0.
     int TreeRootKey = 0;
-    // The columns and rows of the last node result.
+    // The columns and rows of the last node result, and the key column's type.
     QStringList Columns;
+    int KeyType = 0;
     QList<TreeNodeRecord> Nodes;
 
 protected:
@@ -111,6 +112,8 @@ private:
     // Whether a change may go ahead: not forbidden by the rights (else the refusal
     // is shown) and, for a change that writes the table, the table and key named.
     bool MayChange(int forbidden, const QString &refusal, bool writesTable) const;
+    // A key as the executor's statements take it, by the key column's type.
+    QString KeyLiteral(int key) const;
     // A write of the tree's table: the command, table, key column, the tree's name
     // and the panel's node.
     CSendData WriteRequest(int command) const;

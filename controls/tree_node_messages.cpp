@@ -5,7 +5,6 @@
 
 #include "core/decimal_text.h"
 #include "core/param_substitution.h"
-#include "core/word_substitution.h"
 #include "core/xml_doc.h"
 
 QList<TreeMessage> ReadTreeMessages(const QString &messageQueue)
@@ -27,32 +26,23 @@ bool FillTreeMessage(const QString &parameter, const TreeMessageColumns &columns
 {
     if (parameter.isEmpty())
         return false;
+    // The node's key, parent, text and extra stand for the columns named so (in any
+    // letter case); an empty text or extra fills nothing. A "?" inside a value is
+    // the node's own.
+    const auto valueOf = [&](const QString &name) -> std::optional<QString> {
+        const QString lower = name.toLower();
+        if (lower == columns.Key.toLower())
+            return node ? QString::number(node->Key) : QString();
+        if (lower == columns.Parent.toLower())
+            return node ? QString::number(node->ParentKey) : QString();
+        if (lower == columns.Text.toLower() && node && !node->Text.isEmpty())
+            return node->Text;
+        if (lower == columns.Extra.toLower() && node && !node->Extra.isEmpty())
+            return node->Extra;
+        return std::nullopt;
+    };
     QString filled = parameter;
-    if (filled.contains(u'?')) {
-        const bool query = IsQueryText(parameter);
-        const auto put = [&](const QString &name, const QString &text) {
-            const QString word = QLatin1Char('?') + name;
-            if (query)
-                ReplaceParamWord(filled, word, text, ParamTarget::Sql);
-            else
-                ReplaceWord(filled, word, text);
-        };
-        for (const QString &name : CollectParamNames(parameter).split(u';', Qt::SkipEmptyParts)) {
-            const QString lower = name.toLower();
-            if (lower == columns.Key.toLower())
-                put(name, node ? QString::number(node->Key) : QString());
-            else if (lower == columns.Parent.toLower())
-                put(name, node ? QString::number(node->ParentKey) : QString());
-            else if (lower == columns.Text.toLower()) {
-                if (node && !node->Text.isEmpty())
-                    put(name, node->Text);
-            } else if (lower == columns.Extra.toLower()) {
-                if (node && !node->Extra.isEmpty())
-                    put(name, node->Extra);
-            }
-        }
-    }
-    if (filled.contains(u'?'))
+    if (!FillParams(filled, IsQueryText(parameter) ? ParamTarget::Sql : ParamTarget::Text, valueOf))
         return false;
     *value = filled;
     return true;

@@ -112,17 +112,6 @@ void CWBButton::OnLButtonDown()
         setDown(false);
 }
 
-bool CWBButton::AskParameter(const QString &name, QString *value) const
-{
-    ControlCommandRecord record;
-    record.target = name;
-    SendParentToWnd(CMD_GET_VALUE, record);
-    if (!record.delivered)
-        return false;
-    *value = record.value;
-    return true;
-}
-
 int CWBButton::ParameterPanelNode(const QString &parWndId)
 {
     return NodeIdAfterFirstDashOrWhole(parWndId);
@@ -144,18 +133,21 @@ bool CWBButton::RunButtonAction(QString &parameterDocument)
     }
     CXmlDoc doc;
     doc.AddElement(QStringLiteral("Contents"), QString(), 0);
-    const auto addAsked = [&](const QStringList &asked) {
-        for (const QString &name : asked) {
-            QString value;
-            if (AskParameter(name, &value))
-                doc.AddChildElement(name, value);
-        }
+    // Each name the text's parameters stand for (a name glued to the text after it
+    // included) is asked, and each known value added under its name.
+    const auto addAsked = [&](QString text) {
+        FillParams(text, ParamTarget::Text, [&](const QString &name) -> std::optional<QString> {
+            const std::optional<QString> value = AskPanelValue(name);
+            if (value)
+                doc.AddChildElement(name, *value);
+            return value;
+        });
     };
-    addAsked(names);
+    addAsked(DataSQL);
     CXmlDoc tips;
     if (!BeforeVerify.isEmpty() && tips.SetDocText(BeforeVerify) && tips.FindElement())
         while (tips.FindChildElement(QStringLiteral("ITEM")))
-            addAsked(ParamNames(tips.GetChildText()));
+            addAsked(tips.GetChildText());
     parameterDocument = doc.GetDocText();
     return true;
 }
@@ -170,16 +162,18 @@ bool CWBButton::CheckBeforeRun(const QString &parameterDocument)
 int CWBButton::RunCommand(const QString &parameterDocument)
 {
     QString sql = DataSQL;
-    const QStringList names = ParamNames(sql);
     CXmlDoc doc;
-    if (!names.isEmpty() && doc.SetDocText(parameterDocument) && doc.FindElement()) {
-        // Names are found in document order: each search goes on from the last found.
-        for (const QString &name : names)
-            if (doc.FindChildElement(name))
-                ReplaceParamWord(sql, u'?' + name, doc.GetChildText(), ParamTarget::Sql);
-    }
-    // A value that could not stand where its word is leaves the "?" as a missing one does.
-    if (sql.contains(u'?')) {
+    const bool parsed = doc.SetDocText(parameterDocument) && doc.FindElement();
+    // Names are found in document order: each search goes on from the last found
+    // (a failed one moves nothing).
+    const ParamLookup found = [&](const QString &name) -> std::optional<QString> {
+        if (parsed && doc.FindChildElement(name))
+            return doc.GetChildText();
+        return std::nullopt;
+    };
+    // A value that could not stand where its word is leaves the "?" as a missing one
+    // does; a "?" inside a value is the user's own.
+    if (!FillParams(sql, ParamTarget::Sql, found)) {
         platform::messageBox(this, QStringLiteral("参数替换不全,命令执行退出"), QStringLiteral("警告"));
         return 0;
     }
@@ -209,11 +203,7 @@ void CWBButton::SendResultMessages(int commandResult)
         const int condition = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
         const int type = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
         QString value = list.GetChildText();
-        for (const QString &name : ParamNames(value)) {
-            QString known;
-            if (AskParameter(name, &known))
-                ReplaceWord(value, u'?' + name, known);
-        }
+        FillParams(value, ParamTarget::Text, [this](const QString &name) { return AskPanelValue(name); });
         const bool send = condition == SendAlways || (condition == SendOnSuccess && commandResult != 0)
                           || (condition == SendOnFailure && commandResult == 0);
         if (!send)

@@ -59,9 +59,6 @@ protected:
 
 private:
     void OnLButtonDown();
-    // The value of a control of the panel by name, asked through the parent; false
-    // when no control answered.
-    bool AskParameter(const QString &name, QString *value) const;
     // The parameter panel's values, asked for by the panel named in ParWndID.
     QString AskParameterPanel() const;
 };

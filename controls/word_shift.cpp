@@ -36,19 +36,6 @@
 
 namespace {
 
-// The parameter names of a text, as the list splitter walks them.
-QStringList ParamNames(const QString &text)
-{
-    QStringList names;
-    QString list = CollectParamNames(text);
-    while (!list.isEmpty()) {
-        const QString name = SplitHead(list, QStringLiteral(";"));
-        if (!name.isEmpty())
-            names << name;
-    }
-    return names;
-}
-
 } // namespace
 
 CWordShift::CWordShift(QWidget *host) : QDialog(host, Qt::Tool)
@@ -147,11 +134,15 @@ void CWordShift::ShowAssist(const AssistRequest &request)
     shown_.clear();
     ClearList();
     // The other controls' values are taken once, when the window opens.
-    for (const QString &name : ParamNames(query_)) {
+    openValues_.clear();
+    QString asked = query_;
+    FillParams(asked, ParamTarget::Sql, [this](const QString &name) -> std::optional<QString> {
         QString value;
-        if (name != ownerName_ && AskValue(name, &value))
-            ReplaceParamWord(query_, u'?' + name, value, ParamTarget::Sql);
-    }
+        if (name == ownerName_ || !AskValue(name, &value))
+            return std::nullopt;
+        openValues_.insert(name, value);
+        return value;
+    });
     move(request.ScreenRect.left(), request.ScreenRect.bottom() + 1);
     show();
     LoadAssistRows(0);
@@ -177,16 +168,17 @@ void CWordShift::LoadAssistRows(int page)
     if (query_.isEmpty())
         return;
     QString sql = query_;
-    // The typed text fills the owner's own word; a value goes into SQL as a value.
-    for (const QString &name : ParamNames(query_)) {
-        QString value;
+    // The typed text fills the owner's own word; a value goes into SQL as a value,
+    // and a "?" in it is the user's own.
+    const ParamFill fill = FillParams(sql, ParamTarget::Sql, [this](const QString &name) -> std::optional<QString> {
         if (name == ownerName_)
-            value = filterEdit_->text();
-        else if (!AskValue(name, &value))
-            continue;
-        ReplaceParamWord(sql, u'?' + name, value, ParamTarget::Sql);
-    }
-    if (sql.contains(u'?')) {
+            return filterEdit_->text();
+        if (const auto found = openValues_.constFind(name); found != openValues_.cend())
+            return *found;
+        QString value;
+        return AskValue(name, &value) ? std::optional<QString>(value) : std::nullopt;
+    });
+    if (!fill.complete) {
         SendDebugMessage(QStringLiteral("参数不全:") + sql);
         return;
     }
@@ -361,6 +353,7 @@ void CWordShift::keyPressEvent(QKeyEvent *event)
 void CWordShift::closeEvent(QCloseEvent *event)
 {
     query_.clear();
+    openValues_.clear();
     showFields_.clear();
     mapping_.clear();
     filterEdit_->clear();

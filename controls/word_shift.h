@@ -66,7 +66,9 @@ private:
 
     QPointer<QWidget> owner_;
     QString ownerName_;
-    QString query_;
+    QString query_; // as the owner gave it, with its parameters
+    // The other controls' values, taken once when the window opens.
+    QHash<QString, QString> openValues_;
     QString showFields_;
     QString mapping_;
     QString columnFormats_;

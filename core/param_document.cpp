@@ -2,28 +2,31 @@
 
 #include "core/param_substitution.h"
 #include "core/result_rows.h"
-#include "core/word_substitution.h"
 #include "core/xml_doc.h"
 
 #include <QStringList>
 
-QString BuildParamDocument(QString &sql, const QString &valuesDocument)
+QString BuildParamDocument(QString &sql, const QString &valuesDocument, bool *complete)
 {
     CXmlDoc values;
-    if (!values.SetDocText(valuesDocument) || !values.FindElement())
+    if (!values.SetDocText(valuesDocument) || !values.FindElement()) {
+        if (complete)
+            *complete = !sql.contains(u'?');
         return QString();
+    }
     CXmlDoc document;
     document.AddSiblingElement(QStringLiteral("Contents"));
-    const QString names = CollectParamNames(sql);
-    for (const QString &name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const bool filled = FillParams(sql, ParamTarget::Sql, [&](const QString &name) -> std::optional<QString> {
         values.ResetChildPos();
         if (!values.FindChildElement(name))
-            continue;
+            return std::nullopt;
         const QString value = values.GetChildText();
         document.AddChildElement(QStringLiteral("ITEM"), value);
         document.SetChildAttribute(QStringLiteral("KEY"), name);
-        ReplaceParamWord(sql, QLatin1Char('?') + name, value, ParamTarget::Sql);
-    }
+        return value;
+    }).complete;
+    if (complete)
+        *complete = filled;
     return document.GetDocText();
 }
 

@@ -6,12 +6,13 @@
 // value the values document holds (a root with one child element per value,
 // named by control or field name), an "ITEM" with the value as text and the
 // name as attribute "KEY", under the root "Contents". Each such parameter is
-// replaced in the SQL text in place, through the one substitution of values
-// into SQL: a value fills a literal, and stands bare only as a number. A name
-// without a value, and a value that cannot stand where its word is, leave the
-// "?name" in the text for the caller to find. A values document that does not
-// parse gives the empty text and leaves the SQL text as it was.
-QString BuildParamDocument(QString &sql, const QString &valuesDocument);
+// replaced in the SQL text in place, through the one filling of values into SQL
+// (FillParams): a value fills a literal, and stands bare only as a number. A
+// name without a value, and a value that cannot stand where its word is, leave
+// the "?name" in the text, and `complete` tells whether any "?" of the designed
+// text was left so (a "?" inside a value is none). A values document that does
+// not parse gives the empty text and leaves the SQL text as it was.
+QString BuildParamDocument(QString &sql, const QString &valuesDocument, bool *complete = nullptr);
 
 // A values document from the "ITEM"s of a parameter text (attribute "KEY"): one
 // child of "Contents" per item with a key, named by it and holding its text. False,

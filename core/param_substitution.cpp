@@ -4,6 +4,11 @@
 #include "core/sql_literal.h"
 #include "core/word_substitution.h"
 
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
 namespace {
 
 // A value that stays inside whatever comment it stands in: no line break can
@@ -36,6 +41,8 @@ qsizetype dollarTagEnd(QStringView text, qsizetype i)
 
 TextRegion RegionAt(QStringView text, qsizetype position, ParamTarget target)
 {
+    if (target == ParamTarget::Text)
+        return TextRegion::Code;
     const QStringView lineComment = target == ParamTarget::Sql ? u"--" : u"//";
     QChar open;
     for (qsizetype i = 0; i < position && i < text.size(); ++i) {
@@ -83,6 +90,14 @@ bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target)
     return RegionAt(text, position, target) == TextRegion::Literal;
 }
 
+bool HoldsUnfilledMark(QStringView text, ParamTarget target)
+{
+    for (qsizetype at = text.indexOf(u'?'); at >= 0; at = text.indexOf(u'?', at + 1))
+        if (RegionAt(text, at, target) == TextRegion::Code)
+            return true;
+    return false;
+}
+
 QString ScriptEscaped(QStringView value)
 {
     QString out;
@@ -106,17 +121,55 @@ QString ScriptEscaped(QStringView value)
 
 namespace {
 
+// A value in the forms it takes where a parameter may stand.
+class ValueForms {
+public:
+    ValueForms(const QString &value, ParamTarget target)
+        : target_(target)
+    {
+        if (target == ParamTarget::Text) {
+            plain_ = value;
+            return;
+        }
+        const QString trimmed = value.trimmed();
+        number_ = IsPlainNumber(trimmed);
+        plain_ = number_ && trimmed.startsWith(u'-') ? u'(' + trimmed + u')' : trimmed;
+        quoted_ = target == ParamTarget::Sql ? SqlEscaped(value) : ScriptEscaped(value);
+        commented_ = inertInComment(value);
+    }
+
+    // The form for a word at `at` of the text, or null where the value cannot stand:
+    // outside literals and comments only a number can.
+    const QString *at(QStringView text, qsizetype position) const
+    {
+        if (target_ == ParamTarget::Text)
+            return &plain_;
+        switch (RegionAt(text, position, target_)) {
+        case TextRegion::Literal:
+            return &quoted_;
+        case TextRegion::Comment:
+            return &commented_;
+        case TextRegion::Code:
+            return number_ ? &plain_ : nullptr;
+        }
+        return nullptr;
+    }
+
+private:
+    ParamTarget target_;
+    bool number_ = false;
+    QString plain_; // the value as it is, or the bare number
+    QString quoted_;
+    QString commented_;
+};
+
 // Every occurrence of `word` (only where it stands as a whole word when
 // `wholeWord` is set) replaced by the value as fits where it stands.
 bool replaceParam(QString &text, const QString &word, const QString &value, ParamTarget target, bool wholeWord)
 {
     if (word.isEmpty())
         return true;
-    const QString trimmed = value.trimmed();
-    const bool number = IsPlainNumber(trimmed);
-    const QString bare = number && trimmed.startsWith(u'-') ? u'(' + trimmed + u')' : trimmed;
-    const QString quoted = target == ParamTarget::Sql ? SqlEscaped(value) : ScriptEscaped(value);
-    const QString commented = inertInComment(value);
+    const ValueForms forms(value, target);
     bool allFitted = true;
     qsizetype at = text.indexOf(word);
     while (at >= 0) {
@@ -124,22 +177,160 @@ bool replaceParam(QString &text, const QString &word, const QString &value, Para
             at = text.indexOf(word, at + word.size());
             continue;
         }
-        const TextRegion region = RegionAt(text, at, target);
-        if (region == TextRegion::Code && !number) {
+        const QString *replacement = forms.at(text, at);
+        if (!replacement) {
             allFitted = false;
             at = text.indexOf(word, at + word.size());
             continue;
         }
-        const QString &replacement = region == TextRegion::Literal ? quoted
-                                     : region == TextRegion::Comment ? commented
-                                                                      : bare;
-        text.replace(at, word.size(), replacement);
-        at = text.indexOf(word, at + replacement.size());
+        text.replace(at, word.size(), *replacement);
+        at = text.indexOf(word, at + replacement->size());
     }
     return allFitted;
 }
 
+// Punctuation of Chinese text (full-width and CJK marks, quotes, dashes,
+// ellipses): no control name holds it, so it ends a name as ASCII punctuation
+// does ("?Name。", "?姓名，").
+bool isWidePunctuation(QChar unit)
+{
+    const char16_t u = unit.unicode();
+    return (u >= 0x2010 && u <= 0x205E) || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFE10 && u <= 0xFE1F)
+           || (u >= 0xFE30 && u <= 0xFE6B) || (u >= 0xFF01 && u <= 0xFF0F) || (u >= 0xFF1A && u <= 0xFF20)
+           || (u >= 0xFF3B && u <= 0xFF40) || (u >= 0xFF5B && u <= 0xFF65);
+}
+
+bool endsName(QChar unit)
+{
+    return IsWordDelimiter(unit) || isWidePunctuation(unit);
+}
+
+// The names a "?" may stand for, in the order FillParams tries them: in plain
+// mode the collected names the run starts with, in their order; otherwise the
+// whole run, then its starts that end where ASCII meets a character beyond it
+// ("?Name您好"), longest first. A run of Chinese is one name ("?客户编号" never
+// stands for "?客户").
+QStringList candidateNames(QStringView run, const QStringList &collected, bool plain)
+{
+    QStringList names;
+    if (run.isEmpty())
+        return names; // a "?" alone names nothing
+    if (plain) {
+        for (const QString &name : collected)
+            if (run.startsWith(name))
+                names << name;
+        return names;
+    }
+    names << run.toString();
+    for (qsizetype end = run.size() - 1; end > 0; --end)
+        if (run.at(end).unicode() >= 0x80 && run.at(end - 1).unicode() < 0x80)
+            names << run.left(end).toString();
+    return names;
+}
+
 } // namespace
+
+ParamFill FillParams(QString &text, ParamTarget target, const ParamLookup &lookup, const ParamFillRules &rules)
+{
+    return FillParams(text, target, {ParamSource{u'?', lookup}}, rules);
+}
+
+ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource> &sources, const ParamFillRules &rules)
+{
+    ParamFill fill;
+    const QString designed = text;
+    // Per marker: the names collected for the plain replacement, and each name's
+    // answer, asked once, its value's forms made once (a map keeps them where they
+    // are while more are added).
+    struct Marker {
+        const ParamSource *source;
+        QStringList collected;
+        std::map<QString, std::optional<ValueForms>> answers;
+    };
+    std::vector<Marker> markers;
+    for (const ParamSource &source : sources) {
+        if (!designed.contains(source.marker))
+            continue;
+        const QString names =
+            source.marker == u'~' ? CollectTildeParamNames(designed) : CollectParamNames(designed);
+        markers.push_back({&source, rules.plain ? names.split(u';', Qt::SkipEmptyParts) : QStringList(), {}});
+    }
+    if (markers.empty())
+        return fill;
+    const auto answerOf = [&](Marker &marker, const QString &name) -> const std::optional<ValueForms> & {
+        auto found = marker.answers.find(name);
+        if (found == marker.answers.end()) {
+            const std::optional<QString> value = marker.source->lookup(name);
+            found = marker.answers
+                        .emplace(name, value ? std::optional<ValueForms>(ValueForms(*value, target)) : std::nullopt)
+                        .first;
+        }
+        return found->second;
+    };
+    const std::optional<ValueForms> unanswered =
+        rules.unanswered ? std::optional<ValueForms>(ValueForms(*rules.unanswered, target)) : std::nullopt;
+    // The next marker at or after `from`, and which one it is.
+    const auto nextMarker = [&](qsizetype from, Marker **which) {
+        qsizetype first = -1;
+        for (Marker &marker : markers) {
+            const qsizetype at = designed.indexOf(marker.source->marker, from);
+            if (at >= 0 && (first < 0 || at < first)) {
+                first = at;
+                *which = &marker;
+            }
+        }
+        return first;
+    };
+
+    QString filled;
+    qsizetype copied = 0;
+    Marker *marker = nullptr;
+    qsizetype at = nextMarker(0, &marker);
+    while (at >= 0) {
+        const QChar mark = marker->source->marker;
+        qsizetype end = at + 1;
+        while (end < designed.size() && !endsName(designed.at(end)))
+            ++end;
+        // A marker that is a word character ("~") starts a word only after a delimiter.
+        if (!IsWordDelimiter(mark) && at > 0 && !IsWordDelimiter(designed.at(at - 1))) {
+            fill.complete = false; // inside a word: no parameter, and not filled
+            at = nextMarker(at + 1, &marker);
+            continue;
+        }
+        const QStringView run = QStringView(designed).mid(at + 1, end - at - 1);
+        const ValueForms *forms = nullptr;
+        QString name;
+        for (const QString &candidate : candidateNames(run, marker->collected, rules.plain)) {
+            if (const std::optional<ValueForms> &answer = answerOf(*marker, candidate)) {
+                forms = &*answer;
+                name = candidate;
+                break;
+            }
+        }
+        if (!forms && !run.isEmpty()) {
+            name = run.toString();
+            if (!fill.unanswered.contains(mark + name))
+                fill.unanswered << mark + name;
+            if (unanswered)
+                forms = &*unanswered;
+        }
+        const QString *value = forms ? forms->at(designed, at) : nullptr;
+        if (!value) {
+            fill.complete = false; // the marker and its run stay as they are
+            if (forms && !fill.refused.contains(mark + name))
+                fill.refused << mark + name;
+            at = nextMarker(qMax(end, at + 1), &marker);
+            continue;
+        }
+        filled += QStringView(designed).mid(copied, at - copied);
+        filled += *value;
+        copied = at + 1 + name.size();
+        at = nextMarker(copied, &marker);
+    }
+    filled += QStringView(designed).mid(copied);
+    text = filled;
+    return fill;
+}
 
 bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target)
 {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+
+#include <functional>
+#include <optional>
 
 // Values of rows put into stored statements and expressions through their
 // parameter words ("?name", "~name"): a value may fill a literal, never change
@@ -11,6 +16,7 @@
 enum class ParamTarget {
     Sql,    // literals in single quotes, quotes doubled
     Script, // JavaScript strings in ' " or `, escaped with backslashes
+    Text,   // text that does not run (a message, a name): the value as it is
 };
 
 // Replaces every whole-word occurrence of `word` in text by the value, as fits
@@ -26,6 +32,51 @@ bool ReplaceParamWord(QString &text, const QString &word, const QString &value, 
 // "?ab"): the plain replacement of the formulas that ask for it by name.
 bool ReplaceParamText(QString &text, const QString &word, const QString &value, ParamTarget target);
 
+// The value of a parameter name as the filler's source answers it; none when
+// nothing answers that name (no such control, column or item).
+using ParamLookup = std::function<std::optional<QString>(const QString &name)>;
+
+struct ParamFillRules {
+    // Also where the name is only the start of a longer word ("?a" in "?ab"):
+    // the plain replacement of the formulas that ask for it.
+    bool plain = false;
+    // What a parameter that nothing answers stands for; none: it stays unfilled.
+    std::optional<QString> unanswered;
+};
+
+// Fills the parameters ("?" and a name, or the rules' marker) of a designed text
+// in one pass: every
+// value goes in as it fits where its word stands (ReplaceParamWord), and no
+// value is searched for parameters again, so a value may hold "?" of its own.
+// Names are asked in the order of first appearance, each once. A name runs up to
+// a delimiter (IsWordDelimiter) or a punctuation mark of Chinese text ("?Name。",
+// "?姓名，"); when nothing answers the whole run, its longest start that
+// something answers and that ends where ASCII meets a Chinese character is the
+// name ("?Name您好"). A name is never cut inside a run of ASCII ("?A" does not
+// stand for "?AB") nor inside a run of Chinese ("?客户编号" is no "?客户"). What
+// stands before the "?" does not matter ("尊敬的?Name").
+// What is left is decided from the designed text, before any value is put in.
+struct ParamFill {
+    bool complete = true;   // every "?" of the designed text was filled
+    QStringList unanswered; // the words ("?name") nothing answered, in order, each once
+    QStringList refused;    // the words whose value cannot stand where one of them is
+    explicit operator bool() const { return complete; }
+};
+ParamFill FillParams(QString &text, ParamTarget target, const ParamLookup &lookup, const ParamFillRules &rules = {});
+
+// A marker of parameter words and the lookup of its names.
+struct ParamSource {
+    QChar marker;
+    ParamLookup lookup;
+};
+
+// The same for the words of several markers at once: rule texts take "?name" from
+// the written row and "~name" from the stored one, and no value of either is
+// searched for words of the other. "~" is a word character, so a "~" inside a
+// word ("a~b") starts none (and is left, unfilled).
+ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource> &sources,
+                     const ParamFillRules &rules = {});
+
 // What a position of the text lies in. Literals and comments are told apart as
 // the engine reads them: an apostrophe in a comment opens no literal, and a
 // comment mark inside a literal starts no comment.
@@ -34,6 +85,11 @@ TextRegion RegionAt(QStringView text, qsizetype position, ParamTarget target);
 
 // Whether the position lies inside a literal of the text.
 bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target);
+
+// Whether a "?" stands in the text's code, outside its literals and comments:
+// there no filled value can have put one (values stand there only as numbers),
+// so it is a parameter left unfilled. A "?" in a literal may be a value's own.
+bool HoldsUnfilledMark(QStringView text, ParamTarget target);
 
 // The value written into a JavaScript string literal of any quote kind.
 QString ScriptEscaped(QStringView value);

@@ -1,5 +1,7 @@
 #include "core/sql_literal.h"
 
+#include "platform/db/ado_types.h"
+
 #include <QRegularExpression>
 
 QString SqlEscaped(QStringView value)
@@ -77,6 +79,27 @@ bool IsSqlKeyLiteral(QStringView value)
         return true;
     }
     return IsPlainNumber(v);
+}
+
+QString SqlKeyLiteral(QStringView value, int columnType)
+{
+    if (value.isEmpty())
+        return QString();
+    if (platform::db::ado::IsNumberType(columnType) && IsPlainNumber(value))
+        return value.toString();
+    return SqlQuoted(value);
+}
+
+QString SqlKeyValue(QStringView literal)
+{
+    QStringView v = literal.trimmed();
+    if (!IsSqlKeyLiteral(v) || IsPlainNumber(v))
+        return literal.toString();
+    if (v.front() != u'\'')
+        v = v.mid(1); // N'..'
+    QString value = v.mid(1, v.size() - 2).toString();
+    value.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return value;
 }
 
 bool IsPlainNumber(QStringView text)

@@ -19,6 +19,18 @@ bool IsSqlName(QStringView name);
 // too) whose inner quotes are doubled.
 bool IsSqlKeyLiteral(QStringView value);
 
+// A key value as the executor's statements take it, for a key column of the
+// given ADO type (0 when the type is not known): a number stays bare in a
+// number column, anything else is quoted, and so is every key of a column whose
+// type is not known (a text key of digits must not stand as a number, and both
+// engines read a quoted number against a number column as that number). An
+// empty value is no key and stays empty.
+QString SqlKeyLiteral(QStringView value, int columnType);
+
+// The value a key literal stands for: a quoted literal's text with its doubled
+// quotes undone, anything else as it is. Replies name keys by their values.
+QString SqlKeyValue(QStringView literal);
+
 // A number as SQL and scripts read it: digits with an optional sign, point and
 // exponent, nothing else.
 bool IsPlainNumber(QStringView text);

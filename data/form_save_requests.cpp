@@ -255,7 +255,7 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
             if (succeeded && done) {
                 ++stored;
                 CADORecordset &rs = run.Rows;
-                masterKey = keyValue.isEmpty() ? rs.GetFieldText(keyField, 6, 1) : keyValue;
+                masterKey = keyValue.isEmpty() ? rs.GetFieldText(keyField, 6, 1) : SqlKeyValue(keyValue);
                 for (int i = 0; i < rs.GetFieldCount(); ++i)
                     master.insert(rs.GetFieldName(i).toLower(), rs.GetFieldTextAt(i, 6, 1));
             }

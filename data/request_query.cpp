@@ -1,5 +1,6 @@
 #include "data/request_query.h"
 
+#include "core/param_substitution.h"
 #include "core/send_data.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
@@ -104,7 +105,9 @@ QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, b
 
 bool OpenRequestQuery(CDataService &, CADORecordset &recordset, CSendData &request)
 {
-    if (request.SqlText.isEmpty() || request.SqlText.contains(QLatin1Char('?')))
+    // A parameter the requester left unfilled opens nothing; a "?" inside a literal
+    // is a value's own (a search text "what?").
+    if (request.SqlText.isEmpty() || HoldsUnfilledMark(request.SqlText, ParamTarget::Sql))
         return true;
     request.SqlText.replace(QStringLiteral("Filter()"), QStringLiteral("(1=1)"));
     if (!recordset.OpenQuery(request.SqlText))

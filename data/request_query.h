@@ -11,10 +11,11 @@ class CSendData;
 // Opens the request's SqlText on the recordset with every "Filter()" read as
 // "(1=1)", then applies the filter (Text17 document, Text16 condition) and the
 // sort (Text11) to the rows. True without opening anything for an empty text
-// or one with a "?" left unfilled; false when the query does not open, or when
-// the filter is refused by the recordset or holds a value that cannot stand
-// where it would go (the rows then stay unfiltered, and the debug line and the
-// last database error name the filter).
+// or one with a "?" left unfilled (HoldsUnfilledMark: one in a literal is a
+// value's own); false when the query does not open, or when the filter is
+// refused by the recordset or holds a value that cannot stand where it would go
+// (the rows then stay unfiltered, and the debug line and the last database error
+// name the filter).
 bool OpenRequestQuery(CDataService &service, CADORecordset &recordset, CSendData &request);
 
 // The recordset filter of the request: one equality per "ITEM" of Text17 (by

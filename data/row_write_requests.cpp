@@ -23,7 +23,6 @@
 #include "data/values_as_read.h"
 #include "data/workflow_rules.h"
 #include "data/write_transaction.h"
-#include "platform/db/column_traits.h"
 #include "platform/db/driver.h"
 #include "platform/db/schema_generation.h"
 #include "platform/db/statement_failure.h"
@@ -214,12 +213,7 @@ QString BuildOldRowDocument(CADORecordset &recordset)
 
 QString KeyLiteral(CADORecordset &recordset, const QString &keyField, const QString &value)
 {
-    using platform::db::TypeClass;
-    const TypeClass kind = recordset.FieldExists(keyField) ? platform::db::typeClassOf(recordset.GetFieldType(keyField))
-                                                           : TypeClass::Text;
-    const bool number = kind == TypeClass::SmallInteger || kind == TypeClass::Integer || kind == TypeClass::Real
-                        || kind == TypeClass::Currency;
-    return number && IsPlainNumber(value) ? value : SqlQuoted(value);
+    return SqlKeyLiteral(value, recordset.FieldExists(keyField) ? recordset.GetFieldType(keyField) : 0);
 }
 
 void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply)
@@ -326,7 +320,8 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             || !tx.Attachments().RowStored(rs) || !RunWriteTriggerStatements(service, triggers.AfterOperation)
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
-        reply.NewKey = request.KeyValue;
+        // Replies name the row by its key itself, as the requester shows it.
+        reply.NewKey = SqlKeyValue(request.KeyValue);
         if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterUpdate, &rules, true))
             return false;
         // A refresh that fails only leaves the totals out.
@@ -409,5 +404,5 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         return true;
     }();
     if (finishWrite(tx, written, reply))
-        reply.NewKey = request.KeyValue;
+        reply.NewKey = SqlKeyValue(request.KeyValue);
 }

@@ -1,6 +1,5 @@
 #include "data/rule_params.h"
 
-#include "core/word_substitution.h"
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/last_database_error.h"
@@ -43,27 +42,15 @@ ParamLookup RecordLookup(CADORecordset &recordset)
     };
 }
 
-bool FillParamWords(QString &text, QChar marker, const ParamLookup &lookup, std::optional<ParamTarget> target,
-                    QString *refused)
+bool FillParamWords(QString &text, const QList<ParamSource> &sources, std::optional<ParamTarget> target,
+                    QString *refused, bool *complete)
 {
-    if (!text.contains(marker))
-        return true;
-    const QString names = marker == u'~' ? ReplaceWordListTilde(text) : ReplaceWordList(text);
-    bool fitted = true;
-    for (const QString &name : names.split(u';', Qt::SkipEmptyParts)) {
-        const std::optional<QString> value = lookup(name);
-        if (!value)
-            continue;
-        const QString word = marker + name;
-        if (!target) {
-            ReplaceWord(text, word, *value);
-        } else if (!ReplaceParamWord(text, word, *value, *target)) {
-            if (fitted && refused)
-                *refused = word;
-            fitted = false;
-        }
-    }
-    return fitted;
+    const ParamFill fill = FillParams(text, target.value_or(ParamTarget::Text), sources);
+    if (complete)
+        *complete = fill.complete;
+    if (!fill.refused.isEmpty() && refused)
+        *refused = fill.refused.first();
+    return fill.refused.isEmpty();
 }
 
 void ReportRefusedParam(const QString &word, const QString &statement)

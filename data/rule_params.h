@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class CADORecordset;
@@ -13,8 +12,8 @@ class CADORecordset;
 // Filling the "?name" and "~name" words of rule texts (trigger statements,
 // calculation queries, conditions, messages) from a row.
 
-// The value of a name, or none when the row has no such name (the word stays).
-using ParamLookup = std::function<std::optional<QString>(const QString &name)>;
+// A lookup (ParamLookup) answers a name's value, or none when the row has no such
+// name (the word stays).
 
 // The "ITEM" texts of a row document by their "KEY", the first item of a key
 // winning; *parsed (when given) tells whether the document was well formed.
@@ -26,12 +25,18 @@ ParamLookup DocumentLookup(const QHash<QString, QString> &values);
 // decimals, dates with the time); none for a missing column or no record.
 ParamLookup RecordLookup(CADORecordset &recordset);
 
-// Fills the words of one marker ('?' or '~') as whole words. With a target the
-// values are put in as fit for it (ReplaceParamWord); without one as they are
-// (message texts). False when a value cannot stand where its word is; the word
-// is then named in *refused.
-bool FillParamWords(QString &text, QChar marker, const ParamLookup &lookup, std::optional<ParamTarget> target,
-                    QString *refused = nullptr);
+// Fills the words of the sources' markers ('?', '~') in one pass (FillParams).
+// With a target the values are put in as fit for it; without one as they are
+// (message texts). False when a value cannot stand where its word is; the word is
+// then named in *refused. *complete (when given) tells whether every word of the
+// designed text was filled (a marker inside a value is none).
+bool FillParamWords(QString &text, const QList<ParamSource> &sources, std::optional<ParamTarget> target,
+                    QString *refused = nullptr, bool *complete = nullptr);
+inline bool FillParamWords(QString &text, QChar marker, const ParamLookup &lookup, std::optional<ParamTarget> target,
+                           QString *refused = nullptr, bool *complete = nullptr)
+{
+    return FillParamWords(text, {ParamSource{marker, lookup}}, target, refused, complete);
+}
 
 // The failure text of a value refused by FillParamWords, kept as the last
 // database error so that the reply carries it.

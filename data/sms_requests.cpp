@@ -1,9 +1,9 @@
 #include "data/sms_requests.h"
 
 #include "core/get_data.h"
+#include "core/param_substitution.h"
 #include "core/reply_status.h"
 #include "core/send_data.h"
-#include "core/word_substitution.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
@@ -51,7 +51,6 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
     const QString message = request.KeyField.mid(at + 1);
     if (message.isEmpty())
         return;
-    const QStringList names = ReplaceWordList(message).split(u';', Qt::SkipEmptyParts);
 
     CADORecordset rs(service.m_MainConnection);
     if (!rs.OpenQuery(request.SqlText)) {
@@ -69,6 +68,12 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
     const auto textOf = [&rs](const QString &column, int precision) {
         return rs.FieldExists(column) ? rs.GetFieldDisplayText(column, precision, 1) : QString();
     };
+    // "?" and a column name stands for the row's value, also glued to the text
+    // around it ("尊敬的?Name,您好", "您好，?Name。"); a "?" before anything that
+    // names no column is the message's own text ("有空吗?请回复").
+    const ParamLookup columnText = [&rs](const QString &name) -> std::optional<QString> {
+        return rs.FieldExists(name) ? std::optional<QString>(rs.GetFieldDisplayText(name, 6, 1)) : std::nullopt;
+    };
     qint32 queued = 0;
     QStringList refused;
     for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
@@ -76,10 +81,7 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
         if (!IsMobileNumber(number))
             continue;
         QString text = message;
-        if (text.contains(u'?')) {
-            for (const QString &name : names)
-                ReplaceWord(text, u'?' + name, textOf(name, 6));
-        }
+        FillParams(text, ParamTarget::Text, columnText);
         if (text.isEmpty())
             continue;
         if (AddOutboxMessage(service, number, text))

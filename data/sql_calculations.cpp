@@ -131,7 +131,7 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
         target.EditMode = CADORecordset::EditInProgress;
         doc.AddChildElement(QStringLiteral("ITEM"));
         doc.SetChildAttribute(QStringLiteral("DATACTRL"), receiver);
-        doc.SetChildAttribute(QStringLiteral("KEYVAL"), keyValue);
+        doc.SetChildAttribute(QStringLiteral("KEYVAL"), SqlKeyValue(keyValue)); // the row's key, as its grid holds it
         doc.EnterElement();
         for (const QString &pair : shift.split(u';', Qt::SkipEmptyParts)) {
             const qsizetype eq = pair.indexOf(u'=');

@@ -155,8 +155,9 @@ private:
     }
 
     // The display text, or the result of the column's formula once each of its
-    // "?column" words has been filled from the row. A formula that still holds
-    // a "?" afterwards is not run: the display text stays.
+    // "?column" words has been filled from the row. A formula with a "?" left
+    // unfilled is not run: the display text stays (a "?" inside a value is the
+    // row's own).
     static QString ColumnValue(const GridDescription &grid, CADORecordset &rs, const QString &column)
     {
         const QString text = DisplayText(rs, column);
@@ -164,12 +165,10 @@ private:
         if (formula == grid.Formulas.constEnd())
             return text;
         QString script = *formula;
-        for (const QString &name : ReplaceWordList(script).split(u';', Qt::SkipEmptyParts)) {
-            if (!rs.FieldExists(name)
-                || !ReplaceParamWord(script, u'?' + name, DisplayText(rs, name), ParamTarget::Script))
-                return text;
-        }
-        if (script.contains(u'?'))
+        const auto columnText = [&rs](const QString &name) -> std::optional<QString> {
+            return rs.FieldExists(name) ? std::optional<QString>(DisplayText(rs, name)) : std::nullopt;
+        };
+        if (!FillParams(script, ParamTarget::Script, columnText))
             return text;
         return EvalJavaScript(script);
     }

@@ -33,14 +33,21 @@ bool openRules(CADORecordset &rules, const QString &sql, std::optional<platform:
     return OpenRuleRows(rules, read, sql) && rules.IsOpen() && rules.GetRecordCount() > 0;
 }
 
-// The rows' values filled into a condition or message; false when a value
-// cannot stand where its word is.
+// The rows' values filled into a condition or message, in one pass; false when a
+// value cannot stand where its word is. *complete (when given) tells whether
+// every word of the text was filled; a "?" or "~" inside a value is none.
 bool fillRuleText(QString &text, const QHash<QString, QString> &written, const QHash<QString, QString> &old,
-                  bool hasOld, std::optional<ParamTarget> target)
+                  bool hasOld, std::optional<ParamTarget> target, bool *complete = nullptr)
 {
-    bool fitted = FillParamWords(text, u'?', DocumentLookup(written), target);
-    if (hasOld && text.contains(u'~'))
-        fitted = FillParamWords(text, u'~', DocumentLookup(old), target) && fitted;
+    // Without a stored row, a "~" of the text stays as written, unfilled.
+    const bool unfilledTilde = !hasOld && text.contains(u'~');
+    QList<ParamSource> sources{{u'?', DocumentLookup(written)}};
+    if (hasOld)
+        sources.append({u'~', DocumentLookup(old)});
+    bool filled = true;
+    const bool fitted = FillParamWords(text, sources, target, nullptr, &filled);
+    if (complete)
+        *complete = filled && !unfilledTilde;
     return fitted;
 }
 
@@ -147,8 +154,9 @@ void RunSmsRules(CDataService &service, const QString &nodeId, const QString &co
         const QString numbers = phoneField.isEmpty() ? QString() : numbersFrom.value(phoneField.toLower());
         if (numbers.isEmpty())
             continue;
-        fillRuleText(content, written, old, !oldRow.isEmpty(), std::nullopt);
-        if (content.contains(u'?') || content.contains(u'~'))
+        bool complete = false;
+        fillRuleText(content, written, old, !oldRow.isEmpty(), std::nullopt, &complete);
+        if (!complete)
             continue;
         pending.push_back({numbers, content});
     }

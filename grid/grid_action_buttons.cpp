@@ -189,13 +189,22 @@ int CGridCtrl::RunOperation(int index, int row)
     if (!alive)
         return 0;
 
-    // 3. The statement, its values as literals or numbers only.
+    // The row's cell under a column of the name, or its key; a name that is no
+    // column stands for the empty text, once no shorter name glued to text after
+    // it is one.
+    const auto cellOf = [this, row](const QString &name) -> std::optional<QString> {
+        if (row >= m_nRows || (!IsKeyColumn(name) && ColumnOfHeader(name) <= 0))
+            return std::nullopt;
+        return OperationValue(name, row);
+    };
+    const ParamFillRules emptyWhenNoColumn{.unanswered = QString()};
+
+    // 3. The statement, its values as literals or numbers only; a "?" inside a
+    // value is the row's own.
     int result = 1;
     if (!operation.SQL.isEmpty()) {
         QString sql = operation.SQL;
-        for (const QString &name : names)
-            ReplaceParamWord(sql, u'?' + name, OperationValue(name, row), ParamTarget::Sql);
-        if (sql.contains(u'?')) {
+        if (!FillParams(sql, ParamTarget::Sql, cellOf, emptyWhenNoColumn)) {
             platform::messageBox(this, QStringLiteral("参数替换不全,命令执行退出"), QStringLiteral("警告"));
             result = 0;
         } else {
@@ -224,12 +233,8 @@ int CGridCtrl::RunOperation(int index, int row)
                           || (when == SendOnFailure && result == 0);
         if (!send)
             continue;
-        const QString text = FillMessageParameter(messages.GetChildText(), [this, row](const QString &name, QString *value) {
-            if (row >= m_nRows)
-                return false;
-            *value = OperationValue(name, row);
-            return true;
-        });
+        const QString text = FillMessageParameter(messages.GetChildText(), cellOf,
+                                                  row < m_nRows ? emptyWhenNoColumn : ParamFillRules{});
         SendToNamed(messages.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt(),
                     messages.GetChildAttribute(QStringLiteral("ACCEPT")), text);
     }

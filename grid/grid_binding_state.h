@@ -11,6 +11,9 @@ struct GridBindingState {
     QString CurrentSortText; // the sort a heading click chose, sent with every query
 
     QString WorkingSql;    // SQLText with its parameters filled
+    // Whether every parameter of WorkingSql was filled (a "?" in a value is none):
+    // a load and a reload send it only then.
+    bool WorkingSqlFilled = true;
     QString LastSql;       // the text of the last query sent; paging repeats it
     QString ParamDocument; // "Contents"/"ITEM"/"KEY" of the parameters filled
     QString ParamValues;   // the values a master handed over

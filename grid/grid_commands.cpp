@@ -176,7 +176,8 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
                 value = col == 0 ? GetCell(row, 0)->KeyValue() : col > 0 ? GetItemText(row, col) : QString();
             values.AddChildElement(QStringLiteral("ITEM"), value);
             values.SetChildAttribute(QStringLiteral("KEY"), pair.mid(equals + 1));
-            values.SetChildAttributeInt(QStringLiteral("TYPE"), col > 0 ? GetCell(0, col)->Param : 3);
+            const int type = col > 0 ? GetCell(0, col)->Param : col == 0 ? KeyType : 3;
+            values.SetChildAttributeInt(QStringLiteral("TYPE"), type);
         }
         record.value = values.GetDocText();
         return 1;
@@ -205,6 +206,8 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         master.AddChildElement(QStringLiteral("LIST"), DataList);
         master.AddChildElement(QStringLiteral("KEY"), DataKeyField);
         master.AddChildElement(QStringLiteral("VAL"), CurrentKeyValue);
+        // The key's type lets a detail grid name this row in its requests.
+        master.SetChildAttributeInt(QStringLiteral("TYPE"), KeyType);
         record.value = master.GetDocText();
         return 1;
     }
@@ -236,17 +239,18 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_GRID_57:
         RowActivated();
         return 0;
-    case CMD_BULK_SMS:
-        if (!LastSql.contains(u'?')) {
-            CSendData request;
-            request.Command = RequestCommand::QueueMessagePerRow;
-            request.FileName = ControlName;
-            request.Number1 = NodeID;
-            request.SqlText = LastSql;
-            request.KeyField = record.value;
-            SubmitRequestEx(ReplySms, hwnd(), request);
-        }
+    case CMD_BULK_SMS: {
+        // The last query sent had every parameter filled (a load stops otherwise): a
+        // "?" in it is a value's own.
+        CSendData request;
+        request.Command = RequestCommand::QueueMessagePerRow;
+        request.FileName = ControlName;
+        request.Number1 = NodeID;
+        request.SqlText = LastSql;
+        request.KeyField = record.value;
+        SubmitRequestEx(ReplySms, hwnd(), request);
         return 0;
+    }
     case CMD_GRID_76:
         UpdateDetailRows(record.value);
         return 0;
@@ -287,18 +291,20 @@ int CGridCtrl::ChangePage(int page)
 
 int CGridCtrl::FuzzyFilter(const QString &condition)
 {
+    // A control that does not answer gives the empty text, once no shorter name glued
+    // to the text after it answers.
     QString filled = condition;
-    for (const QString &name : CollectParamNames(condition).split(u';', Qt::SkipEmptyParts)) {
-        QString answer;
-        SendToNamed(CMD_GET_VALUE, name, QString(), &answer);
-        ReplaceParamWord(filled, u'?' + name, answer, ParamTarget::Sql);
-    }
+    const bool complete = FillParams(filled, ParamTarget::Sql,
+                                     [this](const QString &name) { return AskPanelValue(name); },
+                                     {.unanswered = QString()})
+                              .complete;
     if (filled.contains(QStringLiteral("%%"))) {
         platform::messageBox(this, QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"));
         return 0;
     }
-    // A value that could not stand where its word is leaves the word: no load.
-    if (filled.contains(u'?')) {
+    // A value that could not stand where its word is leaves the word: no load. A "?"
+    // inside a value is the user's own.
+    if (!complete) {
         platform::messageBox(this, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
         return 0;
     }

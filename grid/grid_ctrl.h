@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BusyPicture;
@@ -372,6 +373,9 @@ protected:
     // Sends a command to the parent that delivers it by name (WM_SENDTOWND).
     LRESULT SendToNamed(int code, const QString &target, const QString &value, QString *answer = nullptr,
                         const QString &part = QString());
+    // The value of a control of the panel, asked of the parent with code 31; none
+    // when nobody answered.
+    std::optional<QString> AskPanelValue(const QString &name) const;
     // The condition of the panel's opening values for "Filter()": " name='value' "
     // joined by " and ", for the names that are columns of DataList.
     QString OpenParamsFilter() const;
@@ -391,8 +395,6 @@ protected:
     void RowActivated();
     int UpdateDetailRows(const QString &document);
     // Saving rows (grid_save.cpp).
-    // A row key as the executor's statements take it (a number bare, else quoted).
-    QString KeyLiteral(const QString &key) const;
     // The column whose heading names the value, in any case; -1 when none.
     int ColumnOfName(const QString &name) const;
     // The starting values of an add or edit panel from "field=control;..." pairs.

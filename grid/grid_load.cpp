@@ -64,12 +64,30 @@ void CGridCtrl::FillRequestFields(CSendData &request) const
     request.Text13 = AvgField;
 }
 
+namespace {
+
+// The window that delivers the grid's commands by name: the nearest one above it
+// that takes messages.
+QWidget *NamedParent(const QWidget *grid)
+{
+    QWidget *parent = grid->parentWidget();
+    while (parent && !platform::hwndOf(parent))
+        parent = parent->parentWidget();
+    return parent;
+}
+
+} // namespace
+
+std::optional<QString> CGridCtrl::AskPanelValue(const QString &name) const
+{
+    QWidget *parent = NamedParent(this);
+    return parent ? AskNamedValue(parent, name) : std::nullopt;
+}
+
 LRESULT CGridCtrl::SendToNamed(int code, const QString &target, const QString &value, QString *answer,
                                const QString &part)
 {
-    QWidget *parent = parentWidget();
-    while (parent && !platform::hwndOf(parent))
-        parent = parent->parentWidget();
+    QWidget *parent = NamedParent(this);
     if (!parent)
         return 0;
     ControlCommandRecord record;
@@ -133,15 +151,16 @@ void CGridCtrl::LoadFromSql()
     if (LinkMode == 0) {
         if (!reload) {
             WorkingSql = SQLText;
+            WorkingSqlFilled = !WorkingSql.contains(u'?');
             ParamDocument.clear();
             bool passed = true;
-            if (WorkingSql.contains(u'?')) {
+            if (!WorkingSqlFilled) {
                 if (!ParameterText.isEmpty()) {
                     QString values;
                     ValuesOfKeyedItems(ParameterText, &values);
                     passed = CheckTipConditions(TIP_BEFORE_OPEN, SqlVerify, values, this);
                     if (passed)
-                        ParamDocument = BuildParamDocument(WorkingSql, values);
+                        ParamDocument = BuildParamDocument(WorkingSql, values, &WorkingSqlFilled);
                 } else {
                     const int node = NodeIdAfterFirstDash(ParWndID);
                     passed = false;
@@ -153,7 +172,7 @@ void CGridCtrl::LoadFromSql()
                         if (!alive)
                             return;
                         if (ok && CheckTipConditions(TIP_BEFORE_OPEN, SqlVerify, panel.ValuesDocument, this)) {
-                            ParamDocument = BuildParamDocument(WorkingSql, panel.ValuesDocument);
+                            ParamDocument = BuildParamDocument(WorkingSql, panel.ValuesDocument, &WorkingSqlFilled);
                             passed = true;
                         }
                     } else {
@@ -175,19 +194,22 @@ void CGridCtrl::LoadFromSql()
         }
     } else {
         WorkingSql = SQLText;
-        CXmlDoc values;
-        if (WorkingSql.contains(u'?') && values.SetDocText(ParamValues) && values.FindElement()) {
-            // Each master value fills its "?name" as a whole word, as a literal or a number.
-            while (values.FindChildElement(QStringLiteral("ITEM"))) {
-                const QString key = values.GetChildAttribute(QStringLiteral("KEY"));
-                if (!key.isEmpty())
-                    ReplaceParamWord(WorkingSql, u'?' + key, values.GetChildText(), ParamTarget::Sql);
-            }
+        WorkingSqlFilled = !WorkingSql.contains(u'?');
+        QList<QPair<QString, QString>> items;
+        if (!WorkingSqlFilled && ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &items)) {
+            // Each master value fills its "?name" as a whole word, as a literal or a
+            // number; the first ITEM of a key.
+            WorkingSqlFilled = FillParams(WorkingSql, ParamTarget::Sql, [&items](const QString &name) -> std::optional<QString> {
+                                   for (const auto &[key, text] : items)
+                                       if (key == name)
+                                           return text;
+                                   return std::nullopt;
+                               }).complete;
             valuesApplied = true;
         }
     }
 
-    if (WorkingSql.contains(u'?')) {
+    if (!WorkingSqlFilled) {
         SendDebugMessage(QStringLiteral("参数不全:") + WorkingSql);
         platform::messageBox(this, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
         LoadBusy = 0;
@@ -584,7 +606,7 @@ void CGridCtrl::OnFocusRowChange(int row)
 
 void CGridCtrl::RefreshTotals()
 {
-    if (WorkingSql.contains(u'?')) {
+    if (!WorkingSqlFilled) {
         platform::messageBox(this, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
         return;
     }

@@ -6,6 +6,7 @@
 #include "runtime/my_log.h"
 
 #include "core/column_value_check.h"
+#include "core/decimal_text.h"
 #include "core/get_data.h"
 #include "core/node_name_id.h"
 #include "core/reply_status.h"
@@ -16,7 +17,6 @@
 #include "core/xml_doc.h"
 #include "core/result_rows.h"
 #include "core/xml_names.h"
-#include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 #include "platform/window_registry.h"
 
@@ -52,17 +52,6 @@ bool FindValue(const QList<QPair<QString, QString>> &values, const QString &name
 }
 
 } // namespace
-
-QString CGridCtrl::KeyLiteral(const QString &key) const
-{
-    // Keys go into the executor's statements as literals: a number column's key
-    // bare when it is a number, any other quoted.
-    if (platform::db::ado::IsNumberType(KeyType) && IsPlainNumber(key))
-        return key;
-    if (KeyType == 0 && IsPlainNumber(key))
-        return key;
-    return SqlQuoted(key);
-}
 
 bool CGridCtrl::NumbersFit(const QList<QPair<QString, QString>> &record, QWidget *owner)
 {
@@ -171,6 +160,9 @@ void CGridCtrl::FillWriteRequest(CSendData &request, int command)
                 if (master.FindChildElement(QString::fromLatin1(names[i])))
                     *fields[i] = master.GetChildText();
             }
+            // The master's row goes into the executor's statements as a literal.
+            const int keyType = DecimalTextValue(master.GetChildAttribute(QStringLiteral("TYPE")));
+            request.Text8 = SqlKeyLiteral(request.Text8, keyType);
         }
     }
     if (command != RequestCommand::DeleteRow) {
@@ -311,7 +303,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
         return 0;
     CSendData request;
     FillWriteRequest(request, RequestCommand::UpdateRow);
-    request.KeyValue = KeyLiteral(GetCell(row, 0)->KeyValue());
+    request.KeyValue = SqlKeyLiteral(GetCell(row, 0)->KeyValue(), KeyType);
     request.XmlData = update.GetDocText();
     SubmitRequestEx(ReplyUpdate, hwnd(), request);
     return 1;
@@ -350,7 +342,7 @@ int CGridCtrl::DeleteRecord()
         return 0;
     CSendData request;
     FillWriteRequest(request, RequestCommand::DeleteRow);
-    request.KeyValue = KeyLiteral(key);
+    request.KeyValue = SqlKeyLiteral(key, KeyType);
     if (LinkMode == 0 && !RelationRegulation.isEmpty()) {
         CXmlDoc related;
         related.AddSiblingElement(QStringLiteral("Contents"));
@@ -398,7 +390,7 @@ QString CGridCtrl::SaveDocument(bool nested) const
         document.SetChildAttribute(QStringLiteral("STATUS"), QString::number(state));
         if (state == 1) {
             document.SetChildAttribute(QStringLiteral("KEYFIELD"), DataKeyField);
-            document.SetChildAttribute(QStringLiteral("KEYVAL"), KeyLiteral(GetCell(row, 0)->KeyValue()));
+            document.SetChildAttribute(QStringLiteral("KEYVAL"), SqlKeyLiteral(GetCell(row, 0)->KeyValue(), KeyType));
         }
         document.EnterElement();
         for (int col = m_nFixedCols; col < m_nCols; ++col) {

@@ -1,5 +1,8 @@
 #include "platform/script_engine.h"
 
+#include "platform/script_realm.h"
+#include "platform/script_text_traits.h"
+
 #include <QJSEngine>
 #include <QJSValue>
 #include <QDateTime>
@@ -47,7 +50,10 @@ QString valueText(const QJSValue &value)
 
 // The watchdog waits for the deadline of the evaluation that is armed and
 // interrupts the engine when it passes; disarming happens under the same lock,
-// so an interruption never lands after the evaluation has ended.
+// so an interruption never lands after the evaluation has ended. Only a
+// watchdog that waits for no deadline is woken: one that waits for an earlier
+// deadline finds the new one when it wakes, so evaluations in a row cost no
+// wake-up each.
 struct ScriptEngine::Private {
     explicit Private(std::chrono::milliseconds limit)
         : limit(limit)
@@ -64,13 +70,16 @@ struct ScriptEngine::Private {
         watchdog.join();
     }
 
-    void arm()
+    void arm(QJSEngine *engine)
     {
         {
             std::lock_guard lock(mutex);
+            running = engine;
             deadline = std::chrono::steady_clock::now() + limit;
             armed = true;
             fired = false;
+            if (!idle)
+                return;
         }
         wake.notify_all();
     }
@@ -80,6 +89,7 @@ struct ScriptEngine::Private {
     {
         std::lock_guard lock(mutex);
         armed = false;
+        running = nullptr;
         return fired;
     }
 
@@ -88,19 +98,26 @@ struct ScriptEngine::Private {
         std::unique_lock lock(mutex);
         while (!stopping) {
             if (!armed) {
+                idle = true;
                 wake.wait(lock);
+                idle = false;
                 continue;
             }
             if (wake.wait_until(lock, deadline) == std::cv_status::timeout && armed
                 && std::chrono::steady_clock::now() >= deadline) {
-                engine.setInterrupted(true);
+                running->setInterrupted(true);
                 fired = true;
                 armed = false;
             }
         }
     }
 
-    QJSEngine engine;
+    // The thread's engine, made on first use and made again when a program left
+    // it unfit.
+    std::unique_ptr<ScriptRealm> shared;
+    // The last program run there may have changed a name of its global object.
+    bool sharedChanged = false;
+    QJSEngine *running = nullptr;
     const std::chrono::milliseconds limit;
     std::mutex mutex;
     std::condition_variable wake;
@@ -108,6 +125,7 @@ struct ScriptEngine::Private {
     bool armed = false;
     bool fired = false;
     bool stopping = false;
+    bool idle = false;
     std::thread watchdog;
 };
 
@@ -125,18 +143,42 @@ std::chrono::milliseconds ScriptEngine::timeLimit() const
 
 ScriptResult ScriptEngine::evaluate(const QString &program)
 {
-    ScriptResult result;
-    QStringList stack;
-    d->arm();
-    const QJSValue value = d->engine.evaluate(program, QString(), 1, &stack);
+    // Every evaluation starts afresh, as with the script control, which made an
+    // engine for each: the thread's shared engine is brought back to its first
+    // state before each program. One that may change a built-in object gets an
+    // engine of its own, which takes far longer to make.
+    const ScriptTextTraits traits = ReadScriptText(program);
+    std::unique_ptr<QJSEngine> own;
+    bool thrown = false;
+    QJSValue value;
+    QJSEngine *engine = nullptr;
+    if (traits.changesObjects) {
+        own = std::make_unique<QJSEngine>();
+        engine = own.get();
+        d->arm(engine);
+        value = RunScript(*engine, program, &thrown);
+    } else {
+        if (!d->shared)
+            d->shared = std::make_unique<ScriptRealm>();
+        d->arm(&d->shared->engine());
+        if ((d->sharedChanged || traits.namesRegExp) && !d->shared->Restore(d->sharedChanged, traits.namesRegExp)) {
+            d->disarm();
+            d->shared = std::make_unique<ScriptRealm>();
+            d->arm(&d->shared->engine());
+        }
+        d->sharedChanged = traits.changesNames;
+        engine = &d->shared->engine();
+        value = d->shared->Run(program, traits.declares, &thrown);
+    }
     const bool interrupted = d->disarm();
-    d->engine.setInterrupted(false);
+    engine->setInterrupted(false);
+
+    ScriptResult result;
     if (interrupted) {
         result.error = QStringLiteral("脚本运行超过%1毫秒,已停止。").arg(d->limit.count());
         return result;
     }
-    // A thrown value that is no Error object shows only in the stack trace.
-    if (value.isError() || !stack.isEmpty()) {
+    if (thrown) {
         result.error = value.toString();
         return result;
     }

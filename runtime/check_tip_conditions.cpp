@@ -77,14 +77,15 @@ bool EvalTipCondition(const QString &statement, int condition, int tipType, cons
 {
     QString text = statement;
     const ParamTarget target = engine == TIP_ENGINE_SQL ? ParamTarget::Sql : ParamTarget::Script;
-    for (const QString &name : CollectParamNames(text).split(u';', Qt::SkipEmptyParts)) {
+    // A value refused where its word stands leaves it unfilled; a "?" in a value is
+    // the record's own.
+    const bool complete = FillParams(text, target, [&recordDocument](const QString &name) -> std::optional<QString> {
         QString value;
         if (!RootChildText(recordDocument, name, &value))
-            continue;
-        value.remove(u'\r').remove(u'\n');
-        ReplaceParamWord(text, u'?' + name, value, target); // a refused value leaves its "?"
-    }
-    if (text.contains(u'?')) {
+            return std::nullopt;
+        return value.remove(u'\r').remove(u'\n');
+    }).complete;
+    if (!complete) {
         platform::messageBox(nullptr, QStringLiteral("参数替换不全,请检查参数设置"), QStringLiteral("警告"));
         return false;
     }

@@ -27,7 +27,8 @@ enum TipEngine : int { TIP_ENGINE_SCRIPT = 0, TIP_ENGINE_SQL = 1 };
 bool CheckTipConditions(int moment, const QString &tipList, const QString &recordDocument, QWidget *owner);
 
 // One check; true goes on. A value that cannot stand where its "?Name" is (see
-// ReplaceParamWord) is refused as an unfilled one.
+// FillParams) is refused as an unfilled one; a "?" inside a value is no
+// parameter.
 bool EvalTipCondition(const QString &statement, int condition, int tipType, const QString &tipText, int engine,
                       QWidget *owner, const QString &recordDocument);
 

@@ -12,3 +12,11 @@ LRESULT SendToWnd(const QObject *container, int code, ControlCommandRecord *reco
 {
     return platform::SendMessage(container, WM_SENDTOWND, WPARAM(code), LPARAM(record));
 }
+
+std::optional<QString> AskNamedValue(const QObject *container, const QString &name)
+{
+    ControlCommandRecord record;
+    record.target = name;
+    SendToWnd(container, CMD_GET_VALUE, &record);
+    return record.delivered ? std::optional<QString>(record.value) : std::nullopt;
+}

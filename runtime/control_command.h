@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 // The command carried by WM_DATACHANGE and WM_SENDTOWND and stored as the type of a
 // configured message. Codes without a caption in the designer's list are internal.
 enum ControlCommandCode : int {
@@ -121,3 +123,7 @@ LRESULT SendDataChange(const QObject *receiver, int code, ControlCommandRecord *
 
 // WM_SENDTOWND to a container that is to deliver the command by name.
 LRESULT SendToWnd(const QObject *container, int code, ControlCommandRecord *record);
+
+// The value of the control `name` (a name, ":" and a part for a grid column) as
+// the container answers code 31 for it; none when nobody answered.
+std::optional<QString> AskNamedValue(const QObject *container, const QString &name);

@@ -3,6 +3,7 @@
 #include "runtime/control_command.h"
 
 #include "core/result_rows.h"
+#include "core/sql_literal.h"
 
 #include <QWidget>
 
@@ -120,6 +121,20 @@ void PanelHost::ClearRecordControls()
     }
     CurrentKeyValue.clear();
     loadedValues_.clear();
+}
+
+int PanelHost::KeyColumnType() const
+{
+    // Result documents name the columns in upper case, the design as it likes.
+    for (const ColumnEntry &column : Columns)
+        if (column.Name.compare(DataKeyField, Qt::CaseInsensitive) == 0)
+            return column.Type;
+    return 0;
+}
+
+QString PanelHost::CurrentKeyLiteral() const
+{
+    return SqlKeyLiteral(CurrentKeyValue, KeyColumnType());
 }
 
 LRESULT PanelHost::SetValuesFromDocument(const QString &document)

@@ -478,7 +478,9 @@ private:
             for (rs_.MoveFirst(); !rs_.IsEof(); rs_.MoveNext(), ++position) {
                 QString bid;
                 rs_.GetFieldString(bidIndex_, bid);
-                byBid_.insert(bid, position);
+                // Of rows that share a BID the first is the one a file's row updates.
+                if (!byBid_.contains(bid))
+                    byBid_.insert(bid, position);
             }
         }
         return true;

@@ -87,25 +87,27 @@ void PanelHost::EvaluateCalculation(const QString &result, int engine, const QSt
 namespace {
 
 // Fills the parameters of a script or SQL formula with the values of the controls
-// they name. False stops the command: a control without a value, or a "?" left
-// over (a value that cannot stand where its parameter is leaves its "?").
+// they name. False stops the command: a control without a value (silently), or a
+// "?" of the formula left over, with a debug text (a value that cannot stand where
+// its parameter is leaves its "?"; a "?" inside a value is the user's own).
 bool PrepareFormula(PanelHost &host, QString &formula, int engine, Placement placement)
 {
     const ParamTarget target = engine == CALC_SQL ? ParamTarget::Sql : ParamTarget::Script;
-    QString names = CollectParamNames(formula);
-    while (!names.isEmpty()) {
-        const QString name = SplitHead(names, QStringLiteral(";"));
-        if (name.isEmpty())
-            continue;
-        const QString value = host.GetControlValue(name);
-        if (value.isEmpty())
-            return false;
-        if (placement == Placement::PlainText)
-            ReplaceParamText(formula, u'?' + name, value, target);
-        else
-            ReplaceParamWord(formula, u'?' + name, value, target);
-    }
-    if (formula.contains(u'?')) {
+    bool emptyValue = false;
+    const ParamFill fill = FillParams(
+        formula, target,
+        [&](const QString &name) -> std::optional<QString> {
+            if (!host.IsControlName(name))
+                return std::nullopt;
+            const QString value = host.GetControlValue(name);
+            emptyValue = emptyValue || value.isEmpty();
+            return value;
+        },
+        {.plain = placement == Placement::PlainText, .unanswered = std::nullopt});
+    // A name that no control bears has no value either.
+    if (emptyValue || !fill.unanswered.isEmpty())
+        return false;
+    if (!fill.complete) {
         SendDebugMessage(QStringLiteral("参数不全:") + formula);
         return false;
     }

@@ -86,7 +86,7 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
     document.SetChildAttribute(QStringLiteral("SELFAUTOFIELD"), AutoField);
     document.SetChildAttribute(QStringLiteral("AUTOFIELDREGULATION"), AutoFieldRegulation);
     document.SetChildAttribute(QStringLiteral("KEYFIELD"), DataKeyField);
-    document.SetChildAttribute(QStringLiteral("KEYVALUE"), CurrentKeyValue);
+    document.SetChildAttribute(QStringLiteral("KEYVALUE"), CurrentKeyLiteral());
     CXmlDoc check;
     check.AddSiblingElement(QStringLiteral("Contents"));
     // As the record save: a stored master is written only in the fields the user

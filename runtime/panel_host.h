@@ -119,6 +119,12 @@ public:
         QString AsRead;
     };
     SavedField FieldToSave(const QString &column) const;
+    // The ADO type of the key column among the record's columns; 0 when the
+    // record has no such column.
+    int KeyColumnType() const;
+    // The current key value as the executor's statements take it: a number of a
+    // number column bare, a text quoted; empty for a new record.
+    QString CurrentKeyLiteral() const;
     // Code 22 to the host: sets the control named by each "ITEM" "KEY" of the
     // document to the item's text; 1 when the document parses.
     LRESULT SetValuesFromDocument(const QString &document);
@@ -342,8 +348,9 @@ private:
     // The template of a DOT in the program folder, downloaded by a network client
     // when missing; false after telling the user.
     bool EnsureWordTemplate(const QString &dot);
-    // The data request's parameters (request_data.cpp): false when the request stops.
-    bool ResolveParameters();
+    // The data request's parameters (request_data.cpp): false when the request
+    // stops; `complete` tells whether every parameter of the query was filled.
+    bool ResolveParameters(bool *complete);
     // The query resolved and sent with reply kind 1.
     void SubmitDataRequest();
     // What follows the query: the grids load, the initial calculations run and the

@@ -45,25 +45,18 @@ void WriteQuerySource(XmlStreamWriter &document, const QString &sql, const QStri
 LRESULT PanelHost::RunFuzzyQuery(const QString &condition)
 {
     QString filled = condition;
-    QString names = CollectParamNames(condition);
-    while (!names.isEmpty()) {
-        const QString name = SplitHead(names, QStringLiteral(";"));
-        if (name.isEmpty())
-            continue;
-        ControlCommandRecord ask;
-        ask.target = name;
-        SendToWnd(window_, CMD_GET_VALUE, &ask);
-        if (ask.delivered)
-            ReplaceParamWord(filled, u'?' + name, ask.value, ParamTarget::Sql);
-    }
+    const bool complete =
+        FillParams(filled, ParamTarget::Sql, [this](const QString &name) { return AskNamedValue(window_, name); })
+            .complete;
     if (filled.contains(QStringLiteral("%%"))) {
         platform::messageBox(window_, QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"), platform::MB_OK);
         return 0;
     }
     // The condition goes into the request beside the query: one whose parameter no
     // control answered, or whose value could not stand where its word is, would
-    // reach the database with its "?" in it, so it is refused as the grid does.
-    if (filled.contains(u'?')) {
+    // reach the database with its "?" in it, so it is refused as the grid does. A
+    // "?" in a value is the user's own.
+    if (!complete) {
         platform::messageBox(window_, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"),
                              platform::MB_OK);
         return 0;
@@ -154,7 +147,8 @@ LRESULT PanelHost::DescribeDataSource(ControlCommandRecord &record) const
     XmlStreamWriter document(QStringLiteral("Contents"));
     document.AddElement(u"LIST", DataList);
     document.AddElement(u"KEY", DataKeyField);
-    document.AddElement(u"VAL", CurrentKeyValue);
+    // The key's type lets a detail grid name this record in its requests.
+    document.AddElement(u"VAL", CurrentKeyValue, u"TYPE", QString::number(KeyColumnType()));
     record.value = document.Finish();
     return 1;
 }

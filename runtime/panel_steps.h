@@ -2,9 +2,9 @@
 
 #include "runtime/check_tip_conditions.h"
 
-#include <QString>
+#include "core/param_substitution.h"
 
-#include <functional>
+#include <QString>
 
 class QWidget;
 
@@ -15,9 +15,9 @@ class QWidget;
 // control `sender`: the commands go to the sender's parent window as WM_SENDTOWND.
 void SendControlMessages(const QString &messageList, QWidget *sender);
 
-// A message's parameter text with each "?name" (as a whole word) filled with the
-// value `valueOf` gives for the name; a name without a value stays as it is. A
+// A message's parameter text with each "?name" filled (FillParams) with the value
+// `valueOf` gives for the name; a name without a value stays as it is. A
 // parameter that is an XML document (the values of a set-value or a Word export)
 // gets its values escaped for XML; other texts take them as they are.
-QString FillMessageParameter(QString text, const std::function<bool(const QString &name, QString *value)> &valueOf);
+QString FillMessageParameter(QString text, const ParamLookup &valueOf, const ParamFillRules &rules = {});
 

@@ -100,7 +100,7 @@ LRESULT PanelHost::DeleteRecord()
     request.FileName = Name;
     request.TableName = DataList;
     request.KeyField = DataKeyField;
-    request.KeyValue = CurrentKeyValue;
+    request.KeyValue = CurrentKeyLiteral();
     request.Text17 = CollectDetailData();
     SubmitRequestEx(REPLY_DELETE, platform::hwndOf(window_), request);
     return 1;
@@ -160,7 +160,7 @@ LRESULT PanelHost::SaveRecord()
     request.Number5 = IsLevel;
     request.TableName = DataList;
     request.KeyField = DataKeyField;
-    request.KeyValue = CurrentKeyValue;
+    request.KeyValue = CurrentKeyLiteral();
     request.Number1 = NodeID;
     request.FileName = Name;
     if (insert) {

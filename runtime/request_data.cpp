@@ -61,7 +61,8 @@ void PanelHost::RequestData(bool ask)
         }
         if (ask) {
             const QPointer<QWidget> alive(window_);
-            const bool resolved = ResolveParameters();
+            bool complete = false;
+            const bool resolved = ResolveParameters(&complete);
             // A parameter panel runs a modal loop: the host may be gone after it.
             if (!alive)
                 return;
@@ -69,7 +70,7 @@ void PanelHost::RequestData(bool ask)
                 PostClose();
                 return;
             }
-            if (SQLText.contains(u'?')) {
+            if (!complete) {
                 SendDebugMessage(QStringLiteral("参数不全:") + SQLText);
                 platform::messageBox(window_, QStringLiteral("参数不全,不能访问数据源.请检查参数设置"),
                                      ApplicationTitle(), platform::MB_OK);
@@ -85,10 +86,11 @@ void PanelHost::RequestData(bool ask)
     FinishDataRequest();
 }
 
-bool PanelHost::ResolveParameters()
+bool PanelHost::ResolveParameters(bool *complete)
 {
     ParamDocument.clear();
-    if (!SQLText.contains(u'?'))
+    *complete = !SQLText.contains(u'?');
+    if (*complete)
         return CheckTipConditions(0, SqlVerify, QString(), window_);
 
     if (!ParameterText.isEmpty()) {
@@ -100,7 +102,7 @@ bool PanelHost::ResolveParameters()
             return true;
         if (!CheckTipConditions(0, SqlVerify, values, window_))
             return false;
-        ParamDocument = BuildParamDocument(SQLText, values);
+        ParamDocument = BuildParamDocument(SQLText, values, complete);
         return true;
     }
 
@@ -115,7 +117,7 @@ bool PanelHost::ResolveParameters()
         return false;
     if (!CheckTipConditions(0, SqlVerify, panel.ValuesDocument, window_))
         return false;
-    ParamDocument = BuildParamDocument(SQLText, panel.ValuesDocument);
+    ParamDocument = BuildParamDocument(SQLText, panel.ValuesDocument, complete);
     return true;
 }
 

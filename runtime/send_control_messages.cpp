@@ -30,46 +30,24 @@ struct DepthGuard {
     DepthGuard &operator=(const DepthGuard &) = delete;
 };
 
-// The value of a control of the sender's panel, asked of the sender's parent; false
-// when nobody answered.
-bool AskValue(QWidget *parent, const QString &name, QString *value)
-{
-    ControlCommandRecord record;
-    record.target = name;
-    SendToWnd(parent, CMD_GET_VALUE, &record);
-    if (!record.delivered)
-        return false;
-    *value = record.value;
-    return true;
-}
-
-// The condition with the values written into it as script literals or numbers; a
-// value that cannot stand where its word is leaves the "?" in.
-QString FillCondition(QWidget *parent, QString text)
-{
-    for (const QString &name : CollectParamNames(text).split(u';', Qt::SkipEmptyParts)) {
-        QString value;
-        if (AskValue(parent, name, &value))
-            ReplaceParamWord(text, u'?' + name, value, ParamTarget::Script);
-    }
-    return text;
-}
-
 } // namespace
 
-QString FillMessageParameter(QString text, const std::function<bool(const QString &, QString *)> &valueOf)
+QString FillMessageParameter(QString text, const ParamLookup &valueOf, const ParamFillRules &rules)
 {
-    const bool xml = text.startsWith(u'<') && CXmlDoc(text).IsWellFormed();
-    for (const QString &name : CollectParamNames(text).split(u';', Qt::SkipEmptyParts)) {
-        QString value;
-        if (!valueOf(name, &value))
-            continue; // left in as it is
-        if (xml) {
-            QString escaped;
-            XmlAppendEscaped(escaped, value, true);
-            value = escaped;
-        }
-        ReplaceWord(text, u'?' + name, value);
+    if (text.startsWith(u'<') && CXmlDoc(text).IsWellFormed()) {
+        FillParams(
+            text, ParamTarget::Text,
+            [&valueOf](const QString &name) -> std::optional<QString> {
+                const std::optional<QString> value = valueOf(name);
+                if (!value)
+                    return value;
+                QString escaped;
+                XmlAppendEscaped(escaped, *value, true);
+                return escaped;
+            },
+            rules);
+    } else {
+        FillParams(text, ParamTarget::Text, valueOf, rules);
     }
     return text;
 }
@@ -97,13 +75,13 @@ void SendControlMessages(const QString &messageList, QWidget *sender)
         const int code = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
         ControlCommandRecord record;
         record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
-        record.value = FillMessageParameter(list.GetChildAttribute(QStringLiteral("MESSAGEPAR")),
-                                            [parent](const QString &name, QString *value) {
-                                                return AskValue(parent, name, value);
-                                            });
+        const ParamLookup ask = [parent](const QString &name) { return AskNamedValue(parent, name); };
+        record.value = FillMessageParameter(list.GetChildAttribute(QStringLiteral("MESSAGEPAR")), ask);
         if (when == SendWhenTrue || when == SendWhenFalse) {
-            const QString filled = FillCondition(parent, condition);
-            if (filled.contains(u'?')) {
+            // A value that cannot stand where its word is leaves the "?" in; a "?"
+            // inside a value is the user's own.
+            QString filled = condition;
+            if (!FillParams(filled, ParamTarget::Script, ask)) {
                 platform::messageBox(sender->window(),
                                      QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n%1").arg(filled),
                                      QStringLiteral("警告"));

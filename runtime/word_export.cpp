@@ -333,16 +333,14 @@ bool PanelHost::PrepareWordExport(CXmlDoc &document)
             }
         } else if (ctrl.contains(u'?')) {
             // Each parameter word filled as a whole word, its value quoted for where
-            // it stands; one left unfilled stops the export.
+            // it stands; one left unfilled (an empty value, or one that cannot stand
+            // there) stops the export. A "?" inside a value is the user's own.
             QString sql = ctrl;
-            QString names = CollectParamNames(ctrl);
-            while (!names.isEmpty()) {
-                const QString name = SplitHead(names, QStringLiteral(";"));
-                const QString value = name.isEmpty() ? QString() : GetControlValue(name);
-                if (!value.isEmpty())
-                    ReplaceParamWord(sql, u'?' + name, value, ParamTarget::Sql);
-            }
-            if (!CollectParamNames(sql).isEmpty()) {
+            const ParamLookup valueOf = [this](const QString &name) -> std::optional<QString> {
+                const QString value = GetControlValue(name);
+                return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+            };
+            if (!FillParams(sql, ParamTarget::Sql, valueOf)) {
                 SendDebugMessage(QStringLiteral("参数不全:") + sql);
                 Warn(window_, QStringLiteral("参数不全,不能访问数据源.请检查参数设置"));
                 return false;

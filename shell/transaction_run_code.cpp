@@ -39,18 +39,20 @@ RunCodeTarget ResolveRunCode(const QString &runCode, const QString &parameter)
     RunCodeTarget target;
     const qsizetype at = runCode.indexOf(QLatin1Char('@'));
     target.NodeID = nodeIdOf(at > 0 ? runCode.left(at) : runCode);
-    if (parameter.isEmpty())
+    // The item list always gives a document, with the items the parameters hold
+    // (none from an empty or broken parameter document).
+    if (parameter.isEmpty() && at <= 0)
         return target;
 
     CXmlDoc values;
-    const bool wellFormed = values.SetDocText(parameter);
+    const bool wellFormed = !parameter.isEmpty() && values.SetDocText(parameter);
     CXmlDoc out;
     out.AddElement(QStringLiteral("Contents"), QString(), 0);
     if (at > 0) {
         for (const QString &item : runCode.mid(at + 1).split(QLatin1Char(';'))) {
             const qsizetype eq = item.indexOf(QLatin1Char('='));
             QString text;
-            if (eq >= 0 && childText(values, item.mid(eq + 1), &text))
+            if (wellFormed && eq >= 0 && childText(values, item.mid(eq + 1), &text))
                 addItem(out, item.left(eq), text);
         }
     } else {

@@ -11,7 +11,8 @@ struct RunCodeTarget {
 
 // A run code is a node id, or a node id, "@" and a ";" list of items "key=name":
 // with the list each item whose name is a child element of the parameter document
-// gives one "ITEM" keyed by the item's key; without it every child element of the
-// document gives one, keyed by its name. An empty parameter document gives an empty
-// parameter text.
+// gives one "ITEM" keyed by the item's key, and the document is there also when
+// no item gives one; without the list every child element of the document gives
+// one, keyed by its name, and an empty or broken parameter document gives an
+// empty parameter text.
 RunCodeTarget ResolveRunCode(const QString &runCode, const QString &parameter);

@@ -78,7 +78,12 @@ QString ApplyDisplayRule(const CReportCell &design, const QString &value)
     if (design.DisplayRule.isEmpty() || design.CellText.isEmpty())
         return value;
     QString script = design.DisplayRule;
-    if (!ReplaceParamWord(script, QLatin1Char('?') + design.CellText, value, ParamTarget::Script))
+    const auto cellValue = [&](const QString &name) {
+        return name == design.CellText ? std::optional<QString>(value) : std::nullopt;
+    };
+    // Only the cell's own words are filled; any other "?" (a conditional operator)
+    // stays for the script.
+    if (!FillParams(script, ParamTarget::Script, cellValue).refused.isEmpty())
         return QString();
     return EvalJavaScript(script);
 }

@@ -38,7 +38,7 @@ bool NamedDataSets::OpenFor(Entry &entry, ReportDataSet &record)
         // A word left without a value, or a value that cannot stand where its
         // word is, stops the data set as a leftover "?" stops a query.
         QString sql = ReplaceFilterMacro(entry.Query, QString());
-        if (LeavesParameters(sql, entry.Conditions) || !SubstituteRecordParameters(sql, entry.Conditions, record.Rows())) {
+        if (!SubstituteRecordParameters(sql, entry.Conditions, record.Rows())) {
             set.Close();
             return false;
         }

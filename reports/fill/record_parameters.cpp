@@ -1,7 +1,6 @@
 #include "reports/fill/record_parameters.h"
 
 #include "core/param_substitution.h"
-#include "core/word_substitution.h"
 #include "data/ado_recordset.h"
 #include "data/request_query.h"
 
@@ -28,21 +27,14 @@ QList<QPair<QString, QString>> ParseLinkConditions(const QString &conditions)
 
 bool SubstituteRecordParameters(QString &sql, const QString &conditions, CADORecordset &record)
 {
-    for (const auto &[column, name] : ParseLinkConditions(conditions)) {
-        if (!ReplaceParamWord(sql, QLatin1Char('?') + name, recordValue(record, column), ParamTarget::Sql))
-            return false;
-    }
-    return true;
-}
-
-bool LeavesParameters(const QString &sql, const QString &conditions)
-{
-    // Words filled with a value that stands anywhere; values themselves may
-    // hold a "?", so the test is made before they go in.
-    QString probe = sql;
-    for (const auto &pair : ParseLinkConditions(conditions))
-        ReplaceWord(probe, QLatin1Char('?') + pair.second, QStringLiteral("0"));
-    return probe.contains(QLatin1Char('?'));
+    const QList<QPair<QString, QString>> pairs = ParseLinkConditions(conditions);
+    return FillParams(sql, ParamTarget::Sql, [&](const QString &name) -> std::optional<QString> {
+               for (const auto &[column, parameter] : pairs)
+                   if (parameter == name)
+                       return recordValue(record, column);
+               return std::nullopt;
+           })
+        .complete;
 }
 
 QString BuildLinkFilter(const QString &conditions, CADORecordset &record, CADORecordset &target, bool *refused)

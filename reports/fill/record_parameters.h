@@ -11,14 +11,13 @@ class CADORecordset;
 // or a column of the data set. Pairs without "=" are skipped.
 QList<QPair<QString, QString>> ParseLinkConditions(const QString &conditions);
 
-// Every "?name" of the conditions in the SQL text replaced by the value of
-// its column in the record's current row (6 decimals, dates with their time),
-// quoted inside literals and only as a number outside them. False, with the
-// text as far as it got, when a value cannot stand where its word is.
+// Every "?name" of the conditions in the SQL text replaced, in one pass
+// (FillParams), by the value of its column in the record's current row (6
+// decimals, dates with their time), quoted inside literals and only as a number
+// outside them. False when a "?" of the SQL text is left: a word without a
+// condition, or a value that cannot stand where its word is (a "?" inside a value
+// is none).
 bool SubstituteRecordParameters(QString &sql, const QString &conditions, CADORecordset &record);
-
-// Whether a "?" would be left in the SQL text after the substitution above.
-bool LeavesParameters(const QString &sql, const QString &conditions);
 
 // The record filter "name=value and ..." that selects the rows of `target`
 // belonging to the record's current row, each value written for the type of

@@ -3,6 +3,7 @@
 #include "automation/transaction_schedule.h"
 
 #include "core/result_rows.h"
+#include "core/xml_doc.h"
 
 #include <QTimeZone>
 
@@ -78,7 +79,9 @@ TEST(TransactionParametersTest, ValuesFillTheirWordsAsTheyStand)
          "select * from T where x=7 and y=8 or z=7"},
         {"select * from T where n='?N'", nullptr, ParameterFill::Filled, "select * from T where n='O''Neil'"},
         {"select * from T where n=?T", nullptr, ParameterFill::Unfit, "select * from T where n=?T"},
-        {"select * from T where n='?Q'", nullptr, ParameterFill::Missing, "select * from T where n='a?b'"},
+        // A "?" inside a value is the value's own.
+        {"select * from T where n='?Q'", nullptr, ParameterFill::Filled, "select * from T where n='a?b'"},
+        {"select * from T where n='?Q' and m=?", nullptr, ParameterFill::Missing, "select * from T where n='a?b' and m=?"},
         {"select * from T where n='?E'", nullptr, ParameterFill::Filled, "select * from T where n=''"},
         {"select * from T where x=?C", nullptr, ParameterFill::Missing, "select * from T where x=?C"},
         {"select * from T where x=?A", "", ParameterFill::Missing, "select * from T where x=?A"},
@@ -123,18 +126,23 @@ TEST(TransactionRunCodeTest, TheRunCodeNamesTheNodeAndTheParametersItOpensWith)
         {"@ID=no", parameter, 0, {{"no", "5"}, {"nm", "张三"}, {"x", "<1>"}}},
         {"12", QString(), 12, {}},
         {"12@ID=no", QString(), 12, {}},
+        {"12@ID=no", QStringLiteral("<Contents><no>"), 12, {}},
         {"12", QStringLiteral("<Contents><no>"), 12, {}},
     };
     for (const auto &c : cases) {
         const RunCodeTarget target = ResolveRunCode(QString::fromUtf8(c.runCode), c.parameter);
         EXPECT_EQ(target.NodeID, c.node) << c.runCode;
         EXPECT_EQ(Items(target.Parameter), c.items) << c.runCode << " " << qPrintable(target.Parameter);
-        if (c.parameter.isEmpty()) {
+        // An item list gives a "Contents" document even when no item finds a value;
+        // without one, no parameters give no text.
+        if (QString::fromUtf8(c.runCode).indexOf(u'@') > 0) {
+            CXmlDoc document;
+            EXPECT_TRUE(document.SetDocText(target.Parameter) && document.FindElement(QStringLiteral("Contents")))
+                << c.runCode << " " << qPrintable(target.Parameter);
+        } else if (c.items.isEmpty()) {
             EXPECT_TRUE(target.Parameter.isEmpty()) << c.runCode;
         }
     }
-    EXPECT_TRUE(ResolveRunCode(QStringLiteral("12"), QStringLiteral("<Contents><no>")).Parameter.isEmpty())
-        << "a document that does not parse gives no parameters";
 }
 
 } // namespace

@@ -29,12 +29,14 @@ constexpr int kTreeNode = 501;
 constexpr int kDepartmentNode = 502;
 const QString kTreeName = QStringLiteral("部门树");
 
-std::unique_ptr<CDlgFile> TreePanel()
+// The tree of a table's rows, by its key and parent columns.
+std::unique_ptr<CDlgFile> TreePanel(const QString &table = QStringLiteral("部门"), const QString &key = QStringLiteral("ID"),
+                                    const QString &parent = QStringLiteral("上级ID"))
 {
     auto root = PanelDesign(QSize(460, 360), QStringLiteral("组织机构"), QStringLiteral("机构面板"), 0);
     CDlgFile &tree = AddControl(*root, CONTROL_TREE, {10, 10, 260, 330}, kTreeName);
-    const QStringList strings = {QStringLiteral("select * from 部门 order by ID"), QStringLiteral("部门"),
-                                 QStringLiteral("组织机构"), QStringLiteral("ID"), QStringLiteral("上级ID"),
+    const QStringList strings = {QStringLiteral("select * from %1 order by %2").arg(table, key), table,
+                                 QStringLiteral("组织机构"), key, parent,
                                  QStringLiteral("名称"), QStringLiteral("编码"), QStringLiteral("部门资料-502"),
                                  QStringLiteral("部门资料-502"),
                                  QStringLiteral("<Contents>"
@@ -95,10 +97,10 @@ protected:
             StorePanel(db, ModelNodeRow{kDepartmentNode, 0, QStringLiteral("部门资料"), 3, 1}, department.get()));
     }
 
-    std::unique_ptr<CMyLog> OpenTreePanel(int noAdd = 0, int noDelete = 0)
+    std::unique_ptr<CMyLog> OpenTreePanel(int noAdd = 0, int noDelete = 0, int node = kTreeNode)
     {
         auto host = std::make_unique<CMyLog>();
-        host->SetNodeID(kTreeNode);
+        host->SetNodeID(node);
         host->SetNoAdd(noAdd);
         host->SetNoDelete(noDelete);
         EXPECT_TRUE(host->LoadPanel());
@@ -283,6 +285,45 @@ TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)
     tree->setCurrentItem(tree->ItemOfKey(9));
     tree->OnEditNode();
     EXPECT_TRUE(Departments().contains(QStringLiteral("9/7/杭州")));
+}
+
+// A table keyed by a text column of digit codes: its nodes are read, edited
+// and deleted by their keys as texts.
+TEST_P(DataTreeTest, ATreeKeyedByATextColumnEditsAndDeletesItsNodes)
+{
+    exec(QStringLiteral("create table 区域(代码 varchar(10) primary key, 上级 varchar(10), 名称 varchar(40), 编码 varchar(20))"));
+    exec(QStringLiteral("insert into 区域 values('1','0','总部','Z'),('7','1','华东','HD'),('8','7','上海','SH'),"
+                        "('9','7','杭州','HZ')"));
+    constexpr int kAreaNode = 503;
+    auto design = TreePanel(QStringLiteral("区域"), QStringLiteral("代码"), QStringLiteral("上级"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kAreaNode, 0, QStringLiteral("区域"), 2, 1}, design.get()));
+    auto host = OpenTreePanel(0, 0, kAreaNode);
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  总部", "    华东", "      上海", "      杭州"}));
+
+    ModalPanels edit([](CMyLog &dialog) {
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("上海市"));
+        ConfirmPanel(dialog);
+    });
+    tree->setCurrentItem(tree->ItemOfKey(8));
+    tree->OnEditNode();
+    EXPECT_EQ(tree->ItemOfKey(8)->text(0), QStringLiteral("上海市"));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+
+    boxes.answerWith(platform::IDYES);
+    tree->setCurrentItem(tree->ItemOfKey(7));
+    tree->OnDeleteNode();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您确实要删除当前节点吗?")});
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = QStringLiteral("select 代码 from 区域 order by 代码");
+    CGetData reply;
+    ASSERT_EQ(SubmitRequest(reply, request), 1);
+    QStringList left;
+    ReadFirstColumnValues(reply.ResultXml, &left);
+    EXPECT_EQ(left, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  总部"}));
 }
 
 TEST_P(DataTreeTest, ASubtreeIsDeletedWholeOrNotAtAll)

@@ -85,6 +85,7 @@ protected:
         exec(QStringLiteral("create table 车辆(ID int primary key, 车号 varchar(20), 说明 varchar(60), 位置 varchar(40))"));
         exec(QStringLiteral("insert into 车辆 values(1, '京A1', '司机 \"王\"<b>', '116.35,39.93')"));
         exec(QStringLiteral("insert into 车辆 values(2, '京A1', '第二行', '116.36,39.95')"));
+        exec(QStringLiteral("insert into 车辆 values(3, '京?9', '问号', '116.37,39.96')"));
     }
 
     const QString lineSql = QStringLiteral("select 位置 from 轨迹 where 车号='?车号' order by ID");
@@ -139,6 +140,11 @@ TEST_P(MapTest, QueriesAndParametersDrawLinesAndMarkers)
     EXPECT_EQ(marker.value(QStringLiteral("content")).toString(), content);
     // Without XY nothing is drawn.
     EXPECT_EQ(Command(map, CMD_MAP_MARKER, QStringLiteral("Title=甲&Content=乙")), 0);
+    // A "?" in a value is the command's own, no parameter left unfilled.
+    EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京?9")), 1);
+    ASSERT_TRUE(waitUntil([&] { return Count(map, "markers") == 3; }));
+    EXPECT_EQ(Described(map).value(QStringLiteral("markers")).toArray()[2].toObject().value(QStringLiteral("title")),
+              QStringLiteral("京?9"));
 
     EXPECT_TRUE(waitUntil([&] { return pixelsNear(map, kMarkerColour) > 2 * 100 && LinePixels(map) > 150; }))
         << pixelsNear(map, kMarkerColour) << " marker and " << LinePixels(map) << " line pixels";

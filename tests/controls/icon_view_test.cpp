@@ -306,6 +306,14 @@ TEST_P(IconBoardTest, TheFuzzyFilterTakesThePanelsValuesAsLiterals)
     keyword->SetValue(QStringLiteral("x' or '1'='1"));
     EXPECT_EQ(Command(board, CMD_FUZZY_FILTER, condition), 1);
     EXPECT_TRUE(board->Icons().isEmpty());
+    // A "?" in the value is the user's own: the row it names is found.
+    exec(QStringLiteral("update 设备 set NAME='谁?泵' where ID=3"));
+    keyword->SetValue(QStringLiteral("谁?"));
+    EXPECT_EQ(Command(board, CMD_FUZZY_FILTER, condition), 1);
+    EXPECT_EQ(Captions(*board), QStringList{QStringLiteral("谁?泵")});
+    keyword->SetValue(QStringLiteral("?关键字"));
+    EXPECT_EQ(Command(board, CMD_FUZZY_FILTER, condition), 1);
+    EXPECT_TRUE(board->Icons().isEmpty());
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 
     // An empty value is refused and the board stays as it is.

@@ -124,6 +124,22 @@ TEST_F(ObjectHtmlTest, ALocalPageAnswersCode74AndItsHtmlJsRunsTheChosenMessage)
     EXPECT_TRUE(Sent().isEmpty());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n?a > 3")});
 
+    // A parameter the page does not pass is the empty text; an item that sends
+    // always is sent whatever its condition holds; a name glued to Chinese text is
+    // filled; a "?" in a value is the page's own.
+    html->MessageList = QStringLiteral(
+        "<Contents><ITEM ACCEPT=\"甲\" SENDCON=\"0\" MESSAGEPAR=\"尊敬的?n，您好\">?x &gt; 3</ITEM>"
+        "<ITEM ACCEPT=\"乙\" SENDCON=\"1\" MESSAGEPAR=\"[?n]\">'?x' == ''</ITEM>"
+        "<ITEM ACCEPT=\"丙\" SENDCON=\"2\" MESSAGEPAR=\"?n\">'?n'.length &gt; 5</ITEM></Contents>");
+    parent.commands.clear();
+    const int boxesBefore = boxes.count();
+    EXPECT_TRUE(html->HtmlJs(QStringLiteral("n=谁?")));
+    ASSERT_EQ(Sent().size(), 3);
+    EXPECT_EQ(Sent()[0].target + Sent()[0].value, QStringLiteral("甲尊敬的谁?，您好"));
+    EXPECT_EQ(Sent()[1].target + Sent()[1].value, QStringLiteral("乙[谁?]"));
+    EXPECT_EQ(Sent()[2].target + Sent()[2].value, QStringLiteral("丙谁?"));
+    EXPECT_EQ(boxes.count(), boxesBefore) << qPrintable(boxes.texts().join(u'|'));
+
     // Code 75: elsewhere; an empty value does nothing.
     EXPECT_EQ(Command(html, CMD_UPDATE_URL, QString()), 0);
     EXPECT_EQ(Command(html, CMD_HIDE), 1);

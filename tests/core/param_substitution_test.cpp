@@ -1,6 +1,10 @@
 #include "core/login_state.h"
 #include "core/param_substitution.h"
 #include "core/sql_literal.h"
+#include "platform/db/ado_types.h"
+
+#include <QMap>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,80 @@ TEST(ParamSubstitutionTest, PlainTextReplacementAlsoHitsLongerNamesWithTheSamePl
     ExpectReplacements(cases, &ReplaceParamText);
 }
 
+// One pass over the designed text: a value is never searched for parameters, so
+// a user's "?" is no parameter left unfilled; names glued to Chinese text are
+// found, and a name never stands for a longer one.
+TEST(ParamSubstitutionTest, FillingDecidesFromTheDesignedText)
+{
+    const QMap<QString, QString> values{
+        {QStringLiteral("Name"), QStringLiteral("张三")},   {QStringLiteral("A"), QStringLiteral("1")},
+        {QStringLiteral("姓名"), QStringLiteral("李四")},   {QStringLiteral("Q"), QStringLiteral("what?")},
+        {QStringLiteral("P"), QStringLiteral("?Q")},        {QStringLiteral("Qty"), QStringLiteral("x")},
+    };
+    const struct {
+        ParamTarget target;
+        const char *text;
+        bool complete;
+        const char *result;
+    } cases[] = {
+        {ParamTarget::Sql, "where N like '%?Q%'", true, "where N like '%what?%'"},
+        {ParamTarget::Sql, "'?P' || '?Q'", true, "'?Q' || 'what?'"},
+        {ParamTarget::Text, "尊敬的?Name,您好", true, "尊敬的张三,您好"},
+        {ParamTarget::Text, "您好，?Name。", true, "您好，张三。"},
+        {ParamTarget::Text, "?姓名，先生:?Name您好", true, "李四，先生:张三您好"},
+        {ParamTarget::Text, "「?姓名」…?Name…", true, "「李四」…张三…"},
+        // A run of Chinese is one name: "?姓名先生" names no control.
+        {ParamTarget::Text, "?姓名先生", false, "?姓名先生"},
+        {ParamTarget::Sql, "select ?A, ?AB", false, "select 1, ?AB"},
+        {ParamTarget::Sql, "select ?A1", false, "select ?A1"},
+        {ParamTarget::Sql, "update T set Q=?Qty", false, "update T set Q=?Qty"},
+        {ParamTarget::Sql, "select '?' || ?A", false, "select '?' || 1"},
+        {ParamTarget::Script, "'?Q'.length > ?A", true, "'what?'.length > 1"},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromUtf8(c.text);
+        const bool complete = FillParams(text, c.target, [&](const QString &name) -> std::optional<QString> {
+            const auto found = values.constFind(name);
+            return found == values.cend() ? std::nullopt : std::optional<QString>(*found);
+        }).complete;
+        EXPECT_EQ(complete, c.complete) << c.text;
+        EXPECT_EQ(text, QString::fromUtf8(c.result)) << c.text;
+    }
+}
+
+TEST(ParamSubstitutionTest, FillingAsksEachNameOnceAndMayFillTheUnanswered)
+{
+    QStringList asked;
+    const ParamLookup lookup = [&](const QString &name) -> std::optional<QString> {
+        asked << name;
+        return name == u"a" ? std::optional<QString>(QStringLiteral("1")) : std::nullopt;
+    };
+    QString text = QStringLiteral("?b=?a;?b;?a;?c");
+    const ParamFill fill = FillParams(text, ParamTarget::Text, lookup);
+    EXPECT_FALSE(fill.complete);
+    EXPECT_EQ(fill.unanswered, (QStringList{QStringLiteral("?b"), QStringLiteral("?c")}));
+    EXPECT_TRUE(fill.refused.isEmpty());
+    EXPECT_EQ(text, QStringLiteral("?b=1;?b;1;?c"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
+
+    text = QStringLiteral("?b=?a");
+    EXPECT_TRUE(FillParams(text, ParamTarget::Text, lookup, {.unanswered = QString()}));
+    EXPECT_EQ(text, QStringLiteral("=1"));
+
+    // A value that cannot stand where its word is: refused, the word left.
+    text = QStringLiteral("?a > 1 ? '?a' : 0");
+    const ParamFill refused = FillParams(text, ParamTarget::Script, [](const QString &) {
+        return std::optional<QString>(QStringLiteral("x"));
+    });
+    EXPECT_EQ(refused.refused, QStringList{QStringLiteral("?a")});
+    EXPECT_EQ(text, QStringLiteral("?a > 1 ? 'x' : 0"));
+
+    // The formulas' plain replacement: "?a" also at the start of "?ab".
+    text = QStringLiteral("?a+?ab");
+    EXPECT_TRUE(FillParams(text, ParamTarget::Script, lookup, {.plain = true, .unanswered = std::nullopt}));
+    EXPECT_EQ(text, QStringLiteral("1+1b"));
+}
+
 TEST(ParamSubstitutionTest, IdentityWordsStayInsideTheirLiteral)
 {
     LoginState login;
@@ -131,6 +209,33 @@ TEST(ParamSubstitutionTest, NamesAndKeysOfRequests)
         EXPECT_EQ(IsSqlName(QString::fromUtf8(c.text)), c.name) << c.text;
         EXPECT_EQ(IsSqlKeyLiteral(QString::fromUtf8(c.text)), c.key) << c.text;
     }
+}
+
+// A key goes into the executor's statements by its column's type and comes back
+// in replies as itself.
+TEST(ParamSubstitutionTest, KeysAsLiteralsAndBack)
+{
+    using namespace platform::db::ado;
+    const struct {
+        const char *key;
+        int type;
+        const char *literal;
+    } cases[] = {
+        {"12", adInteger, "12"},       {"12", 0, "'12'"},           {"12", adVarWChar, "'12'"},
+        {"0012", adVarChar, "'0012'"}, {"A1", adInteger, "'A1'"}, {"A1", 0, "'A1'"},
+        {"-2.5", adNumeric, "-2.5"},   {"O'K", adVarWChar, "'O''K'"}, {"2024-01-02", adDate, "'2024-01-02'"},
+        {"", adVarWChar, ""},          {"1 or 1=1", adInteger, "'1 or 1=1'"},
+    };
+    for (const auto &c : cases) {
+        const QString key = QString::fromUtf8(c.key);
+        const QString literal = SqlKeyLiteral(key, c.type);
+        EXPECT_EQ(literal, QString::fromUtf8(c.literal)) << c.key << " " << c.type;
+        EXPECT_TRUE(literal.isEmpty() || IsSqlKeyLiteral(literal)) << c.key;
+        EXPECT_EQ(SqlKeyValue(literal), key) << c.key;
+    }
+    EXPECT_EQ(SqlKeyValue(QStringLiteral("N'O''Brien'")), QStringLiteral("O'Brien"));
+    // What is no literal stays as it is.
+    EXPECT_EQ(SqlKeyValue(QStringLiteral("'a' or '1'='1'")), QStringLiteral("'a' or '1'='1'"));
 }
 
 } // namespace

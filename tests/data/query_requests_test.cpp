@@ -132,6 +132,12 @@ TEST_P(QueryRequestTest, QueriesThatOpenNothingOrFail)
     EXPECT_EQ(reply->Status, 1);
     EXPECT_TRUE(reply->ResultXml.isEmpty());
 
+    // A "?" inside a literal is a value's own (a search text): the query runs.
+    exec(QStringLiteral("update goods set Name='谁?' where ID=1"));
+    reply = send(query(QStringLiteral("select ID from goods where Name like '%谁?%' -- ?")));
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number4, 1);
+
     // A statement without rows runs and answers only the status.
     reply = send(query(QStringLiteral("update goods set Qty=9 where ID=1")));
     EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);

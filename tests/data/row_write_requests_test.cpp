@@ -279,6 +279,33 @@ TEST_P(RowWriteTest, DesignTablesRunNoTriggersOnInsert)
     EXPECT_EQ(count("audit"), 0);
 }
 
+// A row keyed by text arrives by its quoted key; the replies name it by the key
+// itself, as the panel and the grid hold it, and so does the calculations'
+// result that names the row it wrote.
+TEST_P(RowWriteTest, ARowKeyedByTextIsNamedInRepliesByItsKey)
+{
+    exec("create table units(Code varchar(10) primary key, Name varchar(20), Total int)");
+    exec("insert into units values('0012','a',0)\r\ngo\r\ninsert into units values('12','b',0)");
+    addCalculation(7, "orderForm", 7, "select 5 as N", "Total=N", "orderForm");
+    CSendData r = writeRequest(RequestCommand::UpdateRow, "units", {{"Name", "c"}}, QStringLiteral("'0012'"));
+    r.KeyField = QStringLiteral("Code");
+    auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, QStringLiteral("0012"));
+    CXmlDoc result;
+    ASSERT_TRUE(result.SetDocText(reply->Text4) && result.FindElement() && result.FindChildElement(QStringLiteral("ITEM")));
+    EXPECT_EQ(result.GetChildAttribute(QStringLiteral("KEYVAL")), QStringLiteral("0012"));
+    EXPECT_EQ(scalar("select Name || ':' || Total from units where Code='0012'"), QStringLiteral("c:5"));
+
+    r = writeRequest(RequestCommand::DeleteRow, "units", {}, QStringLiteral("'0012'"));
+    r.KeyField = QStringLiteral("Code");
+    reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, QStringLiteral("0012"));
+    EXPECT_EQ(count("units"), 1);
+    EXPECT_EQ(scalar("select Name || ':' || Total from units"), QStringLiteral("b:0"));
+}
+
 TEST_P(RowWriteTest, DeleteTakesItsDetailRowsWithTheirTriggers)
 {
     const QString first = insertOrder("M-1");

@@ -95,6 +95,21 @@ TEST_P(SmsRequestsTest, EachRowGetsItsMessageWhenItsNumberIsAMobileNumber)
     EXPECT_EQ(ReadOutbox().last(), "13800000005: Hello");
 }
 
+// A name glued to the Chinese text around it is filled all the same; a "?" before
+// words that name no column is the message's own, and so is one in a value.
+TEST_P(SmsRequestsTest, ParametersGluedToChineseTextAreFilled)
+{
+    addContacts({{"张三", "13800000001"}, {"谁?", "13800000002"}});
+    auto reply = send(querySms("Phone@尊敬的?Name,您好"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number3, 2);
+    EXPECT_EQ(ReadOutbox(), QStringList({"13800000001: 尊敬的张三,您好", "13800000002: 尊敬的谁?,您好"}));
+
+    reply = send(querySms("Phone@您好，?Name。有空吗?请回复?ID号", "select * from contacts where ID=1"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(ReadOutbox().last(), "13800000001: 您好，张三。有空吗?请回复1号");
+}
+
 TEST_P(SmsRequestsTest, OnlyTheRowsTheOutboxTookAreCounted)
 {
     vesk::test::CreateOutboxWithOneMessagePerNumber();

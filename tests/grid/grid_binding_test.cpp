@@ -324,7 +324,7 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
     EXPECT_EQ(record.value, QStringLiteral("品1"));
     record = {};
     EXPECT_EQ(SendDataChange(&grid, CMD_DESCRIBE_DATA_SOURCE, &record), 1);
-    EXPECT_EQ(Flat(record.value), QStringLiteral("<Contents><LIST>订单明细</LIST><KEY>ID</KEY><VAL>1</VAL></Contents>"));
+    EXPECT_EQ(Flat(record.value), QStringLiteral("<Contents><LIST>订单明细</LIST><KEY>ID</KEY><VAL TYPE=\"3\">1</VAL></Contents>"));
     EXPECT_EQ(SendDataChange(&grid, CMD_GRID_44, &record), 1);
     EXPECT_EQ(record.value, QStringLiteral("select * from 订单明细 where 订单=1"));
     record = {};
@@ -492,7 +492,10 @@ TEST_P(GridBindingTest, AFuzzyFilterTakesTheSearchTextAsAValueNeverAsSql)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("模糊查询不能为空"));
 
     exec(QStringLiteral("update 订单明细 set 品名='O''Brien' where ID=7"));
-    for (const auto &[typed, rows] : {std::pair{"O'Brien", 2}, std::pair{"x' or '1'='1", 1}, std::pair{"品6", 8}}) {
+    exec(QStringLiteral("update 订单明细 set 品名='谁?品' where ID=8"));
+    // A "?" in the search text is the user's own, no parameter left unfilled.
+    for (const auto &[typed, rows] :
+         {std::pair{"O'Brien", 2}, std::pair{"x' or '1'='1", 1}, std::pair{"品6", 8}, std::pair{"谁?", 2}}) {
         dialog.SetControlValue(QStringLiteral("客户"), QString::fromUtf8(typed));
         EXPECT_EQ(SendDataChange(&grid, CMD_FUZZY_FILTER, &record), 1) << typed;
         ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));

@@ -1,4 +1,7 @@
 #include "platform/script_engine.h"
+#include "platform/script_text_traits.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +45,8 @@ TEST(ScriptEngineTest, ValuesAsTheScriptControlShowsThem)
 TEST(ScriptEngineTest, FailuresGiveNoValue)
 {
     platform::ScriptEngine engine;
-    for (const char *program : {"1 +", "throw 'stop'", "throw new Error('x')", "noSuchName + 1"}) {
+    for (const char *program : {"1 +", "throw 'stop'", "throw new Error('x')", "noSuchName + 1", "var a = 1; throw 'stop'",
+                                "var a = 1; a +"}) {
         const platform::ScriptResult r = engine.evaluate(QString::fromUtf8(program));
         EXPECT_FALSE(r.ok) << program;
         EXPECT_TRUE(r.text.isEmpty()) << program;
@@ -55,15 +59,122 @@ TEST(ScriptEngineTest, FailuresGiveNoValue)
 TEST(ScriptEngineTest, AnEndlessLoopIsStoppedAtTheTimeLimit)
 {
     platform::ScriptEngine engine(std::chrono::milliseconds(200));
-    const auto start = std::chrono::steady_clock::now();
-    const platform::ScriptResult r = engine.evaluate(QStringLiteral("while (true) {}"));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.text.isEmpty());
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    for (const char *program : {"while (true) {}", "var i = 0; while (true) ++i;"}) {
+        const auto start = std::chrono::steady_clock::now();
+        const platform::ScriptResult r = engine.evaluate(QString::fromUtf8(program));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(r.ok) << program;
+        EXPECT_TRUE(r.text.isEmpty()) << program;
+        EXPECT_LT(elapsed, std::chrono::seconds(5)) << program;
+    }
     // Reusable afterwards, and a quick script is not interrupted.
     for (int i = 0; i < 50; ++i)
         ASSERT_EQ(engine.evaluate(QStringLiteral("%1+1").arg(i)).text, QString::number(i + 1));
+}
+
+// Each evaluation starts afresh: what one program declared, assigned or changed
+// in a built-in object is gone for the next, while the program itself sees it.
+TEST(ScriptEngineTest, NothingCarriesOverFromOneEvaluationToTheNext)
+{
+    platform::ScriptEngine engine;
+    const struct {
+        const char *first;
+        const char *firstText;
+        const char *later;
+        const char *laterText;
+    } cases[] = {
+        {"var total = 1500; total", "1500", "typeof total", "undefined"},
+        {"total = 1500", "1500", "typeof total", "undefined"},
+        {"this.total = 1; total", "1", "typeof total", "undefined"},
+        {"for (k in {a: 1}) ; k", "a", "typeof k", "undefined"},
+        {"[1].map(x => y = x)[0]", "1", "typeof y", "undefined"},
+        {"function f() { return 1 } f()", "1", "typeof f", "undefined"},
+        {"let q = 1; const c = 2; class K {}; q + c", "3", "typeof q + typeof c + typeof K",
+         "undefinedundefinedundefined"},
+        {"Math = {max: function () { return 9 }}; Math.max(1, 2)", "9", "Math.max(1, 2)", "2"},
+        {"var parseInt = null; parseInt", "", "parseInt('12')", "12"},
+        {"String.prototype.left = function (n) { return this.substr(0, n) }; 'abc'.left(2)", "ab",
+         "typeof ''.left", "undefined"},
+        {"var m = Math; m.abs = null; m.abs", "", "Math.abs(-2)", "2"},
+        {"with (Math) { abs = null } typeof Math.abs", "object", "Math.abs(-2)", "2"},
+        {"var a = []; a.push.call(Math, 7); Math[0]", "7", "Math[0]", ""},
+        {"Object.defineProperty(this, 'Math', {value: 1, writable: false}); Math", "1", "typeof Math", "object"},
+        {"Object.setPrototypeOf(this, null); 1", "1", "typeof toString", "function"},
+        {"/(b)/.exec('abc'); RegExp.$1", "b", "RegExp.$1 + RegExp.lastMatch", ""},
+        {"function f() { return arguments.length } f(1, 2)", "2", "typeof arguments", "undefined"},
+    };
+    for (const auto &c : cases) {
+        const platform::ScriptResult first = engine.evaluate(QString::fromUtf8(c.first));
+        EXPECT_TRUE(first.ok) << c.first << ": " << qPrintable(first.error);
+        EXPECT_EQ(first.text, QString::fromUtf8(c.firstText)) << c.first;
+        const platform::ScriptResult later = engine.evaluate(QString::fromUtf8(c.later));
+        EXPECT_EQ(later.text, QString::fromUtf8(c.laterText)) << c.first << " then " << c.later;
+    }
+}
+
+// A promise's reaction runs after its evaluation has ended; it must not reach the next.
+TEST(ScriptEngineTest, ALateReactionDoesNotReachTheNextEvaluation)
+{
+    platform::ScriptEngine engine;
+    EXPECT_EQ(engine.evaluate(QStringLiteral("Promise.resolve(1).then(function () { late = 1 }); 0")).text,
+              QStringLiteral("0"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.evaluate(QStringLiteral("typeof late")).text, QStringLiteral("undefined"));
+}
+
+// The text tells, erring on the safe side, what a program may change: a program
+// let share the engine changes no more than plain names, and one said to change
+// none leaves the global variables alone.
+TEST(ScriptEngineTest, WhatAProgramMayChangeIsToldFromItsText)
+{
+    const struct {
+        const char *program;
+        bool changes;
+    } cases[] = {
+        {"?Amount > 1000 && '?No' != ''", false},
+        {"var total = 1, i = 0; for (i = 0; i < 3; i++) total *= 2; total", false},
+        {"x >>= 1; y >>>= 2; z **= 2; a <= b; c >= d; e !== f; g == h", false},
+        {"[1, 2].map(x => x * 2).join(',')", false},
+        {"var a = []; a.push(1); a.sort(); Math.max(a[0], 2)", false},
+        {"'a=b'.indexOf('=') >= 0", false},
+        {"a.b = 1", true},
+        {"a . b = 1", true},
+        {"a./**/b = 1", true},
+        {"a[0] = 1", true},
+        {"a.b++", true},
+        {"++a.b", true},
+        {"a[0]--", true},
+        {"({a} = o)", true},
+        {"delete a.b", true},
+        {"with (Math) abs = 1", true},
+        {"[].push.call(m, 1)", true},
+        {"Object.assign(Math, {})", true},
+        {"x.constructor", true},
+        {"eval('1')", true},
+        {"\\u0061.b", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::ReadScriptText(QString::fromUtf8(c.program)).changesObjects, c.changes) << c.program;
+
+    // Whether a program may leave a global variable changed for the next one.
+    const struct {
+        const char *program;
+        bool changes;
+    } names[] = {
+        {"?Amount > 1000", false},
+        {"var total = 1500; total > 1000", false},
+        {"for (var k in o) ;", false},
+        {"total = 1500", true},
+        {"var a = 1, b = 2", true},
+        {"Math = {}", true},
+        {"for (k in o) ;", true},
+        {"i++", true},
+        {"var t; function f() { t = 1 } f()", true},
+        {"var t; [1].map(x => u = x)", true},
+        {"var t; ({m() { var u }}); u = 1", true},
+    };
+    for (const auto &c : names)
+        EXPECT_EQ(platform::ReadScriptText(QString::fromUtf8(c.program)).changesNames, c.changes) << c.program;
 }
 
 } // namespace

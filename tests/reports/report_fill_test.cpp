@@ -155,6 +155,20 @@ TEST_P(ReportRequestTest, MasterRecordRequestCannotChangeTheStatement)
     EXPECT_TRUE(rows->ResultXml.contains(QStringLiteral("<N>28</N>"))) << qPrintable(rows->ResultXml);
 }
 
+// A master record keyed by a text column is found by its key as the panel
+// tells it, quote and all, and its detail rows follow it by the linked column.
+TEST_P(ReportRequestTest, AMasterRecordKeyedByTextIsFoundByItsKey)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    CSendData sent = fillRequest(100, QStringLiteral("O'Brien"));
+    sent.Text7 = QStringLiteral("Customer");
+    const auto pages = fillHere(sent);
+    // On its one page: in the page header and the report header.
+    EXPECT_EQ(CellsOf(pages, ReportCellKind::Field).filter(QStringLiteral("O'Brien")).size(), 2);
+    EXPECT_EQ(CellsOf(pages, ReportCellKind::Field).filter(QStringLiteral("Product:")),
+              (QStringList{"Product:产品26", "Product:产品27", "Product:产品28"}));
+}
+
 // The detail data set follows the master record (order 2, "O'Brien"): its
 // "?name" values go into the statement as literals, or its rows are filtered
 // by the linked columns, texts compared as texts. A value that cannot stand

@@ -14,7 +14,8 @@ namespace {
 using vesk::test::List;
 using vesk::test::Tip;
 
-const QString kRecord = QStringLiteral("<Contents><Amount>1500</Amount><Small>800</Small><Note>a\r\nb</Note></Contents>");
+const QString kRecord = QStringLiteral(
+    "<Contents><Amount>1500</Amount><Small>800</Small><Note>a\r\nb</Note><Ask>why?</Ask></Contents>");
 
 TEST(CheckTipConditionsTest, AQuestionLetsTheUserChooseAndAWarningStops)
 {
@@ -42,6 +43,10 @@ TEST(CheckTipConditionsTest, AQuestionLetsTheUserChooseAndAWarningStops)
         {"a text that is no number outside quotes", List({Tip(1, 1, 0, "?Note>0")}), platform::IDOK, false,
          {"参数替换不全,请检查参数设置"}},
         {"line breaks are taken out of a value", List({Tip(1, 0, 1, "'?Note'=='ab'")}), platform::IDOK, true, {}},
+        // The record's own "?" is no placeholder left unfilled.
+        {"a question mark in a value", List({Tip(1, 1, 1, "'?Ask'.length==4")}), platform::IDOK, false, {"提示内容"}},
+        {"a name glued to Chinese text", List({Tip(1, 1, 1, "'?Small元'=='800元'")}), platform::IDOK, false,
+         {"提示内容"}},
         {"an empty or broken list goes on", QStringLiteral("<Contents><ITEM"), platform::IDOK, true, {}},
         // A script that fails would read as "" and fire a not-"0" check; it stops instead.
         {"a script error stops silently", List({Tip(1, 1, 5, "?Amount >"), Tip(1, 1, 1, "1")}), platform::IDOK,

@@ -235,6 +235,9 @@ TEST_P(DataRequestTest, UserValuesFillLiteralsAndNeverChangeTheStatement)
          QStringLiteral("select * from 客户 where 客户名称='x'' or ''1''=''1'"), QString()},
         {byName, QStringLiteral("名称"), QStringLiteral("'; delete from 客户; --"),
          QStringLiteral("select * from 客户 where 客户名称='''; delete from 客户; --'"), QString()},
+        // A "?" in a value is the user's own, no parameter left unfilled.
+        {byName, QStringLiteral("名称"), QStringLiteral("谁?"), QStringLiteral("select * from 客户 where 客户名称='谁?'"),
+         QString()},
         // Outside quotes a value stands only as a number.
         {kByNumber, QStringLiteral("客户编号"), QStringLiteral("1 or 1=1"), QString(), QString()},
         {kByNumber, QStringLiteral("客户编号"), QStringLiteral("2; delete from 客户"), QString(), QString()},

@@ -423,6 +423,33 @@ TEST_P(TransferTest, ARowAFileAddsTwiceIsOneRow)
     EXPECT_EQ(rows.value(QStringLiteral("D3")).value(1), QStringLiteral("名称=叁"));
 }
 
+// A table may hold a BID more than once: a row of the file updates the first
+// of them, as filtering the table by the BID finds it, and leaves the others.
+TEST_P(TransferTest, ARepeatedBidInTheTableUpdatesItsFirstRow)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    ASSERT_TRUE(second.Execute(QStringLiteral("insert into 往来单位(BID,名称,电话,LastTime) values"
+                                              "('C7','先','1','2020-01-01 00:00:00'),('C7','后','2','2020-01-01 00:00:00')")));
+    ExportKey key;
+    QString error;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    WriteFile(answer, EncipherExportDocument(QStringLiteral("<Contents><LIST Name=\"往来单位\"><FIELD><COL TYPE=\"202\">BID"
+                                                            "</COL><COL TYPE=\"202\">名称</COL></FIELD><ROW><BID>C7</BID>"
+                                                            "<名称>新</名称></ROW></LIST></Contents>"),
+                                             key));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    CADORecordset rs(second);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select 名称,电话 from 往来单位 where BID='C7' order by ID")));
+    QStringList rows;
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
+        rows << rs.GetFieldTextAt(0, 6, 1) + u':' + rs.GetFieldTextAt(1, 6, 1);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("新:1"), QStringLiteral("后:2")}));
+}
+
 TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
 {
     // Names that are no business table of the panel stop the export; no file.

@@ -68,6 +68,18 @@ TEST_P(PanelQueriesTest, TheFuzzyQueryReloadsTheRecordByTheFilledCondition)
     EXPECT_EQ(dialog->GetControlValue(QStringLiteral("电话")), QString());
     EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("2"));
 
+    // A "?" in the typed text is the user's own, no parameter left unfilled: the
+    // record it names is found.
+    exec(QStringLiteral("insert into 客户(ID,客户名称) values(3,'谁? 商行')"));
+    dialog->SetControlValue(QStringLiteral("电话"), QStringLiteral("谁?"));
+    EXPECT_EQ(Command(*dialog, CMD_FUZZY_FILTER, condition), 1);
+    EXPECT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(dialog->RequestExtraText, QStringLiteral("客户名称 like '%谁?%'"));
+    EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("3"));
+    EXPECT_EQ(dialog->GetControlValue(QStringLiteral("客户名称")), QStringLiteral("谁? 商行"));
+    dialog->SetControlValue(QStringLiteral("电话"), QStringLiteral("O'Brien"));
+    EXPECT_EQ(Command(*dialog, CMD_FUZZY_FILTER, condition), 1);
+
     // A parameter no control answers stays in the condition, which then cannot run.
     boxes.clear();
     EXPECT_EQ(Command(*dialog, CMD_FUZZY_FILTER, QStringLiteral("客户名称 like '%?无此控件%'")), 0);
@@ -97,9 +109,9 @@ TEST_P(PanelQueriesTest, TheQueryDocumentsOfBothHosts)
     EXPECT_EQ(Command(*dialog, CMD_COLLECT_VALUES, QString(), &answer), 0);
     EXPECT_TRUE(answer.isEmpty());
 
-    // Code 39: table, key column and key value.
+    // Code 39: table, key column and key value, with the key column's type.
     EXPECT_EQ(Command(*dialog, CMD_DESCRIBE_DATA_SOURCE, QString(), &answer), 1);
-    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<LIST>客户</LIST>\r\n<KEY>ID</KEY>\r\n<VAL>1</VAL>\r\n"
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<LIST>客户</LIST>\r\n<KEY>ID</KEY>\r\n<VAL TYPE=\"3\">1</VAL>\r\n"
                                      "</Contents>\r\n"));
 
     // Code 29: only a grid of a detail relation qualifies.

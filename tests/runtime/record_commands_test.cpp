@@ -277,6 +277,13 @@ TEST_P(RecordCommandsTest, ConditionsThatCannotRunStopTheListAndUnansweredParame
                         source);
     EXPECT_EQ(notes->Value, QStringLiteral("abc/?名称X/?缺少"));
     EXPECT_EQ(boxes.count(), 0);
+    // A "?" in a value is the user's own, and a name glued to Chinese text is found.
+    name->Value = QStringLiteral("why?");
+    SendControlMessages(List(Message(QStringLiteral("备注"), 1, CMD_SET_VALUE, QStringLiteral("您好，?名称。"),
+                                     QStringLiteral("'?名称'.length == 4"))),
+                        source);
+    EXPECT_EQ(notes->Value, QStringLiteral("您好，why?。"));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
     // A set-value document gets its values escaped for XML.
     name->Value = QStringLiteral("<a & \"b\">");
     SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_SET_VALUE,
