@@ -107,8 +107,21 @@ TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
     ASSERT_TRUE(waitUntil([&] { return !next.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }));
 }
 
+// Two users logged in at once, each with a session of their own: the administrator
+// and a user whose group may change the customers.
 TEST_P(NetworkPanelTest, TwoClientsSavingOneRecordThroughTheServerKeepEachOthersChanges)
 {
+    const LoginState administratorSession = CurrentLogin();
+    ASSERT_NO_FATAL_FAILURE(addClerk());
+    ASSERT_NO_FATAL_FAILURE(exec(QStringLiteral("insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) "
+                                                "values(%1,'01',1,0,0,0)")
+                                     .arg(kCustomerNode)));
+    ASSERT_NO_FATAL_FAILURE(logInAsClerk());
+    const LoginState userSession = CurrentLogin();
+    ASSERT_NE(userSession.Token, administratorSession.Token);
+    // Whatever a dialog sends goes as the session of its user.
+    const auto as = [](const LoginState &session) { SetLoginState(session); };
+
     const auto opened = [&] {
         auto dialog = std::make_unique<CMyLog>();
         dialog->SetNodeID(kCustomerNode);
@@ -131,10 +144,16 @@ TEST_P(NetworkPanelTest, TwoClientsSavingOneRecordThroughTheServerKeepEachOthers
         EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select %1 from 客户 where ID=1").arg(column)));
         return rs.IsOpen() && rs.GetRecordCount() > 0 ? rs.GetFieldTextAt(0, 6, 1) : QString();
     };
+    as(administratorSession);
     const auto administrator = opened();
+    as(userSession);
     const auto user = opened();
+    as(administratorSession);
     administrator->SetControlValue(QStringLiteral("备注"), QStringLiteral("月结客户"));
     EXPECT_EQ(saved(*administrator), QStringLiteral("保存成功"));
+    // The user, still showing the old note, changes only the phone.
+    as(userSession);
+    EXPECT_EQ(user->GetControlValue(QStringLiteral("备注")), QStringLiteral("老客户"));
     user->SetControlValue(QStringLiteral("电话"), QStringLiteral("010-88886666"));
     EXPECT_EQ(saved(*user), QStringLiteral("保存成功"));
     EXPECT_EQ(stored(QStringLiteral("备注")), QStringLiteral("月结客户"));
