@@ -90,6 +90,19 @@ void OpenGoodsFile(CDataService &service, const QString &file)
         QStringLiteral("create table goods(ID integer primary key autoincrement, Name varchar(20))")));
 }
 
+// The first field of the query's first row, read on a connection of its own to
+// the file as it stands; the database's words on failure.
+QString ScalarInFile(const QString &file, const QString &sql)
+{
+    CADOConnection check;
+    if (!check.Open(FileConnectionString(file)))
+        return check.GetLastErrorText();
+    CADORecordset rs(check);
+    if (!rs.OpenQuery(sql))
+        return rs.GetLastErrorText();
+    return rs.GetFieldTextAt(0, 6, 1);
+}
+
 // Longer than any pause between two attempts to open a broken connection.
 const auto kRecovery =
     platform::db::Connection::kLongestRetryPause + std::chrono::milliseconds(vesk::test::kPatienceMs);
@@ -201,13 +214,7 @@ TEST(DatabaseReconnectTest, AnSqliteFileThatWentAndCameBackOrWasReplacedIsReadAg
         const auto replaced = Send(service, CountGoods());
         ASSERT_EQ(replaced->Status, 1) << qPrintable(replaced->Message);
         EXPECT_EQ(Rows(*replaced), 3);
-        {
-            CADOConnection check;
-            ASSERT_TRUE(check.Open(FileConnectionString(file)));
-            CADORecordset rs(check);
-            ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select count(*) from goods where Name='面'")));
-            EXPECT_EQ(rs.GetFieldTextAt(0, 6, 1), QStringLiteral("1"));
-        }
+        EXPECT_EQ(ScalarInFile(file, QStringLiteral("select count(*) from goods where Name='面'")), QStringLiteral("1"));
         service.m_MainConnection.Close();
     }
 }
@@ -246,11 +253,7 @@ TEST(DatabaseReconnectTest, AWriteWhoseFileIsReplacedBeforeItCommitsIsRefused)
     ASSERT_EQ(after->Status, 1) << qPrintable(after->Message);
     EXPECT_EQ(Rows(*after), 1);
     ASSERT_EQ(Send(service, Insert(QStringLiteral("酒")))->Status, 1);
-    CADOConnection check;
-    ASSERT_TRUE(check.Open(FileConnectionString(file)));
-    CADORecordset rs(check);
-    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select count(*) from goods")));
-    EXPECT_EQ(rs.GetFieldTextAt(0, 6, 1), QStringLiteral("2"));
+    EXPECT_EQ(ScalarInFile(file, QStringLiteral("select count(*) from goods")), QStringLiteral("2"));
     service.m_MainConnection.Close();
 }
 
