@@ -92,6 +92,8 @@ public:
     bool HasChildAttribute(const QString &name) const;
     bool HasAttributeAt(int pos, const QString &name) const;
     QString GetTagNameAt(int pos) const;
+    // The same in place, valid until the document changes.
+    QStringView TagNameAt(int pos) const;
 
     // Writing.
     bool SetAttribute(int pos, const QString &name, const QString &value);
@@ -136,7 +138,6 @@ private:
     bool FindMatchingChild(int first, const QString &name);
     int MatchFrom(int first, const QString &name) const;
     bool TagNameEquals(int pos, QStringView name) const;
-    QStringView TagNameAt(int pos) const;
     void LinkElement(int entry, int parent, int before);
     void AdjustPositions(int point, int delta, int grown, int scanEnd);
 
