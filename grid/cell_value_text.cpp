@@ -3,7 +3,7 @@
 #include "core/date_text.h"
 #include "core/number_text.h"
 #include "core/xml_chars.h"
-#include "core/xml_doc.h"
+#include "core/xml_element_index.h"
 
 bool IsWrittenWithPrecision(const QString &text, int precision)
 {
@@ -90,20 +90,16 @@ bool IsDateType(int type)
     return type == 7 || (type >= 133 && type <= 135);
 }
 
-QStringView ResultTagName(const CXmlDoc &doc, int pos)
+QStringView ResultTagName(const char16_t *text, const ElementEntry &entry)
 {
-    const ElementEntry &entry = doc.GetEntry(pos);
-    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
     const int from = entry.start + 1;
     return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
 }
 
-QStringView PlainResultText(const CXmlDoc &doc, int pos)
+QStringView PlainResultText(const char16_t *text, const ElementEntry &entry)
 {
-    const ElementEntry &entry = doc.GetEntry(pos);
     if (entry.endTagLength == 0 || entry.firstChild != 0)
         return QStringView();
-    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
     const int from = entry.start + entry.startTagLength;
     const int to = entry.start + entry.length - entry.endTagLength;
     if (from >= to)

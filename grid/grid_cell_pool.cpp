@@ -2,6 +2,7 @@
 
 #include "platform/huge_pages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -61,6 +62,13 @@ public:
     {
         std::lock_guard lock(mutex_);
         GiveLocked(slot);
+    }
+
+    void GiveMany(void *const *given, std::size_t count)
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < count; ++i)
+            GiveLocked(given[i]);
     }
 
     Usage Now()
@@ -168,22 +176,78 @@ Pool &ThePool()
     return *pool;
 }
 
+// The slots a thread inside a Batch holds: taken ahead from the pool, and given
+// back but not yet returned to it.
+constexpr std::size_t kBatchSlots = 256;
+struct Stash {
+    unsigned depth = 0;
+    std::size_t next = 0; // ahead[next] to ahead[taken - 1] are still unused
+    std::size_t taken = 0;
+    std::size_t refill = 0; // how many the next refill takes: a small batch takes few
+    std::size_t given = 0;
+    void *ahead[kBatchSlots] = {};
+    void *back[kBatchSlots] = {};
+};
+constinit thread_local Stash t_stash;
+
+void *TakeFromStash(Stash &stash)
+{
+    if (stash.next == stash.taken) {
+        stash.refill = std::min(kBatchSlots, std::max<std::size_t>(8, stash.refill * 2));
+        stash.next = stash.taken = 0;
+        if (!ThePool().TakeMany(stash.ahead, stash.refill))
+            return ThePool().Take(); // short of memory: what one slot finds
+        stash.taken = stash.refill;
+    }
+    return stash.ahead[stash.next++];
+}
+
+void GiveToStash(Stash &stash, void *slot)
+{
+    stash.back[stash.given++] = slot;
+    if (stash.given == kBatchSlots) {
+        ThePool().GiveMany(stash.back, stash.given);
+        stash.given = 0;
+    }
+}
+
 } // namespace
 
 void *Allocate(std::size_t size)
 {
-    return size <= SlotSize ? ThePool().Take() : nullptr;
+    if (size > SlotSize)
+        return nullptr;
+    Stash &stash = t_stash;
+    return stash.depth > 0 ? TakeFromStash(stash) : ThePool().Take();
 }
 
 void Release(void *slot)
 {
-    if (slot)
+    if (!slot)
+        return;
+    Stash &stash = t_stash;
+    if (stash.depth > 0)
+        GiveToStash(stash, slot);
+    else
         ThePool().Give(slot);
 }
 
-bool AllocateMany(void **taken, std::size_t count)
+Batch::Batch()
 {
-    return ThePool().TakeMany(taken, count);
+    ++t_stash.depth;
+}
+
+Batch::~Batch()
+{
+    Stash &stash = t_stash;
+    if (--stash.depth > 0)
+        return;
+    // The unused ones go back last first, so that the pool hands them out again in
+    // address order.
+    std::reverse(stash.ahead + stash.next, stash.ahead + stash.taken);
+    ThePool().GiveMany(stash.ahead + stash.next, stash.taken - stash.next);
+    ThePool().GiveMany(stash.back, stash.given);
+    stash.next = stash.taken = stash.refill = stash.given = 0;
 }
 
 Usage CurrentUsage()

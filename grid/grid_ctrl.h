@@ -467,6 +467,14 @@ private:
 
     void PreSubclassWindow();
     void ClearSelection();
+    // Removes rows `first` to `last - 1` with their cells.
+    void EraseRows(int first, int last);
+    // SetRowCount; with `makeCells` false the new rows are left without cells,
+    // each to be given them by MakeRowCells before anything reads it.
+    bool ResizeRows(int rows, bool makeCells);
+    // The cells of a new row, from the cell pool (inside a GridCellPool::Batch,
+    // which hands them out many at a time).
+    void MakeRowCells(int row);
     static quint64 CellKey(int row, int col) { return (quint64(quint32(col)) << 32) | quint32(row); }
     void RebuildFonts();
     const QFont &CellFont(const CGridCellItem &cell, bool bold) const;

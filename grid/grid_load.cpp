@@ -42,6 +42,7 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -49,6 +50,19 @@ namespace {
 // Columns are sized to the heading and the rows that show first: a load measures
 // no more than the first rows, however many it brought.
 constexpr int kLoadMeasuredRows = 200;
+
+// Equal texts; for the short names of a row's values, compared in place.
+bool SameText(const QString &text, QStringView other)
+{
+    if (text.size() != other.size())
+        return false;
+    const QChar *a = text.constData();
+    for (qsizetype i = 0; i < other.size(); ++i) {
+        if (a[i] != other[i])
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -357,12 +371,18 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             formats[size_t(col)] = ValueFormatOf(col);
         const int numberBase = LinkMode == 0 ? PageRecordCount * reply.Number2 : 0;
 
+        // The rows' cells and key blocks come from the cell pool many at a time,
+        // until the rows are filled.
+        std::optional<GridCellPool::Batch> cellBatch(std::in_place);
         doc.ResetChildPos();
         int rowCount = 0;
         while (doc.FindChildElement(QStringLiteral("ROW")))
             ++rowCount;
         const int first = m_nRows;
-        SetRowCount(first + rowCount);
+        // Each row's cells are made as the row is filled, while they are still in
+        // the processor's cache.
+        ResizeRows(first + rowCount, false);
+        int made = first;
         doc.ResetChildPos();
         // The new cells take their texts directly: none of them counts as changed,
         // and the whole view is repainted once below instead of cell by cell. The
@@ -376,16 +396,24 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             cell->Text = std::move(text);
             textsSet = true;
         };
+        // Whether each shown column writes its values as they were read.
+        std::vector<char> asRead(static_cast<size_t>(m_nCols));
+        for (int col = 1; col < m_nCols; ++col)
+            asRead[size_t(col)] = !IsDecimalType(formats[size_t(col)].type) && !IsDateType(formats[size_t(col)].type);
+        const auto *chars = reinterpret_cast<const char16_t *>(doc.GetDocText().constData());
         for (int row = first; doc.FindChildElement(QStringLiteral("ROW")); ++row) {
+            MakeRowCells(row);
+            made = row + 1;
             const Row &cells = m_RowData[size_t(row)];
             setText(cells[0].get(), texts.AddNumber(row + numberBase));
-            doc.EnterElement();
             // A row names its values in the order of the columns: each name is
-            // tried first at the column after the last one found.
+            // tried first at the column after the last one found. The values are
+            // read straight from the document's index, child after child.
             qsizetype expected = 0;
-            while (doc.FindChildElement()) {
-                const QStringView name = ResultTagName(doc, doc.ChildPos());
-                qsizetype at = expected < elements.size() && elements[expected] == name ? expected : -1;
+            for (int pos = doc.GetEntry(doc.ChildPos()).firstChild; pos != 0; pos = doc.GetEntry(pos).nextSibling) {
+                const ElementEntry &entry = doc.GetEntry(pos);
+                const QStringView name = ResultTagName(chars, entry);
+                qsizetype at = expected < elements.size() && SameText(elements[expected], name) ? expected : -1;
                 if (at < 0)
                     at = elements.indexOf(name);
                 if (at < 0)
@@ -394,29 +422,33 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
                 const int col = columnOf[size_t(at)];
                 if (col == -2 || col > 0) {
                     // Plain values go from the document straight into the arena.
-                    const QStringView plain = PlainResultText(doc, doc.ChildPos());
-                    const QString read = plain.isNull() ? texts.Add(doc.GetChildText()) : texts.Add(plain);
+                    const QStringView plain = PlainResultText(chars, entry);
+                    // Each text moves into its cell: a copy would cost two atomic
+                    // operations on the arena's block, a measurable part of a load.
+                    QString read = plain.isNull() ? texts.Add(doc.GetTextAt(pos)) : texts.Add(plain);
                     if (col == -2) {
-                        cells[0]->SetKeyValue(read);
+                        cells[0]->SetKeyValue(std::move(read));
                         continue;
                     }
                     CGridCellItem *cell = cells[size_t(col)].get();
-                    const CellValueFormat &format = formats[size_t(col)];
                     // Texts, the common case, show as they were read.
-                    if (!IsDecimalType(format.type) && !IsDateType(format.type)) {
-                        setText(cell, read);
+                    if (asRead[size_t(col)]) {
+                        setText(cell, std::move(read));
                         continue;
                     }
-                    const QString shown = FormatCellValue(format, read);
+                    const CellValueFormat &format = formats[size_t(col)];
+                    QString shown = FormatCellValue(format, read);
                     // Only a cell whose text lost some of the value keeps the value:
                     // most cells show their numbers in full.
                     if (ShownLosesValue(format.type, shown, read))
                         cell->SetSpareText(read);
-                    setText(cell, shown.constData() == read.constData() ? shown : texts.Add(shown));
+                    setText(cell, shown.constData() == read.constData() ? std::move(shown) : texts.Add(shown));
                 }
             }
-            doc.LeaveElement();
         }
+        while (made < first + rowCount)
+            MakeRowCells(made++);
+        cellBatch.reset();
         if (textsSet)
             SetModified(true);
         // The columns fit what they show now that the rows are in; the design's
