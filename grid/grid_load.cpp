@@ -4,7 +4,6 @@
 
 #include "grid/busy_picture.h"
 #include "grid/cell_value_text.h"
-#include "grid/cell_text_arena.h"
 
 #include "controls/message_queue.h"
 #include "runtime/check_tip_conditions.h"
@@ -31,7 +30,6 @@
 #include "core/word_substitution.h"
 #include "core/xml_chars.h"
 #include "core/xml_doc.h"
-#include "core/xml_names.h"
 #include "data/data_dialog.h"
 #include "data/debug_message_sink.h"
 #include "platform/message_box.h"
@@ -43,26 +41,12 @@
 #include <QPointer>
 
 #include <optional>
-#include <vector>
 
 namespace {
 
 // Columns are sized to the heading and the rows that show first: a load measures
 // no more than the first rows, however many it brought.
 constexpr int kLoadMeasuredRows = 200;
-
-// Equal texts; for the short names of a row's values, compared in place.
-bool SameText(const QString &text, QStringView other)
-{
-    if (text.size() != other.size())
-        return false;
-    const QChar *a = text.constData();
-    for (qsizetype i = 0; i < other.size(); ++i) {
-        if (a[i] != other[i])
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -355,101 +339,9 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             DeleteNonFixedRows();
         }
 
-        // Where each result column goes: the key (-2), a shown column, or nowhere;
-        // and how each shown column writes its values, read once for all rows.
-        // The rows name their values by the columns' element names.
-        std::vector<int> columnOf;
-        QStringList elements;
-        columnOf.reserve(size_t(ColumnNames.size()));
-        elements.reserve(ColumnNames.size());
-        for (const QString &name : ColumnNames) {
-            columnOf.push_back(IsKeyColumn(name) ? -2 : ColumnOfHeader(name));
-            elements << XmlElementNameOf(name);
-        }
-        std::vector<CellValueFormat> formats(static_cast<size_t>(m_nCols));
-        for (int col = 1; col < m_nCols; ++col)
-            formats[size_t(col)] = ValueFormatOf(col);
-        const int numberBase = LinkMode == 0 ? PageRecordCount * reply.Number2 : 0;
-
-        // The rows' cells and key blocks come from the cell pool many at a time,
-        // until the rows are filled.
-        std::optional<GridCellPool::Batch> cellBatch(std::in_place);
-        doc.ResetChildPos();
-        int rowCount = 0;
-        while (doc.FindChildElement(QStringLiteral("ROW")))
-            ++rowCount;
         const int first = m_nRows;
-        // Each row's cells are made as the row is filled, while they are still in
-        // the processor's cache.
-        ResizeRows(first + rowCount, false);
-        int made = first;
-        doc.ResetChildPos();
-        // The new cells take their texts directly: none of them counts as changed,
-        // and the whole view is repainted once below instead of cell by cell. The
-        // texts share a few large blocks: a load of many rows would otherwise ask
-        // the heap for a block per cell, each on memory the system must supply.
-        CellTextArena texts(reply.ResultXml.size() / 2);
-        bool textsSet = false;
-        const auto setText = [&](CGridCellItem *cell, QString text) {
-            if (!cell || cell->Text == text)
-                return;
-            cell->Text = std::move(text);
-            textsSet = true;
-        };
-        // Whether each shown column writes its values as they were read.
-        std::vector<char> asRead(static_cast<size_t>(m_nCols));
-        for (int col = 1; col < m_nCols; ++col)
-            asRead[size_t(col)] = !IsDecimalType(formats[size_t(col)].type) && !IsDateType(formats[size_t(col)].type);
-        const auto *chars = reinterpret_cast<const char16_t *>(doc.GetDocText().constData());
-        for (int row = first; doc.FindChildElement(QStringLiteral("ROW")); ++row) {
-            MakeRowCells(row);
-            made = row + 1;
-            const Row &cells = m_RowData[size_t(row)];
-            setText(cells[0].get(), texts.AddNumber(row + numberBase));
-            // A row names its values in the order of the columns: each name is
-            // tried first at the column after the last one found. The values are
-            // read straight from the document's index, child after child.
-            qsizetype expected = 0;
-            for (int pos = doc.GetEntry(doc.ChildPos()).firstChild; pos != 0; pos = doc.GetEntry(pos).nextSibling) {
-                const ElementEntry &entry = doc.GetEntry(pos);
-                const QStringView name = ResultTagName(chars, entry);
-                qsizetype at = expected < elements.size() && SameText(elements[expected], name) ? expected : -1;
-                if (at < 0)
-                    at = elements.indexOf(name);
-                if (at < 0)
-                    continue;
-                expected = at + 1;
-                const int col = columnOf[size_t(at)];
-                if (col == -2 || col > 0) {
-                    // Plain values go from the document straight into the arena.
-                    const QStringView plain = PlainResultText(chars, entry);
-                    // Each text moves into its cell: a copy would cost two atomic
-                    // operations on the arena's block, a measurable part of a load.
-                    QString read = plain.isNull() ? texts.Add(doc.GetTextAt(pos)) : texts.Add(plain);
-                    if (col == -2) {
-                        cells[0]->SetKeyValue(std::move(read));
-                        continue;
-                    }
-                    CGridCellItem *cell = cells[size_t(col)].get();
-                    // Texts, the common case, show as they were read.
-                    if (asRead[size_t(col)]) {
-                        setText(cell, std::move(read));
-                        continue;
-                    }
-                    const CellValueFormat &format = formats[size_t(col)];
-                    QString shown = FormatCellValue(format, read);
-                    // Only a cell whose text lost some of the value keeps the value:
-                    // most cells show their numbers in full.
-                    if (ShownLosesValue(format.type, shown, read))
-                        cell->SetSpareText(read);
-                    setText(cell, shown.constData() == read.constData() ? std::move(shown) : texts.Add(shown));
-                }
-            }
-        }
-        while (made < first + rowCount)
-            MakeRowCells(made++);
-        cellBatch.reset();
-        if (textsSet)
+        const int numberBase = LinkMode == 0 ? PageRecordCount * reply.Number2 : 0;
+        if (FillRowsFromResult(doc, numberBase))
             SetModified(true);
         // The columns fit what they show now that the rows are in; the design's
         // widths still win.
@@ -557,14 +449,11 @@ void CGridCtrl::ApplyColumnFormats()
 void CGridCtrl::WidenColumnsToRows(int firstRow, int lastRow)
 {
     const QHash<int, int> designed = DesignedColumnWidths();
-    constexpr int widest = 150;
     lastRow = std::min(lastRow, m_nRows - 1);
     for (int col = std::max(m_nFixedCols, 1); col < m_nCols; ++col) {
         if (designed.contains(col))
             continue;
-        int width = GetColumnWidth(col);
-        for (int row = std::max(firstRow, m_nFixedRows); row <= lastRow && width < widest; ++row)
-            width = std::max(width, std::min(widest, GetCellExtent(row, col).width()));
+        const int width = WidestCellOf(col, std::max(firstRow, m_nFixedRows), lastRow, GetColumnWidth(col));
         if (width > GetColumnWidth(col))
             SetColumnWidth(col, width);
     }
