@@ -12,8 +12,10 @@ void SharedTextRelease::Take(QString &text)
     QString::DataPointer &data = text.data_ptr();
     QTypedArrayData<char16_t> *block = data.d_ptr();
     // A null text, or one over static characters, holds no reference.
-    if (!block)
+    if (!block) {
+        text = QString();
         return;
+    }
     if (block != block_) {
         Flush();
         block_ = block;
