@@ -109,15 +109,25 @@ QStringList LoadedRowTexts(const CGridCtrl &grid, int row)
     return texts;
 }
 
-TEST(GridLoadTest, LoadedRowsReadEveryKindOfValueAndAReloadReplacesThem)
+// A grid keyed by "ID" showing 金额 with two decimals, in `window`; null when it
+// could not be made.
+std::unique_ptr<CGridCtrl> LoadingGrid(QWidget &window)
 {
-    QWidget window;
-    window.resize(500, 300);
     auto grid = std::make_unique<CGridCtrl>(0, 0, 0, 0, &window);
     grid->DataKeyField = QStringLiteral("ID");
     grid->PageRecordCount = 0;
     grid->ShowFormat = QStringLiteral("<Contents><ITEM PRECISION=\"2\">金额</ITEM></Contents>");
-    ASSERT_TRUE(grid->CreateFromDefinition(&window, QRect(0, 0, 480, 280)));
+    if (!grid->CreateFromDefinition(&window, QRect(0, 0, 480, 280)))
+        grid.reset();
+    return grid;
+}
+
+TEST(GridLoadTest, LoadedRowsReadEveryKindOfValueAndAReloadReplacesThem)
+{
+    QWidget window;
+    window.resize(500, 300);
+    auto grid = LoadingGrid(window);
+    ASSERT_TRUE(grid);
 
     const CGetData first = LoadReplyOfRows(QStringLiteral(
         "<ROW><ID>7</ID><名称>甲</名称><备注>a &amp; b &lt;c&gt;</备注><金额>12.5</金额></ROW>"
@@ -178,11 +188,8 @@ TEST(GridLoadTest, TextsHeldBeyondTheirRowsStayWholeAndHoldTheirBlockAlone)
 {
     QWidget window;
     window.resize(500, 300);
-    auto grid = std::make_unique<CGridCtrl>(0, 0, 0, 0, &window);
-    grid->DataKeyField = QStringLiteral("ID");
-    grid->PageRecordCount = 0;
-    grid->ShowFormat = QStringLiteral("<Contents><ITEM PRECISION=\"2\">金额</ITEM></Contents>");
-    ASSERT_TRUE(grid->CreateFromDefinition(&window, QRect(0, 0, 480, 280)));
+    auto grid = LoadingGrid(window);
+    ASSERT_TRUE(grid);
     QString rows;
     for (int row = 1; row <= 500; ++row)
         rows += QStringLiteral("<ROW><ID>%1</ID><名称>名%1</名称><备注>注</备注><金额>%1.125</金额></ROW>").arg(row);
