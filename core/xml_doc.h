@@ -88,6 +88,9 @@ public:
     QString GetChildAttribute(const QString &name) const;
     QString GetTextAt(int pos) const;
     QString GetAttributeAt(int pos, const QString &name) const;
+    // Whether the element has the attribute at all: an empty value is one.
+    bool HasChildAttribute(const QString &name) const;
+    bool HasAttributeAt(int pos, const QString &name) const;
     QString GetTagNameAt(int pos) const;
 
     // Writing.
@@ -127,6 +130,8 @@ private:
     bool ValidPos(int pos) const { return pos > 0 && pos < nextFree_; }
     // The text's characters; only read where an entry exists, so never of a null text.
     const char16_t *Chars() const { return reinterpret_cast<const char16_t *>(text_.constData()); }
+    // The attribute's raw value, before references are resolved.
+    bool FindAttributeAt(int pos, const QString &name, QStringView *value) const;
     bool FindMatchingElement(int first, const QString &name);
     bool FindMatchingChild(int first, const QString &name);
     int MatchFrom(int first, const QString &name) const;
