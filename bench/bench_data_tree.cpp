@@ -129,8 +129,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vesk::bench::Interleaved bench(argc, argv);
+    // A warm heap: what is freed stays with the process. Setting the trim
+    // threshold fixes the mapping threshold where it stands (128 KiB), so that is
+    // raised too, to the most glibc takes (32 MiB; it refuses more).
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     QApplication app(argc, argv);
     g_window = std::make_unique<QWidget>();
     g_window->resize(600, 400);

@@ -9,7 +9,7 @@
 // pages; 10,000 in a short pass) at most 1.2 times that at a tenth of it, the
 // fixed cost of a fill (timed as a one-page fill) taken out of both, on a warm
 // heap (freed memory kept by the process) and on fresh memory (the heap given
-// back before every pass).
+// back before every pass, to a system that holds enough memory for the pass).
 #include "core/dlg_file.h"
 #include "core/get_data.h"
 #include "core/object_encoding.h"
@@ -19,6 +19,7 @@
 #include "data/data_service.h"
 #include "database_bench.h"
 #include "interleaved.h"
+#include "platform/huge_pages.h"
 #include "reports/fill/report_fill_registration.h"
 #include "reports/model/report_design.h"
 #include "reports/model/report_page.h"
@@ -169,6 +170,25 @@ void FillReport(benchmark::State &state, int rows, bool fresh = false)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// Memory the system holds for the next pass: a block as large as the pass may
+// need, touched and given back. This machine's hypervisor takes back memory a
+// guest has given back in large amounts, and touching it again costs some 30
+// times a page the guest still holds (200 MB touched again one to three seconds
+// after it was given back: mostly 1.6 to 3.7 ms per MB; at once: 0.1 ms; 20 MB:
+// 0.1 ms either way). Without this, a pass of 100,000 records on fresh memory
+// draws on such memory and one of 10,000 does not: the difference would measure
+// the hypervisor, not the fill.
+void HoldSystemMemory(qsizetype bytes)
+{
+    const size_t size = (size_t(bytes) + platform::kHugePageBytes - 1) / platform::kHugePageBytes * platform::kHugePageBytes;
+    auto *block = static_cast<char *>(platform::MapHugePageBlock(size));
+    if (!block)
+        return;
+    for (size_t i = 0; i < size; i += 4096)
+        block[i] = 1;
+    platform::UnmapHugePageBlock(block, size);
+}
+
 // What a fill costs per record once its fixed cost (the request, the design, the
 // statement) is taken out: each pass fills `rows` records and a single page, and
 // counts the difference, for rows - kRecordsPerPage records.
@@ -180,8 +200,11 @@ void FillReportPerRecord(benchmark::State &state, int rows, bool fresh)
         return;
     }
     const auto timedFill = [&](int n, bool check) -> std::optional<double> {
-        if (fresh)
+        if (fresh) {
             malloc_trim(0);
+            // A record's text takes under 2 KB, its row and sort far less.
+            HoldSystemMemory(qsizetype(n) * 4096);
+        }
         CSendData request = FillRequest(n);
         const auto start = std::chrono::steady_clock::now();
         const std::unique_ptr<CGetData> reply = service.ExecuteLocalRequest(request);
@@ -193,6 +216,10 @@ void FillReportPerRecord(benchmark::State &state, int rows, bool fresh)
         }
         return seconds;
     };
+    // Each turn starts with a pass not counted: the first pass after the other
+    // side's turn would find a warm heap too small for it.
+    if (!timedFill(kRecordsPerPage, false) || !timedFill(rows, false))
+        return;
     for (auto _ : state) {
         const std::optional<double> page = timedFill(kRecordsPerPage, false);
         const std::optional<double> all = page ? timedFill(rows, true) : std::nullopt;

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -403,6 +404,8 @@ void BM_WriteBookmarksDirectly(benchmark::State &state, int count)
 int main(int argc, char **argv)
 {
     vesk::bench::Interleaved bench(argc, argv);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
     bench.Add({.label = "1,000-row table: template filled / the same document written with QXmlStreamWriter and libzip",
                .ours = {"BM_FillTemplate1000Rows", "ExportToWord into the template", BM_FillTemplate1000Rows},

@@ -61,11 +61,14 @@ inline void GiveHeapBack(benchmark::State &state)
     state.ResumeTiming();
 }
 
-// Keeps the heap a process frees, for the passes measured on a warm heap.
+// Keeps the heap a process frees, for the passes measured on a warm heap. Large
+// blocks too: glibc maps a block above its mapping threshold apart from the heap
+// and unmaps it when freed, and raises that threshold no further than 32 MiB
+// (and not at all once the trim threshold is set), so no block is mapped apart.
 inline void KeepFreedMemory()
 {
+    mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
 }
 
 using Body = std::function<void(benchmark::State &)>;

@@ -48,6 +48,46 @@ QPixmap NodePicture(bool selected)
     return picture;
 }
 
+// An item of the tree: its picture, one pair shared by every item, and its
+// node's key are answered from here rather than stored with each item, which
+// trees of thousands of nodes would pay for in every fill.
+class NodeItem : public QTreeWidgetItem {
+public:
+    NodeItem(const QString &text, int key) : QTreeWidgetItem(QStringList{text}), key_(key) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && role == Qt::DecorationRole && !iconSet_)
+            return Picture();
+        if (column == 0 && role == Qt::UserRole && !keySet_)
+            return key_;
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        // Set from outside, the value is kept as any item keeps it.
+        iconSet_ = iconSet_ || (column == 0 && role == Qt::DecorationRole);
+        keySet_ = keySet_ || (column == 0 && role == Qt::UserRole);
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    static const QIcon &Picture()
+    {
+        static const QIcon pair = [] {
+            QIcon icon;
+            icon.addPixmap(NodePicture(false), QIcon::Normal);
+            icon.addPixmap(NodePicture(true), QIcon::Selected);
+            return icon;
+        }();
+        return pair;
+    }
+
+    int key_;
+    bool iconSet_ = false;
+    bool keySet_ = false;
+};
+
 // The texts of the root's children by element name; the first of a name counts.
 bool ReadChildTexts(const QString &text, QHash<QString, QString> *children)
 {
@@ -137,17 +177,7 @@ void CTreeCtrlCh::OnCreated()
 
 QTreeWidgetItem *CTreeCtrlCh::NewItem(const QString &text, int key) const
 {
-    // One picture pair shared by every item.
-    static const QIcon icon = [] {
-        QIcon pair;
-        pair.addPixmap(NodePicture(false), QIcon::Normal);
-        pair.addPixmap(NodePicture(true), QIcon::Selected);
-        return pair;
-    }();
-    auto *item = new QTreeWidgetItem(QStringList{text});
-    item->setIcon(0, icon);
-    item->setData(0, Qt::UserRole, key);
-    return item;
+    return new NodeItem(text, key);
 }
 
 void CTreeCtrlCh::LoadTree(const QString &rootQuery)
@@ -200,7 +230,12 @@ void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
             bool found[4] = {};
             if (doc.EnterElement()) {
                 while (doc.FindChildElement()) {
-                    const QString name = ColumnNameOfElement(doc.GetTagNameAt(doc.ChildPos()));
+                    // Most element names are their column names as they stand:
+                    // compared in place, and only one with an escape is read back.
+                    const QStringView tag = doc.TagNameAt(doc.ChildPos());
+                    const QString unescaped =
+                        tag.contains(u"_x") ? ColumnNameOfElement(tag.toString()) : QString();
+                    const QStringView name = unescaped.isNull() ? tag : QStringView(unescaped);
                     for (int i = 0; i < 4; ++i) {
                         if (!found[i] && name == *names[i]) {
                             found[i] = true;

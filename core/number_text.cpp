@@ -230,26 +230,46 @@ QString FormatNumber(int precision, double value)
 
 namespace {
 
-QByteArray leadingLatin(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    QByteArray out;
-    for (; i < text.size() && text[i].unicode() < 128; ++i)
-        out += char(text[i].unicode());
-    if (out.startsWith('+'))
-        out.remove(0, 1);
-    return out;
-}
+// The ASCII characters that start the text after its leading spaces, without a
+// leading '+': what from_chars reads a number from. Pages of a report read one
+// of these per value, so a short run is copied onto the stack.
+class LeadingLatin {
+public:
+    explicit LeadingLatin(QStringView text)
+    {
+        qsizetype i = 0;
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        qsizetype end = i;
+        while (end < text.size() && text[end].unicode() < 128)
+            ++end;
+        if (i < end && text[i] == u'+')
+            ++i;
+        const qsizetype size = end - i;
+        char *to = size <= kShort ? shortText_ : (longText_.resize(size), longText_.data());
+        for (qsizetype k = 0; k < size; ++k)
+            to[k] = char(text[i + k].unicode());
+        first_ = to;
+        last_ = to + size;
+    }
+    const char *first() const { return first_; }
+    const char *last() const { return last_; }
+
+private:
+    static constexpr qsizetype kShort = 64;
+    char shortText_[kShort];
+    QByteArray longText_;
+    const char *first_ = nullptr;
+    const char *last_ = nullptr;
+};
 
 } // namespace
 
 bool LeadingInteger(QStringView text, std::int64_t *value)
 {
-    const QByteArray t = leadingLatin(text);
+    const LeadingLatin t(text);
     *value = 0;
-    const auto r = std::from_chars(t.constData(), t.constData() + t.size(), *value);
+    const auto r = std::from_chars(t.first(), t.last(), *value);
     if (r.ec == std::errc::result_out_of_range)
         return false;
     if (r.ec != std::errc())
@@ -259,9 +279,9 @@ bool LeadingInteger(QStringView text, std::int64_t *value)
 
 double LeadingReal(QStringView text)
 {
-    const QByteArray t = leadingLatin(text);
+    const LeadingLatin t(text);
     double value = 0;
-    const auto r = std::from_chars(t.constData(), t.constData() + t.size(), value);
+    const auto r = std::from_chars(t.first(), t.last(), value);
     return r.ec == std::errc() ? value : 0.0;
 }
 

@@ -185,6 +185,11 @@ QString CXmlDoc::GetChildAttribute(const QString &name) const
     return GetAttributeAt(childPos_, name);
 }
 
+bool CXmlDoc::HasChildAttribute(const QString &name) const
+{
+    return HasAttributeAt(childPos_, name);
+}
+
 QString CXmlDoc::GetTagNameAt(int pos) const
 {
     return TagNameAt(pos).toString();
@@ -242,15 +247,29 @@ QString CXmlDoc::GetTextAt(int pos) const
     return out;
 }
 
-QString CXmlDoc::GetAttributeAt(int pos, const QString &name) const
+bool CXmlDoc::FindAttributeAt(int pos, const QString &name, QStringView *value) const
 {
     if (!ValidPos(pos) || currentPos_ == 0)
-        return QString();
+        return false;
     XmlAttributeScanner scan(text_, index_[pos]);
     XmlAttributeScanner::Attribute a;
     while (scan.Next(a)) {
-        if (matchesNamePattern(a.Name(), name))
-            return UnescapeText(a.Value());
+        if (matchesNamePattern(a.Name(), name)) {
+            *value = a.Value();
+            return true;
+        }
     }
-    return QString();
+    return false;
+}
+
+QString CXmlDoc::GetAttributeAt(int pos, const QString &name) const
+{
+    QStringView value;
+    return FindAttributeAt(pos, name, &value) ? UnescapeText(value) : QString();
+}
+
+bool CXmlDoc::HasAttributeAt(int pos, const QString &name) const
+{
+    QStringView value;
+    return FindAttributeAt(pos, name, &value);
 }

@@ -88,7 +88,12 @@ public:
     QString GetChildAttribute(const QString &name) const;
     QString GetTextAt(int pos) const;
     QString GetAttributeAt(int pos, const QString &name) const;
+    // Whether the element has the attribute at all: an empty value is one.
+    bool HasChildAttribute(const QString &name) const;
+    bool HasAttributeAt(int pos, const QString &name) const;
     QString GetTagNameAt(int pos) const;
+    // The same in place, valid until the document changes.
+    QStringView TagNameAt(int pos) const;
 
     // Writing.
     bool SetAttribute(int pos, const QString &name, const QString &value);
@@ -127,11 +132,12 @@ private:
     bool ValidPos(int pos) const { return pos > 0 && pos < nextFree_; }
     // The text's characters; only read where an entry exists, so never of a null text.
     const char16_t *Chars() const { return reinterpret_cast<const char16_t *>(text_.constData()); }
+    // The attribute's raw value, before references are resolved.
+    bool FindAttributeAt(int pos, const QString &name, QStringView *value) const;
     bool FindMatchingElement(int first, const QString &name);
     bool FindMatchingChild(int first, const QString &name);
     int MatchFrom(int first, const QString &name) const;
     bool TagNameEquals(int pos, QStringView name) const;
-    QStringView TagNameAt(int pos) const;
     void LinkElement(int entry, int parent, int before);
     void AdjustPositions(int point, int delta, int grown, int scanEnd);
 

@@ -12,6 +12,7 @@
 #include "data/row_field_writer.h"
 #include "data/sql_names.h"
 #include "data/trigger_sql.h"
+#include "data/values_as_read.h"
 #include "data/write_transaction.h"
 
 #include <QHash>
@@ -51,6 +52,9 @@ void copyValueItems(CXmlDoc &source, CXmlDoc &row, const QList<QPair<QString, QS
             continue;
         row.AddChildElement(QStringLiteral("ITEM"), text);
         row.SetChildAttribute(QStringLiteral("KEY"), key);
+        const QString readAttribute = QString::fromUtf16(kValueAsReadAttribute);
+        if (source.HasChildAttribute(readAttribute))
+            row.SetChildAttribute(readAttribute, source.GetChildAttribute(readAttribute));
     }
 }
 
@@ -122,6 +126,8 @@ public:
             CollectTriggerSql(Service, request, &Rows, triggers);
             if (!triggers.Refused.isEmpty())
                 return refusedParam(triggers);
+            if (!StoredRowStillAsRead(Service.m_MainConnection, request.TableName, keyField, keyValue, request.XmlData))
+                return false;
             Rows.EditMode = CADORecordset::EditInProgress;
             Tx.Attachments().SetRowKeyField(keyField);
             if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments()))

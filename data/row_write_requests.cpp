@@ -20,6 +20,7 @@
 #include "data/sql_names.h"
 #include "data/system_schema.h"
 #include "data/trigger_sql.h"
+#include "data/values_as_read.h"
 #include "data/workflow_rules.h"
 #include "data/write_transaction.h"
 #include "platform/db/driver.h"
@@ -308,7 +309,10 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
     const bool written = [&] {
         rs.EditMode = CADORecordset::EditInProgress;
         tx.Attachments().SetRowKeyField(request.KeyField);
-        if (refused(triggers) || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments()))
+        // Fields another user changed since this client read them are not overwritten.
+        if (refused(triggers)
+            || !StoredRowStillAsRead(connection, request.TableName, request.KeyField, request.KeyValue, request.XmlData)
+            || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments()))
             return false;
         // After-update runs before after-save here, the reverse of an insert.
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)

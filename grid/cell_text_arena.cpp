@@ -36,10 +36,8 @@ void CellTextArena::Retire()
     advanceRefs_ = handedOut_ = 0;
 }
 
-char16_t *CellTextArena::Reserve(qsizetype chars)
+char16_t *CellTextArena::NewBlock(qsizetype chars)
 {
-    if (capacity_ - used_ >= chars)
-        return block_.data() + used_;
     const qsizetype blockChars = std::max(chars, nextBlockChars_);
     nextBlockChars_ = kLargestBlockChars;
     QString::DataPointer block(QTypedArrayData<char16_t>::allocate(blockChars));
@@ -57,24 +55,6 @@ char16_t *CellTextArena::Reserve(qsizetype chars)
     advanceRefs_ = int(std::min<qsizetype>(blockChars / 2, std::numeric_limits<int>::max() / 2));
     block_.d_ptr()->ref_.fetchAndAddRelaxed(advanceRefs_);
     return block_.data();
-}
-
-QString CellTextArena::Slice(char16_t *at, qsizetype chars)
-{
-    at[chars] = u'\0';
-    used_ += chars + 1;
-    // The new string takes one of the references taken in advance.
-    ++handedOut_;
-    return QString(QString::DataPointer(block_.d_ptr(), at, chars));
-}
-
-QString CellTextArena::Add(QStringView text)
-{
-    if (text.isEmpty())
-        return QString();
-    char16_t *at = Reserve(text.size() + 1);
-    std::memcpy(at, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-    return Slice(at, text.size());
 }
 
 QString CellTextArena::AddNumber(qint64 number)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
+
 // The texts of a load's cells, written one after another into a few large
 // blocks instead of one heap block each. Every text handed out is a QString that
 // shares its block (implicit sharing, as any copy of a QString does): a block is
@@ -20,14 +22,32 @@ public:
     CellTextArena &operator=(const CellTextArena &) = delete;
 
     // The text, in the arena; an empty text comes back as a null string, as
-    // an element without text reads.
-    QString Add(QStringView text);
+    // an element without text reads. Inline: a load adds a text per cell.
+    QString Add(QStringView text)
+    {
+        if (text.isEmpty())
+            return QString();
+        char16_t *at = Reserve(text.size() + 1);
+        std::memcpy(at, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        return Slice(at, text.size());
+    }
     // The number written in decimal, as QString::number writes it.
     QString AddNumber(qint64 number);
 
 private:
-    char16_t *Reserve(qsizetype chars);
-    QString Slice(char16_t *at, qsizetype chars);
+    char16_t *Reserve(qsizetype chars)
+    {
+        return capacity_ - used_ >= chars ? block_.data() + used_ : NewBlock(chars);
+    }
+    char16_t *NewBlock(qsizetype chars);
+    QString Slice(char16_t *at, qsizetype chars)
+    {
+        at[chars] = u'\0';
+        used_ += chars + 1;
+        // The new string takes one of the references taken in advance.
+        ++handedOut_;
+        return QString(QString::DataPointer(block_.d_ptr(), at, chars));
+    }
     void Retire();
 
     QString::DataPointer block_; // the block being filled; the arena holds one reference

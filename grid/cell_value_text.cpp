@@ -2,8 +2,6 @@
 
 #include "core/date_text.h"
 #include "core/number_text.h"
-#include "core/xml_chars.h"
-#include "core/xml_doc.h"
 
 bool IsWrittenWithPrecision(const QString &text, int precision)
 {
@@ -88,31 +86,6 @@ bool IsDecimalType(int type)
 bool IsDateType(int type)
 {
     return type == 7 || (type >= 133 && type <= 135);
-}
-
-QStringView ResultTagName(const CXmlDoc &doc, int pos)
-{
-    const ElementEntry &entry = doc.GetEntry(pos);
-    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
-    const int from = entry.start + 1;
-    return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
-}
-
-QStringView PlainResultText(const CXmlDoc &doc, int pos)
-{
-    const ElementEntry &entry = doc.GetEntry(pos);
-    if (entry.endTagLength == 0 || entry.firstChild != 0)
-        return QStringView();
-    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().utf16());
-    const int from = entry.start + entry.startTagLength;
-    const int to = entry.start + entry.length - entry.endTagLength;
-    if (from >= to)
-        return QStringView();
-    for (int i = from; i < to; ++i) {
-        if (text[i] == u'<' || text[i] == u'&')
-            return QStringView();
-    }
-    return QStringView(text + from, to - from);
 }
 
 bool ShownLosesValue(int type, const QString &shown, const QString &read)

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-class CXmlDoc;
-
 // How values of a result show in the grid and in what is made from it.
 
 // Whether a number's text already reads as the number written with that many
@@ -42,10 +40,3 @@ QString FormatCellValue(const CellValueFormat &format, const QString &value);
 
 bool IsDecimalType(int type); // 4, 5, 6, 131
 bool IsDateType(int type);    // 7, 133, 134, 135
-
-// The tag name of a parsed element, read in place in the document's text.
-QStringView ResultTagName(const CXmlDoc &doc, int pos);
-// The text of a parsed element that holds only plain characters (no markup, no
-// references), read in place in the document's text; a null view when the
-// element holds anything else, or nothing: its text is then GetTextAt's.
-QStringView PlainResultText(const CXmlDoc &doc, int pos);

@@ -1,9 +1,11 @@
 #include "grid/grid_cell_item.h"
 
 #include "grid/grid_cell_pool.h"
+#include "grid/shared_text_release.h"
 
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -121,10 +123,10 @@ QString CGridCellItem::KeyValue() const
     return m_rare ? m_rare->keyValue : QString();
 }
 
-void CGridCellItem::SetKeyValue(const QString &key)
+void CGridCellItem::SetKeyValue(QString key)
 {
     if (m_rare || !key.isEmpty())
-        rare().keyValue = key;
+        rare().keyValue = std::move(key);
 }
 
 qint32 CGridCellItem::SortDescending() const
@@ -147,4 +149,13 @@ void CGridCellItem::SetSpareInteger2(qint32 value)
 {
     if ((m_rare && m_rare->more) || value != 0)
         rare().further().spareInteger2 = value;
+}
+
+void CGridCellItem::GiveTextsTo(SharedTextRelease &release)
+{
+    release.Take(Text);
+    if (m_rare) {
+        release.Take(m_rare->keyValue);
+        release.Take(m_rare->spareText);
+    }
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <memory>
 
+class SharedTextRelease;
+
 // State bits of a grid cell.
 namespace GridCellState {
 constexpr quint32 Focused = 0x01;
@@ -57,12 +59,16 @@ public:
     void SetSpareText(const QString &text);
     // In column 0: the key of the row's record.
     QString KeyValue() const;
-    void SetKeyValue(const QString &key);
+    void SetKeyValue(QString key);
     // In row 0: 1 when the last heading click sorted this column descending.
     qint32 SortDescending() const;
     void SetSortDescending(qint32 value);
     qint32 SpareInteger2() const;
     void SetSpareInteger2(qint32 value);
+
+    // Empties the cell's texts into `release`, which lets go of them together with
+    // those of the other cells that end with it.
+    void GiveTextsTo(SharedTextRelease &release);
 
 private:
     struct Rare;

@@ -2,6 +2,7 @@
 
 #include "platform/huge_pages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -40,19 +41,21 @@ public:
     void *Take()
     {
         std::lock_guard lock(mutex_);
-        return TakeLocked();
+        void *slot = nullptr;
+        TakeRunLocked(&slot, 1);
+        return slot;
     }
 
     bool TakeMany(void **taken, std::size_t count)
     {
         std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < count; ++i) {
-            taken[i] = TakeLocked();
-            if (!taken[i]) {
-                while (i > 0)
-                    GiveLocked(taken[--i]);
+        for (std::size_t i = 0; i < count;) {
+            const std::size_t run = TakeRunLocked(taken + i, count - i);
+            if (run == 0) {
+                GiveMany(taken, i, lock);
                 return false;
             }
+            i += run;
         }
         return true;
     }
@@ -60,7 +63,15 @@ public:
     void Give(void *slot)
     {
         std::lock_guard lock(mutex_);
-        GiveLocked(slot);
+        GiveRunLocked(&slot, 1);
+    }
+
+    // The last given is handed out first: given from the last to the first, slots
+    // given in address order come back in address order.
+    void GiveMany(void *const *given, std::size_t count)
+    {
+        std::lock_guard lock(mutex_);
+        GiveMany(given, count, lock);
     }
 
     Usage Now()
@@ -70,13 +81,21 @@ public:
     }
 
 private:
-    void *TakeLocked()
+    void GiveMany(void *const *given, std::size_t count, const std::lock_guard<std::mutex> &)
+    {
+        while (count > 0)
+            count -= GiveRunLocked(given, count);
+    }
+
+    // Up to `count` slots of one block; how many, 0 when the system gives no
+    // memory. The block's record is read and written once for the whole run.
+    std::size_t TakeRunLocked(void **taken, std::size_t count)
     {
         Block *block = open_;
         if (!block) {
             block = BorrowBlock();
             if (!block)
-                return nullptr;
+                return 0;
             ++blocks_;
             Open(block);
         }
@@ -84,41 +103,52 @@ private:
             block->reused = false;
             --emptyBlocks_; // a kept empty block in use again
         }
-        void *slot;
-        if (block->freeSlots) {
-            slot = block->freeSlots;
-            block->freeSlots = block->freeSlots->next;
-        } else {
-            slot = reinterpret_cast<char *>(block) + std::size_t(block->bumped++) * SlotSize;
+        std::size_t n = 0;
+        FreeSlot *free = block->freeSlots;
+        for (; n < count && free; ++n) {
+            taken[n] = free;
+            free = free->next;
         }
-        ++block->live;
-        ++cells_;
+        block->freeSlots = free;
+        std::uint32_t bumped = block->bumped;
+        for (; n < count && bumped < kSlotsPerBlock; ++n)
+            taken[n] = reinterpret_cast<char *>(block) + std::size_t(bumped++) * SlotSize;
+        block->bumped = bumped;
+        block->live += std::uint32_t(n);
+        cells_ += n;
         if (!block->freeSlots && block->bumped == kSlotsPerBlock)
             Close(block);
-        return slot;
+        return n;
     }
 
-    void GiveLocked(void *slot)
+    // The last slots of `given` that lie in one block, from the last to the first;
+    // how many.
+    std::size_t GiveRunLocked(void *const *given, std::size_t count)
     {
-        Block *block = BlockOf(slot);
-        block->freeSlots = new (slot) FreeSlot{block->freeSlots};
-        --block->live;
-        --cells_;
+        Block *block = BlockOf(given[count - 1]);
+        FreeSlot *free = block->freeSlots;
+        std::size_t n = 0;
+        for (; n < count && BlockOf(given[count - 1 - n]) == block; ++n)
+            free = new (given[count - 1 - n]) FreeSlot{free};
+        block->freeSlots = free;
+        block->live -= std::uint32_t(n);
+        cells_ -= n;
         if (!block->open)
             Open(block);
         if (block->live > 0)
-            return;
+            return n;
         if (emptyBlocks_ < KeptEmptyBlocks) {
             // Handed out from its start again, in address order.
             block->freeSlots = nullptr;
             block->bumped = 1;
             block->reused = true;
             ++emptyBlocks_;
-            return;
+            return n;
         }
         Close(block);
         --blocks_;
         lent_.give(block);
+        return n;
     }
 
     // A block lent to the system comes back first: its record is written anew,
@@ -168,22 +198,75 @@ Pool &ThePool()
     return *pool;
 }
 
+// The slots a thread inside a Batch holds: taken ahead from the pool, and given
+// back but not yet returned to it.
+constexpr std::size_t kBatchSlots = 256;
+struct Stash {
+    unsigned depth = 0;
+    std::size_t next = 0; // ahead[next] to ahead[taken - 1] are still unused
+    std::size_t taken = 0;
+    std::size_t refill = 0; // how many the next refill takes: a small batch takes few
+    std::size_t given = 0;
+    void *ahead[kBatchSlots] = {};
+    void *back[kBatchSlots] = {};
+};
+constinit thread_local Stash t_stash;
+
+void *TakeFromStash(Stash &stash)
+{
+    if (stash.next == stash.taken) {
+        stash.refill = std::min(kBatchSlots, std::max<std::size_t>(8, stash.refill * 2));
+        stash.next = stash.taken = 0;
+        if (!ThePool().TakeMany(stash.ahead, stash.refill))
+            return ThePool().Take(); // short of memory: what one slot finds
+        stash.taken = stash.refill;
+    }
+    return stash.ahead[stash.next++];
+}
+
+void GiveToStash(Stash &stash, void *slot)
+{
+    stash.back[stash.given++] = slot;
+    if (stash.given == kBatchSlots) {
+        ThePool().GiveMany(stash.back, stash.given);
+        stash.given = 0;
+    }
+}
+
 } // namespace
 
 void *Allocate(std::size_t size)
 {
-    return size <= SlotSize ? ThePool().Take() : nullptr;
+    if (size > SlotSize)
+        return nullptr;
+    Stash &stash = t_stash;
+    return stash.depth > 0 ? TakeFromStash(stash) : ThePool().Take();
 }
 
 void Release(void *slot)
 {
-    if (slot)
+    if (!slot)
+        return;
+    Stash &stash = t_stash;
+    if (stash.depth > 0)
+        GiveToStash(stash, slot);
+    else
         ThePool().Give(slot);
 }
 
-bool AllocateMany(void **taken, std::size_t count)
+Batch::Batch()
 {
-    return ThePool().TakeMany(taken, count);
+    ++t_stash.depth;
+}
+
+Batch::~Batch()
+{
+    Stash &stash = t_stash;
+    if (--stash.depth > 0)
+        return;
+    ThePool().GiveMany(stash.ahead + stash.next, stash.taken - stash.next);
+    ThePool().GiveMany(stash.back, stash.given);
+    stash.next = stash.taken = stash.refill = stash.given = 0;
 }
 
 Usage CurrentUsage()

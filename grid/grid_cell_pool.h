@@ -24,9 +24,18 @@ constexpr std::size_t KeptEmptyBlocks = 32;
 void *Allocate(std::size_t size);
 // Gives back what Allocate handed out.
 void Release(void *slot);
-// `count` slots at once, as the cells of a row are made; false, with none
-// taken, when the system gives no memory.
-bool AllocateMany(void **taken, std::size_t count);
+// While one lives on a thread, that thread's slots come from the pool and go back
+// to it a few hundred at a time: a grid that loads or ends many rows takes the
+// pool's lock once per few hundred slots instead of once per cell. Slots taken
+// ahead and not used, and slots given back, return to the pool when the
+// outermost one ends.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+};
 
 // For containers: what fits a slot comes from the pool, anything larger from the heap.
 template <class T>

@@ -2,6 +2,8 @@
 // and deleting rows and columns, and the selection marks they carry.
 #include "grid/grid_ctrl.h"
 
+#include "grid/shared_text_release.h"
+
 #include <new>
 #include <utility>
 #include <vector>
@@ -180,6 +182,11 @@ void CGridCtrl::EmptyCell(CGridCellItem *cell, int row, int col)
 
 bool CGridCtrl::SetRowCount(int rows)
 {
+    return ResizeRows(rows, true);
+}
+
+bool CGridCtrl::ResizeRows(int rows, bool makeCells)
+{
     if (rows < 0)
         return false;
     if (rows == m_nRows)
@@ -200,24 +207,29 @@ bool CGridCtrl::SetRowCount(int rows)
     m_nRows = rows;
     m_RowData.resize(size_t(rows));
     m_arRowHeights.Resize(rows, m_nDefCellHeight);
-    // The cells of a row come from the cell pool together; each takes the format
-    // of the cell above it, as CreateCell gives it.
-    std::vector<void *> taken(static_cast<size_t>(m_nCols));
-    for (int row = old; row < rows; ++row) {
-        Row cells;
-        cells.resize(size_t(m_nCols));
-        if (!GridCellPool::AllocateMany(taken.data(), taken.size()))
-            throw std::bad_alloc();
-        const Row *above = row > 0 ? &m_RowData[size_t(row - 1)] : nullptr;
-        for (size_t col = 0; col < taken.size(); ++col) {
-            cells[col].reset(::new (taken[col]) CGridCellItem);
-            if (above && col < above->size() && (*above)[col])
-                cells[col]->Format = (*above)[col]->Format;
-        }
-        m_RowData[size_t(row)] = std::move(cells);
+    if (makeCells) {
+        GridCellPool::Batch batch;
+        for (int row = old; row < rows; ++row)
+            MakeRowCells(row);
     }
     Relayout();
     return true;
+}
+
+void CGridCtrl::MakeRowCells(int row)
+{
+    // Each cell takes the format of the cell above it, as CreateCell gives it.
+    Row cells(static_cast<size_t>(m_nCols));
+    const Row *above = row > 0 ? &m_RowData[size_t(row - 1)] : nullptr;
+    for (size_t col = 0; col < cells.size(); ++col) {
+        void *slot = GridCellPool::Allocate(sizeof(CGridCellItem));
+        if (!slot)
+            throw std::bad_alloc();
+        cells[col].reset(::new (slot) CGridCellItem);
+        if (above && col < above->size() && (*above)[col])
+            cells[col]->Format = (*above)[col]->Format;
+    }
+    m_RowData[size_t(row)] = std::move(cells);
 }
 
 bool CGridCtrl::SetColumnCount(int cols)
@@ -353,13 +365,30 @@ bool CGridCtrl::DeleteNonFixedRows()
                 ++it;
         }
     }
-    m_RowData.erase(m_RowData.begin() + m_nFixedRows, m_RowData.end());
+    EraseRows(m_nFixedRows, m_nRows);
     m_arRowHeights.Resize(m_nFixedRows, m_nDefCellHeight);
     m_nRows = m_nFixedRows;
     if (m_idCurrentCell.row >= m_nFixedRows)
         m_idCurrentCell = GridCellID{};
     Relayout();
     return true;
+}
+
+void CGridCtrl::EraseRows(int first, int last)
+{
+    // Grids of many rows end here: their cells' slots go back to the pool a few
+    // hundred at a time, and their texts to their blocks a block at a time.
+    GridCellPool::Batch batch;
+    SharedTextRelease texts;
+    for (int row = first; row < last; ++row) {
+        Row &cells = m_RowData[size_t(row)];
+        for (const auto &cell : cells) {
+            if (cell)
+                cell->GiveTextsTo(texts);
+        }
+        Row().swap(cells);
+    }
+    m_RowData.erase(m_RowData.begin() + first, m_RowData.begin() + last);
 }
 
 bool CGridCtrl::DeleteRowsBelowFixed()
@@ -374,12 +403,8 @@ bool CGridCtrl::DeleteAllItems()
     if (windowCreated_)
         setFocus();
     ClearSelection();
-    for (int row = 0; row < m_nRows; ++row) {
-        Row &cells = m_RowData[size_t(row)];
-        for (int col = 0; col < int(cells.size()); ++col)
-            EmptyCell(cells[size_t(col)].get(), row, col);
-    }
-    m_RowData.clear();
+    // Every cell ends, and the selection with them (below): nothing is left to empty first.
+    EraseRows(0, int(m_RowData.size()));
     m_arRowHeights.Clear();
     m_arColWidths.Clear();
     m_SelectedCellMap.clear();

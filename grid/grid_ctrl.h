@@ -30,6 +30,7 @@
 
 class BusyPicture;
 class CGetData;
+class CXmlDoc;
 class CMyLog;
 class CSendData;
 class QMimeData;
@@ -467,6 +468,20 @@ private:
 
     void PreSubclassWindow();
     void ClearSelection();
+    // The widest cell of column `col` over rows `firstRow` to `lastRow`, and
+    // `width`: each cell counts with at most 150 pixels.
+    int WidestCellOf(int col, int firstRow, int lastRow, int width) const;
+    // Removes rows `first` to `last - 1` with their cells.
+    void EraseRows(int first, int last);
+    // Fills new rows below the present ones from a reply's rows document, numbered
+    // from `numberBase` + 1; whether any cell got a text.
+    bool FillRowsFromResult(const CXmlDoc &doc, int numberBase);
+    // SetRowCount; with `makeCells` false the new rows are left without cells,
+    // each to be given them by MakeRowCells before anything reads it.
+    bool ResizeRows(int rows, bool makeCells);
+    // The cells of a new row, from the cell pool (inside a GridCellPool::Batch,
+    // which hands them out many at a time).
+    void MakeRowCells(int row);
     static quint64 CellKey(int row, int col) { return (quint64(quint32(col)) << 32) | quint32(row); }
     void RebuildFonts();
     const QFont &CellFont(const CGridCellItem &cell, bool bold) const;

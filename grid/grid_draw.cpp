@@ -417,13 +417,20 @@ bool CGridCtrl::AutoSizeColumnToRows(int col, int lastRow)
 {
     if (col < 0 || col >= m_nCols)
         return false;
+    m_arColWidths.Set(col, WidestCellOf(col, 0, std::min(lastRow, m_nRows - 1), 0));
+    Relayout();
+    return true;
+}
+
+int CGridCtrl::WidestCellOf(int col, int firstRow, int lastRow, int width) const
+{
     constexpr int widest = 150;
-    int width = 0;
     // Measuring a text means shaping it: a text met again in the column's own
     // font (a value many rows share) is measured once. No row can widen the
     // column past the widest.
     QHash<QString, int> measured;
-    for (int row = 0; row <= std::min(lastRow, m_nRows - 1) && width < widest; ++row) {
+    const QFontMetrics metrics(m_Font);
+    for (int row = firstRow; row <= lastRow && width < widest; ++row) {
         const CGridCellItem *cell = GetCell(row, col);
         const bool plain = cell && !cell->Font() && !(cell->Image >= 0 && cell->Image < m_ImageList.size())
                            && row >= m_nFixedRows && col >= m_nFixedCols;
@@ -433,14 +440,13 @@ bool CGridCtrl::AutoSizeColumnToRows(int col, int lastRow)
         } else if (const auto known = measured.constFind(cell->Text); known != measured.cend()) {
             extent = *known;
         } else {
-            extent = GetCellExtent(row, col).width();
+            // GetCellExtent's width of a cell in the grid's font without an image.
+            extent = metrics.horizontalAdvance(cell->Text) + 4 * m_nMargin;
             measured.insert(cell->Text, extent);
         }
         width = std::max(width, std::min(widest, extent));
     }
-    m_arColWidths.Set(col, width);
-    Relayout();
-    return true;
+    return width;
 }
 
 bool CGridCtrl::AutoSizeRow(int row)

@@ -4,7 +4,6 @@
 
 #include "grid/busy_picture.h"
 #include "grid/cell_value_text.h"
-#include "grid/cell_text_arena.h"
 
 #include "controls/message_queue.h"
 #include "runtime/check_tip_conditions.h"
@@ -31,7 +30,6 @@
 #include "core/word_substitution.h"
 #include "core/xml_chars.h"
 #include "core/xml_doc.h"
-#include "core/xml_names.h"
 #include "data/data_dialog.h"
 #include "data/debug_message_sink.h"
 #include "platform/message_box.h"
@@ -42,7 +40,7 @@
 #include <QDateTime>
 #include <QPointer>
 
-#include <vector>
+#include <optional>
 
 namespace {
 
@@ -341,83 +339,9 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
             DeleteNonFixedRows();
         }
 
-        // Where each result column goes: the key (-2), a shown column, or nowhere;
-        // and how each shown column writes its values, read once for all rows.
-        // The rows name their values by the columns' element names.
-        std::vector<int> columnOf;
-        QStringList elements;
-        columnOf.reserve(size_t(ColumnNames.size()));
-        elements.reserve(ColumnNames.size());
-        for (const QString &name : ColumnNames) {
-            columnOf.push_back(IsKeyColumn(name) ? -2 : ColumnOfHeader(name));
-            elements << XmlElementNameOf(name);
-        }
-        std::vector<CellValueFormat> formats(static_cast<size_t>(m_nCols));
-        for (int col = 1; col < m_nCols; ++col)
-            formats[size_t(col)] = ValueFormatOf(col);
-        const int numberBase = LinkMode == 0 ? PageRecordCount * reply.Number2 : 0;
-
-        doc.ResetChildPos();
-        int rowCount = 0;
-        while (doc.FindChildElement(QStringLiteral("ROW")))
-            ++rowCount;
         const int first = m_nRows;
-        SetRowCount(first + rowCount);
-        doc.ResetChildPos();
-        // The new cells take their texts directly: none of them counts as changed,
-        // and the whole view is repainted once below instead of cell by cell. The
-        // texts share a few large blocks: a load of many rows would otherwise ask
-        // the heap for a block per cell, each on memory the system must supply.
-        CellTextArena texts(reply.ResultXml.size() / 2);
-        bool textsSet = false;
-        const auto setText = [&](CGridCellItem *cell, QString text) {
-            if (!cell || cell->Text == text)
-                return;
-            cell->Text = std::move(text);
-            textsSet = true;
-        };
-        for (int row = first; doc.FindChildElement(QStringLiteral("ROW")); ++row) {
-            const Row &cells = m_RowData[size_t(row)];
-            setText(cells[0].get(), texts.AddNumber(row + numberBase));
-            doc.EnterElement();
-            // A row names its values in the order of the columns: each name is
-            // tried first at the column after the last one found.
-            qsizetype expected = 0;
-            while (doc.FindChildElement()) {
-                const QStringView name = ResultTagName(doc, doc.ChildPos());
-                qsizetype at = expected < elements.size() && elements[expected] == name ? expected : -1;
-                if (at < 0)
-                    at = elements.indexOf(name);
-                if (at < 0)
-                    continue;
-                expected = at + 1;
-                const int col = columnOf[size_t(at)];
-                if (col == -2 || col > 0) {
-                    // Plain values go from the document straight into the arena.
-                    const QStringView plain = PlainResultText(doc, doc.ChildPos());
-                    const QString read = plain.isNull() ? texts.Add(doc.GetChildText()) : texts.Add(plain);
-                    if (col == -2) {
-                        cells[0]->SetKeyValue(read);
-                        continue;
-                    }
-                    CGridCellItem *cell = cells[size_t(col)].get();
-                    const CellValueFormat &format = formats[size_t(col)];
-                    // Texts, the common case, show as they were read.
-                    if (!IsDecimalType(format.type) && !IsDateType(format.type)) {
-                        setText(cell, read);
-                        continue;
-                    }
-                    const QString shown = FormatCellValue(format, read);
-                    // Only a cell whose text lost some of the value keeps the value:
-                    // most cells show their numbers in full.
-                    if (ShownLosesValue(format.type, shown, read))
-                        cell->SetSpareText(read);
-                    setText(cell, shown.constData() == read.constData() ? shown : texts.Add(shown));
-                }
-            }
-            doc.LeaveElement();
-        }
-        if (textsSet)
+        const int numberBase = LinkMode == 0 ? PageRecordCount * reply.Number2 : 0;
+        if (FillRowsFromResult(doc, numberBase))
             SetModified(true);
         // The columns fit what they show now that the rows are in; the design's
         // widths still win.
@@ -525,14 +449,11 @@ void CGridCtrl::ApplyColumnFormats()
 void CGridCtrl::WidenColumnsToRows(int firstRow, int lastRow)
 {
     const QHash<int, int> designed = DesignedColumnWidths();
-    constexpr int widest = 150;
     lastRow = std::min(lastRow, m_nRows - 1);
     for (int col = std::max(m_nFixedCols, 1); col < m_nCols; ++col) {
         if (designed.contains(col))
             continue;
-        int width = GetColumnWidth(col);
-        for (int row = std::max(firstRow, m_nFixedRows); row <= lastRow && width < widest; ++row)
-            width = std::max(width, std::min(widest, GetCellExtent(row, col).width()));
+        const int width = WidestCellOf(col, std::max(firstRow, m_nFixedRows), lastRow, GetColumnWidth(col));
         if (width > GetColumnWidth(col))
             SetColumnWidth(col, width);
     }

@@ -80,10 +80,18 @@ struct DocxDocument::Data {
     // Rows of each table, as cells are addressed; dropped on every change of rows.
     mutable std::unordered_map<pugi::xml_node_struct *, std::vector<pugi::xml_node>> rowCache;
     // The first start of each bookmark name in document order, so that filling
-    // every bookmark does not search the document once per bookmark; made on the
-    // first look-up, dropped whenever bookmark marks go or come.
+    // every bookmark does not search the document once per bookmark; made once
+    // a few look-ups have searched since the last change, dropped whenever
+    // bookmark marks go or come.
     mutable std::unordered_map<std::string, pugi::xml_node_struct *> bookmarkStarts;
     mutable bool bookmarksIndexed = false;
+    mutable int bookmarkSearches = 0;
+    static constexpr int kSearchesBeforeIndex = 4;
+    void forgetBookmarks()
+    {
+        bookmarksIndexed = false;
+        bookmarkSearches = 0;
+    }
 
 
     void setPrefix(const std::string &pfx)
@@ -101,9 +109,10 @@ struct DocxDocument::Data {
 
     pugi::xml_node bodyNode() const { return doc.document_element().child(body.c_str()); }
 
+    // Compared up to the first difference: most names differ early.
     bool is(const pugi::xml_node &node, const std::string &name) const
     {
-        return node.type() == pugi::node_element && name == node.name();
+        return node.type() == pugi::node_element && std::strcmp(node.name(), name.c_str()) == 0;
     }
 
     // The next node in document order; with `skipChildren` the node's own

@@ -2,6 +2,8 @@
 
 #include "platform/docx_document_data.h"
 
+#include <algorithm>
+
 // Filling a document: bookmark texts, a bookmarked cell split into rows, and
 // table cells written and read.
 
@@ -9,23 +11,39 @@ namespace platform {
 
 namespace {
 
-// The text as XML 1.0 can hold it: characters it cannot (control characters other
-// than tab and line breaks, unpaired surrogates, U+FFFE and U+FFFF) are dropped.
+// How many units of the text at i XML 1.0 can hold: 2 for a surrogate pair, 1
+// for a character it holds, 0 for one it cannot (control characters other than
+// tab and line breaks, unpaired surrogates, U+FFFE and U+FFFF).
+int heldAt(const QString &text, qsizetype i)
+{
+    const QChar c = text[i];
+    const char16_t u = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return 2;
+    if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF || (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r'))
+        return 0;
+    return 1;
+}
+
+// The text as XML 1.0 can hold it: the characters it cannot are dropped. Most
+// texts hold none and are kept as they are.
 QString xmlSafe(const QString &text)
 {
-    QString safe;
+    qsizetype i = 0;
+    for (int held = 1; i < text.size(); i += held) {
+        held = heldAt(text, i);
+        if (held == 0)
+            break;
+    }
+    if (i >= text.size())
+        return text;
+    QString safe = text.left(i);
     safe.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const char16_t u = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            safe += c;
-            safe += text[++i];
-            continue;
-        }
-        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF || (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r'))
-            continue;
-        safe += c;
+    while (i < text.size()) {
+        const int held = heldAt(text, i);
+        if (held > 0)
+            safe.append(text.constData() + i, held);
+        i += std::max(held, 1);
     }
     return safe;
 }
@@ -34,6 +52,17 @@ QString xmlSafe(const QString &text)
 
 pugi::xml_node DocxDocument::Data::findBookmarkStart(const QString &name) const
 {
+    const std::string wanted = docx::utf8(name);
+    if (!bookmarksIndexed && bookmarkSearches < kSearchesBeforeIndex) {
+        // The first look-ups after a change search in document order: the
+        // bookmarks of a table lie near its top, and a few searches that stop
+        // there cost less than indexing the rows added below them.
+        ++bookmarkSearches;
+        for (pugi::xml_node n = doc.first_child(); n; n = nextInOrder(n, false))
+            if (is(n, bookmarkStart) && wanted == n.attribute(nameAttr.c_str()).value())
+                return n;
+        return pugi::xml_node();
+    }
     if (!bookmarksIndexed) {
         bookmarkStarts.clear();
         for (pugi::xml_node n = doc.first_child(); n; n = nextInOrder(n, false))
@@ -41,7 +70,7 @@ pugi::xml_node DocxDocument::Data::findBookmarkStart(const QString &name) const
                 bookmarkStarts.emplace(n.attribute(nameAttr.c_str()).value(), n.internal_object());
         bookmarksIndexed = true;
     }
-    const auto found = bookmarkStarts.find(docx::utf8(name));
+    const auto found = bookmarkStarts.find(wanted);
     return found == bookmarkStarts.end() ? pugi::xml_node() : pugi::xml_node(found->second);
 }
 
@@ -63,31 +92,32 @@ pugi::xml_node DocxDocument::Data::makeRun(pugi::xml_node parent, pugi::xml_node
     if (format)
         run.append_copy(format);
     const QString safe = xmlSafe(text);
-    QString piece;
-    const auto flush = [&] {
-        if (piece.isEmpty())
+    // The pieces between line breaks and tabs, each in a text element of its own.
+    const auto flush = [&](qsizetype from, qsizetype to) {
+        if (from == to)
             return;
+        const QStringView piece = QStringView(safe).sliced(from, to - from);
         pugi::xml_node tn = run.append_child(t.c_str());
         if (piece.front().isSpace() || piece.back().isSpace())
             tn.append_attribute("xml:space") = "preserve";
-        tn.append_child(pugi::node_pcdata).set_value(docx::utf8(piece).c_str());
-        piece.clear();
+        tn.append_child(pugi::node_pcdata).set_value(piece.toUtf8().constData());
     };
+    qsizetype start = 0;
     for (qsizetype i = 0; i < safe.size(); ++i) {
         const QChar c = safe[i];
         if (c == u'\r' || c == u'\n') {
-            flush();
+            flush(start, i);
             run.append_child(br.c_str());
             if (c == u'\r' && i + 1 < safe.size() && safe[i + 1] == u'\n')
                 ++i;
+            start = i + 1;
         } else if (c == u'\t') {
-            flush();
+            flush(start, i);
             run.append_child(tab.c_str());
-        } else {
-            piece += c;
+            start = i + 1;
         }
     }
-    flush();
+    flush(start, safe.size());
     return run;
 }
 
@@ -116,7 +146,7 @@ void DocxDocument::Data::noteMarks(const pugi::xml_node &node, std::unordered_ma
 void DocxDocument::Data::dropOrphanBookmarks(const std::unordered_map<std::string, int> &gone)
 {
     if (!gone.empty())
-        bookmarksIndexed = false;
+        forgetBookmarks();
     std::unordered_map<std::string, int> halves;
     for (const auto &[mark, sides] : gone)
         if (sides != 3)

@@ -275,7 +275,7 @@ void DocxDocument::appendDocument(const DocxDocument &other)
 
     x.importStyles(o, usedStyles);
     x.rowCache.clear();
-    x.bookmarksIndexed = false;
+    x.forgetBookmarks();
 }
 
 } // namespace platform

@@ -123,22 +123,6 @@ void PanelHost::ClearRecordControls()
     loadedValues_.clear();
 }
 
-void PanelHost::NoteLoadedValue(const QString &column, const QString &stored)
-{
-    const QString shown = GetControlValue(column);
-    if (shown == stored)
-        loadedValues_.remove(column);
-    else
-        loadedValues_.insert(column, LoadedValue{shown, stored});
-}
-
-QString PanelHost::RecordValue(const QString &column) const
-{
-    const QString value = GetControlValue(column);
-    const auto loaded = loadedValues_.constFind(column);
-    return loaded != loadedValues_.cend() && loaded->Shown == value ? loaded->Stored : value;
-}
-
 int PanelHost::KeyColumnType() const
 {
     // Result documents name the columns in upper case, the design as it likes.

@@ -89,23 +89,27 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
     document.SetChildAttribute(QStringLiteral("KEYVALUE"), CurrentKeyLiteral());
     CXmlDoc check;
     check.AddSiblingElement(QStringLiteral("Contents"));
+    // As the record save: a stored master is written only in the fields the user
+    // changed, each with its value as read.
+    QHash<QString, LoadedValue> written;
     document.EnterElement();
     for (const ColumnEntry &column : Columns) {
         for (const qsizetype position : RegistryPositions(column.Name)) {
             if (!Controls[position].Value)
                 continue;
-            const QString value = RecordValue(column.Name);
+            const SavedField field = FieldToSave(column.Name);
             // An empty key is the database's to give: a new record sends none.
-            if (column.Name == DataKeyField && value.isEmpty())
+            if (column.Name == DataKeyField && field.Value.isEmpty())
                 continue;
-            if (!IsValueForColumnType(value, column.Type)) {
+            check.AddChildElement(column.Name, field.Value);
+            if (!insert && !field.Changed)
+                continue;
+            if (!IsValueForColumnType(field.Value, column.Type)) {
                 platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
                                      platform::MB_OK);
                 return 0;
             }
-            document.AddChildElement(QStringLiteral("ITEM"), value);
-            document.SetChildAttribute(QStringLiteral("KEY"), column.Name);
-            check.AddChildElement(column.Name, value);
+            AddSavedItem(document, column.Name, field, !insert, &written);
         }
     }
     document.LeaveElement();
@@ -146,7 +150,10 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
         return 0;
     }
     ShowTitledNotice(window_, QStringLiteral("保存成功!"));
-    // The panel now shows the stored record: the next save updates it.
+    // The panel now shows the stored record: the next save updates it, compared
+    // with what this one wrote.
+    savedValues_ = written;
+    TakeSavedValues(QString());
     CurrentKeyValue = reply.NewKey;
     if (IsDialog() && !DataKeyField.isEmpty())
         SetControlValue(DataKeyField, reply.NewKey);

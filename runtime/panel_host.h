@@ -100,12 +100,25 @@ public:
     void SetControlValue(const QString &target, const QString &value);
     // Empties the controls bound to the record's columns and forgets the key value.
     void ClearRecordControls();
-    // The value a save writes for a column of the record: its control's value, or
-    // the value the record arrived with while the control still answers what it
-    // made of it when filled (a number shown rounded to the program's decimals, a
-    // date without its time), so a field the user left alone is stored again
-    // exactly as it was read.
-    QString RecordValue(const QString &column) const;
+    // What a save makes of one column of the record on show (values_as_read.cpp).
+    struct SavedField {
+        // The column's value for the save and its checks: the control's value, or
+        // the value the record arrived with while the control still answers what
+        // it made of it when filled (a number shown rounded to the program's
+        // decimals, a date without its time).
+        QString Value;
+        // What the control answers now.
+        QString Shown;
+        // Whether the user changed the field: its control answers other than it
+        // did when the record was read or last saved. An update writes only
+        // these, so that it never puts back what another user changed meanwhile.
+        bool Changed = true;
+        // Whether the panel read a value of the column with the record, and that
+        // value as the database held it.
+        bool Read = false;
+        QString AsRead;
+    };
+    SavedField FieldToSave(const QString &column) const;
     // The ADO type of the key column among the record's columns; 0 when the
     // record has no such column.
     int KeyColumnType() const;
@@ -306,14 +319,24 @@ private:
     // value reaches its controls without a walk per value; checked at each use and
     // rebuilt when the registry changed under it.
     const QVarLengthArray<qsizetype, 2> &RegistryPositions(const QString &name) const;
-    // Per column of the record on show, where they differ: what its control
-    // answered right after it was filled, and the value it was filled with.
+    // Per column of the record on show: what its control answered right after it
+    // was filled (or when the record was last saved), and the value the database
+    // held then.
     struct LoadedValue {
         QString Shown;
         QString Stored;
     };
     void NoteLoadedValue(const QString &column, const QString &stored);
     QHash<QString, LoadedValue> loadedValues_;
+    // The "ITEM" of a column a save writes, under the document's current element;
+    // an update carries the value as read beside the new one. `written` notes it.
+    static void AddSavedItem(CXmlDoc &document, const QString &column, const SavedField &field, bool update,
+                             QHash<QString, LoadedValue> *written);
+    // What the save on its way writes; once it has succeeded, these are the
+    // values as read, as the database holds them after the save (the reply's
+    // row, where it has one).
+    QHash<QString, LoadedValue> savedValues_;
+    void TakeSavedValues(const QString &storedRows);
     // Reply kinds (socket_reply.cpp).
     void ApplyRecordRows(const CGetData &reply);
     void ApplyDeleteResult(const CGetData &reply);

@@ -124,10 +124,13 @@ LRESULT PanelHost::SaveRecord()
         Refuse(window_, QStringLiteral("数据不曾被修改,无需保存"));
         return 0;
     }
+    // A new record is written whole; an existing one only in the fields the user
+    // changed, while the tips see every field.
     CXmlDoc values;
     values.AddSiblingElement(QStringLiteral("Contents"));
     CXmlDoc check;
     check.AddSiblingElement(QStringLiteral("Contents"));
+    QHash<QString, LoadedValue> written;
     for (const ColumnEntry &column : Columns) {
         if (column.Name == DataKeyField)
             continue; // the key is the database's, never written by the panel
@@ -138,15 +141,16 @@ LRESULT PanelHost::SaveRecord()
             const int kind = GetControlTypeCode(control);
             if ((kind == CONTROL_STATIC || kind == CONTROL_CHECKBOX) && !CarriesValue(control))
                 continue;
-            const QString value = RecordValue(column.Name);
-            if (!IsValueForColumnType(value, column.Type)) {
+            const SavedField field = FieldToSave(column.Name);
+            check.AddChildElement(column.Name, field.Value);
+            if (!insert && !field.Changed)
+                continue;
+            if (!IsValueForColumnType(field.Value, column.Type)) {
                 platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
                                      platform::MB_OK);
                 return 0;
             }
-            values.AddChildElement(QStringLiteral("ITEM"), value);
-            values.SetChildAttribute(QStringLiteral("KEY"), column.Name);
-            check.AddChildElement(column.Name, value);
+            AddSavedItem(values, column.Name, field, !insert, &written);
         }
     }
     const QString checkText = check.GetDocText();
@@ -171,6 +175,7 @@ LRESULT PanelHost::SaveRecord()
             return 0;
     }
     request.XmlData = values.GetDocText();
+    savedValues_ = written;
     SubmitRequestEx(REPLY_SAVE, platform::hwndOf(window_), request);
     return 1;
 }

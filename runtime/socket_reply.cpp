@@ -12,6 +12,7 @@
 #include "core/result_rows.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
+#include "data/last_database_error.h"
 #include "shell/app_settings.h"
 
 #include <QStringList>
@@ -133,9 +134,16 @@ void PanelHost::ApplyDeleteResult(const CGetData &reply)
 void PanelHost::ApplySaveResult(const CGetData &reply)
 {
     if (reply.Status != ReplyStatus::Succeeded) {
-        ShowTitledNotice(window_, QStringLiteral("数据保存失败"));
+        savedValues_.clear();
+        // The reply's reason beside the panel's own words: a database gone away or
+        // held by another program, a record another user changed meanwhile.
+        const QString reason = DatabaseErrorDescription(reply.Message);
+        ShowTitledNotice(window_, reason.isEmpty() ? QStringLiteral("数据保存失败")
+                                                   : QStringLiteral("数据保存失败\r\n") + reason);
         return;
     }
+    // What was written is now the record as read: a further save compares with it.
+    TakeSavedValues(reply.ResultXml);
     // A new record takes the key the database gave it, so its next save updates it.
     // The executor answers it as the reply's new key; a value document may name it too.
     if (!reply.NewKey.isEmpty() && !DataKeyField.isEmpty()) {

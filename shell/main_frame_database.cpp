@@ -16,13 +16,20 @@
 
 void CMainFrame::OnCompactDatabase()
 {
+    // The database a network client works on is the server's: compacting the
+    // client's own file would change nothing the user works on.
+    if (NetworkMode()) {
+        platform::messageBox(this, QStringLiteral("网络版数据库压缩只能在服务器上进行!"), ApplicationTitle(),
+                             platform::MB_OK);
+        return;
+    }
     if (!RequireAdministrator())
         return;
     CADOConnection &connection = dbHolder_.Connection();
     if (!connection.IsOpen())
         return;
     const QString connectionString = connection.GetConnectionString();
-    if (!NetworkMode() && DatabaseKindOf(connectionString) < 0) {
+    if (DatabaseKindOf(connectionString) < 0) {
         platform::messageBox(this, QStringLiteral("您使用不是Access数据库.不用压缩"), ApplicationTitle(),
                              platform::MB_OK);
         return;

@@ -326,6 +326,15 @@ bool Connection::endTrans(bool commit, Error *error)
     // A request whose time is up commits nothing; a rollback always runs.
     if (commit && requestTimeIsUp(error))
         return false;
+    // The database file moved away or replaced while the transaction ran (a
+    // restore, a copy put in its place): the commit would land in a file nobody
+    // opens any more. It fails as a break does; the caller's rollback ends the
+    // transaction and the next statement opens the file that is there now.
+    if (commit && depth_ == 1 && driver_->connectionLost()) {
+        broken_ = true;
+        return fail(error, hr::kUnspecified, kConnectionSource,
+                    kBroken + QStringLiteral(",数据库文件已被移走或替换,本次写入未保存;下次请求时将重新连接"));
+    }
     QString sql;
     if (depth_ == 1)
         sql = commit ? QStringLiteral("commit") : QStringLiteral("rollback");

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <new>
+#include <unordered_map>
 
 // Named, not anonymous: the writer's own text type derives from it.
 namespace report_contents_detail {
@@ -32,23 +34,39 @@ public:
     // Room for `units` more.
     void Ensure(qsizetype units)
     {
-        if (end_ - at_ < units) {
-            // Grown in place where the system can (no advice on the new part:
-            // pages advised huge make the next growth copy the whole text).
-            const qsizetype used = at_ - base_;
-            text_.resize(std::max({text_.size() * 2, used + units, kFirstGrowth}));
-            rebase(used);
+        if (end_ - at_ >= units)
+            return;
+        const qsizetype used = at_ - base_;
+        const qsizetype wanted = std::max(text_.size() * 2, used + units);
+        if (wanted <= kSmallText) {
+            // A small text grows where the heap has room.
+            text_.resize(wanted);
+        } else {
+            // A large one moves into room of its own, in huge pages where the
+            // system has them: touching fresh memory costs a fault per small
+            // page, far more than copying what was written so far. (Grown in
+            // place instead, pages advised huge are split and faulted again.)
+            QString larger(std::max(wanted, kFirstGrowth), Qt::Uninitialized);
+            platform::AdviseHugePages(larger.data(), size_t(larger.size()) * sizeof(char16_t));
+            std::memcpy(static_cast<void *>(larger.data()), base_, size_t(used) * sizeof(char16_t));
+            text_ = std::move(larger);
         }
+        rebase(used);
     }
     // The writers below assume the room was ensured.
     // Short pieces are copied unit by unit: a library copy costs more than
-    // the few units most of them hold.
+    // the few units most of them hold; long ones (a design's attributes) at once.
     void Raw(QStringView text)
     {
         const char16_t *from = text.utf16();
-        for (qsizetype i = 0, n = text.size(); i < n; ++i)
-            at_[i] = from[i];
-        at_ += text.size();
+        const qsizetype n = text.size();
+        if (n > 16) {
+            std::memcpy(at_, from, size_t(n) * sizeof(char16_t));
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                at_[i] = from[i];
+        }
+        at_ += n;
     }
     void Raw(char16_t unit) { *at_++ = unit; }
     void Escaped(QStringView text, bool attribute) { at_ = XmlWriteEscaped(at_, text, attribute); }
@@ -110,9 +128,9 @@ public:
     }
 
 private:
-    // Past its first size the text is given room that the system maps apart
-    // from the heap, so that later growth moves no text; room not written to
-    // costs no memory.
+    // Past the size of a small text the text is given room that the system
+    // maps apart from the heap, at least kFirstGrowth units: room not written
+    // to costs no memory.
     static constexpr qsizetype kFirstGrowth = qsizetype(1) << 25;
     static constexpr qsizetype kSmallText = qsizetype(1) << 20;
 
@@ -129,11 +147,22 @@ private:
     char16_t *end_ = nullptr;
 };
 
+// What an "I" element says of its design cell, written once per design cell
+// rather than once per filled cell: the text up to the kind ("<I F=..." T="),
+// from the kind to the place (" D=..." X="), and from after the height to the
+// weight's closing quote (" B=..." ... FW="...").
+struct DesignText {
+    QString head;
+    QString format;
+    QString tail;
+};
+
 } // namespace report_contents_detail
 
 namespace {
 
 using report_contents_detail::ContentsText;
+using report_contents_detail::DesignText;
 
 bool entersPageTotals(qint32 kind)
 {
@@ -144,30 +173,41 @@ bool entersPageTotals(qint32 kind)
 // every total. A page count below 0 is not known yet: those cells are left.
 void finishValues(FilledPage &page, qint32 number, qsizetype pageCount)
 {
-    // One pass sums the field cells by field name and notes the cells whose
-    // value is made here.
+    std::vector<FilledCell *> finished;
+    for (FilledCell &cell : page.Cells) {
+        if (cell.Kind >= ReportCellKind::PageNumber && cell.Kind <= ReportCellKind::PageAverage
+            && cell.Kind != ReportCellKind::Image && cell.Kind != ReportCellKind::Query)
+            finished.push_back(&cell);
+    }
+    if (finished.empty())
+        return;
+    // The field cells are summed by field name, only for the names a page
+    // total or average asks for.
     struct Sum {
-        const CReportCell *design; // the first of the cells with the name
+        const CReportCell *design; // the first of the totals with the name
         double total = 0;
         int cells = 0;
     };
     std::vector<Sum> sums;
-    std::vector<FilledCell *> finished;
-    const auto sumOf = [&sums](const CReportCell *design) -> Sum & {
+    const auto sumOf = [&sums](const CReportCell *design) -> Sum * {
         for (Sum &sum : sums) {
             if (sum.design == design || sum.design->FieldName == design->FieldName)
-                return sum;
+                return &sum;
         }
-        return sums.emplace_back(Sum{design});
+        return nullptr;
     };
-    for (FilledCell &cell : page.Cells) {
-        if (entersPageTotals(cell.Kind)) {
-            Sum &sum = sumOf(cell.Design);
-            sum.total += LeadingReal(cell.Value);
-            ++sum.cells;
-        } else if (cell.Kind >= ReportCellKind::PageNumber && cell.Kind <= ReportCellKind::PageAverage
-                   && cell.Kind != ReportCellKind::Image && cell.Kind != ReportCellKind::Query) {
-            finished.push_back(&cell);
+    for (const FilledCell *cell : finished) {
+        if ((cell->Kind == ReportCellKind::PageTotal || cell->Kind == ReportCellKind::PageAverage) && !sumOf(cell->Design))
+            sums.push_back(Sum{cell->Design});
+    }
+    if (!sums.empty()) {
+        for (const FilledCell &cell : page.Cells) {
+            if (!entersPageTotals(cell.Kind))
+                continue;
+            if (Sum *sum = sumOf(cell.Design)) {
+                sum->total += LeadingReal(cell.Value);
+                ++sum->cells;
+            }
         }
     }
     for (FilledCell *cell : finished) {
@@ -181,10 +221,10 @@ void finishValues(FilledPage &page, qint32 number, qsizetype pageCount)
                 cell->Value = QStringLiteral("共%1页").arg(pageCount);
             continue;
         case ReportCellKind::PageTotal:
-            cell->Value = FormatNumber(design.Decimals, sumOf(&design).total);
+            cell->Value = FormatNumber(design.Decimals, sumOf(&design)->total);
             break;
         case ReportCellKind::PageAverage: {
-            const Sum &sum = sumOf(&design);
+            const Sum &sum = *sumOf(&design);
             if (sum.cells > 0)
                 cell->Value = FormatNumber(design.Decimals, sum.total / sum.cells);
             break;
@@ -199,37 +239,70 @@ void finishValues(FilledPage &page, qint32 number, qsizetype pageCount)
     }
 }
 
-// One "I" element: the value as text, the attributes in their fixed order. A
-// page count not known yet gets its place noted in `later` instead of a value.
-void writeCell(ContentsText &out, const FilledCell &cell, std::vector<qsizetype> *later = nullptr)
+DesignText designText(const CReportCell &design)
 {
-    const CReportCell &design = *cell.Design;
     const LOGFONTW &font = design.Font.LogFont;
     qsizetype faceLength = 0;
     while (faceLength < LOGFONTW::faceNameUnits && font.lfFaceName[faceLength])
         ++faceLength;
     const QStringView face(font.lfFaceName, faceLength);
-    // Seventeen numbers of at most 11 units and their names, the three texts escaped.
-    out.Ensure(400 + XmlEscapedSizeLimit(design.FieldName.size() + face.size() + cell.Value.size()));
-    out.Raw(u"<I F=\"");
-    out.Escaped(design.FieldName, true);
-    const std::pair<QStringView, qint32> before[] = {
-        {u"\" T=\"", cell.Kind},          {u"\" D=\"", design.Format},        {u"\" X=\"", cell.X},
-        {u"\" Y=\"", cell.Y},             {u"\" W=\"", cell.Width},           {u"\" H=\"", cell.Height},
-        {u"\" B=\"", design.BackColor},   {u"\" L=\"", design.BorderColor},   {u"\" HS=\"", design.HAlign},
-        {u"\" VS=\"", design.VAlign},     {u"\" LL=\"", design.LeftBorder},   {u"\" RL=\"", design.RightBorder},
-        {u"\" TL=\"", design.TopBorder},  {u"\" BL=\"", design.BottomBorder}, {u"\" FH=\"", font.lfHeight},
+    // Each piece is written into room made for it at once.
+    const auto piece = [](qsizetype room, const auto &write) {
+        ContentsText text(room);
+        text.Ensure(room);
+        write(text);
+        return text.Finish();
     };
-    for (const auto &[name, value] : before) {
-        out.Raw(name);
-        out.Number(value);
-    }
-    out.Raw(u"\" FN=\"");
-    out.Escaped(face, true);
-    out.Raw(u"\" FC=\"");
-    out.Number(qint32(design.Font.TextColor));
-    out.Raw(u"\" FW=\"");
-    out.Number(font.lfWeight);
+    DesignText made;
+    made.head = piece(16 + XmlEscapedSizeLimit(design.FieldName.size()), [&](ContentsText &out) {
+        out.Raw(u"<I F=\"");
+        out.Escaped(design.FieldName, true);
+        out.Raw(u"\" T=\"");
+    });
+    made.format = piece(32, [&](ContentsText &out) {
+        out.Raw(u"\" D=\"");
+        out.Number(design.Format);
+        out.Raw(u"\" X=\"");
+    });
+    // Eleven numbers of at most 11 units and their names, the face escaped.
+    made.tail = piece(300 + XmlEscapedSizeLimit(face.size()), [&](ContentsText &out) {
+        const std::pair<QStringView, qint32> numbers[] = {
+            {u"\" B=\"", design.BackColor},  {u"\" L=\"", design.BorderColor}, {u"\" HS=\"", design.HAlign},
+            {u"\" VS=\"", design.VAlign},    {u"\" LL=\"", design.LeftBorder}, {u"\" RL=\"", design.RightBorder},
+            {u"\" TL=\"", design.TopBorder}, {u"\" BL=\"", design.BottomBorder}, {u"\" FH=\"", font.lfHeight},
+        };
+        for (const auto &[name, value] : numbers) {
+            out.Raw(name);
+            out.Number(value);
+        }
+        out.Raw(u"\" FN=\"");
+        out.Escaped(face, true);
+        out.Raw(u"\" FC=\"");
+        out.Number(qint32(design.Font.TextColor));
+        out.Raw(u"\" FW=\"");
+        out.Number(font.lfWeight);
+    });
+    return made;
+}
+
+// One "I" element: the value as text, the attributes in their fixed order. A
+// page count not known yet gets its place noted in `later` instead of a value.
+void writeCell(ContentsText &out, const FilledCell &cell, const DesignText &design, std::vector<qsizetype> *later)
+{
+    // Five numbers of at most 11 units and their names, the value escaped.
+    out.Ensure(100 + design.head.size() + design.format.size() + design.tail.size()
+               + XmlEscapedSizeLimit(cell.Value.size()));
+    out.Raw(design.head);
+    out.Number(cell.Kind);
+    out.Raw(design.format);
+    out.Number(cell.X);
+    out.Raw(u"\" Y=\"");
+    out.Number(cell.Y);
+    out.Raw(u"\" W=\"");
+    out.Number(cell.Width);
+    out.Raw(u"\" H=\"");
+    out.Number(cell.Height);
+    out.Raw(design.tail);
     if (later && cell.Kind == ReportCellKind::PageCount) {
         out.Raw(u"\">");
         later->push_back(out.Used());
@@ -305,11 +378,28 @@ std::unique_ptr<CReportBand> readPage(CXmlDoc &doc, qint32 number)
 struct ReportContentsWriter::Text : ContentsText {
     using ContentsText::ContentsText;
     std::vector<qsizetype> pageCounts; // where the page count goes, once known
+    // By design cell: the designs outlive the writer and do not change while it writes.
+    std::unordered_map<const CReportCell *, DesignText> designs;
+
+    const DesignText &DesignOf(const CReportCell *design)
+    {
+        auto found = designs.find(design);
+        if (found == designs.end())
+            found = designs.emplace(design, designText(*design)).first;
+        return found->second;
+    }
 };
+
+namespace {
+
+// Room made for a cell yet to come: more than most cells take.
+constexpr qsizetype kUnitsPerCell = 240;
+
+} // namespace
 
 ReportContentsWriter::ReportContentsWriter(qint32 pageWidth, qint32 pageHeight, qint32 reportType,
                                            qsizetype expectedCells)
-    : text_(std::make_unique<Text>(256 + expectedCells * 240))
+    : text_(std::make_unique<Text>(256 + expectedCells * kUnitsPerCell))
 {
     // The text CXmlDoc gives the same elements: each on its own line, an
     // element without content as "<name/>".
@@ -337,11 +427,22 @@ void ReportContentsWriter::AddPage(FilledPage page)
     }
     out.Raw(u">\r\n");
     for (const FilledCell &cell : page.Cells)
-        writeCell(out, cell, &out.pageCounts);
+        writeCell(out, cell, out.DesignOf(cell.Design), &out.pageCounts);
     out.Ensure(32);
     out.Raw(u"</PAGE");
     out.Number(n);
     out.Raw(u">\r\n");
+}
+
+void ReportContentsWriter::Expect(qsizetype cells)
+{
+    if (cells <= 0)
+        return;
+    // Only a hint: room the system will not give is made as the text grows.
+    try {
+        text_->Ensure(cells * kUnitsPerCell);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 QString ReportContentsWriter::Finish()

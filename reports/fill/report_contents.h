@@ -33,6 +33,9 @@ public:
     ReportContentsWriter &operator=(const ReportContentsWriter &) = delete;
 
     void AddPage(FilledPage page);
+    // About that many more cells are coming (a group's rows): their room is
+    // made at once, so that the text of a large report is not moved as it grows.
+    void Expect(qsizetype cells);
     QString Finish();
 
 private:

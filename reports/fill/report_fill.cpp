@@ -37,6 +37,7 @@ public:
         ReportContentsWriter contents(page_.PageWidth, page_.PageHeight, page_.ReportType);
         ReportPager pager(content_, std::move(templatePage), [&contents](FilledPage page) { contents.AddPage(std::move(page)); });
         pager_ = &pager;
+        contents_ = &contents;
         if (page_.ReportType == ReportTypeCode::List || page_.ReportType == ReportTypeCode::PerMasterRecord) {
             pager.NewPage();
             if (page_.ReportType == ReportTypeCode::List)
@@ -45,6 +46,7 @@ public:
                 fillPerMasterRecord();
         }
         pager_ = nullptr;
+        contents_ = nullptr;
         for (FilledPage &page : pager.TakePages())
             contents.AddPage(std::move(page));
         return contents.Finish();
@@ -258,6 +260,7 @@ private:
         if (group.Header)
             emitBody(*group.Header, pager_->PlaceBand(group.Header->BandHeight), edges);
         CADORecordset &records = data.Rows();
+        contents_->Expect(qsizetype(records.GetRecordCount()) * group.Detail->CellCount());
         for (records.MoveFirst(); !records.IsEof(); records.MoveNext()) {
             emitBody(*group.Detail, pager_->PlaceBand(group.Detail->BandHeight), rows);
             if (named)
@@ -309,6 +312,7 @@ private:
     const CellEvaluationContext context_;
     ReportArea content_;
     ReportPager *pager_ = nullptr;
+    ReportContentsWriter *contents_ = nullptr;
 };
 
 } // namespace

@@ -95,6 +95,22 @@ protected:
         return PanelRecordDriver::Find<Control>(window, name);
     }
 
+    // Record 1 in the panel's dialog, loaded by the panel itself and shown.
+    std::unique_ptr<CMyLog> OpenRecordOne()
+    {
+        auto design = OrderPanel();
+        design->Str3 = QStringLiteral("select * from 订单 where ID=1");
+        StorePanel(db, ModelNodeRow{kOrderOneNode, 0, QStringLiteral("订单"), 2, 1}, design.get());
+        auto dialog = std::make_unique<CMyLog>();
+        dialog->SetNodeID(kOrderOneNode);
+        EXPECT_TRUE(dialog->LoadPanel());
+        dialog->RequestData(true);
+        EXPECT_TRUE(waitUntil([&] { return dialog->CurrentKeyValue == QStringLiteral("1"); }));
+        dialog->show();
+        dialog->activateWindow();
+        return dialog;
+    }
+
     void LoadRecord(QWidget *window, int id) { driver.LoadRecord(window, id); }
     std::map<QString, QString> ShownValues(QWidget *window) { return driver.ShownValues(window); }
     bool SaveRecord(QWidget *window, int id) { return driver.SaveRecord(window, id); }
@@ -254,16 +270,8 @@ TEST_P(ControlsPanelTest, OldDatesShowAndAreSavedBackAsStored)
 // the panel's own save.
 TEST_P(ControlsPanelTest, TypedDatesAreSavedAsTyped)
 {
-    auto design = OrderPanel();
-    design->Str3 = QStringLiteral("select * from 订单 where ID=1");
-    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kOrderOneNode, 0, QStringLiteral("订单"), 2, 1}, design.get()));
-    CMyLog dialog;
-    dialog.SetNodeID(kOrderOneNode);
-    ASSERT_TRUE(dialog.LoadPanel());
-    dialog.RequestData(true);
-    ASSERT_TRUE(waitUntil([&] { return dialog.CurrentKeyValue == QStringLiteral("1"); }));
-    dialog.show();
-    dialog.activateWindow();
+    const auto dialog = OpenRecordOne();
+    ASSERT_FALSE(HasFailure());
 
     const struct {
         const char *name;
@@ -277,10 +285,10 @@ TEST_P(ControlsPanelTest, TypedDatesAreSavedAsTyped)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *field = Find<CDateTimeCtrlCh>(&dialog, QString::fromUtf8(c.name));
+        auto *field = Find<CDateTimeCtrlCh>(dialog.get(), QString::fromUtf8(c.name));
         ASSERT_NE(field, nullptr);
         // A plain date field beside it takes the same keys: they reach a field.
-        QDateTimeEdit plain(field->dateTime(), &dialog);
+        QDateTimeEdit plain(field->dateTime(), dialog.get());
         plain.setDisplayFormat(field->displayFormat());
         plain.setGeometry(field->geometry().translated(200, 0));
         plain.show();
@@ -297,17 +305,65 @@ TEST_P(ControlsPanelTest, TypedDatesAreSavedAsTyped)
             EXPECT_NE(plain.text(), plainBefore);
         }
         EXPECT_EQ(field->text().toStdString(), c.shown) << "beside it: " << qPrintable(plain.text());
-        grabToPng(&dialog, QStringLiteral("typed-date-%1").arg(&c - cases));
+        grabToPng(dialog.get(), QStringLiteral("typed-date-%1").arg(&c - cases));
     }
 
     boxes.clear();
     ControlCommandRecord save;
-    save.target = dialog.Name;
-    SendToWnd(&dialog, CMD_SAVE, &save);
+    save.target = dialog->Name;
+    SendToWnd(dialog.get(), CMD_SAVE, &save);
     ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
     for (const auto &c : cases)
         EXPECT_EQ(Stored(QString::fromUtf8(c.name)).toStdString(), c.stored) << c.name;
+}
+
+// Another user changes every field of record 1 while the panel shows it: the
+// panel's save writes only the field its user typed, whatever each control made
+// of the value it was filled with (an amount with two decimals, a check box's
+// word, a group's choice, dates with and without their time, an empty date); a
+// field both changed is refused and keeps the other user's value.
+TEST_P(ControlsPanelTest, ASaveWritesOnlyWhatTheUserChangedWhateverTheControlShows)
+{
+    const auto dialog = OpenRecordOne();
+    ASSERT_FALSE(HasFailure());
+    exec(QStringLiteral("update 订单 set 金额=99.99, 已审核='是', 付款方式='转账', 下单日期='2020-01-01 00:00:00', "
+                        "提醒时刻='2020-01-01 10:00:00', 交货日期='2020-02-02 00:00:00' where ID=1"));
+
+    auto *ordered = Find<CDateTimeCtrlCh>(dialog.get(), QStringLiteral("下单时间"));
+    ASSERT_NE(ordered, nullptr);
+    ordered->setFocus();
+    QTest::keyClick(ordered, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ordered, QStringLiteral("2025-03-04 05:06:07"));
+    const auto save = [&] {
+        boxes.clear();
+        ControlCommandRecord record;
+        record.target = dialog->Name;
+        SendToWnd(dialog.get(), CMD_SAVE, &record);
+        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+        return boxes.texts().join(u'|');
+    };
+    EXPECT_EQ(save(), QStringLiteral("保存成功"));
+    const std::map<QString, QString> stored{
+        {QStringLiteral("金额"), QStringLiteral("99.99")},
+        {QStringLiteral("已审核"), QStringLiteral("是")},
+        {QStringLiteral("付款方式"), QStringLiteral("转账")},
+        {QStringLiteral("下单日期"), QStringLiteral("2020-01-01 00:00:00")},
+        {QStringLiteral("下单时间"), QStringLiteral("2025-03-04 05:06:07")},
+        {QStringLiteral("提醒时刻"), QStringLiteral("2020-01-01 10:00:00")},
+        {QStringLiteral("交货日期"), QStringLiteral("2020-02-02 00:00:00")},
+    };
+    for (const auto &[column, value] : stored)
+        EXPECT_EQ(Stored(column), value) << qPrintable(column);
+
+    auto *amount = Find<CEditCh>(dialog.get(), QStringLiteral("金额"));
+    ASSERT_NE(amount, nullptr);
+    amount->setFocus();
+    amount->selectAll();
+    TypeText(amount, QStringLiteral("15"));
+    EXPECT_EQ(save(), QStringLiteral("数据保存失败\r\n记录已被其他用户修改,请重新打开后再保存:金额"));
+    for (const auto &[column, value] : stored)
+        EXPECT_EQ(Stored(column), value) << qPrintable(column);
 }
 
 // The edit field's SQL rule by its condition, on the engine's own data.

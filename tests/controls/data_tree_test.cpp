@@ -21,6 +21,7 @@
 #include "shell/menu_node_item.h"
 
 #include <QMenu>
+#include <QTreeWidgetItemIterator>
 
 namespace vesk::test {
 namespace {
@@ -176,6 +177,19 @@ TEST_P(DataTreeTest, AllNodesUnderKeyZeroLeaveOrphansAndLoopsOut)
     EXPECT_EQ(Shape(tree->topLevelItem(0)),
               (QStringList{"组织机构", "  总公司", "    华东区", "      上海", "        浦东", "          陆家嘴",
                            "      杭州"}));
+    // Every item shows the node picture and carries its node's key; a value set
+    // on an item later is the one it gives.
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
+    EXPECT_EQ(tree->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 0);
+    QTreeWidgetItem *item = tree->ItemOfKey(11);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0), QStringLiteral("陆家嘴"));
+    item->setData(0, Qt::UserRole, 99);
+    item->setIcon(0, QIcon());
+    EXPECT_EQ(item->data(0, Qt::UserRole).toInt(), 99);
+    EXPECT_TRUE(item->icon(0).isNull());
+    EXPECT_EQ(tree->ItemOfKey(99), item);
 }
 
 TEST_P(DataTreeTest, ARootQueryShowsOneTopNodeAndALoopEndsOnItself)

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -173,6 +174,40 @@ TEST(NumberTextTest, FastNumberTextMatchesGeneralConversion)
         const int decimals = int(random() % 8);
         const double value = (double(random() % 100000000) + 0.5) / std::pow(10.0, decimals);
         expectSameText(value);
+    }
+}
+
+// The number a text starts with, after spaces and one '+': whatever follows it
+// is left; a text that starts otherwise reads as 0. Long runs of ASCII read as
+// short ones do.
+TEST(NumberTextTest, LeadingNumbers)
+{
+    const QString longDigits = QStringLiteral("1") + QString(99, u'0');
+    const QString longTail = QStringLiteral("12.5") + QString(200, u'x');
+    const struct {
+        QString text;
+        double real;
+        std::int64_t integer;
+        bool fits;
+    } cases[] = {
+        {QStringLiteral("  +12.5元"), 12.5, 12, true},
+        {QStringLiteral("\u3000-7 件"), -7, -7, true},
+        {QStringLiteral("3abc"), 3, 3, true},
+        {QStringLiteral("abc"), 0, 0, true},
+        {QStringLiteral("++1"), 0, 0, true},
+        {QStringLiteral("名字 1"), 0, 0, true},
+        {QString(), 0, 0, true},
+        {longTail, 12.5, 12, true},
+        {QStringLiteral(" ") + longDigits, 1e99, 0, false},
+        {QStringLiteral("9223372036854775807"), 9223372036854775807.0, std::numeric_limits<std::int64_t>::max(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        EXPECT_EQ(LeadingReal(c.text), c.real);
+        std::int64_t value = -1;
+        EXPECT_EQ(LeadingInteger(c.text, &value), c.fits);
+        if (c.fits)
+            EXPECT_EQ(value, c.integer);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "data/data_service.h"
 #include "data/new_database.h"
 #include "data/system_schema.h"
+#include "data/write_transaction.h"
 #include "platform/db/connection.h"
 #include "support/private_cluster.h"
 #include "support/request_records.h"
@@ -21,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,30 @@ std::unique_ptr<CGetData> UntilAnswered(CDataService &service, const CSendData &
         reply = Send(service, request);
     }
     return reply;
+}
+
+// A new system database file with an empty goods table, opened by the service.
+void OpenGoodsFile(CDataService &service, const QString &file)
+{
+    QString problem;
+    ASSERT_TRUE(CreateSystemDatabaseFile(file, &problem)) << qPrintable(problem);
+    SetLoginState(LoginState());
+    ASSERT_TRUE(service.m_MainConnection.Open(FileConnectionString(file)));
+    ASSERT_TRUE(service.m_MainConnection.Execute(
+        QStringLiteral("create table goods(ID integer primary key autoincrement, Name varchar(20))")));
+}
+
+// The first field of the query's first row, read on a connection of its own to
+// the file as it stands; the database's words on failure.
+QString ScalarInFile(const QString &file, const QString &sql)
+{
+    CADOConnection check;
+    if (!check.Open(FileConnectionString(file)))
+        return check.GetLastErrorText();
+    CADORecordset rs(check);
+    if (!rs.OpenQuery(sql))
+        return rs.GetLastErrorText();
+    return rs.GetFieldTextAt(0, 6, 1);
 }
 
 // Longer than any pause between two attempts to open a broken connection.
@@ -145,13 +172,8 @@ TEST(DatabaseReconnectTest, AnSqliteFileThatWentAndCameBackOrWasReplacedIsReadAg
         SCOPED_TRACE(wal ? "write-ahead log" : "rollback journal");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("vesk.db"));
-        QString problem;
-        ASSERT_TRUE(CreateSystemDatabaseFile(file, &problem)) << qPrintable(problem);
-        SetLoginState(LoginState());
         CDataService service;
-        ASSERT_TRUE(service.m_MainConnection.Open(FileConnectionString(file)));
-        ASSERT_TRUE(service.m_MainConnection.Execute(
-            QStringLiteral("create table goods(ID integer primary key autoincrement, Name varchar(20))")));
+        ASSERT_NO_FATAL_FAILURE(OpenGoodsFile(service, file));
         if (wal) {
             ASSERT_TRUE(service.m_MainConnection.Execute(QStringLiteral("pragma journal_mode=wal")));
         }
@@ -192,15 +214,47 @@ TEST(DatabaseReconnectTest, AnSqliteFileThatWentAndCameBackOrWasReplacedIsReadAg
         const auto replaced = Send(service, CountGoods());
         ASSERT_EQ(replaced->Status, 1) << qPrintable(replaced->Message);
         EXPECT_EQ(Rows(*replaced), 3);
-        {
-            CADOConnection check;
-            ASSERT_TRUE(check.Open(FileConnectionString(file)));
-            CADORecordset rs(check);
-            ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select count(*) from goods where Name='面'")));
-            EXPECT_EQ(rs.GetFieldTextAt(0, 6, 1), QStringLiteral("1"));
-        }
+        EXPECT_EQ(ScalarInFile(file, QStringLiteral("select count(*) from goods where Name='面'")), QStringLiteral("1"));
         service.m_MainConnection.Close();
     }
+}
+
+TEST(DatabaseReconnectTest, AWriteWhoseFileIsReplacedBeforeItCommitsIsRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vesk.db"));
+    CDataService service;
+    ASSERT_NO_FATAL_FAILURE(OpenGoodsFile(service, file));
+    ASSERT_EQ(Send(service, Insert(QStringLiteral("茶")))->Status, 1);
+    // A copy as a restore puts it in place: it holds the rows written so far.
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    {
+        CADOConnection other;
+        ASSERT_TRUE(other.Open(FileConnectionString(file)));
+        ASSERT_TRUE(other.Execute(QStringLiteral("vacuum into '%1'").arg(copy)));
+    }
+
+    // A save of an order with its 1,500 lines, and the copy moved over the file
+    // while the save's transaction is open: the save is refused, not committed
+    // into the file that is gone.
+    {
+        WriteTransaction write(service);
+        ASSERT_TRUE(write.Begun()) << qPrintable(write.FailureText());
+        ASSERT_TRUE(service.m_MainConnection.Execute(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<1500) "
+                           "insert into goods(Name) select 'line' || i from n")));
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+        EXPECT_FALSE(write.Finish(true));
+        EXPECT_TRUE(write.FailureText().contains(kBroken)) << qPrintable(write.FailureText());
+    }
+
+    // The next request reads the file that is there now, and a save lands in it.
+    const auto after = Send(service, CountGoods());
+    ASSERT_EQ(after->Status, 1) << qPrintable(after->Message);
+    EXPECT_EQ(Rows(*after), 1);
+    ASSERT_EQ(Send(service, Insert(QStringLiteral("酒")))->Status, 1);
+    EXPECT_EQ(ScalarInFile(file, QStringLiteral("select count(*) from goods")), QStringLiteral("2"));
+    service.m_MainConnection.Close();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The texts of a load share a few large blocks: each reads, ends and changes as
 // a string of its own, and a block goes when its last text goes.
 #include "grid/cell_text_arena.h"
+#include "text_block_holders.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@
 
 namespace vesk::test {
 namespace {
-
-int ArenaHoldersOf(QString &text)
-{
-    return text.data_ptr().d_ptr() ? text.data_ptr().d_ptr()->ref_.loadRelaxed() : 0;
-}
 
 TEST(CellTextArenaTest, TextsReadEndAndChangeAsStringsOfTheirOwn)
 {
@@ -65,11 +61,11 @@ TEST(CellTextArenaTest, ABlockIsHeldByItsTextsOnlyOnceTheArenaIsGone)
         for (int i = 0; i < 100; ++i)
             (void)arena.Add(u"丙"); // handed out and dropped at once
         // The arena itself still holds the block while it fills it.
-        EXPECT_GT(ArenaHoldersOf(kept), 2);
+        EXPECT_GT(TextBlockHolders(kept), 2);
     }
-    EXPECT_EQ(ArenaHoldersOf(kept), 2);
+    EXPECT_EQ(TextBlockHolders(kept), 2);
     other = QString();
-    EXPECT_EQ(ArenaHoldersOf(kept), 1);
+    EXPECT_EQ(TextBlockHolders(kept), 1);
     // The last text owns its block and may grow in it.
     kept += QStringLiteral("乙丙");
     EXPECT_EQ(kept, QStringLiteral("甲乙丙"));

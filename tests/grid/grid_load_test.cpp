@@ -9,6 +9,7 @@
 #include "core/get_data.h"
 
 #include "support/grab_png.h"
+#include "text_block_holders.h"
 
 #include <QWidget>
 
@@ -108,15 +109,25 @@ QStringList LoadedRowTexts(const CGridCtrl &grid, int row)
     return texts;
 }
 
-TEST(GridLoadTest, LoadedRowsReadEveryKindOfValueAndAReloadReplacesThem)
+// A grid keyed by "ID" showing 金额 with two decimals, in `window`; null when it
+// could not be made.
+std::unique_ptr<CGridCtrl> LoadingGrid(QWidget &window)
 {
-    QWidget window;
-    window.resize(500, 300);
     auto grid = std::make_unique<CGridCtrl>(0, 0, 0, 0, &window);
     grid->DataKeyField = QStringLiteral("ID");
     grid->PageRecordCount = 0;
     grid->ShowFormat = QStringLiteral("<Contents><ITEM PRECISION=\"2\">金额</ITEM></Contents>");
-    ASSERT_TRUE(grid->CreateFromDefinition(&window, QRect(0, 0, 480, 280)));
+    if (!grid->CreateFromDefinition(&window, QRect(0, 0, 480, 280)))
+        grid.reset();
+    return grid;
+}
+
+TEST(GridLoadTest, LoadedRowsReadEveryKindOfValueAndAReloadReplacesThem)
+{
+    QWidget window;
+    window.resize(500, 300);
+    auto grid = LoadingGrid(window);
+    ASSERT_TRUE(grid);
 
     const CGetData first = LoadReplyOfRows(QStringLiteral(
         "<ROW><ID>7</ID><名称>甲</名称><备注>a &amp; b &lt;c&gt;</备注><金额>12.5</金额></ROW>"
@@ -168,6 +179,40 @@ TEST(GridLoadTest, LoadedRowsReadEveryKindOfValueAndAReloadReplacesThem)
     grid.reset();
     // The texts read before the grid went are still whole.
     EXPECT_EQ(taken, QStringLiteral("戊丁"));
+}
+
+// A grid that reloads or ends lets go of its cells' texts, keys and kept values
+// all together; whatever others still hold of them stays whole, and the block
+// the load wrote them into ends up held by exactly those others.
+TEST(GridLoadTest, TextsHeldBeyondTheirRowsStayWholeAndHoldTheirBlockAlone)
+{
+    QWidget window;
+    window.resize(500, 300);
+    auto grid = LoadingGrid(window);
+    ASSERT_TRUE(grid);
+    QString rows;
+    for (int row = 1; row <= 500; ++row)
+        rows += QStringLiteral("<ROW><ID>%1</ID><名称>名%1</名称><备注>注</备注><金额>%1.125</金额></ROW>").arg(row);
+    grid->OnLoadReply(LoadReplyOfRows(rows));
+    ASSERT_EQ(grid->GetRowCount(), 501);
+    QString text = grid->GetItemText(3, 1), key = grid->GetCell(4, 0)->KeyValue(), kept = grid->GetCell(5, 3)->SpareText();
+    ASSERT_EQ(text.data_ptr().d_ptr(), key.data_ptr().d_ptr()); // one block of the load
+    ASSERT_EQ(text.data_ptr().d_ptr(), kept.data_ptr().d_ptr());
+    grid->SetItemText(2, 1, QString(1, u'改'));
+    QString changed = grid->GetItemText(2, 1);
+
+    grid->OnLoadReply(LoadReplyOfRows(QStringLiteral("<ROW><ID>9</ID><名称>新</名称></ROW>")));
+    ASSERT_EQ(grid->GetRowCount(), 2);
+    EXPECT_EQ(text, QStringLiteral("名3"));
+    EXPECT_EQ(key, QStringLiteral("4"));
+    EXPECT_EQ(kept, QStringLiteral("5.125"));
+    EXPECT_EQ(TextBlockHolders(text), 3);
+    QString fresh = grid->GetItemText(1, 1);
+    grid.reset();
+    EXPECT_EQ(fresh, QStringLiteral("新"));
+    EXPECT_EQ(TextBlockHolders(fresh), 1);
+    EXPECT_EQ(changed, QStringLiteral("改"));
+    EXPECT_EQ(TextBlockHolders(changed), 1);
 }
 
 // Page `page` of pages of `pageRows` rows, bringing `rows` rows named `name`.

@@ -70,6 +70,22 @@ TEST(DocxDocumentTest, BookmarkTextsReplaceWhatTheBookmarksEnclose)
     EXPECT_THROW(doc.bookmarkCell(QStringLiteral("电话")), DocxError);
 }
 
+// A name that two bookmarks share stands for the first in the document, in the
+// first look-ups after a change and in the many after them alike.
+TEST(DocxDocumentTest, ASharedBookmarkNameFillsTheFirstBookmark)
+{
+    DocxDocument doc = Document(BookmarkPara(QStringLiteral("一:"), QStringLiteral("甲"), 1, QStringLiteral("旧"))
+                                + BookmarkPara(QStringLiteral("二:"), QStringLiteral("乙"), 2, QStringLiteral("旧"))
+                                + BookmarkPara(QStringLiteral("三:"), QStringLiteral("甲"), 3, QStringLiteral("留")));
+    for (int round = 1; round <= 8; ++round) {
+        doc.setBookmarkText(QStringLiteral("甲"), QStringLiteral("甲%1").arg(round));
+        doc.setBookmarkText(QStringLiteral("乙"), QStringLiteral("乙%1").arg(round));
+        EXPECT_EQ(ParagraphTexts(doc.documentXml()),
+                  QStringList({QStringLiteral("一:甲%1").arg(round), QStringLiteral("二:乙%1").arg(round),
+                               QStringLiteral("三:留")}));
+    }
+}
+
 // The vertical merge of each cell of a table, row by row: "" none, "r" restart,
 // "c" continue.
 QStringList Merges(const QByteArray &xml)

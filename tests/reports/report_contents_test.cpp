@@ -128,6 +128,50 @@ TEST(ReportContentsTest, PagesWrittenOneByOneGetTheCountAtTheEnd)
     }
 }
 
+// A report of many pages outgrows the room a small one starts with, whether its
+// rows were announced or not: its document is still the one written from all
+// pages at once.
+TEST(ReportContentsTest, LargeDocumentsAreWrittenAsSmallOnes)
+{
+    constexpr int kPages = 120, kRows = 80;
+    FilledPages filled;
+    std::vector<const CReportCell *> designs;
+    filled.pages(1, [&](FilledPage &page, int) {
+        for (const qint32 kind : {ReportCellKind::PageCount, ReportCellKind::Field, ReportCellKind::PageTotal})
+            designs.push_back(filled.add(page, kind, QStringLiteral("金额"), {}).Design);
+    });
+    const auto fill = [&](FilledPage &page, int n) {
+        for (int row = 0; row < kRows; ++row) {
+            FilledCell cell;
+            cell.Design = designs[1];
+            cell.Kind = ReportCellKind::Field;
+            cell.Value = QStringLiteral("%1.25 <行>").arg(n * kRows + row);
+            cell.Y = -row * 500;
+            page.Cells.push_back(cell);
+        }
+        for (const size_t design : {size_t(0), size_t(2)}) {
+            FilledCell cell;
+            cell.Design = designs[design];
+            cell.Kind = designs[design]->CellKind;
+            page.Cells.push_back(cell);
+        }
+    };
+    const QString whole = WriteReportContents(210, 290, 0, filled.pages(kPages, fill));
+    ASSERT_GT(whole.size(), qsizetype(1) << 20);
+    for (const bool announced : {false, true}) {
+        SCOPED_TRACE(announced);
+        ReportContentsWriter writer(210, 290, 0);
+        if (announced)
+            writer.Expect(qsizetype(kPages) * kRows);
+        for (FilledPage &page : filled.pages(kPages, fill))
+            writer.AddPage(std::move(page));
+        EXPECT_EQ(writer.Finish(), whole);
+    }
+    const QList<QStringList> values = PageValues(whole);
+    ASSERT_EQ(values.size(), kPages);
+    EXPECT_EQ(values[kPages - 1].value(kRows), QStringLiteral("共%1页").arg(kPages));
+}
+
 // Page totals add the field cells of their own page with their field name;
 // totals take their Chinese forms by format.
 TEST(ReportContentsTest, PageTotalsAveragesAndChineseForms)

@@ -9,8 +9,10 @@
 #include "runtime/my_log.h"
 #include "runtime/sheet_form_view.h"
 
+#include "core/protocol_socket.h"
 #include "core/request_workers.h"
 #include "data/ado_connection.h"
+#include "data/ado_recordset.h"
 #include "shell/sheet_tab_item.h"
 #include "support/event_wait.h"
 
@@ -103,6 +105,111 @@ TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
     next.SetParameter(kFirstCustomer);
     next.OnInitDialog();
     ASSERT_TRUE(waitUntil([&] { return !next.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }));
+}
+
+// Two users logged in at once, each with a session of their own: the administrator
+// and a user whose group may change the customers.
+TEST_P(NetworkPanelTest, TwoClientsSavingOneRecordThroughTheServerKeepEachOthersChanges)
+{
+    const LoginState administratorSession = CurrentLogin();
+    ASSERT_NO_FATAL_FAILURE(addClerk());
+    ASSERT_NO_FATAL_FAILURE(exec(QStringLiteral("insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) "
+                                                "values(%1,'01',1,0,0,0)")
+                                     .arg(kCustomerNode)));
+    ASSERT_NO_FATAL_FAILURE(logInAsClerk());
+    const LoginState userSession = CurrentLogin();
+    ASSERT_NE(userSession.Token, administratorSession.Token);
+    // Whatever a dialog sends goes as the session of its user.
+    const auto as = [](const LoginState &session) { SetLoginState(session); };
+
+    const auto opened = [&] {
+        auto dialog = std::make_unique<CMyLog>();
+        dialog->SetNodeID(kCustomerNode);
+        dialog->SetParameter(kFirstCustomer);
+        dialog->OnInitDialog();
+        EXPECT_TRUE(waitUntil([&] { return dialog->CurrentKeyValue == QStringLiteral("1"); }));
+        return dialog;
+    };
+    // Each save's reply comes later; what it showed.
+    const auto saved = [&](CMyLog &dialog) {
+        boxes.clear();
+        EXPECT_EQ(dialog.SaveRecord(), 1);
+        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+        return boxes.count() > 0 ? boxes.last().text : QString();
+    };
+    const auto stored = [&](const QString &column) {
+        CADOConnection db;
+        EXPECT_TRUE(db.Open(database->connectionString()));
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select %1 from 客户 where ID=1").arg(column)));
+        return rs.IsOpen() && rs.GetRecordCount() > 0 ? rs.GetFieldTextAt(0, 6, 1) : QString();
+    };
+    as(administratorSession);
+    const auto administrator = opened();
+    as(userSession);
+    const auto user = opened();
+    as(administratorSession);
+    administrator->SetControlValue(QStringLiteral("备注"), QStringLiteral("月结客户"));
+    EXPECT_EQ(saved(*administrator), QStringLiteral("保存成功"));
+    // The user, still showing the old note, changes only the phone.
+    as(userSession);
+    EXPECT_EQ(user->GetControlValue(QStringLiteral("备注")), QStringLiteral("老客户"));
+    user->SetControlValue(QStringLiteral("电话"), QStringLiteral("010-88886666"));
+    EXPECT_EQ(saved(*user), QStringLiteral("保存成功"));
+    EXPECT_EQ(stored(QStringLiteral("备注")), QStringLiteral("月结客户"));
+    EXPECT_EQ(stored(QStringLiteral("电话")), QStringLiteral("010-88886666"));
+    EXPECT_EQ(stored(QStringLiteral("余额")).toDouble(), 1234.5678);
+
+    // Both change the note: the later save is refused and keeps nothing of its own.
+    user->SetControlValue(QStringLiteral("客户名称"), QStringLiteral("华北贸易公司"));
+    user->SetControlValue(QStringLiteral("备注"), QStringLiteral("新客户"));
+    EXPECT_EQ(saved(*user), QStringLiteral("数据保存失败\r\n记录已被其他用户修改,请重新打开后再保存:备注"));
+    EXPECT_EQ(stored(QStringLiteral("备注")), QStringLiteral("月结客户"));
+    EXPECT_EQ(stored(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
+}
+
+TEST_P(NetworkPanelTest, ASaveThatMeetsTheDatabaseGoneOrHeldSaysWhy)
+{
+    CMyLog dialog;
+    dialog.SetNodeID(kCustomerNode);
+    dialog.SetParameter(kFirstCustomer);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(waitUntil([&] { return dialog.CurrentKeyValue == QStringLiteral("1"); }));
+    dialog.SetControlValue(QStringLiteral("备注"), QStringLiteral("月结客户"));
+    CADOConnection other;
+    ASSERT_TRUE(other.Open(database->connectionString())) << qPrintable(other.GetLastErrorText());
+    QString reason;
+    if (GetParam() == platform::db::Engine::Postgres) {
+        // The database server ends the application server's connections.
+        const auto others = [&] {
+            CADORecordset rs(other);
+            return rs.OpenQuery(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                               "current_database() and pid <> pg_backend_pid()"))
+                       ? rs.GetFieldTextAt(0, 6, 1)
+                       : rs.GetLastErrorText();
+        };
+        CADORecordset rs(other);
+        ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                                                "where datname = current_database() and pid <> pg_backend_pid()")))
+            << qPrintable(rs.GetLastErrorText());
+        ASSERT_TRUE(waitUntil([&] { return others() == QStringLiteral("0"); })) << qPrintable(others());
+        reason = QStringLiteral("与数据库的连接已断开");
+    } else {
+        // Another program holds the file in a write of its own; the client waits
+        // for the server as long as the program does, beyond the server's own
+        // wait for the file.
+        SetServerWaitTimeout(30000);
+        ASSERT_TRUE(other.BeginTrans());
+        ASSERT_TRUE(other.Execute(QStringLiteral("update 客户 set 电话='x' where ID=1")));
+        reason = QStringLiteral("数据库正被其他程序使用");
+    }
+    boxes.clear();
+    EXPECT_EQ(dialog.SaveRecord(), 1);
+    EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    if (GetParam() == platform::db::Engine::Sqlite)
+        other.RollbackTrans();
+    ASSERT_GT(boxes.count(), 0);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("数据保存失败\r\n") + reason)) << qPrintable(boxes.last().text);
 }
 
 VESK_SERVER_TEST_SUITE(NetworkPanelTest);

@@ -1,16 +1,25 @@
-// What a panel's save writes: a field the user left alone goes back exactly as it
-// was read, whatever the program's number of decimals shows of it; a field whose
-// text is no number for its number column stops the save, naming it.
+// What a panel's save writes: a new record whole; an existing one only in the
+// fields its user changed, each beside its value as read, so that a field left
+// alone keeps what the database holds (whatever the program's number of
+// decimals shows of it, whatever another user saved in it meanwhile), and a
+// field another user changed since it was read is not overwritten: that save is
+// refused and says so. A field whose text is no number for its number column
+// stops the save, naming it; a save that fails says why.
 #include "panel_engine_fixture.h"
 
 #include "runtime/panel_host.h"
 
+#include "core/xml_doc.h"
 #include "data/ado_recordset.h"
+#include "data/values_as_read.h"
 
 namespace vesk::test {
 namespace {
 
 constexpr int kPriceNode = 121;
+
+const QString kSaved = QStringLiteral("保存成功");
+const QString kChangedMeanwhile = QStringLiteral("数据保存失败\r\n记录已被其他用户修改,请重新打开后再保存:名称");
 
 class RecordValuesTest : public LocalPanelTest {
 protected:
@@ -43,6 +52,14 @@ protected:
         return dialog;
     }
 
+    // Saves and answers what the save's reply showed.
+    QString Save(CMyLog &dialog)
+    {
+        boxes.clear();
+        EXPECT_EQ(dialog.SaveRecord(), 1);
+        return boxes.count() > 0 ? boxes.last().text : QString();
+    }
+
     QString Stored(const QString &expression)
     {
         CADORecordset rs(db);
@@ -53,7 +70,7 @@ protected:
 };
 VESK_DATABASE_TEST_SUITE(RecordValuesTest);
 
-TEST_P(RecordValuesTest, AFieldLeftAloneIsStoredAgainExactlyAsItWasRead)
+TEST_P(RecordValuesTest, AFieldLeftAloneKeepsItsValueWhateverItsControlShows)
 {
     // A program folder without "SoftPrecision": numbers show with no decimals.
     ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(0));
@@ -62,8 +79,7 @@ TEST_P(RecordValuesTest, AFieldLeftAloneIsStoredAgainExactlyAsItWasRead)
     ASSERT_EQ(dialog->GetControlValue(QStringLiteral("金额")), QStringLiteral("123"));
 
     dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("新螺丝"));
-    ASSERT_EQ(dialog->SaveRecord(), 1);
-    EXPECT_EQ(boxes.texts().last(), QStringLiteral("保存成功"));
+    EXPECT_EQ(Save(*dialog), kSaved);
     EXPECT_EQ(Stored(QStringLiteral("名称")), QStringLiteral("新螺丝"));
     EXPECT_EQ(Stored(QStringLiteral("单价")).toDouble(), 100.5);
     EXPECT_EQ(Stored(QStringLiteral("金额")).toDouble(), 123.45);
@@ -75,12 +91,128 @@ TEST_P(RecordValuesTest, AFieldLeftAloneIsStoredAgainExactlyAsItWasRead)
 
     // Saved once more, and then with the rounded value typed over it: what the
     // user typed is what is stored.
-    ASSERT_EQ(dialog->SaveRecord(), 1);
+    EXPECT_EQ(Save(*dialog), kSaved);
     EXPECT_EQ(Stored(QStringLiteral("单价")).toDouble(), 100.5);
     dialog->SetControlValue(QStringLiteral("单价"), QStringLiteral("99"));
-    ASSERT_EQ(dialog->SaveRecord(), 1);
+    EXPECT_EQ(Save(*dialog), kSaved);
     EXPECT_EQ(Stored(QStringLiteral("单价")).toDouble(), 99.0);
     EXPECT_EQ(Stored(QStringLiteral("金额")).toDouble(), 123.45);
+}
+
+TEST_P(RecordValuesTest, TwoPanelsOnOneRecordKeepEachOthersChanges)
+{
+    // Numbers show with two decimals: the price reads "100.50" in both panels.
+    ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(2));
+    const auto administrator = Opened();
+    const auto user = Opened();
+    ASSERT_EQ(user->GetControlValue(QStringLiteral("单价")), QStringLiteral("100.50"));
+
+    administrator->SetControlValue(QStringLiteral("名称"), QStringLiteral("新螺丝"));
+    EXPECT_EQ(Save(*administrator), kSaved);
+    // Meanwhile prices written by another program.
+    exec(QStringLiteral("update 价目 set 单价=99.125, 金额=7 where ID=1"));
+
+    // The user, still showing the old name and prices, changes only the count.
+    user->SetControlValue(QStringLiteral("数量"), QStringLiteral("5"));
+    EXPECT_EQ(Save(*user), kSaved);
+    EXPECT_EQ(Stored(QStringLiteral("数量")), QStringLiteral("5"));
+    EXPECT_EQ(Stored(QStringLiteral("名称")), QStringLiteral("新螺丝"));
+    EXPECT_EQ(Stored(QStringLiteral("单价")).toDouble(), 99.125);
+    EXPECT_EQ(Stored(QStringLiteral("金额")).toDouble(), 7.0);
+    EXPECT_EQ(Stored(QStringLiteral("建档")), QStringLiteral("2025-10-01 14:30:00"));
+
+    // A field changed back to what it showed counts as left alone.
+    user->SetControlValue(QStringLiteral("名称"), QStringLiteral("临时"));
+    user->SetControlValue(QStringLiteral("名称"), QStringLiteral("螺丝"));
+    EXPECT_EQ(Save(*user), kSaved);
+    EXPECT_EQ(Stored(QStringLiteral("名称")), QStringLiteral("新螺丝"));
+}
+
+TEST_P(RecordValuesTest, TheLaterOfTwoChangesToOneFieldIsRefused)
+{
+    const auto administrator = Opened();
+    const auto user = Opened();
+    administrator->SetControlValue(QStringLiteral("名称"), QStringLiteral("新螺丝"));
+    EXPECT_EQ(Save(*administrator), kSaved);
+    // A save after a save compares with what the first one wrote.
+    administrator->SetControlValue(QStringLiteral("名称"), QStringLiteral("新螺丝,已核对"));
+    EXPECT_EQ(Save(*administrator), kSaved);
+
+    user->SetControlValue(QStringLiteral("数量"), QStringLiteral("5"));
+    user->SetControlValue(QStringLiteral("名称"), QStringLiteral("旧螺丝"));
+    EXPECT_EQ(Save(*user), kChangedMeanwhile);
+    EXPECT_EQ(Stored(QStringLiteral("名称")), QStringLiteral("新螺丝,已核对"));
+    EXPECT_EQ(Stored(QStringLiteral("数量")), QStringLiteral("3"));
+
+    // Opened again, the user sees the administrator's name and may change it.
+    const auto again = Opened();
+    EXPECT_EQ(again->GetControlValue(QStringLiteral("名称")), QStringLiteral("新螺丝,已核对"));
+    again->SetControlValue(QStringLiteral("名称"), QStringLiteral("旧螺丝"));
+    EXPECT_EQ(Save(*again), kSaved);
+    EXPECT_EQ(Stored(QStringLiteral("名称")), QStringLiteral("旧螺丝"));
+}
+
+TEST_P(RecordValuesTest, ANewRecordIsWrittenWholeAndThenComparedWithWhatWasWritten)
+{
+    const auto dialog = Opened();
+    auto recording = std::make_shared<RecordingExecutor>(service);
+    SetLocalExecutor(recording);
+    ASSERT_EQ(dialog->AddRecord(), 1);
+    dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("垫圈"));
+    dialog->SetControlValue(QStringLiteral("单价"), QStringLiteral("8"));
+    EXPECT_EQ(Save(*dialog), kSaved);
+    const auto written = [&] {
+        QStringList documents;
+        for (const auto &request : recording->requests)
+            if (request->Command == RequestCommand::InsertRow || request->Command == RequestCommand::UpdateRow)
+                documents << request->XmlData;
+        return documents;
+    };
+    ASSERT_EQ(written().size(), 1);
+    QList<QPair<QString, QString>> items;
+    ASSERT_TRUE(ReadKeyedItems(written()[0], QStringLiteral("KEY"), &items));
+    EXPECT_EQ(items.size(), 5); // every field but the key, the empty ones too
+    EXPECT_FALSE(written()[0].contains(QString::fromUtf16(kValueAsReadAttribute)));
+    const QString key = dialog->CurrentKeyValue;
+    ASSERT_FALSE(key.isEmpty());
+
+    // The next save writes the changed field with the value the insert stored.
+    dialog->SetControlValue(QStringLiteral("单价"), QStringLiteral("9"));
+    EXPECT_EQ(Save(*dialog), kSaved);
+    ASSERT_EQ(written().size(), 2);
+    CXmlDoc update(written()[1]);
+    ASSERT_TRUE(update.FindElement() && update.FindChildElement(QStringLiteral("ITEM")));
+    EXPECT_EQ(update.GetChildAttribute(QStringLiteral("KEY")), QStringLiteral("单价"));
+    EXPECT_EQ(update.GetChildText(), QStringLiteral("9"));
+    EXPECT_EQ(update.GetChildAttribute(QString::fromUtf16(kValueAsReadAttribute)).toDouble(), 8.0);
+    EXPECT_FALSE(update.FindChildElement(QStringLiteral("ITEM")));
+
+    // Another user's change of the name meanwhile stops the next change of it.
+    exec(QStringLiteral("update 价目 set 名称='垫片' where ID=%1").arg(key));
+    dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("弹簧垫圈"));
+    EXPECT_EQ(Save(*dialog), kChangedMeanwhile);
+}
+
+TEST_P(RecordValuesTest, AFailedSaveSaysWhy)
+{
+    const auto dialog = Opened();
+    dialog->SetControlValue(QStringLiteral("名称"), QString(51, QChar(u'长')));
+    QString shown = Save(*dialog);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("数据保存失败\r\n"))) << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(QStringLiteral("最多50个字符"))) << qPrintable(shown);
+    if (onPostgres())
+        return; // a server whose connections were ended: NetworkPanelTest
+
+    // Another program holds the file in a write of its own.
+    dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("新螺丝"));
+    CADOConnection other;
+    ASSERT_TRUE(other.Open(connectionString())) << qPrintable(other.GetLastErrorText());
+    ASSERT_TRUE(other.BeginTrans());
+    ASSERT_TRUE(other.Execute(QStringLiteral("update 价目 set 数量=4 where ID=1")));
+    shown = Save(*dialog);
+    other.RollbackTrans();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("数据保存失败\r\n数据库正被其他程序使用"))) << qPrintable(shown);
+    EXPECT_EQ(Stored(QStringLiteral("名称")), QStringLiteral("螺丝"));
 }
 
 TEST_P(RecordValuesTest, ATextThatIsNoNumberStopsTheSaveNamingTheField)

@@ -67,6 +67,31 @@ TEST_P(FrameDatabaseTest, CompactionKeepsEveryRowAndTheConnection)
     }
 }
 
+TEST_P(FrameDatabaseTest, ANetworkClientCompactsOnTheServerOnly)
+{
+    // The client's own database, with room that a compaction would give back: a
+    // network client does not work on it, and it stays as it is.
+    Exec(QStringLiteral("create table Big(ID integer primary key, Body varchar(300))"));
+    Exec(QString::fromUtf8(GetParam() == platform::db::Engine::Sqlite
+                               ? "with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                 "insert into Big select i, hex(randomblob(120)) from n"
+                               : "insert into Big select i, md5(i::text) from generate_series(1, 3000) i"));
+    Exec(QStringLiteral("delete from Big where ID % 2 = 0"));
+    const qint64 before = QFileInfo(databasePath).size();
+    SetNetworkMode(1);
+    const bool triggered = Trigger(ID_COMPACT_DATABASE);
+    SetNetworkMode(0);
+    ASSERT_TRUE(triggered);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("网络版数据库压缩只能在服务器上进行!")});
+    EXPECT_TRUE(frame->DbHolder().Connection().IsOpen());
+    if (GetParam() == platform::db::Engine::Sqlite) {
+        EXPECT_EQ(QFileInfo(databasePath).size(), before);
+        EXPECT_FALSE(QFile::exists(platform::db::compactCopyName(databasePath)));
+    } else {
+        EXPECT_TRUE(Scalar(QStringLiteral("select last_vacuum from pg_stat_user_tables where relname='big'")).isEmpty());
+    }
+}
+
 // Designs as the designer stores them, rendered by a stand-in for the panel
 // engine's export: a panel named "空" renders to nothing.
 class DesignConversionTest : public FrameEngineTest {

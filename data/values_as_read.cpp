@@ -1,0 +1,109 @@
+#include "data/values_as_read.h"
+
+#include "core/date_text.h"
+#include "core/sql_literal.h"
+#include "core/xml_doc.h"
+#include "data/ado_connection.h"
+#include "data/ado_recordset.h"
+#include "data/last_database_error.h"
+#include "data/request_rights.h"
+#include "platform/db/column_traits.h"
+#include "platform/db/connection.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using platform::db::TypeClass;
+
+const QString kRefusal = QStringLiteral("记录已被其他用户修改,请重新打开后再保存");
+
+// The decimals a result row shows numbers with, and enough to tell two stored
+// reals apart.
+constexpr int kShownDecimals = 6;
+constexpr int kAllDecimals = 15;
+
+// The value a text reads as, in the column's kind, against the stored one.
+bool sameTypedValue(CADORecordset &row, const QString &column, TypeClass kind, const QString &read)
+{
+    // The store trims what it writes, and writes an empty text as null.
+    const QString text = read.trimmed();
+    if (kind == TypeClass::Text)
+        return row.GetFieldText(column, kShownDecimals, 1) == text;
+    if (text.isEmpty() || row.IsFieldNull(column))
+        return false;
+    switch (kind) {
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
+    case TypeClass::Real:
+    case TypeClass::Currency: {
+        if (!IsPlainNumber(text))
+            return false;
+        bool ok = false;
+        const double stored = row.GetFieldText(column, kAllDecimals, 1).toDouble(&ok);
+        return ok && std::abs(text.toDouble() - stored) <= 1e-12 * std::max(1.0, std::abs(stored));
+    }
+    case TypeClass::Boolean: {
+        const QString stored = row.GetFieldText(column, kShownDecimals, 1);
+        return IsPlainNumber(text) && (text.toDouble() != 0) == (stored != QLatin1String("0"));
+    }
+    case TypeClass::Date: {
+        QDateTime typed;
+        QDateTime stored;
+        return ParseDateText(text, &typed) && row.GetFieldDateTime(column, stored) && typed == stored;
+    }
+    default:
+        return false;
+    }
+}
+
+bool sameValue(CADORecordset &row, const QString &column, const QString &read)
+{
+    const TypeClass kind = platform::db::typeClassOf(row.GetFieldType(column));
+    if (kind == TypeClass::Binary)
+        return true; // an attachment or picture: no text to compare
+    return row.GetFieldText(column, kShownDecimals, 1) == read || sameTypedValue(row, column, kind, read);
+}
+
+} // namespace
+
+bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, const QString &keyField,
+                          const QString &keyValue, const QString &rowDocument)
+{
+    const QString attribute = QString::fromUtf16(kValueAsReadAttribute);
+    QList<QPair<QString, QString>> read;
+    CXmlDoc doc;
+    if (doc.SetDocText(rowDocument) && doc.FindElement()) {
+        while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+            if (doc.HasChildAttribute(attribute))
+                read.append({doc.GetChildAttribute(QStringLiteral("KEY")), doc.GetChildAttribute(attribute)});
+        }
+    }
+    if (read.isEmpty())
+        return true;
+
+    // The executor's own statement, on names and a literal the request was
+    // checked for: it only reads the row the request is about to write.
+    const ExecutorStatements own;
+    const bool postgres = connection.GetConnection() && connection.GetConnection()->engine() == platform::db::Engine::Postgres;
+    CADORecordset row(connection);
+    if (!row.OpenQuery(QStringLiteral("select * from %1 where %2=%3%4")
+                           .arg(table, keyField, keyValue, postgres ? QStringLiteral(" for update") : QString())))
+        return false;
+    if (!row.IsOpen() || row.GetRecordCount() < 1) {
+        SetLastDatabaseError(kRefusal);
+        return false;
+    }
+    QStringList changed;
+    for (const auto &[column, value] : read) {
+        if (row.FieldExists(column) && !sameValue(row, column, value) && !changed.contains(column))
+            changed << column;
+    }
+    if (changed.isEmpty())
+        return true;
+    SetLastDatabaseError(kRefusal + QLatin1Char(':') + changed.join(QLatin1Char(',')));
+    return false;
+}

@@ -1,0 +1,55 @@
+// The record as the panel read it, column by column, and what a save makes of
+// it: an update writes only the fields the user changed, each with the value it
+// was read with, so that it neither puts back what another user changed in the
+// other fields nor overwrites what another user changed in the same one.
+#include "runtime/panel_host.h"
+
+#include "core/result_rows.h"
+#include "core/xml_doc.h"
+#include "data/values_as_read.h"
+
+void PanelHost::NoteLoadedValue(const QString &column, const QString &stored)
+{
+    loadedValues_.insert(column, LoadedValue{GetControlValue(column), stored});
+}
+
+PanelHost::SavedField PanelHost::FieldToSave(const QString &column) const
+{
+    SavedField field;
+    field.Shown = GetControlValue(column);
+    field.Value = field.Shown;
+    const auto loaded = loadedValues_.constFind(column);
+    if (loaded == loadedValues_.cend())
+        return field;
+    field.Read = true;
+    field.AsRead = loaded->Stored;
+    if (loaded->Shown == field.Shown) {
+        field.Changed = false;
+        field.Value = loaded->Stored;
+    }
+    return field;
+}
+
+void PanelHost::AddSavedItem(CXmlDoc &document, const QString &column, const SavedField &field, bool update,
+                             QHash<QString, LoadedValue> *written)
+{
+    document.AddChildElement(QStringLiteral("ITEM"), field.Value);
+    document.SetChildAttribute(QStringLiteral("KEY"), column);
+    if (update && field.Read)
+        document.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), field.AsRead);
+    written->insert(column, LoadedValue{field.Shown, field.Value});
+}
+
+void PanelHost::TakeSavedValues(const QString &storedRows)
+{
+    ResultRow stored;
+    CXmlDoc rows;
+    if (!storedRows.isEmpty() && rows.SetDocText(storedRows) && rows.FindElement()
+        && rows.FindChildElement(QStringLiteral("ROW")))
+        stored = ReadRowValues(rows);
+    for (auto saved = savedValues_.cbegin(); saved != savedValues_.cend(); ++saved) {
+        const auto held = stored.constFind(saved.key());
+        loadedValues_.insert(saved.key(), LoadedValue{saved->Shown, held != stored.cend() ? *held : saved->Stored});
+    }
+    savedValues_.clear();
+}
