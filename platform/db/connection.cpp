@@ -102,15 +102,7 @@ void Connection::setDriver(std::unique_ptr<Driver> driver)
 void Connection::close()
 {
     std::lock_guard lock(guard_);
-    if (depth_ > 0 && owner_ == std::this_thread::get_id()) {
-        Error ignored;
-        if (driver_)
-            driver_->execute(QStringLiteral("rollback"), {}, nullptr, nullptr, nullptr, &ignored);
-        while (depth_ > 0) {
-            --depth_;
-            guard_.unlock();
-        }
-    }
+    abandonTransaction();
     if (driver_)
         driver_->close();
     setDriver(nullptr);
@@ -273,7 +265,7 @@ bool Connection::setValueLimit(int64_t bytes, Error *error)
 void Connection::interrupt()
 {
     std::lock_guard lock(interruptGuard_);
-    if (driver_)
+    if (driver_ && !ending_)
         driver_->interrupt();
 }
 
@@ -287,6 +279,11 @@ void Connection::terminate()
 bool Connection::resetSession(Error *error)
 {
     std::lock_guard lock(guard_);
+    // What the last request left open (it returned or threw before the end of
+    // its transaction, or ran a BEGIN of its own) never reaches the next one.
+    abandonTransaction();
+    if (driver_ && driver_->inTransaction())
+        rollBackEngine();
     return !driver_ || driver_->resetSession(error);
 }
 
@@ -345,13 +342,68 @@ bool Connection::endTrans(bool commit, Error *error)
         sql = QStringLiteral("release savepoint vesk_level_%1").arg(depth_ - 1);
     else
         sql = QStringLiteral("rollback to savepoint vesk_level_%1; release savepoint vesk_level_%1").arg(depth_ - 1);
-    const bool ok = checked(driver_->execute(sql, {}, nullptr, nullptr, nullptr, error), error);
+    bool ok = checked(runEnding(sql, error), error);
     // A failed commit leaves the transaction open, as ADO does; a rollback always ends it.
     if (!ok && commit)
         return false;
+    if (!commit && depth_ == 1) {
+        // The engine may have undone the transaction already (SQLite does
+        // when it stops a write inside one): then the rollback did its work.
+        if (!ok && driver_ && !driver_->inTransaction())
+            ok = true;
+        rollBackEngine();
+    }
     --depth_;
     guard_.unlock();
     return ok;
+}
+
+bool Connection::runEnding(const QString &sql, Error *error)
+{
+    struct Shield {
+        explicit Shield(Connection &c) : c(c) { set(true); }
+        ~Shield() { set(false); }
+        void set(bool ending)
+        {
+            std::lock_guard lock(c.interruptGuard_);
+            c.ending_ = ending;
+        }
+        Connection &c;
+    };
+    const Shield shield(*this);
+    // A commit was refused before it began when the request's time was up;
+    // once begun, neither it nor a rollback is stopped halfway.
+    const platform::RequestDeadlineScope unlimited(0);
+    return driver_->execute(sql, {}, nullptr, nullptr, nullptr, error);
+}
+
+void Connection::rollBackEngine()
+{
+    for (int attempt = 0; attempt < 2 && driver_ && driver_->inTransaction(); ++attempt) {
+        Error ignored;
+        runEnding(QStringLiteral("rollback"), &ignored);
+    }
+    if (!driver_ || !driver_->inTransaction())
+        return;
+    // Closing the engine's connection undoes its transaction.
+    driver_->close();
+    broken_ = true;
+    failedReopens_ = 0;
+}
+
+void Connection::abandonTransaction()
+{
+    if (depth_ == 0 || owner_ != std::this_thread::get_id())
+        return;
+    if (driver_) {
+        Error ignored;
+        runEnding(QStringLiteral("rollback"), &ignored);
+        rollBackEngine();
+    }
+    while (depth_ > 0) {
+        --depth_;
+        guard_.unlock();
+    }
 }
 
 bool Connection::commitTrans(Error *error)

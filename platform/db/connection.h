@@ -92,13 +92,16 @@ public:
 
     // From any thread: stops the statement running now (see Driver::interrupt).
     // A thread whose request time is up (platform::RequestDeadlineScope) has
-    // every statement refused anyway, and its failures say why.
+    // every statement refused anyway, and its failures say why. The statement
+    // that ends a transaction is never stopped: a rollback always ends it.
     void interrupt();
     // From any thread, for a statement that answers no interrupt: the engine's
     // session is ended from outside (PostgreSQL) as soon as the engine lets it;
     // the connection opens again at its next statement.
     void terminate();
-    // Between two requests of different users: see Driver::resetSession.
+    // Between two requests of different users: see Driver::resetSession. A
+    // transaction the calling thread left open is rolled back first, and so
+    // is one the engine holds that no level of this connection stands for.
     bool resetSession(Error *error);
 
     QString quoteIdentifier(const QString &name) const;
@@ -112,6 +115,15 @@ public:
 private:
     bool closedError(Error *error) const;
     bool endTrans(bool commit, Error *error);
+    // Runs the statement that ends (a level of) the transaction, past the
+    // request's time and shielded from interrupt().
+    bool runEnding(const QString &sql, Error *error);
+    // Rolls the engine's transaction back whole; when even that fails (a
+    // broken connection), the engine connection is closed, which undoes it,
+    // and opened again at the next statement.
+    void rollBackEngine();
+    // Every level the calling thread left open, rolled back.
+    void abandonTransaction();
     std::unique_ptr<Driver> openDriver(Error *error) const;
     // Whether the driver can take a statement: a broken connection is opened
     // again first when no transaction holds it and its pause is over; false
@@ -122,8 +134,10 @@ private:
     void setDriver(std::unique_ptr<Driver> driver);
 
     mutable std::recursive_mutex guard_;
-    // Guards the driver's replacement against interrupt(), which never takes guard_.
+    // Guards the driver's replacement against interrupt(), which never takes
+    // guard_, and `ending_`: while a transaction ends, no interrupt reaches it.
     std::mutex interruptGuard_;
+    bool ending_ = false;
     std::unique_ptr<Driver> driver_;
     ConnectionParams params_;
     bool broken_ = false;

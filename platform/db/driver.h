@@ -120,6 +120,10 @@ public:
     // interrupt; from another thread, like interrupt().
     virtual void terminate() {}
 
+    // Whether the engine's session is inside a transaction (or one waits to
+    // begin with the next statement), whatever its caller believes.
+    virtual bool inTransaction() const = 0;
+
     // Gives the session back the state it was opened with, outside any
     // transaction: what a statement left behind (settings, locks held for
     // the session) goes. The driver's own settings stay.

@@ -15,6 +15,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -84,6 +87,75 @@ TEST_P(AdoConnectionTest, TransactionsCommitAndRollBack)
     VESK_DB_ASSERT(db, CommitTrans());
     EXPECT_EQ(count(QStringLiteral("t")), 3);
     EXPECT_FALSE(db.CommitTrans());
+}
+
+// The application server interrupts a request's statements from another
+// thread once its time is up, while the request, seeing the same time, rolls
+// its transaction back: the rollback ends the transaction whatever interrupt
+// meets it, so that nothing of it is left for the connection's next user.
+TEST_P(AdoConnectionTest, ARollbackEndsTheTransactionWhateverInterruptsMeetIt)
+{
+    exec(QStringLiteral("create table t(id int)"));
+    platform::db::Connection &connection = *db.GetConnection();
+    // Interrupts without pause, held only while the test reads what the
+    // connection holds (a read would hardly ever finish between them).
+    std::atomic<bool> stop{false};
+    std::atomic<bool> holdWanted{false};
+    std::atomic<bool> holding{false};
+    std::thread interrupter([&] {
+        while (!stop.load()) {
+            if (holdWanted.load()) {
+                holding = true;
+                while (holdWanted.load() && !stop.load())
+                    std::this_thread::yield();
+                holding = false;
+                continue;
+            }
+            connection.interrupt();
+            // A PostgreSQL cancel costs the server a process of its own.
+            if (onPostgres())
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    const auto joined = [&](std::thread *t) {
+        stop = true;
+        t->join();
+    };
+    std::unique_ptr<std::thread, decltype(joined)> joiner(&interrupter, joined);
+    int rounds = 0;
+    int begun = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+        ++rounds;
+        platform::db::Error error;
+        if (!connection.beginTrans(nullptr, &error)) {
+            // An interrupted BEGIN begins nothing; anything else is a transaction left open.
+            ASSERT_TRUE(error.description.contains(QLatin1String("interrupt"))
+                        || error.description.contains(QLatin1String("cancel")))
+                << "round " << rounds << ": " << qPrintable(error.description);
+            continue;
+        }
+        ++begun;
+        int64_t affected = 0;
+        connection.execute(QStringLiteral("insert into t values(1)"), &affected, &error);
+        connection.rollbackTrans(&error);
+        holdWanted = true;
+        while (!holding.load())
+            std::this_thread::yield();
+        // A PostgreSQL cancel sent just before may still reach the server.
+        platform::db::RowSet rows;
+        bool produced = false;
+        bool read = false;
+        for (int attempt = 0; attempt < 3 && !read; ++attempt)
+            read = connection.execute(QStringLiteral("select count(*) from t"), {}, &rows, &produced, nullptr, &error);
+        ASSERT_TRUE(read) << "round " << rounds << ": " << qPrintable(error.description);
+        ASSERT_EQ(rows.value(0, 0).integer(), 0) << "round " << rounds;
+        holdWanted = false;
+    }
+    joined(joiner.release());
+    EXPECT_GT(begun, 10);
+    EXPECT_EQ(count(QStringLiteral("t")), 0);
+    std::printf("%d rounds, %d transactions begun\n", rounds, begun);
 }
 
 TEST_P(AdoConnectionTest, OpenKeepsTheStringAndReportsFailures)

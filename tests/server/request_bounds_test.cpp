@@ -44,6 +44,10 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// How long the searches given up below may still run: a bound for a slow,
+// loaded machine, within the 15 minutes scripts/test gives a test.
+constexpr int kSearchesEndWithinMs = 600000;
+
 class RequestBoundsTest : public ServerTest {
 protected:
     void SetUp() override
@@ -131,8 +135,10 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     // The searches given up (PostgreSQL's) keep their user's turns until they
     // really end: the user's next request runs only once one of them has (its
     // backend is gone by then), on workers and connections that serve as before.
+    // Nothing ends them sooner: some seconds on a fast machine, minutes where
+    // two of them share a slow machine's cores with other work.
     const auto next = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
-                               "127.0.31.1", 120000);
+                               "127.0.31.1", kSearchesEndWithinMs);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
     if (GetParam() == Engine::Postgres) {

@@ -238,6 +238,23 @@ TEST_P(RestrictedSessionTest, TheEnginesInternalsAreOutOfReach)
     expectDone(submit(insertNode), QStringLiteral("a model node inserted"));
 }
 
+// A transaction that a request leaves open ends with the request: what it
+// wrote is undone, and the connection's next user neither writes inside it
+// nor waits for its lock.
+TEST_P(RestrictedSessionTest, ATransactionARequestLeavesOpenEndsWithIt)
+{
+    startServer();
+    logIn();
+    expectDone(query(QStringLiteral("begin transaction\r\ngo\r\ninsert into orders(ID,No) values(3,'A-3')")),
+               QStringLiteral("a transaction begun and left open"));
+    logInAsClerk();
+    const auto start = Clock::now();
+    expectDone(query(QStringLiteral("update orders set No='B-2' where ID=2")), QStringLiteral("the next user's write"));
+    EXPECT_LT(vesk::test::ElapsedMs(start), 5000);
+    EXPECT_EQ(scalar(QStringLiteral("select No from orders where ID=2")), QStringLiteral("B-2"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from orders where ID=3")), QStringLiteral("0"));
+}
+
 // SQLite's memory is bounded for the whole server: a statement that would
 // take more fails, whoever sends it, and the server goes on.
 class SqliteMemoryTest : public RestrictedSessionTest {};

@@ -5,6 +5,7 @@
 // import stops at its time); on PostgreSQL, where such a call keeps its
 // backend until it returns, it is answered at the limit and a user has at
 // most two of them running.
+#include "core/protocol_socket.h"
 #include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/send_data.h"
@@ -78,6 +79,22 @@ protected:
         return out;
     }
 
+    // 200,000 columns looked for among the 200,000 values of one row: a
+    // search through every value for each column that none has makes 40
+    // billion comparisons.
+    static CSendData manyColumnsImport()
+    {
+        CSendData import = request(RequestCommand::ImportRows);
+        import.TableName = QStringLiteral("notes");
+        QString xml = QStringLiteral("<D><FIELD>");
+        for (int c = 0; c < 200000; ++c)
+            xml += QStringLiteral("<COL>c%1</COL>").arg(c);
+        xml += QStringLiteral("<COL>ID</COL></FIELD><ROW>") + QStringLiteral("<e/>").repeated(200000)
+               + QStringLiteral("<ID>3</ID></ROW></D>");
+        import.XmlData = xml;
+        return import;
+    }
+
     // The write went through within two seconds; the hostile request was
     // answered, done or stopped at its time.
     void expectWrittenMeanwhile(const Outcome &out, const char *what)
@@ -120,20 +137,28 @@ TEST_P(StuckCallTest, AnUpdateThatTrimsByALongSetLeavesOtherUsersWritesThrough)
 TEST_P(StuckCallTest, AnImportOfManyColumnsNoRowHoldsLeavesOtherUsersWritesThrough)
 {
     startServer();
-    // 20,000 columns looked for among 200,000 values of the row: each search
-    // for a column no value has went through all of them.
-    CSendData import = request(RequestCommand::ImportRows);
-    import.TableName = QStringLiteral("notes");
-    QString xml = QStringLiteral("<D><FIELD>");
-    for (int c = 0; c < 20000; ++c)
-        xml += QStringLiteral("<COL>c%1</COL>").arg(c);
-    xml += QStringLiteral("<COL>ID</COL></FIELD><ROW>") + QStringLiteral("<e/>").repeated(200000)
-           + QStringLiteral("<ID>3</ID></ROW></D>");
-    import.XmlData = xml;
-    const Outcome out = writeWhile(import);
+    const Outcome out = writeWhile(manyColumnsImport());
     expectWrittenMeanwhile(out, "a hostile import");
+    // Done, or stopped at its time with nothing of it left behind.
     ASSERT_TRUE(out.hostile);
-    EXPECT_EQ(out.hostile->Status, 1) << qPrintable(out.hostile->Message);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=3")),
+              out.hostile->Status == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// The same import is done in time in proportion to its size: well within a
+// limit that leaves a slow, loaded machine room, where the search through
+// every value took minutes.
+TEST_P(StuckCallTest, AnImportOfManyColumnsNoRowHoldsIsDoneInTimeInProportionToItsSize)
+{
+    settings.RequestTimeoutMs = 20000;
+    startServer();
+    SetServerWaitTimeout(60000);
+    logInAsClerk();
+    const auto start = Clock::now();
+    const auto imported = submit(manyColumnsImport());
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->Status, 1) << qPrintable(imported->Message);
+    std::printf("the import answered after %lld ms\n", ElapsedMs(start));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=3")), QStringLiteral("1"));
 }
 

@@ -334,6 +334,14 @@ bool PostgresDriver::resetSession(Error *error)
     return command(sessionResetStatement(timeoutMs_).constData(), error);
 }
 
+bool PostgresDriver::inTransaction() const
+{
+    if (!conn_)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return beginPending_ || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
 bool PostgresDriver::connectionFailed(Error *error) const
 {
     return fail(error, hr::kUnspecified, kSource, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());

@@ -54,6 +54,7 @@ public:
     void interrupt() override { canceller_.cancel(); }
     void terminate() override { canceller_.terminate(); }
     bool resetSession(Error *error) override;
+    bool inTransaction() const override;
 
 private:
     // The role the session's current transaction runs as. A rollback to a

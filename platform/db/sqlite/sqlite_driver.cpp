@@ -148,6 +148,8 @@ public:
 
     bool isOpen() const override { return db_ != nullptr; }
 
+    bool inTransaction() const override { return db_ && !sqlite3_get_autocommit(db_); }
+
     // The file was replaced, moved away or could not be read or written: a
     // connection keeps reading the old file's bytes, or refuses every write.
     bool connectionLost() const override
