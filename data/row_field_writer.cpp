@@ -9,6 +9,7 @@
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/attachment_journal.h"
+#include "data/values_as_read.h"
 #include "data/attachment_names.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
@@ -206,7 +207,9 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
     }
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
         const QString column = doc.GetChildAttribute(QStringLiteral("KEY"));
-        if (!rs.FieldExists(column))
+        // A field the client read and its user left alone keeps what is stored,
+        // whatever another user wrote there meanwhile.
+        if (!rs.FieldExists(column) || ItemKeepsValueAsRead(doc))
             continue;
         if (!writeField(rs, column, doc.GetChildText().trimmed(), designTable, journal))
             return false;

@@ -70,6 +70,12 @@ bool sameValue(CADORecordset &row, const QString &column, const QString &read)
 
 } // namespace
 
+bool ItemKeepsValueAsRead(CXmlDoc &document)
+{
+    const QString attribute = QString::fromUtf16(kValueAsReadAttribute);
+    return document.HasChildAttribute(attribute) && document.GetChildAttribute(attribute) == document.GetChildText();
+}
+
 bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, const QString &keyField,
                           const QString &keyValue, const QString &rowDocument)
 {
@@ -78,7 +84,7 @@ bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, cons
     CXmlDoc doc;
     if (doc.SetDocText(rowDocument) && doc.FindElement()) {
         while (doc.FindChildElement(QStringLiteral("ITEM"))) {
-            if (doc.HasChildAttribute(attribute))
+            if (doc.HasChildAttribute(attribute) && !ItemKeepsValueAsRead(doc))
                 read.append({doc.GetChildAttribute(QStringLiteral("KEY")), doc.GetChildAttribute(attribute)});
         }
     }

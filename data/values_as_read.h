@@ -4,10 +4,18 @@
 
 class CADOConnection;
 
-// A client that saves only the fields its user changed sends, beside each new
-// value, the value it read with the record: the "ITEM"'s attribute "OLD" (older
-// executors ignore it; older clients send none, and are served as before).
+class CXmlDoc;
+
+// A client sends, beside each value of a record it read, the value it read it
+// with: the "ITEM"'s attribute "OLD" (older executors ignore it; older clients
+// send none, and are served as before). Every field travels, so that triggers,
+// messages and rules see the whole record; only those whose value differs from
+// the value as read are written and compared with the stored row.
 inline constexpr const char16_t *kValueAsReadAttribute = u"OLD";
+
+// Whether the document's current "ITEM" carries a value as read equal to its
+// value: a field its user did not change, which the write leaves as stored.
+bool ItemKeepsValueAsRead(CXmlDoc &document);
 
 // Run inside the write's transaction, before the row is written: whether the
 // stored row still holds every value the document says was read. The row is
@@ -16,7 +24,7 @@ inline constexpr const char16_t *kValueAsReadAttribute = u"OLD";
 // comparison and the write. A value compares equal when its text is the text a
 // result row gives of the stored value, or when both read as the same number,
 // date or truth value (a value the client saved itself comes back as it was
-// typed). Long binary values are not compared. False, with the refusal as the
+// typed). Long binary values and fields the user did not change are not compared. False, with the refusal as the
 // last database error, when a value differs or the row is gone. True at once
 // when no item carries a value as read. Table, key column and key value are
 // already known to be one name and one literal.

@@ -102,8 +102,6 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
             if (column.Name == DataKeyField && field.Value.isEmpty())
                 continue;
             check.AddChildElement(column.Name, field.Value);
-            if (!insert && !field.Changed)
-                continue;
             if (!IsValueForColumnType(field.Value, column.Type)) {
                 platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
                                      platform::MB_OK);

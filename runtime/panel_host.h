@@ -105,14 +105,11 @@ public:
         // The column's value for the save and its checks: the control's value, or
         // the value the record arrived with while the control still answers what
         // it made of it when filled (a number shown rounded to the program's
-        // decimals, a date without its time).
+        // decimals, a date without its time). A field the user left alone thus
+        // travels with its value as read, which the executor leaves as stored.
         QString Value;
         // What the control answers now.
         QString Shown;
-        // Whether the user changed the field: its control answers other than it
-        // did when the record was read or last saved. An update writes only
-        // these, so that it never puts back what another user changed meanwhile.
-        bool Changed = true;
         // Whether the panel read a value of the column with the record, and that
         // value as the database held it.
         bool Read = false;

@@ -143,8 +143,6 @@ LRESULT PanelHost::SaveRecord()
                 continue;
             const SavedField field = FieldToSave(column.Name);
             check.AddChildElement(column.Name, field.Value);
-            if (!insert && !field.Changed)
-                continue;
             if (!IsValueForColumnType(field.Value, column.Type)) {
                 platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
                                      platform::MB_OK);

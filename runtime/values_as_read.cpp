@@ -1,7 +1,8 @@
 // The record as the panel read it, column by column, and what a save makes of
-// it: an update writes only the fields the user changed, each with the value it
-// was read with, so that it neither puts back what another user changed in the
-// other fields nor overwrites what another user changed in the same one.
+// it: an update sends every field with the value it was read with, and the
+// executor writes only those the user changed, so that it neither puts back
+// what another user changed in the other fields nor overwrites what another
+// user changed in the same one; triggers and messages still see every field.
 #include "runtime/panel_host.h"
 
 #include "core/result_rows.h"
@@ -23,10 +24,8 @@ PanelHost::SavedField PanelHost::FieldToSave(const QString &column) const
         return field;
     field.Read = true;
     field.AsRead = loaded->Stored;
-    if (loaded->Shown == field.Shown) {
-        field.Changed = false;
+    if (loaded->Shown == field.Shown)
         field.Value = loaded->Stored;
-    }
     return field;
 }
 
@@ -37,7 +36,11 @@ void PanelHost::AddSavedItem(CXmlDoc &document, const QString &column, const Sav
     document.SetChildAttribute(QStringLiteral("KEY"), column);
     if (update && field.Read)
         document.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), field.AsRead);
-    written->insert(column, LoadedValue{field.Shown, field.Value});
+    // A field left alone keeps its value as read: what another user saved in it
+    // meanwhile is still theirs, and the user's own later change is compared
+    // with what the user saw.
+    if (!update || !field.Read || field.Value != field.AsRead)
+        written->insert(column, LoadedValue{field.Shown, field.Value});
 }
 
 void PanelHost::TakeSavedValues(const QString &storedRows)

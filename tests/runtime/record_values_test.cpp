@@ -176,16 +176,25 @@ TEST_P(RecordValuesTest, ANewRecordIsWrittenWholeAndThenComparedWithWhatWasWritt
     const QString key = dialog->CurrentKeyValue;
     ASSERT_FALSE(key.isEmpty());
 
-    // The next save writes the changed field with the value the insert stored.
+    // The next save sends every field with the value the insert stored; only the
+    // changed one differs from it, and only that one is written.
     dialog->SetControlValue(QStringLiteral("单价"), QStringLiteral("9"));
     EXPECT_EQ(Save(*dialog), kSaved);
     ASSERT_EQ(written().size(), 2);
     CXmlDoc update(written()[1]);
-    ASSERT_TRUE(update.FindElement() && update.FindChildElement(QStringLiteral("ITEM")));
-    EXPECT_EQ(update.GetChildAttribute(QStringLiteral("KEY")), QStringLiteral("单价"));
-    EXPECT_EQ(update.GetChildText(), QStringLiteral("9"));
-    EXPECT_EQ(update.GetChildAttribute(QString::fromUtf16(kValueAsReadAttribute)).toDouble(), 8.0);
-    EXPECT_FALSE(update.FindChildElement(QStringLiteral("ITEM")));
+    ASSERT_TRUE(update.FindElement());
+    QStringList changed;
+    int sent = 0;
+    while (update.FindChildElement(QStringLiteral("ITEM"))) {
+        ++sent;
+        EXPECT_TRUE(update.HasChildAttribute(QString::fromUtf16(kValueAsReadAttribute)));
+        if (!ItemKeepsValueAsRead(update))
+            changed << update.GetChildAttribute(QStringLiteral("KEY")) + '=' + update.GetChildText() + " read as "
+                           + update.GetChildAttribute(QString::fromUtf16(kValueAsReadAttribute));
+    }
+    EXPECT_EQ(sent, 5);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_TRUE(changed[0].startsWith(QStringLiteral("单价=9 read as 8"))) << qPrintable(changed[0]);
 
     // Another user's change of the name meanwhile stops the next change of it.
     exec(QStringLiteral("update 价目 set 名称='垫片' where ID=%1").arg(key));
