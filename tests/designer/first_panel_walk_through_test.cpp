@@ -4,8 +4,8 @@
 // the designer (panel size, "对话框属性设置", save, "自动导入控件", a save button),
 // the panel opened from the diagram, a text changed and saved. The stored row then
 // holds the new text and every other value exactly as before. Once on the client's
-// own SQLite file, once as a network client of vesk-server started as
-// scripts/server starts it.
+// own SQLite file, and as a network client of vesk-server started as
+// scripts/server starts it, on its SQLite file and on PostgreSQL.
 #include "designer_fixture.h"
 
 #include "designer/field_input.h"
@@ -22,7 +22,10 @@
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/edit_ch.h"
 #include "controls/wb_button.h"
+#include "data/ado_connection.h"
+#include "data/new_database.h"
 #include "data/sql_window.h"
+#include "platform/db/init_string.h"
 #include "platform/control_id.h"
 #include "rights/login_dialog.h"
 #include "rights/login_registration.h"
@@ -35,6 +38,7 @@
 #include "shell/vesk_doc.h"
 #include "shell/vesk_view.h"
 #include "support/event_wait.h"
+#include "support/test_env.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -44,13 +48,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTableWidget>
 
 namespace vesk::test {
 namespace {
 
-enum class Mode { Local, Server };
+enum class Mode { Local, Server, ServerPostgres };
 
 QString BuildFolder()
 {
@@ -102,7 +107,11 @@ protected:
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QString output;
         ASSERT_TRUE(LayOutProgramFolder(folder.path(), &output)) << qPrintable(output);
-        if (GetParam() == Mode::Server) {
+        if (GetParam() == Mode::ServerPostgres) {
+            VESK_REQUIRE_POSTGRES();
+            ASSERT_NO_FATAL_FAILURE(CreatePostgresDatabase());
+        }
+        if (GetParam() != Mode::Local) {
             ASSERT_TRUE(serverFolder.isValid());
             ASSERT_TRUE(LayOutProgramFolder(serverFolder.path(), &output)) << qPrintable(output);
             ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -141,12 +150,36 @@ protected:
             if (!server.waitForFinished(vesk::test::kPatienceMs))
                 server.kill();
         }
+        if (!postgresDatabase.isEmpty()) {
+            CADOConnection admin;
+            if (admin.Open(platform::db::postgresInitString(postgresConnInfo(), QStringLiteral("postgres"))))
+                admin.Execute(QStringLiteral("drop database if exists ") + postgresDatabase + QStringLiteral(" with (force)"));
+        }
+    }
+
+    // A database of its own on the test cluster, holding the design tables as a new
+    // database holds them; the server is started on it.
+    void CreatePostgresDatabase()
+    {
+        CADOConnection admin;
+        ASSERT_TRUE(admin.Open(platform::db::postgresInitString(postgresConnInfo(), QStringLiteral("postgres"))))
+            << qPrintable(admin.GetLastErrorText());
+        const QString name = QStringLiteral("vesk_walk_%1").arg(QRandomGenerator::global()->generate() % 100000000);
+        ASSERT_TRUE(admin.Execute(QStringLiteral("create database ") + name)) << qPrintable(admin.GetLastErrorText());
+        postgresDatabase = name;
+        postgresString = platform::db::postgresInitString(postgresConnInfo(), name);
+        CADOConnection db;
+        ASSERT_TRUE(db.Open(postgresString)) << qPrintable(db.GetLastErrorText());
+        ASSERT_TRUE(CreateSystemTables(db)) << qPrintable(db.GetLastErrorText());
     }
 
     void StartServer()
     {
         QString said;
-        port = StartServerProcess(server, serverFolder.path(), {}, &said);
+        QStringList more;
+        if (GetParam() == Mode::ServerPostgres)
+            more << QStringLiteral("--connection") << postgresString;
+        port = StartServerProcess(server, serverFolder.path(), more, &said);
         ASSERT_NE(port, 0) << qPrintable(said);
     }
 
@@ -236,17 +269,21 @@ protected:
 
     QString Png(const char *name) const
     {
-        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), GetParam() == Mode::Server ? "server" : "sqlite");
+        return QStringLiteral("%1-%2").arg(QString::fromUtf8(name), GetParam() == Mode::Local    ? "sqlite"
+                                                                    : GetParam() == Mode::Server ? "server"
+                                                                                                 : "server-postgres");
     }
 
     // The stored row as the database holds it, read without the program.
     QStringList StoredRow()
     {
+        const bool postgres = GetParam() == Mode::ServerPostgres;
         const QString home = GetParam() == Mode::Server ? serverFolder.path() : folder.path();
         CADOConnection connection;
-        EXPECT_TRUE(connection.Open(FileConnectionString(home + QStringLiteral("/vesk.db"))));
+        EXPECT_TRUE(connection.Open(postgres ? postgresString : FileConnectionString(home + QStringLiteral("/vesk.db"))));
         CADORecordset rs(connection);
-        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select 名称,电话,余额,typeof(余额),会员,建档 from 客户 where ID=1")))
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select 名称,电话,余额,%1,会员,建档 from 客户 where ID=1")
+                                     .arg(postgres ? QStringLiteral("pg_typeof(余额)::text") : QStringLiteral("typeof(余额)"))))
             << qPrintable(rs.GetLastErrorText());
         QStringList row;
         if (rs.IsOpen() && rs.GetRecordCount() == 1) {
@@ -260,6 +297,8 @@ protected:
     QTemporaryDir serverFolder;
     QProcess server;
     int port = 0;
+    QString postgresDatabase;
+    QString postgresString;
     platform::MessageBoxRecorder boxes;
     std::unique_ptr<CVeskDoc> document;
     std::unique_ptr<CMainFrame> frame;
@@ -275,8 +314,8 @@ TEST_P(FirstPanelWalkThroughTest, ANewcomerBuildsAPanelAndSavesARecordThatKeepsE
 
     // 1. The table, in "高级查询".
     RunInSqlWindow({QStringLiteral("create table 客户(ID integer primary key,名称 varchar(50),电话 varchar(30),"
-                                   "余额 numeric(12,2),会员 boolean,建档 datetime)"),
-                    QStringLiteral("insert into 客户 values(1,'华北贸易','010-65432100',8009.75,1,"
+                                   "余额 numeric(12,2),会员 boolean,建档 timestamp)"),
+                    QStringLiteral("insert into 客户 values(1,'华北贸易','010-65432100',8009.75,true,"
                                    "'2025-10-01 08:30:00')")});
     const QStringList before = StoredRow();
     ASSERT_EQ(before.size(), 6);
@@ -437,7 +476,7 @@ TEST_P(FirstPanelWalkThroughTest, ANewcomerBuildsAPanelAndSavesARecordThatKeepsE
     EXPECT_EQ(RunInSqlWindow({QStringLiteral("select * from 客户")}),
               QList<QStringList>({{"1", "华北贸易集团", "010-65432100", "8009.750000", "-1", "2025-10-01 08:30:00"}}));
     EXPECT_EQ(before[2].toDouble(), 8009.75);
-    EXPECT_EQ(before[3], QStringLiteral("real"));
+    EXPECT_EQ(before[3], GetParam() == Mode::ServerPostgres ? QStringLiteral("numeric") : QStringLiteral("real"));
 }
 
 // A chart placed on the designer, and a panel holding one, keep the designer
@@ -481,8 +520,12 @@ TEST_P(FirstPanelWalkThroughTest, APanelWithAChartOpensItsDesignerMaximisedInFro
     grabToPng(designer, Png("designer-with-chart"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FirstPanelWalkThroughTest, ::testing::Values(Mode::Local, Mode::Server),
-                         [](const auto &info) { return info.param == Mode::Server ? "Server" : "Sqlite"; });
+INSTANTIATE_TEST_SUITE_P(Modes, FirstPanelWalkThroughTest, ::testing::Values(Mode::Local, Mode::Server, Mode::ServerPostgres),
+                         [](const auto &info) {
+                             return info.param == Mode::Local    ? "Sqlite"
+                                    : info.param == Mode::Server ? "Server"
+                                                                 : "ServerPostgres";
+                         });
 
 } // namespace
 } // namespace vesk::test
