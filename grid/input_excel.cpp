@@ -210,6 +210,12 @@ int CInputExcel::ColumnOfChoice(const platform::SheetCells &cells, const QString
 
 void CInputExcel::OnOK()
 {
+    // The grid's rights as they stand now: a command may have taken one away
+    // while the dialog was open.
+    if (const QString refusal = OwnerGrid ? OwnerGrid->ImportRefusal() : QString(); !refusal.isEmpty()) {
+        platform::messageBox(this, refusal, ApplicationTitle(), platform::MB_OK);
+        return;
+    }
     SetStatusText(0, QStringLiteral("正在检查数据..."));
     if (pathEdit_->text().isEmpty() || sheetBox_->currentIndex() < 0) {
         platform::messageBox(this, QStringLiteral("请选择Excel文件和工作表"), QStringLiteral("提示"));
@@ -259,12 +265,6 @@ void CInputExcel::OnOK()
         }
     }
     ColumnMapping = mapping;
-    // The grid's rights as they stand now: a command may have taken one away
-    // while the dialog was open.
-    if (const QString refusal = OwnerGrid ? OwnerGrid->ImportRefusal() : QString(); !refusal.isEmpty()) {
-        platform::messageBox(this, refusal, ApplicationTitle(), platform::MB_OK);
-        return;
-    }
 
     CXmlDoc document;
     document.AddSiblingElement(QStringLiteral("Contents"));
