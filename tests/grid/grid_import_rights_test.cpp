@@ -10,7 +10,6 @@
 
 #include "controls/edit_list_ctrl.h"
 #include "core/md5_digest.h"
-#include "core/request_workers.h"
 #include "data/ado_recordset.h"
 #include "data/system_schema.h"
 #include "grid/input_excel.h"
@@ -79,7 +78,6 @@ protected:
     void TearDown() override
     {
         SetLoginState(LoginState());
-        ResumeRequestWorkers();
         NetworkOrderTest::TearDown();
     }
 
