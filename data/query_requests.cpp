@@ -63,7 +63,12 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
         reply.Message = QStringLiteral("表名无效:") + request.TableName;
         return;
     }
+    // An import adds rows through a panel: a restricted session needs a panel
+    // node (Number1) whose rights let its group add; one that names no node is
+    // refused as a write through no panel is.
     reply.Message = SystemTableWriteRefusal(request.TableName);
+    if (reply.Message.isEmpty())
+        reply.Message = NodeWriteRefusal(service, request.Number1, NodeWrite::Add);
     if (!reply.Message.isEmpty())
         return;
     CADORecordset rs(service.m_MainConnection);

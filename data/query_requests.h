@@ -11,7 +11,8 @@ class CSendData;
 void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply);
 
 // Command 11: inserts the rows of the rows document in XmlData into TableName,
-// all of them or none, in a transaction of its own.
+// all of them or none, in a transaction of its own. A restricted session imports
+// only through the panel node in Number1, when its group may add there.
 void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &reply);
 
 // Command 13: runs the named queries of the document in SqlText and answers

@@ -351,6 +351,8 @@ public:
     // The import and export dialogs on this grid (commands 37 and 38): 1 on OK.
     int ImportExcel();
     int ExportExcel();
+    // Why this grid's rights forbid an import (it adds rows); empty when they allow it.
+    QString ImportRefusal() const;
     // Printing in the print protocol's steps: OnBeginPrinting measures and counts
     // the pages (0 when there is nothing to print), OnPrint draws one page (from 1)
     // on a painter of the printer, OnEndPrinting lets the printer font go.

@@ -25,8 +25,23 @@
 #include <QPointer>
 #include <QPushButton>
 
+QString CGridCtrl::ImportRefusal() const
+{
+    // An import adds rows to the grid's table: a read-only grid, or one that may
+    // not add, takes none.
+    if (ROnly)
+        return QStringLiteral("您的权限不允许修改数据");
+    if (NoAdd)
+        return QStringLiteral("您的权限不允许增加");
+    return QString();
+}
+
 int CGridCtrl::ImportExcel()
 {
+    if (const QString refusal = ImportRefusal(); !refusal.isEmpty()) {
+        ShowTip(refusal);
+        return 0;
+    }
     const QPointer<CGridCtrl> alive(this);
     CInputExcel dialog(this);
     dialog.OwnerGrid = this;
@@ -195,6 +210,12 @@ int CInputExcel::ColumnOfChoice(const platform::SheetCells &cells, const QString
 
 void CInputExcel::OnOK()
 {
+    // The grid's rights as they stand now: a command may have taken one away
+    // while the dialog was open.
+    if (const QString refusal = OwnerGrid ? OwnerGrid->ImportRefusal() : QString(); !refusal.isEmpty()) {
+        platform::messageBox(this, refusal, ApplicationTitle(), platform::MB_OK);
+        return;
+    }
     SetStatusText(0, QStringLiteral("正在检查数据..."));
     if (pathEdit_->text().isEmpty() || sheetBox_->currentIndex() < 0) {
         platform::messageBox(this, QStringLiteral("请选择Excel文件和工作表"), QStringLiteral("提示"));
@@ -265,6 +286,8 @@ void CInputExcel::OnOK()
     request.Command = RequestCommand::ImportRows;
     request.TableName = OwnerGrid ? OwnerGrid->DataList : QString();
     request.KeyField = OwnerGrid ? OwnerGrid->DataKeyField : QString();
+    // The panel the rows are written through, whose rights the executor checks.
+    request.Number1 = OwnerGrid ? OwnerGrid->NodeID : -1;
     request.XmlData = document.GetDocText();
     CGetData reply;
     const QPointer<CInputExcel> alive(this);

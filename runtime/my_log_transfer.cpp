@@ -82,7 +82,7 @@ void CMyLog::ImportData(QWidget *owner)
         platform::messageBox(owner, QStringLiteral("导入失败:%1\n数据未做任何改变。").arg(reason), kCaption);
     };
     if (ROnly)
-        return fail(QStringLiteral("本面板只读"));
+        return fail(QStringLiteral("您的权限不允许修改数据"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("不能打开文件%1").arg(QDir::toNativeSeparators(path)));

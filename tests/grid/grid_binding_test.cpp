@@ -338,13 +338,16 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
     for (int code : {CMD_SET_READ_ONLY, CMD_SET_NO_ADD, CMD_SET_NO_DELETE})
         EXPECT_EQ(SendDataChange(&grid, code, &record), 0);
     EXPECT_EQ(grid.ROnly + grid.NoAdd + grid.NoDelete, 3);
-    // The Excel dialogs open on the grid; cancelled, they answer 0.
+    // The export dialog opens on the grid; cancelled, it answers 0. The import adds
+    // rows, which the rights now forbid: its dialog does not open.
     {
         ModalDialogs<CInputExcel> input([](CInputExcel &dialog) { dialog.reject(); });
         ModalDialogs<COutExcel> output([](COutExcel &dialog) { dialog.reject(); });
+        boxes.clear();
         EXPECT_EQ(SendDataChange(&grid, CMD_IMPORT_EXCEL, &record), 0);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许修改数据")});
         EXPECT_EQ(SendDataChange(&grid, CMD_EXPORT_EXCEL, &record), 0);
-        EXPECT_EQ(input.count, 1);
+        EXPECT_EQ(input.count, 0);
         EXPECT_EQ(output.count, 1);
     }
 

@@ -490,7 +490,7 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
         dialog->ROnly = 1;
         Command(*dialog, CMD_ENCIPHERED_IMPORT);
     }
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导入失败:本面板只读\n数据未做任何改变。")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导入失败:您的权限不允许修改数据\n数据未做任何改变。")});
     EXPECT_EQ(Snapshot(), before);
     // Without adding, only the company both databases have is updated.
     boxes.clear();

@@ -348,6 +348,65 @@ TEST_P(AccessRightsTest, PanelWritesFollowTheirNodesRights)
     EXPECT_EQ(note->NewKey, QStringLiteral("1"));
 }
 
+// An import adds rows through a panel as an insert does: the node it names must
+// let the group add, and an import naming no node is no panel's.
+TEST_P(AccessRightsTest, ImportsFollowTheirNodesRights)
+{
+    const auto import = [&](int node, int id) {
+        CSendData r = request(RequestCommand::ImportRows);
+        r.Number1 = node;
+        r.TableName = QStringLiteral("orders");
+        r.KeyField = QStringLiteral("ID");
+        r.XmlData = QStringLiteral("<DATA><FIELD><COL>ID</COL><COL>No</COL></FIELD>"
+                                   "<ROW><ID>%1</ID><No>I-%1</No></ROW><ROW><ID>%2</ID><No>I-%2</No></ROW></DATA>")
+                        .arg(id)
+                        .arg(id + 1);
+        return r;
+    };
+    const struct {
+        const char *what;
+        int node;
+        const char *refusal; // empty: allowed
+    } imports[] = {
+        {"through a node that may", 7, ""},
+        {"through a read-only node", 8, "您的权限不允许修改数据"},
+        {"through a no-delete node", 9, ""},
+        {"through a no-add node", 10, "您的权限不允许增加"},
+        {"through another group's node", 11, "您的权限不允许修改数据"},
+        {"through no node", -1, "您的权限不允许修改数据"},
+    };
+    QString error;
+    ASSERT_TRUE(local->EnableSessionRights(false, true, &error)) << qPrintable(error);
+    int id = 100;
+    int stored = 2;
+    for (const bool network : {true, false}) {
+        SCOPED_TRACE(network ? "through the server" : "the local executor");
+        if (network)
+            useNetwork();
+        else
+            useLocal();
+        logInAsClerk();
+        for (const auto &i : imports) {
+            const auto reply = submit(import(i.node, id));
+            id += 2;
+            if (*i.refusal) {
+                expectRefused(reply, i.what, QString::fromUtf8(i.refusal));
+            } else {
+                expectDone(reply, i.what);
+                stored += 2;
+            }
+            EXPECT_EQ(scalar("select count(*) from orders"), QString::number(stored)) << i.what;
+        }
+        // The administrator imports through no node at all, as before.
+        logIn();
+        expectDone(submit(import(-1, id)), "the administrator through no node");
+        id += 2;
+        stored += 2;
+        EXPECT_EQ(scalar("select count(*) from orders"), QString::number(stored));
+    }
+    SetLoginState(LoginState());
+}
+
 TEST_P(AccessRightsTest, AUserChangesOnlyTheirOwnPasswordKnowingTheOldOne)
 {
     logInAsClerk();

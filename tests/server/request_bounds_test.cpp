@@ -58,6 +58,9 @@ protected:
         exec(QStringLiteral("create table notes(ID int, Body varchar(200))\r\ngo\r\n"
                             "insert into notes values(1,'一')"));
         addClerk();
+        // The notes panel (node 7), through which the clerk's group may add.
+        exec(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(7,0,'便笺',2,0)\r\ngo\r\n"
+                            "insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) values(7,'01',1,0,0,0)"));
         settings.Workers = 2;
         settings.RequestsPerUser = 2;
     }
@@ -67,6 +70,7 @@ protected:
     {
         CSendData r = request(RequestCommand::ImportRows);
         r.TableName = QStringLiteral("notes");
+        r.Number1 = 7; // the notes panel
         QString xml = QStringLiteral("<D><FIELD><COL>ID</COL><COL>Body</COL></FIELD>");
         xml.reserve(rows * 48);
         for (int i = 1; i <= rows; ++i)

@@ -44,6 +44,9 @@ protected:
                             "insert into notes values(1,'一',null)\r\ngo\r\n"
                             "insert into notes values(2,'二',null)"));
         addClerk();
+        // The notes panel (node 7), through which the clerk's group may add.
+        exec(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(7,0,'便笺',2,0)\r\ngo\r\n"
+                            "insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) values(7,'01',1,0,0,0)"));
         settings.Workers = 4;
         settings.RequestsPerUser = 2;
         settings.RequestTimeoutMs = 1000;
@@ -86,6 +89,7 @@ protected:
     {
         CSendData import = request(RequestCommand::ImportRows);
         import.TableName = QStringLiteral("notes");
+        import.Number1 = 7; // the notes panel
         QString xml = QStringLiteral("<D><FIELD>");
         for (int c = 0; c < 200000; ++c)
             xml += QStringLiteral("<COL>c%1</COL>").arg(c);
