@@ -158,6 +158,23 @@ void CGridCtrl::KeepValueAsRead(int row, int col)
         cell->SetSpareText(QString());
 }
 
+void CGridCtrl::SetTypedValue(int row, int col, const QString &value)
+{
+    CGridCellItem *cell = row >= m_nFixedRows ? GetCell(row, col) : nullptr;
+    if (!cell)
+        return;
+    const QString shown = FormatCellText(col, value);
+    // A value typed with more than the column shows is written as typed.
+    const bool shownLosesTyped = ShownLosesValue(ValueFormatOf(col).type, shown, value);
+    // An edit window gives back what the cell shows for a field left alone.
+    if (cell->Text == value || (cell->Text == shown && !shownLosesTyped))
+        return;
+    KeepValueAsRead(row, col);
+    SetItemText(row, col, shown);
+    if (shownLosesTyped)
+        cell->SetSpareText(value);
+}
+
 void CGridCtrl::SetReadValue(int row, int col, const QString &value)
 {
     const QString shown = FormatCellText(col, value);

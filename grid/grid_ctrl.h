@@ -430,6 +430,9 @@ protected:
     // another user saved meanwhile is neither put back nor overwritten unseen);
     // the text then no longer stands for the value read.
     void KeepValueAsRead(int row, int col);
+    // A cell of a row kept for saving all at once takes a value typed in an
+    // edit window.
+    void SetTypedValue(int row, int col, const QString &value);
     // A cell shows a value just read from the database (a write's reply).
     void SetReadValue(int row, int col, const QString &value);
     // The column whose heading is `header`; -1 when none.

@@ -208,7 +208,7 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
         for (const auto &[name, value] : record) {
             const int col = ColumnOfName(name);
             if (col > 0)
-                SetItemText(row, col, FormatCellText(col, value));
+                SetTypedValue(row, col, value);
         }
         SetItemText(row, 0, QString::number(row));
         WidenColumnsToRows(row, row);
@@ -278,7 +278,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
         for (const auto &[name, value] : record) {
             const int col = ColumnOfName(name);
             if (col > 0)
-                SetItemText(row, col, FormatCellText(col, value));
+                SetTypedValue(row, col, value);
         }
         // A row added here and not saved yet stays a new row: saving it as a
         // change of an empty key would lose it.
