@@ -125,6 +125,28 @@ TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt
     }
 }
 
+// Values another control's write hands to a row are the row as stored: the
+// user's next change of one of them is no change of another user's.
+TEST_P(GridSharedRowsTest, ValuesHandedToARowAfterAWriteAreItsValuesAsRead)
+{
+    for (const bool uniteSave : {false, true}) {
+        SCOPED_TRACE(uniteSave ? "saved all at once" : "saved row by row");
+        StoreOrderedPanels(uniteSave);
+        const auto dialog = Opened();
+        // What a rule of that write stored in the line, handed to the grid.
+        exec(QStringLiteral("update 订单明细 set 数量=9 where ID=3"));
+        ControlCommandRecord handed;
+        handed.part = QStringLiteral("3");
+        handed.value = QStringLiteral("<DATA><ITEM KEY=\"数量\">9</ITEM></DATA>");
+        SendDataChange(&Grid(*dialog), CMD_SET_VALUE, &handed);
+        CGridCtrl &grid = Grid(*dialog);
+        ASSERT_EQ(grid.GetTextByHeader(QStringLiteral("数量"), grid.FindRowByKey(QStringLiteral("3"))), QStringLiteral("9"));
+        EXPECT_EQ(EditLine(*dialog, 3, {{QStringLiteral("数量"), QStringLiteral("10")}}),
+                  uniteSave ? QStringLiteral("保存成功!") : QStringLiteral("更新成功"));
+        EXPECT_EQ(Line(3, "数量"), QStringLiteral("10"));
+    }
+}
+
 // A database rule that refuses a row's write: the grid's words, and the
 // database's reason on the next line.
 TEST_P(GridSharedRowsTest, ARefusedWriteSaysWhy)
