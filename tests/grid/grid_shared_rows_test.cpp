@@ -109,7 +109,7 @@ TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt
                       refused + QStringLiteral("\r\n") + kChangedMeanwhile);
             EXPECT_EQ(Line(5, "数量"), QStringLiteral("50"));
             EXPECT_EQ(Line(5, "品名"), QStringLiteral("品5"));
-            // The same change made again by the one who saved first is theirs to make.
+            // A, whose grid now holds what it saved, may change it again.
             EXPECT_EQ(EditLine(*a, 5, {{QStringLiteral("数量"), QStringLiteral("51")}}), saved);
             EXPECT_EQ(Line(5, "数量"), QStringLiteral("51"));
         }
