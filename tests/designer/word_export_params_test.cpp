@@ -192,8 +192,7 @@ TEST_P(WordExportParamsTest, TheMenuActsOnTheSelectedItemOnly)
                        "<GRID FIELD=\"\" CTRL=\"客户面板\" DOT=\"\" Related=\"\" SPLIT=\"0\" FOCUS=\"0\"/></GRID></Word>");
     auto dialog = Opened(parameter);
     // Taking the keyboard focus, the tree makes the root current and selects nothing.
-    dialog->Tree->setCurrentItem(nullptr);
-    dialog->Tree->clearSelection();
+    ASSERT_TRUE(dialog->Tree->selectedItems().isEmpty());
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(dialog->Tree, &focusIn);
     ASSERT_EQ(dialog->Tree->currentItem(), Root(*dialog));
