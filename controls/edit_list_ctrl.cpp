@@ -168,8 +168,6 @@ CEditListCtrl::CEditListCtrl(QWidget *parent)
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0); // a column may be narrower than its heading
-    horizontalScrollBar()->installEventFilter(this);
-    verticalScrollBar()->installEventFilter(this);
 }
 
 CEditListCtrl::~CEditListCtrl()
@@ -492,14 +490,6 @@ void CEditListCtrl::contextMenuEvent(QContextMenuEvent *event)
     if (ContextMenu)
         ContextMenu->exec(event->globalPos());
     QTableWidget::contextMenuEvent(event);
-}
-
-bool CEditListCtrl::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress
-        && (watched == horizontalScrollBar() || watched == verticalScrollBar()))
-        setFocus(Qt::MouseFocusReason);
-    return QTableWidget::eventFilter(watched, event);
 }
 
 void CEditListCtrl::scrollContentsBy(int dx, int dy)

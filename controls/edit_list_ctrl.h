@@ -165,8 +165,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
-    // A press on a scroll bar gives the list the focus first, which ends an edit.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The end of an editor's edit: the cell takes the text, the parent hears of it,

@@ -204,6 +204,8 @@ TEST_F(EditListCtrlTest, BeforeAnyEditTheArrowsMoveTheEditedCellFromOutsideTheLi
     EXPECT_TRUE(owner.notices.isEmpty());
 }
 
+// The scroll bars take no focus themselves: a press on one gives it to the list,
+// and the editor losing it ends the edit.
 TEST_F(EditListCtrlTest, APressOnAScrollBarEndsTheEdit)
 {
     list->resize(240, 80); // both scroll bars
@@ -214,7 +216,9 @@ TEST_F(EditListCtrlTest, APressOnAScrollBarEndsTheEdit)
         TypeText(list->OpenEdit(), QStringLiteral("新"));
         const qsizetype before = owner.notices.size();
         ASSERT_TRUE(bar->isVisible());
-        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 30, bar->height() - 30).expandedTo(QPoint(4, 4)));
+        // Towards the far end, past the handle.
+        const QPoint at(qMax(4, bar->width() - 30), qMax(4, bar->height() - 30));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
         EXPECT_TRUE(list->hasFocus());
         EXPECT_FALSE(EditorOn(*list, 0, ColName));
