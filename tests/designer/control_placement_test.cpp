@@ -11,6 +11,7 @@
 #include "support/grab_png.h"
 
 #include "controls/cool_tab_ctrl.h"
+#include "controls/list_box_ch.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
 
@@ -256,6 +257,11 @@ TEST_P(ControlPlacementTest, TheRecordCountLineAndTheSumsStandBesideTheirGrid)
     EXPECT_EQ(view.CanvasRect(Control(view, QStringLiteral("Static3"))), QRect(300, 230, 20, 20));
     const CDlgFile *pages = RecordOf(view, QStringLiteral("当前页"));
     EXPECT_EQ(pages->Int6, 1);
+    // Otherwise the drop-down's own defaults: empty allowed, no tab index.
+    const auto *pageList = dynamic_cast<CListBoxCh *>(Control(view, QStringLiteral("当前页")));
+    ASSERT_NE(pageList, nullptr);
+    EXPECT_EQ(pageList->AllowNull, 1);
+    EXPECT_EQ(pageList->tabindex, -1);
     CXmlDoc messages(pages->Str3);
     ASSERT_TRUE(messages.FindChildElement(QStringLiteral("ITEM")));
     EXPECT_EQ(messages.GetChildAttribute(QStringLiteral("ACCEPT")), QStringLiteral("明细"));
