@@ -368,6 +368,8 @@ TEST_P(PanelRulesTest, AStoredMomentThatNamesNoneIsStoredAsNone)
             EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_TRUE(dialog.Moment.isEmpty());
+            if (dialog.isVisible())
+                dialog.reject();
         });
         messages.ListBox()->EditButton()->click();
         ASSERT_EQ(edit.Met(), 1);

@@ -183,6 +183,8 @@ TEST_F(ReportPageFieldsTest, ZeroAndNegativeSizesAreTakenAsTypedAndTheDesignStil
         dialog.TopEdit->setText(QStringLiteral("270"));
         dialog.BottomEdit->setText(QStringLiteral("-1"));
         dialog.OkButton()->click();
+        if (dialog.isVisible())
+            dialog.reject(); // refused: the checks below say so
     });
     view.OnCommand(ID_REPORT_PROPERTIES);
     ASSERT_EQ(user.count, 1);
