@@ -222,6 +222,24 @@ TEST_P(ControlPlacementTest, FieldsOfASourceAreLaidOutByTheDocument)
     }
 }
 
+// Layout numbers come as typed: negative sizes and gaps, or a height far beyond
+// any screen, still place one control per cell, and the design saves.
+TEST_P(ControlPlacementTest, LayoutNumbersOfAnySizeOrSignPlaceTheirControls)
+{
+    CDlgView &view = OpenEmpty();
+    view.PlaceFields(view.Panel, QPoint(10, 10),
+                     QStringLiteral("<Contents><LEAD>2</LEAD><ROWCNT>2</ROWCNT><COLCNT>2</COLCNT><GETCAP>1</GETCAP>"
+                                    "<CAPWID>-60</CAPWID><CAPHGT>0</CAPHGT><CTRLWID>-100</CTRLWID>"
+                                    "<CTRLHGT>2000000000</CTRLHGT><HSIZE>-10</HSIZE><VSIZE>-2147483648</VSIZE>"
+                                    "<ITEM/></Contents>"));
+    QStringList names;
+    for (const KeyValueItem &item : view.Controls)
+        names << item.Name;
+    EXPECT_EQ(names, (QStringList{"Static0", "Edit0", "Static1", "Edit1", "Static2", "Edit2", "Static3", "Edit3"}));
+    EXPECT_TRUE(view.OnSaveDesign());
+    delete view.window();
+}
+
 TEST_P(ControlPlacementTest, TheRecordCountLineAndTheSumsStandBesideTheirGrid)
 {
     const auto root = PanelDesign(QSize(700, 400), QStringLiteral("订单"), QStringLiteral("订单面板"));

@@ -171,6 +171,8 @@ TEST_F(FilterDialogsTest, TheConditionDialogRefusesWhatCannotStandAndKeepsTheEnt
         {"Age", "大于", "--", "该字段为数值型,请输入数值型数据", "警告"},
         {"Age", "大于", ".", "该字段为数值型,请输入数值型数据", "警告"},
         {"Age", "大于", "1,000", "该字段为数值型,请输入数值型数据", "警告"},
+        {"Age", "大于", "1e5", "该字段为数值型,请输入数值型数据", "警告"},
+        {"Age", "大于", "1 0", "该字段为数值型,请输入数值型数据", "警告"},
         {"Age", "大于", "18", nullptr, nullptr},
         {"Flag", "等于", "-1", nullptr, nullptr},
         {"Flag", "等于", "true", "该字段为数值型,请输入数值型数据", "警告"},
