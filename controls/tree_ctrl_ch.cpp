@@ -183,8 +183,9 @@ QTreeWidgetItem *CTreeCtrlCh::NewItem(const QString &text, const QString &key) c
 
 bool CTreeCtrlCh::IsTopKey(const QString &key)
 {
+    // A number column's keys are compared as KeyText gives them: 0 is "0".
     const QString trimmed = key.trimmed();
-    return trimmed.isEmpty() || (IsPlainNumber(trimmed) && trimmed.toDouble() == 0);
+    return trimmed.isEmpty() || trimmed == u"0";
 }
 
 QString CTreeCtrlCh::KeyText(const QString &value, int columnType)
@@ -305,8 +306,9 @@ void CTreeCtrlCh::BuildItems()
             QString key;
         };
         QList<Pending> stack;
-        if (!IsTopKey(TreeRootKey)) {
-            const int top = NodeIndex(KeyText(TreeRootKey, KeyType));
+        const QString rootKey = KeyText(TreeRootKey, KeyType);
+        if (!IsTopKey(rootKey)) {
+            const int top = NodeIndex(rootKey);
             if (top >= 0) {
                 QTreeWidgetItem *item = NewItem(Nodes[top].Text, Nodes[top].Key);
                 root->addChild(item);

@@ -29,8 +29,9 @@ struct TreeNodeRecord {
 //
 // Rows whose parent links form a loop are shown and deleted once each: a row
 // already placed in the tree is not placed again. The top nodes are the rows
-// whose parent key is empty or the number 0; a key of a number column is compared
-// as the number it reads ("7.0" is "7"), any other as its text.
+// whose parent key is empty or 0; a key of a number column is compared as the
+// number it reads ("7.0" is "7", "0.00" is 0), any other as its text ('00' is
+// a code of its own).
 class CTreeCtrlCh : public QTreeWidget, public RuntimeControl {
 public:
     // The reply kind of the node query.
@@ -69,7 +70,7 @@ public:
     QStringList SubtreeKeys(const QString &key) const;
     // The item that carries this key (the first one), null when none.
     QTreeWidgetItem *ItemOfKey(const QString &key) const;
-    // Whether a parent key (or root key) stands for no row: empty, or the number 0.
+    // Whether a parent key (or root key) stands for no row: empty, or 0.
     static bool IsTopKey(const QString &key);
 
     // The design.

@@ -340,14 +340,14 @@ TEST_P(DataTreeTest, ATreeKeyedByATextColumnEditsAndDeletesItsNodes)
     EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  总部"}));
 }
 
-// Codes that read as the same number ('07', '7') and codes with letters are rows
-// of their own: each node shows under its own parent, and an edit or a delete
+// Codes that read as the same number ('07', '7', '00' and 0) and codes with
+// letters are rows of their own: each node shows under its own parent, and an edit or a delete
 // reaches its own row only.
 TEST_P(DataTreeTest, TextCodesKeyTheirOwnRows)
 {
     exec(QStringLiteral("create table 地区(代码 varchar(10) primary key, 上级 varchar(10), 名称 varchar(40), 编码 varchar(20))"));
     exec(QStringLiteral("insert into 地区 values('1','0','总部','Z'),('07','1','华东','HD'),('7','1','华南','HN'),"
-                        "('A1','07','上海','SH'),('B','7','广州','GZ')"));
+                        "('A1','07','上海','SH'),('B','7','广州','GZ'),('00','1','华北','HB'),('C','00','北京','BJ')"));
     constexpr int kAreaNode = 504;
     auto design = TreePanel(QStringLiteral("地区"), QStringLiteral("代码"), QStringLiteral("上级"));
     ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kAreaNode, 0, QStringLiteral("地区"), 2, 1}, design.get()));
@@ -355,7 +355,8 @@ TEST_P(DataTreeTest, TextCodesKeyTheirOwnRows)
     CTreeCtrlCh *tree = Tree(*host);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(Shape(tree->topLevelItem(0)),
-              (QStringList{"组织机构", "  总部", "    华东", "      上海", "    华南", "      广州"}));
+              (QStringList{"组织机构", "  总部", "    华北", "      北京", "    华东", "      上海", "    华南",
+                           "      广州"}));
     const auto rows = [&] {
         CSendData request;
         request.Command = RequestCommand::Query;
@@ -381,7 +382,7 @@ TEST_P(DataTreeTest, TextCodesKeyTheirOwnRows)
     tree->OnEditNode();
     edit.reset();
     EXPECT_EQ(shownName, QStringLiteral("华东"));
-    EXPECT_EQ(rows(), (QStringList{"07/华东区", "1/总部", "7/华南", "A1/上海", "B/广州"}));
+    EXPECT_EQ(rows(), (QStringList{"00/华北", "07/华东区", "1/总部", "7/华南", "A1/上海", "B/广州", "C/北京"}));
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 
     // A root query of a code shows that node.
@@ -394,8 +395,9 @@ TEST_P(DataTreeTest, TextCodesKeyTheirOwnRows)
     boxes.answerWith(platform::IDYES);
     tree->setCurrentItem(tree->ItemOfKey("07"));
     tree->OnDeleteNode();
-    EXPECT_EQ(rows(), (QStringList{"1/总部", "7/华南", "B/广州"}));
-    EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  总部", "    华南", "      广州"}));
+    EXPECT_EQ(rows(), (QStringList{"00/华北", "1/总部", "7/华南", "B/广州", "C/北京"}));
+    EXPECT_EQ(Shape(tree->topLevelItem(0)),
+              (QStringList{"组织机构", "  总部", "    华北", "      北京", "    华南", "      广州"}));
 }
 
 TEST_P(DataTreeTest, ASubtreeIsDeletedWholeOrNotAtAll)
