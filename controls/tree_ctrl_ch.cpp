@@ -184,13 +184,19 @@ QTreeWidgetItem *CTreeCtrlCh::NewItem(const QString &text, const QString &key) c
 bool CTreeCtrlCh::IsTopKey(const QString &key)
 {
     // A number column's keys are compared as KeyText gives them: 0 is "0".
-    const QString trimmed = key.trimmed();
+    const QStringView trimmed = QStringView(key).trimmed();
     return trimmed.isEmpty() || trimmed == u"0";
 }
 
 QString CTreeCtrlCh::KeyText(const QString &value, int columnType)
 {
     if (!platform::db::ado::IsNumberType(columnType))
+        return value;
+    // Most keys are plain integers already: kept as they are, without a copy.
+    bool canonical = !value.isEmpty() && (value.size() == 1 || value.front() != u'0');
+    for (qsizetype i = 0; canonical && i < value.size(); ++i)
+        canonical = value[i] >= u'0' && value[i] <= u'9';
+    if (canonical)
         return value;
     QString number = value.trimmed();
     if (!IsPlainNumber(number) || number.contains(u'e', Qt::CaseInsensitive))
@@ -294,46 +300,51 @@ void CTreeCtrlCh::BuildItems()
         // The children of every key in list order, found once instead of a pass
         // over the whole list for every node placed; the top nodes under the null
         // key.
-        const auto parentOf = [](const QString &key) { return IsTopKey(key) ? QString() : key; };
+        static const QString top;
+        const auto parentOf = [](const QString &key) -> const QString & { return IsTopKey(key) ? top : key; };
         QHash<QString, QList<int>> children;
         children.reserve(Nodes.size());
         for (int i = 0; i < Nodes.size(); ++i)
             children[parentOf(Nodes[i].ParentKey)].append(i);
         QList<bool> placed(Nodes.size(), false);
 
+        // An item still to fill and the key of its node (the node list stays as
+        // it is while the items are built).
         struct Pending {
             QTreeWidgetItem *item;
-            QString key;
+            const QString *key;
         };
         QList<Pending> stack;
         const QString rootKey = KeyText(TreeRootKey, KeyType);
         if (!IsTopKey(rootKey)) {
-            const int top = NodeIndex(rootKey);
-            if (top >= 0) {
-                QTreeWidgetItem *item = NewItem(Nodes[top].Text, Nodes[top].Key);
+            const int first = NodeIndex(rootKey);
+            if (first >= 0) {
+                QTreeWidgetItem *item = NewItem(Nodes[first].Text, Nodes[first].Key);
                 root->addChild(item);
-                placed[top] = true;
-                stack.append({item, Nodes[top].Key});
+                placed[first] = true;
+                stack.append({item, &Nodes[first].Key});
             }
         } else {
-            stack.append({root, QString()});
+            stack.append({root, &top});
         }
         // Depth first, children in list order: each pending item gets all its
         // children at once, and the children are expanded in order after it.
+        QList<QTreeWidgetItem *> items;
+        QList<Pending> below;
         while (!stack.isEmpty()) {
             const Pending next = stack.takeLast();
-            const auto found = children.constFind(parentOf(next.key));
+            const auto found = children.constFind(parentOf(*next.key));
             if (found == children.constEnd())
                 continue;
-            QList<QTreeWidgetItem *> items;
-            QList<Pending> below;
+            items.clear();
+            below.clear();
             for (const int i : *found) {
                 if (placed[i])
                     continue; // a row that is its own ancestor is placed once
                 placed[i] = true;
                 QTreeWidgetItem *item = NewItem(Nodes[i].Text, Nodes[i].Key);
                 items.append(item);
-                below.append({item, Nodes[i].Key});
+                below.append({item, &Nodes[i].Key});
             }
             next.item->addChildren(items);
             for (auto it = below.crbegin(); it != below.crend(); ++it)
