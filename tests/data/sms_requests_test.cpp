@@ -108,6 +108,13 @@ TEST_P(SmsRequestsTest, ParametersGluedToChineseTextAreFilled)
     reply = send(querySms("Phone@您好，?Name。有空吗?请回复?ID号", "select * from contacts where ID=1"));
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     EXPECT_EQ(ReadOutbox().last(), "13800000001: 您好，张三。有空吗?请回复1号");
+
+    // A column whose name holds Chinese punctuation is one name, before any
+    // shorter one it starts with.
+    reply = send(querySms("Phone@欠款?金额（元）,请付款?金额（吨）",
+                          "select Phone, ID*100 as 金额（元）, ID as 金额 from contacts where ID=1"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(ReadOutbox().last(), "13800000001: 欠款100,请付款1（吨）");
 }
 
 TEST_P(SmsRequestsTest, OnlyTheRowsTheOutboxTookAreCounted)
