@@ -168,6 +168,28 @@ class PostgresStuckCallTest : public StuckCallTest {};
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresStuckCallTest, ::testing::Values(Engine::Postgres),
                          [](const auto &info) { return ::vesk::test::EngineName(info).toStdString(); });
 
+// A row lock in a restricted user's query would hold every row the query
+// reads for as long as its call runs, and an array overlap (&&) answers no
+// cancel: the lock is refused, and another user's save of any of those rows
+// goes through.
+TEST_P(PostgresStuckCallTest, ARestrictedQueryLocksNoRowsItDoesNotWrite)
+{
+    startServer();
+    // 2.5 billion comparisons in one call (seconds), after every row of notes is locked.
+    const QString locking = QStringLiteral(
+        "with l as materialized (select ID from notes for update) "
+        "select (select count(*) from l) as n, "
+        "((select array_agg(g) from generate_series(1, 50000) g) && (select array_agg(-g) from generate_series(1, 50000) g)) as o");
+    const Outcome out = writeWhile(request(RequestCommand::Query, locking));
+    ASSERT_TRUE(out.write);
+    EXPECT_EQ(out.write->Status, 1) << qPrintable(out.write->Message);
+    EXPECT_LT(out.writeMs, 2000);
+    EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=2")), QStringLiteral("改"));
+    ASSERT_TRUE(out.hostile);
+    EXPECT_EQ(out.hostile->Status, 0);
+    EXPECT_TRUE(out.hostile->Message.contains(QStringLiteral("查询不能锁定行"))) << qPrintable(out.hostile->Message);
+}
+
 TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtATime)
 {
     startServer();
