@@ -333,7 +333,8 @@ std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service,
             replyMemory.absorb(std::move(taken));
             return true;
         },
-        QStringLiteral("查询结果太大:回复将超出服务器的内存预算(%1MB),请缩小查询范围").arg(budget_.limit() >> 20));
+        QStringLiteral("查询结果太大:回复将超出服务器的内存预算(%1MB),请缩小查询范围").arg(budget_.limit() >> 20),
+        kReplyBytesPerRowByte);
     const int limitMs = timeLimitOf(service, *request);
     {
         std::lock_guard lock(runningMutex_);
