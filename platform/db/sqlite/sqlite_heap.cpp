@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 namespace platform::db::sqlite {
 
@@ -33,8 +34,10 @@ struct HeapThreadWatch {
     int depth = 0;
     int64_t taken = 0; // what the request's memory took for the watch so far
     platform::ResultMeasure *measure = nullptr;
-    QString refusal;
+    QString *refusal = nullptr; // the outermost watch's
 };
+// Trivially destroyed: SQLite may allocate on a thread that is ending.
+static_assert(std::is_trivially_destructible_v<HeapThreadWatch>);
 thread_local HeapThreadWatch t_heapWatch;
 
 // The request's memory is asked for in steps, not for every block.
@@ -64,8 +67,8 @@ bool heapAdmit(int64_t more)
     const int64_t want = (after + kHeapStep - 1) / kHeapStep * kHeapStep;
     QString refusal;
     if (!w.measure->holdEngineBytes(want, &refusal)) {
-        if (w.refusal.isEmpty())
-            w.refusal = refusal;
+        if (w.refusal->isEmpty())
+            *w.refusal = refusal;
         return false;
     }
     w.taken = want;
@@ -175,7 +178,7 @@ HeapWatch::HeapWatch()
         w.share = new HeapShare;
     w.share->held.store(0);
     w.taken = 0;
-    w.refusal.clear();
+    w.refusal = &refusal_;
     w.measure = new platform::ResultMeasure;
 }
 
@@ -190,16 +193,18 @@ HeapWatch::~HeapWatch()
     w.share->held.store(0);
     delete w.measure;
     w.measure = nullptr;
+    w.refusal = nullptr;
 }
 
 QString HeapWatch::refusal() const
 {
-    return t_heapWatch.refusal;
+    const HeapThreadWatch &w = t_heapWatch;
+    return w.refusal ? *w.refusal : refusal_;
 }
 
 bool heapRefused()
 {
-    return t_heapWatch.depth > 0 && !t_heapWatch.refusal.isEmpty();
+    return t_heapWatch.depth > 0 && t_heapWatch.refusal && !t_heapWatch.refusal->isEmpty();
 }
 
 bool heapWatched()

@@ -24,6 +24,9 @@ public:
 
     // Why an allocation was refused for the request's memory; empty when none was.
     QString refusal() const;
+
+private:
+    QString refusal_;
 };
 
 // Whether the calling thread's watch refused its request's memory: its
