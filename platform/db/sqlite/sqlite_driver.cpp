@@ -4,6 +4,8 @@
 #include "platform/db/column_traits.h"
 #include "platform/db/ole_date.h"
 #include "platform/db/schema_generation.h"
+#include "platform/db/sqlite/sqlite_format_functions.h"
+#include "platform/db/sqlite/sqlite_heap.h"
 #include "platform/db/sqlite/sqlite_pattern_functions.h"
 #include "platform/db/sqlite/sqlite_search_functions.h"
 #include "platform/db/sqlite/sqlite_statement_cache.h"
@@ -124,6 +126,7 @@ public:
         registerSearchFunctions(db_);
         registerTrimFunctions(db_);
         registerPatternFunctions(db_);
+        registerFormatFunctions(db_, &restricted_);
         // Opening is lazy; reading the schema tells a database from any other file.
         if (!run("select count(*) from sqlite_master", error)) {
             if (error)
@@ -170,6 +173,15 @@ public:
         const QByteArray text = sql.toUtf8();
         if (takeAfterRead(text, params, rows, producedRows))
             return true;
+        if (restricted_) {
+            // What SQLite allocates for a restricted statement is its
+            // request's memory, and ends with its time.
+            const sqlite::HeapWatch heap;
+            const bool ok = runText(text, params, rows, producedRows, affected, error);
+            if (!ok && !heap.refusal().isEmpty())
+                return fail(error, hr::kUnspecified, kSource, heap.refusal());
+            return ok;
+        }
         if (!readBeforeCommit(text, params))
             return runText(text, params, rows, producedRows, affected, error);
         const bool ok = runText(text, params, rows, producedRows, affected, error);
@@ -523,6 +535,10 @@ private:
     static int progress(void *self)
     {
         auto *d = static_cast<SqliteDriver *>(self);
+        // A statement refused its request's memory stops too: the engine
+        // goes on after a value it could not make.
+        if (d->restricted_ && sqlite::heapRefused())
+            return 1;
         return d->deadline_ != Clock::time_point::max() && Clock::now() > d->deadline_ ? 1 : 0;
     }
 
