@@ -115,8 +115,6 @@ struct ScriptEngine::Private {
     // The thread's engine, made on first use and made again when a program left
     // it unfit.
     std::unique_ptr<ScriptRealm> shared;
-    // The last program run there may have changed a name of its global object.
-    bool sharedChanged = false;
     QJSEngine *running = nullptr;
     const std::chrono::milliseconds limit;
     std::mutex mutex;
@@ -144,29 +142,35 @@ std::chrono::milliseconds ScriptEngine::timeLimit() const
 ScriptResult ScriptEngine::evaluate(const QString &program)
 {
     // Every evaluation starts afresh, as with the script control, which made an
-    // engine for each: the thread's shared engine is brought back to its first
-    // state before each program. One that may change a built-in object gets an
-    // engine of its own, which takes far longer to make.
+    // engine for each. The thread's shared engine cannot be changed by a program
+    // beyond what it brings back before each one (ScriptRealm). A program that
+    // changes a built-in object or assigns a name of the global object by its
+    // text gets an engine of its own, where the change holds for the rest of the
+    // program; it takes far longer to make.
     const ScriptTextTraits traits = ReadScriptText(program);
+    bool ownEngine = traits.changesObjects;
+    if (!ownEngine) {
+        if (!d->shared)
+            d->shared = std::make_unique<ScriptRealm>();
+        for (const QString &name : traits.globalNames)
+            ownEngine = ownEngine || d->shared->IsGlobalName(name);
+    }
     std::unique_ptr<QJSEngine> own;
     bool thrown = false;
     QJSValue value;
     QJSEngine *engine = nullptr;
-    if (traits.changesObjects) {
+    if (ownEngine) {
         own = std::make_unique<QJSEngine>();
         engine = own.get();
         d->arm(engine);
         value = RunScript(*engine, program, &thrown);
     } else {
-        if (!d->shared)
-            d->shared = std::make_unique<ScriptRealm>();
         d->arm(&d->shared->engine());
-        if ((d->sharedChanged || traits.namesRegExp) && !d->shared->Restore(d->sharedChanged, traits.namesRegExp)) {
+        if (!d->shared->Settle()) {
             d->disarm();
             d->shared = std::make_unique<ScriptRealm>();
             d->arm(&d->shared->engine());
         }
-        d->sharedChanged = traits.changesNames;
         engine = &d->shared->engine();
         value = d->shared->Run(program, traits.declares, &thrown);
     }
