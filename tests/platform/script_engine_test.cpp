@@ -1,6 +1,8 @@
 #include "platform/script_engine.h"
 #include "platform/script_text_traits.h"
 
+#include "support/qt_printers.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
