@@ -12,21 +12,23 @@ namespace {
 // its declarations there, and "this" is the global object.
 constexpr char16_t kRun[] = uR"JS(({run() { return eval(arguments[0]); }}).run)JS";
 
-// Called once per engine with the global object and the function above, before
-// any program; answers the function that brings the global object back before
-// each program and the global object's own names.
+// Called once per engine with the global object, the function above and whether
+// the global object is to be closed, before any program; answers the function
+// that brings the engine back before each program and the global object's own
+// names.
 //
 // Every name of the global object is made unchangeable and every object reached
 // from it frozen, with the objects only instances lead to (the prototypes of
-// iterators, generators and async functions). What a program can still change
-// is the global object itself: it may add names (enumerable ones by assignment,
-// symbol-keyed ones, others only through the three define functions, which note
-// it), replace its prototype or close it to new names. The check before each
-// program looks at just that, so it stays cheap, and deletes what was added;
-// it runs no program's code (no getter is read). RegExp's last match (RegExp.$1,
-// lastMatch ...) is forgotten when there is one. The helpers are taken before
-// any program could reach them.
-constexpr char16_t kPrepare[] = uR"JS((function (global, run) {
+// iterators, generators and async functions). A closed global object is frozen
+// as well: then nothing is left that a program could change but RegExp's last
+// match (RegExp.$1, lastMatch ...), which is forgotten when there is one. An
+// open one may still get names (enumerable ones by assignment, symbol-keyed
+// ones, others only through the three define functions, which note it), its
+// prototype replaced, or be closed to new names. The check before each program
+// looks at just that, so it stays cheap, and deletes what was added; it runs no
+// program's code (no getter is read). The helpers are taken before any program
+// could reach them.
+constexpr char16_t kPrepare[] = uR"JS((function (global, run, closed) {
     var keys = Object.keys, symbolsOf = Object.getOwnPropertySymbols, ownKeys = Reflect.ownKeys,
         getPrototype = Object.getPrototypeOf, isExtensible = Object.isExtensible,
         describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty,
@@ -110,10 +112,20 @@ constexpr char16_t kPrepare[] = uR"JS((function (global, run) {
     }
     seen = pending = samples = null;
 
-    var enumerable = keys(global).length, symbols = symbolsOf(global).length;
-    function settle() {
+    function forgetMatch() {
         if (!inputOf || inputOf.call(RegExp) !== '')
             exec.call(noMatch, '');
+        return 0;
+    }
+    var stringNames = names.filter(function (name) { return typeof name === 'string'; });
+    if (closed) {
+        freeze(global);
+        if (Object.isFrozen(global))
+            return {settle: forgetMatch, names: stringNames};
+    }
+    var enumerable = keys(global).length, symbols = symbolsOf(global).length;
+    function settle() {
+        forgetMatch();
         if (!touched && getPrototype(global) === prototype && isExtensible(global)
             && keys(global).length === enumerable && symbolsOf(global).length === symbols)
             return 0;
@@ -130,16 +142,16 @@ constexpr char16_t kPrepare[] = uR"JS((function (global, run) {
         }
         return deleted;
     }
-    return {settle: settle, names: names.filter(function (name) { return typeof name === 'string'; })};
+    return {settle: settle, names: stringNames};
 }))JS";
 
 } // namespace
 
-ScriptRealm::ScriptRealm()
+ScriptRealm::ScriptRealm(Kind kind)
 {
     const QJSValue run = engine_.evaluate(QString::fromUtf16(kRun));
     const QJSValue prepared =
-        engine_.evaluate(QString::fromUtf16(kPrepare)).call(QJSValueList{engine_.globalObject(), run});
+        engine_.evaluate(QString::fromUtf16(kPrepare)).call(QJSValueList{engine_.globalObject(), run, kind == Kind::Closed});
     settle_ = prepared.property(QStringLiteral("settle"));
     run_ = QJSManagedValue(run, &engine_);
     const QStringList names = prepared.property(QStringLiteral("names")).toVariant().toStringList();

@@ -9,18 +9,21 @@
 
 namespace platform {
 
-// The engine that the programs of a thread share, each starting afresh. What one
+// An engine that the programs of a thread share, each starting afresh. What one
 // program does to it cannot reach the next, whatever the program's text:
 // - when the engine is made, every built-in object (the constructors, their
 //   prototypes, their methods, the objects reached from them and the
 //   prototypes of iterators and generators) is frozen, and the global object's
 //   own names are made unchangeable: a program can neither change nor delete
 //   them, nor give them getters;
-// - before each program, names that an earlier one added to the global object
-//   (assigned, defined, symbol-keyed; by its text or at run time) are deleted,
-//   and the last match that RegExp tells is forgotten. A global object whose
-//   prototype was replaced or that was made closed to new names cannot be
-//   brought back: Settle fails and the engine is no longer fit.
+// - a closed engine's global object is frozen too: programs cannot add names to
+//   it, so one that assigns an undeclared name belongs in an open engine;
+// - before each program, names that an earlier one added to an open engine's
+//   global object (assigned, defined, symbol-keyed; by its text or at run time)
+//   are deleted, and in either engine the last match that RegExp tells is
+//   forgotten. A global object whose prototype was replaced or that was made
+//   closed to new names cannot be brought back: Settle fails and the engine is
+//   no longer fit.
 // A program runs as the body of a function, so what it declares ("var total",
 // "function f", "let q") is gone when it ends. A program that changes a built-in
 // object or assigns one of the global object's own names on purpose needs an
@@ -28,7 +31,8 @@ namespace platform {
 // be refused.
 class ScriptRealm {
 public:
-    ScriptRealm();
+    enum class Kind { Closed, Open };
+    explicit ScriptRealm(Kind kind);
 
     QJSEngine &engine() { return engine_; }
 

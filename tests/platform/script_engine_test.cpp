@@ -129,7 +129,7 @@ TEST(ScriptEngineTest, ChangesMadeByNamesBuiltAtRunTimeDoNotCarryOver)
         {"Object['ass'+'ign'](String['proto'+'type'], {trim: function () { return 'x' }})", "' a '.trim()", "a"},
         {"Object['ass'+'ign'](this, {total: 1500})", "typeof total", "undefined"},
         {"Object['ass'+'ign'](this, {Math: {round: Math.floor}})", "Math.round(2.7)", "3"},
-        {"Object['ass'+'ign'](this, {[Symbol.iterator]: 1})", "typeof this[Symbol.iterator]", "undefined"},
+        {"this['Refl'+'ect'].set(this, Symbol.iterator, 1)", "typeof this[Symbol.iterator]", "undefined"},
         {"Object['define'+'Property'](this, 'total', {get: function () { return 1500 }, configurable: true})",
          "typeof total", "undefined"},
         {"Object['define'+'Property'](this, 'total', {value: 1500})", "typeof total", "undefined"},
@@ -154,15 +154,22 @@ TEST(ScriptEngineTest, ChangesMadeByNamesBuiltAtRunTimeDoNotCarryOver)
         {"/(b)/.exec('abc')", "this['Reg'+'Exp'].$1 + this['Reg'+'Exp'].lastMatch", ""},
     };
     platform::ScriptEngine engine;
-    for (const auto &c : cases) {
-        const QString change = QString::fromUtf8(c.change);
-        ASSERT_FALSE(platform::ReadScriptText(change).changesObjects) << c.change;
-        engine.evaluate(change);
-        EXPECT_EQ(engine.evaluate(QString::fromUtf8(c.later)).text, QString::fromUtf8(c.laterText))
-            << c.change << " then " << c.later;
-        EXPECT_EQ(engine.evaluate(QStringLiteral("1 + 1")).text, QStringLiteral("2")) << c.change;
-        EXPECT_EQ(engine.evaluate(QString::fromUtf8(c.later)).text, QString::fromUtf8(c.laterText))
-            << c.change << " then " << c.later << ", later";
+    // As they are, and beside an assignment of an undeclared name, which the
+    // engine lets add a name to the global object.
+    for (const QString prefix : {QString(), QStringLiteral("x = 1; ")}) {
+        for (const auto &c : cases) {
+            const QString change = prefix + QString::fromUtf8(c.change);
+            const QString later = prefix + QString::fromUtf8(c.later);
+            const platform::ScriptTextTraits traits = platform::ReadScriptText(change);
+            ASSERT_FALSE(traits.changesObjects) << qPrintable(change);
+            ASSERT_EQ(traits.globalNames.isEmpty(), prefix.isEmpty()) << qPrintable(change);
+            engine.evaluate(change);
+            EXPECT_EQ(engine.evaluate(later).text, QString::fromUtf8(c.laterText))
+                << qPrintable(change) << " then " << qPrintable(later);
+            EXPECT_EQ(engine.evaluate(prefix + QStringLiteral("1 + 1")).text, QStringLiteral("2")) << qPrintable(change);
+            EXPECT_EQ(engine.evaluate(later).text, QString::fromUtf8(c.laterText))
+                << qPrintable(change) << " then " << qPrintable(later) << ", later";
+        }
     }
 }
 
