@@ -68,7 +68,8 @@ TEST_P(WriteRulesTest, AScriptConditionFlagsTheNodesOfItsBranch)
     EXPECT_EQ(flag(15), "it's big");
     // The writing node's own flag is cleared.
     EXPECT_EQ(count("model", "ID=7 and FlowFlag is null"), 1);
-    EXPECT_TRUE(debug.contains("JavaScript语句:1500 > 1000 && 'O\\'Brien' != ''")) << qPrintable(debug.join('\n'));
+    // The condition is given the row as stored: a number with six decimals.
+    EXPECT_TRUE(debug.contains("JavaScript语句:1500.000000 > 1000 && 'O\\'Brien' != ''")) << qPrintable(debug.join('\n'));
     EXPECT_TRUE(debug.contains("JavaScript结果:-1"));
 
     // The other branch; a value that is no number for the number column is refused
