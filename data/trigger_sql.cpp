@@ -117,7 +117,7 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
             const auto it = set.Items.constFind(key);
             return it == set.Items.constEnd() ? std::nullopt : std::optional<QString>(*it);
         }
-        return RecordLookup(*row)(name);
+        return row ? RecordLookup(*row)(name) : std::nullopt;
     };
     const bool storedRow = row && row->IsOpen() && row->GetRecordCount() > 0;
     // A text that runs before the store, or a delete's after text.
