@@ -152,13 +152,24 @@ TEST_P(SmsRequestsTest, RequestsThatNameNoRecipientsQueueNothing)
     EXPECT_TRUE(sms->started().isEmpty());
 }
 
-TEST_P(SmsRequestsTest, WithoutTheServerProgramNeitherRequestQueues)
+TEST_P(SmsRequestsTest, WithoutTheServerProgramOrItsOutboxNeitherRequestQueues)
 {
     addContacts({{"a", "13800000001"}});
     QFile::remove(SmsServerPath());
     EXPECT_EQ(send(sendSms("13800000001", "x"))->Status, 0);
     EXPECT_EQ(send(querySms("Phone@Hello"))->Status, 0);
     EXPECT_TRUE(sms->started().isEmpty());
+    EXPECT_TRUE(ReadOutbox().isEmpty());
+
+    // The program without its outbox: the requests say so and make none.
+    sms.reset(); // one recorder of started programs at a time
+    sms = std::make_unique<SmsServerScope>();
+    ASSERT_TRUE(QFile::remove(SmsOutboxPath()));
+    for (const CSendData &r : {sendSms("13800000001", "x"), querySms("Phone@Hello")}) {
+        const auto reply = send(r);
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_EQ(reply->Message, QStringLiteral("短信发送队列Assist\\SMS\\Data.mdb无法打开,短信没有加入发送队列"));
+    }
     EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
 }
 

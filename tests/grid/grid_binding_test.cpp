@@ -13,6 +13,7 @@
 #include "grid/out_excel.h"
 #include "data/ado_recordset.h"
 #include "data/sms_outbox.h"
+#include "platform/db/driver.h"
 #include "platform/shell_open_recorder.h"
 #include "support/event_wait.h"
 
@@ -381,12 +382,20 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
 
 TEST_P(GridBindingTest, AGroupMessageGoesToEachNumberTheGridsQueryFindsAndTellsHowMany)
 {
-    // The message program is there; starting it is only recorded.
+    // The message program is there with its outbox; starting it is only recorded.
     platform::ShellOpenRecorder started;
     ASSERT_TRUE(QDir().mkpath(QFileInfo(SmsServerPath()).path()));
     QFile program(SmsServerPath());
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
     program.close();
+    {
+        platform::db::Error error;
+        ASSERT_TRUE(platform::db::createSqliteDatabase(SmsOutboxPath(), &error)) << qPrintable(error.description);
+        CADOConnection made;
+        ASSERT_TRUE(made.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SmsOutboxPath()));
+        ASSERT_TRUE(made.Execute(QStringLiteral("create table OutBox(ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                "Mbno Text(50), Msg Memo, Report int)")));
+    }
     exec(QStringLiteral("update 订单明细 set 品名='1380013800'||ID where ID<=3"));
 
     CMyLog dialog;
