@@ -195,7 +195,10 @@ TEST_P(GridImportRightsTest, AReadOnlyPanelTakesNoLinesAndAGroupWithTheRightImpo
             ASSERT_TRUE(dialog.OnInitDialog());
             auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
             ASSERT_NE(grid, nullptr);
-            ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->LoadBusy == 0; }));
+            // The order's record and its lines, each on its own request.
+            ASSERT_TRUE(waitUntil([&] {
+                return grid->GetRowCount() == 31 && grid->LoadBusy == 0 && !dialog.CurrentKeyValue.isEmpty();
+            }));
             const QString lines = Lines();
 
             boxes.clear();
