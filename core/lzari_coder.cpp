@@ -355,6 +355,17 @@ public:
         }
     }
 
+    // The low `n` bits of `value` (n at most 24), the highest first.
+    void putBits(std::uint32_t value, int n)
+    {
+        bits_ = bits_ << n | value;
+        count_ += n;
+        while (count_ >= 8) {
+            count_ -= 8;
+            out_.push_back(std::uint8_t(bits_ >> count_));
+        }
+    }
+
     // `n` copies of `bit`.
     void putRun(bool bit, std::uint64_t n)
     {
@@ -459,23 +470,27 @@ private:
         const std::uint32_t range = high_ - low_;
         high_ = low_ + range * upper / total;
         low_ += range * lower / total;
-        for (;;) {
-            if (high_ <= Q2) {
-                output(false);
-            } else if (low_ >= Q2) {
-                output(true);
-                low_ -= Q2;
-                high_ -= Q2;
-            } else if (low_ >= Q1 && high_ <= Q3) {
-                ++shifts_;
-                low_ -= Q1;
-                high_ -= Q1;
-            } else {
-                break;
-            }
-            low_ += low_;
-            high_ += high_;
+        // The published loop one bit at a time is, in 17-bit numbers: while low
+        // and high - 1 agree in their top bit, send that bit and shift both
+        // (high - 1 taking in a 1); then, while low reads 01... and high - 1
+        // reads 10..., drop their second bit and note one more pending
+        // opposite bit. Here the agreeing bits go out at once.
+        std::uint32_t last = high_ - 1;
+        const std::uint32_t differ = low_ ^ last;
+        const int same = differ == 0 ? 17 : 17 - std::bit_width(differ);
+        if (same > 0) {
+            output((low_ >> 16) & 1u);
+            if (same > 1)
+                bits_.putBits((low_ >> (17 - same)) & ((1u << (same - 1)) - 1), same - 1);
+            low_ = std::uint32_t((std::uint64_t(low_) << same) & (Q4 - 1));
+            last = std::uint32_t(((std::uint64_t(last) << same) | ((std::uint64_t(1) << same) - 1)) & (Q4 - 1));
         }
+        while ((low_ & Q1) != 0 && (last & Q1) == 0) {
+            ++shifts_;
+            low_ = (low_ & (Q1 - 1)) << 1;
+            last = Q2 | (last & (Q1 - 1)) << 1 | 1u;
+        }
+        high_ = last + 1;
     }
 
     void output(bool bit)
