@@ -415,6 +415,21 @@ public:
         return bit;
     }
 
+    // The next `n` bits (n at most 32), the first as the highest.
+    std::uint32_t take(int n)
+    {
+        if (n > 0 && count_ >= n) {
+            const std::uint32_t value = std::uint32_t(bits_ >> (64 - n));
+            bits_ <<= n;
+            count_ -= n;
+            return value;
+        }
+        std::uint32_t value = 0;
+        for (int i = 0; i < n; ++i)
+            value = value << 1 | get();
+        return value;
+    }
+
 private:
     // Up to eight more bytes, most significant first; zero bytes past the end.
     void refill()
@@ -543,13 +558,16 @@ private:
     {
         high_ = low_ + range * upper / total;
         low_ += range * lower / total;
+        // Each turn subtracts the same from low, high and value, doubles them
+        // and takes one bit into value: after `turns` of them value is
+        // (value - low) shifted by that many, plus the new low, plus the bits.
+        const std::uint32_t lowBefore = low_;
+        int turns = 0;
         for (;;) {
             if (low_ >= Q2) {
-                value_ -= Q2;
                 low_ -= Q2;
                 high_ -= Q2;
             } else if (low_ >= Q1 && high_ <= Q3) {
-                value_ -= Q1;
                 low_ -= Q1;
                 high_ -= Q1;
             } else if (high_ > Q2) {
@@ -557,8 +575,10 @@ private:
             }
             low_ += low_;
             high_ += high_;
-            value_ = 2 * value_ + bits_.get();
+            ++turns;
         }
+        if (turns > 0)
+            value_ = ((value_ - lowBefore) << turns) + low_ + bits_.take(turns);
     }
 
     BitReader bits_;
