@@ -144,10 +144,8 @@ void CMsgSet::OnInitDialog()
 
 void CMsgSet::OnOK()
 {
-    // A rule without its moment would never be read by the executor.
-    if (!PassChecks(this, {{Moments->currentIndex() < 0, QStringLiteral("触发时刻未选")}}))
-        return;
-    Moment = SmsMomentCode(Moments->currentText());
+    // Nothing is validated: without a chosen moment the code is empty.
+    Moment = Moments->currentIndex() < 0 ? QString() : SmsMomentCode(Moments->currentText());
     const int phone = PhoneFields->currentIndex();
     PhoneField = phone < 0 ? QString() : PhoneFields->itemText(phone);
     Content = ContentEdit->toPlainText();

@@ -137,9 +137,11 @@ void CTransactionSet::OnSqlLeft()
         if (!listed)
             AppendParameterRow(list_, name, QString());
     }
-    // Walks backwards, so that two rows in a row that are gone both go.
+    // A row goes when its name does not occur in the joined names: one that
+    // stands inside another name (a row "a" beside ?ab) stays. Walks backwards,
+    // so that two rows in a row that are gone both go.
     for (int row = list_->rowCount() - 1; row >= 0; --row)
-        if (!names.contains(ParameterRowName(list_, row)))
+        if (!joined.contains(ParameterRowName(list_, row)))
             list_->removeRow(row);
 }
 

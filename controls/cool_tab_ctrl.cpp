@@ -178,14 +178,19 @@ bool CCoolTabCtrl::RecalcLayout()
 
 void CCoolTabCtrl::SetActivePage(int index)
 {
-    // An index without a page leaves the selection as it is.
-    if (index == active_ || index < 0 || index >= tabs_.size())
+    if (index == active_)
         return;
     if (active_ >= 0 && active_ < tabs_.size()) {
         TabItem &old = tabs_[active_];
         old.Icon = inactiveIcon_;
         if (old.Page)
             old.Page->hide();
+    }
+    // An index without a page: the old page is put away all the same, and the
+    // active index stays.
+    if (index < 0 || index >= tabs_.size()) {
+        update();
+        return;
     }
     TabItem &tab = tabs_[index];
     tab.Icon = activeIcon_;

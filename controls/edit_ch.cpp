@@ -1,5 +1,6 @@
 #include "controls/edit_ch.h"
 
+#include "controls/backspace_text.h"
 #include "controls/empty_value_warning.h"
 #include "controls/number_display.h"
 #include "controls/numeric_input_filter.h"
@@ -92,7 +93,7 @@ LRESULT CEditCh::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_BACKSPACE:
         if (text().isEmpty())
             return 0;
-        SetValue(text().chopped(1));
+        SetValue(WithoutLastCharacter(text()));
         return 1;
     case CMD_INPUT_ASSIST:
         InputAssist();

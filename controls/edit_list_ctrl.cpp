@@ -434,18 +434,21 @@ bool CEditListCtrl::MoveByKey(int key)
     default:
         return false;
     }
+    // Before any edit the cell is (-1, -1): the first moves reach a cell of the
+    // list, and an editor opens only on one.
     CurRow = row;
     CurCol = column;
-    setCurrentCell(row, column);
+    if (row >= 0 && column >= 0 && row < rowCount() && column < columnCount())
+        setCurrentCell(row, column);
     EditCell(row, column);
     return true;
 }
 
 void CEditListCtrl::keyPressEvent(QKeyEvent *event)
 {
-    // Before any cell was edited the arrows move the focus row as in any list.
-    if (IsArrowKey(event->key()) && CurRow >= 0 && CurCol >= 0) {
-        MoveByKey(event->key()); // at a border: nothing
+    // The arrows move the edited cell, from the start on; at a border nothing.
+    if (IsArrowKey(event->key())) {
+        MoveByKey(event->key());
         event->accept();
         return;
     }

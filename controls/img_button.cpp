@@ -3,6 +3,7 @@
 #include "controls/icon_view.h"
 #include "runtime/control_command.h"
 
+#include "core/number_text.h"
 #include "core/param_substitution.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
@@ -14,12 +15,26 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace {
 
 enum : int { SendAlways = 0, SendWhenTrue = 1, SendWhenFalse = 2 };
 
 // A name no field bears stands for the empty text, as on the board's own rows.
 const ParamFillRules kEmptyWhenNoField{.unanswered = QString()};
+
+// A stored coordinate as C's atoi reads it: its leading number ("15px" is 15,
+// "20|30" is 20), 0 without one, held to the range of an int.
+int StoredCoordinate(QStringView text)
+{
+    std::int64_t value = 0;
+    if (!LeadingInteger(text, &value))
+        return text.trimmed().startsWith(u'-') ? INT_MIN : INT_MAX;
+    return int(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
 
 } // namespace
 
@@ -35,8 +50,9 @@ bool CImgButton::CreateRuntimeWindow(const QRect &rect, QWidget *parent)
     QRect placed = rect;
     if (!PositionText.isEmpty()) {
         const qsizetype bar = PositionText.indexOf(u'|');
-        const int x = bar < 0 ? 0 : PositionText.left(bar).trimmed().toInt();
-        const int y = (bar < 0 ? PositionText : PositionText.mid(bar + 1)).trimmed().toInt();
+        const QStringView text(PositionText);
+        const int x = bar < 0 ? 0 : StoredCoordinate(text.left(bar));
+        const int y = StoredCoordinate(bar < 0 ? text : text.mid(bar + 1));
         placed.moveTo(x, y);
     }
     DrawTransparent = 1;

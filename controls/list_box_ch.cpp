@@ -1,5 +1,6 @@
 #include "controls/list_box_ch.h"
 
+#include "controls/backspace_text.h"
 #include "controls/empty_value_warning.h"
 #include "controls/number_display.h"
 #include "controls/option_texts.h"
@@ -210,7 +211,7 @@ LRESULT CListBoxCh::OnDataChange(int code, ControlCommandRecord &record)
         return 1;
     case CMD_BACKSPACE:
         if (!Value().isEmpty())
-            SetValue(Value().chopped(1));
+            SetValue(WithoutLastCharacter(Value()));
         return 0;
     case CMD_REPLACE_ITEMS:
         return ReplaceOptions(record.value) ? 1 : 0;

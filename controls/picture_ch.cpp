@@ -65,6 +65,7 @@ void CPictureCh::DownloadPicture(const QString &value)
     QString rest = value;
     fileName_ = SplitHead(rest, QStringLiteral(":"));
     storedName_ = rest;
+    latestDownload_.clear();
     update();
     if (storedName_.isEmpty())
         return;
@@ -76,8 +77,9 @@ void CPictureCh::DownloadPicture(const QString &value)
         return;
     const QString folder = platform::programFolder() + QStringLiteral("/Temporary");
     QDir().mkpath(folder);
-    pendingDownload_ = folder + u'/' + local;
-    DownloadControlFile(hwnd(), storedName_, pendingDownload_);
+    latestDownload_ = folder + u'/' + local;
+    pendingDownloads_.append(latestDownload_);
+    DownloadControlFile(hwnd(), storedName_, latestDownload_);
 }
 
 void CPictureCh::UploadPicture(const QString &localPath, const QString &fileName)
@@ -131,13 +133,17 @@ void CPictureCh::OnOwnReply(int kind, const CGetData &reply)
     if (reply.Status != ReplyStatus::Succeeded)
         return;
     if (kind == kDownloadReply) {
-        // Only the file this control asked for is read and removed.
-        const QString local = pendingDownload_;
-        pendingDownload_.clear();
-        if (local.isEmpty())
+        // Only a file this control asked for is read and removed; several
+        // downloads may be on their way when records follow each other quickly,
+        // and only the latest value's picture is shown.
+        const QString local = reply.NewKey;
+        if (!pendingDownloads_.removeOne(local))
             return;
-        ShowFile(local);
-        QFile::remove(local);
+        if (local == latestDownload_)
+            ShowFile(local);
+        // Another download still on its way to the same name writes it again.
+        if (!pendingDownloads_.contains(local))
+            QFile::remove(local);
     }
 }
 

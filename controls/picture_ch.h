@@ -6,6 +6,7 @@
 #include "data/picture.h"
 
 #include <QFrame>
+#include <QStringList>
 
 #include <memory>
 
@@ -84,8 +85,11 @@ private:
     bool dragging_ = false;
     QString fileName_;
     QString storedName_;
-    // The local file the last download writes; only that file is read and removed.
-    QString pendingDownload_;
+    // The local files of the downloads on their way (a name once per download);
+    // only these are read and removed.
+    QStringList pendingDownloads_;
+    // The local file of the shown value's download; empty when it has none.
+    QString latestDownload_;
     // A scanned JPEG on its way to the server, removed when the answer comes.
     QString scanUpload_;
 };

@@ -1,5 +1,6 @@
 #include "controls/rich_edit_ch.h"
 
+#include "controls/backspace_text.h"
 #include "controls/empty_value_warning.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
@@ -55,7 +56,7 @@ LRESULT CRichEditCh::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_BACKSPACE:
         if (Value().isEmpty())
             return 0;
-        SetValue(Value().chopped(1));
+        SetValue(WithoutLastCharacter(Value()));
         return 1;
     case CMD_GET_VALUE:
         record.value = Value();

@@ -282,6 +282,11 @@ void CSelfListCtrl::EditCell(int row, int column)
 
 void CSelfListCtrl::mousePressEvent(QMouseEvent *event)
 {
+    // Only the left button commits the editor and moves the current row.
+    if (event->button() != Qt::LeftButton) {
+        QTableWidget::mousePressEvent(event);
+        return;
+    }
     CommitEditor();
     QTableWidget::mousePressEvent(event);
     const int mark = SelectionMark();
@@ -293,6 +298,10 @@ void CSelfListCtrl::mousePressEvent(QMouseEvent *event)
 
 void CSelfListCtrl::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        QTableWidget::mouseDoubleClickEvent(event);
+        return;
+    }
     CommitEditor();
     int row = -1, column = -1;
     if (HitTestCell(event->position().toPoint(), &row, &column)) {

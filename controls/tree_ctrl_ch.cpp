@@ -19,6 +19,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "core/xml_names.h"
+#include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 
 #include <QContextMenuEvent>
@@ -53,7 +54,7 @@ QPixmap NodePicture(bool selected)
 // trees of thousands of nodes would pay for in every fill.
 class NodeItem : public QTreeWidgetItem {
 public:
-    NodeItem(const QString &text, int key) : QTreeWidgetItem(QStringList{text}), key_(key) {}
+    NodeItem(const QString &text, const QString &key) : QTreeWidgetItem(QStringList{text}), key_(key) {}
 
     QVariant data(int column, int role) const override
     {
@@ -83,7 +84,7 @@ private:
         return pair;
     }
 
-    int key_;
+    QString key_;
     bool iconSet_ = false;
     bool keySet_ = false;
 };
@@ -123,7 +124,7 @@ private:
 // request: the panel's node (whose rights apply), the control whose list rules
 // run, the table and the row's key.
 QString DetailDeleteList(int panelNode, const QString &control, const QString &table, const QString &keyField,
-                         int key)
+                         const QString &key)
 {
     CXmlDoc list;
     list.AddSiblingElement(QStringLiteral("LIST"));
@@ -132,7 +133,7 @@ QString DetailDeleteList(int panelNode, const QString &control, const QString &t
     list.AddChildElement(QStringLiteral("DATALIST"), table);
     list.AddChildElement(QStringLiteral("FIELDITEM"));
     list.EnterElement();
-    list.AddChildElement(QStringLiteral("ITEM"), QString::number(key));
+    list.AddChildElement(QStringLiteral("ITEM"), key);
     list.SetChildAttribute(QStringLiteral("KEY"), keyField);
     list.LeaveElement();
     return list.GetDocText();
@@ -175,9 +176,46 @@ void CTreeCtrlCh::OnCreated()
     LoadTree(QString());
 }
 
-QTreeWidgetItem *CTreeCtrlCh::NewItem(const QString &text, int key) const
+QTreeWidgetItem *CTreeCtrlCh::NewItem(const QString &text, const QString &key) const
 {
     return new NodeItem(text, key);
+}
+
+bool CTreeCtrlCh::IsTopKey(const QString &key)
+{
+    // A number column's keys are compared as KeyText gives them: 0 is "0".
+    const QStringView trimmed = QStringView(key).trimmed();
+    return trimmed.isEmpty() || trimmed == u"0";
+}
+
+QString CTreeCtrlCh::KeyText(const QString &value, int columnType)
+{
+    if (!platform::db::ado::IsNumberType(columnType))
+        return value;
+    // Most keys are plain integers already: kept as they are, without a copy.
+    bool canonical = !value.isEmpty() && (value.size() == 1 || value.front() != u'0');
+    for (qsizetype i = 0; canonical && i < value.size(); ++i)
+        canonical = value[i] >= u'0' && value[i] <= u'9';
+    if (canonical)
+        return value;
+    QString number = value.trimmed();
+    if (!IsPlainNumber(number) || number.contains(u'e', Qt::CaseInsensitive))
+        return value;
+    // "7.00", "+7" and "007" are the row 7.
+    const bool negative = number.startsWith(u'-');
+    if (negative || number.startsWith(u'+'))
+        number.remove(0, 1);
+    if (number.contains(u'.')) {
+        while (number.endsWith(u'0'))
+            number.chop(1);
+        if (number.endsWith(u'.'))
+            number.chop(1);
+    }
+    while (number.size() > 1 && number.startsWith(u'0') && number.at(1) != u'.')
+        number.remove(0, 1);
+    if (number.isEmpty() || number.startsWith(u'.'))
+        number.prepend(u'0');
+    return negative && number != u"0" ? u'-' + number : number;
 }
 
 void CTreeCtrlCh::LoadTree(const QString &rootQuery)
@@ -194,7 +232,7 @@ void CTreeCtrlCh::LoadTree(const QString &rootQuery)
             && ReadResultRows(reply.ResultXml, &rows) && !columns.isEmpty() && !rows.isEmpty()) {
             const QString first = rows.first().value(columns.first());
             if (!first.isEmpty())
-                TreeRootKey = DecimalTextValue(first);
+                TreeRootKey = first;
         }
     }
     SubmitOwnQuery(ReplyNodes, DataCommand);
@@ -208,18 +246,21 @@ void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
     if (doc.SetDocText(reply.ResultXml) && doc.FindElement()) {
         Nodes.clear();
         const QString keyName = AutoIDField.toUpper();
+        const QString parentName = ParentIDField.toUpper();
         if (doc.FindChildElement(QStringLiteral("FIELD"))) {
             Columns.clear();
             KeyType = 0;
+            ParentKeyType = 0;
             doc.EnterElement();
             while (doc.FindChildElement(QStringLiteral("COL"))) {
                 Columns.append(doc.GetChildText());
                 if (Columns.last() == keyName)
                     KeyType = DecimalTextValue(doc.GetChildAttribute(QStringLiteral("TYPE")));
+                if (Columns.last() == parentName)
+                    ParentKeyType = DecimalTextValue(doc.GetChildAttribute(QStringLiteral("TYPE")));
             }
             doc.LeaveElement();
         }
-        const QString parentName = ParentIDField.toUpper();
         const QString textName = NodeNameField.toUpper();
         const QString extraName = MessageParameterField.toUpper();
         const QString *const names[] = {&keyName, &parentName, &textName, &extraName};
@@ -245,7 +286,7 @@ void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
                 }
                 doc.LeaveElement();
             }
-            Nodes.append({DecimalTextValue(values[0]), DecimalTextValue(values[1]), values[2], values[3]});
+            Nodes.append({KeyText(values[0], KeyType), KeyText(values[1], ParentKeyType), values[2], values[3]});
         }
     }
     BuildItems();
@@ -254,48 +295,56 @@ void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
 void CTreeCtrlCh::BuildItems()
 {
     clear();
-    QTreeWidgetItem *root = NewItem(RootNodeName, 0);
+    QTreeWidgetItem *root = NewItem(RootNodeName, QStringLiteral("0"));
     if (!Nodes.isEmpty()) {
         // The children of every key in list order, found once instead of a pass
-        // over the whole list for every node placed.
-        QHash<int, QList<int>> children;
+        // over the whole list for every node placed; the top nodes under the null
+        // key.
+        static const QString top;
+        const auto parentOf = [](const QString &key) -> const QString & { return IsTopKey(key) ? top : key; };
+        QHash<QString, QList<int>> children;
         children.reserve(Nodes.size());
         for (int i = 0; i < Nodes.size(); ++i)
-            children[Nodes[i].ParentKey].append(i);
+            children[parentOf(Nodes[i].ParentKey)].append(i);
         QList<bool> placed(Nodes.size(), false);
 
+        // An item still to fill and the key of its node (the node list stays as
+        // it is while the items are built).
         struct Pending {
             QTreeWidgetItem *item;
-            int key;
+            const QString *key;
         };
         QList<Pending> stack;
-        if (TreeRootKey != 0) {
-            const int top = NodeIndex(TreeRootKey);
-            if (top >= 0) {
-                QTreeWidgetItem *item = NewItem(Nodes[top].Text, Nodes[top].Key);
+        const QString rootKey = KeyText(TreeRootKey, KeyType);
+        if (!IsTopKey(rootKey)) {
+            const int first = NodeIndex(rootKey);
+            if (first >= 0) {
+                QTreeWidgetItem *item = NewItem(Nodes[first].Text, Nodes[first].Key);
                 root->addChild(item);
-                placed[top] = true;
-                stack.append({item, Nodes[top].Key});
+                placed[first] = true;
+                stack.append({item, &Nodes[first].Key});
             }
         } else {
-            stack.append({root, 0});
+            stack.append({root, &top});
         }
         // Depth first, children in list order: each pending item gets all its
         // children at once, and the children are expanded in order after it.
+        QList<QTreeWidgetItem *> items;
+        QList<Pending> below;
         while (!stack.isEmpty()) {
             const Pending next = stack.takeLast();
-            const auto found = children.constFind(next.key);
+            const auto found = children.constFind(parentOf(*next.key));
             if (found == children.constEnd())
                 continue;
-            QList<QTreeWidgetItem *> items;
-            QList<Pending> below;
+            items.clear();
+            below.clear();
             for (const int i : *found) {
                 if (placed[i])
                     continue; // a row that is its own ancestor is placed once
                 placed[i] = true;
                 QTreeWidgetItem *item = NewItem(Nodes[i].Text, Nodes[i].Key);
                 items.append(item);
-                below.append({item, Nodes[i].Key});
+                below.append({item, &Nodes[i].Key});
             }
             next.item->addChildren(items);
             for (auto it = below.crbegin(); it != below.crend(); ++it)
@@ -306,7 +355,7 @@ void CTreeCtrlCh::BuildItems()
     addTopLevelItem(root);
 }
 
-int CTreeCtrlCh::NodeIndex(int key) const
+int CTreeCtrlCh::NodeIndex(const QString &key) const
 {
     for (int i = 0; i < Nodes.size(); ++i) {
         if (Nodes[i].Key == key)
@@ -315,10 +364,10 @@ int CTreeCtrlCh::NodeIndex(int key) const
     return -1;
 }
 
-QTreeWidgetItem *CTreeCtrlCh::ItemOfKey(int key) const
+QTreeWidgetItem *CTreeCtrlCh::ItemOfKey(const QString &key) const
 {
     for (QTreeWidgetItemIterator it(const_cast<CTreeCtrlCh *>(this)); *it; ++it) {
-        if ((*it)->parent() && (*it)->data(0, Qt::UserRole).toInt() == key)
+        if ((*it)->parent() && (*it)->data(0, Qt::UserRole).toString() == key)
             return *it;
     }
     return nullptr;
@@ -329,25 +378,26 @@ const TreeNodeRecord *CTreeCtrlCh::SelectedNode() const
     const QTreeWidgetItem *item = currentItem();
     if (!item || !item->parent())
         return nullptr;
-    const int index = NodeIndex(item->data(0, Qt::UserRole).toInt());
+    const int index = NodeIndex(item->data(0, Qt::UserRole).toString());
     return index >= 0 ? &Nodes[index] : nullptr;
 }
 
-QList<int> CTreeCtrlCh::SubtreeKeys(int key) const
+QStringList CTreeCtrlCh::SubtreeKeys(const QString &key) const
 {
-    QHash<int, QList<int>> children;
+    const auto parentOf = [](const QString &key) { return IsTopKey(key) ? QString() : key; };
+    QHash<QString, QStringList> children;
     for (const TreeNodeRecord &node : Nodes)
-        children[node.ParentKey].append(node.Key);
-    QList<int> keys;
-    QSet<int> seen;
-    QList<int> stack{key};
+        children[parentOf(node.ParentKey)].append(node.Key);
+    QStringList keys;
+    QSet<QString> seen;
+    QStringList stack{key};
     while (!stack.isEmpty()) {
-        const int next = stack.takeLast();
+        const QString next = stack.takeLast();
         if (seen.contains(next))
             continue;
         seen.insert(next);
         keys.append(next);
-        const QList<int> below = children.value(next);
+        const QStringList below = children.value(parentOf(next));
         for (auto it = below.crbegin(); it != below.crend(); ++it) {
             if (!seen.contains(*it))
                 stack.append(*it);
@@ -423,11 +473,10 @@ void CTreeCtrlCh::TellFailure(const QString &what, const CGetData &reply) const
                          platform::MB_OK | platform::MB_ICONWARNING);
 }
 
-QString CTreeCtrlCh::KeyLiteral(int key) const
+QString CTreeCtrlCh::KeyLiteral(const QString &key) const
 {
-    // A key column of text takes its numbers quoted: PostgreSQL compares no text
-    // with a number.
-    return SqlKeyLiteral(QString::number(key), KeyType);
+    // A key column of text takes its keys quoted, digits too: '07' is not 7.
+    return SqlKeyLiteral(key, KeyType);
 }
 
 CSendData CTreeCtrlCh::WriteRequest(int command) const
@@ -467,7 +516,7 @@ void CTreeCtrlCh::OnAddChild()
     QTreeWidgetItem *parentItem = currentItem();
     if (!parentItem)
         return;
-    const int parentKey = parentItem->data(0, Qt::UserRole).toInt();
+    const QString parentKey = parentItem->data(0, Qt::UserRole).toString();
 
     QString initial;
     if (parentItem->parent()) {
@@ -475,8 +524,8 @@ void CTreeCtrlCh::OnAddChild()
         if (index >= 0) {
             const TreeNodeRecord &parent = Nodes[index];
             ItemDocument values(QStringLiteral("Contents"));
-            values.Add(AutoIDField, QString::number(parent.Key));
-            values.Add(ParentIDField, QString::number(parent.ParentKey));
+            values.Add(AutoIDField, parent.Key);
+            values.Add(ParentIDField, parent.ParentKey);
             values.Add(NodeNameField, parent.Text);
             values.Add(MessageParameterField, parent.Extra);
             initial = values.Text();
@@ -489,7 +538,7 @@ void CTreeCtrlCh::OnAddChild()
     QHash<QString, QString> entered;
     ReadChildTexts(returned, &entered);
     ItemDocument insert(QStringLiteral("CONTENTS"));
-    insert.Add(ParentIDField, QString::number(parentKey));
+    insert.Add(ParentIDField, parentKey);
     const QString keyName = AutoIDField.toUpper();
     const QString parentName = ParentIDField.toUpper();
     for (const QString &column : std::as_const(Columns)) {
@@ -512,7 +561,7 @@ void CTreeCtrlCh::OnAddChild()
     CGetData reply;
     if (!SubmitWrite(request, reply, QStringLiteral("增加节点失败")))
         return;
-    added.Key = DecimalTextValue(reply.NewKey);
+    added.Key = KeyText(reply.NewKey, KeyType);
     if (!reply.Text6.isEmpty())
         added.Extra = reply.Text6;
     Nodes.append(added);
@@ -532,14 +581,14 @@ void CTreeCtrlCh::OnDeleteNode()
                              platform::MB_YESNO)
         != platform::IDYES)
         return;
-    const int key = item->data(0, Qt::UserRole).toInt();
+    const QString key = item->data(0, Qt::UserRole).toString();
 
     // The node and every node below it go in one request, in one transaction: the
     // node by its key, the rows below it as the request's detail lists, each by its
     // key, with the same rights and list rules as the node itself. Either all go
     // or none.
     ItemDocument lists(QStringLiteral("Contents"));
-    const QList<int> keys = SubtreeKeys(key);
+    const QStringList keys = SubtreeKeys(key);
     for (qsizetype i = 1; i < keys.size(); ++i)
         lists.AddNamed(QStringLiteral("ITEM"), DetailDeleteList(PanelNodeId, ControlName(), DataListName,
                                                                 AutoIDField, keys[i]));
@@ -562,7 +611,7 @@ void CTreeCtrlCh::OnEditNode()
     QTreeWidgetItem *item = currentItem();
     if (!item)
         return;
-    const int key = item->data(0, Qt::UserRole).toInt();
+    const QString key = item->data(0, Qt::UserRole).toString();
 
     CSendData query;
     query.Command = RequestCommand::Query;
@@ -578,7 +627,7 @@ void CTreeCtrlCh::OnEditNode()
     shown.AddSiblingElement(QStringLiteral("Contents"));
     shown.AddChildElement(QStringLiteral("LIST"), DataListName);
     shown.AddChildElement(QStringLiteral("KEY"), AutoIDField);
-    shown.AddChildElement(QStringLiteral("VALUE"), QString::number(key));
+    shown.AddChildElement(QStringLiteral("VALUE"), key);
     for (const QString &column : std::as_const(Columns)) {
         const auto value = rows.first().constFind(column);
         if (value == rows.first().constEnd())

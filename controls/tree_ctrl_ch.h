@@ -11,11 +11,12 @@ class CSendData;
 class QMenu;
 struct ControlSite;
 
-// One row of the tree's table: its key, the key of the row it hangs under, the
-// text shown and a second value kept for the selection messages.
+// One row of the tree's table: its key, the key of the row it hangs under (both
+// as the table holds them: codes '07' and '7' are two rows), the text shown and a
+// second value kept for the selection messages.
 struct TreeNodeRecord {
-    int Key = 0;
-    int ParentKey = 0;
+    QString Key;
+    QString ParentKey;
     QString Text;
     QString Extra;
 };
@@ -27,7 +28,10 @@ struct TreeNodeRecord {
 // the tree's configured messages with the selected row's values filled in.
 //
 // Rows whose parent links form a loop are shown and deleted once each: a row
-// already placed in the tree is not placed again.
+// already placed in the tree is not placed again. The top nodes are the rows
+// whose parent key is empty or 0; a key of a number column is compared as the
+// number it reads ("7.0" is "7", "0.00" is 0), any other as its text ('00' is
+// a code of its own).
 class CTreeCtrlCh : public QTreeWidget, public RuntimeControl {
 public:
     // The reply kind of the node query.
@@ -63,9 +67,11 @@ public:
     const TreeNodeRecord *SelectedNode() const;
     // The keys of the node with this key and of every node below it (the node's
     // own first, then depth first in list order), each once however the rows link.
-    QList<int> SubtreeKeys(int key) const;
+    QStringList SubtreeKeys(const QString &key) const;
     // The item that carries this key (the first one), null when none.
-    QTreeWidgetItem *ItemOfKey(int key) const;
+    QTreeWidgetItem *ItemOfKey(const QString &key) const;
+    // Whether a parent key (or root key) stands for no row: empty, or 0.
+    static bool IsTopKey(const QString &key);
 
     // The design.
     QString DataCommand;
@@ -85,11 +91,13 @@ public:
     int ReadOnly = 0;
     int NoAdd = 0;
     int NoDelete = 0;
-    // The key of the only top node; 0 = every node with parent key 0.
-    int TreeRootKey = 0;
-    // The columns and rows of the last node result, and the key column's type.
+    // The key of the only top node; empty (or 0) = every top node.
+    QString TreeRootKey;
+    // The columns and rows of the last node result, and the key and parent
+    // columns' types.
     QStringList Columns;
     int KeyType = 0;
+    int ParentKeyType = 0;
     QList<TreeNodeRecord> Nodes;
 
 protected:
@@ -106,14 +114,17 @@ protected:
 private:
     void OnSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void SendSelectionMessages(QTreeWidgetItem *item);
-    QTreeWidgetItem *NewItem(const QString &text, int key) const;
+    QTreeWidgetItem *NewItem(const QString &text, const QString &key) const;
     // Index of the first node of the key in the node list; -1 when none.
-    int NodeIndex(int key) const;
+    int NodeIndex(const QString &key) const;
+    // A key read from the table as the tree compares it: a number column's key
+    // as the number it reads, any other as it is.
+    static QString KeyText(const QString &value, int columnType);
     // Whether a change may go ahead: not forbidden by the rights (else the refusal
     // is shown) and, for a change that writes the table, the table and key named.
     bool MayChange(int forbidden, const QString &refusal, bool writesTable) const;
     // A key as the executor's statements take it, by the key column's type.
-    QString KeyLiteral(int key) const;
+    QString KeyLiteral(const QString &key) const;
     // A write of the tree's table: the command, table, key column, the tree's name
     // and the panel's node.
     CSendData WriteRequest(int command) const;

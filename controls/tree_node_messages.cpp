@@ -32,9 +32,9 @@ bool FillTreeMessage(const QString &parameter, const TreeMessageColumns &columns
     const auto valueOf = [&](const QString &name) -> std::optional<QString> {
         const QString lower = name.toLower();
         if (lower == columns.Key.toLower())
-            return node ? QString::number(node->Key) : QString();
+            return node ? node->Key : QString();
         if (lower == columns.Parent.toLower())
-            return node ? QString::number(node->ParentKey) : QString();
+            return node ? node->ParentKey : QString();
         if (lower == columns.Text.toLower() && node && !node->Text.isEmpty())
             return node->Text;
         if (lower == columns.Extra.toLower() && node && !node->Extra.isEmpty())

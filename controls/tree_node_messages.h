@@ -28,7 +28,7 @@ struct TreeMessageColumns {
 };
 
 // The parameter with the node's values in place of the "?" words that name one of
-// the columns (any case): the key and parent key as numbers, the text and extra
+// the columns (any case): the key and parent key as the table holds them, the text and extra
 // only when not empty. Without a node (the root item) the key and parent words
 // become empty. In a parameter that is a query the values stand as
 // its literals allow (quoted inside one, only numbers outside). False when the

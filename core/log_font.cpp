@@ -32,12 +32,15 @@ LOGFONTW defaultLogFont(int height, const QString &face)
 }
 
 // The face name as it is cut to the field and NUL-terminated; units after the
-// name are cleared so a shorter name leaves nothing of a longer one behind.
+// name are cleared so a shorter name leaves nothing of a longer one behind. The
+// name may be the field itself (a record's face set from its own), so it is
+// taken before the field is cleared.
 void setFace(LOGFONTW &lf, const char16_t *face, qsizetype length)
 {
-    std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
-    std::memcpy(lf.lfFaceName, face,
-                size_t(std::min<qsizetype>(length, LOGFONTW::faceNameUnits - 1)) * 2);
+    char16_t name[LOGFONTW::faceNameUnits] = {};
+    if (face && length > 0)
+        std::memcpy(name, face, size_t(std::min<qsizetype>(length, LOGFONTW::faceNameUnits - 1)) * 2);
+    std::memcpy(lf.lfFaceName, name, sizeof lf.lfFaceName);
 }
 
 } // namespace

@@ -190,8 +190,9 @@ bool replaceParam(QString &text, const QString &word, const QString &value, Para
 }
 
 // Punctuation of Chinese text (full-width and CJK marks, quotes, dashes,
-// ellipses): no control name holds it, so it ends a name as ASCII punctuation
-// does ("?Name。", "?姓名，").
+// ellipses). A name may hold it ("?金额（元）"), but a text glued to a name often
+// begins with it ("?Name。", "?姓名，"): a name is cut there only when the whole
+// word names nothing.
 bool isWidePunctuation(QChar unit)
 {
     const char16_t u = unit.unicode();
@@ -200,31 +201,48 @@ bool isWidePunctuation(QChar unit)
            || (u >= 0xFF3B && u <= 0xFF40) || (u >= 0xFF5B && u <= 0xFF65);
 }
 
-bool endsName(QChar unit)
+// Whether a name may end just before `end` of the word: where a run of Chinese
+// punctuation begins or ends, or where ASCII meets a character beyond it
+// ("?Name您好"). Never inside a run of ASCII ("?A" does not stand for "?AB") nor
+// inside a run of Chinese ("?客户编号" is no "?客户").
+bool mayEndBefore(QStringView word, qsizetype end)
 {
-    return IsWordDelimiter(unit) || isWidePunctuation(unit);
+    const QChar before = word.at(end - 1);
+    const QChar at = word.at(end);
+    if (isWidePunctuation(at) != isWidePunctuation(before))
+        return true;
+    return at.unicode() >= 0x80 && before.unicode() < 0x80;
+}
+
+// The part of a word that stands for a parameter nothing answers: up to its first
+// Chinese punctuation, which is the text's own ("?姓名，您好").
+QStringView unansweredPart(QStringView word)
+{
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (isWidePunctuation(word.at(i)))
+            return word.left(i);
+    return word;
 }
 
 // The names a "?" may stand for, in the order FillParams tries them: in plain
-// mode the collected names the run starts with, in their order; otherwise the
-// whole run, then its starts that end where ASCII meets a character beyond it
-// ("?Name您好"), longest first. A run of Chinese is one name ("?客户编号" never
-// stands for "?客户").
-QStringList candidateNames(QStringView run, const QStringList &collected, bool plain)
+// mode the collected names the word starts with, in their order; otherwise the
+// whole word (up to a delimiter), then its starts that end where a name may
+// end, longest first.
+QStringList candidateNames(QStringView word, const QStringList &collected, bool plain)
 {
     QStringList names;
-    if (run.isEmpty())
+    if (word.isEmpty())
         return names; // a "?" alone names nothing
     if (plain) {
         for (const QString &name : collected)
-            if (run.startsWith(name))
+            if (word.startsWith(name))
                 names << name;
         return names;
     }
-    names << run.toString();
-    for (qsizetype end = run.size() - 1; end > 0; --end)
-        if (run.at(end).unicode() >= 0x80 && run.at(end - 1).unicode() < 0x80)
-            names << run.left(end).toString();
+    names << word.toString();
+    for (qsizetype end = word.size() - 1; end > 0; --end)
+        if (mayEndBefore(word, end))
+            names << word.left(end).toString();
     return names;
 }
 
@@ -289,7 +307,7 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
     while (at >= 0) {
         const QChar mark = marker->source->marker;
         qsizetype end = at + 1;
-        while (end < designed.size() && !endsName(designed.at(end)))
+        while (end < designed.size() && !IsWordDelimiter(designed.at(end)))
             ++end;
         // A marker that is a word character ("~") starts a word only after a delimiter.
         if (!IsWordDelimiter(mark) && at > 0 && !IsWordDelimiter(designed.at(at - 1))) {
@@ -307,8 +325,8 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
                 break;
             }
         }
-        if (!forms && !run.isEmpty()) {
-            name = run.toString();
+        if (const QStringView own = unansweredPart(run); !forms && !own.isEmpty()) {
+            name = own.toString();
             if (!fill.unanswered.contains(mark + name))
                 fill.unanswered << mark + name;
             if (unanswered)

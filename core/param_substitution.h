@@ -49,12 +49,14 @@ struct ParamFillRules {
 // value goes in as it fits where its word stands (ReplaceParamWord), and no
 // value is searched for parameters again, so a value may hold "?" of its own.
 // Names are asked in the order of first appearance, each once. A name runs up to
-// a delimiter (IsWordDelimiter) or a punctuation mark of Chinese text ("?Name。",
-// "?姓名，"); when nothing answers the whole run, its longest start that
-// something answers and that ends where ASCII meets a Chinese character is the
-// name ("?Name您好"). A name is never cut inside a run of ASCII ("?A" does not
-// stand for "?AB") nor inside a run of Chinese ("?客户编号" is no "?客户"). What
-// stands before the "?" does not matter ("尊敬的?Name").
+// a delimiter (IsWordDelimiter), Chinese punctuation included ("?金额（元）");
+// when nothing answers the whole word, its longest start that something answers
+// and that ends where Chinese punctuation begins or ends ("?Name。", "?姓名，")
+// or where ASCII meets a Chinese character ("?Name您好") is the name. A name is
+// never cut inside a run of ASCII ("?A" does not stand for "?AB") nor inside a
+// run of Chinese ("?客户编号" is no "?客户"). A word nothing answers is reported
+// (and filled by the rules' `unanswered`) up to its first Chinese punctuation.
+// What stands before the "?" does not matter ("尊敬的?Name").
 // What is left is decided from the designed text, before any value is put in.
 struct ParamFill {
     bool complete = true;   // every "?" of the designed text was filled

@@ -34,3 +34,10 @@ QString SqlKeyValue(QStringView literal);
 // A number as SQL and scripts read it: digits with an optional sign, point and
 // exponent, nothing else.
 bool IsPlainNumber(QStringView text);
+
+// A number written with the characters "0123456789.-" only, in the one order
+// that reads as a number: an optional leading minus, digits and at most one
+// point ("12", "-3.5", ".5", "7."). No sign "+", no exponent, no blanks; "-",
+// "1-2", "--1" and "1.2.3" are refused, so what passes stands in SQL text
+// outside quotes as the number it says.
+bool IsDecimalNumber(QStringView text);

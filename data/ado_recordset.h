@@ -100,6 +100,9 @@ public:
     bool AddNew();
     bool Update();
     void CancelUpdate();
+    // Whether Update has anything to write (a record added, or a field set);
+    // a written record then holds what the table gave back.
+    bool HasPendingWrite() const;
     // Deletes the current record (the only kind of deletion asked for).
     bool Delete(int records = 1);
     // ADO's filter ("Name='x' and Age>=18", LIKE with * or %, dates in #…#)

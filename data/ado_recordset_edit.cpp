@@ -35,6 +35,11 @@ bool CADORecordset::Update()
     return false;
 }
 
+bool CADORecordset::HasPendingWrite() const
+{
+    return Rows.editState() != platform::db::Recordset::Edit::None;
+}
+
 void CADORecordset::CancelUpdate()
 {
     Rows.cancelUpdate();

@@ -9,13 +9,6 @@ bool CompactMainDatabase(CDbHolder &holder, QString *errorText, const platform::
 {
     CADOConnection &connection = holder.Connection();
     const QString connectionString = connection.GetConnectionString();
-    if (connection.GetConnection() && connection.GetConnection()->engine() == platform::db::Engine::Postgres) {
-        // The server rewrites its tables itself; the connection stays open.
-        if (connection.Execute(QStringLiteral("VACUUM")))
-            return true;
-        *errorText = DatabaseErrorDescription(connection.GetLastErrorText());
-        return false;
-    }
     const QString file = CurrentDatabaseFile(holder);
     if (file.isEmpty()) {
         *errorText = QStringLiteral("连接没有指明数据库文件。");

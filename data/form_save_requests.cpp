@@ -132,7 +132,12 @@ public:
             Tx.Attachments().SetRowKeyField(keyField);
             if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments()))
                 return false;
-            if (!runTriggersAround(triggers, [this] { return Rows.Update() && Tx.Attachments().RowStored(Rows); }))
+            const QString storedRow =
+                QStringLiteral("select * from %1 where %2=%3").arg(request.TableName, keyField, keyValue);
+            if (!runTriggersAround(triggers, [this, &storedRow] {
+                    return StoreAndReadBack(Rows, storedRow, [this] { return Rows.Update(); })
+                           && Tx.Attachments().RowStored(Rows);
+                }))
                 return false;
         }
         *stored = true;
@@ -145,13 +150,14 @@ public:
     CADORecordset Rows;
 
 private:
-    // Before-save, before-operation, the store, after-operation, after-save.
+    // Before-save, before-operation, the store, after-operation, after-save;
+    // the after texts see the row as stored (the store leaves Rows on it).
     template <typename Store>
-    bool runTriggersAround(const TriggerStatementSet &triggers, Store store)
+    bool runTriggersAround(TriggerStatementSet &triggers, Store store)
     {
         return RunTriggerStatements(Service, triggers.BeforeSave)
                && RunTriggerStatements(Service, triggers.BeforeOperation) && store()
-               && RunTriggerStatements(Service, triggers.AfterOperation)
+               && FillAfterTriggerWords(triggers, Rows) && RunTriggerStatements(Service, triggers.AfterOperation)
                && RunTriggerStatements(Service, triggers.AfterSave);
     }
 

@@ -44,13 +44,7 @@ bool QueryFailed(CADORecordset &rs, CGetData &reply)
 
 bool IsAcceptableUserName(const QString &name)
 {
-    if (name.isEmpty() || name.contains(u'\''))
-        return false;
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return !name.contains(u'\'') && !name.contains(QChar(0));
 }
 
 void ExecuteUserList(CDataService &service, CSendData &request, CGetData &reply)
@@ -66,8 +60,8 @@ void ExecuteUserList(CDataService &service, CSendData &request, CGetData &reply)
 
 void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
 {
-    // A user name with a quote (as the login window refuses it) or a control
-    // character is refused as one that does not exist, whoever sends it.
+    // A user name with a quote (as the login window refuses it) or a NUL is
+    // refused as one that does not exist, whoever sends it.
     if (!IsAcceptableUserName(request.FileName))
         return;
     CADORecordset rs(service.m_MainConnection);

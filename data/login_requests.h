@@ -15,7 +15,8 @@ void ExecuteUserList(CDataService &service, CSendData &request, CGetData &reply)
 // failing statement never carries a digest into the database's own log.
 void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply);
 
-// Whether a text can be a user name at all: not empty, no quote and no
-// control character. The engines cut or compare texts at a NUL differently
-// from the program, so "clerk\0x" could log in as "clerk" under another name.
+// Whether a text can be a user name at all: no quote and no NUL. PostgreSQL
+// ends a text value at a NUL, so "clerk\0x" would be checked as "clerk" and
+// its session would run under a name no user has (a name that ends there in
+// every statement text it is put into).
 bool IsAcceptableUserName(const QString &name);

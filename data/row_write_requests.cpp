@@ -245,11 +245,15 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
             || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments())
             || !ComputeAutoField(service, rs, request, reply.Text6))
             return false;
+        // The store reads the row back as the table holds it (keys, defaults):
+        // the rules after it see that row.
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
-            || !tx.Attachments().RowStored(rs) || !RunWriteTriggerStatements(service, triggers.AfterSave)
+            || !tx.Attachments().RowStored(rs) || !FillAfterTriggerWords(triggers, rs)
+            || !RunWriteTriggerStatements(service, triggers.AfterSave)
             || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
+        const QString asStored = RowAsStoredDocument(rs, request.XmlData);
         bool readRow = false;
         if (!request.KeyField.isEmpty() && rs.FieldExists(request.KeyField)) {
             reply.NewKey = rs.GetFieldText(request.KeyField, 6, 1);
@@ -265,9 +269,9 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         if (!OpenRequestQuery(service, refreshed, request))
             return false;
         FillQueryNumbers(request, refreshed, reply);
-        RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, request.XmlData, QString(),
-                         request.TableName, &rules);
-        RunSmsRules(service, nodeIdText(request), request.FileName, 5, request.XmlData, QString(), request.TableName,
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, asStored, QString(), request.TableName,
+                         &rules);
+        RunSmsRules(service, nodeIdText(request), request.FileName, 5, asStored, QString(), request.TableName,
                     tx.Messages(), &rules);
         return true;
     }();
@@ -315,11 +319,17 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments()))
             return false;
         // After-update runs before after-save here, the reverse of an insert.
+        // The rules after the store see the row as the table now holds it, read
+        // in this transaction: a field this request left alone has what another
+        // user saved in it, never what the request says it held.
+        const QString storedRow = rowQuery(request.TableName, request.KeyField, request.KeyValue);
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
-            || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
-            || !tx.Attachments().RowStored(rs) || !RunWriteTriggerStatements(service, triggers.AfterOperation)
+            || !RunWriteTriggerStatements(service, triggers.BeforeOperation)
+            || !StoreAndReadBack(rs, storedRow, [&rs] { return storeRow(rs); }) || !tx.Attachments().RowStored(rs)
+            || !FillAfterTriggerWords(triggers, rs) || !RunWriteTriggerStatements(service, triggers.AfterOperation)
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
+        const QString asStored = RowAsStoredDocument(rs, request.XmlData);
         // Replies name the row by its key itself, as the requester shows it.
         reply.NewKey = SqlKeyValue(request.KeyValue);
         if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterUpdate, &rules, true))
@@ -328,9 +338,9 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         CADORecordset refreshed(connection);
         if (OpenRequestQuery(service, refreshed, request) && refreshed.IsOpen())
             reply.Text2 = BuildTotalsXml(request, &refreshed);
-        RunWorkflowRules(service, nodeIdText(request), request.FileName, 6, request.XmlData, oldRow,
-                         request.TableName, &rules);
-        RunSmsRules(service, nodeIdText(request), request.FileName, 6, request.XmlData, oldRow, request.TableName,
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 6, asStored, oldRow, request.TableName,
+                         &rules);
+        RunSmsRules(service, nodeIdText(request), request.FileName, 6, asStored, oldRow, request.TableName,
                     tx.Messages(), &rules);
         // Designs changed: clients compare this time to reload them.
         // Senders spell the tables as they like ("Navigate", "model"): any case counts.

@@ -3,7 +3,6 @@
 #include "core/file_helpers.h"
 #include "core/process_running.h"
 #include "data/data_service.h"
-#include "platform/db/driver.h"
 #include "platform/program_folder.h"
 #include "platform/shell_open.h"
 
@@ -12,20 +11,6 @@
 namespace {
 
 const QString kServerName = QStringLiteral("Sms_Server.exe");
-
-bool createOutbox(CADOConnection &connection, const QString &path)
-{
-    platform::db::Error error;
-    if (!platform::db::createSqliteDatabase(path, &error)) {
-        connection.ReportError(error);
-        return false;
-    }
-    // Failures of the new file's own connection are reported by it.
-    CADOConnection fresh;
-    return fresh.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path))
-           && fresh.Execute(QStringLiteral("create table OutBox(ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                           "Mbno Text(50), Msg Memo, Report int)"));
-}
 
 } // namespace
 
@@ -50,9 +35,9 @@ bool OpenSmsOutbox(CDataService &service)
     CADOConnection &outbox = service.m_SmsConnection;
     if (outbox.IsOpen())
         return true;
+    // The outbox is the server program's: a file that is not there is not made
+    // here, where no sender would read what it holds.
     const QString path = SmsOutboxPath();
-    if (!FileExists(path) && !createOutbox(outbox, path))
-        return false;
     return outbox.Open(
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Engine Type=5").arg(path));
 }

@@ -13,9 +13,9 @@ QString SmsOutboxPath();
 QString SmsServerPath();
 
 // Makes sure the server program runs (started when it is present but not
-// running) and the service's outbox connection is open; a missing outbox file
-// is created with its table. False when the program is neither running nor
-// present, or the outbox cannot be opened.
+// running) and the service's outbox connection is open. False when the program
+// is neither running nor present, or its outbox cannot be opened (a missing
+// outbox file included).
 bool OpenSmsOutbox(CDataService &service);
 
 // Why OpenSmsOutbox failed, in words for the user who asked for the message.

@@ -11,6 +11,7 @@
 #include "data/request_rights.h"
 #include "data/rule_params.h"
 #include "data/rule_rows.h"
+#include "data/values_as_read.h"
 
 #include <QList>
 #include <QPair>
@@ -19,35 +20,58 @@ namespace {
 
 const QString kSeparator = QStringLiteral("\r\ngo\r\n");
 
-// A text that begins with its "~" word is filled too.
+// A text's "~" words are filled when a "~" stands after its first character.
 bool hasRowWords(const QString &text)
 {
-    return text.contains(u'~');
+    return text.indexOf(u'~', 1) >= 0;
+}
+
+// The statements of one moment joined, as designed.
+QString joinedStatements(CADORecordset &triggers, int moment)
+{
+    if (!triggers.SetFilter(QStringLiteral("STime=%1").arg(moment)) || triggers.GetRecordCount() <= 0)
+        return QString();
+    QString result;
+    for (triggers.MoveFirst(); !triggers.IsEof(); triggers.MoveNext()) {
+        QString statement;
+        triggers.GetFieldString(QStringLiteral("SQLText"), statement);
+        result += result.isEmpty() ? statement : kSeparator + statement;
+    }
+    return result;
+}
+
+// Fills the words of the sources in one pass, then the identity words; the
+// first refused word goes to *refused.
+void fillStatements(QString &text, const QList<ParamSource> &sources, QString *refused)
+{
+    QString word;
+    if (!FillParamWords(text, sources, ParamTarget::Sql, &word) && refused && refused->isEmpty())
+        *refused = word;
+    ReplaceIdentityWords(text);
+}
+
+// The current record of a row as display texts by lower-case column name.
+QHash<QString, QString> recordValues(CADORecordset &row)
+{
+    QHash<QString, QString> values;
+    if (!row.IsOpen() || row.IsEof() || row.IsBof())
+        return values;
+    for (int i = 0; i < row.GetFieldCount(); ++i)
+        values.insert(row.GetFieldName(i).toLower(), row.GetFieldTextAt(i, 6, 1));
+    return values;
 }
 
 } // namespace
 
 QString GatherTriggerStatements(const CSendData &request, CADORecordset &triggers, int moment, QString *refused)
 {
-    if (!triggers.SetFilter(QStringLiteral("STime=%1").arg(moment)) || triggers.GetRecordCount() <= 0)
-        return QString();
-    QHash<QString, QString> values;
-    bool parsed = false;
-    QString result;
-    for (triggers.MoveFirst(); !triggers.IsEof(); triggers.MoveNext()) {
-        QString statement;
-        triggers.GetFieldString(QStringLiteral("SQLText"), statement);
-        if (statement.contains(u'?')) {
-            if (!parsed) {
-                values = RowDocumentValues(request.XmlData);
-                parsed = true;
-            }
-            QString word;
-            if (!FillParamWords(statement, u'?', DocumentLookup(values), ParamTarget::Sql, &word) && refused
-                && refused->isEmpty())
-                *refused = word;
-        }
-        result += result.isEmpty() ? statement : kSeparator + statement;
+    QString result = joinedStatements(triggers, moment);
+    if (result.contains(u'?')) {
+        const QHash<QString, QString> values = RowDocumentValues(request.XmlData);
+        QString word;
+        if (!FillParamWords(result, u'?', DocumentLookup(values), ParamTarget::Sql, &word) && refused
+            && refused->isEmpty())
+            *refused = word;
     }
     ReplaceIdentityWords(result);
     return result;
@@ -83,34 +107,108 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
         || triggers.GetRecordCount() <= 0)
         return;
     QString *refused = &set.Refused;
-    const auto gather = [&](int moment, bool rowWords) {
-        QString text = GatherTriggerStatements(request, triggers, moment, refused);
-        if (rowWords && hasRowWords(text))
-            FillRowWords(text, row, refused);
+    set.Items = RowDocumentValues(request.XmlData);
+    // Fields the request leaves as read are not written: a text that runs
+    // before the store takes them from the stored row.
+    const QSet<QString> kept = ItemsKeptAsRead(request.XmlData);
+    const ParamLookup beforeWrite = [&](const QString &name) -> std::optional<QString> {
+        const QString key = name.toLower();
+        if (!kept.contains(key)) {
+            const auto it = set.Items.constFind(key);
+            return it == set.Items.constEnd() ? std::nullopt : std::optional<QString>(*it);
+        }
+        return row ? RecordLookup(*row)(name) : std::nullopt;
+    };
+    const bool storedRow = row && row->IsOpen() && row->GetRecordCount() > 0;
+    // A text that runs before the store, or a delete's after text.
+    const auto filled = [&](int moment, bool rowWords) {
+        QString text = joinedStatements(triggers, moment);
+        QList<ParamSource> sources{{u'?', beforeWrite}};
+        if (rowWords && storedRow && hasRowWords(text))
+            sources.append({u'~', RecordLookup(*row)});
+        fillStatements(text, sources, refused);
+        return text;
+    };
+    // An after text of an insert or update: filled once the row is stored.
+    const auto later = [&](int moment, bool rowWords, bool *takesRowWords) {
+        const QString text = joinedStatements(triggers, moment);
+        *takesRowWords = rowWords && storedRow && hasRowWords(text);
+        if (*takesRowWords && set.RowBefore.isEmpty())
+            set.RowBefore = recordValues(*row);
         return text;
     };
     switch (request.Command) {
     case 3:
-        set.BeforeSave = gather(TriggerMoment::BeforeSave, false);
-        set.AfterSave = gather(TriggerMoment::AfterSave, true);
-        set.BeforeOperation = gather(TriggerMoment::BeforeInsert, false);
-        set.AfterOperation = gather(TriggerMoment::AfterInsert, true);
+        set.BeforeSave = filled(TriggerMoment::BeforeSave, false);
+        set.AfterSave = later(TriggerMoment::AfterSave, true, &set.AfterSaveTakesRowWords);
+        set.BeforeOperation = filled(TriggerMoment::BeforeInsert, false);
+        set.AfterOperation = later(TriggerMoment::AfterInsert, true, &set.AfterOperationTakesRowWords);
+        set.AfterWordsPending = true;
         break;
     case 4:
-        set.BeforeSave = gather(TriggerMoment::BeforeSave, false);
-        set.AfterSave = gather(TriggerMoment::AfterSave, false);
-        set.BeforeOperation = gather(TriggerMoment::BeforeUpdate, true);
-        set.AfterOperation = gather(TriggerMoment::AfterUpdate, true);
+        set.BeforeSave = filled(TriggerMoment::BeforeSave, false);
+        set.AfterSave = later(TriggerMoment::AfterSave, false, &set.AfterSaveTakesRowWords);
+        set.BeforeOperation = filled(TriggerMoment::BeforeUpdate, true);
+        set.AfterOperation = later(TriggerMoment::AfterUpdate, true, &set.AfterOperationTakesRowWords);
+        set.AfterWordsPending = true;
         break;
     case 5:
-        set.BeforeOperation = gather(TriggerMoment::BeforeDelete, true);
-        set.AfterOperation = gather(TriggerMoment::AfterDelete, true);
+        set.BeforeOperation = filled(TriggerMoment::BeforeDelete, true);
+        set.AfterOperation = filled(TriggerMoment::AfterDelete, true);
         break;
     default:
         break;
     }
     if (rules)
         ForgetRuleRowsTouchedBy(rules, {set.BeforeSave, set.AfterSave, set.BeforeOperation, set.AfterOperation});
+}
+
+bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored)
+{
+    if (!set.AfterWordsPending)
+        return true;
+    set.AfterWordsPending = false;
+    const ParamLookup asStored = [&](const QString &name) -> std::optional<QString> {
+        if (stored.IsOpen() && stored.FieldExists(name))
+            return RecordLookup(stored)(name);
+        const auto it = set.Items.constFind(name.toLower());
+        return it == set.Items.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    };
+    QString refused;
+    for (auto [text, rowWords] : {std::pair{&set.AfterOperation, set.AfterOperationTakesRowWords},
+                                  std::pair{&set.AfterSave, set.AfterSaveTakesRowWords}}) {
+        if (text->isEmpty())
+            continue;
+        QList<ParamSource> sources{{u'?', asStored}};
+        if (rowWords)
+            sources.append({u'~', DocumentLookup(set.RowBefore)});
+        QString word;
+        fillStatements(*text, sources, &word);
+        if (!word.isEmpty() && refused.isEmpty()) {
+            refused = word;
+            ReportRefusedParam(word, *text);
+        }
+    }
+    set.Refused = refused;
+    return refused.isEmpty();
+}
+
+bool RecordHasEdits(CADORecordset &row)
+{
+    return row.HasPendingWrite();
+}
+
+bool ReadRowAgain(CADORecordset &row, const QString &rowQuery)
+{
+    // The executor's own read of the row it has just written, by names and a
+    // key already checked.
+    const ExecutorStatements own;
+    if (!row.OpenQuery(rowQuery))
+        return false;
+    if (row.IsOpen() && row.GetRecordCount() == 1)
+        return true;
+    SetLastDatabaseError(QStringLiteral("记录已被其他用户修改,请重新打开后再保存"));
+    return false;
 }
 
 bool CollectListDeleteTriggers(CDataService &service, const QString &nodeId, const QString &controlName,

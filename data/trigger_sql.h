@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 class CADORecordset;
@@ -32,11 +34,23 @@ struct TriggerStatementSet {
     // The parameter word whose value could not be put into a statement; the
     // write must not run then.
     QString Refused;
+
+    // After an insert or update the after texts are filled only once the row is
+    // stored (FillAfterTriggerWords): what they hold until then is as designed.
+    bool AfterWordsPending = false;
+    QHash<QString, QString> Items;   // the request's items by lower-case key
+    bool AfterSaveTakesRowWords = false;
+    bool AfterOperationTakesRowWords = false;
+    QHash<QString, QString> RowBefore; // the stored row before the write, for "~"
 };
 
 // Fills the set for the request's Command (3, 4 or 5) from the triggers of its
-// control (Number1 node, FileName control); "?" words from XmlData, "~" words
-// from the current record of `row` (the stored row; empty on insert).
+// control (Number1 node, FileName control); "~" words from the current record
+// of `row` (the stored row; empty on insert). "?" words of the texts that run
+// before the row is stored come from XmlData, except that a field the request
+// leaves as read is taken from the stored row (on an insert it stays unfilled):
+// no rule sees a value the write does not store. The after texts of an insert
+// or update wait for FillAfterTriggerWords; a delete's are filled at once.
 // With `rules`, the triggers read before are used.
 void CollectTriggerSql(CDataService &service, const CSendData &request, CADORecordset *row,
                        TriggerStatementSet &set, RuleRows *rules = nullptr);
@@ -48,6 +62,29 @@ QString TriggerRulesQuery(const CSendData &request);
 // the request's row document and the identity words from the login.
 QString GatherTriggerStatements(const CSendData &request, CADORecordset &triggers, int moment,
                                 QString *refused = nullptr);
+
+// Fills the "?" and "~" words of the after texts of an insert or update, once
+// the row is written: a word that names a column takes its value from `stored`,
+// the row as the table now holds it, read in the write's transaction (another
+// user's change of a field this request left alone included); any other word
+// takes the request's item. False, with the refusal as the last database
+// error, when a value cannot stand where its word is.
+bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored);
+
+// Stores the record being written (`store`) and leaves `row` on the row as the
+// table then holds it: the store reads it back, and a record with nothing to
+// write is read again by `rowQuery` inside the transaction.
+template <typename Store>
+bool StoreAndReadBack(CADORecordset &row, const QString &rowQuery, Store store);
+bool ReadRowAgain(CADORecordset &row, const QString &rowQuery);
+bool RecordHasEdits(CADORecordset &row);
+
+template <typename Store>
+bool StoreAndReadBack(CADORecordset &row, const QString &rowQuery, Store store)
+{
+    const bool writes = RecordHasEdits(row);
+    return store() && (writes || ReadRowAgain(row, rowQuery));
+}
 
 // Fills the "~" words from the row's current record.
 void FillRowWords(QString &text, CADORecordset *row, QString *refused = nullptr);

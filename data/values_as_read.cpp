@@ -76,6 +76,45 @@ bool ItemKeepsValueAsRead(CXmlDoc &document)
     return document.HasChildAttribute(attribute) && document.GetChildAttribute(attribute) == document.GetChildText();
 }
 
+QSet<QString> ItemsKeptAsRead(const QString &rowDocument)
+{
+    QSet<QString> kept;
+    if (!rowDocument.contains(QString::fromUtf16(kValueAsReadAttribute)))
+        return kept;
+    CXmlDoc doc;
+    if (!doc.SetDocText(rowDocument) || !doc.FindElement())
+        return kept;
+    while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+        if (ItemKeepsValueAsRead(doc))
+            kept.insert(doc.GetChildAttribute(QStringLiteral("KEY")).toLower());
+    }
+    return kept;
+}
+
+QString RowAsStoredDocument(CADORecordset &stored, const QString &rowDocument)
+{
+    CXmlDoc out;
+    out.AddSiblingElement(QStringLiteral("Contents"));
+    const bool onRecord = stored.IsOpen() && !stored.IsEof() && !stored.IsBof();
+    if (onRecord) {
+        for (int i = 0; i < stored.GetFieldCount(); ++i) {
+            out.AddChildElement(QStringLiteral("ITEM"), stored.GetFieldTextAt(i, kShownDecimals, 1));
+            out.SetChildAttribute(QStringLiteral("KEY"), stored.GetFieldName(i));
+        }
+    }
+    CXmlDoc doc;
+    if (doc.SetDocText(rowDocument) && doc.FindElement()) {
+        while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+            const QString key = doc.GetChildAttribute(QStringLiteral("KEY"));
+            if (onRecord && stored.FieldExists(key))
+                continue;
+            out.AddChildElement(QStringLiteral("ITEM"), doc.GetChildText());
+            out.SetChildAttribute(QStringLiteral("KEY"), key);
+        }
+    }
+    return out.GetDocText();
+}
+
 bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, const QString &keyField,
                           const QString &keyValue, const QString &rowDocument)
 {

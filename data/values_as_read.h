@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class CADOConnection;
+class CADORecordset;
 
 class CXmlDoc;
 
@@ -16,6 +18,16 @@ inline constexpr const char16_t *kValueAsReadAttribute = u"OLD";
 // Whether the document's current "ITEM" carries a value as read equal to its
 // value: a field its user did not change, which the write leaves as stored.
 bool ItemKeepsValueAsRead(CXmlDoc &document);
+
+// The lower-case keys of the document's items that keep their value as read:
+// fields the write leaves as stored.
+QSet<QString> ItemsKeptAsRead(const QString &rowDocument);
+
+// The row document the rules after a write fill their "?" words from: every
+// column of the stored row's current record (display text, six decimals, dates
+// with the time), then the request's items that name no column. The rules see
+// what the table holds, not what a request says it holds.
+QString RowAsStoredDocument(CADORecordset &stored, const QString &rowDocument);
 
 // Run inside the write's transaction, before the row is written: whether the
 // stored row still holds every value the document says was read. The row is

@@ -397,6 +397,9 @@ void CDlgView::PlaceRecordCountLine(QWidget *container, const QPoint &at, const 
     pages.Top = y;
     pages.Width = 60;
     pages.Height = 20;
+    // The drop-down's own defaults first (empty allowed, no tab index), then
+    // what the line sets.
+    SeedNewControlDesign(pages);
     pages.Int6 = 1;
     pages.Name = currentPageName;
     pages.Str3 = OneMessage(grid, 21, currentPageName);

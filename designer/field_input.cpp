@@ -21,14 +21,16 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 
 namespace {
 
+// A layout number: any integer, as typed.
 QSpinBox *NumberEdit(int value)
 {
     auto *edit = new QSpinBox;
-    edit->setRange(0, 9999);
+    edit->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     edit->setValue(value);
     return edit;
 }

@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -54,8 +55,12 @@ bool CAdvanceFilter::OnInitDialog()
 
 int CAdvanceFilter::SelectionMark() const
 {
+    // The current row alone is no mark: the list makes its first row current
+    // when it takes the keyboard focus, with nothing selected.
     const int row = m_ConditionList->currentRow();
-    return row >= 0 && row < m_ConditionList->rowCount() ? row : -1;
+    if (row < 0 || row >= m_ConditionList->rowCount())
+        return -1;
+    return m_ConditionList->selectionModel()->rowIntersectsSelection(row, QModelIndex()) ? row : -1;
 }
 
 QString CAdvanceFilter::CellText(int row, int col) const

@@ -70,8 +70,9 @@ bool IsFilterValueValid(FilterTypeClass typeClass, const QString &value)
     switch (typeClass) {
     case FilterTypeClass::Number:
     case FilterTypeClass::Boolean:
-        // The whole value one number: "1-2", "--" and a lone point do not read as one.
-        return IsPlainNumber(value);
+        // Digits, "." and "-" only, and the whole value one number: "1-2", "--"
+        // (a comment in SQL) and a lone point stand outside quotes as no number.
+        return IsDecimalNumber(value);
     case FilterTypeClass::Date: {
         QString literal;
         return SqlDateLiteralOfText(value, 0, &literal);
@@ -106,14 +107,14 @@ bool ComposeFilterPiece(const FilterField &field, const QString &word, const QSt
     QString literal;
     switch (typeClass) {
     case FilterTypeClass::Number:
-        if (!IsPlainNumber(value))
+        if (!IsDecimalNumber(value))
             return false;
         literal = value;
         break;
     case FilterTypeClass::Boolean:
         // Booleans are stored as 1 and 0 by the file engine and as true and false
         // by the server engine; any number other than 0 (Jet's -1 too) is true.
-        if (!IsPlainNumber(value))
+        if (!IsDecimalNumber(value))
             return false;
         if (databaseKind == 1)
             literal = value.toDouble() != 0 ? QStringLiteral("true") : QStringLiteral("false");
@@ -131,7 +132,7 @@ bool ComposeFilterPiece(const FilterField &field, const QString &word, const QSt
             literal = SqlQuoted(value);
         break;
     case FilterTypeClass::Other:
-        literal = IsPlainNumber(value) ? value : SqlQuoted(value);
+        literal = IsDecimalNumber(value) ? value : SqlQuoted(value);
         break;
     }
     *piece = QStringLiteral("%1 %2 %3").arg(field.Name, op, literal);

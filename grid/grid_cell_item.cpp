@@ -36,6 +36,7 @@ struct CGridCellItem::Rare {
         std::optional<LOGFONTW> font;
         qint32 sortDescending = 0;
         qint32 spareInteger2 = 0;
+        std::optional<QString> valueAsRead;
     };
 
     static void *operator new(std::size_t size) { return FromPool(size); }
@@ -116,6 +117,22 @@ void CGridCellItem::SetSpareText(const QString &text)
 {
     if (m_rare || !text.isEmpty())
         rare().spareText = text;
+}
+
+const QString *CGridCellItem::ValueAsRead() const
+{
+    return m_rare && m_rare->more && m_rare->more->valueAsRead ? &*m_rare->more->valueAsRead : nullptr;
+}
+
+void CGridCellItem::SetValueAsRead(const QString &value)
+{
+    rare().further().valueAsRead = value;
+}
+
+void CGridCellItem::ClearValueAsRead()
+{
+    if (m_rare && m_rare->more)
+        m_rare->more->valueAsRead.reset();
 }
 
 QString CGridCellItem::KeyValue() const

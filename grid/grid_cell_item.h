@@ -57,6 +57,11 @@ public:
     // read with, kept only while the cell's text shows less of it.
     QString SpareText() const;
     void SetSpareText(const QString &text);
+    // In a data row of a stored record whose text changed on screen: the value
+    // the cell was read with before its first change; null while it has none.
+    const QString *ValueAsRead() const;
+    void SetValueAsRead(const QString &value);
+    void ClearValueAsRead();
     // In column 0: the key of the row's record.
     QString KeyValue() const;
     void SetKeyValue(QString key);

@@ -2,6 +2,7 @@
 // and deleting rows and columns, and the selection marks they carry.
 #include "grid/grid_ctrl.h"
 
+#include "grid/cell_value_text.h"
 #include "grid/shared_text_release.h"
 
 #include <new>
@@ -28,8 +29,8 @@ bool CGridCtrl::SetItemText(int row, int col, const QString &text)
     if (!cell || cell->Text == text)
         return false;
     SetModified(true, row, col);
+    KeepValueAsRead(row, col);
     cell->Text = text;
-    ForgetReadValue(row, col);
     RedrawCell(row, col);
     return true;
 }
@@ -43,8 +44,8 @@ bool CGridCtrl::SetItem(const GridItemRecord *item)
         return false;
     using Mask = GridItemRecord::Mask;
     if ((item->mask & Mask::Text) && cell->Text != item->text) {
+        KeepValueAsRead(item->row, item->col);
         cell->Text = item->text;
-        ForgetReadValue(item->row, item->col);
     }
     if (item->mask & Mask::Param)
         cell->Param = item->param;
@@ -129,12 +130,60 @@ LOGFONTW CGridCtrl::GetItemFont(int row, int col) const
     return cell && cell->Font() ? *cell->Font() : m_Logfont;
 }
 
-void CGridCtrl::ForgetReadValue(int row, int col)
+QString CGridCtrl::ValueAsRead(int row, int col) const
 {
-    // Heading cells keep their column's date format in the same place.
+    const CGridCellItem *cell = GetCell(row, col);
+    if (!cell)
+        return QString();
+    if (const QString *kept = cell->ValueAsRead())
+        return *kept;
+    const QString read = row >= m_nFixedRows ? cell->SpareText() : QString();
+    return read.isEmpty() ? cell->Text : read;
+}
+
+void CGridCtrl::KeepValueAsRead(int row, int col)
+{
+    // Heading cells keep their column's date format in the spare text.
     CGridCellItem *cell = row >= m_nFixedRows ? GetCell(row, col) : nullptr;
-    if (cell && !cell->SpareText().isEmpty())
+    if (!cell)
+        return;
+    // Only a stored record's row (it has a key and was not added here) has
+    // values read from the database.
+    if (col >= m_nFixedCols && !cell->ValueAsRead() && RowState(row) != 2) {
+        const CGridCellItem *first = GetCell(row, 0);
+        if (first && !first->KeyValue().isEmpty())
+            cell->SetValueAsRead(ValueAsRead(row, col));
+    }
+    if (!cell->SpareText().isEmpty())
         cell->SetSpareText(QString());
+}
+
+void CGridCtrl::SetTypedValue(int row, int col, const QString &value)
+{
+    CGridCellItem *cell = row >= m_nFixedRows ? GetCell(row, col) : nullptr;
+    if (!cell)
+        return;
+    const QString shown = FormatCellText(col, value);
+    // A value typed with more than the column shows is written as typed.
+    const bool shownLosesTyped = ShownLosesValue(ValueFormatOf(col).type, shown, value);
+    // An edit window gives back what the cell shows for a field left alone.
+    if (cell->Text == value || (cell->Text == shown && !shownLosesTyped))
+        return;
+    KeepValueAsRead(row, col);
+    SetItemText(row, col, shown);
+    if (shownLosesTyped)
+        cell->SetSpareText(value);
+}
+
+void CGridCtrl::SetReadValue(int row, int col, const QString &value)
+{
+    const QString shown = FormatCellText(col, value);
+    SetItemText(row, col, shown);
+    CGridCellItem *cell = row >= m_nFixedRows ? GetCell(row, col) : nullptr;
+    if (!cell)
+        return;
+    cell->ClearValueAsRead();
+    cell->SetSpareText(ShownLosesValue(ValueFormatOf(col).type, shown, value) ? value : QString());
 }
 
 void CGridCtrl::SetModified(bool modified, int row, int col)

@@ -62,6 +62,7 @@ void CGridCtrl::CutSelectedText()
         if (!IsCellEditable(id.row, id.col))
             continue;
         SendNotify(id.row, id.col, GRID_CELL_EMPTYING);
+        KeepValueAsRead(id.row, id.col);
         EmptyCell(GetCell(id.row, id.col), id.row, id.col);
         SetModified(true, id.row, id.col);
         SendNotify(id.row, id.col, GRID_CELL_EMPTIED);

@@ -334,7 +334,8 @@ int CGridCtrl::SetRowValues(const QString &key, const QString &document)
         const int col = ColumnOfHeader(name);
         if (col < 0)
             continue;
-        SetItemText(row, col, FormatCellText(col, values.GetChildText()));
+        // The values of a row another control's write just stored.
+        SetReadValue(row, col, values.GetChildText());
         if (!name.isEmpty() && (SumField.contains(name) || AvgField.contains(name)))
             totals = true;
     }

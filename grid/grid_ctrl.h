@@ -418,14 +418,25 @@ protected:
     // the cell was not edited and `value` is still what the cell shows of it, so
     // a rounded number or a date without its time is stored back as it was.
     QString WrittenValue(int row, int col, const QString &value) const;
+    // The value a cell of a stored record's row was read with, before any change
+    // made on screen since.
+    QString ValueAsRead(int row, int col) const;
     // Every value of a record that goes to a number column is a number; else the
     // user is told over `owner` (the grid when null), naming the column, and false.
     bool NumbersFit(const QList<QPair<QString, QString>> &record, QWidget *owner = nullptr);
     // The add or edit window refuses an OK whose values do not fit their columns,
     // so the user corrects them in the window instead of typing them again.
     void RefuseUnfitValues(CMyLog &panel);
-    // A data cell whose text changed no longer stands for the value read.
-    void ForgetReadValue(int row, int col);
+    // Before a data cell's text changes: a stored record's cell keeps the value
+    // it was read with (a save sends it beside the new value, so that what
+    // another user saved meanwhile is neither put back nor overwritten unseen);
+    // the text then no longer stands for the value read.
+    void KeepValueAsRead(int row, int col);
+    // A cell of a row kept for saving all at once takes a value typed in an
+    // edit window.
+    void SetTypedValue(int row, int col, const QString &value);
+    // A cell shows a value just read from the database (a write's reply).
+    void SetReadValue(int row, int col, const QString &value);
     // The column whose heading is `header`; -1 when none.
     int ColumnOfHeader(const QString &header) const;
 

@@ -249,24 +249,22 @@ void CGridCtrl::LoadFromSql()
 
 QString CGridCtrl::OpenParamsFilter() const
 {
+    // What a filter that cannot be built stands for: no row. Leaving a value out
+    // would show rows the opening did not ask for.
+    const QString nothing = QStringLiteral("(1=0)");
     QList<QPair<QString, QString>> items;
     if (!ReadKeyedItems(ParameterText, QStringLiteral("KEY"), &items))
-        return QString();
-    // The table's columns: only a value under the name of one of them becomes a
-    // condition, so that a name can never carry SQL of its own.
-    QStringList columns;
-    if (IsSqlName(DataList)) {
-        CSendData request;
-        request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select * from %1 where 1=2").arg(DataList);
-        CGetData reply;
-        if (SubmitRequest(reply, request) && reply.Status == ReplyStatus::Succeeded)
-            ReadResultColumns(reply.ResultXml, &columns);
-    }
+        return nothing;
+    // Each value under its name, quoted whatever the column's type. A name that
+    // is no SQL name could carry SQL of its own and is not used; one that names
+    // no column of the table makes the query fail, as any failing query shows
+    // nothing.
     QStringList pieces;
     for (const auto &[key, text] : items) {
-        if (!IsSqlName(key) || (!columns.isEmpty() && !columns.contains(key, Qt::CaseInsensitive)))
-            continue;
+        if (!IsSqlName(key)) {
+            SendDebugMessage(QStringLiteral("打开参数名称无效:") + key);
+            return nothing;
+        }
         pieces << QStringLiteral(" %1=%2 ").arg(key, SqlQuoted(text));
     }
     return pieces.join(QStringLiteral(" and "));

@@ -17,6 +17,8 @@
 #include "core/xml_doc.h"
 #include "core/result_rows.h"
 #include "core/xml_names.h"
+#include "data/last_database_error.h"
+#include "data/values_as_read.h"
 #include "platform/message_box.h"
 #include "platform/window_registry.h"
 
@@ -51,6 +53,14 @@ bool FindValue(const QList<QPair<QString, QString>> &values, const QString &name
     return false;
 }
 
+// A refused write's words, and on the next line the reason its reply carries
+// (a database rule, a record another user changed meanwhile) when it has one.
+QString WithReason(const QString &words, const CGetData &reply)
+{
+    const QString reason = DatabaseErrorDescription(reply.Message).trimmed();
+    return reason.isEmpty() ? words : words + QStringLiteral("\r\n") + reason;
+}
+
 } // namespace
 
 bool CGridCtrl::NumbersFit(const QList<QPair<QString, QString>> &record, QWidget *owner)
@@ -78,8 +88,10 @@ void CGridCtrl::RefuseUnfitValues(CMyLog &panel)
 
 QString CGridCtrl::WrittenValue(int row, int col, const QString &value) const
 {
-    const CGridCellItem *cell = GetCell(row, col);
-    if (!cell || (cell->State & GridCellState::Modified) || cell->Text != value)
+    // A changed text has no spare value left (KeepValueAsRead), and one a
+    // write's reply put there comes with the value it shows.
+    const CGridCellItem *cell = row >= m_nFixedRows ? GetCell(row, col) : nullptr;
+    if (!cell || cell->Text != value)
         return value;
     const QString read = cell->SpareText();
     return read.isEmpty() ? value : read;
@@ -196,7 +208,7 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
         for (const auto &[name, value] : record) {
             const int col = ColumnOfName(name);
             if (col > 0)
-                SetItemText(row, col, FormatCellText(col, value));
+                SetTypedValue(row, col, value);
         }
         SetItemText(row, 0, QString::number(row));
         WidenColumnsToRows(row, row);
@@ -244,12 +256,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     const int row = m_idCurrentCell.row;
     if (DataShowDlgName.isEmpty() || row < m_nFixedRows || row >= m_nRows)
         return 0;
-    // A read-only grid opens no window to type changes into that would be
-    // thrown away: the user is told at once.
-    if (ROnly) {
-        ShowTip(QStringLiteral("您的权限不允许编辑"));
-        return 0;
-    }
+    // A read-only grid still shows the row in its window; only its OK is refused.
     const QPointer<CGridCtrl> alive(this);
     CMyLog panel(this);
     panel.SetNodeID(NodeIdAfterFirstDash(DataShowDlgName));
@@ -271,7 +278,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
         for (const auto &[name, value] : record) {
             const int col = ColumnOfName(name);
             if (col > 0)
-                SetItemText(row, col, FormatCellText(col, value));
+                SetTypedValue(row, col, value);
         }
         // A row added here and not saved yet stays a new row: saving it as a
         // change of an empty key would lose it.
@@ -297,6 +304,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
             continue;
         update.AddChildElement(QStringLiteral("ITEM"), WrittenValue(row, col, value));
         update.SetChildAttribute(QStringLiteral("KEY"), name);
+        update.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), ValueAsRead(row, col));
         ++items;
     }
     if (items == 0)
@@ -396,6 +404,11 @@ QString CGridCtrl::SaveDocument(bool nested) const
         for (int col = m_nFixedCols; col < m_nCols; ++col) {
             document.AddChildElement(QStringLiteral("ITEM"), WrittenValue(row, col, GetItemText(row, col)));
             document.SetChildAttribute(QStringLiteral("KEY"), GetItemText(0, col));
+            // A changed row's values go with the values they were read with: the
+            // executor writes only what changed here, and refuses a change to a
+            // value another user changed meanwhile.
+            if (state == 1)
+                document.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), ValueAsRead(row, col));
         }
         if (state == 2) {
             for (const auto &[key, text] : masterItems) {
@@ -445,7 +458,7 @@ int CGridCtrl::SaveAll()
     if (!alive)
         return 0;
     if (!answered || reply.Status != ReplyStatus::Succeeded) {
-        ShowTip(QStringLiteral("保存失败!"));
+        ShowTip(WithReason(QStringLiteral("保存失败!"), reply));
         return 0;
     }
     ControlCommandRecord reload;
@@ -472,7 +485,7 @@ void CGridCtrl::ApplyReplyRow(int row, const QString &resultXml)
             continue;
         const int col = ColumnOfName(name);
         if (col > 0)
-            SetItemText(row, col, FormatCellText(col, doc.GetChildText()));
+            SetReadValue(row, col, doc.GetChildText());
     }
     doc.LeaveElement();
 }
@@ -554,7 +567,7 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
     case ReplyUpdate: {
         if (!succeeded) {
             if (!AfterEditLostTip.isEmpty())
-                ShowTip(AfterEditLostTip);
+                ShowTip(WithReason(AfterEditLostTip, reply));
             return;
         }
         HandPanelValues(reply);

@@ -59,6 +59,20 @@ bool IsDateCheckedType(int type)
     return type == 7 || (type >= 133 && type <= 135);
 }
 
+// Single, double, currency and numeric cells hold the characters
+// "0123456789.-" only; an empty cell passes. What these characters spell
+// that is no number ("1-2", "-") the import itself refuses.
+bool IsNumberCell(int type, const QString &text)
+{
+    if (type != 4 && type != 5 && type != 6 && type != 131)
+        return IsValueForColumnType(text, type);
+    for (const QChar c : text) {
+        if (!(c >= u'0' && c <= u'9') && c != u'.' && c != u'-')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CInputExcel::CInputExcel(QWidget *parent) : DataDialog(parent)
@@ -243,14 +257,13 @@ void CInputExcel::OnOK()
         const CGridCellItem *heading = OwnerGrid ? OwnerGrid->FindCellInRow(0, field) : nullptr;
         if (!heading)
             continue;
-        // Number columns of every kind (integers and booleans too) take only what
-        // reads whole as their number: "1.2.3", "-" or a date would be stored as
-        // another number.
+        // Integer and boolean columns take only what reads whole as their number:
+        // "2.5" or a date would be stored as another number.
         const bool date = IsDateCheckedType(heading->Param);
         for (int row = first; row <= rows; ++row) {
             const QString text = cells.text(row, column);
             QDateTime when;
-            if (!IsValueForColumnType(text, heading->Param)) {
+            if (!IsNumberCell(heading->Param, text)) {
                 platform::messageBox(this,
                                      QString::asprintf("数据错误:第%d行第%d列数据应为数值型,请检查！", row, column),
                                      QStringLiteral("警告"));

@@ -1,5 +1,6 @@
 #include "platform/request_memory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -10,6 +11,7 @@ namespace platform {
 struct RequestMemoryScope::Account {
     std::function<bool(int64_t)> fits;
     QString refusal;
+    int64_t rowByteCost = 1;
     std::atomic<int64_t> held{0};
 };
 
@@ -17,12 +19,14 @@ namespace {
 thread_local RequestMemoryScope *t_scope = nullptr;
 } // namespace
 
-RequestMemoryScope::RequestMemoryScope(std::function<bool(int64_t heldBytes)> fits, QString refusal)
+RequestMemoryScope::RequestMemoryScope(std::function<bool(int64_t heldBytes)> fits, QString refusal,
+                                       int64_t rowByteCost)
     : account_(std::make_shared<Account>())
     , previous_(t_scope)
 {
     account_->fits = std::move(fits);
     account_->refusal = std::move(refusal);
+    account_->rowByteCost = std::max<int64_t>(rowByteCost, 1);
     t_scope = this;
 }
 
@@ -73,6 +77,12 @@ bool ResultMeasure::hold(int64_t bytes, QString *refusal)
     account_->held.fetch_add(more);
     bytes_ = bytes;
     return true;
+}
+
+bool ResultMeasure::holdEngineBytes(int64_t bytes, QString *refusal)
+{
+    const int64_t cost = t_scope ? t_scope->account_->rowByteCost : 1;
+    return hold((bytes + cost - 1) / cost, refusal);
 }
 
 void ResultMeasure::release()

@@ -15,7 +15,10 @@ namespace platform {
 // that does not fit fails its statement with `refusal` instead of growing.
 class RequestMemoryScope {
 public:
-    RequestMemoryScope(std::function<bool(int64_t heldBytes)> fits, QString refusal);
+    // `rowByteCost`: what `fits` counts for each byte of rows (a reply made of
+    // them costs more than the rows), so that bytes the engine holds for the
+    // request (ResultMeasure::holdEngineBytes) are counted as what they are.
+    RequestMemoryScope(std::function<bool(int64_t heldBytes)> fits, QString refusal, int64_t rowByteCost = 1);
     ~RequestMemoryScope();
     RequestMemoryScope(const RequestMemoryScope &) = delete;
     RequestMemoryScope &operator=(const RequestMemoryScope &) = delete;
@@ -49,6 +52,9 @@ public:
     // everything else it holds; false with the scope's refusal, the measure
     // then keeping what it held.
     bool hold(int64_t bytes, QString *refusal);
+    // As hold(), for memory the engine holds while the request's statement
+    // runs (SQLite's heap): counted byte for byte, not as rows of a reply.
+    bool holdEngineBytes(int64_t bytes, QString *refusal);
     void release();
 
 private:

@@ -112,11 +112,10 @@ struct ScriptEngine::Private {
         }
     }
 
-    // The thread's engine, made on first use and made again when a program left
-    // it unfit.
-    std::unique_ptr<ScriptRealm> shared;
-    // The last program run there may have changed a name of its global object.
-    bool sharedChanged = false;
+    // The thread's engines, made on first use and made again when a program left
+    // one unfit.
+    std::unique_ptr<ScriptRealm> closed;
+    std::unique_ptr<ScriptRealm> open;
     QJSEngine *running = nullptr;
     const std::chrono::milliseconds limit;
     std::mutex mutex;
@@ -144,31 +143,41 @@ std::chrono::milliseconds ScriptEngine::timeLimit() const
 ScriptResult ScriptEngine::evaluate(const QString &program)
 {
     // Every evaluation starts afresh, as with the script control, which made an
-    // engine for each: the thread's shared engine is brought back to its first
-    // state before each program. One that may change a built-in object gets an
-    // engine of its own, which takes far longer to make.
+    // engine for each. The thread's shared engines cannot be changed by a program
+    // beyond what they bring back before each one (ScriptRealm). A program that
+    // changes a built-in object or assigns a name of the global object by its
+    // text gets an engine of its own, where the change holds for the rest of the
+    // program; it takes far longer to make.
     const ScriptTextTraits traits = ReadScriptText(program);
+    // Most programs assign no undeclared name and share a closed engine, which
+    // needs no looking over; the others share an open one.
+    const ScriptRealm::Kind kind = traits.globalNames.isEmpty() ? ScriptRealm::Kind::Closed : ScriptRealm::Kind::Open;
+    std::unique_ptr<ScriptRealm> &shared = kind == ScriptRealm::Kind::Closed ? d->closed : d->open;
+    bool ownEngine = traits.changesObjects;
+    if (!ownEngine) {
+        if (!shared)
+            shared = std::make_unique<ScriptRealm>(kind);
+        for (const QString &name : traits.globalNames)
+            ownEngine = ownEngine || shared->IsGlobalName(name);
+    }
     std::unique_ptr<QJSEngine> own;
     bool thrown = false;
     QJSValue value;
     QJSEngine *engine = nullptr;
-    if (traits.changesObjects) {
+    if (ownEngine) {
         own = std::make_unique<QJSEngine>();
         engine = own.get();
         d->arm(engine);
         value = RunScript(*engine, program, &thrown);
     } else {
-        if (!d->shared)
-            d->shared = std::make_unique<ScriptRealm>();
-        d->arm(&d->shared->engine());
-        if ((d->sharedChanged || traits.namesRegExp) && !d->shared->Restore(d->sharedChanged, traits.namesRegExp)) {
+        d->arm(&shared->engine());
+        if (!shared->Settle()) {
             d->disarm();
-            d->shared = std::make_unique<ScriptRealm>();
-            d->arm(&d->shared->engine());
+            shared = std::make_unique<ScriptRealm>(kind);
+            d->arm(&shared->engine());
         }
-        d->sharedChanged = traits.changesNames;
-        engine = &d->shared->engine();
-        value = d->shared->Run(program, traits.declares, &thrown);
+        engine = &shared->engine();
+        value = shared->Run(program, traits.declares, &thrown);
     }
     const bool interrupted = d->disarm();
     engine->setInterrupted(false);

@@ -7,57 +7,160 @@ namespace platform {
 
 namespace {
 
-// Made once per engine, before any program: what the global object holds then,
-// and a function that brings it back, answering how many variables it deleted,
-// or -1 when it cannot. A variable a program made by assigning an undeclared
-// name is enumerable (built-in ones are not), so Object.keys finds it. The
-// helpers are taken before any program could replace them.
-constexpr char16_t kRestore[] = uR"JS((function (global) {
-    var keys = Object.keys, getPrototype = Object.getPrototypeOf, isExtensible = Object.isExtensible,
-        same = Object.is, names = Reflect.ownKeys(global), exec = RegExp.prototype.exec, noMatch = /(?:)/,
-        prototype = getPrototype(global), values = [];
-    for (var i = 0; i < names.length; ++i)
-        values.push(global[names[i]]);
-    return function (namesChanged, regExpState) {
-        if (regExpState)
-            exec.call(noMatch, '');
-        if (!namesChanged)
-            return 0;
-        if (getPrototype(global) !== prototype || !isExtensible(global))
-            return -1;
-        var added = keys(global);
-        for (var i = 0; i < added.length; ++i)
-            if (!delete global[added[i]])
-                return -1;
-        for (var i = 0; i < names.length; ++i) {
-            if (!same(global[names[i]], values[i])) {
-                global[names[i]] = values[i];
-                if (!same(global[names[i]], values[i]))
-                    return -1;
+// A program that declares names runs as the body of this function, made at the
+// top level so that it sees no names but the global ones: a direct eval keeps
+// its declarations there, and "this" is the global object.
+constexpr char16_t kRun[] = uR"JS(({run() { return eval(arguments[0]); }}).run)JS";
+
+// Called once per engine with the global object, the function above and whether
+// the global object is to be closed, before any program; answers the function
+// that brings the engine back before each program and the global object's own
+// names.
+//
+// Every name of the global object is made unchangeable and every object reached
+// from it frozen, with the objects only instances lead to (the prototypes of
+// iterators, generators and async functions). A closed global object is frozen
+// as well: then nothing is left that a program could change but RegExp's last
+// match (RegExp.$1, lastMatch ...), which is forgotten when there is one. An
+// open one may still get names (enumerable ones by assignment, symbol-keyed
+// ones, others only through the three define functions, which note it), its
+// prototype replaced, or be closed to new names. The check before each program
+// looks at just that, so it stays cheap, and deletes what was added; it runs no
+// program's code (no getter is read). The helpers are taken before any program
+// could reach them.
+constexpr char16_t kPrepare[] = uR"JS((function (global, run, closed) {
+    var keys = Object.keys, symbolsOf = Object.getOwnPropertySymbols, ownKeys = Reflect.ownKeys,
+        getPrototype = Object.getPrototypeOf, isExtensible = Object.isExtensible,
+        describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty,
+        defineAll = Object.defineProperties, reflectDefine = Reflect.defineProperty,
+        remove = Reflect.deleteProperty, freeze = Object.freeze, exec = RegExp.prototype.exec,
+        input = describe(RegExp, 'input'), inputOf = input && input.get, noMatch = /(?:)/,
+        prototype = getPrototype(global), names = ownKeys(global), known = new Set(names), touched = false;
+
+    var definers = {
+        defineProperty(object, key, attributes) {
+            if (object === global)
+                touched = true;
+            return define(object, key, attributes);
+        },
+        defineProperties(object, properties) {
+            if (object === global)
+                touched = true;
+            return defineAll(object, properties);
+        }
+    };
+    var reflectDefiners = {
+        defineProperty(object, key, attributes) {
+            if (object === global)
+                touched = true;
+            return reflectDefine(object, key, attributes);
+        }
+    };
+    define(Object, 'defineProperty', {value: definers.defineProperty});
+    define(Object, 'defineProperties', {value: definers.defineProperties});
+    define(Reflect, 'defineProperty', {value: reflectDefiners.defineProperty});
+
+    var seen = new Set(), pending = [];
+    function reach(value) {
+        if (((typeof value === 'object' && value !== null) || typeof value === 'function') && value !== global
+            && !seen.has(value)) {
+            seen.add(value);
+            pending.push(value);
+        }
+    }
+    for (var i = 0; i < names.length; ++i) {
+        var binding = describe(global, names[i]);
+        define(global, names[i], 'value' in binding ? {writable: false, configurable: false} : {configurable: false});
+        reach(binding.value);
+        reach(binding.get);
+        reach(binding.set);
+    }
+    reach(prototype);
+    reach(run);
+    var samples = [
+        function () { return [][Symbol.iterator](); },
+        function () { return ''[Symbol.iterator](); },
+        function () { return new Map()[Symbol.iterator](); },
+        function () { return new Set()[Symbol.iterator](); },
+        function () { return arguments; },
+        function () { 'use strict'; return arguments; },
+        function () { return eval('(function* () {})'); },
+        function () { return eval('(function* () {})')(); },
+        function () { return eval('(async function () {})'); },
+        function () { return eval('(async function* () {})'); },
+        function () { return /a/g[Symbol.matchAll]('a'); }
+    ];
+    for (var i = 0; i < samples.length; ++i) {
+        try {
+            reach(samples[i]());
+        } catch (e) {
+        }
+    }
+    while (pending.length > 0) {
+        var object = pending.pop();
+        reach(getPrototype(object));
+        var own = ownKeys(object);
+        for (var j = 0; j < own.length; ++j) {
+            var property = describe(object, own[j]);
+            if (property) {
+                reach(property.value);
+                reach(property.get);
+                reach(property.set);
             }
         }
-        return added.length;
-    };
-})(this))JS";
+        freeze(object);
+    }
+    seen = pending = samples = null;
 
-// The program as the body of a function without names of its own (a program
-// that names "arguments" runs elsewhere): a direct eval keeps its declarations
-// in the function, and "this" is the global object as in global code.
-constexpr char16_t kRun[] = uR"JS((function () {
-    return eval(arguments[0]);
+    function forgetMatch() {
+        if (!inputOf || inputOf.call(RegExp) !== '')
+            exec.call(noMatch, '');
+        return 0;
+    }
+    var stringNames = names.filter(function (name) { return typeof name === 'string'; });
+    if (closed) {
+        freeze(global);
+        if (Object.isFrozen(global))
+            return {settle: forgetMatch, names: stringNames};
+    }
+    var enumerable = keys(global).length, symbols = symbolsOf(global).length;
+    function settle() {
+        forgetMatch();
+        if (!touched && getPrototype(global) === prototype && isExtensible(global)
+            && keys(global).length === enumerable && symbolsOf(global).length === symbols)
+            return 0;
+        touched = false;
+        if (getPrototype(global) !== prototype || !isExtensible(global))
+            return -1;
+        var now = ownKeys(global), deleted = 0;
+        for (var i = 0; i < now.length; ++i) {
+            if (known.has(now[i]))
+                continue;
+            if (!remove(global, now[i]))
+                return -1;
+            ++deleted;
+        }
+        return deleted;
+    }
+    return {settle: settle, names: stringNames};
 }))JS";
 
 } // namespace
 
-ScriptRealm::ScriptRealm()
+ScriptRealm::ScriptRealm(Kind kind)
 {
-    restore_ = engine_.evaluate(QString::fromUtf16(kRestore));
-    run_ = QJSManagedValue(engine_.evaluate(QString::fromUtf16(kRun)), &engine_);
+    const QJSValue run = engine_.evaluate(QString::fromUtf16(kRun));
+    const QJSValue prepared =
+        engine_.evaluate(QString::fromUtf16(kPrepare)).call(QJSValueList{engine_.globalObject(), run, kind == Kind::Closed});
+    settle_ = prepared.property(QStringLiteral("settle"));
+    run_ = QJSManagedValue(run, &engine_);
+    const QStringList names = prepared.property(QStringLiteral("names")).toVariant().toStringList();
+    globalNames_ = QSet<QString>(names.cbegin(), names.cend());
 }
 
-bool ScriptRealm::Restore(bool namesChanged, bool regExpState)
+bool ScriptRealm::Settle()
 {
-    const QJSValue deleted = restore_.call(QJSValueList{namesChanged, regExpState});
+    const QJSValue deleted = settle_.call();
     if (!deleted.isNumber() || deleted.toInt() < 0)
         return false;
     deleted_ += deleted.toInt();

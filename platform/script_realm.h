@@ -3,31 +3,49 @@
 #include <QJSEngine>
 #include <QJSManagedValue>
 #include <QJSValue>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
-// The engine that the programs of a thread share, each starting afresh: a program
-// runs as the body of a function, so what it declares ("var total", "function f",
-// "let q") is gone when it ends, and before it runs the global object's
-// variables are brought back to what they were when the engine was made
-// ("Math = {}" undone). Built-in objects themselves are not watched; programs
-// that may change them (ReadScriptText) run in an engine of their own.
+// An engine that the programs of a thread share, each starting afresh. What one
+// program does to it cannot reach the next, whatever the program's text:
+// - when the engine is made, every built-in object (the constructors, their
+//   prototypes, their methods, the objects reached from them and the
+//   prototypes of iterators and generators) is frozen, and the global object's
+//   own names are made unchangeable: a program can neither change nor delete
+//   them, nor give them getters;
+// - a closed engine's global object is frozen too: programs cannot add names to
+//   it, so one that assigns an undeclared name belongs in an open engine;
+// - before each program, names that an earlier one added to an open engine's
+//   global object (assigned, defined, symbol-keyed; by its text or at run time)
+//   are deleted, and in either engine the last match that RegExp tells is
+//   forgotten. A global object whose prototype was replaced or that was made
+//   closed to new names cannot be brought back: Settle fails and the engine is
+//   no longer fit.
+// A program runs as the body of a function, so what it declares ("var total",
+// "function f", "let q") is gone when it ends. A program that changes a built-in
+// object or assigns one of the global object's own names on purpose needs an
+// engine of its own, where the change holds for the rest of it; here it would
+// be refused.
 class ScriptRealm {
 public:
-    ScriptRealm();
+    enum class Kind { Closed, Open };
+    explicit ScriptRealm(Kind kind);
 
     QJSEngine &engine() { return engine_; }
 
-    // Brings the global variables back (with `namesChanged`, when the last
-    // program may have assigned one) and the last match that RegExp tells (with
-    // `regExpState`). False when that cannot be done (a program changed the
-    // global object's prototype or made a variable unchangeable), and once
-    // kDeletionsPerEngine variables that programs made by assigning undeclared
-    // names were deleted again: the engine keeps some memory for each for good.
-    // The engine is then no longer fit for the next program.
-    bool Restore(bool namesChanged, bool regExpState);
+    // Brings the global object back to what it was when the engine was made.
+    // False when that cannot be done, and once kDeletionsPerEngine names that
+    // programs added were deleted again: the engine keeps some memory for each
+    // for good. The engine is then no longer fit for the next program.
+    bool Settle();
     static constexpr int kDeletionsPerEngine = 1000;
+
+    // The global object's own names when the engine was made ("Math",
+    // "parseInt" ...), which no program can change here.
+    bool IsGlobalName(const QString &name) const { return globalNames_.contains(name); }
 
     // A program that declares nothing (ReadScriptText) runs as global code, which
     // is quicker. `thrown` tells an exception, which is the value then.
@@ -35,8 +53,9 @@ public:
 
 private:
     QJSEngine engine_;
-    QJSValue restore_;
+    QJSValue settle_;
     QJSManagedValue run_;
+    QSet<QString> globalNames_;
     int deleted_ = 0;
 };
 

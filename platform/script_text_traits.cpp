@@ -150,16 +150,14 @@ struct Assignments {
     // Without function bodies, a name declared by "var" is one of the program's
     // own variables wherever it stands; any other assigned name may be the
     // global object's.
-    bool mayChangeGlobals() const
+    QStringList mayChangeGlobals() const
     {
-        if (assigned.isEmpty())
-            return false;
-        if (functionBodies)
-            return true;
-        for (const QStringView name : assigned)
-            if (!declaredByVar.contains(name))
-                return true;
-        return false;
+        QStringList names;
+        for (const QStringView name : assigned) {
+            if ((functionBodies || !declaredByVar.contains(name)) && !names.contains(name))
+                names.append(name.toString());
+        }
+        return names;
     }
 };
 
@@ -201,8 +199,6 @@ ScriptTextTraits ReadScriptText(QStringView program)
                         assignments.add(head, traits);
                 }
             }
-            if (word == u"RegExp")
-                traits.namesRegExp = true;
             changingMethod = changingMethod || among(word, kChangingMethods);
             redirecting = redirecting || among(word, kRedirectingNames);
             continue;
@@ -240,7 +236,7 @@ ScriptTextTraits ReadScriptText(QStringView program)
     }
     if (changingMethod && redirecting)
         traits.changesObjects = true;
-    traits.changesNames = assignments.mayChangeGlobals();
+    traits.globalNames = assignments.mayChangeGlobals();
     return traits;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QStringView>
 
 namespace platform {
@@ -13,21 +14,20 @@ struct ScriptTextTraits {
     // "with", and the names through which a program reaches a built-in's
     // prototype, changes an object without assigning, or runs text it builds
     // ("prototype", "defineProperty", "Reflect", "eval" ...) count; so does
-    // "arguments" outside any function, which a shared engine would answer.
-    // Plain names may be assigned: "var total = 1500" and "Math = {}" change
-    // variables, not objects.
+    // "arguments" outside any function. Such a program runs in an engine of its
+    // own, where its change holds until it ends; the shared engine, whose
+    // built-in objects are frozen, would refuse it. Plain names may be
+    // assigned: "var total = 1500" and "Math = {}" change variables, not
+    // objects.
     bool changesObjects = false;
-    // It may change a variable of the global object: it assigns or updates a
-    // plain name, or loops over one ("for (k in o)"), that is not one of its own
+    // The plain names it assigns or updates, or loops over ("for (k in o)"),
+    // that may be variables of the global object: all but those that are its own
     // variables for sure (declared by "var" in a program without function
-    // bodies). A program without any of these leaves the global variables as
-    // it found them.
-    bool changesNames = false;
+    // bodies). A program without any leaves the global variables as it found
+    // them.
+    QStringList globalNames;
     // It declares names: "var", "let", "const", "function" or "class".
     bool declares = false;
-    // It names "RegExp", whose "$1", "lastMatch" and the like tell the last match
-    // of any program.
-    bool namesRegExp = false;
 };
 
 ScriptTextTraits ReadScriptText(QStringView program);

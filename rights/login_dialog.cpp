@@ -288,11 +288,11 @@ void CLogin::OnLogin()
     request.Command = RequestCommand::Login;
     request.FileName = m_UserName;
     request.KeyValue = digest;
+    // Without a reply nothing further happens: the request layer has told what
+    // it had to, and the dialog stays for another try.
     CGetData reply;
-    if (!SubmitRequest(reply, request)) {
-        OnNoServerReply();
+    if (!SubmitRequest(reply, request))
         return;
-    }
     if (reply.Status == 0) {
         // A refusal that says why (the database cannot be reached, too many
         // attempts) was shown by the request layer: it is no wrong password.
@@ -333,22 +333,6 @@ void CLogin::FillFrame()
         *frame_.GroupAutoSet = session_.AutoSet;
     if (frame_.GroupNavigateName)
         *frame_.GroupNavigateName = session_.NavigateName;
-}
-
-void CLogin::OnNoServerReply()
-{
-    const int failure = NoServerReplyStatus();
-    if (failure == 0)
-        return;
-    ShowStatusText(ConnectionStatusText(failure));
-    // With a system list the server comes from the chosen system, not from the settings.
-    if (!systemList_.isEmpty() || OnServerSet() != platform::IDOK)
-        return;
-    if (user_->count() == 0) {
-        auto job = std::make_unique<ConnectionTestJob>();
-        job->Dialog = hwnd();
-        StartConnectionTest(std::move(job));
-    }
 }
 
 void CLogin::OnExit()

@@ -77,10 +77,6 @@ private:
     bool SelectSystem();
     void FillFrame();
     LRESULT OnServerSet();
-    // A network client's login got no reply from the server: the status line says
-    // why, and the server settings are offered (the user list is asked for again
-    // when it is still empty).
-    void OnNoServerReply();
 
     // A text drawn over the splash picture.
     struct SplashText {

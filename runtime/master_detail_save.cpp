@@ -15,6 +15,7 @@
 #include "core/split_head.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
+#include "data/values_as_read.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -48,6 +49,11 @@ bool AddDetailList(CXmlDoc &document, const QString &answer)
         while (detail.FindChildElement(QStringLiteral("ITEM"))) {
             document.AddChildElement(QStringLiteral("ITEM"), detail.GetChildText());
             document.SetChildAttribute(QStringLiteral("KEY"), detail.GetChildAttribute(QStringLiteral("KEY")));
+            // A changed line's value as read goes with it, so that the executor
+            // keeps what another user saved in that line meanwhile.
+            const QString read = QString::fromUtf16(kValueAsReadAttribute);
+            if (detail.HasChildAttribute(read))
+                document.SetChildAttribute(read, detail.GetChildAttribute(read));
         }
         detail.LeaveElement();
         document.LeaveElement();

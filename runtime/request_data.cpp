@@ -106,13 +106,11 @@ bool PanelHost::ResolveParameters(bool *complete)
         return true;
     }
 
-    // A design that names no parameter panel has nobody to ask: the "?" left over
-    // stops the request with its message, instead of an empty dialog to close.
-    const int node = NodeIdAfterFirstDashOrWhole(ParWndID);
-    if (node <= 0)
-        return true;
+    // The parameter panel named by ParWndID; one that names no panel (empty, or a
+    // number that is no node) opens empty: cancelled it stops the request, ended
+    // with OK the "?" left over stops it with its message.
     CMyLog panel(nullptr);
-    panel.SetNodeID(node);
+    panel.SetNodeID(NodeIdAfterFirstDashOrWhole(ParWndID));
     if (panel.DoModal() != platform::IDOK)
         return false;
     if (!CheckTipConditions(0, SqlVerify, panel.ValuesDocument, window_))

@@ -334,7 +334,10 @@ bool PanelHost::PrepareWordExport(CXmlDoc &document)
         } else if (ctrl.contains(u'?')) {
             // Each parameter word filled as a whole word, its value quoted for where
             // it stands; one left unfilled (an empty value, or one that cannot stand
-            // there) stops the export. A "?" inside a value is the user's own.
+            // there) stops the export: left in the text, a parameter inside quotes
+            // would be compared as the text "?Name" and the export would fill the
+            // document with other rows than the user's. A "?" inside a value is the
+            // user's own.
             QString sql = ctrl;
             const ParamLookup valueOf = [this](const QString &name) -> std::optional<QString> {
                 const QString value = GetControlValue(name);

@@ -245,6 +245,7 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
             running->LimitMs = 0;
             running->Busy = true;
             running->GivenUp = false;
+            running->Commits.reset();
         }
         bool failed = false;
         try {
@@ -332,20 +333,25 @@ std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service,
             replyMemory.absorb(std::move(taken));
             return true;
         },
-        QStringLiteral("查询结果太大:回复将超出服务器的内存预算(%1MB),请缩小查询范围").arg(budget_.limit() >> 20));
+        QStringLiteral("查询结果太大:回复将超出服务器的内存预算(%1MB),请缩小查询范围").arg(budget_.limit() >> 20),
+        kReplyBytesPerRowByte);
     const int limitMs = timeLimitOf(service, *request);
     {
         std::lock_guard lock(runningMutex_);
         running->LimitMs = limitMs;
     }
     const platform::RequestDeadlineScope deadline(limitMs);
+    {
+        std::lock_guard lock(runningMutex_);
+        running->Commits = deadline.commits();
+    }
     std::shared_ptr<platform::db::Connection> connection = service.m_MainConnection.GetConnection();
     const RequestWatchdog::Watch watch =
         watchdog_->watch(connection, deadline.deadline(),
                          deadline.deadline() == RequestWatchdog::Clock::time_point::max()
                              ? deadline.deadline()
                              : deadline.deadline() + kGiveUpGrace,
-                         [this, running, connection] { giveUp(running, connection); });
+                         [this, running, connection] { return giveUp(running, connection); });
     if (request->Command == RequestCommand::UploadFile || request->Command == RequestCommand::DownloadFile) {
         const QString peer = job.Peer;
         // Moving the file counts against the same owner as the request did.
@@ -354,12 +360,14 @@ std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service,
         return nullptr;
     }
     std::unique_ptr<CGetData> reply = requests_.Answer(service, *request, job.Peer);
-    if (reply && platform::requestTimeIsUp())
+    // A request whose writes are stored is answered with what it did: told
+    // "stopped", its client would keep the record new and store it again.
+    if (reply && platform::requestTimeIsUp() && !platform::requestCommitted())
         reply = timeUpReply(limitMs);
     return reply;
 }
 
-void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
+bool ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
                                std::shared_ptr<platform::db::Connection> connection)
 {
     quint64 id = 0;
@@ -368,7 +376,12 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
     {
         std::lock_guard lock(runningMutex_);
         if (!running->Busy || running->GivenUp)
-            return;
+            return true;
+        // A commit under way is never stopped, and once the request's writes
+        // are stored its later statements are refused: its own reply, which
+        // says what it did, comes soon.
+        if (running->Commits && (running->Commits->committing.load() || running->Commits->committed.load()))
+            return false;
         running->GivenUp = true;
         id = running->Job;
         limitMs = running->LimitMs;
@@ -377,7 +390,7 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
     loop_->Reply(id, replyFrame(*timeUpReply(limitMs)));
     std::lock_guard lock(threadsMutex_);
     if (stopping_.load())
-        return;
+        return true;
     startThread([this, connection, kept] {
         // The engine's session is ended from outside where the engine allows
         // it; this thread works on a connection of its own meanwhile.
@@ -385,6 +398,7 @@ void ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
         pool_.Grow();
         work(kept);
     });
+    return true;
 }
 
 void ApplicationServer::transfer(bool kept)

@@ -7,6 +7,7 @@
 #include "server/memory_budget.h"
 #include "server/request_queue.h"
 #include "server/request_watchdog.h"
+#include "platform/request_deadline.h"
 #include "server/server_limits.h"
 #include "server/server_requests.h"
 #include "server/session_table.h"
@@ -105,6 +106,7 @@ private:
         bool Busy = false;
         bool GivenUp = false;
         bool Kept = false; // the thread's own: one that takes its place is kept as well
+        std::shared_ptr<platform::RequestDeadlineScope::Commits> Commits; // of the request under way
     };
 
     // `kept`: the thread kept for users with nothing running (FairQueue::Take).
@@ -120,7 +122,9 @@ private:
     int timeLimitOf(CDataService &service, const CSendData &request);
     // On the watchdog's thread: the request is answered now and another
     // thread takes this one's place.
-    void giveUp(const std::shared_ptr<Running> &running, std::shared_ptr<platform::db::Connection> connection);
+    // False while the request's commit is under way or its writes are
+    // stored: it is asked again a little later.
+    bool giveUp(const std::shared_ptr<Running> &running, std::shared_ptr<platform::db::Connection> connection);
     std::unique_ptr<CGetData> timeUpReply(int limitMs) const;
     QueueOwner ownerOf(const RequestHead &head);
     QByteArray replyFrame(const CGetData &reply) const;

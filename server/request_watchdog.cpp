@@ -34,7 +34,7 @@ RequestWatchdog::Watch::~Watch()
 
 RequestWatchdog::Watch RequestWatchdog::watch(std::shared_ptr<platform::db::Connection> connection,
                                               Clock::time_point deadline, Clock::time_point giveUp,
-                                              std::function<void()> stuck)
+                                              std::function<bool()> stuck)
 {
     if (!connection || deadline == Clock::time_point::max())
         return Watch();
@@ -67,8 +67,12 @@ void RequestWatchdog::run()
                 entry.Connection->interrupt();
                 entry.Next = now + kAgain;
             }
-            if (entry.Stuck && entry.GiveUp <= now)
-                std::exchange(entry.Stuck, nullptr)();
+            if (entry.Stuck && entry.GiveUp <= now) {
+                if (entry.Stuck())
+                    entry.Stuck = nullptr;
+                else
+                    entry.GiveUp = now + kAgain;
+            }
             next = std::min(next, entry.Next);
             if (entry.Stuck)
                 next = std::min(next, entry.GiveUp);

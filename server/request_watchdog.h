@@ -49,17 +49,18 @@ public:
     };
 
     // Nothing is watched for a deadline of time_point::max(). `stuck` runs
-    // once, on the watchdog's thread, when the request still holds on at
-    // `giveUp`; it must not wait for the request.
+    // on the watchdog's thread when the request still holds on at `giveUp`,
+    // and again a little later for as long as it answers false; it must not
+    // wait for the request.
     Watch watch(std::shared_ptr<platform::db::Connection> connection, Clock::time_point deadline,
-                Clock::time_point giveUp = Clock::time_point::max(), std::function<void()> stuck = {});
+                Clock::time_point giveUp = Clock::time_point::max(), std::function<bool()> stuck = {});
 
 private:
     struct Entry {
         std::shared_ptr<platform::db::Connection> Connection;
         Clock::time_point Next; // the next interrupt
         Clock::time_point GiveUp;
-        std::function<void()> Stuck;
+        std::function<bool()> Stuck;
     };
     void run();
     void release(std::uint64_t id);

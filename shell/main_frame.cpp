@@ -37,6 +37,8 @@
 #include <QThread>
 #include <QToolBar>
 
+#include <cstdio>
+
 namespace {
 
 // The logout goes out on a worker of its own; it gets this long before the workers
@@ -200,9 +202,17 @@ void CMainFrame::BackUpDatabase()
     const QDate today = QDate::currentDate();
     const QString name = QString::asprintf("%d-%d-%d.dbf", today.year(), today.month(), today.day());
     const QString target = platform::programPath(QStringLiteral("BackUp\\") + name);
-    // A copy of the same day is replaced; a copy that fails is not reported.
-    QFile::remove(target);
-    QFile::copy(platform::toDiskPath(file), target);
+    // A copy of the same day is replaced, but only by a whole new copy: the new
+    // one is made beside it first and then takes its name in one step, so that a
+    // copy that fails leaves the day's backup as it was. A failure is not reported.
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(platform::toDiskPath(file), partial)) {
+        QFile::remove(partial);
+        return;
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
+        QFile::remove(partial);
 }
 
 void CMainFrame::StopWorkers()

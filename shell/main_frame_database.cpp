@@ -29,7 +29,9 @@ void CMainFrame::OnCompactDatabase()
     if (!connection.IsOpen())
         return;
     const QString connectionString = connection.GetConnectionString();
-    if (DatabaseKindOf(connectionString) < 0) {
+    // Only the file database is compacted here; a server database is the
+    // server's own business.
+    if (DatabaseKindOf(connectionString) != 0) {
         platform::messageBox(this, QStringLiteral("您使用不是Access数据库.不用压缩"), ApplicationTitle(),
                              platform::MB_OK);
         return;

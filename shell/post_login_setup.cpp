@@ -71,9 +71,6 @@ void CMainFrame::LoadAutoTransactions()
             transactionTip_->AddTransaction(entry);
     }
     transactionTip_->FillStatusList();
-    // Background rows without a cycle come back for every group: with nothing
-    // registered there is nothing running to show.
-    if (transactionTip_->GetEntryCount() > 0)
-        platform::PostMessage(hwnd(), WM_ANIMATE, 1, 0);
+    platform::PostMessage(hwnd(), WM_ANIMATE, 1, 0);
     transactionTip_->StartTimers();
 }

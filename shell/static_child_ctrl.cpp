@@ -8,22 +8,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace {
-
-// The line has one row: breaks and tabs of a page become blanks.
-QString oneLine(const QString &text)
-{
-    QString line = text;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : line) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-            c = QLatin1Char(' ');
-    }
-    return line;
-}
-
-} // namespace
-
 CStaticChildCtrl::CStaticChildCtrl(QWidget *parent)
     : QWidget(parent)
     , platform::MessageTarget(this)
@@ -75,7 +59,7 @@ void CStaticChildCtrl::SetIcon(int resourceId)
 
 void CStaticChildCtrl::SetShownText(const QString &text)
 {
-    shownText_ = oneLine(text);
+    shownText_ = text;
     update();
 }
 
@@ -83,7 +67,7 @@ LRESULT CStaticChildCtrl::OnMessage(UINT msg, WPARAM, LPARAM lParam)
 {
     if (msg != WM_NEWSARRIVED || lParam == 0)
         return 0;
-    pendingNews_ = oneLine(*reinterpret_cast<const QString *>(lParam));
+    pendingNews_ = *reinterpret_cast<const QString *>(lParam);
     return 1;
 }
 

@@ -146,13 +146,14 @@ void CTreeCtr::Drop()
     DragItem = nullptr;
     if (!dragged || target == dragged)
         return;
-    // A branch dropped on one of its own descendants stays where it is.
-    if (IsAncestorOf(dragged, target))
-        return;
     if (target)
         target->setExpanded(true);
+    // The copy is taken whole before it is placed, so a branch dropped on one
+    // of its own descendants is copied once, as it was; it then stays in its old
+    // place too (deleting it would take the copy with it).
     QTreeWidgetItem *copy = CopyBranch(dragged, target);
-    delete dragged;
+    if (!IsAncestorOf(dragged, target))
+        delete dragged;
     setCurrentItem(copy);
 }
 

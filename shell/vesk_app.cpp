@@ -76,10 +76,7 @@ bool ShowMainFrame(CMainFrame &frame)
     if (!frame.DatabaseOpen() || !frame.InitialUpdateFrame())
         return false;
 
-    if (!ApplicationCaption().isEmpty())
-        frame.setWindowTitle(ApplicationCaption());
-    else
-        frame.setWindowTitle(QStringLiteral("vesk"));
+    frame.setWindowTitle(ApplicationCaption());
     frame.showMaximized();
     return true;
 }

@@ -270,9 +270,15 @@ void COutWordPar::OnTreeSelChanged()
     ShowFieldMarks(shown.FIELD);
 }
 
+QTreeWidgetItem *COutWordPar::MarkedItem() const
+{
+    const QList<QTreeWidgetItem *> selected = Tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 void COutWordPar::OnAddChild()
 {
-    QTreeWidgetItem *item = Tree->currentItem();
+    QTreeWidgetItem *item = MarkedItem();
     if (!item) {
         ShowNotice(this, QStringLiteral("请选择节点"));
         return;
@@ -283,7 +289,7 @@ void COutWordPar::OnAddChild()
 
 void COutWordPar::OnDeleteNode()
 {
-    QTreeWidgetItem *item = Tree->currentItem();
+    QTreeWidgetItem *item = MarkedItem();
     if (!item) {
         ShowNotice(this, QStringLiteral("请选择要删除的节点"));
         return;

@@ -100,6 +100,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The item the menu's commands act on: the selected one. The tree makes its
+    // first item current when it takes the keyboard focus, selecting nothing.
+    QTreeWidgetItem *MarkedItem() const;
     QTreeWidgetItem *AddBlockItem(QTreeWidgetItem *parent, const WordExportNode &node);
     void AddBlocks(QTreeWidgetItem *parent, const std::vector<WordExportTree> &blocks);
     std::vector<WordExportTree> BlocksUnder(const QTreeWidgetItem *item) const;

@@ -4,6 +4,8 @@
 #include "platform/db/statement_screen.h"
 #include "platform/request_deadline.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace platform::db {
@@ -20,6 +22,20 @@ bool requestTimeIsUp(Error *error)
     fail(error, hr::kTimeout, kConnectionSource,
          QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs()));
     return true;
+}
+
+// A statement outside any transaction that may have written stored what it
+// wrote once it succeeded: the request's reply then says its result.
+void noteWhenStored(bool ok, const QString &sql, bool inTransaction, Engine engine)
+{
+    if (!ok || inTransaction)
+        return;
+    static const QStringList reads{QStringLiteral("select"), QStringLiteral("values"), QStringLiteral("table"),
+                                   QStringLiteral("show"), QStringLiteral("explain")};
+    if (reads.contains(statementShape(sql, engine == Engine::Postgres).firstWord))
+        return;
+    platform::noteRequestCommitBegins();
+    platform::noteRequestCommitEnds(true);
 }
 
 // A statement that failed because the request's time ran out (interrupted,
@@ -182,9 +198,11 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     if (!ready(error) || requestTimeIsUp(error))
         return false;
     const StatementAccess access = currentStatementAccess();
-    if (!policy_ || access == StatementAccess::Full)
-        return checked(failedWithRequest(driver_->execute(sql, params, rows, producedRows, affected, error), error),
-                       error);
+    if (!policy_ || access == StatementAccess::Full) {
+        const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
+        noteWhenStored(ok, sql, depth_ > 0 || driver_->inTransaction(), engine_);
+        return checked(failedWithRequest(ok, error), error);
+    }
     const QString refusal =
         restrictedStatementRefusal(sql, engine_ == Engine::Postgres, access == StatementAccess::RestrictedQueries);
     if (!refusal.isEmpty())
@@ -192,6 +210,7 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     driver_->setRestricted(true);
     const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
     driver_->setRestricted(false);
+    noteWhenStored(ok, sql, depth_ > 0 || driver_->inTransaction(), engine_);
     return checked(failedWithRequest(ok, error), error);
 }
 
@@ -342,7 +361,12 @@ bool Connection::endTrans(bool commit, Error *error)
         sql = QStringLiteral("release savepoint vesk_level_%1").arg(depth_ - 1);
     else
         sql = QStringLiteral("rollback to savepoint vesk_level_%1; release savepoint vesk_level_%1").arg(depth_ - 1);
+    const bool storing = commit && depth_ == 1;
+    if (storing)
+        platform::noteRequestCommitBegins();
     bool ok = checked(runEnding(sql, error), error);
+    if (storing)
+        platform::noteRequestCommitEnds(ok);
     // A failed commit leaves the transaction open, as ADO does; a rollback always ends it.
     if (!ok && commit)
         return false;

@@ -254,7 +254,19 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
            })))
         return QStringLiteral("这里只能执行查询");
     QString previousWord;
+    const Token *previous = nullptr;
     for (const Token &t : statement) {
+        // A row lock (FOR UPDATE, FOR NO KEY UPDATE, FOR SHARE, FOR KEY
+        // SHARE) holds every row the query reads, not only those the
+        // statement writes, for as long as its call runs: a call that answers
+        // no cancel would keep other users' saves of any of them waiting.
+        static const QStringList rowLocks{QStringLiteral("update"), QStringLiteral("share"), QStringLiteral("no"),
+                                          QStringLiteral("key")};
+        const bool followsFor =
+            previous && previous->kind == Token::Word && previous->text == QLatin1String("for");
+        previous = &t;
+        if (postgres && followsFor && t.kind == Token::Word && rowLocks.contains(t.text))
+            return QStringLiteral("查询不能锁定行");
         if (t.kind == Token::Symbol && t.text == QLatin1String("u&"))
             return QStringLiteral("语句不能使用U&转义");
         if (t.kind != Token::Word && t.kind != Token::QuotedName)

@@ -10,7 +10,8 @@ namespace platform::db {
 // file, pragma, VACUUM, SET or RESET, transaction control, DO or CALL. On
 // PostgreSQL also no function that changes the session's role or runs SQL
 // text of its own (set_config, query_to_xml, ts_stat, dblink...), no U&
-// escapes and no SELECT INTO. With queriesOnly, nothing that writes at all.
+// escapes, no SELECT INTO and no row locks (FOR UPDATE, FOR SHARE...). With
+// queriesOnly, nothing that writes at all.
 // The engine still checks the tables and columns the statement touches.
 QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queriesOnly = false);
 

@@ -299,10 +299,12 @@ void CBandPropertyDlg::OnApply()
     QListWidgetItem *item = BandList->currentItem();
     if (!item || !Page)
         return;
-    int height = 0;
+    // A height that is no integer is said, and the band takes the height read
+    // last together with the other controls' values.
+    int height = Height;
     if (!ReadIntegerEdit(HeightEdit, &height)) {
         RefuseNonInteger(this, HeightEdit);
-        return;
+        height = Height;
     }
     if (!PassChecks(this, {{height <= 0, QStringLiteral("区段高度必须大于0!")},
                            {height > kMaxReportLengthMm,

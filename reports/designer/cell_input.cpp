@@ -14,7 +14,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -61,18 +61,11 @@ void CCellInput::OnInitDialog()
 {
     SourceBandBox->clear();
     TargetBandBox->clear();
-    // The bands as they lie on the page, from the top: bands made later stand
-    // at the end of the page's list wherever the designer stacked them.
-    QList<const CReportBand *> bands;
+    // Every band in page order; the unused kinds 7 to 9 are not offered.
     for (qsizetype b = 0; Page && b < Page->BandCount(); ++b) {
         const CReportBand *band = Page->Band(b);
-        // The unused kinds 7 to 9 are not offered.
-        if (band && (band->BandKind < 7 || band->BandKind > 9))
-            bands.append(band);
-    }
-    std::stable_sort(bands.begin(), bands.end(),
-                     [](const CReportBand *a, const CReportBand *b) { return a->Rect.top > b->Rect.top; });
-    for (const CReportBand *band : std::as_const(bands)) {
+        if (!band || (band->BandKind >= 7 && band->BandKind <= 9))
+            continue;
         const QString name = ReportBandKindLabel(band->BandKind);
         SourceBandBox->addItem(name, band->BandKind);
         TargetBandBox->addItem(name, band->BandKind);
@@ -86,11 +79,9 @@ void CCellInput::OnSelChangeSourceBand()
     if (!Page || SourceBandBox->currentIndex() < 0)
         return;
     if (const CReportBand *band = FirstBandOfKind(*Page, SourceBandBox->currentData().toInt())) {
-        // A band without a source or detail sets offers no empty entry to pick.
-        for (const QString &source : {band->BandSource, band->DetailSwitch}) {
-            if (!source.isEmpty())
-                SourceBox->addItem(source);
-        }
+        // Its source and its detail sets, each whole, empty ones too.
+        SourceBox->addItem(band->BandSource);
+        SourceBox->addItem(band->DetailSwitch);
     }
 }
 

@@ -125,15 +125,17 @@ void CReportPropertyDlg::OnOK()
         }
     }
     const auto [width, height, left, right, top, bottom] = values;
-    // A sheet without size, a negative margin or margins that leave nothing
-    // to print on would give bands without width or a page without room.
-    if (!PassChecks(this, {{width <= 0, QStringLiteral("页面宽度必须大于0!")},
-                           {height <= 0, QStringLiteral("页面高度必须大于0!")},
-                           {width > kMaxReportLengthMm || height > kMaxReportLengthMm,
+    // Sizes and margins are taken as typed, zero and negative ones too, within
+    // the lengths a stored design keeps: each of them, and the bands' right side
+    // (the width less the right margin), within kMaxReportLengthMm. Beyond that
+    // the saved design would no longer open.
+    const auto beyond = [](qint64 mm) { return mm < -kMaxReportLengthMm || mm > kMaxReportLengthMm; };
+    if (!PassChecks(this, {{beyond(width) || beyond(height),
                             QStringLiteral("页面的宽度和高度不能超过%1毫米!").arg(kMaxReportLengthMm)},
-                           {left < 0 || right < 0 || top < 0 || bottom < 0, QStringLiteral("页边距不能小于0!")},
-                           {qint64(left) + right >= width, QStringLiteral("左右边距之和必须小于页面宽度!")},
-                           {qint64(top) + bottom >= height, QStringLiteral("上下边距之和必须小于页面高度!")}}))
+                           {beyond(left) || beyond(right) || beyond(top) || beyond(bottom),
+                            QStringLiteral("页边距不能超过%1毫米!").arg(kMaxReportLengthMm)},
+                           {beyond(qint64(width) - right),
+                            QStringLiteral("页面宽度与右边距之差不能超过%1毫米!").arg(kMaxReportLengthMm)}}))
         return;
 
     // The text of the chosen entry; typed text without a chosen entry keeps the old value.

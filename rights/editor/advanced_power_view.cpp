@@ -306,14 +306,7 @@ void CAdvancedPowerView::Select(QWidget *control, const QString &name)
     tracker_ = RectOnCanvas(control);
     selected_ = control;
     pendingTrack_ = true;
-    if (pendingTicks_ && !name.isEmpty()) {
-        // The boxes ticked before the first selection are this control's rights.
-        pendingTicks_ = false;
-        CurrentName = name;
-        OnRightsChanged();
-    } else {
-        ShowControlRights(name);
-    }
+    ShowControlRights(name);
     OnDraw();
 }
 
@@ -322,8 +315,7 @@ void CAdvancedPowerView::ClearSelection()
     tracker_ = QRect();
     selected_ = nullptr;
     pendingTrack_ = false;
-    if (!pendingTicks_)
-        ShowControlRights(QString());
+    ShowControlRights(QString());
     OnDraw();
 }
 
@@ -376,11 +368,7 @@ void CAdvancedPowerView::ShowControlRights(const QString &name)
 
 void CAdvancedPowerView::OnRightsChanged()
 {
-    if (CurrentName.isEmpty()) {
-        // Rights under no name would reach no control: they wait for a selection.
-        pendingTicks_ = true;
-        return;
-    }
+    // Ticks given before any control was selected are kept under the empty name.
     const auto ticked = [this](int id) {
         const QCheckBox *box = Box(id);
         return box && box->isChecked() ? 1 : 0;

@@ -98,6 +98,4 @@ private:
     QRect tracker_;
     bool pendingTrack_ = false;
     QPoint lastPoint_;
-    // Ticks made before anything was selected wait for the first selection.
-    bool pendingTicks_ = false;
 };

@@ -9,6 +9,7 @@
 #include "automation/sms_dialog.h"
 #include "data/request_rights.h"
 #include "data/sms_outbox.h"
+#include "core/get_data.h"
 #include "core/login_state.h"
 
 #include <QPlainTextEdit>
@@ -110,6 +111,13 @@ TEST_P(SmsCentreTest, NonAdministratorQueuesAndARefusalShowsTheRepliesText)
         const QStringList second = Send(dialog, QStringLiteral("13800000001"), QStringLiteral("第二条"));
         ASSERT_EQ(second.size(), 1);
         EXPECT_TRUE(second.first().startsWith(QStringLiteral("短信未能加入发送队列:13800000001"))) << qPrintable(second.first());
+        // A refusal without words of its own still says that nothing was queued,
+        // rather than an empty box.
+        CGetData wordless;
+        wordless.Status = 0;
+        boxes.clear();
+        dialog.OnSocketReturn(CSMSDialog::ReplySend, &wordless);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("短信没有加入发送队列")});
     });
     EXPECT_EQ(ReadOutbox(), (QStringList{QStringLiteral("13800000001: 第一条"), QStringLiteral("13900000002: 第一条")}));
 }

@@ -94,6 +94,51 @@ TEST_P(AttachmentServerTest, AnAttachmentRoundTripsThroughTheServer)
     platform::setFileDialogHandler(previous);
 }
 
+// Records that follow each other quickly: each download arrives into
+// "Temporary" and is removed there, and the picture shown is the latest value's.
+TEST_P(AttachmentServerTest, PicturesAskedForAtOnceEachArriveAndTheLatestIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    QDir(folder.path()).mkpath(QStringLiteral("UserData"));
+    const QList<QSize> sizes = {QSize(64, 48), QSize(40, 30), QSize(24, 18)};
+    for (int i = 0; i < sizes.size(); ++i) {
+        QImage image(sizes[i], QImage::Format_RGB32);
+        image.fill(QColor(0x20 * (i + 1), 0x65, 0xC0));
+        ASSERT_TRUE(image.save(folder.file(QStringLiteral("UserData/p%1.jpg").arg(i + 1)), "JPEG"));
+    }
+    const auto temporaryFiles = [&] {
+        return QDir(folder.file(QStringLiteral("Temporary"))).entryList(QDir::Files);
+    };
+
+    RecordingParent parent;
+    CDlgFile design;
+    SlotS(design, 0) = QStringLiteral("照片");
+    design.Width = 160;
+    design.Height = 120;
+    auto *photo = CreateFromDesign<CPictureCh>(design, &parent);
+    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("甲.jpg:p1.jpg")), 1);
+    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("乙.jpg:p2.jpg")), 1);
+    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("丙.jpg:p3.jpg")), 1);
+    // Every reply delivered to the control.
+    ASSERT_TRUE(WaitForRequestWorkers(kPatienceMs));
+    runEventsFor(50);
+    EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(u' '));
+    ASSERT_TRUE(photo->Picture().HasPicture());
+    EXPECT_EQ(photo->Picture().Image().size(), QSize(24, 18));
+    EXPECT_EQ(photo->GetValue(), QStringLiteral("丙.jpg:p3.jpg"));
+
+    // A value without a stored file after one with it: the download that still
+    // comes is removed and shows nothing.
+    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("甲.jpg:p1.jpg")), 1);
+    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("只有名字.jpg")), 1);
+    ASSERT_TRUE(WaitForRequestWorkers(kPatienceMs));
+    runEventsFor(50);
+    EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(u' '));
+    EXPECT_FALSE(photo->Picture().HasPicture());
+    EXPECT_EQ(photo->FileName(), QStringLiteral("只有名字.jpg"));
+}
+
 VESK_SERVER_TEST_SUITE(AttachmentServerTest);
 
 } // namespace

@@ -127,7 +127,7 @@ TEST_F(CoolTabCtrlTest, LongCaptionsAreCutTwoCharactersAtATimeAndEndWithDots)
         EXPECT_EQ(tabs->CutCaption(thirty, c.width), c.expected) << c.width;
 }
 
-TEST_F(CoolTabCtrlTest, SelectingShowsThePageAtOnceAndAMissingIndexChangesNothing)
+TEST_F(CoolTabCtrlTest, SelectingShowsThePageAtOnceAndAMissingIndexHidesTheCurrentOne)
 {
     CCoolTabCtrl *tabs = MakeTabs({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
     parent.show();
@@ -142,12 +142,18 @@ TEST_F(CoolTabCtrlTest, SelectingShowsThePageAtOnceAndAMissingIndexChangesNothin
     EXPECT_EQ(tabs->GetPageWindow(2)->geometry(), tabs->PageRect());
     EXPECT_FALSE(tabs->hasTimer(CCoolTabCtrl::SlideTimerId));
 
-    // A page that does not exist: the shown page stays shown and selected.
+    // A page that does not exist: the current page is hidden, no page is shown
+    // and the active index stays.
     for (int index : {3, 7, -1}) {
         tabs->SetActivePage(index);
         EXPECT_EQ(tabs->GetActivePage(), 2) << index;
-        EXPECT_TRUE(tabs->GetPageWindow(2)->isVisible()) << index;
+        for (int page = 0; page < 3; ++page)
+            EXPECT_FALSE(tabs->GetPageWindow(page)->isVisible()) << index << " " << page;
     }
+    // Another page is selected and shown as always.
+    tabs->SetActivePage(1);
+    EXPECT_EQ(tabs->GetActivePage(), 1);
+    EXPECT_TRUE(tabs->GetPageWindow(1)->isVisible());
 }
 
 TEST_F(CoolTabCtrlTest, TwoControlsSlideAtTheSameTimeEachOnItsOwnSteps)

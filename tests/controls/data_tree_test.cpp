@@ -181,15 +181,15 @@ TEST_P(DataTreeTest, AllNodesUnderKeyZeroLeaveOrphansAndLoopsOut)
     // on an item later is the one it gives.
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
-    EXPECT_EQ(tree->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 0);
-    QTreeWidgetItem *item = tree->ItemOfKey(11);
+    EXPECT_EQ(tree->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("0"));
+    QTreeWidgetItem *item = tree->ItemOfKey("11");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(0), QStringLiteral("陆家嘴"));
     item->setData(0, Qt::UserRole, 99);
     item->setIcon(0, QIcon());
     EXPECT_EQ(item->data(0, Qt::UserRole).toInt(), 99);
     EXPECT_TRUE(item->icon(0).isNull());
-    EXPECT_EQ(tree->ItemOfKey(99), item);
+    EXPECT_EQ(tree->ItemOfKey("99"), item);
 }
 
 TEST_P(DataTreeTest, ARootQueryShowsOneTopNodeAndALoopEndsOnItself)
@@ -198,18 +198,18 @@ TEST_P(DataTreeTest, ARootQueryShowsOneTopNodeAndALoopEndsOnItself)
     CTreeCtrlCh *tree = Tree(*host);
     ASSERT_NE(tree, nullptr);
     Rebuild(*host, QStringLiteral("select 7 as 根"));
-    EXPECT_EQ(tree->TreeRootKey, 7);
+    EXPECT_EQ(tree->TreeRootKey, QStringLiteral("7"));
     EXPECT_EQ(Shape(tree->topLevelItem(0)),
               (QStringList{"组织机构", "  华东区", "    上海", "      浦东", "        陆家嘴", "    杭州"}));
 
     // 30 and 31 are each other's parent: each shows once and the build ends.
     Rebuild(*host, QStringLiteral("select 30 as 根"));
     EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  甲环", "    乙环"}));
-    EXPECT_EQ(tree->SubtreeKeys(30), (QList<int>{30, 31}));
-    EXPECT_EQ(tree->SubtreeKeys(7), (QList<int>{7, 8, 10, 11, 9}));
+    EXPECT_EQ(tree->SubtreeKeys("30"), (QStringList{"30", "31"}));
+    EXPECT_EQ(tree->SubtreeKeys("7"), (QStringList{"7", "8", "10", "11", "9"}));
     // A root query without a row keeps the key it had.
     Rebuild(*host, QStringLiteral("select ID from 部门 where ID=-5"));
-    EXPECT_EQ(tree->TreeRootKey, 30);
+    EXPECT_EQ(tree->TreeRootKey, QStringLiteral("30"));
 }
 
 TEST_P(DataTreeTest, SelectingANodeSendsItsValuesToThePanel)
@@ -218,17 +218,17 @@ TEST_P(DataTreeTest, SelectingANodeSendsItsValuesToThePanel)
     CTreeCtrlCh *tree = Tree(*host);
     ASSERT_NE(tree, nullptr);
     Rebuild(*host, QStringLiteral("select 7 as 根"));
-    tree->setCurrentItem(tree->ItemOfKey(8));
+    tree->setCurrentItem(tree->ItemOfKey("8"));
     EXPECT_EQ(host->GetControlValue(QStringLiteral("选中")), QStringLiteral("上海"));
     EXPECT_EQ(host->GetControlValue(QStringLiteral("选中编码")), QStringLiteral("SH"));
-    EXPECT_TRUE(tree->ItemOfKey(8)->isExpanded());
+    EXPECT_TRUE(tree->ItemOfKey("8")->isExpanded());
     // The root item has no row: its name and code words stay, nothing is sent.
     tree->setCurrentItem(tree->topLevelItem(0));
     EXPECT_EQ(host->GetControlValue(QStringLiteral("选中")), QStringLiteral("上海"));
 
     tree->resize(260, 330);
     tree->expandAll();
-    tree->setCurrentItem(tree->ItemOfKey(10));
+    tree->setCurrentItem(tree->ItemOfKey("10"));
     QCoreApplication::processEvents();
     const QString png = grabToPng(host.get(), QStringLiteral("data-tree-") + (onPostgres() ? QStringLiteral("pg") : QStringLiteral("sqlite")));
     EXPECT_TRUE(QFile::exists(png));
@@ -243,7 +243,7 @@ TEST_P(DataTreeTest, InATabFormTheSelectionReachesThePanelToo)
     CTreeCtrlCh *tree = Tree(*form);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->PanelNodeId, kTreeNode);
-    tree->setCurrentItem(tree->ItemOfKey(9));
+    tree->setCurrentItem(tree->ItemOfKey("9"));
     EXPECT_EQ(form->GetControlValue(QStringLiteral("选中")), QStringLiteral("杭州"));
     ControlCommandRecord record;
     record.target = kTreeName;
@@ -267,7 +267,7 @@ TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)
         dialog.SetControlValue(QStringLiteral("编码"), QStringLiteral("SZ"));
         ConfirmPanel(dialog);
     });
-    tree->setCurrentItem(tree->ItemOfKey(7));
+    tree->setCurrentItem(tree->ItemOfKey("7"));
     tree->OnAddChild();
     EXPECT_EQ(add->nodes, QList<int>{kDepartmentNode});
     add.reset();
@@ -276,10 +276,10 @@ TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)
     ASSERT_EQ(Departments().size(), 10);
     const QString added = Departments().last();
     EXPECT_TRUE(added.endsWith(QStringLiteral("/7/苏州"))) << qPrintable(added);
-    const int newKey = added.section(u'/', 0, 0).toInt();
+    const QString newKey = added.section(u'/', 0, 0);
     ASSERT_NE(tree->ItemOfKey(newKey), nullptr);
     EXPECT_EQ(tree->ItemOfKey(newKey)->text(0), QStringLiteral("苏州"));
-    EXPECT_EQ(tree->ItemOfKey(newKey)->parent(), tree->ItemOfKey(7));
+    EXPECT_EQ(tree->ItemOfKey(newKey)->parent(), tree->ItemOfKey("7"));
 
     // 上海 edited: the panel shows the row, its change reaches the table and the item.
     auto edit = std::make_unique<ModalPanels>([&](CMyLog &dialog) {
@@ -287,16 +287,16 @@ TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)
         dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("上海市"));
         ConfirmPanel(dialog);
     });
-    tree->setCurrentItem(tree->ItemOfKey(8));
+    tree->setCurrentItem(tree->ItemOfKey("8"));
     tree->OnEditNode();
     EXPECT_EQ(shownName, QStringLiteral("上海"));
     EXPECT_TRUE(Departments().contains(QStringLiteral("8/7/上海市"))) << qPrintable(boxes.texts().join(u'|'));
-    EXPECT_EQ(tree->ItemOfKey(8)->text(0), QStringLiteral("上海市"));
+    EXPECT_EQ(tree->ItemOfKey("8")->text(0), QStringLiteral("上海市"));
     edit.reset();
 
     // Cancelled: nothing is written.
     ModalPanels cancel([](CMyLog &dialog) { dialog.EndDialog(platform::IDCANCEL); });
-    tree->setCurrentItem(tree->ItemOfKey(9));
+    tree->setCurrentItem(tree->ItemOfKey("9"));
     tree->OnEditNode();
     EXPECT_TRUE(Departments().contains(QStringLiteral("9/7/杭州")));
 }
@@ -320,13 +320,13 @@ TEST_P(DataTreeTest, ATreeKeyedByATextColumnEditsAndDeletesItsNodes)
         dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("上海市"));
         ConfirmPanel(dialog);
     });
-    tree->setCurrentItem(tree->ItemOfKey(8));
+    tree->setCurrentItem(tree->ItemOfKey("8"));
     tree->OnEditNode();
-    EXPECT_EQ(tree->ItemOfKey(8)->text(0), QStringLiteral("上海市"));
+    EXPECT_EQ(tree->ItemOfKey("8")->text(0), QStringLiteral("上海市"));
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 
     boxes.answerWith(platform::IDYES);
-    tree->setCurrentItem(tree->ItemOfKey(7));
+    tree->setCurrentItem(tree->ItemOfKey("7"));
     tree->OnDeleteNode();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您确实要删除当前节点吗?")});
     CSendData request;
@@ -340,6 +340,66 @@ TEST_P(DataTreeTest, ATreeKeyedByATextColumnEditsAndDeletesItsNodes)
     EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  总部"}));
 }
 
+// Codes that read as the same number ('07', '7', '00' and 0) and codes with
+// letters are rows of their own: each node shows under its own parent, and an edit or a delete
+// reaches its own row only.
+TEST_P(DataTreeTest, TextCodesKeyTheirOwnRows)
+{
+    exec(QStringLiteral("create table 地区(代码 varchar(10) primary key, 上级 varchar(10), 名称 varchar(40), 编码 varchar(20))"));
+    exec(QStringLiteral("insert into 地区 values('1','0','总部','Z'),('07','1','华东','HD'),('7','1','华南','HN'),"
+                        "('A1','07','上海','SH'),('B','7','广州','GZ'),('00','1','华北','HB'),('C','00','北京','BJ')"));
+    constexpr int kAreaNode = 504;
+    auto design = TreePanel(QStringLiteral("地区"), QStringLiteral("代码"), QStringLiteral("上级"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kAreaNode, 0, QStringLiteral("地区"), 2, 1}, design.get()));
+    auto host = OpenTreePanel(0, 0, kAreaNode);
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(Shape(tree->topLevelItem(0)),
+              (QStringList{"组织机构", "  总部", "    华北", "      北京", "    华东", "      上海", "    华南",
+                           "      广州"}));
+    const auto rows = [&] {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = QStringLiteral("select 代码, 名称 from 地区 order by 代码");
+        CGetData reply;
+        EXPECT_EQ(SubmitRequest(reply, request), 1);
+        QList<ResultRow> read;
+        EXPECT_TRUE(ReadResultRows(reply.ResultXml, &read));
+        QStringList lines;
+        for (const ResultRow &row : read)
+            lines << row.value(QStringLiteral("代码")) + u'/' + row.value(QStringLiteral("名称"));
+        return lines;
+    };
+
+    // 华东 edited: its panel shows its own row, and only that row changes.
+    QString shownName;
+    auto edit = std::make_unique<ModalPanels>([&](CMyLog &dialog) {
+        shownName = dialog.GetControlValue(QStringLiteral("名称"));
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("华东区"));
+        ConfirmPanel(dialog);
+    });
+    tree->setCurrentItem(tree->ItemOfKey("07"));
+    tree->OnEditNode();
+    edit.reset();
+    EXPECT_EQ(shownName, QStringLiteral("华东"));
+    EXPECT_EQ(rows(), (QStringList{"00/华北", "07/华东区", "1/总部", "7/华南", "A1/上海", "B/广州", "C/北京"}));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+
+    // A root query of a code shows that node.
+    Rebuild(*host, QStringLiteral("select '07' as 根"));
+    EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  华东区", "    上海"}));
+
+    // 华东 deleted: it and 上海 go, 华南 and 广州 stay.
+    tree->TreeRootKey.clear();
+    Rebuild(*host, QString());
+    boxes.answerWith(platform::IDYES);
+    tree->setCurrentItem(tree->ItemOfKey("07"));
+    tree->OnDeleteNode();
+    EXPECT_EQ(rows(), (QStringList{"00/华北", "1/总部", "7/华南", "B/广州", "C/北京"}));
+    EXPECT_EQ(Shape(tree->topLevelItem(0)),
+              (QStringList{"组织机构", "  总部", "    华北", "      北京", "    华南", "      广州"}));
+}
+
 TEST_P(DataTreeTest, ASubtreeIsDeletedWholeOrNotAtAll)
 {
     auto host = OpenTreePanel();
@@ -351,18 +411,18 @@ TEST_P(DataTreeTest, ASubtreeIsDeletedWholeOrNotAtAll)
 
     // 陆家嘴, three levels below 华东区, may not go: nothing goes, and the user is told.
     boxes.answerWith(platform::IDYES);
-    tree->setCurrentItem(tree->ItemOfKey(7));
+    tree->setCurrentItem(tree->ItemOfKey("7"));
     tree->OnDeleteNode();
     EXPECT_EQ(Departments(), before);
     ASSERT_EQ(boxes.count(), 2) << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("您确实要删除当前节点吗?"));
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("陆家嘴不能删除"))) << qPrintable(boxes.last().text);
-    EXPECT_NE(tree->ItemOfKey(7), nullptr);
+    EXPECT_NE(tree->ItemOfKey("7"), nullptr);
 
     // 杭州 has nothing below it; 上海 takes 浦东 and 陆家嘴 once the row may go.
     exec(QStringLiteral("drop trigger 部门保护") + (onPostgres() ? QStringLiteral(" on 部门") : QString()));
     boxes.clear();
-    tree->setCurrentItem(tree->ItemOfKey(8));
+    tree->setCurrentItem(tree->ItemOfKey("8"));
     tree->OnDeleteNode();
     EXPECT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(Departments(), (QStringList{"1/0/总公司", "7/1/华东区", "9/7/杭州", "20/99/无主部门", "30/31/甲环",
@@ -371,14 +431,14 @@ TEST_P(DataTreeTest, ASubtreeIsDeletedWholeOrNotAtAll)
 
     // A loop is deleted once round.
     Rebuild(*host, QStringLiteral("select 30 as 根"));
-    tree->setCurrentItem(tree->ItemOfKey(30));
+    tree->setCurrentItem(tree->ItemOfKey("30"));
     tree->OnDeleteNode();
     EXPECT_EQ(Departments(), (QStringList{"1/0/总公司", "7/1/华东区", "9/7/杭州", "20/99/无主部门"}));
 
     // No: nothing happens. The root item is no row and deletes nothing.
     boxes.answerWith(platform::IDNO);
     Rebuild(*host, QString());
-    tree->setCurrentItem(tree->ItemOfKey(9));
+    tree->setCurrentItem(tree->ItemOfKey("9"));
     tree->OnDeleteNode();
     boxes.answerWith(platform::IDYES);
     tree->setCurrentItem(tree->topLevelItem(0));
@@ -403,7 +463,7 @@ TEST_P(DataTreeTest, TheMenuAndTheChangesFollowTheRights)
     grabToPng(menu.get(), QStringLiteral("data-tree-menu-") + (onPostgres() ? QStringLiteral("pg") : QStringLiteral("sqlite")));
     menu->close();
 
-    tree->setCurrentItem(tree->ItemOfKey(7));
+    tree->setCurrentItem(tree->ItemOfKey("7"));
     tree->OnAddChild();
     tree->OnDeleteNode();
     EXPECT_EQ(boxes.texts(), (QStringList{"您没有增加节点的权限！", "您没有删除节点的权限！"}));
@@ -423,7 +483,7 @@ TEST_P(DataTreeTest, TheMenuAndTheChangesFollowTheRights)
     CTreeCtrlCh *other = Tree(*open);
     other->DataListName.clear();
     boxes.clear();
-    other->setCurrentItem(other->ItemOfKey(7));
+    other->setCurrentItem(other->ItemOfKey("7"));
     other->OnAddChild();
     EXPECT_EQ(boxes.texts(), QStringList{"树结构的数据源或主键字段不能为空"});
 }
@@ -447,7 +507,7 @@ TEST_P(DataTreeTest, TheGroupsControlRightsReachTheTree)
     EXPECT_EQ(tree->NoDelete, 1);
     EXPECT_EQ(tree->ReadOnly, 0);
     boxes.answerWith(platform::IDYES);
-    tree->setCurrentItem(tree->ItemOfKey(9));
+    tree->setCurrentItem(tree->ItemOfKey("9"));
     tree->OnDeleteNode();
     EXPECT_EQ(boxes.texts(), QStringList{"您没有删除节点的权限！"});
     EXPECT_EQ(Departments().size(), 9);
@@ -459,7 +519,7 @@ TEST(TreeMessageTest, ParametersAreFilledFromTheSelectedNode)
 {
     const TreeMessageColumns columns{QStringLiteral("ID"), QStringLiteral("ParentID"), QStringLiteral("Name"),
                                      QStringLiteral("Code")};
-    const TreeNodeRecord node{8, 7, QStringLiteral("上海"), QString()};
+    const TreeNodeRecord node{QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("上海"), QString()};
     const struct {
         const char *parameter;
         const TreeNodeRecord *node;

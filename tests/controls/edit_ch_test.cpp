@@ -123,6 +123,10 @@ TEST_F(EditFieldTest, AppendUpdateAndBackspace)
     EXPECT_EQ(Command(edit, CMD_UPDATE_TEXT, QStringLiteral("A")), 1);
     EXPECT_EQ(Command(edit, CMD_APPEND_TEXT, QStringLiteral("BC")), 1);
     EXPECT_EQ(edit->text(), QStringLiteral("ABC"));
+    // A character of two code units goes whole.
+    Command(edit, CMD_SET_VALUE, QStringLiteral("A😀"));
+    EXPECT_EQ(Command(edit, CMD_BACKSPACE), 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("A"));
     Command(edit, CMD_SET_VALUE, QStringLiteral("7"));
     EXPECT_EQ(Command(edit, CMD_BACKSPACE), 1);
     EXPECT_EQ(edit->text(), QStringLiteral("空")); // emptied, so the default text

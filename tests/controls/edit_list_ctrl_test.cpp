@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -180,6 +181,51 @@ TEST_F(EditListCtrlTest, TheArrowsMoveTheEditorFromCellToCellAndStopAtTheBorders
     EXPECT_EQ(list->CurCol, ColCount);
     EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{0, ColName}, {0, ColKind}, {1, ColKind}, {2, ColKind}, {2, ColCount}}));
     EXPECT_EQ(owner.notices.size(), told.size());
+}
+
+TEST_F(EditListCtrlTest, BeforeAnyEditTheArrowsMoveTheEditedCellFromOutsideTheList)
+{
+    list->setCurrentCell(1, ColName);
+    // Up and left from no cell: at the border, nothing; the focus row stays.
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_EQ(list->CurRow, -1);
+    EXPECT_EQ(list->CurCol, -1);
+    EXPECT_EQ(list->currentRow(), 1);
+    // Down reaches row 0, still without a column: no editor.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->CurRow, 0);
+    EXPECT_EQ(list->CurCol, -1);
+    EXPECT_FALSE(list->OpenEdit() && list->OpenEdit()->isVisible());
+    EXPECT_EQ(list->currentRow(), 1);
+    // Right reaches the first column: its editor opens there.
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_TRUE(EditorOn(*list, 0, ColName));
+    EXPECT_TRUE(owner.notices.isEmpty());
+}
+
+// The scroll bars take no focus themselves: a press on one gives it to the list,
+// and the editor losing it ends the edit.
+TEST_F(EditListCtrlTest, APressOnAScrollBarEndsTheEdit)
+{
+    list->resize(240, 80); // both scroll bars
+    QCoreApplication::processEvents();
+    for (QScrollBar *bar : {list->horizontalScrollBar(), list->verticalScrollBar()}) {
+        DoubleClick(*list, 0, ColName);
+        ASSERT_TRUE(EditorOn(*list, 0, ColName));
+        TypeText(list->OpenEdit(), QStringLiteral("新"));
+        const qsizetype before = owner.notices.size();
+        ASSERT_TRUE(bar->isVisible());
+        // Towards the far end, past the handle.
+        const QPoint at(qMax(4, bar->width() - 30), qMax(4, bar->height() - 30));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->hasFocus());
+        EXPECT_FALSE(EditorOn(*list, 0, ColName));
+        ASSERT_EQ(owner.notices.size(), before + 1);
+        EXPECT_EQ(owner.notices.back().Text, list->GetItemText(0, ColName));
+        bar->setValue(0);
+    }
 }
 
 TEST_F(EditListCtrlTest, AllowedCharactersHoldForTypingAndForPasting)

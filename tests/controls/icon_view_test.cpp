@@ -420,6 +420,30 @@ TEST_P(IconBoardTest, SizesSpacingAndStoredPositionsPlaceTheButtons)
     EXPECT_LT(small, 16 * 16);
 }
 
+TEST(IconButtonPositionTest, AStoredPositionIsReadAsItsLeadingNumbers)
+{
+    const struct {
+        const char *text;
+        QPoint at;
+    } cases[] = {
+        {"", {5, 6}}, // no position: the rectangle's own place
+        {"15", {0, 15}},
+        {"120|200", {120, 200}},
+        {"10|20|30", {10, 20}},
+        {"15px|7", {15, 7}},
+        {" -4| +9", {-4, 9}},
+        {"x|y", {0, 0}},
+    };
+    QWidget parent;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        auto *button = new CImgButton(nullptr, &parent);
+        button->PositionText = QString::fromUtf8(c.text);
+        ASSERT_TRUE(button->CreateRuntimeWindow(QRect(5, 6, 40, 30), &parent));
+        EXPECT_EQ(button->pos(), c.at);
+    }
+}
+
 TEST_P(IconBoardTest, TheFirstRepliesColumnsStayAndAnExpiredLoginIsTold)
 {
     auto panel = OpenBoardPanel();

@@ -183,6 +183,8 @@ TEST_F(ListBoxChTest, CommandsItAnswers)
         {CMD_APPEND_TEXT, "de", 1, "abcde", 1},
         {CMD_APPEND_TEXT, "", 1, "abcde", 1},
         {CMD_BACKSPACE, "", 0, "abcd", 1},
+        {CMD_APPEND_TEXT, "😀", 1, "abcd😀", 1},
+        {CMD_BACKSPACE, "", 0, "abcd", 1}, // a character of two code units goes whole
         {CMD_SET_VALUE, "", 1, "", 1},
         {CMD_BACKSPACE, "", 0, "", 0},
         {CMD_SHOW, "", 1, "", 0},

@@ -99,10 +99,10 @@ TEST_P(NetworkTreeTest, TheServerHoldsTheGroupsRightsOnASubtreeDelete)
         ASSERT_NE(tree, nullptr);
         EXPECT_EQ(tree->NoDelete, 0); // nothing told the client
         boxes.answerWith(platform::IDYES);
-        tree->setCurrentItem(tree->ItemOfKey(8));
+        tree->setCurrentItem(tree->ItemOfKey("8"));
         tree->OnDeleteNode();
         EXPECT_EQ(Keys(), (QStringList{"1", "7", "8", "9", "10"}));
-        EXPECT_NE(tree->ItemOfKey(8), nullptr);
+        EXPECT_NE(tree->ItemOfKey("8"), nullptr);
         EXPECT_TRUE(boxes.contains(QStringLiteral("您的权限不允许删除"))) << qPrintable(boxes.texts().join(u'|'));
     }
     logIn();
@@ -110,10 +110,10 @@ TEST_P(NetworkTreeTest, TheServerHoldsTheGroupsRightsOnASubtreeDelete)
     CMyLog host;
     CTreeCtrlCh *tree = OpenTree(host);
     ASSERT_NE(tree, nullptr);
-    tree->setCurrentItem(tree->ItemOfKey(8));
+    tree->setCurrentItem(tree->ItemOfKey("8"));
     tree->OnDeleteNode();
     EXPECT_EQ(Keys(), (QStringList{"1", "7", "9"}));
-    EXPECT_EQ(tree->ItemOfKey(8), nullptr);
+    EXPECT_EQ(tree->ItemOfKey("8"), nullptr);
     EXPECT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
 }
 

@@ -134,6 +134,8 @@ TEST_F(RadioRichEditTest, TheRichEditBuildsItsTextByCommand)
         {CMD_APPEND_TEXT, "第一行", 1, "第一行"},
         {CMD_APPEND_TEXT, "\n第二", 1, "第一行\n第二"},
         {CMD_BACKSPACE, "", 1, "第一行\n第"},
+        {CMD_APPEND_TEXT, "😀", 1, "第一行\n第😀"},
+        {CMD_BACKSPACE, "", 1, "第一行\n第"}, // a character of two code units goes whole
         {CMD_UPDATE_TEXT, "甲\r\n乙", 1, "甲\n乙"}, // Windows line ends read as lines
         {CMD_SET_VALUE, "丙", 1, "丙"},
         {CMD_SET_VALUE, "", 1, ""},

@@ -211,6 +211,30 @@ TEST_F(SelfListTest, CellsAreEditedInPlace)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+TEST_F(SelfListTest, TheRightButtonNeitherCommitsNorMovesTheCurrentRow)
+{
+    list->SetRowsText(QStringLiteral("1 苹果 √ 箱\r\n2 梨 × 件"));
+    DoubleClick(0, 1);
+    CListEdit *edit = list->InPlaceEdit();
+    ASSERT_TRUE(edit->isVisible());
+    edit->setText(QStringLiteral("红富士"));
+    messages.runs.clear();
+
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, CellCentre(1, 1));
+    QTest::mouseDClick(list->viewport(), Qt::RightButton, Qt::NoModifier, CellCentre(1, 2));
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("苹果"));
+    EXPECT_EQ(Cell(1, 2), QStringLiteral("×"));
+    EXPECT_EQ(messages.RunsOf(QStringLiteral("明细表")), 0);
+    EXPECT_EQ(list->CurrentRow, 0);
+
+    // The left button commits and moves on as always.
+    Click(1, 1);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("红富士"));
+    EXPECT_EQ(messages.RunsOf(QStringLiteral("明细表")), 1);
+}
+
 TEST_F(SelfListTest, TheEditorsStandRightAfterTheListInTheFocusOrder)
 {
     // A control made after the list, then the first edit, which makes the editors.

@@ -144,6 +144,15 @@ TEST(LogFontTest, CopyFontAndColorAppliesTheColourToThePainter)
     EXPECT_EQ(target.LogFont.lfItalic, 0);
     EXPECT_EQ(painter.pen().color(), QColor(0x56, 0x34, 0x12));
     EXPECT_EQ(target.Color(), QColor(0x56, 0x34, 0x12));
+
+    // Copied onto itself, a record keeps its face and the rest; so does a face
+    // set from the record's own field.
+    CopyFontAndColor(target, target);
+    EXPECT_EQ(target.FaceName(), QStringLiteral("黑体"));
+    EXPECT_EQ(target.LogFont.lfHeight, -14);
+    EXPECT_EQ(target.LogFont.lfWeight, 700);
+    target.SetFaceName(target.LogFont.lfFaceName);
+    EXPECT_EQ(target.FaceName(), QStringLiteral("黑体"));
 }
 
 } // namespace

@@ -104,6 +104,7 @@ TEST(ParamSubstitutionTest, FillingDecidesFromTheDesignedText)
         {QStringLiteral("Name"), QStringLiteral("张三")},   {QStringLiteral("A"), QStringLiteral("1")},
         {QStringLiteral("姓名"), QStringLiteral("李四")},   {QStringLiteral("Q"), QStringLiteral("what?")},
         {QStringLiteral("P"), QStringLiteral("?Q")},        {QStringLiteral("Qty"), QStringLiteral("x")},
+        {QStringLiteral("金额（元）"), QStringLiteral("100")}, {QStringLiteral("金额"), QStringLiteral("7")},
     };
     const struct {
         ParamTarget target;
@@ -117,6 +118,13 @@ TEST(ParamSubstitutionTest, FillingDecidesFromTheDesignedText)
         {ParamTarget::Text, "您好，?Name。", true, "您好，张三。"},
         {ParamTarget::Text, "?姓名，先生:?Name您好", true, "李四，先生:张三您好"},
         {ParamTarget::Text, "「?姓名」…?Name…", true, "「李四」…张三…"},
+        // A name may hold Chinese punctuation: the whole word first, then its
+        // starts that end at the punctuation.
+        {ParamTarget::Text, "欠款?金额（元）,请付款", true, "欠款100,请付款"},
+        {ParamTarget::Sql, "select ?金额（元） from T", true, "select 100 from T"},
+        {ParamTarget::Text, "?金额（元）您好", true, "100您好"},
+        {ParamTarget::Text, "?金额（吨）", true, "7（吨）"},
+        {ParamTarget::Text, "?单价（元）", false, "?单价（元）"},
         // A run of Chinese is one name: "?姓名先生" names no control.
         {ParamTarget::Text, "?姓名先生", false, "?姓名先生"},
         {ParamTarget::Sql, "select ?A, ?AB", false, "select 1, ?AB"},

@@ -61,6 +61,42 @@ TEST_P(AdoConnectionTest, ExecutesScriptsStatementByStatement)
     EXPECT_EQ(LastDatabaseError(), error);
 }
 
+// A comment inside a statement, at the end of a line or on a line of its own, is
+// dropped and the statement runs whole; between whole statements it separates
+// them. The same for a script run and for a recordset's statements.
+TEST_P(AdoConnectionTest, CommentsNeverCutAStatementShort)
+{
+    exec(QStringLiteral("create table t(id int, x int)"));
+    const char *scripts[] = {
+        "update t set x=1 -- 只改第二行\r\nwhere id=2",
+        "update t set x=1\r\n-- 只改第二行\r\nwhere id=2",
+        "update t set x=1--只改第二行\r\nwhere id=2",
+    };
+    const auto changed = [this] {
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select id from t where x=1 order by id"))) << qPrintable(rs.GetLastErrorText());
+        QStringList ids;
+        for (; !rs.IsEof(); rs.MoveNext())
+            ids << rs.GetFieldText(QStringLiteral("id"), 0, 0);
+        return ids;
+    };
+    for (const char *script : scripts) {
+        SCOPED_TRACE(script);
+        exec(QStringLiteral("delete from t\r\ngo\r\ninsert into t values(1,0)\r\n-- the rows\r\n"
+                            "insert into t values(2,0)\r\n-- to change\r\ninsert into t values(3,0)"));
+        ASSERT_EQ(count(QStringLiteral("t")), 3);
+        VESK_DB_ASSERT(db, Execute(QString::fromUtf8(script)));
+        EXPECT_EQ(db.GetRecordsAffected(), 1);
+        EXPECT_EQ(changed(), QStringList{QStringLiteral("2")});
+
+        exec(QStringLiteral("update t set x=0"));
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QString::fromUtf8(script) + QStringLiteral("\r\n-- then\r\nselect count(*) as n from t")))
+            << qPrintable(rs.GetLastErrorText());
+        EXPECT_EQ(changed(), QStringList{QStringLiteral("2")});
+    }
+}
+
 TEST_P(AdoConnectionTest, TransactionsCommitAndRollBack)
 {
     exec(QStringLiteral("create table t(id int)"));

@@ -108,7 +108,8 @@ TEST_P(AdoRecordsetTextTest, LongBinaryValuesByColumnAndMode)
 {
     vesk::test::ProgramFolderScope folder;
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("UserData")));
-    const QByteArray content("PK\x03\x04 the stored document", 26);
+    static const char stored[] = "PK\x03\x04 the stored document";
+    const QByteArray content(stored, sizeof stored - 1);
     {
         QFile f(folder.file(QStringLiteral("UserData/20130305140709123.docx")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -254,6 +255,54 @@ TEST(DatabaseReconnectTest, AWriteWhoseFileIsReplacedBeforeItCommitsIsRefused)
     EXPECT_EQ(Rows(*after), 1);
     ASSERT_EQ(Send(service, Insert(QStringLiteral("酒")))->Status, 1);
     EXPECT_EQ(ScalarInFile(file, QStringLiteral("select count(*) from goods")), QStringLiteral("2"));
+    service.m_MainConnection.Close();
+}
+
+// A statement sent on its own, outside any transaction (a grid's, the command
+// window's), that is under way while a copy is put over the file: it is not
+// answered as done while its rows went into the file that is gone.
+TEST(DatabaseReconnectTest, AStatementOutsideATransactionWhoseFileIsReplacedIsRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vesk.db"));
+    CDataService service;
+    ASSERT_NO_FATAL_FAILURE(OpenGoodsFile(service, file));
+    ASSERT_EQ(Send(service, Insert(QStringLiteral("茶")))->Status, 1);
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    {
+        CADOConnection other;
+        ASSERT_TRUE(other.Open(FileConnectionString(file)));
+        ASSERT_TRUE(other.Execute(QStringLiteral("vacuum into '%1'").arg(copy)));
+    }
+
+    // The copy goes over the file once the statement has begun to write (its
+    // journal is there).
+    const CSendData lines = RequestRecord(
+        RequestCommand::Query, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<1000000) "
+                                              "insert into goods(Name) select 'line' || i from n"));
+    auto pending = std::async(std::launch::async, [&] { return Send(service, lines); });
+    const QString journal = file + QStringLiteral("-journal");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(vesk::test::kPatienceMs);
+    while (!QFile::exists(journal) && pending.wait_for(0ms) != std::future_status::ready
+           && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+    const auto reply = pending.get();
+
+    // Answered as done only when its rows are in the file at the path (on a
+    // machine so fast that the statement ended before the copy was in place).
+    const QString stored = ScalarInFile(file, QStringLiteral("select count(*) from goods where Name like 'line%'"));
+    if (reply->Status == 1) {
+        EXPECT_EQ(stored, QStringLiteral("1000000"));
+    } else {
+        EXPECT_TRUE(reply->Message.contains(kBroken)) << qPrintable(reply->Message);
+        EXPECT_EQ(stored, QStringLiteral("0"));
+    }
+    // The next statement writes into the file that is there now.
+    const auto after = UntilAnswered(
+        service, RequestRecord(RequestCommand::Query, QStringLiteral("insert into goods(Name) values('酒')")), kRecovery);
+    EXPECT_EQ(after->Status, 1) << qPrintable(after->Message);
+    EXPECT_EQ(ScalarInFile(file, QStringLiteral("select count(*) from goods where Name='酒'")), QStringLiteral("1"));
     service.m_MainConnection.Close();
 }
 

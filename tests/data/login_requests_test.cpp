@@ -128,6 +128,25 @@ TEST_P(LoginRequestTest, RefusedLoginsLeaveTheReplyEmpty)
     EXPECT_TRUE(quoted->ResultXml.isEmpty());
 }
 
+// Only a quote, and a NUL (where PostgreSQL would end the name), keep a name
+// from being a user's: a stored name with another control character, or an
+// empty one, logs in.
+TEST_P(LoginRequestTest, ANameIsRefusedOnlyForAQuoteOrANul)
+{
+    exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values(%1,'00','d')\r\ngo\r\n"
+                        "insert into UserList(UserName,GroupLevel,TheOption) values('','00','e')")
+             .arg(pick("'张' || char(9) || '三'", "'张' || chr(9) || '三'")));
+    for (const auto &[name, digest] : QList<QPair<QString, QString>>{{QStringLiteral("张\t三"), QStringLiteral("d")},
+                                                                    {QString(), QStringLiteral("e")}}) {
+        const auto reply = send(login(name, digest));
+        EXPECT_EQ(reply->Status, 1) << qPrintable(name) << qPrintable(reply->Message);
+        EXPECT_FALSE(reply->Text2.isEmpty());
+    }
+    const auto cut = send(login(admin() + QChar(0) + QStringLiteral("x"), DefaultPasswordDigest()));
+    EXPECT_EQ(cut->Status, 0);
+    EXPECT_TRUE(cut->Text2.isEmpty());
+}
+
 TEST_P(LoginRequestTest, FailingRightsQueryReportsTheDatabaseError)
 {
     exec(QStringLiteral("drop table UserFuction"));

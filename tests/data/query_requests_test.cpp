@@ -143,6 +143,15 @@ TEST_P(QueryRequestTest, QueriesThatOpenNothingOrFail)
     EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     EXPECT_TRUE(reply->ResultXml.isEmpty());
     EXPECT_EQ(send(query(QStringLiteral("select ID from goods where Qty=9")))->Number4, 1);
+    // A comment inside it leaves it whole, wherever the comment stands.
+    for (const char *sql : {"update goods set Qty=8 -- 只改第二行\r\nwhere ID=2",
+                            "update goods set Qty=8\r\n-- 只改第二行\r\nwhere ID=2",
+                            "update goods set Qty=8--只改第二行\r\nwhere ID=2"}) {
+        exec(QStringLiteral("update goods set Qty=0 where ID=2"));
+        reply = send(query(QString::fromUtf8(sql)));
+        EXPECT_EQ(reply->Status, 1) << sql << qPrintable(reply->Message);
+        EXPECT_EQ(send(query(QStringLiteral("select ID from goods where Qty=8")))->Number4, 1) << sql;
+    }
 
     reply = send(query(QStringLiteral("select * from nosuch")));
     EXPECT_EQ(reply->Status, 0);

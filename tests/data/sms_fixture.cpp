@@ -20,6 +20,21 @@ QString outboxConnectionString()
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SmsOutboxPath();
 }
 
+// A new outbox file in place of any there, its number column as given.
+void createOutbox(const QString &numberColumn)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(SmsOutboxPath()).path()));
+    QFile::remove(SmsOutboxPath());
+    platform::db::Error error;
+    ASSERT_TRUE(platform::db::createSqliteDatabase(SmsOutboxPath(), &error)) << qPrintable(error.description);
+    CADOConnection c;
+    ASSERT_TRUE(c.Open(outboxConnectionString())) << qPrintable(c.GetLastErrorText());
+    ASSERT_TRUE(c.Execute(QStringLiteral("create table OutBox(ID INTEGER PRIMARY KEY AUTOINCREMENT, %1, Msg Memo, "
+                                         "Report int)")
+                              .arg(numberColumn)))
+        << qPrintable(c.GetLastErrorText());
+}
+
 } // namespace
 
 SmsServerScope::SmsServerScope()
@@ -28,6 +43,7 @@ SmsServerScope::SmsServerScope()
     EXPECT_TRUE(QDir().mkpath(server.path()));
     QFile file(server.filePath());
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    createOutbox(QStringLiteral("Mbno Text(50)"));
 }
 
 QStringList SmsServerScope::started() const
@@ -60,14 +76,7 @@ QStringList ReadOutbox()
 
 void CreateOutboxWithOneMessagePerNumber()
 {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(SmsOutboxPath()).path()));
-    platform::db::Error error;
-    ASSERT_TRUE(platform::db::createSqliteDatabase(SmsOutboxPath(), &error));
-    CADOConnection c;
-    ASSERT_TRUE(c.Open(outboxConnectionString())) << qPrintable(c.GetLastErrorText());
-    ASSERT_TRUE(c.Execute("create table OutBox(ID INTEGER PRIMARY KEY AUTOINCREMENT, Mbno Text(50) unique, "
-                          "Msg Memo, Report int)"))
-        << qPrintable(c.GetLastErrorText());
+    createOutbox(QStringLiteral("Mbno Text(50) unique"));
 }
 
 } // namespace vesk::test

@@ -7,8 +7,8 @@
 
 namespace vesk::test {
 
-// The SMS server program present in the current program folder; starting it
-// is only recorded.
+// The SMS server program present in the current program folder with its empty
+// outbox, as the program is installed; starting it is only recorded.
 class SmsServerScope {
 public:
     SmsServerScope();
@@ -23,8 +23,9 @@ private:
 // The queued messages as "number: text", in order; each must be new (Report 0).
 QStringList ReadOutbox();
 
-// Creates the outbox the way a server program may keep it: one message per
-// number at most, so that a second one for the same number is refused.
+// Creates the outbox (in place of one there) the way a server program may keep
+// it: one message per number at most, so that a second one for the same number
+// is refused.
 void CreateOutboxWithOneMessagePerNumber();
 
 } // namespace vesk::test

@@ -108,6 +108,13 @@ TEST_P(SmsRequestsTest, ParametersGluedToChineseTextAreFilled)
     reply = send(querySms("Phone@您好，?Name。有空吗?请回复?ID号", "select * from contacts where ID=1"));
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     EXPECT_EQ(ReadOutbox().last(), "13800000001: 您好，张三。有空吗?请回复1号");
+
+    // A column whose name holds Chinese punctuation is one name, before any
+    // shorter one it starts with.
+    reply = send(querySms("Phone@欠款?金额（元）,请付款?金额（吨）",
+                          "select Phone, ID*100 as 金额（元）, ID as 金额 from contacts where ID=1"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(ReadOutbox().last(), "13800000001: 欠款100,请付款1（吨）");
 }
 
 TEST_P(SmsRequestsTest, OnlyTheRowsTheOutboxTookAreCounted)
@@ -145,13 +152,24 @@ TEST_P(SmsRequestsTest, RequestsThatNameNoRecipientsQueueNothing)
     EXPECT_TRUE(sms->started().isEmpty());
 }
 
-TEST_P(SmsRequestsTest, WithoutTheServerProgramNeitherRequestQueues)
+TEST_P(SmsRequestsTest, WithoutTheServerProgramOrItsOutboxNeitherRequestQueues)
 {
     addContacts({{"a", "13800000001"}});
     QFile::remove(SmsServerPath());
     EXPECT_EQ(send(sendSms("13800000001", "x"))->Status, 0);
     EXPECT_EQ(send(querySms("Phone@Hello"))->Status, 0);
     EXPECT_TRUE(sms->started().isEmpty());
+    EXPECT_TRUE(ReadOutbox().isEmpty());
+
+    // The program without its outbox: the requests say so and make none.
+    sms.reset(); // one recorder of started programs at a time
+    sms = std::make_unique<SmsServerScope>();
+    ASSERT_TRUE(QFile::remove(SmsOutboxPath()));
+    for (const CSendData &r : {sendSms("13800000001", "x"), querySms("Phone@Hello")}) {
+        const auto reply = send(r);
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_EQ(reply->Message, QStringLiteral("短信发送队列Assist\\SMS\\Data.mdb无法打开,短信没有加入发送队列"));
+    }
     EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
 }
 

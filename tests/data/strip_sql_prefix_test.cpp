@@ -33,10 +33,41 @@ TEST(StripSqlPrefixTest, SplitsScriptsIntoStatements)
         {"go\r\ngo\r\nselect 1", {"select 1"}},
         {"-- only a comment\r\n--another one\r\n", {}},
         {"   \r\n  ", {}},
-        {"select a, -- first line ends here\r\nb from t", {"select a,", "b from t"}},
         {"select  a,\r\n   b\tfrom\r\n t", {"select a, b from t"}},
-        {"update t set x=1--not a comment\r\nwhere y=2", {"update t set x=1--not a comment where y=2"}},
         {"select goal from go_table", {"select goal from go_table"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(statements(QString::fromUtf8(c.script)), c.expected);
+        // The same statements after one in front of them.
+        QStringList after{QStringLiteral("select 0")};
+        after += c.expected;
+        EXPECT_EQ(statements(QStringLiteral("select 0\r\ngo\r\n") + QString::fromUtf8(c.script)), after);
+    }
+}
+
+// A comment drops the rest of its line wherever it starts, and never ends a
+// statement whose next words go on with it; between two whole statements it
+// still separates them.
+TEST(StripSqlPrefixTest, CommentsDropTheirLineAndSeparateOnlyWholeStatements)
+{
+    const Case cases[] = {
+        {"update t set x=1 -- 只改第二行\r\nwhere id=2", {"update t set x=1 where id=2"}},
+        {"update t set x=1\r\n-- 只改第二行\r\nwhere id=2", {"update t set x=1 where id=2"}},
+        {"update t set x=1--只改第二行\r\nwhere id=2", {"update t set x=1 where id=2"}},
+        {"select a, -- first line ends here\r\nb from t", {"select a, b from t"}},
+        {"insert into t values(1)\r\n-- note\r\ninsert into t values(2)",
+         {"insert into t values(1)", "insert into t values(2)"}},
+        {"insert into t values(1); -- note\r\nupdate t set x=2", {"insert into t values(1);", "update t set x=2"}},
+        {"delete from t where id=1 -- gone\r\nselect count(*) from t", {"delete from t where id=1", "select count(*) from t"}},
+        // Statements that ask for the words after the comment keep them.
+        {"insert into t(a)\r\n-- from u\r\nselect a from u", {"insert into t(a) select a from u"}},
+        {"create view v as -- every row\r\nselect * from t", {"create view v as select * from t"}},
+        {"select a from t where x = -- the first\r\n(select min(x) from t)", {"select a from t where x = (select min(x) from t)"}},
+        // No comment inside quotes or a block comment.
+        {"select 'a--b'--c\r\nfrom t", {"select 'a--b' from t"}},
+        {"select a /* -- not one */ from t", {"select a /* -- not one */ from t"}},
+        {"select 1 /*--- the end ---*/\r\ngo\r\nselect 2", {"select 1 /*--- the end ---*/", "select 2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);

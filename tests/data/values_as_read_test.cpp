@@ -1,10 +1,15 @@
 // An update that carries, beside each new value, the value its client read
 // ("ITEM" attribute "OLD") is written only while the stored row still holds
 // those values; a client that sends none is served as before.
+#include "core/sql_literal.h"
 #include "core/xml_doc.h"
+#include "data/trigger_sql.h"
 #include "data/values_as_read.h"
+#include "sms_fixture.h"
 #include "support/event_wait.h"
 #include "write_fixture.h"
+
+#include <QStringList>
 
 #include <chrono>
 #include <future>
@@ -211,6 +216,111 @@ TEST_P(ValuesAsReadTest, TheStoredMasterOfAMasterDetailSaveIsComparedToo)
     EXPECT_EQ(asRead("Qty"), QStringLiteral("9"));
     EXPECT_EQ(asRead("Customer"), QStringLiteral("华南贸易"));
     EXPECT_EQ(count(QStringLiteral("lines"), QStringLiteral("OrderID=1")), 1);
+}
+
+// Rules of the order form that record what they are given: triggers around
+// the store, a workflow condition and a message.
+class RulesOfAWriteTest : public ValuesAsReadTest {
+protected:
+    void SetUp() override
+    {
+        ValuesAsReadTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sms = std::make_unique<vesk::test::SmsServerScope>();
+        exec("update orders set Phone='13800000001' where ID=1\r\ngo\r\n"
+             "insert into model(ID,NodeName) values(7,'orders')\r\ngo\r\n"
+             "insert into model(ID,NodeName) values(12,'seen')");
+        for (const auto &[moment, text] : QList<QPair<int, const char *>>{
+                 {TriggerMoment::BeforeUpdate, "insert into audit(Note) values('before ?Customer')"},
+                 {TriggerMoment::AfterUpdate, "insert into audit(Note) values('after ?Customer ?Qty')"},
+                 {TriggerMoment::AfterSave, "insert into audit(Note) values('save ?Customer')"}})
+            addTrigger(7, QStringLiteral("orderForm"), moment, QString::fromUtf8(text));
+        // The condition's result is the customer it is given, which becomes the
+        // flag of node 12.
+        exec(QStringLiteral("insert into WorkFlow(ID,CtrlName,STime,Engine,TouchCon,Flow) "
+                            "values(7,'orderForm',6,0,%1,%2)")
+                 .arg(SqlQuoted(QStringLiteral("'?Customer'")),
+                      SqlQuoted(QStringLiteral("<F><ITEM ConVal=\"华南贸易\" SwitchNode=\"12\">华南贸易</ITEM>"
+                                               "<ITEM ConVal=\"forged\" SwitchNode=\"12\">forged</ITEM></F>"))));
+        exec(QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) "
+                            "values(7,'orderForm',6,'Phone','?Customer')"));
+    }
+    void TearDown() override
+    {
+        sms.reset();
+        ValuesAsReadTest::TearDown();
+    }
+
+    QStringList audit()
+    {
+        QStringList notes;
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select Note from audit order by ID")));
+        for (; rs.IsOpen() && !rs.IsEof(); rs.MoveNext())
+            notes << rs.GetFieldTextAt(0, 6, 1);
+        exec(QStringLiteral("delete from audit"));
+        return notes;
+    }
+    QString flag() { return scalar(QStringLiteral("select FlowFlag from model where ID=12")); }
+
+    std::unique_ptr<vesk::test::SmsServerScope> sms;
+};
+VESK_DATABASE_TEST_SUITE(RulesOfAWriteTest);
+
+TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateSeeTheRowAsStored)
+{
+    // This client read the customer; another user changes it; this client's
+    // save leaves it alone and changes the quantity.
+    const QString customer = asRead("Customer");
+    exec(QStringLiteral("update orders set Customer='华南贸易' where ID=1"));
+    auto reply = update({{"Customer", customer, customer}, {"Qty", QStringLiteral("4"), asRead("Qty")}});
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(asRead("Customer"), QStringLiteral("华南贸易"));
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("before 华南贸易"), QStringLiteral("after 华南贸易 4"),
+                                    QStringLiteral("save 华南贸易")}));
+    EXPECT_EQ(flag(), QStringLiteral("华南贸易"));
+    EXPECT_EQ(vesk::test::ReadOutbox(), QStringList({QStringLiteral("13800000001: 华南贸易")}));
+
+    // A field sent with a value equal to its value as read is not written, so
+    // no rule sees it: not by a single-row update, nor by a master-detail save.
+    exec(QStringLiteral("update model set FlowFlag=null"));
+    reply = update({{"Customer", QStringLiteral("forged"), QStringLiteral("forged")},
+                    {"Qty", QStringLiteral("5"), asRead("Qty")}});
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("before 华南贸易"), QStringLiteral("after 华南贸易 5"),
+                                    QStringLiteral("save 华南贸易")}));
+    EXPECT_EQ(flag(), QStringLiteral("华南贸易"));
+    reply = saveMasterDetail({{"Customer", QStringLiteral("forged"), QStringLiteral("forged")},
+                              {"Qty", QStringLiteral("6"), asRead("Qty")}});
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("before 华南贸易"), QStringLiteral("after 华南贸易 6"),
+                                    QStringLiteral("save 华南贸易")}));
+    EXPECT_FALSE(vesk::test::ReadOutbox().join(u'\n').contains(QStringLiteral("forged")));
+
+    // A save that writes nothing still shows the rules the row as stored now.
+    exec(QStringLiteral("update orders set Customer='华南' where ID=1"));
+    reply = update({{"Qty", QStringLiteral("6"), QStringLiteral("6")}});
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("before ?Customer"), QStringLiteral("after 华南 6"),
+                                    QStringLiteral("save 华南")}));
+}
+
+TEST_P(RulesOfAWriteTest, RulesAfterAnInsertSeeTheRowAsStored)
+{
+    // The new key and the defaults are what the after texts see; a value the
+    // request says it read is not stored on an insert, and no rule sees it.
+    exec(QStringLiteral("delete from orders"));
+    addTrigger(7, QStringLiteral("orderForm"), TriggerMoment::AfterInsert,
+               QStringLiteral("insert into audit(Note) values('new ?ID ?Qty ?Customer')"));
+    CSendData r = writeRequest(RequestCommand::InsertRow, QStringLiteral("orders"), {});
+    r.XmlData = writtenDocument({{"No", QStringLiteral("A-2"), QString()},
+                                 {"Customer", QStringLiteral("forged"), QStringLiteral("forged")}});
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("save "), QStringLiteral("new %1 0 ").arg(reply->NewKey)}));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from orders where Customer is null and No='A-2'")),
+              QStringLiteral("1"));
 }
 
 } // namespace

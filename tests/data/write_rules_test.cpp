@@ -68,7 +68,8 @@ TEST_P(WriteRulesTest, AScriptConditionFlagsTheNodesOfItsBranch)
     EXPECT_EQ(flag(15), "it's big");
     // The writing node's own flag is cleared.
     EXPECT_EQ(count("model", "ID=7 and FlowFlag is null"), 1);
-    EXPECT_TRUE(debug.contains("JavaScript语句:1500 > 1000 && 'O\\'Brien' != ''")) << qPrintable(debug.join('\n'));
+    // The condition is given the row as stored: a number with six decimals.
+    EXPECT_TRUE(debug.contains("JavaScript语句:1500.000000 > 1000 && 'O\\'Brien' != ''")) << qPrintable(debug.join('\n'));
     EXPECT_TRUE(debug.contains("JavaScript结果:-1"));
 
     // The other branch; a value that is no number for the number column is refused
@@ -136,11 +137,23 @@ TEST_P(WriteRulesTest, MessagesAreQueuedOnlyWhenTheWriteCommits)
     EXPECT_EQ(after[3], "13800000002: O'Brien is now Ann");
 }
 
-TEST_P(WriteRulesTest, WithoutTheServerProgramNothingIsQueued)
+TEST_P(WriteRulesTest, WithoutTheServerProgramOrItsOutboxNothingIsQueued)
 {
     QFile::remove(SmsServerPath());
     EXPECT_FALSE(QueueSms(service, "13800000001", "x"));
     EXPECT_TRUE(sms->started().isEmpty());
+    EXPECT_TRUE(outbox().isEmpty());
+
+    // The program is there but its outbox is not: none is made where the
+    // program would never read it, and the message is not taken as queued.
+    sms.reset(); // one recorder of started programs at a time
+    sms = std::make_unique<vesk::test::SmsServerScope>();
+    ASSERT_TRUE(QFile::remove(SmsOutboxPath()));
+    EXPECT_FALSE(QueueSms(service, "13800000001", "x"));
+    EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
+    addMessage(5, "Phone", "order ?No");
+    const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", "S-9"}, {"Phone", "13800000001"}}));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
 }
 

@@ -245,6 +245,9 @@ TEST_P(CalculationEditorTest, TheTestsMessagesAndItsParameterRows)
         {"SQL", "", "计算语句不能为空"},
         {"SQL", "select * from 没有这个表", "计算失败"},
         {"VBScript", "1+1", "指定的引擎不支持此计算"},
+        // A "?" left over stops a run silently, but an engine that can run
+        // nothing is said first: no silence that reads as a result.
+        {"VBScript", "1+?", "指定的引擎不支持此计算"},
     };
     for (const auto &c : cases) {
         boxes.clear();

@@ -11,6 +11,7 @@
 #include "support/grab_png.h"
 
 #include "controls/cool_tab_ctrl.h"
+#include "controls/list_box_ch.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
 
@@ -221,6 +222,24 @@ TEST_P(ControlPlacementTest, FieldsOfASourceAreLaidOutByTheDocument)
     }
 }
 
+// Layout numbers come as typed: negative sizes and gaps, or a height far beyond
+// any screen, still place one control per cell, and the design saves.
+TEST_P(ControlPlacementTest, LayoutNumbersOfAnySizeOrSignPlaceTheirControls)
+{
+    CDlgView &view = OpenEmpty();
+    view.PlaceFields(view.Panel, QPoint(10, 10),
+                     QStringLiteral("<Contents><LEAD>2</LEAD><ROWCNT>2</ROWCNT><COLCNT>2</COLCNT><GETCAP>1</GETCAP>"
+                                    "<CAPWID>-60</CAPWID><CAPHGT>0</CAPHGT><CTRLWID>-100</CTRLWID>"
+                                    "<CTRLHGT>2000000000</CTRLHGT><HSIZE>-10</HSIZE><VSIZE>-2147483648</VSIZE>"
+                                    "<ITEM/></Contents>"));
+    QStringList names;
+    for (const KeyValueItem &item : view.Controls)
+        names << item.Name;
+    EXPECT_EQ(names, (QStringList{"Static0", "Edit0", "Static1", "Edit1", "Static2", "Edit2", "Static3", "Edit3"}));
+    EXPECT_TRUE(view.OnSaveDesign());
+    delete view.window();
+}
+
 TEST_P(ControlPlacementTest, TheRecordCountLineAndTheSumsStandBesideTheirGrid)
 {
     const auto root = PanelDesign(QSize(700, 400), QStringLiteral("订单"), QStringLiteral("订单面板"));
@@ -256,6 +275,11 @@ TEST_P(ControlPlacementTest, TheRecordCountLineAndTheSumsStandBesideTheirGrid)
     EXPECT_EQ(view.CanvasRect(Control(view, QStringLiteral("Static3"))), QRect(300, 230, 20, 20));
     const CDlgFile *pages = RecordOf(view, QStringLiteral("当前页"));
     EXPECT_EQ(pages->Int6, 1);
+    // Otherwise the drop-down's own defaults: empty allowed, no tab index.
+    const auto *pageList = dynamic_cast<CListBoxCh *>(Control(view, QStringLiteral("当前页")));
+    ASSERT_NE(pageList, nullptr);
+    EXPECT_EQ(pageList->AllowNull, 1);
+    EXPECT_EQ(pageList->tabindex, -1);
     CXmlDoc messages(pages->Str3);
     ASSERT_TRUE(messages.FindChildElement(QStringLiteral("ITEM")));
     EXPECT_EQ(messages.GetChildAttribute(QStringLiteral("ACCEPT")), QStringLiteral("明细"));

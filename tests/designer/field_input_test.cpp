@@ -142,8 +142,13 @@ TEST_P(FieldInputTest, OkLeavesTheFieldImportDocument)
     CFieldInput custom;
     custom.SourceKind->setCurrentIndex(2);
     custom.Rows->setValue(2);
+    // The layout numbers go into the document as typed, whatever their size or sign.
+    custom.ControlWidth->setValue(20000);
+    custom.VerticalGap->setValue(-5);
     custom.OnOK();
     EXPECT_TRUE(custom.Result.contains(QStringLiteral("<LEAD>2</LEAD>\r\n<ROWCNT>2</ROWCNT>")));
+    EXPECT_TRUE(custom.Result.contains(QStringLiteral("<CTRLWID>20000</CTRLWID>"))) << qPrintable(custom.Result);
+    EXPECT_TRUE(custom.Result.contains(QStringLiteral("<VSIZE>-5</VSIZE>"))) << qPrintable(custom.Result);
     EXPECT_TRUE(custom.Result.contains(QStringLiteral("<ITEM/>"))) << qPrintable(custom.Result);
 }
 

@@ -30,6 +30,7 @@
 #include "rights/login_dialog.h"
 #include "rights/login_registration.h"
 #include "runtime/panel_host.h"
+#include "shell/app_settings.h"
 #include "shell/login_runner.h"
 #include "shell/resource_ids.h"
 #include "shell/placeholder_view.h"
@@ -204,6 +205,8 @@ protected:
         });
         login.start(5);
         ASSERT_TRUE(ShowMainFrame(*frame));
+        // The title is the system's caption as set, empty or not.
+        EXPECT_EQ(frame->windowTitle(), ApplicationCaption());
         frame->resize(1200, 760);
         QCoreApplication::processEvents();
     }

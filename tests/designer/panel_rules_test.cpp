@@ -237,12 +237,6 @@ TEST_P(PanelRulesTest, RulesEditedFromThePanelRunWhenTheRunningPanelSaves)
         // A new rule starts with the first moment and the first text column.
         EXPECT_EQ(dialog.Moments->currentText(), QStringLiteral("新增后"));
         EXPECT_GE(dialog.PhoneFields->currentIndex(), 0);
-        // No moment (as for a stored code that names none): said so, the dialog stays.
-        dialog.Moments->setCurrentIndex(-1);
-        boxes.clear();
-        dialog.OnOK();
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("触发时刻未选")});
-        EXPECT_TRUE(dialog.isVisible());
         Choose(dialog.Moments, QStringLiteral("更新后"));
         Choose(dialog.PhoneFields, QStringLiteral("电话"));
         dialog.ContentEdit->setPlainText(QStringLiteral("客户 ?客户名称 资料已更新"));
@@ -326,7 +320,7 @@ TEST_P(PanelRulesTest, AnEditedRulesReplyLandsOnItsOwnRow)
     EXPECT_EQ(dialog.List()->Cell(0, 0), second);
 }
 
-TEST_P(PanelRulesTest, AStoredMomentThatNamesNoneIsStoredAsNoneOrRefused)
+TEST_P(PanelRulesTest, AStoredMomentThatNamesNoneIsStoredAsNone)
 {
     exec(QStringLiteral("insert into WorkFlow(ID,CtrlName,STime,Engine,TouchCon,Flow) values(%1,'客户面板',2,1,'select 1',"
                         "'<Contents><ITEM ConVal=\"1\" SwitchNode=\"11;23;46\">tip</ITEM></Contents>')")
@@ -357,7 +351,7 @@ TEST_P(PanelRulesTest, AStoredMomentThatNamesNoneIsStoredAsNoneOrRefused)
     EXPECT_EQ(workflows.List()->Row(0).mid(1), (QStringList{"-1", "1", "select 1", ""}));
     EXPECT_EQ(Scalar(QStringLiteral("select STime from WorkFlow where ID=%1").arg(kCustomerNode)), QStringLiteral("-1"));
 
-    // Short message: no moment shown, and "确定" without one is refused.
+    // Short message: no moment shown; "确定" without one stores an empty moment.
     CMsgTrigger messages;
     messages.NodeId = kCustomerNode;
     messages.ControlName = QStringLiteral("客户面板");
@@ -371,14 +365,18 @@ TEST_P(PanelRulesTest, AStoredMomentThatNamesNoneIsStoredAsNoneOrRefused)
             EXPECT_EQ(dialog.PhoneFields->currentText(), QStringLiteral("电话"));
             boxes.clear();
             dialog.OnOK();
-            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("触发时刻未选")});
-            EXPECT_TRUE(dialog.isVisible());
-            dialog.reject();
+            EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(dialog.Moment.isEmpty());
+            if (dialog.isVisible())
+                dialog.reject();
         });
         messages.ListBox()->EditButton()->click();
         ASSERT_EQ(edit.Met(), 1);
     }
-    EXPECT_EQ(Scalar(QStringLiteral("select STime from Msg where ID=%1").arg(kCustomerNode)), QStringLiteral("2"));
+    // The integer column takes the empty text as 0, a moment no write reads.
+    EXPECT_EQ(Scalar(QStringLiteral("select STime from Msg where ID=%1").arg(kCustomerNode)), QStringLiteral("0"));
+    EXPECT_EQ(messages.List()->Row(0).mid(1), (QStringList{"0", "电话", "m"}));
 
     // Without a node the workflow list asks nothing.
     const auto recording = RecordRequests();

@@ -185,6 +185,26 @@ TEST_P(WordExportParamsTest, BlocksDeeperThanTheCapAreLeftOutWithAMessage)
     EXPECT_EQ(deepest->Node.CTRL, QStringLiteral("L32"));
 }
 
+TEST_P(WordExportParamsTest, TheMenuActsOnTheSelectedItemOnly)
+{
+    const QString parameter =
+        QStringLiteral("<Word><GRID FIELD=\"\" CTRL=\"联系人\" DOT=\"\" Related=\"\" SPLIT=\"0\" FOCUS=\"0\">"
+                       "<GRID FIELD=\"\" CTRL=\"客户面板\" DOT=\"\" Related=\"\" SPLIT=\"0\" FOCUS=\"0\"/></GRID></Word>");
+    auto dialog = Opened(parameter);
+    // Taking the keyboard focus, the tree makes the root current and selects nothing.
+    ASSERT_TRUE(dialog->Tree->selectedItems().isEmpty());
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(dialog->Tree, &focusIn);
+    ASSERT_EQ(dialog->Tree->currentItem(), Root(*dialog));
+    dialog->OnDeleteNode();
+    dialog->OnAddChild();
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("请选择要删除的节点"), QStringLiteral("请选择节点")}));
+    ASSERT_EQ(dialog->Tree->topLevelItemCount(), 1);
+    EXPECT_EQ(Root(*dialog)->childCount(), 1);
+    dialog->OkButton()->click();
+    EXPECT_EQ(Blocks(dialog->Parameter), Blocks(parameter));
+}
+
 TEST_P(WordExportParamsTest, ABlockIsEditedFromItsSourcesFields)
 {
     auto *grid = dynamic_cast<CGridCtrl *>(Control(*view, QStringLiteral("联系人")));

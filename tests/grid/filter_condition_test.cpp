@@ -62,9 +62,15 @@ TEST(FilterConditionTest, ValuesAreCheckedByTheirClass)
         {FilterTypeClass::Number, "18", true},
         {FilterTypeClass::Number, "-3.5", true},
         {FilterTypeClass::Number, ".5", true},
-        {FilterTypeClass::Number, "1e5", true},
+        {FilterTypeClass::Number, "7.", true},
+        // Digits, "." and "-" only: an exponent or a plus sign is refused.
+        {FilterTypeClass::Number, "1e5", false},
+        {FilterTypeClass::Number, "+5", false},
         // Only a whole number stands outside quotes.
         {FilterTypeClass::Number, "1-2", false},
+        {FilterTypeClass::Number, "--1", false},
+        {FilterTypeClass::Number, "-", false},
+        {FilterTypeClass::Number, "1.2.3", false},
         {FilterTypeClass::Number, "--", false},
         {FilterTypeClass::Number, ".", false},
         {FilterTypeClass::Number, "1,000", false},
@@ -74,6 +80,7 @@ TEST(FilterConditionTest, ValuesAreCheckedByTheirClass)
         {FilterTypeClass::Boolean, "0", true},
         {FilterTypeClass::Boolean, "-1", true},
         {FilterTypeClass::Boolean, "yes", false},
+        {FilterTypeClass::Boolean, "1e0", false},
         {FilterTypeClass::Date, "2010-8-06", true},
         {FilterTypeClass::Date, "2010-8-06 13:53:15", true},
         {FilterTypeClass::Date, "2010-13-06", false},
@@ -103,6 +110,8 @@ TEST(FilterConditionTest, PiecesTakeEachEnginesLiterals)
         {"Age", 3, "大于", "18", "Age > 18", "Age > 18"},
         {"Age", 131, "不等于", "-2.5", "Age <> -2.5", "Age <> -2.5"},
         {"Age", 3, "大于", "1-2", nullptr, nullptr},
+        {"Age", 3, "大于", "1e5", nullptr, nullptr},
+        {"Age", 3, "大于", "-.5", "Age > -.5", "Age > -.5"},
         {"Name", 202, "包含", "Li", "Name like '%Li%'", "Name like '%Li%'"},
         {"Name", 202, "等于", "O'Brien", "Name = 'O''Brien'", "Name = 'O''Brien'"},
         {"Name", 202, "包含", "'; delete from people --", "Name like '%''; delete from people --%'",
@@ -114,6 +123,7 @@ TEST(FilterConditionTest, PiecesTakeEachEnginesLiterals)
         {"Flag", 11, "等于", "0", "Flag = 0", "Flag = false"},
         {"Blob", 205, "等于", "12", "Blob = 12", "Blob = 12"},
         {"Blob", 205, "等于", "a'b", "Blob = 'a''b'", "Blob = 'a''b'"},
+        {"Blob", 205, "等于", "1e5", "Blob = '1e5'", "Blob = '1e5'"},
     };
     for (const auto &c : cases) {
         for (int kind : {0, 1}) {

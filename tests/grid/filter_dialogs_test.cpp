@@ -16,6 +16,7 @@
 #include "support/grab_png.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -170,6 +171,8 @@ TEST_F(FilterDialogsTest, TheConditionDialogRefusesWhatCannotStandAndKeepsTheEnt
         {"Age", "大于", "--", "该字段为数值型,请输入数值型数据", "警告"},
         {"Age", "大于", ".", "该字段为数值型,请输入数值型数据", "警告"},
         {"Age", "大于", "1,000", "该字段为数值型,请输入数值型数据", "警告"},
+        {"Age", "大于", "1e5", "该字段为数值型,请输入数值型数据", "警告"},
+        {"Age", "大于", "1 0", "该字段为数值型,请输入数值型数据", "警告"},
         {"Age", "大于", "18", nullptr, nullptr},
         {"Flag", "等于", "-1", nullptr, nullptr},
         {"Flag", "等于", "true", "该字段为数值型,请输入数值型数据", "警告"},
@@ -276,6 +279,25 @@ TEST_F(FilterDialogsTest, TheAdvancedFilterKeepsAListOfConditions)
     EXPECT_EQ(Rows(list), QStringList({"Age|大于|18", "Name|包含|Li", "Name|等于|x"}));
     QApplication::processEvents();
     grabToPng(&filter, QStringLiteral("grid-advance-filter"));
+
+    // The list taking the keyboard focus gets a current row but marks none:
+    // deleting still does nothing and editing still asks for a row.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(list->viewport(), &focusIn);
+    QApplication::sendEvent(list, &focusIn);
+    ASSERT_EQ(list->currentRow(), 0);
+    boxes.clear();
+    Button(&filter, 1003)->click();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(list->rowCount(), 3);
+    {
+        ConditionDialogs dialogs({{"", "", "20"}});
+        Button(&filter, 1002)->click();
+        EXPECT_EQ(dialogs.opened, 0);
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("请选择要编辑的行"));
+    EXPECT_EQ(Rows(list), QStringList({"Age|大于|18", "Name|包含|Li", "Name|等于|x"}));
 
     // Editing the marked row opens it with its entries and writes the answer back.
     list->setCurrentCell(2, 0);

@@ -13,6 +13,7 @@
 #include "grid/out_excel.h"
 #include "data/ado_recordset.h"
 #include "data/sms_outbox.h"
+#include "platform/db/driver.h"
 #include "platform/shell_open_recorder.h"
 #include "support/event_wait.h"
 
@@ -381,12 +382,20 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
 
 TEST_P(GridBindingTest, AGroupMessageGoesToEachNumberTheGridsQueryFindsAndTellsHowMany)
 {
-    // The message program is there; starting it is only recorded.
+    // The message program is there with its outbox; starting it is only recorded.
     platform::ShellOpenRecorder started;
     ASSERT_TRUE(QDir().mkpath(QFileInfo(SmsServerPath()).path()));
     QFile program(SmsServerPath());
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
     program.close();
+    {
+        platform::db::Error error;
+        ASSERT_TRUE(platform::db::createSqliteDatabase(SmsOutboxPath(), &error)) << qPrintable(error.description);
+        CADOConnection made;
+        ASSERT_TRUE(made.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SmsOutboxPath()));
+        ASSERT_TRUE(made.Execute(QStringLiteral("create table OutBox(ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                "Mbno Text(50), Msg Memo, Report int)")));
+    }
     exec(QStringLiteral("update 订单明细 set 品名='1380013800'||ID where ID<=3"));
 
     CMyLog dialog;
@@ -571,18 +580,51 @@ public:
     CGridCtrl *grid;
 };
 
-TEST_P(GridBindingTest, TheOpeningValuesFilterAsQuotedValuesUnderColumnNamesOnly)
+// The values a grid is opened with filter its rows, each quoted under its name,
+// whether or not the name is a column of the grid's table (a query may name its
+// columns otherwise). A filter that cannot be built, or whose query fails, shows
+// no row: never more rows than were asked for.
+TEST_P(GridBindingTest, TheOpeningValuesFilterTheRowsOrNoRowShows)
 {
-    StandaloneGrid bound;
-    CGridCtrl &grid = *bound.grid;
-    grid.SQLText = QStringLiteral("select * from 订单明细 where Filter()");
-    grid.SetOpenParams(QStringLiteral("<Contents><ITEM KEY=\"订单\">1</ITEM><ITEM KEY=\"品名\">O'Brien</ITEM>"
-                                      "<ITEM KEY=\"无此列\">1</ITEM><ITEM KEY=\"1=1 or ID\">1</ITEM></Contents>"));
     exec(QStringLiteral("update 订单明细 set 品名='O''Brien' where ID=7"));
-    grid.LoadFromSql();
-    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where  订单='1'  and  品名='O''Brien' "));
-    EXPECT_EQ(grid.GetRowCount(), 2);
-    EXPECT_EQ(grid.GetCell(1, 0)->KeyValue(), QStringLiteral("7"));
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'乙1',1,1)"));
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'乙2',2,1)"));
+    const QString lines = QStringLiteral("select * from 订单明细 where Filter()");
+    const QString byOrderNumber =
+        QStringLiteral("select * from (select ID, 订单 as 订单号, 品名 from 订单明细) 明细 where Filter()");
+    const struct {
+        const char *what;
+        QString sql;
+        const char *values;
+        QString lastSql;
+        QStringList keys; // the rows shown, by key
+    } cases[] = {
+        {"columns of the table", lines,
+         "<ITEM KEY=\"订单\">1</ITEM><ITEM KEY=\"品名\">O'Brien</ITEM>",
+         QStringLiteral("select * from 订单明细 where  订单='1'  and  品名='O''Brien' "), {"7"}},
+        {"a column of the query only", byOrderNumber, "<ITEM KEY=\"订单号\">2</ITEM>",
+         QStringLiteral("select * from (select ID, 订单 as 订单号, 品名 from 订单明细) 明细 where  订单号='2' "),
+         {"66", "67"}},
+        {"no column at all", lines, "<ITEM KEY=\"订单\">1</ITEM><ITEM KEY=\"无此列\">1</ITEM>",
+         QStringLiteral("select * from 订单明细 where  订单='1'  and  无此列='1' "), {}},
+        {"a name that is no name", lines, "<ITEM KEY=\"订单\">1</ITEM><ITEM KEY=\"1=1 or ID\">1</ITEM>",
+         QStringLiteral("select * from 订单明细 where (1=0)"), {}},
+        {"values that do not read", lines, "<ITEM KEY=\"订单\">1",
+         QStringLiteral("select * from 订单明细 where (1=0)"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandaloneGrid bound;
+        CGridCtrl &grid = *bound.grid;
+        grid.SQLText = c.sql;
+        grid.SetOpenParams(QStringLiteral("<Contents>") + QString::fromUtf8(c.values) + QStringLiteral("</Contents>"));
+        grid.LoadFromSql();
+        EXPECT_EQ(grid.LastSql, c.lastSql);
+        QStringList keys;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            keys << grid.GetCell(row, 0)->KeyValue();
+        EXPECT_EQ(keys, c.keys);
+    }
 }
 
 TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
@@ -603,6 +645,15 @@ TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
     EXPECT_EQ(grid.WorkingSql, QStringLiteral("select * from 订单明细 where 订单=?A and 品名<>'x'"));
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("SQL语句参数不全,退出访问!"));
     EXPECT_EQ(grid.GetRowCount(), 1);
+    // A name holding Chinese punctuation is one name.
+    grid.SQLText = QStringLiteral("select * from 订单明细 where 订单=?订单（号） and ID=?ID");
+    grid.ParamValues = QStringLiteral("<Contents><ITEM KEY=\"订单（号）\">1</ITEM><ITEM KEY=\"ID\">7</ITEM></Contents>");
+    grid.ReloadFlag = 1;
+    boxes.clear();
+    grid.LoadFromSql();
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and ID=7"));
+    EXPECT_EQ(grid.GetRowCount(), 2);
 }
 
 TEST_P(GridBindingTest, ThePanelDescribesItsLoadedGridToOtherPanels)

@@ -136,6 +136,42 @@ TEST_P(GridNetworkTest, AnAllAtOnceGridSavesItsNewAndChangedRowsThroughTheServer
     EXPECT_EQ(user.nodes, (QList<int>{kLineNode, kLineNode}));
 }
 
+// Two clients on the same line: a row edit keeps what the other saved in the
+// row's other fields, and a change to a field the other changed since it was
+// read is refused with the reason.
+TEST_P(GridNetworkTest, TwoClientsKeepEachOthersChangesToALine)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPanels(false));
+    CMyLog first, second;
+    CGridCtrl *a = OpenOrderPanel(first);
+    CGridCtrl *b = OpenOrderPanel(second);
+    ASSERT_TRUE(a && b);
+    const auto editLine = [&](CGridCtrl &grid, int key, const QString &field, const QString &value) {
+        const int row = grid.FindRowByKey(QString::number(key));
+        EXPECT_GT(row, 0);
+        boxes.clear();
+        PanelUser user([&](CMyLog &panel) {
+            panel.SetControlValue(field, value);
+            EXPECT_TRUE(PressOk(panel));
+        });
+        grid.SetFocusCell(row, 1);
+        ControlCommandRecord record;
+        EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
+        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+        return boxes.count() > 0 ? boxes.last().text : QString();
+    };
+    EXPECT_EQ(b->GetTextByHeader(QStringLiteral("数量"), b->FindRowByKey(QStringLiteral("3"))), QStringLiteral("4"));
+    EXPECT_EQ(editLine(*a, 3, QStringLiteral("数量"), QStringLiteral("42")), QStringLiteral("更新成功"));
+    EXPECT_EQ(editLine(*b, 3, QStringLiteral("品名"), QStringLiteral("乙改的名")), QStringLiteral("更新成功"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")), QStringLiteral("42"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=3")), QStringLiteral("乙改的名"));
+
+    EXPECT_EQ(editLine(*a, 5, QStringLiteral("数量"), QStringLiteral("50")), QStringLiteral("更新成功"));
+    EXPECT_EQ(editLine(*b, 5, QStringLiteral("数量"), QStringLiteral("7")),
+              QStringLiteral("更新失败\r\n记录已被其他用户修改,请重新打开后再保存:数量"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=5")), QStringLiteral("50"));
+}
+
 VESK_SERVER_TEST_SUITE(GridNetworkTest);
 
 } // namespace

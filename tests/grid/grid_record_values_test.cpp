@@ -95,6 +95,23 @@ TEST_P(GridRecordValuesTest, ValuesTheUserDidNotChangeAreWrittenBackAsRead)
                 SendDataChange(&grid, CMD_SAVE_ALL, &record);
         }
         ASSERT_TRUE(waitUntil([&] { return ValueOf(QStringLiteral("select 单价 from 订单明细 where ID=3")).toDouble() == 7.0; }));
+        // A value saved that the grid shows rounded is known in full afterwards:
+        // changing it again is no change of a value another user saved.
+        for (const char *typed : {"7.25", "8"}) {
+            ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 3 && grid.LoadBusy == 0; }));
+            boxes.clear();
+            PanelUser user([&](CMyLog &panel) {
+                panel.SetControlValue(QStringLiteral("单价"), QString::fromLatin1(typed));
+                EXPECT_TRUE(PressOk(panel));
+            });
+            grid.SetFocusCell(3, 1);
+            EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
+            if (uniteSave)
+                SendDataChange(&grid, CMD_SAVE_ALL, &record);
+            ASSERT_TRUE(waitUntil([&] {
+                return ValueOf(QStringLiteral("select 单价 from 订单明细 where ID=3")).toDouble() == QString::fromLatin1(typed).toDouble();
+            })) << typed << " " << qPrintable(boxes.texts().join(u'|'));
+        }
     }
 }
 

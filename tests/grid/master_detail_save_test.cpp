@@ -306,6 +306,58 @@ TEST_P(MasterDetailSaveTest, GridNamesThatAnswerNothingAreLeftOutAndTheRestIsSav
     EXPECT_EQ(ValueOf(QStringLiteral("select 客户 from 订单 where ID=1")), QStringLiteral("华东贸易"));
 }
 
+// Two users save the same order: a line's field one of them left alone keeps
+// what the other saved in it, and a field both changed is not overwritten: the
+// later save is refused whole.
+TEST_P(MasterDetailSaveTest, TwoUsersOnOneOrderKeepEachOthersChangesToItsLines)
+{
+    const auto editLine = [](CMyLog &dialog, int key, const QString &field, const QString &value) {
+        CGridCtrl &grid = Grid(dialog);
+        const int row = grid.FindRowByKey(QString::number(key));
+        ASSERT_GT(row, 0);
+        ModalPanels user([&](CMyLog &panel) {
+            panel.SetControlValue(field, value);
+            ControlCommandRecord ok;
+            SendDataChange(&panel, CMD_OK, &ok);
+        });
+        grid.SetFocusCell(row, 1);
+        ControlCommandRecord edit;
+        EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &edit), 1);
+        EXPECT_EQ(grid.RowState(row), 1);
+    };
+    {
+        CMyLog a, b;
+        Open(a, kFirstOrder);
+        Open(b, kFirstOrder);
+        ASSERT_NO_FATAL_FAILURE(editLine(a, 3, QStringLiteral("数量"), QStringLiteral("42")));
+        EXPECT_EQ(SaveTogether(a), 1);
+        EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")), QStringLiteral("42"));
+        // B's grid still shows 4 pieces; B renames the line.
+        ASSERT_NO_FATAL_FAILURE(editLine(b, 3, QStringLiteral("品名"), QStringLiteral("乙改的名")));
+        boxes.clear();
+        EXPECT_EQ(SaveTogether(b), 1);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+        EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=3")), QStringLiteral("乙改的名"));
+        EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")), QStringLiteral("42"));
+    }
+    {
+        CMyLog a, b;
+        Open(a, kFirstOrder);
+        Open(b, kFirstOrder);
+        ASSERT_NO_FATAL_FAILURE(editLine(a, 5, QStringLiteral("数量"), QStringLiteral("50")));
+        EXPECT_EQ(SaveTogether(a), 1);
+        ASSERT_NO_FATAL_FAILURE(editLine(b, 5, QStringLiteral("数量"), QStringLiteral("7")));
+        b.SetControlValue(QStringLiteral("客户"), QStringLiteral("乙的客户"));
+        boxes.clear();
+        EXPECT_EQ(SaveTogether(b), 0);
+        EXPECT_TRUE(boxes.contains(QStringLiteral("保存失败!"))) << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_TRUE(boxes.texts().join(u'|').contains(QStringLiteral("记录已被其他用户修改,请重新打开后再保存:数量")))
+            << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=5")), QStringLiteral("50"));
+        EXPECT_EQ(ValueOf(QStringLiteral("select 客户 from 订单 where ID=1")), QStringLiteral("华北贸易"));
+    }
+}
+
 VESK_DATABASE_TEST_SUITE(MasterDetailSaveTest);
 
 // A network client: the request goes to the application server, which writes the

@@ -1,9 +1,9 @@
 // A grid the user may only read, on both engines, on the own database and as a
 // network client of the application server: a clerk whose group sees the order
 // panel read-only, its grid set read-only, without adding and without deleting.
-// Double clicks, typing, Enter, Delete and cutting change no cell on screen,
-// open no window to edit in, and the user is told what the rights forbid; the
-// database keeps its rows.
+// Typing, Delete and cutting change no cell on screen; a double click or Enter
+// opens the edit window, whose OK is refused; the user is told what the rights
+// forbid, and the database keeps its rows.
 #include "network_order_fixture.h"
 
 #include "core/md5_digest.h"
@@ -127,10 +127,12 @@ TEST_P(ReadOnlyGridTest, TheClerkChangesNoCellAndIsToldWhatTheRightsForbid)
         const bool modified = grid->GetModified();
         const QString stored = Stored(QStringLiteral("select 品名 from 订单明细 where ID=3"));
 
-        // No window opens to type into: it would fail the test.
+        // The edit window shows the row; the clerk types a new name into it and
+        // presses OK, which the rights refuse.
         PanelUser user([](CMyLog &panel) {
-            ADD_FAILURE() << "a window opened on panel node " << panel.NodeID;
-            panel.EndDialog(platform::IDCANCEL);
+            EXPECT_TRUE(panel.GetControlValue(QStringLiteral("品名")).startsWith(QStringLiteral("品")));
+            panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("职员改的"));
+            EXPECT_TRUE(PressOk(panel));
         });
         boxes.clear();
         QRect cell;
@@ -154,7 +156,7 @@ TEST_P(ReadOnlyGridTest, TheClerkChangesNoCellAndIsToldWhatTheRightsForbid)
                                               QStringLiteral("您的权限不允许删除")}));
         for (const auto &box : boxes.boxes())
             EXPECT_FALSE(box.caption.isEmpty());
-        EXPECT_TRUE(user.nodes.isEmpty());
+        EXPECT_EQ(user.nodes, (QList<int>{kLineNode, kLineNode}));
         EXPECT_EQ(Stored(QStringLiteral("select 品名 from 订单明细 where ID=3")), stored);
         EXPECT_EQ(Stored(QStringLiteral("select count(*) from 订单明细")), QStringLiteral("65"));
         dialog.hide();

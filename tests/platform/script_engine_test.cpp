@@ -1,6 +1,8 @@
 #include "platform/script_engine.h"
 #include "platform/script_text_traits.h"
 
+#include "support/qt_printers.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,111 @@ TEST(ScriptEngineTest, NothingCarriesOverFromOneEvaluationToTheNext)
     }
 }
 
+// A program that reaches built-in objects or the global object by names it
+// builds at run time, which its text does not show, still leaves nothing for the
+// next: each change is tried, then the next evaluation must answer as a fresh
+// engine would, once right after it and again after other programs ran.
+TEST(ScriptEngineTest, ChangesMadeByNamesBuiltAtRunTimeDoNotCarryOver)
+{
+    const struct {
+        const char *change;
+        const char *later;
+        const char *laterText;
+    } cases[] = {
+        {"Object['ass'+'ign'](Math, {round: Math.floor})", "Math.round(2.7)", "3"},
+        {"Object['ass'+'ign'](String['proto'+'type'], {trim: function () { return 'x' }})", "' a '.trim()", "a"},
+        {"Object['ass'+'ign'](this, {total: 1500})", "typeof total", "undefined"},
+        {"Object['ass'+'ign'](this, {Math: {round: Math.floor}})", "Math.round(2.7)", "3"},
+        {"this['Refl'+'ect'].set(this, Symbol.iterator, 1)", "typeof this[Symbol.iterator]", "undefined"},
+        {"Object['define'+'Property'](this, 'total', {get: function () { return 1500 }, configurable: true})",
+         "typeof total", "undefined"},
+        {"Object['define'+'Property'](this, 'total', {value: 1500})", "typeof total", "undefined"},
+        {"Object['define'+'Properties'](this, {total: {value: 1500, configurable: true}})", "typeof total",
+         "undefined"},
+        {"this['Refl'+'ect']['define'+'Property'](this, 'total', {value: 1500})", "typeof total", "undefined"},
+        {"Object['define'+'Property'](Math, 'tau', {get: function () { return 6 }})", "typeof Math.tau", "undefined"},
+        {"this['Refl'+'ect']['dele'+'teProperty'](this, 'Math')", "typeof Math", "object"},
+        {"this['Refl'+'ect']['dele'+'teProperty'](Math, 'round')", "Math.round(2.7)", "3"},
+        {"Object['ass'+'ign'](Object['proto'+'type'], {total: 1})", "typeof ({}).total", "undefined"},
+        {"Object['ass'+'ign']([]['constr'+'uctor']['proto'+'type'], {join: function () { return 'x' }})",
+         "[1, 2].join('-')", "1-2"},
+        {"Object['ass'+'ign'](parseInt['constr'+'uctor']['proto'+'type'], {total: 1})", "typeof parseInt.total",
+         "undefined"},
+        {"Object['ass'+'ign'](Math.max, {total: 1})", "typeof Math.max.total", "undefined"},
+        {"Object['ass'+'ign'](Object['getProto'+'typeOf']([][Symbol.iterator]()), "
+         "{next: function () { return {done: true} }})",
+         "[...[1, 2]].length", "2"},
+        {"Object['setProto'+'typeOf'](this, null)", "typeof toString", "function"},
+        {"Object['prevent'+'Extensions'](this)", "total = 1500; total", "1500"},
+        {"Object['fre'+'eze'](this)", "total = 1500; total", "1500"},
+        {"/(b)/.exec('abc')", "this['Reg'+'Exp'].$1 + this['Reg'+'Exp'].lastMatch", ""},
+    };
+    platform::ScriptEngine engine;
+    // As they are, and beside an assignment of an undeclared name, which the
+    // engine lets add a name to the global object.
+    for (const QString prefix : {QString(), QStringLiteral("x = 1; ")}) {
+        for (const auto &c : cases) {
+            const QString change = prefix + QString::fromUtf8(c.change);
+            const QString later = prefix + QString::fromUtf8(c.later);
+            const platform::ScriptTextTraits traits = platform::ReadScriptText(change);
+            ASSERT_FALSE(traits.changesObjects) << qPrintable(change);
+            ASSERT_EQ(traits.globalNames.isEmpty(), prefix.isEmpty()) << qPrintable(change);
+            engine.evaluate(change);
+            EXPECT_EQ(engine.evaluate(later).text, QString::fromUtf8(c.laterText))
+                << qPrintable(change) << " then " << qPrintable(later);
+            EXPECT_EQ(engine.evaluate(prefix + QStringLiteral("1 + 1")).text, QStringLiteral("2")) << qPrintable(change);
+            EXPECT_EQ(engine.evaluate(later).text, QString::fromUtf8(c.laterText))
+                << qPrintable(change) << " then " << qPrintable(later) << ", later";
+        }
+    }
+}
+
+// The shared engine's built-in objects are frozen; what designers write in
+// formulas and conditions, which shares it, still works.
+TEST(ScriptEngineTest, FormulasThatShareTheEngineWorkWithItsBuiltInsFrozen)
+{
+    const struct {
+        const char *program;
+        const char *text;
+    } cases[] = {
+        {"var total = 1500 * 1.5; total > 2000 ? 'big' : 'small'", "big"},
+        {"function tax(x) { return Math.round(x * 0.13 * 100) / 100 } tax(99.9)", "12.990000"},
+        {"var rate = function (x) { return x / 4 }; rate(1)", "0.250000"},
+        {"[3, 1, 2].sort().concat([4]).map(x => x * 2).filter(x => x > 2).join(',')", "4,6,8"},
+        {"var a = []; a.push('b'); a.unshift('a'); a.reverse().join('')", "ba"},
+        {"' 张三 '.trim() + 'abc'.toUpperCase().substr(1, 2) + 'a-b'.split('-').length", "张三BC2"},
+        {"'2026-12-13'.replace(/-/g, '/')", "2026/12/13"},
+        {"/^(\\d+)\\.(\\d+)$/.exec('12.50')[2]", "50"},
+        {"new Date(2026, 0, 31).getMonth() + new Date(2026, 11, 13).getDate()", "13"},
+        {"var d = new Date(2026, 0, 31); d.setDate(d.getDate() + 1); d.getMonth()", "1"},
+        {"(1234.5).toFixed(2) + ';' + parseInt('0012') + ';' + parseFloat('1.5e1')", "1234.50;12;15"},
+        {"Math.max.apply(null, [1, 5, 3]) + Math.min(2, 7) + Math.abs(-1) + Math.floor(2.7)", "10"},
+        {"JSON.stringify(JSON.parse('{\"a\":[1,{\"toString\":2}]}'))", "{\"a\":[1,{\"toString\":2}]}"},
+        {"var o = {total: 1, toString: function () { return 'o' }}; o + o.total", "o1"},
+        {"var s = 0; for (var x of [1, 2, 3]) s += x; for (var c of 'ab') s += c; s", "6ab"},
+        {"var m = new Map([['a', 1]]); m.set('b', 2); [...m.keys()].join() + new Set([1, 1]).size", "a,b1"},
+        {"class Money { static text(n) { return n.toFixed(1) } get zero() { return 0 } } Money.text(2) + new Money().zero",
+         "2.00"},
+        {"let p = 1; const q = {r: 3}; `${p}${q.r}`", "13"},
+        {"try { null.x } catch (e) { e instanceof TypeError ? 'caught' : 'other' }", "caught"},
+        {"function* count() { yield 1; yield 2 } [...count()].join()", "1,2"},
+        {"Object.keys({a: 1, b: 2}).join() + Array.isArray([]) + isNaN('x')", "a,btruetrue"},
+        {"String.fromCharCode(65) + encodeURIComponent('a b') + escape('?')", "Aa%20b%3F"},
+        {"total = 1500; total * 2", "3000"},
+        {"var words = ['b', 'a']; words.sort(function (x, y) { return x < y ? -1 : 1 }); words[0]", "a"},
+    };
+    for (const auto &c : cases)
+        ASSERT_FALSE(platform::ReadScriptText(QString::fromUtf8(c.program)).changesObjects) << c.program;
+    platform::ScriptEngine engine;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &c : cases) {
+            const platform::ScriptResult r = engine.evaluate(QString::fromUtf8(c.program));
+            EXPECT_TRUE(r.ok) << c.program << ": " << qPrintable(r.error);
+            EXPECT_EQ(r.text, QString::fromUtf8(c.text)) << c.program;
+        }
+    }
+}
+
 // A promise's reaction runs after its evaluation has ended; it must not reach the next.
 TEST(ScriptEngineTest, ALateReactionDoesNotReachTheNextEvaluation)
 {
@@ -174,7 +281,7 @@ TEST(ScriptEngineTest, WhatAProgramMayChangeIsToldFromItsText)
         {"var t; ({m() { var u }}); u = 1", true},
     };
     for (const auto &c : names)
-        EXPECT_EQ(platform::ReadScriptText(QString::fromUtf8(c.program)).changesNames, c.changes) << c.program;
+        EXPECT_EQ(!platform::ReadScriptText(QString::fromUtf8(c.program)).globalNames.isEmpty(), c.changes) << c.program;
 }
 
 } // namespace

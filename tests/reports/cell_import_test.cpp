@@ -99,7 +99,7 @@ VESK_SERVER_TEST_SUITE(CellImportTest);
 TEST_P(CellImportTest, TheSourceBandsGatherSourcesAndTheirColumns)
 {
     // The bands made last stand under 明细, above the page footer: the lists
-    // follow the page from the top, not the order the bands were made in.
+    // follow the page's order of bands all the same, not their places on it.
     const qint32 below = page->Band(2)->Rect.bottom;
     const std::pair<qsizetype, qint32> stacked[] = {{4, below}, {6, below - 800}, {3, below - 1600}};
     for (const auto &[index, top] : stacked) {
@@ -108,16 +108,15 @@ TEST_P(CellImportTest, TheSourceBandsGatherSourcesAndTheirColumns)
         rect.top = top;
     }
     const auto dialog = openDialog();
-    const QStringList bands{"表头", "明细头", "明细", "明细1", "", "页尾"};
+    const QStringList bands{"表头", "明细头", "明细", "页尾", "明细1", ""};
     EXPECT_EQ(Texts(dialog->SourceBandBox), bands);
     EXPECT_EQ(Texts(dialog->TargetBandBox), bands);
-    EXPECT_EQ(dialog->TargetBandBox->itemData(3).toInt(), 13);
+    EXPECT_EQ(dialog->TargetBandBox->itemData(4).toInt(), 13);
 
-    // Each chosen band adds its source and its details, whole; an empty one adds
-    // no empty entry.
+    // Each chosen band adds its source and its details, whole, empty ones too.
     Choose(dialog->SourceBandBox, QStringLiteral("明细"));
     Choose(dialog->SourceBandBox, QStringLiteral("表头"));
-    EXPECT_EQ(Texts(dialog->SourceBox), (QStringList{"g", "x;y", "订单"}));
+    EXPECT_EQ(Texts(dialog->SourceBox), (QStringList{"g", "x;y", "订单", ""}));
 
     // A source's columns are added unticked, again when chosen again; a name
     // with nothing behind it adds none.

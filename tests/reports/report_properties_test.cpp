@@ -10,6 +10,7 @@
 #include "reports/designer/report_designer_commands.h"
 #include "reports/designer/report_property_dlg.h"
 #include "reports/designer/report_view.h"
+#include "reports/model/report_design.h"
 #include "runtime/control_type_code.h"
 #include "support/grab_png.h"
 #include "support/panel_designs.h"
@@ -137,11 +138,11 @@ TEST_F(ReportPageFieldsTest, FieldsWithoutAnIntegerOrASizeAreRefused)
         {&CReportPropertyDlg::WidthEdit, QStringLiteral("21a"), QStringLiteral("Please enter an integer.")},
         {&CReportPropertyDlg::TopEdit, QString(), QStringLiteral("Please enter an integer.")},
         {&CReportPropertyDlg::HeightEdit, QStringLiteral("99999999999"), QStringLiteral("Please enter an integer.")},
-        {&CReportPropertyDlg::WidthEdit, QStringLiteral("0"), QStringLiteral("页面宽度必须大于0!")},
-        {&CReportPropertyDlg::HeightEdit, QStringLiteral("-290"), QStringLiteral("页面高度必须大于0!")},
-        {&CReportPropertyDlg::BottomEdit, QStringLiteral("-1"), QStringLiteral("页边距不能小于0!")},
-        {&CReportPropertyDlg::RightEdit, QStringLiteral("190"), QStringLiteral("左右边距之和必须小于页面宽度!")},
-        {&CReportPropertyDlg::TopEdit, QStringLiteral("270"), QStringLiteral("上下边距之和必须小于页面高度!")},
+        // Lengths a stored design cannot hold.
+        {&CReportPropertyDlg::WidthEdit, QStringLiteral("100001"), QStringLiteral("页面的宽度和高度不能超过100000毫米!")},
+        {&CReportPropertyDlg::HeightEdit, QStringLiteral("-100001"), QStringLiteral("页面的宽度和高度不能超过100000毫米!")},
+        {&CReportPropertyDlg::BottomEdit, QStringLiteral("-100001"), QStringLiteral("页边距不能超过100000毫米!")},
+        {&CReportPropertyDlg::RightEdit, QStringLiteral("-99791"), QStringLiteral("页面宽度与右边距之差不能超过100000毫米!")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString() + " " + c.text.toStdString());
@@ -168,6 +169,47 @@ TEST_F(ReportPageFieldsTest, FieldsWithoutAnIntegerOrASizeAreRefused)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.PageWidth, 150);
     EXPECT_EQ(dialog.LeftMargin, 0);
+}
+
+TEST_F(ReportPageFieldsTest, ZeroAndNegativeSizesAreTakenAsTypedAndTheDesignStillOpens)
+{
+    CReportView view;
+    view.Page = CReportView::DefaultDesign();
+    ModalDialogs<CReportPropertyDlg> user([](CReportPropertyDlg &dialog) {
+        dialog.WidthEdit->setText(QStringLiteral("0"));
+        dialog.HeightEdit->setText(QStringLiteral("-290"));
+        dialog.LeftEdit->setText(QStringLiteral("-5"));
+        dialog.RightEdit->setText(QStringLiteral("190"));
+        dialog.TopEdit->setText(QStringLiteral("270"));
+        dialog.BottomEdit->setText(QStringLiteral("-1"));
+        dialog.OkButton()->click();
+        if (dialog.isVisible())
+            dialog.reject(); // refused: the checks below say so
+    });
+    view.OnCommand(ID_REPORT_PROPERTIES);
+    ASSERT_EQ(user.count, 1);
+    EXPECT_EQ(boxes.count(), 0);
+    const CReportPage &page = *view.Page;
+    EXPECT_EQ(page.PageWidth, 0);
+    EXPECT_EQ(page.PageHeight, -290);
+    EXPECT_EQ(page.LeftMargin, -5);
+    EXPECT_EQ(page.RightMargin, 190);
+    EXPECT_EQ(page.TopMargin, 270);
+    EXPECT_EQ(page.BottomMargin, -1);
+    EXPECT_EQ(page.Band(0)->Rect.left, -500);
+    EXPECT_EQ(page.Band(0)->Rect.right, -19000);
+    // Stored and read back, the design opens with the same page.
+    const std::unique_ptr<CDlgFile> stored = ReportPageToDesign(page);
+    const std::unique_ptr<CReportPage> read = ReportPageFromDesign(*stored);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->PageWidth, 0);
+    EXPECT_EQ(read->PageHeight, -290);
+    EXPECT_EQ(read->LeftMargin, -5);
+    EXPECT_EQ(read->BottomMargin, -1);
+    EXPECT_EQ(read->Band(0)->Rect, page.Band(0)->Rect);
+    // The designer draws such a page.
+    view.resize(400, 300);
+    EXPECT_FALSE(view.grab().isNull());
 }
 
 TEST_F(ReportPageFieldsTest, TheDesignerTakesTheValuesAndFitsItsBandsToTheMargins)

@@ -140,15 +140,14 @@ TEST_F(ConnectionTest, NoReplySaysWhyAndOffersTheServerSettings)
     EXPECT_EQ(platform::controlById<QComboBox>(&login, CLogin::IDC_USER)->count(), 0);
 }
 
-// The login button without a server: the status line says why and the server
-// settings open; once they name the running server the user list comes and the
-// administrator logs in.
-TEST_F(ConnectionTest, LoginWithoutServerSaysSoAndOffersTheServerSettings)
+// The login button without a server: nothing further happens, the dialog stays
+// as it was (no second offer of the server settings, the status line as the
+// connection test left it); once the server is there the administrator logs in.
+TEST_F(ConnectionTest, LoginWithoutServerDoesNothingFurtherAndTheDialogStays)
 {
     const quint16 gone = ClosedPort();
     SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), gone});
     AnswerServerSettings(QStringLiteral("127.0.0.1"), QString::number(gone), QString(), false);
-    AnswerServerSettings(QStringLiteral("127.0.0.1"), QString::number(server.port()), QString(), true);
     CLogin login;
     login.show();
     ASSERT_TRUE(waitUntil([&] { return settingsShown == 1; }));
@@ -159,16 +158,21 @@ TEST_F(ConnectionTest, LoginWithoutServerSaysSoAndOffersTheServerSettings)
     auto *user = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
     user->setEditText(QStringLiteral("管理员"));
     platform::controlById<QPushButton>(&login, CLogin::IDC_LOGIN)->click();
-    EXPECT_EQ(settingsShown, 2);
-    EXPECT_EQ(StatusLine(login)->text(), QStringLiteral("连接服务器失败"));
-    EXPECT_EQ(login.result(), 0) << "no login without a server";
-    ASSERT_TRUE(waitUntil([&] { return user->count() > 0; }));
+    QCoreApplication::processEvents();
     WaitForConnectionTests();
-    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), QString::number(server.port()));
+    EXPECT_EQ(settingsShown, 1);
+    EXPECT_EQ(RunningConnectionTests(), 0);
+    EXPECT_EQ(StatusLine(login)->text(), QStringLiteral("连接服务器失败"));
+    EXPECT_EQ(user->count(), 0);
+    EXPECT_EQ(login.result(), 0) << "no login without a server";
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), QString());
 
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), server.port()});
     platform::controlById<QPushButton>(&login, CLogin::IDC_LOGIN)->click();
     EXPECT_EQ(login.result(), QDialog::Accepted);
     EXPECT_EQ(CurrentLogin().UserName, QStringLiteral("管理员"));
+    EXPECT_EQ(settingsShown, 1);
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
 }
 

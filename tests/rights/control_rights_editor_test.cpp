@@ -267,20 +267,24 @@ TEST_P(ControlRightsEditorTest, AHiddenControlForAGroupIsGoneWhenAUserOfTheGroup
     grabToPng(&panel, QStringLiteral("rights-editor-clerk-panel-%1").arg(onPostgres() ? "pg" : "sqlite"));
 }
 
-TEST_P(ControlRightsEditorTest, TicksWaitForASelectionAndYesOnTheCloseQuestionSaves)
+TEST_P(ControlRightsEditorTest, TicksBeforeASelectionAreKeptUnderTheEmptyNameAndYesOnTheCloseQuestionSaves)
 {
     CAdvancedPowerView &view = Open();
-    // Ticked before anything is selected: nothing is stored under an empty name.
+    // Ticked before anything is selected: stored under the empty name.
     Tick(CAdvancedPowerView::IDC_READ_ONLY);
-    EXPECT_EQ(view.Rights().GetSize(), 1);
-    EXPECT_FALSE(view.Modified);
-    // The first selection takes them.
-    ClickOn(view, QStringLiteral("订单号"));
     ASSERT_EQ(view.Rights().GetSize(), 2);
-    EXPECT_EQ(view.Rights()[1].Name, QStringLiteral("订单号"));
+    EXPECT_EQ(view.Rights()[1].Name, QString());
     EXPECT_EQ(view.Rights()[1].ReadOnly, 1);
-    EXPECT_EQ(Boxes(), QList<bool>({true, false, false, false, false}));
     EXPECT_TRUE(view.Modified);
+    // The first selection shows that control's own rights: none yet.
+    ClickOn(view, QStringLiteral("订单号"));
+    EXPECT_EQ(view.Rights().GetSize(), 2);
+    EXPECT_EQ(Boxes(), QList<bool>({false, false, false, false, false}));
+    Tick(CAdvancedPowerView::IDC_NO_ADD);
+    ASSERT_EQ(view.Rights().GetSize(), 3);
+    EXPECT_EQ(view.Rights()[2].Name, QStringLiteral("订单号"));
+    EXPECT_EQ(view.Rights()[2].NoAdd, 1);
+    EXPECT_EQ(view.Rights()[2].ReadOnly, 0);
 
     // Dragging after the click moves the marker, never the control.
     QWidget *number = Control(view, QStringLiteral("订单号"));
@@ -304,9 +308,12 @@ TEST_P(ControlRightsEditorTest, TicksWaitForASelectionAndYesOnTheCloseQuestionSa
     EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("数据已更改,需要保存吗")}));
     ControlRightsArray saved;
     ASSERT_TRUE(ReadControlRights(owner.CtrlSet, &saved));
-    ASSERT_EQ(saved.GetSize(), 2);
+    ASSERT_EQ(saved.GetSize(), 3);
     EXPECT_EQ(saved[0].Name, QStringLiteral("明细"));
-    EXPECT_EQ(saved[1].Name, QStringLiteral("订单号"));
+    EXPECT_EQ(saved[1].Name, QString());
+    EXPECT_EQ(saved[1].ReadOnly, 1);
+    EXPECT_EQ(saved[2].Name, QStringLiteral("订单号"));
+    EXPECT_EQ(saved[2].NoAdd, 1);
     EXPECT_EQ(owner.Rights[0].Modified, 1);
 }
 

@@ -202,21 +202,42 @@ TEST_P(DataRequestTest, AParameterPanelAsksForWhatTheOpenerDidNotGive)
 
 TEST_P(DataRequestTest, AQueryLeftWithAParameterIsNotSentAndItsPanelCloses)
 {
-    // No parameter text and no parameter panel; then a parameter text that does not
-    // parse, and one that names another parameter.
+    // A parameter text that does not parse, and one that names another parameter;
+    // then no parameter text and a design that names no parameter panel: the
+    // panel it names, which is none, opens empty, and whether it is ended with
+    // OK or cancelled nothing is sent.
     ASSERT_NO_FATAL_FAILURE(StorePanel(kCustomerNode, kByNumber));
-    for (const QString &parameter : {QString(), QStringLiteral("<Contents><ITEM"), Parameter("别的", "1")}) {
-        SCOPED_TRACE(qPrintable(parameter));
+    const struct {
+        QString parameter;
+        int answer; // how the parameter panel is ended, when one opens
+        QList<int> panels;
+        bool told;
+    } cases[] = {
+        {QStringLiteral("<Contents><ITEM"), platform::IDOK, {}, true},
+        {Parameter("别的", "1"), platform::IDOK, {}, true},
+        {QString(), platform::IDOK, {0}, true},
+        {QString(), platform::IDCANCEL, {0}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.parameter + QStringLiteral(" / ") + QString::number(c.answer)));
         boxes.clear();
         debugLines.clear();
         CMyLog dialog;
         dialog.SetNodeID(kCustomerNode);
-        dialog.SetParameter(parameter);
-        ModalPanels none([](CMyLog &) {});
+        dialog.SetParameter(c.parameter);
+        QList<int> panels;
+        ModalPanels user([&](CMyLog &panel) {
+            if (&panel == &dialog)
+                return;
+            panels << panel.NodeID;
+            EXPECT_TRUE(panel.Controls.IsEmpty());
+            panel.EndDialog(c.answer);
+        });
         EXPECT_EQ(dialog.DoModal(), 0); // closed by its own command
-        EXPECT_FALSE(none.nodes.contains(kParameterNode));
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数不全,不能访问数据源.请检查参数设置")});
-        EXPECT_EQ(debugLines, QStringList{QStringLiteral("参数不全:") + kByNumber});
+        EXPECT_EQ(panels, c.panels);
+        EXPECT_EQ(boxes.texts(), c.told ? QStringList{QStringLiteral("参数不全,不能访问数据源.请检查参数设置")}
+                                        : QStringList());
+        EXPECT_EQ(debugLines, c.told ? QStringList{QStringLiteral("参数不全:") + kByNumber} : QStringList());
         EXPECT_TRUE(DataQueries().isEmpty());
     }
 }

@@ -135,14 +135,6 @@ TEST_P(RestrictedSessionTest, UserNamesWithControlCharactersAreNoUsers)
     for (int i = 0; i < 3; ++i)
         logInAs(QStringLiteral("clerk") + QChar(0) + QString::number(i), ClerkDigest());
     EXPECT_EQ(server->sessions().size(), 2u);
-
-    // A password change naming such a name is refused.
-    CSendData change = request(RequestCommand::ChangeOwnPassword);
-    change.FileName = QStringLiteral("clerk\x01");
-    change.KeyValue = ClerkDigest();
-    change.Text6 = Md5HexOfString(QStringLiteral("new"));
-    expectRefused(submit(change), QStringLiteral("a password change naming a name with a control character"));
-    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserList where UserName='clerk'")), ClerkDigest());
 }
 
 TEST_P(RestrictedSessionTest, AttachmentFilesBelongToTheirRowAndUploadsToTheirLogin)

@@ -15,6 +15,8 @@
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -166,11 +168,149 @@ TEST_P(StuckCallTest, AnImportOfManyColumnsNoRowHoldsIsDoneInTimeInProportionToI
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=3")), QStringLiteral("1"));
 }
 
+// SQLite computes a statement's constant parts once, before its first row,
+// with no look at an interrupt: a restricted user's statement built of many
+// of them, each taking 16 MB, is stopped at its time all the same, and what it
+// holds of SQLite's heap counts in its user's share of the memory budget.
+class SqliteStuckCallTest : public StuckCallTest {
+protected:
+    // `count` constant terms of `bytes` each, in one value.
+    static QString slowConstant(int count, int bytes)
+    {
+        QStringList groups;
+        for (int g = 0; g < count; g += 100) {
+            QStringList terms;
+            for (int k = g; k < std::min(count, g + 100); ++k)
+                terms << QStringLiteral("substr(printf('%.*c',%1,'a'),%2,1)").arg(bytes).arg(k + 1);
+            groups << QStringLiteral("max(%1)").arg(terms.join(u','));
+        }
+        return QStringLiteral("max(%1,'')").arg(groups.join(u','));
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteStuckCallTest, ::testing::Values(Engine::Sqlite),
+                         [](const auto &info) { return ::vesk::test::EngineName(info).toStdString(); });
+
+TEST_P(SqliteStuckCallTest, AnUpdateOfManyConstantTermsLeavesOtherUsersWritesThrough)
+{
+    startServer();
+    // 3000 terms of 1 MB, each within what a restricted printf may ask:
+    // seconds of work together.
+    const Outcome out =
+        writeWhile(request(RequestCommand::Query,
+                           QStringLiteral("update notes set Tag=%1 where ID=1").arg(slowConstant(3000, 1000000))));
+    expectWrittenMeanwhile(out, "constant terms");
+    ASSERT_TRUE(out.hostile);
+    EXPECT_EQ(out.hostile->Status, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Tag is null")), QStringLiteral("2"));
+}
+
+// The engine's printf spends time in proportion to its widths and
+// precisions, in one call: a restricted user's are bounded, the results are
+// the engine's own.
+TEST_P(SqliteStuckCallTest, ARestrictedPrintfIsTheEnginesWithinABoundedWidth)
+{
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
+    const struct {
+        bool restricted;
+        const char *sql;
+        const char *result; // in the reply's rows; null: refused
+    } cases[] = {
+        {true, "select printf('%5d|%-3s|%.2f|%%|%c', 42, 'ab', 3.14159, '中文') as v", "   42|ab |3.14|%|中"},
+        {true, "select format('%*d|%.*c', 4, 7, 3, 'x') as v", "   7|xxx"},
+        {true, "select length(printf('%.*c', 16000000, 'a')) as v", nullptr},
+        {true, "select length(printf('%600000d%600000d', 1, 2)) as v", nullptr},
+        {false, "select length(printf('%.*c', 2000000, 'a')) as v", "2000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto reply = sendFrom(request(RequestCommand::Query, QString::fromUtf8(c.sql)),
+                                    c.restricted ? clerk : administrator, c.restricted ? "127.0.32.1" : "127.0.0.1",
+                                    30000);
+        ASSERT_TRUE(reply);
+        if (!c.result) {
+            EXPECT_EQ(reply->Status, 0);
+            EXPECT_TRUE(reply->Message.contains(QStringLiteral("printf的宽度和精度合计太大"))) << qPrintable(reply->Message);
+            continue;
+        }
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_TRUE(reply->ResultXml.contains(QString::fromUtf8(c.result)))
+            << qPrintable(reply->ResultXml.left(300));
+    }
+}
+
+TEST_P(SqliteStuckCallTest, AQueryHoldsNoMoreOfSqlitesHeapThanItsUsersShare)
+{
+    // Room for what the query below holds (about 290 MB), not for 60 MB
+    // besides; the budget's share of one user is 224 MiB.
+    settings.SqliteMemoryBytes = 330000000;
+    settings.RequestTimeoutMs = 20000;
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
+    // Twelve different constant values of 8 and 16 MB, made before the first
+    // row and kept to the end, then seconds of counting.
+    QStringList held;
+    for (int k = 0; k < 12; ++k)
+        held << QStringLiteral("substr(hex(zeroblob(%1)),ID,1)").arg(8000000 + k);
+    const QString hog =
+        QStringLiteral("select %1 as h, (with recursive c(i) as (select 1 union all select i+1 from c "
+                       "where i<300000000+notes.ID*0) select count(*) from c) as s from notes")
+            .arg(held.join(QStringLiteral("||")));
+    std::unique_ptr<CGetData> hostile;
+    std::atomic<bool> answered{false};
+    std::thread sender([&] {
+        hostile = sendFrom(request(RequestCommand::Query, hog), clerk, "127.0.32.1", 120000);
+        answered = true;
+    });
+    // The administrator asks once the query holds more than its share, or
+    // once it is answered (the server runs in this process).
+    const auto start = Clock::now();
+    while (!answered.load() && sqlite3_memory_used() < 250000000 && ElapsedMs(start) < vesk::test::kPatienceMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto asked = sendFrom(request(RequestCommand::Query, QStringLiteral("select length(randomblob(60000000)) as n")),
+                                administrator, "127.0.0.1", 30000);
+    sender.join();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->Status, 1) << qPrintable(asked->Message);
+    EXPECT_TRUE(asked->ResultXml.contains(QStringLiteral("60000000"))) << qPrintable(asked->ResultXml.left(200));
+    ASSERT_TRUE(hostile);
+    EXPECT_EQ(hostile->Status, 0);
+    EXPECT_TRUE(hostile->Message.contains(QStringLiteral("查询结果太大"))) << qPrintable(hostile->Message);
+}
+
 // PostgreSQL's btrim() looks at no cancel either, and a backend ends only
 // once its call returns.
 class PostgresStuckCallTest : public StuckCallTest {};
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresStuckCallTest, ::testing::Values(Engine::Postgres),
                          [](const auto &info) { return ::vesk::test::EngineName(info).toStdString(); });
+
+// A row lock in a restricted user's query would hold every row the query
+// reads for as long as its call runs, and an array overlap (&&) answers no
+// cancel: the lock is refused, and another user's save of any of those rows
+// goes through.
+TEST_P(PostgresStuckCallTest, ARestrictedQueryLocksNoRowsItDoesNotWrite)
+{
+    startServer();
+    // 2.5 billion comparisons in one call (seconds), after every row of notes is locked.
+    const QString locking = QStringLiteral(
+        "with l as materialized (select ID from notes for update) "
+        "select (select count(*) from l) as n, "
+        "((select array_agg(g) from generate_series(1, 50000) g) && (select array_agg(-g) from generate_series(1, 50000) g)) as o");
+    const Outcome out = writeWhile(request(RequestCommand::Query, locking));
+    ASSERT_TRUE(out.write);
+    EXPECT_EQ(out.write->Status, 1) << qPrintable(out.write->Message);
+    EXPECT_LT(out.writeMs, 2000);
+    EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=2")), QStringLiteral("改"));
+    ASSERT_TRUE(out.hostile);
+    EXPECT_EQ(out.hostile->Status, 0);
+    EXPECT_TRUE(out.hostile->Message.contains(QStringLiteral("查询不能锁定行"))) << qPrintable(out.hostile->Message);
+}
 
 TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtATime)
 {

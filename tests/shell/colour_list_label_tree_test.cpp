@@ -201,11 +201,18 @@ TEST_F(TreeCtrTest, ABranchDraggedOntoAnItemMovesUnderIt)
     EXPECT_EQ(Shape(), QStringLiteral("甲(甲2),乙,丙,甲1(甲1a)"));
 }
 
+TEST_F(TreeCtrTest, ABranchDroppedOnItsOwnDescendantIsDuplicatedUnderIt)
+{
+    Drag(a, Middle(a1a));
+    EXPECT_EQ(Shape(), QStringLiteral("甲(甲1(甲1a(甲(甲1(甲1a),甲2))),甲2),乙,丙"));
+    EXPECT_EQ(tree.currentItem()->parent(), a1a);
+    EXPECT_EQ(tree.currentItem()->child(0)->child(0)->data(0, Qt::UserRole).toInt(), 42);
+    EXPECT_FALSE(tree.IsDragging());
+}
+
 TEST_F(TreeCtrTest, DropsThatMoveNothing)
 {
     const QString before = Shape();
-    Drag(a, Middle(a1a)); // onto its own descendant: refused, nothing duplicated
-    EXPECT_EQ(Shape(), before);
     Drag(a1, Middle(a1)); // onto itself
     EXPECT_EQ(Shape(), before);
     Drag(a1, Middle(b), 0); // begun at once after the press: no drag

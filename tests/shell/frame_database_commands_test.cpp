@@ -54,16 +54,17 @@ TEST_P(FrameDatabaseTest, CompactionKeepsEveryRowAndTheConnection)
     const qint64 before = QFileInfo(databasePath).size();
 
     ASSERT_TRUE(Trigger(ID_COMPACT_DATABASE));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据库压缩修复完毕！请重新登陆")});
     EXPECT_TRUE(frame->DbHolder().Connection().IsOpen());
     EXPECT_EQ(Ask(QStringLiteral("select count(*) as N from Big")), QStringLiteral("1500"));
     if (GetParam() == platform::db::Engine::Sqlite) {
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据库压缩修复完毕！请重新登陆")});
         EXPECT_LT(QFileInfo(databasePath).size(), before * 2 / 3);
         EXPECT_FALSE(QFile::exists(platform::db::compactCopyName(databasePath)));
     } else {
-        EXPECT_TRUE(waitUntil([&] {
-            return !Scalar(QStringLiteral("select last_vacuum from pg_stat_user_tables where relname='big'")).isEmpty();
-        }));
+        // A server database is not compacted from the client: it is said, and
+        // nothing is run on it.
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您使用不是Access数据库.不用压缩")});
+        EXPECT_TRUE(Scalar(QStringLiteral("select last_vacuum from pg_stat_user_tables where relname='big'")).isEmpty());
     }
 }
 

@@ -253,6 +253,7 @@ TEST_F(FrameTest, ExitQuestionAndBackupOfTheFileDatabase)
         QStringList expectedBoxes;
         bool closes;
         bool backedUp;
+        bool copyFails = false; // the database file is gone when the copy is made
     } cases[] = {
         {"no keeps it running", FileConnectionString(dvi), "是", {platform::IDNO}, {"真的要退出系统吗"}, false, false},
         {"backup off", FileConnectionString(dvi), "否", {platform::IDYES}, {"真的要退出系统吗"}, true, false},
@@ -262,6 +263,9 @@ TEST_F(FrameTest, ExitQuestionAndBackupOfTheFileDatabase)
          {"真的要退出系统吗", "是否备份数据库?"}, true, true},
         {"no .dvi file", FileConnectionString(databasePath), "是", {platform::IDYES, platform::IDYES},
          {"真的要退出系统吗", "是否备份数据库?"}, true, false},
+        // The day's copy stays when no new one could be made.
+        {"the copy fails", FileConnectionString(dvi), "是", {platform::IDYES, platform::IDYES},
+         {"真的要退出系统吗", "是否备份数据库?"}, true, false, true},
         {"not the Jet provider", QStringLiteral("Provider=SQLite;Data Source=") + dvi, "是", {platform::IDYES},
          {"真的要退出系统吗"}, true, false},
     };
@@ -278,8 +282,13 @@ TEST_F(FrameTest, ExitQuestionAndBackupOfTheFileDatabase)
         CMainFrame &f = createFrame();
         boxes.clear();
         boxes.answerInTurn(c.answers);
+        const QString moved = dvi + QStringLiteral(".moved");
+        if (c.copyFails)
+            ASSERT_TRUE(QFile::rename(dvi, moved));
 
         EXPECT_EQ(f.close(), c.closes);
+        if (c.copyFails)
+            ASSERT_TRUE(QFile::rename(moved, dvi));
         EXPECT_EQ(boxes.texts(), c.expectedBoxes);
         EXPECT_EQ(boxes.boxes().first().caption, QStringLiteral("警示"));
         EXPECT_EQ(f.isVisible(), !c.closes);
@@ -291,6 +300,7 @@ TEST_F(FrameTest, ExitQuestionAndBackupOfTheFileDatabase)
             EXPECT_EQ(copy.readAll(), original.readAll());
         else
             EXPECT_EQ(copy.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(folder.file(QStringLiteral("BackUp"))).entryList(QDir::Files), QStringList{today});
         frame.reset();
     }
 }

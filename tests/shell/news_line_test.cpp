@@ -94,7 +94,7 @@ TEST_F(NewsLineTest, FetchedPageFollowsTheTipAsPlainTextAndIsFetchedAgainByTimer
     const QString first = QStringLiteral("新闻一: 新版本发布");
     const QString second = QStringLiteral("新闻二");
     // Chunked, cut into small writes, with a cookie and a line break in the page: the
-    // line must show the page text, never the protocol around it.
+    // line must show the page text as it came, never the protocol around it.
     const QByteArray page = platform::toCodePage936(first.left(4) + "\r\n" + first.mid(4));
     LocalHttpServer::Reply reply;
     const QByteArray bytes = LocalHttpServer::chunked(page, 4, "Set-Cookie: s=1; path=/\r\n");
@@ -111,14 +111,14 @@ TEST_F(NewsLineTest, FetchedPageFollowsTheTipAsPlainTextAndIsFetchedAgainByTimer
     line->KillTimer(CStaticChildCtrl::ScrollTimer); // the test paints by itself
 
     ASSERT_TRUE(waitUntil([&] { return !line->PendingNews().isEmpty(); }));
-    EXPECT_EQ(line->PendingNews(), first.left(4) + " " + first.mid(4));
+    EXPECT_EQ(line->PendingNews(), first.left(4) + "\r\n" + first.mid(4));
     ASSERT_FALSE(server_.requests().isEmpty());
     EXPECT_TRUE(server_.requests().first().startsWith("GET //SoftNews.aspx?ID=1 HTTP/1.1\r\n"));
     EXPECT_EQ(line->ShownText(), Tip) << "the tip is not cut off";
 
     const int tipWidth = QFontMetrics(line->font()).horizontalAdvance(Tip);
     EXPECT_LT(paintUntilTextChanges(*line), -tipWidth) << "news came before the tip had left";
-    EXPECT_EQ(line->ShownText(), first.left(4) + " " + first.mid(4));
+    EXPECT_EQ(line->ShownText(), first.left(4) + "\r\n" + first.mid(4));
     EXPECT_TRUE(line->PendingNews().isEmpty());
     EXPECT_EQ(line->ScrollX(), line->width() - 1) << "news starts at the right edge";
 

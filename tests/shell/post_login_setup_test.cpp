@@ -214,20 +214,27 @@ TEST_F(PostLoginSetupTest, TheGroupsTransactionsWithACycleGoToTheRunner)
     EXPECT_TRUE(f.Animate()->IsPlaying());
 }
 
-TEST_F(PostLoginSetupTest, NoTransactionsRegisterNothingAndStartNoAnimation)
+TEST_F(PostLoginSetupTest, AnEmptyQueryStartsNoAnimationRowsWithoutACycleStartIt)
 {
     Exec(QStringLiteral("insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) "
-                        "values(4,'别组的',0,'select 1',10)\r\ngo\r\n"
-                        "insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) "
-                        "values(5,'后台无周期',1,'select 1',0)"));
+                        "values(4,'别组的',0,'select 1',10)"));
     CMainFrame &f = createFrame();
-    for (const char *autoSet : {"<Contents><ITEM AUTOID=\"9\"/></Contents>", ""}) {
-        f.GroupAutoSet = QString::fromUtf8(autoSet);
-        f.LoadAutoTransactions();
-        QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(f.TransactionTip()->GetEntryCount(), 0) << autoSet;
-        EXPECT_FALSE(f.Animate()->IsPlaying()) << autoSet;
-    }
+    // No row comes back: nothing is registered and nothing plays.
+    f.GroupAutoSet = QStringLiteral("<Contents><ITEM AUTOID=\"9\"/></Contents>");
+    f.LoadAutoTransactions();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(f.TransactionTip()->GetEntryCount(), 0);
+    EXPECT_FALSE(f.Animate()->IsPlaying());
+
+    // A background row without a cycle comes back: it is not registered, and
+    // the animation starts after the rows all the same.
+    Exec(QStringLiteral("insert into Auto(AutoID,TransactionName,TransactionType,SQLText,RunCircle) "
+                        "values(5,'后台无周期',1,'select 1',0)"));
+    f.GroupAutoSet.clear();
+    f.LoadAutoTransactions();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(f.TransactionTip()->GetEntryCount(), 0);
+    EXPECT_TRUE(f.Animate()->IsPlaying());
 }
 
 TEST_F(PostLoginSetupTest, SetupShowsTheMainModeFirstThenBarsMenuTransactionsAndPanes)

@@ -4,6 +4,8 @@
 #include "platform/db/column_traits.h"
 #include "platform/db/ole_date.h"
 #include "platform/db/schema_generation.h"
+#include "platform/db/sqlite/sqlite_format_functions.h"
+#include "platform/db/sqlite/sqlite_heap.h"
 #include "platform/db/sqlite/sqlite_pattern_functions.h"
 #include "platform/db/sqlite/sqlite_search_functions.h"
 #include "platform/db/sqlite/sqlite_statement_cache.h"
@@ -57,6 +59,47 @@ bool isEngineBookkeeping(const QString &table)
 {
     return table == QLatin1String("sqlite_sequence") || table.startsWith(QLatin1String("sqlite_stat"));
 }
+
+// The first word of a prepared statement, in lower case (blanks and comments
+// before it skipped).
+QByteArray leadingKeyword(sqlite3_stmt *st)
+{
+    const char *p = sqlite3_sql(st);
+    if (!p)
+        return QByteArray();
+    for (;;) {
+        while (*p && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char *end = std::strstr(p + 2, "*/");
+            p = end ? end + 2 : p + std::strlen(p);
+        } else {
+            break;
+        }
+    }
+    const char *start = p;
+    while (std::isalpha(static_cast<unsigned char>(*p)))
+        ++p;
+    return QByteArray(start, int(p - start)).toLower();
+}
+
+// Statements that run only outside a transaction, or are transaction control
+// themselves (BEGIN IMMEDIATE reads as a write).
+bool outsideTransactions(const QByteArray &keyword)
+{
+    for (const char *word : {"begin", "commit", "end", "rollback", "savepoint", "release", "vacuum", "pragma"}) {
+        if (keyword == word)
+            return true;
+    }
+    return false;
+}
+
+// Why a write is not committed: the file it went into is no longer the one at
+// the path.
+const QString kFileReplaced = QStringLiteral("数据库文件已被移走或替换,本次写入未保存");
 
 bool isSchemaPragma(const QString &name)
 {
@@ -124,6 +167,7 @@ public:
         registerSearchFunctions(db_);
         registerTrimFunctions(db_);
         registerPatternFunctions(db_);
+        registerFormatFunctions(db_, &restricted_);
         // Opening is lazy; reading the schema tells a database from any other file.
         if (!run("select count(*) from sqlite_master", error)) {
             if (error)
@@ -170,6 +214,15 @@ public:
         const QByteArray text = sql.toUtf8();
         if (takeAfterRead(text, params, rows, producedRows))
             return true;
+        if (restricted_) {
+            // What SQLite allocates for a restricted statement is its
+            // request's memory, and ends with its time.
+            const sqlite::HeapWatch heap;
+            const bool ok = runText(text, params, rows, producedRows, affected, error);
+            if (!ok && !heap.refusal().isEmpty())
+                return fail(error, hr::kUnspecified, kSource, heap.refusal());
+            return ok;
+        }
         if (!readBeforeCommit(text, params))
             return runText(text, params, rows, producedRows, affected, error);
         const bool ok = runText(text, params, rows, producedRows, affected, error);
@@ -214,27 +267,77 @@ public:
             if (first && !bind(st, params, error))
                 return false;
             first = false;
+            // Every commit checks that the file written is still the one at the
+            // path: a write into a file replaced (a restore, a copy put in its
+            // place) or moved away while it ran would be acknowledged and lost.
+            // A write outside a transaction gets one of its own for that.
+            const QByteArray keyword = leadingKeyword(st);
+            const bool inTransaction = !sqlite3_get_autocommit(db_);
+            if (inTransaction && (keyword == "commit" || keyword == "end" || keyword == "release") && connectionLost())
+                return fail(error, hr::kUnspecified, kSource, kFileReplaced);
+            const bool ownTransaction = !inTransaction && !sqlite3_stmt_readonly(st) && !outsideTransactions(keyword);
+            if (ownTransaction && !runOwn("begin immediate", error))
+                return false;
             const int64_t before = sqlite3_total_changes64(db_);
-            const int columns = sqlite3_column_count(st);
-            if (columns > 0 && rows) {
-                rows->clear();
-                if (!fetch(st, columns, rows, error))
-                    return false;
-                if (producedRows)
-                    *producedRows = true;
-            } else {
-                int rc;
-                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                }
-                if (rc != SQLITE_DONE)
-                    return engineError(rc, error);
+            bool ok = step(st, rows, producedRows, error);
+            if (ownTransaction) {
+                sqlite3_reset(st); // a statement under way keeps a commit from ending
+                ok = endOwnTransaction(ok, error);
             }
+            if (!ok)
+                return false;
             if (affected)
                 *affected = sqlite3_total_changes64(db_) != before ? sqlite3_changes64(db_) : 0;
             if (!sqlite3_stmt_readonly(st))
                 wrote_ = true;
         }
         return true;
+    }
+
+    // Runs one prepared statement to its end, its rows into `rows` when it has
+    // columns and they are wanted.
+    bool step(sqlite3_stmt *st, RowSet *rows, bool *producedRows, Error *error)
+    {
+        const int columns = sqlite3_column_count(st);
+        if (columns > 0 && rows) {
+            rows->clear();
+            if (!fetch(st, columns, rows, error))
+                return false;
+            if (producedRows)
+                *producedRows = true;
+            return true;
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        return rc == SQLITE_DONE || engineError(rc, error);
+    }
+
+    // The driver's own transaction control around a statement, whoever sent it
+    // and whatever time it has left: once begun, it is ended.
+    bool runOwn(const char *sql, Error *error)
+    {
+        const bool restricted = std::exchange(restricted_, false);
+        const Clock::time_point deadline = std::exchange(deadline_, Clock::time_point::max());
+        const bool ok = run(sql, error);
+        restricted_ = restricted;
+        deadline_ = deadline;
+        return ok;
+    }
+
+    // Commits the transaction begun for one statement when the statement ran
+    // and the file is still the one at the path; otherwise rolls it back.
+    bool endOwnTransaction(bool ok, Error *error)
+    {
+        if (sqlite3_get_autocommit(db_))
+            return ok; // the engine ended it with the statement's failure
+        if (ok && connectionLost())
+            ok = fail(error, hr::kUnspecified, kSource, kFileReplaced);
+        if (ok && runOwn("commit", error))
+            return true;
+        Error ignored;
+        runOwn("rollback", &ignored);
+        return false;
     }
 
     // The queries in one read transaction: the file is locked and its state
@@ -523,6 +626,10 @@ private:
     static int progress(void *self)
     {
         auto *d = static_cast<SqliteDriver *>(self);
+        // A statement refused its request's memory stops too: the engine
+        // goes on after a value it could not make.
+        if (d->restricted_ && sqlite::heapRefused())
+            return 1;
         return d->deadline_ != Clock::time_point::max() && Clock::now() > d->deadline_ ? 1 : 0;
     }
 
