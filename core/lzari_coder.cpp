@@ -126,7 +126,25 @@ private:
 };
 
 // Position p - 1 for the smallest p in 1..N with PositionCum[p] <= x.
-int findPosition(std::uint32_t x) { return firstAtMost(PositionCum.data(), N, x) - 1; }
+int searchPosition(std::uint32_t x) { return firstAtMost(PositionCum.data(), N, x) - 1; }
+
+// The same answer looked up: every x below PositionCum[1] has its own entry
+// (about 30,000 of them), and every x from there on is position 0. The
+// search's twelve dependent steps ran once per coded match.
+struct PositionTable {
+    std::array<std::uint16_t, PositionCum[1]> position{};
+    PositionTable()
+    {
+        for (std::uint32_t x = 0; x < PositionCum[1]; ++x)
+            position[x] = std::uint16_t(searchPosition(x));
+    }
+};
+
+int findPosition(std::uint32_t x)
+{
+    static const PositionTable table;
+    return x < PositionCum[1] ? table.position[x] : 0;
+}
 
 // Binary search trees over the window strings, one tree per first byte.
 struct MatchTree {
@@ -262,8 +280,9 @@ struct MatchChains {
     static constexpr std::int64_t None = std::numeric_limits<std::int64_t>::min() / 2;
     // The same window as MatchTree::text, with its mirror.
     std::array<std::uint8_t, N + F - 1 + 8> text{};
-    std::array<std::int64_t, 1 << HashBits> head{};
-    std::array<std::int64_t, N> prev{};
+    std::array<std::int64_t, 1 << HashBits> head; // filled by init()
+    // An entry is read only for a position added before, which wrote it.
+    std::array<std::int64_t, N> prev;
 
     void init() { head.fill(None); }
 
@@ -328,27 +347,56 @@ public:
 
     void put(bool bit)
     {
-        if (bit)
-            buffer_ |= mask_;
-        mask_ >>= 1;
-        if (mask_ == 0) {
-            out_.push_back(buffer_);
-            buffer_ = 0;
-            mask_ = 128;
+        bits_ = bits_ << 1 | std::uint32_t(bit);
+        if (++count_ == 8) {
+            out_.push_back(std::uint8_t(bits_));
+            bits_ = 0;
+            count_ = 0;
         }
     }
 
-    // A partial last byte is dropped, as the published coder does.
+    // The low `n` bits of `value` (n at most 24), the highest first.
+    void putBits(std::uint32_t value, int n)
+    {
+        bits_ = bits_ << n | value;
+        count_ += n;
+        while (count_ >= 8) {
+            count_ -= 8;
+            out_.push_back(std::uint8_t(bits_ >> count_));
+        }
+    }
+
+    // `n` copies of `bit`.
+    void putRun(bool bit, std::uint64_t n)
+    {
+        const std::uint32_t fill = bit ? 0xFFu : 0u;
+        while (n > 0) {
+            const int take = int(std::min<std::uint64_t>(n, std::uint64_t(8 - count_)));
+            bits_ = bits_ << take | (fill >> (8 - take));
+            count_ += take;
+            n -= std::uint64_t(take);
+            if (count_ == 8) {
+                out_.push_back(std::uint8_t(bits_));
+                bits_ = 0;
+                count_ = 0;
+            }
+        }
+    }
+
+    // Seven zero bits, as the published coder ends: a partial last byte is
+    // completed with zeros, and nothing more is written.
     void flush()
     {
-        for (int i = 0; i < 7; ++i)
-            put(false);
+        if (count_ > 0)
+            out_.push_back(std::uint8_t(bits_ << (8 - count_)));
+        bits_ = 0;
+        count_ = 0;
     }
 
 private:
     std::vector<std::uint8_t> &out_;
-    std::uint8_t buffer_ = 0;
-    std::uint8_t mask_ = 128;
+    std::uint32_t bits_ = 0;
+    int count_ = 0;
 };
 
 class BitReader {
@@ -359,23 +407,51 @@ public:
     // decoder looks 17 bits ahead, so a complete stream is read past its end too.
     std::uint32_t get()
     {
-        if (mask_ == 0) {
-            buffer_ = pos_ < size_ ? data_[pos_] : 0;
-            if (pos_ < size_)
-                ++pos_;
-            mask_ = 128;
-        }
-        const std::uint32_t bit = (buffer_ & mask_) != 0;
-        mask_ >>= 1;
+        if (count_ == 0)
+            refill();
+        const std::uint32_t bit = std::uint32_t(bits_ >> 63);
+        bits_ <<= 1;
+        --count_;
         return bit;
     }
 
+    // The next `n` bits (n at most 32), the first as the highest.
+    std::uint32_t take(int n)
+    {
+        if (n > 0 && count_ >= n) {
+            const std::uint32_t value = std::uint32_t(bits_ >> (64 - n));
+            bits_ <<= n;
+            count_ -= n;
+            return value;
+        }
+        std::uint32_t value = 0;
+        for (int i = 0; i < n; ++i)
+            value = value << 1 | get();
+        return value;
+    }
+
 private:
+    // Up to eight more bytes, most significant first; zero bytes past the end.
+    void refill()
+    {
+        if (pos_ + 8 <= size_) {
+            std::uint64_t word;
+            std::memcpy(&word, data_ + pos_, 8);
+            bits_ = __builtin_bswap64(word);
+            pos_ += 8;
+        } else {
+            bits_ = 0;
+            for (int i = 0; i < 8; ++i)
+                bits_ = bits_ << 8 | (pos_ < size_ ? data_[pos_++] : 0);
+        }
+        count_ = 64;
+    }
+
     const std::uint8_t *data_;
     std::size_t size_;
     std::size_t pos_ = 0;
-    std::uint8_t buffer_ = 0;
-    std::uint8_t mask_ = 0;
+    std::uint64_t bits_ = 0;
+    int count_ = 0;
 };
 
 class Encoder {
@@ -402,35 +478,43 @@ public:
     }
 
 private:
-    void narrow(std::uint32_t upper, std::uint32_t lower, std::uint32_t total)
+    // Inlined: the position model's total is a constant there, and its
+    // divisions become multiplications.
+    [[gnu::always_inline]] void narrow(std::uint32_t upper, std::uint32_t lower, std::uint32_t total)
     {
         const std::uint32_t range = high_ - low_;
         high_ = low_ + range * upper / total;
         low_ += range * lower / total;
-        for (;;) {
-            if (high_ <= Q2) {
-                output(false);
-            } else if (low_ >= Q2) {
-                output(true);
-                low_ -= Q2;
-                high_ -= Q2;
-            } else if (low_ >= Q1 && high_ <= Q3) {
-                ++shifts_;
-                low_ -= Q1;
-                high_ -= Q1;
-            } else {
-                break;
-            }
-            low_ += low_;
-            high_ += high_;
+        // The published loop one bit at a time is, in 17-bit numbers: while low
+        // and high - 1 agree in their top bit, send that bit and shift both
+        // (high - 1 taking in a 1); then, while low reads 01... and high - 1
+        // reads 10..., drop their second bit and note one more pending
+        // opposite bit. Here the agreeing bits go out at once.
+        std::uint32_t last = high_ - 1;
+        const std::uint32_t differ = low_ ^ last;
+        const int same = differ == 0 ? 17 : 17 - std::bit_width(differ);
+        if (same > 0) {
+            output((low_ >> 16) & 1u);
+            if (same > 1)
+                bits_.putBits((low_ >> (17 - same)) & ((1u << (same - 1)) - 1), same - 1);
+            low_ = std::uint32_t((std::uint64_t(low_) << same) & (Q4 - 1));
+            last = std::uint32_t(((std::uint64_t(last) << same) | ((std::uint64_t(1) << same) - 1)) & (Q4 - 1));
         }
+        while ((low_ & Q1) != 0 && (last & Q1) == 0) {
+            ++shifts_;
+            low_ = (low_ & (Q1 - 1)) << 1;
+            last = Q2 | (last & (Q1 - 1)) << 1 | 1u;
+        }
+        high_ = last + 1;
     }
 
     void output(bool bit)
     {
         bits_.put(bit);
-        for (; shifts_ > 0; --shifts_)
-            bits_.put(!bit);
+        if (shifts_ > 0) {
+            bits_.putRun(!bit, shifts_);
+            shifts_ = 0;
+        }
     }
 
     BitWriter bits_;
@@ -469,17 +553,21 @@ public:
     }
 
 private:
-    void narrow(std::uint32_t range, std::uint32_t upper, std::uint32_t lower, std::uint32_t total)
+    [[gnu::always_inline]] void narrow(std::uint32_t range, std::uint32_t upper, std::uint32_t lower,
+                                       std::uint32_t total)
     {
         high_ = low_ + range * upper / total;
         low_ += range * lower / total;
+        // Each turn subtracts the same from low, high and value, doubles them
+        // and takes one bit into value: after `turns` of them value is
+        // (value - low) shifted by that many, plus the new low, plus the bits.
+        const std::uint32_t lowBefore = low_;
+        int turns = 0;
         for (;;) {
             if (low_ >= Q2) {
-                value_ -= Q2;
                 low_ -= Q2;
                 high_ -= Q2;
             } else if (low_ >= Q1 && high_ <= Q3) {
-                value_ -= Q1;
                 low_ -= Q1;
                 high_ -= Q1;
             } else if (high_ > Q2) {
@@ -487,8 +575,10 @@ private:
             }
             low_ += low_;
             high_ += high_;
-            value_ = 2 * value_ + bits_.get();
+            ++turns;
         }
+        if (turns > 0)
+            value_ = ((value_ - lowBefore) << turns) + low_ + bits_.take(turns);
     }
 
     BitReader bits_;
@@ -507,9 +597,10 @@ void putLength(std::vector<std::uint8_t> &out, std::uint32_t length)
 
 using namespace lzari_detail;
 
+// Each compressor allocates its own matcher only.
 struct LzariCoder::Workspace {
-    MatchTree tree;
-    MatchChains chains;
+    std::unique_ptr<MatchTree> tree;
+    std::unique_ptr<MatchChains> chains;
     CharModel model;
 };
 
@@ -564,7 +655,8 @@ bool LzariCoder::CompressQuickly(const void *data, std::size_t length)
 void LzariCoder::encodeFromTrees(Workspace &work, std::vector<std::uint8_t> &out, const std::uint8_t *in,
                                  std::size_t length)
 {
-    MatchTree &tree = work.tree;
+    work.tree = std::make_unique<MatchTree>();
+    MatchTree &tree = *work.tree;
     CharModel &model = work.model;
     tree.init();
     Encoder encoder(out);
@@ -616,7 +708,9 @@ void LzariCoder::encodeFromTrees(Workspace &work, std::vector<std::uint8_t> &out
 void LzariCoder::encodeFromChains(Workspace &work, std::vector<std::uint8_t> &out, const std::uint8_t *in,
                                   std::size_t length)
 {
-    MatchChains &chains = work.chains;
+    // Default-initialised: the window is zeroed, the chains are left to init().
+    work.chains.reset(new MatchChains);
+    MatchChains &chains = *work.chains;
     CharModel &model = work.model;
     chains.init();
     Encoder encoder(out);
@@ -687,7 +781,10 @@ bool LzariCoder::DecompressMemory(const void *data, std::size_t length)
     std::uint8_t *out = buffer_.data();
     int r = N - F;
     std::size_t count = 0;
-    while (count < size) {
+    // The window stands for the bytes before the output's start only while
+    // fewer than N bytes are out; from then on a match's bytes are the
+    // output's own, `position + 1` back.
+    while (count < size && count < std::size_t(N)) {
         const int c = decoder.decodeChar(model);
         if (c < 256) {
             out[count++] = std::uint8_t(c);
@@ -704,6 +801,22 @@ bool LzariCoder::DecompressMemory(const void *data, std::size_t length)
                 window[std::size_t(r)] = b;
                 r = (r + 1) & (N - 1);
             }
+        }
+    }
+    while (count < size) {
+        const int c = decoder.decodeChar(model);
+        if (c < 256) {
+            out[count++] = std::uint8_t(c);
+        } else {
+            const std::size_t distance = std::size_t(decoder.decodePosition()) + 1;
+            const std::size_t matchLength = std::size_t(c - 255 + Threshold);
+            const std::size_t copy = std::min(matchLength, size - count);
+            const std::uint8_t *from = out + (count - distance);
+            std::uint8_t *to = out + count;
+            // Forward byte by byte: a match may run into its own bytes.
+            for (std::size_t k = 0; k < copy; ++k)
+                to[k] = from[k];
+            count += copy;
         }
     }
 
