@@ -5,6 +5,7 @@
 #include "support/event_wait.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -180,6 +181,15 @@ TEST_P(ServerProcessTest, StartsWhileItsDatabaseCannotBeReachedAndSaysSo)
     QString output;
     serverPort = vesk::test::StartServerProcess(process, folder.path(), {}, &output);
     ASSERT_NE(serverPort, 0) << qPrintable(output);
+    // Said on its error output before the line saying where it listens; that
+    // channel may still be on its way when the listening line is read.
+    const QDeadlineTimer said(vesk::test::kPatienceMs);
+    process.setReadChannel(QProcess::StandardError);
+    while (!output.contains(QStringLiteral("数据库暂时无法连接")) && !said.hasExpired()) {
+        process.waitForReadyRead(200);
+        output += QString::fromUtf8(process.readAllStandardError());
+    }
+    process.setReadChannel(QProcess::StandardOutput);
     EXPECT_TRUE(output.contains(QStringLiteral("数据库暂时无法连接"))) << qPrintable(output);
     useNetwork();
     CSendData login = request(RequestCommand::Login);
