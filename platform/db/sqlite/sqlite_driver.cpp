@@ -9,6 +9,7 @@
 #include "platform/db/sqlite/sqlite_pattern_functions.h"
 #include "platform/db/sqlite/sqlite_search_functions.h"
 #include "platform/db/sqlite/sqlite_statement_cache.h"
+#include "platform/db/sqlite/sqlite_statement_facts.h"
 #include "platform/db/sqlite/sqlite_trim_functions.h"
 #include "platform/db/sqlite/sqlite_types.h"
 #include "platform/db/table_facts.h"
@@ -32,6 +33,8 @@ namespace platform::db {
 
 namespace {
 
+using namespace sqlite;
+
 const QString kSource = QStringLiteral("SQLite");
 
 // How long a statement waits for a lock another connection (another program on
@@ -45,95 +48,9 @@ constexpr int kProgressSteps = 1000;
 constexpr int kPatternBytes = 50000;
 constexpr int kRestrictedPatternBytes = 1000;
 
-// Tables that show what lies below the schema (pages, other statements of
-// the connection); a restricted statement reads none of them.
-bool isEngineInternals(const QString &table)
-{
-    return table == QLatin1String("sqlite_stmt") || table == QLatin1String("dbstat")
-           || table == QLatin1String("sqlite_dbpage");
-}
-
-// The engine's own bookkeeping of numbering and statistics: a write there
-// would break the next row numbers of every table, system tables included.
-bool isEngineBookkeeping(const QString &table)
-{
-    return table == QLatin1String("sqlite_sequence") || table.startsWith(QLatin1String("sqlite_stat"));
-}
-
-// The first word of a prepared statement, in lower case (blanks and comments
-// before it skipped).
-QByteArray leadingKeyword(sqlite3_stmt *st)
-{
-    const char *p = sqlite3_sql(st);
-    if (!p)
-        return QByteArray();
-    for (;;) {
-        while (*p && std::isspace(static_cast<unsigned char>(*p)))
-            ++p;
-        if (p[0] == '-' && p[1] == '-') {
-            while (*p && *p != '\n')
-                ++p;
-        } else if (p[0] == '/' && p[1] == '*') {
-            const char *end = std::strstr(p + 2, "*/");
-            p = end ? end + 2 : p + std::strlen(p);
-        } else {
-            break;
-        }
-    }
-    const char *start = p;
-    while (std::isalpha(static_cast<unsigned char>(*p)))
-        ++p;
-    return QByteArray(start, int(p - start)).toLower();
-}
-
-// Statements that run only outside a transaction, or are transaction control
-// themselves (BEGIN IMMEDIATE reads as a write).
-bool outsideTransactions(const QByteArray &keyword)
-{
-    for (const char *word : {"begin", "commit", "end", "rollback", "savepoint", "release", "vacuum", "pragma"}) {
-        if (keyword == word)
-            return true;
-    }
-    return false;
-}
-
 // Why a write is not committed: the file it went into is no longer the one at
 // the path.
 const QString kFileReplaced = QStringLiteral("数据库文件已被移走或替换,本次写入未保存");
-
-bool isSchemaPragma(const QString &name)
-{
-    static const QStringList names{QStringLiteral("table_info"),  QStringLiteral("table_xinfo"),
-                                   QStringLiteral("index_list"),  QStringLiteral("index_info"),
-                                   QStringLiteral("index_xinfo"), QStringLiteral("foreign_key_list")};
-    return names.contains(name);
-}
-
-uint32_t codeForSqlite(int rc, const QString &message)
-{
-    switch (rc & 0xff) {
-    case SQLITE_CONSTRAINT:
-        return hr::kIntegrityViolation;
-    case SQLITE_MISMATCH:
-        return hr::kCantConvert;
-    case SQLITE_ERROR:
-        if (message.startsWith(QLatin1String("no such table")))
-            return hr::kNoTable;
-        return hr::kErrorsInCommand;
-    default:
-        return hr::kUnspecified;
-    }
-}
-
-// The engine's words, led by what they mean to a user where the engine's own
-// say it in no words a user reads: a file another program holds.
-QString engineMessage(int rc, const QString &message)
-{
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return QStringLiteral("数据库正被其他程序使用,请稍后再试:") + message;
-    return message;
-}
 
 class SqliteDriver final : public Driver {
 public:
@@ -863,28 +780,6 @@ private:
 std::unique_ptr<Driver> makeSqliteDriver()
 {
     return std::make_unique<SqliteDriver>();
-}
-
-int64_t setSqliteHeapLimit(int64_t bytes)
-{
-    return sqlite3_hard_heap_limit64(std::max<int64_t>(bytes, 0));
-}
-
-bool createSqliteDatabase(const QString &path, Error *error)
-{
-    sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        // Writing the header makes the file a database before any table exists.
-        rc = sqlite3_exec(db, "pragma user_version = 0; vacuum", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(db);
-        return fail(error, hr::kUnspecified, kSource, QStringLiteral("不能创建数据库文件%1:%2").arg(path, message));
-    }
-    sqlite3_close(db);
-    return true;
 }
 
 } // namespace platform::db
