@@ -63,20 +63,6 @@ QHash<QString, QString> recordValues(CADORecordset &row)
 
 } // namespace
 
-QString GatherTriggerStatements(const CSendData &request, CADORecordset &triggers, int moment, QString *refused)
-{
-    QString result = joinedStatements(triggers, moment);
-    if (result.contains(u'?')) {
-        const QHash<QString, QString> values = RowDocumentValues(request.XmlData);
-        QString word;
-        if (!FillParamWords(result, u'?', DocumentLookup(values), ParamTarget::Sql, &word) && refused
-            && refused->isEmpty())
-            *refused = word;
-    }
-    ReplaceIdentityWords(result);
-    return result;
-}
-
 void FillRowWords(QString &text, CADORecordset *row, QString *refused)
 {
     if (!row || !row->IsOpen() || row->GetRecordCount() <= 0 || !text.contains(u'~'))

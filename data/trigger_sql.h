@@ -58,11 +58,6 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
 // The query of the triggers of the request's control; empty when it names none.
 QString TriggerRulesQuery(const CSendData &request);
 
-// The statements of one moment joined by "\r\ngo\r\n", "?" words filled from
-// the request's row document and the identity words from the login.
-QString GatherTriggerStatements(const CSendData &request, CADORecordset &triggers, int moment,
-                                QString *refused = nullptr);
-
 // Fills the "?" and "~" words of the after texts of an insert or update, once
 // the row is written: a word that names a column takes its value from `stored`,
 // the row as the table now holds it, read in the write's transaction (another
