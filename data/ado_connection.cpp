@@ -151,8 +151,12 @@ void CADOConnection::ReportError(const platform::db::Error &error)
 QString MaskConnectionPassword(const QString &connectionString)
 {
     // Every "Password=" counts, even one glued to a word before it: a hand-edited
-    // link file may hide the same text inside another key's value.
-    static const QRegularExpression password(QStringLiteral("(Password\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^;]*)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    // link file may hide the same text inside another key's value. The value is
+    // read as the connection string's reader reads it: a quote doubled inside a
+    // quoted value belongs to it, an unclosed quote runs to the end, and the
+    // blanks before the value go with it.
+    static const QRegularExpression password(
+        QStringLiteral("(Password\\s*=)(\\s*(?:\"(?:[^\"]|\"\")*(?:\"|$)|'(?:[^']|'')*(?:'|$)|[^;]*))"),
+        QRegularExpression::CaseInsensitiveOption);
     return QString(connectionString).replace(password, QStringLiteral("\\1******"));
 }

@@ -308,6 +308,27 @@ TEST_P(AdoConnectionTest, ListsTablesAsTheSchemaRowset)
     EXPECT_TRUE(seen.contains(QStringLiteral("second_view:VIEW"))) << qPrintable(seen.join(u','));
 }
 
+// A masked string keeps nothing of the password the connection string's reader
+// would take: doubled quotes, an unclosed quote and blanks before the value.
+TEST(MaskConnectionPassword, HidesTheWholeValueAsTheReaderTakesIt)
+{
+    const struct {
+        const char *text;
+        const char *masked;
+    } cases[] = {
+        {"Provider=SQLOLEDB;Password=secret;User ID=sa", "Provider=SQLOLEDB;Password=******;User ID=sa"},
+        {"Password=\"ab\"\"cd\";User ID=sa", "Password=******;User ID=sa"},
+        {"Password='ab''cd';x=1", "Password=******;x=1"},
+        {"Password=\"ab;cd", "Password=******"},
+        {"Password=   \"    \";x=1", "Password=******;x=1"},
+        {"Jet OLEDB:Database Password = s3;x=1", "Jet OLEDB:Database Password =******;x=1"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(MaskConnectionPassword(text), QString::fromUtf8(c.masked)) << c.text;
+    }
+}
+
 } // namespace
 
 namespace {
