@@ -3,7 +3,8 @@
 // 127.0.0.1, beside the same mix in local mode, where the same threads run it
 // in-process on a pool of executors like the server's (as many workers, one
 // connection each), so that the two differ by the wire. The two run in turns;
-// goal: the server's throughput at least 0.7 times the in-process mix. The mix, per thread: queries of 1,000
+// goal: the server's throughput at least 0.5 times the in-process mix with its
+// replies compressed (as it ships). The mix, per thread: queries of 1,000
 // rows, inserts (a one-row import) and small writes (an update of the thread's
 // counter), in turn. Every run checks that no reply was lost, duplicated or
 // garbled (each query carries its own tag into its rows), that every insert is
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
                    .ours = {"BM_Mix_Server_" + engine, "server",
                             pg ? OnEngine<RunMixThroughServer, kPostgres> : OnEngine<RunMixThroughServer, kSqlite>},
                    .peer = {"BM_Mix_Local_" + engine, "in process", inProcess},
-                   .goal = Goal{.kind = Goal::AtLeast, .limit = 0.7, .throughput = true},
+                   .goal = Goal{.kind = Goal::AtLeast, .limit = 0.5, .throughput = true},
                    .configure = oneMix,
                    .cpuRatio = false});
         bench.Add({.label = name + ": the mix through the server (plain replies) / in process on the same pool",

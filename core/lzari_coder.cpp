@@ -357,22 +357,23 @@ private:
         // Each turn subtracts the same from low, high and value, doubles them
         // and takes one bit into value: after `turns` of them value is
         // (value - low) shifted by that many, plus the new low, plus the bits.
+        // The turns are the encoder's (see Encoder::narrow): first every top
+        // bit low and high - 1 agree in, at once; then each turn where low
+        // reads 01... and high - 1 reads 10..., which never makes them agree.
         const std::uint32_t lowBefore = low_;
-        int turns = 0;
-        for (;;) {
-            if (low_ >= Q2) {
-                low_ -= Q2;
-                high_ -= Q2;
-            } else if (low_ >= Q1 && high_ <= Q3) {
-                low_ -= Q1;
-                high_ -= Q1;
-            } else if (high_ > Q2) {
-                break;
-            }
-            low_ += low_;
-            high_ += high_;
-            ++turns;
+        std::uint32_t last = high_ - 1;
+        const std::uint32_t differ = low_ ^ last;
+        int turns = differ == 0 ? 17 : 17 - std::bit_width(differ);
+        if (turns > 0) {
+            low_ = std::uint32_t((std::uint64_t(low_) << turns) & (Q4 - 1));
+            last = std::uint32_t(((std::uint64_t(last) << turns) | ((std::uint64_t(1) << turns) - 1)) & (Q4 - 1));
         }
+        while ((low_ & Q1) != 0 && (last & Q1) == 0) {
+            ++turns;
+            low_ = (low_ & (Q1 - 1)) << 1;
+            last = Q2 | (last & (Q1 - 1)) << 1 | 1u;
+        }
+        high_ = last + 1;
         if (turns > 0)
             value_ = ((value_ - lowBefore) << turns) + low_ + bits_.take(turns);
     }

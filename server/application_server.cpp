@@ -10,6 +10,7 @@
 #include "data/request_rights.h"
 #include "platform/db/connection.h"
 #include "platform/db/driver.h"
+#include "platform/heap_reuse.h"
 #include "platform/request_deadline.h"
 #include "platform/request_memory.h"
 #include "reports/fill/report_fill_registration.h"
@@ -54,6 +55,8 @@ bool ApplicationServer::Start()
     // until it answers.
     options.WaitForDatabase = true;
     const bool sqlite = platform::db::engineForInitString(settings_.ConnectionString) == platform::db::Engine::Sqlite;
+    // Every reply makes and drops buffers of its size: freed memory stays for the next.
+    platform::KeepFreedHeapForReuse();
     // SQLite's memory is one pool for the whole process.
     if (sqlite)
         heapLimitBefore_ = platform::db::setSqliteHeapLimit(settings_.SqliteMemoryBytes);
