@@ -154,9 +154,9 @@ QString MaskConnectionPassword(const QString &connectionString)
     // link file may hide the same text inside another key's value. The value is
     // read as the connection string's reader reads it: a quote doubled inside a
     // quoted value belongs to it, an unclosed quote runs to the end, and the
-    // blanks before the value go with it.
+    // blanks before the value (any the reader skips) go with it.
     static const QRegularExpression password(
         QStringLiteral("(Password\\s*=)(\\s*(?:\"(?:[^\"]|\"\")*(?:\"|$)|'(?:[^']|'')*(?:'|$)|[^;]*))"),
-        QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return QString(connectionString).replace(password, QStringLiteral("\\1******"));
 }

@@ -322,6 +322,7 @@ TEST(MaskConnectionPassword, HidesTheWholeValueAsTheReaderTakesIt)
         {"Password=\"ab;cd", "Password=******"},
         {"Password=   \"    \";x=1", "Password=******;x=1"},
         {"Jet OLEDB:Database Password = s3;x=1", "Jet OLEDB:Database Password =******;x=1"},
+        {"Password=\u3000\"ab;cd\";x=1", "Password=******;x=1"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
