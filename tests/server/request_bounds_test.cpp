@@ -192,7 +192,9 @@ TEST_P(RequestBoundsTest, AnAdministratorsLargeImportRunsPastTheRequestLimit)
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->Status, 0);
     EXPECT_TRUE(refused->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(refused->Message);
-    EXPECT_LT(ElapsedMs(start), 10000);
+    // Only a bound against hanging: sending and reading the rows alone took
+    // ten seconds on two loaded cores.
+    EXPECT_LT(ElapsedMs(start), 60000);
 
     logIn();
     start = Clock::now();
