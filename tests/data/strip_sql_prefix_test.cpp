@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace {
 
 QStringList statements(QString script)
@@ -23,6 +25,19 @@ struct Case {
     QStringList expected;
 };
 
+// Each script alone, and again after a statement in front of it.
+template <std::size_t N>
+void expectStatements(const Case (&cases)[N])
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(statements(QString::fromUtf8(c.script)), c.expected);
+        QStringList after{QStringLiteral("select 0")};
+        after += c.expected;
+        EXPECT_EQ(statements(QStringLiteral("select 0\r\ngo\r\n") + QString::fromUtf8(c.script)), after);
+    }
+}
+
 TEST(StripSqlPrefixTest, SplitsScriptsIntoStatements)
 {
     const Case cases[] = {
@@ -36,14 +51,7 @@ TEST(StripSqlPrefixTest, SplitsScriptsIntoStatements)
         {"select  a,\r\n   b\tfrom\r\n t", {"select a, b from t"}},
         {"select goal from go_table", {"select goal from go_table"}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.script);
-        EXPECT_EQ(statements(QString::fromUtf8(c.script)), c.expected);
-        // The same statements after one in front of them.
-        QStringList after{QStringLiteral("select 0")};
-        after += c.expected;
-        EXPECT_EQ(statements(QStringLiteral("select 0\r\ngo\r\n") + QString::fromUtf8(c.script)), after);
-    }
+    expectStatements(cases);
 }
 
 // A comment drops the rest of its line wherever it starts, and never ends a
@@ -69,14 +77,7 @@ TEST(StripSqlPrefixTest, CommentsDropTheirLineAndSeparateOnlyWholeStatements)
         {"select a /* -- not one */ from t", {"select a /* -- not one */ from t"}},
         {"select 1 /*--- the end ---*/\r\ngo\r\nselect 2", {"select 1 /*--- the end ---*/", "select 2"}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.script);
-        EXPECT_EQ(statements(QString::fromUtf8(c.script)), c.expected);
-        // The same statements after one in front of them.
-        QStringList after{QStringLiteral("select 0")};
-        after += c.expected;
-        EXPECT_EQ(statements(QStringLiteral("select 0\r\ngo\r\n") + QString::fromUtf8(c.script)), after);
-    }
+    expectStatements(cases);
 }
 
 TEST(StripSqlPrefixTest, QuotedTextStaysAsWritten)
