@@ -5,6 +5,8 @@
 // placeholder from the record document; and 10,000 formulas that declare a
 // variable, which EvalJavaScript takes back before the next one (the bare engine
 // keeps them). The sides run in turns; goal: at most 3 times the bare engine.
+// Besides, with no goal, 10,000 formulas that assign an undeclared name, whose
+// engine's global object is looked over (and the name deleted) before each.
 // Last, a formula that changes a built-in object, which gets an engine of its
 // own, beside making a QJSEngine for it; goal: at most 1.5 times that.
 #include "data/eval_java_script.h"
@@ -86,6 +88,37 @@ void BM_QJSEngineFormulas(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * list.size());
 }
 
+const QStringList &assignments()
+{
+    static const QStringList list = [] {
+        QStringList l;
+        l.reserve(kConditions);
+        for (int i = 0; i < kConditions; ++i)
+            l << QStringLiteral("total = %1.5 * 2; total > 1000").arg(i * 7 % 3000);
+        return l;
+    }();
+    return list;
+}
+
+vesk::bench::Body evaluateAll(const QStringList &(*programs)(), bool ours)
+{
+    return [programs, ours](benchmark::State &state) {
+        const QStringList &list = programs();
+        QJSEngine engine;
+        engine.evaluate(QStringLiteral("0"));
+        EvalJavaScript(QStringLiteral("total = 0")); // the thread's engines made before timing
+        for (auto _ : state) {
+            for (const QString &program : list) {
+                if (ours)
+                    benchmark::DoNotOptimize(EvalJavaScript(program));
+                else
+                    benchmark::DoNotOptimize(engine.evaluate(program).toString());
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * list.size());
+    };
+}
+
 const QString kPatching = QStringLiteral("String.prototype.left = function (n) { return this.substr(0, n) }; 'abc'.left(2)");
 
 void BM_EvalJavaScriptPatching(benchmark::State &state)
@@ -140,6 +173,10 @@ int main(int argc, char **argv)
                .ours = {"BM_EvalJavaScriptFormulas", "EvalJavaScript", BM_EvalJavaScriptFormulas},
                .peer = {"BM_QJSEngineFormulas", "bare QJSEngine::evaluate", BM_QJSEngineFormulas},
                .goal = Goal{.limit = 3},
+               .configure = ms});
+    bench.Add({.label = "10,000 formulas assigning an undeclared name: EvalJavaScript / QJSEngine::evaluate",
+               .ours = {"BM_EvalJavaScriptAssignments", "EvalJavaScript", evaluateAll(assignments, true)},
+               .peer = {"BM_QJSEngineAssignments", "bare QJSEngine::evaluate", evaluateAll(assignments, false)},
                .configure = ms});
     bench.Add({.label = "a formula changing String.prototype: EvalJavaScript / a new QJSEngine",
                .ours = {"BM_EvalJavaScriptPatching", "EvalJavaScript", BM_EvalJavaScriptPatching},

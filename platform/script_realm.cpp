@@ -22,43 +22,18 @@ constexpr char16_t kRun[] = uR"JS(({run() { return eval(arguments[0]); }}).run)J
 // iterators, generators and async functions). A closed global object is frozen
 // as well: then nothing is left that a program could change but RegExp's last
 // match (RegExp.$1, lastMatch ...), which is forgotten when there is one. An
-// open one may still get names (enumerable ones by assignment, symbol-keyed
-// ones, others only through the three define functions, which note it), its
-// prototype replaced, or be closed to new names. The check before each program
-// looks at just that, so it stays cheap, and deletes what was added; it runs no
-// program's code (no getter is read). The helpers are taken before any program
-// could reach them.
+// open one may still get names, by any route (assigned, defined through a
+// proxy of it, enumerable or not, symbol-keyed), its prototype replaced, or be
+// closed to new names: the check before each program takes its own names as
+// they are, every one of them, and their values against those it had when
+// made, and deletes what was added. It runs no program's code (no getter is
+// read), and its helpers are taken before any program could reach them.
 constexpr char16_t kPrepare[] = uR"JS((function (global, run, closed) {
-    var keys = Object.keys, symbolsOf = Object.getOwnPropertySymbols, ownKeys = Reflect.ownKeys,
-        getPrototype = Object.getPrototypeOf, isExtensible = Object.isExtensible,
-        describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty,
-        defineAll = Object.defineProperties, reflectDefine = Reflect.defineProperty,
+    var ownKeys = Reflect.ownKeys, getPrototype = Object.getPrototypeOf, isExtensible = Object.isExtensible,
+        describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty, same = Object.is,
         remove = Reflect.deleteProperty, freeze = Object.freeze, exec = RegExp.prototype.exec,
         input = describe(RegExp, 'input'), inputOf = input && input.get, noMatch = /(?:)/,
-        prototype = getPrototype(global), names = ownKeys(global), known = new Set(names), touched = false;
-
-    var definers = {
-        defineProperty(object, key, attributes) {
-            if (object === global)
-                touched = true;
-            return define(object, key, attributes);
-        },
-        defineProperties(object, properties) {
-            if (object === global)
-                touched = true;
-            return defineAll(object, properties);
-        }
-    };
-    var reflectDefiners = {
-        defineProperty(object, key, attributes) {
-            if (object === global)
-                touched = true;
-            return reflectDefine(object, key, attributes);
-        }
-    };
-    define(Object, 'defineProperty', {value: definers.defineProperty});
-    define(Object, 'defineProperties', {value: definers.defineProperties});
-    define(Reflect, 'defineProperty', {value: reflectDefiners.defineProperty});
+        prototype = getPrototype(global), names = ownKeys(global), known = new Set(names);
 
     var seen = new Set(), pending = [];
     function reach(value) {
@@ -123,22 +98,30 @@ constexpr char16_t kPrepare[] = uR"JS((function (global, run, closed) {
         if (Object.isFrozen(global))
             return {settle: forgetMatch, names: stringNames};
     }
-    var enumerable = keys(global).length, symbols = symbolsOf(global).length;
+    // A name the engine was made with can be neither deleted nor changed (its
+    // value stays what it is now, and it cannot become a getter), so any
+    // other is one that a program added, however it did; every one counts,
+    // enumerable or not. Reading the values runs no program's code.
+    var values = names.map(function (name) { return global[name]; });
     function settle() {
         forgetMatch();
-        if (!touched && getPrototype(global) === prototype && isExtensible(global)
-            && keys(global).length === enumerable && symbolsOf(global).length === symbols)
-            return 0;
-        touched = false;
         if (getPrototype(global) !== prototype || !isExtensible(global))
             return -1;
         var now = ownKeys(global), deleted = 0;
-        for (var i = 0; i < now.length; ++i) {
-            if (known.has(now[i]))
-                continue;
-            if (!remove(global, now[i]))
+        if (now.length !== names.length) {
+            for (var i = 0; i < now.length; ++i) {
+                if (known.has(now[i]))
+                    continue;
+                if (!remove(global, now[i]))
+                    return -1;
+                ++deleted;
+            }
+            if (ownKeys(global).length !== names.length)
                 return -1;
-            ++deleted;
+        }
+        for (var i = 0; i < names.length; ++i) {
+            if (!same(global[names[i]], values[i]))
+                return -1;
         }
         return deleted;
     }

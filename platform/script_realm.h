@@ -18,12 +18,15 @@ namespace platform {
 //   them, nor give them getters;
 // - a closed engine's global object is frozen too: programs cannot add names to
 //   it, so one that assigns an undeclared name belongs in an open engine;
-// - before each program, names that an earlier one added to an open engine's
-//   global object (assigned, defined, symbol-keyed; by its text or at run time)
-//   are deleted, and in either engine the last match that RegExp tells is
-//   forgotten. A global object whose prototype was replaced or that was made
-//   closed to new names cannot be brought back: Settle fails and the engine is
-//   no longer fit.
+// - before each program, an open engine's global object is taken as it is:
+//   every own name, enumerable or not, symbol-keyed too, and what each is bound
+//   to, against what it had when the engine was made, however a program got
+//   there (assigned, defined, through a proxy of it; by its text or at run
+//   time). Names added are deleted; in either engine the last match that
+//   RegExp tells is forgotten. A global object whose prototype was replaced,
+//   that was made closed to new names, or that holds a name that cannot be
+//   deleted or a binding that differs cannot be brought back: Settle fails and
+//   the engine is no longer fit.
 // A program runs as the body of a function, so what it declares ("var total",
 // "function f", "let q") is gone when it ends. A program that changes a built-in
 // object or assigns one of the global object's own names on purpose needs an

@@ -152,11 +152,29 @@ TEST(ScriptEngineTest, ChangesMadeByNamesBuiltAtRunTimeDoNotCarryOver)
         {"Object['prevent'+'Extensions'](this)", "total = 1500; total", "1500"},
         {"Object['fre'+'eze'](this)", "total = 1500; total", "1500"},
         {"/(b)/.exec('abc')", "this['Reg'+'Exp'].$1 + this['Reg'+'Exp'].lastMatch", ""},
+        // Through a proxy of the global object, names that no count of
+        // enumerable or symbol-keyed names shows.
+        {"Object['define'+'Property'](new Proxy(this, {}), 'total', "
+         "{get: function () { return 5 }, set: function (v) {}, configurable: true})",
+         "total = 2; total * 10", "20"},
+        {"Object['define'+'Properties'](new Proxy(this, {}), {total: {value: 5, writable: true, configurable: true}})",
+         "typeof total", "undefined"},
+        {"this['Refl'+'ect']['define'+'Property'](new Proxy(this, {}), 'total', {get: function () { return 5 }, "
+         "configurable: true})",
+         "typeof total", "undefined"},
+        {"Object['define'+'Property'](new Proxy(this, {}), 'total', {value: 5})", "typeof total", "undefined"},
+        {"Object['define'+'Property'](new Proxy(this, {}), Symbol.iterator, {value: 1, configurable: true})",
+         "typeof this[Symbol.iterator]", "undefined"},
+        {"Object['proto'+'type']['__define'+'Getter__'].call(new Proxy(this, {}), 'total', function () { return 5 })",
+         "total = 2; total * 10", "20"},
+        {"Object['setProto'+'typeOf'](new Proxy(this, {}), null)", "typeof toString", "function"},
+        {"Object['prevent'+'Extensions'](new Proxy(this, {}))", "total = 1500; total", "1500"},
     };
     platform::ScriptEngine engine;
     // As they are, and beside an assignment of an undeclared name, which the
-    // engine lets add a name to the global object.
-    for (const QString prefix : {QString(), QStringLiteral("x = 1; ")}) {
+    // engine lets add a name to the global object: one that runs, and one that
+    // does not, which leaves the change alone on it.
+    for (const QString prefix : {QString(), QStringLiteral("x = 1; "), QStringLiteral("if (0) x = 1; ")}) {
         for (const auto &c : cases) {
             const QString change = prefix + QString::fromUtf8(c.change);
             const QString later = prefix + QString::fromUtf8(c.later);

@@ -86,4 +86,45 @@ TEST_P(ScriptIsolationTest, AClerksFormulasLeaveOtherUsersFormulasRight)
     EXPECT_EQ(evaluations, 60);
 }
 
+// A name defined on the global object through a proxy of it is no enumerable
+// one, and a formula whose assignment never runs adds none beside it: the
+// administrator's formulas that assign the same name still answer as on
+// engines of their own.
+TEST_P(ScriptIsolationTest, ANameDefinedThroughAProxyOfTheGlobalObjectDoesNotReachOtherUsers)
+{
+    startServer();
+    logIn();
+    const qint32 clerk = logInFrom("127.0.0.2", vesk::test::kClerk, ClerkDigest());
+    ASSERT_NE(clerk, 0);
+
+    const QString change = QStringLiteral(
+        "Object['definePro'+'perty'](new Proxy(this, {}), 'total', {get: function () { return 5 }, "
+        "set: function (v) {}, configurable: true}), 0 && (dummy = 1), 1");
+    std::vector<std::thread> senders;
+    std::atomic<int> answered{0};
+    for (int s = 0; s < 4; ++s) {
+        senders.emplace_back([&] {
+            for (int i = 0; i < 5; ++i) {
+                const auto reply = sendFrom(formulaRequest(change), clerk, "127.0.0.2", 30000);
+                if (reply && reply->Status == 1)
+                    answered.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread &sender : senders)
+        sender.join();
+    EXPECT_EQ(answered.load(), 20);
+
+    const QRegularExpression values(QStringLiteral("<No>([^<]*)</No>"));
+    int evaluations = 0;
+    for (int i = 0; i < 30; ++i) {
+        const auto reply = submit(formulaRequest(QStringLiteral("total = 2; total * 10")));
+        ASSERT_TRUE(reply) << i;
+        ASSERT_EQ(reply->Status, 1) << i << ": " << qPrintable(reply->Message);
+        for (auto match = values.globalMatch(reply->Text2); match.hasNext(); ++evaluations)
+            EXPECT_EQ(match.next().captured(1), QStringLiteral("20")) << "request " << i;
+    }
+    EXPECT_EQ(evaluations, 60);
+}
+
 } // namespace
