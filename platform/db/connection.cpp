@@ -24,15 +24,11 @@ bool requestTimeIsUp(Error *error)
     return true;
 }
 
-// A statement outside any transaction that may have written stored what it
-// wrote once it succeeded: the request's reply then says its result.
-void noteWhenStored(bool ok, const QString &sql, bool inTransaction, Engine engine)
+// What the driver's statements stored outside a transaction counts as the
+// request's commit: its reply then says its result, whenever it comes.
+void noteStoredWrite(Driver &driver)
 {
-    if (!ok || inTransaction)
-        return;
-    static const QStringList reads{QStringLiteral("select"), QStringLiteral("values"), QStringLiteral("table"),
-                                   QStringLiteral("show"), QStringLiteral("explain")};
-    if (reads.contains(statementShape(sql, engine == Engine::Postgres).firstWord))
+    if (!driver.takeStoredWrite())
         return;
     platform::noteRequestCommitBegins();
     platform::noteRequestCommitEnds(true);
@@ -200,7 +196,7 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     const StatementAccess access = currentStatementAccess();
     if (!policy_ || access == StatementAccess::Full) {
         const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
-        noteWhenStored(ok, sql, depth_ > 0 || driver_->inTransaction(), engine_);
+        noteStoredWrite(*driver_);
         return checked(failedWithRequest(ok, error), error);
     }
     const QString refusal =
@@ -210,7 +206,7 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     driver_->setRestricted(true);
     const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
     driver_->setRestricted(false);
-    noteWhenStored(ok, sql, depth_ > 0 || driver_->inTransaction(), engine_);
+    noteStoredWrite(*driver_);
     return checked(failedWithRequest(ok, error), error);
 }
 
@@ -221,6 +217,7 @@ void Connection::executeBatch(std::vector<BatchQuery> &queries)
     if (driver_ && ready(&unready) && (!policy_ || currentStatementAccess() == StatementAccess::Full)
         && !platform::requestTimeIsUp()) {
         driver_->executeBatch(queries);
+        noteStoredWrite(*driver_);
         for (BatchQuery &q : queries)
             q.ok = checked(failedWithRequest(q.ok, &q.error), &q.error);
         return;
@@ -236,7 +233,9 @@ bool Connection::executeLater(const QString &sql, Error *error)
         return false;
     if (policy_ && currentStatementAccess() != StatementAccess::Full)
         return execute(sql, {}, nullptr, nullptr, nullptr, error);
-    return checked(failedWithRequest(driver_->executeLater(sql, error), error), error);
+    const bool ok = driver_->executeLater(sql, error);
+    noteStoredWrite(*driver_);
+    return checked(failedWithRequest(ok, error), error);
 }
 
 void Connection::executeIgnoringFailure(const QString &sql, const std::vector<Value> &params)
@@ -251,6 +250,7 @@ void Connection::executeIgnoringFailure(const QString &sql, const std::vector<Va
         return;
     }
     driver_->executeIgnoringFailure(sql, params);
+    noteStoredWrite(*driver_);
 }
 
 void Connection::readAfterTransaction(const QString &sql)
@@ -303,6 +303,8 @@ bool Connection::resetSession(Error *error)
     abandonTransaction();
     if (driver_ && driver_->inTransaction())
         rollBackEngine();
+    if (driver_)
+        driver_->takeStoredWrite(); // the last request's, noted with it
     return !driver_ || driver_->resetSession(error);
 }
 
@@ -398,7 +400,10 @@ bool Connection::runEnding(const QString &sql, Error *error)
     // A commit was refused before it began when the request's time was up;
     // once begun, neither it nor a rollback is stopped halfway.
     const platform::RequestDeadlineScope unlimited(0);
-    return driver_->execute(sql, {}, nullptr, nullptr, nullptr, error);
+    const bool ok = driver_->execute(sql, {}, nullptr, nullptr, nullptr, error);
+    // The transaction's end notes its own commit.
+    driver_->takeStoredWrite();
+    return ok;
 }
 
 void Connection::rollBackEngine()

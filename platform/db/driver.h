@@ -124,6 +124,13 @@ public:
     // begin with the next statement), whatever its caller believes.
     virtual bool inTransaction() const = 0;
 
+    // Whether statements run since it was last taken stored a write: one
+    // outside any transaction that the engine says changed the database,
+    // committed with it, or a COMMIT of a transaction that wrote. A read, and
+    // a write that changed no row, never count, whatever their text begins
+    // with. Taking it clears it.
+    virtual bool takeStoredWrite() = 0;
+
     // Gives the session back the state it was opened with, outside any
     // transaction: what a statement left behind (settings, locks held for
     // the session) goes. The driver's own settings stay.

@@ -168,6 +168,76 @@ TEST_P(StuckCallTest, AnImportOfManyColumnsNoRowHoldsIsDoneInTimeInProportionToI
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=3")), QStringLiteral("1"));
 }
 
+// A request whose statements stored nothing is told "stopped" at its time,
+// whatever its first statement begins with: only a write the engine says it
+// stored and committed keeps its reply, which then says what it did.
+TEST_P(StuckCallTest, ARequestIsStoppedAtItsTimeUnlessAWriteOfItChangedSomething)
+{
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
+    const bool postgres = GetParam() == Engine::Postgres;
+    // Stopped by the engine at the request's time.
+    const QString slow =
+        postgres ? QStringLiteral("select count(*) from generate_series(1, 2000000000)")
+                 : QStringLiteral("with recursive c(i) as (select 1 union all select i+1 from c where i<2000000000) "
+                                  "select count(*) from c");
+    struct Case {
+        bool restricted;
+        QString first;
+        bool stored;
+    };
+    std::vector<Case> cases = {
+        {true, QStringLiteral("with x as (select 1 as a) select a from x"), false},
+        {true, QStringLiteral("/* a note */ select 1 as a"), false},
+        {true, QStringLiteral("-- a note\r\nselect 1 as a"), false},
+        {false, QStringLiteral("with x as (select 1 as a) select a from x"), false},
+        {false, QStringLiteral("update notes set Tag='w' where ID=99"), false},
+        {false, QStringLiteral("update notes set Tag='w' where ID=1"), true},
+    };
+    if (postgres) {
+        // Writes that PostgreSQL tags as a read: through a function, and in a
+        // data-modifying WITH.
+        exec(QStringLiteral("create function tag_first() returns int language sql as "
+                            "$$ update notes set Tag='w' where ID=1 returning 1 $$"));
+        cases.push_back({true, QStringLiteral("(select 1 as a)"), false});
+        cases.push_back({false, QStringLiteral("select tag_first() as a"), true});
+        cases.push_back({false, QStringLiteral("with d as (update notes set Tag='w' where ID=1 returning ID) "
+                                               "select ID as a from d"),
+                         true});
+    }
+    for (const Case &c : cases) {
+        // A query batch, and for the clerk's reads also a Word data request
+        // whose grids are the two statements.
+        CSendData batch = request(RequestCommand::QueryBatch);
+        batch.SqlText = QStringLiteral("<Contents><ITEM NAME=\"a\">%1</ITEM><ITEM NAME=\"b\">%2</ITEM></Contents>")
+                            .arg(c.first.toHtmlEscaped(), slow.toHtmlEscaped());
+        CSendData word = request(RequestCommand::WordOutputData);
+        word.TableName = QStringLiteral("<W><GRID FIELD=\"a\" CTRL=\"%1\"/><GRID FIELD=\"n\" CTRL=\"%2\"/></W>")
+                             .arg(c.first.toHtmlEscaped(), slow.toHtmlEscaped());
+        std::vector<CSendData> requests{batch};
+        if (c.restricted && !c.stored)
+            requests.push_back(word);
+        for (const CSendData &sent : requests) {
+            SCOPED_TRACE((c.restricted ? "clerk, request " : "administrator, request ")
+                         + std::to_string(sent.Command) + ": " + c.first.toStdString());
+            exec(QStringLiteral("update notes set Tag=null"));
+            const auto reply = sendFrom(sent, c.restricted ? clerk : administrator,
+                                        c.restricted ? "127.0.32.1" : "127.0.0.1", 60000);
+            ASSERT_TRUE(reply);
+            if (c.stored) {
+                EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+                EXPECT_EQ(scalar(QStringLiteral("select Tag from notes where ID=1")), QStringLiteral("w"));
+            } else {
+                EXPECT_EQ(reply->Status, 0) << qPrintable(reply->Message);
+                EXPECT_TRUE(reply->Message.contains(kTimeUp)) << qPrintable(reply->Message);
+            }
+        }
+    }
+}
+
 // SQLite computes a statement's constant parts once, before its first row,
 // with no look at an interrupt: a restricted user's statement built of many
 // of them, each taking 16 MB, is stopped at its time all the same, and what it
@@ -310,6 +380,27 @@ TEST_P(PostgresStuckCallTest, ARestrictedQueryLocksNoRowsItDoesNotWrite)
     ASSERT_TRUE(out.hostile);
     EXPECT_EQ(out.hostile->Status, 0);
     EXPECT_TRUE(out.hostile->Message.contains(QStringLiteral("查询不能锁定行"))) << qPrintable(out.hostile->Message);
+}
+
+// A request that only read is given up a moment after its time even while a
+// call that answers no cancel keeps its worker (another takes its place).
+TEST_P(PostgresStuckCallTest, AWordDataRequestThatOnlyReadIsGivenUpAtItsTimeInACallThatAnswersNoCancel)
+{
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    ASSERT_NE(clerk, 0);
+    // 6 billion comparisons in one call: seconds even on a fast machine.
+    const QString stuck = QStringLiteral("select char_length(btrim(repeat('a', 300000), repeat('b', 20000) || 'a')) as n");
+    CSendData word = request(RequestCommand::WordOutputData);
+    word.TableName = QStringLiteral("<W><GRID FIELD=\"a\" CTRL=\"%1\"/><GRID FIELD=\"n\" CTRL=\"%2\"/></W>")
+                         .arg(QStringLiteral("with x as (select 1 as a) select a from x").toHtmlEscaped(),
+                              stuck.toHtmlEscaped());
+    const auto start = Clock::now();
+    const auto reply = sendFrom(word, clerk, "127.0.32.1", 120000);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.contains(kTimeUp)) << qPrintable(reply->Message);
+    std::printf("answered after %lld ms\n", ElapsedMs(start));
 }
 
 TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtATime)

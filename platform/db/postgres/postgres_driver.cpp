@@ -6,6 +6,7 @@
 #include "platform/db/postgres/postgres_statement_kinds.h"
 #include "platform/db/schema_generation.h"
 #include "platform/db/statement_failure.h"
+#include "platform/db/statement_screen.h"
 #include "platform/request_memory.h"
 
 #include <libpq-fe.h>
@@ -32,6 +33,29 @@ uint32_t codeForState(const QByteArray &state)
 }
 
 } // namespace
+
+// As its command tag says: an insert, update, delete or merge by the rows it
+// changed, a read or a setting not at all, anything else (the schema, a
+// procedure, a maintenance command) as a write. A select that writes (a
+// function, a data-modifying WITH) shows as a read here: statements that can
+// are told by their transaction instead (PostgresDriver::alone).
+bool writtenAsTagged(const PGresult *result)
+{
+    const QByteArray tag = PQcmdStatus(const_cast<PGresult *>(result));
+    const qsizetype space = tag.indexOf(' ');
+    const QByteArray word = (space < 0 ? tag : tag.left(space)).toUpper();
+    for (const char *rows : {"INSERT", "UPDATE", "DELETE", "MERGE", "COPY"}) {
+        if (word == rows)
+            return QByteArray(PQcmdTuples(const_cast<PGresult *>(result))).toLongLong() > 0;
+    }
+    for (const char *read : {"", "SELECT", "SHOW", "EXPLAIN", "FETCH", "MOVE", "BEGIN", "START", "SAVEPOINT",
+                             "RELEASE", "ROLLBACK", "SET", "RESET", "DISCARD", "LISTEN", "UNLISTEN", "NOTIFY",
+                             "PREPARE", "DEALLOCATE", "DECLARE", "CLOSE", "LOCK"}) {
+        if (word == read)
+            return false;
+    }
+    return true;
+}
 
 bool PostgresDriver::open(const ConnectionParams &params, Error *error)
 {
@@ -85,6 +109,7 @@ void PostgresDriver::close()
     failed_.reset();
     ignored_.reset();
     afterRead_ = AfterRead();
+    stored_ = false;
 }
 
 bool PostgresDriver::execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
@@ -111,8 +136,14 @@ bool PostgresDriver::execute(const QString &sql, const std::vector<Value> &param
         return inTransaction ? restrictedInTransaction(text, params, rows, producedRows, affected, error)
                              : restrictedAlone(text, params, rows, producedRows, affected, error);
     if (!inTransaction) {
+        if (pipelines(sql, params))
+            return alone(text, params, rows, producedRows, affected, error);
+        // A text of several statements gives the last one's result only.
         ResultPtr result(run(text, params));
-        return handle(result, rows, producedRows, affected, error);
+        const bool wrote = result && (writtenAsTagged(result.get()) || statementShape(sql, true).statements > 1);
+        const bool ok = handle(result, rows, producedRows, affected, error);
+        stored_ = stored_ || (ok && wrote);
+        return ok;
     }
     // Inside a transaction a failing statement undoes only itself, as on SQL
     // Server and Jet: PostgreSQL would otherwise refuse every later statement

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace platform::db::postgres {
 
@@ -28,6 +29,12 @@ inline const QByteArray kSavepoint = "savepoint vesk_statement";
 inline const QByteArray kRelease = "release savepoint vesk_statement";
 inline const QByteArray kLeaveRole = "set local role none";
 inline const QByteArray kUndo = "rollback to savepoint vesk_statement; release savepoint vesk_statement";
+// One row when the transaction wrote something (it got a transaction number).
+inline const QByteArray kWroteCheck = "select where pg_current_xact_id_if_assigned() is not null";
+
+// Whether a statement that succeeded outside a transaction wrote, as its
+// command tag says (postgres_driver.cpp).
+bool writtenAsTagged(const PGresult *result);
 
 class PostgresDriver final : public Driver {
 public:
@@ -55,6 +62,7 @@ public:
     void terminate() override { canceller_.terminate(); }
     bool resetSession(Error *error) override;
     bool inTransaction() const override;
+    bool takeStoredWrite() override { return std::exchange(stored_, false); }
 
 private:
     // The role the session's current transaction runs as. A rollback to a
@@ -77,6 +85,8 @@ private:
         const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY;
     }
+
+    static bool transactionWrote(const ResultPtr &check);
 
     static bool failWith(const Error &reason, Error *error)
     {
@@ -113,6 +123,8 @@ private:
     bool guardedInPipeline(const QByteArray &text, const std::vector<Value> &params, bool mayHoldMore, RowSet *rows,
                            bool *producedRows, int64_t *affected, Error *error, bool again = false);
     void afterTransactionControl(const QByteArray &text);
+    bool alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+               int64_t *affected, Error *error);
     bool restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
                          int64_t *affected, Error *error);
     bool restrictedInTransaction(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
@@ -128,6 +140,7 @@ private:
     std::shared_ptr<const AccessPolicy> policy_;
     QByteArray setRole_;
     QByteArray roleCheck_;
+    bool stored_ = false; // see takeStoredWrite
     bool restricted_ = false;
     Role role_ = Role::None;
     bool roleTaken_ = false; // the current transaction took the role at some time

@@ -21,9 +21,10 @@ void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vec
     std::vector<PipelineStep> steps;
     for (size_t i = 0; i < queries.size(); ++i)
         steps.push_back({texts[i], &queries[i].params, false, true});
+    steps.push_back({kWroteCheck});
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
-    for (size_t i = 0; i < queries.size(); ++i) {
+    for (size_t i = 0; i <= queries.size(); ++i) {
         if (!succeeded(results[i])) {
             for (BatchQuery &q : queries) {
                 q.rows.clear();
@@ -37,6 +38,29 @@ void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vec
         BatchQuery &q = queries[i];
         q.ok = handle(results[i], &q.rows, &q.produced, nullptr, &q.error);
     }
+    stored_ = stored_ || transactionWrote(results.back());
+}
+
+// The check after a statement in its transaction: one row when the
+// transaction got a number, which it does only once it writes.
+bool PostgresDriver::transactionWrote(const ResultPtr &check)
+{
+    return succeeded(check) && qstrcmp(PQcmdTuples(check.get()), "1") == 0;
+}
+
+// A statement of the connection's own outside a transaction, that may write
+// whatever its text begins with (a select calling a function that writes, a
+// data-modifying WITH): in one implicit transaction with the check whether
+// it wrote; one round trip.
+bool PostgresDriver::alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                           bool *producedRows, int64_t *affected, Error *error)
+{
+    const std::vector<PipelineStep> steps{{text, &params}, {kWroteCheck}};
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    const bool ok = handle(results[0], rows, producedRows, affected, error);
+    stored_ = stored_ || (ok && transactionWrote(results[1]));
+    return ok;
 }
 
 // Inside a transaction each query has its savepoint, all in one round
@@ -226,6 +250,7 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
         return failWith(heldFailure, error);
     if (!flushBegin(error))
         return false;
+    const bool wasInTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     ResultPtr result(PQexec(conn_, text.constData()));
     // COMMIT of a transaction the server had already given up answers "ROLLBACK".
     const bool rolledBack = result && isCommit(text) && qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0;
@@ -236,6 +261,8 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
     // undoes a failure.
     if (ok && rollsBack(text) && PQtransactionStatus(conn_) != PQTRANS_INERROR)
         failed_.reset();
+    // A transaction ended by a commit stored what it wrote.
+    stored_ = stored_ || (ok && wasInTransaction && !rollsBack(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE);
     afterTransactionControl(text);
     return ok;
 }
@@ -285,6 +312,7 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
         if (ok && rolledBack)
             ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("事务已回滚。"));
     }
+    stored_ = stored_ || ok;
     afterTransactionControl(text);
     if (ok && reads && PQtransactionStatus(conn_) == PQTRANS_IDLE)
         afterRead_.result = std::move(results[at + 1]);
@@ -371,11 +399,12 @@ void PostgresDriver::afterTransactionControl(const QByteArray &text)
 }
 
 // A restricted statement outside a transaction: one of its own, in the
-// role, with the role check before its commit; one round trip.
+// role, with the role check and whether it wrote before its commit; one
+// round trip.
 bool PostgresDriver::restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
                                      bool *producedRows, int64_t *affected, Error *error)
 {
-    const std::vector<PipelineStep> steps{{"begin"}, {setRole_}, {text, &params}, {roleCheck_}, {"commit"}};
+    const std::vector<PipelineStep> steps{{"begin"}, {setRole_}, {text, &params}, {roleCheck_}, {kWroteCheck}, {"commit"}};
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
     bool ok = true;
@@ -385,8 +414,11 @@ bool PostgresDriver::restrictedAlone(const QByteArray &text, const std::vector<V
         ok = handle(results[2], rows, producedRows, affected, error);
     if (ok)
         ok = roleKept(results[3], error);
+    // The transaction got a number only when the statement wrote something.
+    const bool wrote = ok && transactionWrote(results[4]);
     if (ok)
-        ok = handle(results[4], nullptr, nullptr, nullptr, error);
+        ok = handle(results[5], nullptr, nullptr, nullptr, error);
+    stored_ = stored_ || (ok && wrote);
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         Error ignored;
         command("rollback", &ignored);

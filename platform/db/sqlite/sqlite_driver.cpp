@@ -99,6 +99,7 @@ public:
     {
         statements_.clear();
         afterRead_ = AfterRead();
+        stored_ = false;
         if (db_) {
             std::lock_guard lock(interruptMutex_);
             sqlite3_close_v2(db_);
@@ -110,6 +111,8 @@ public:
     bool isOpen() const override { return db_ != nullptr; }
 
     bool inTransaction() const override { return db_ && !sqlite3_get_autocommit(db_); }
+
+    bool takeStoredWrite() override { return std::exchange(stored_, false); }
 
     // The file was replaced, moved away or could not be read or written: a
     // connection keeps reading the old file's bytes, or refuses every write.
@@ -190,9 +193,13 @@ public:
             // A write outside a transaction gets one of its own for that.
             const QByteArray keyword = leadingKeyword(st);
             const bool inTransaction = !sqlite3_get_autocommit(db_);
-            if (inTransaction && (keyword == "commit" || keyword == "end" || keyword == "release") && connectionLost())
+            if (inTransaction && endsTransaction(keyword) && connectionLost())
                 return fail(error, hr::kUnspecified, kSource, kFileReplaced);
-            const bool ownTransaction = !inTransaction && !sqlite3_stmt_readonly(st) && !outsideTransactions(keyword);
+            const bool readOnly = sqlite3_stmt_readonly(st);
+            const bool ownTransaction = !inTransaction && !readOnly && !outsideTransactions(keyword);
+            // A COMMIT sent as text stores what its transaction wrote, if it wrote.
+            const bool endsWrites = inTransaction && endsTransaction(keyword)
+                                    && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
             if (ownTransaction && !runOwn("begin immediate", error))
                 return false;
             const int64_t before = sqlite3_total_changes64(db_);
@@ -203,10 +210,18 @@ public:
             }
             if (!ok)
                 return false;
+            const bool changed = sqlite3_total_changes64(db_) != before;
             if (affected)
-                *affected = sqlite3_total_changes64(db_) != before ? sqlite3_changes64(db_) : 0;
-            if (!sqlite3_stmt_readonly(st))
+                *affected = changed ? sqlite3_changes64(db_) : 0;
+            if (!readOnly)
                 wrote_ = true;
+            // What the engine says it wrote and committed: the rows an insert,
+            // update or delete changed (its triggers' too), none when it
+            // changed none; any other statement it does not call read-only
+            // (the schema, a pragma's setting) once it ran.
+            if (sqlite3_get_autocommit(db_)
+                && (ownTransaction ? changed || !changesRowsOnly(keyword) : endsWrites || (!inTransaction && !readOnly)))
+                stored_ = true;
         }
         return true;
     }
@@ -762,6 +777,7 @@ private:
     sqlite::StatementCache statements_;
     bool uncacheable_ = false; // the statement being prepared must not be kept
     bool wrote_ = false;       // a statement since the flag was cleared was not read-only
+    bool stored_ = false;      // see takeStoredWrite
     bool lost_ = false;        // the file failed to read or write (see connectionLost)
     AfterRead afterRead_;
     std::chrono::steady_clock::time_point busySince_;

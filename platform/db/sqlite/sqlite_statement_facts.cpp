@@ -63,6 +63,20 @@ bool outsideTransactions(const QByteArray &keyword)
     return false;
 }
 
+bool endsTransaction(const QByteArray &keyword)
+{
+    return keyword == "commit" || keyword == "end" || keyword == "release";
+}
+
+bool changesRowsOnly(const QByteArray &keyword)
+{
+    for (const char *word : {"insert", "update", "delete", "replace", "with"}) {
+        if (keyword == word)
+            return true;
+    }
+    return false;
+}
+
 bool isSchemaPragma(const QString &name)
 {
     static const QStringList names{QStringLiteral("table_info"),  QStringLiteral("table_xinfo"),

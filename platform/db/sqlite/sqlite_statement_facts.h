@@ -28,6 +28,13 @@ QByteArray leadingKeyword(sqlite3_stmt *st);
 // themselves (BEGIN IMMEDIATE reads as a write).
 bool outsideTransactions(const QByteArray &keyword);
 
+// COMMIT and the words that end a transaction as it does.
+bool endsTransaction(const QByteArray &keyword);
+
+// Statements whose writes are rows, which the engine counts as changes: an
+// insert, update or delete (a write after WITH is one).
+bool changesRowsOnly(const QByteArray &keyword);
+
 // The pragmas that only describe a table's schema.
 bool isSchemaPragma(const QString &name);
 
