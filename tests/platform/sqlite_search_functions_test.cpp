@@ -1,10 +1,12 @@
-// instr(), replace(), trim(), ltrim(), rtrim(), like() and glob() of the
-// program's SQLite connections are its own (they take time in proportion to
-// their values): they answer as the engine's own do, which a plain
-// connection of the engine gives beside them, on values that are UTF-8 and on
-// values that are not.
+// instr(), replace(), trim(), ltrim(), rtrim(), like(), glob(), length(),
+// substr() and soundex() of the program's SQLite connections are its own
+// (they take time in proportion to their values, and look at the request's
+// time): they answer as the engine's own do, which a plain connection of the
+// engine gives beside them, on values that are UTF-8 and on values that are
+// not.
 #include "platform/db/connection.h"
 #include "platform/db/row_set.h"
+#include "platform/db/sqlite/sqlite_measure_functions.h"
 #include "platform/db/sqlite/sqlite_pattern_functions.h"
 #include "platform/db/sqlite/sqlite_search_functions.h"
 #include "platform/db/sqlite/sqlite_trim_functions.h"
@@ -47,6 +49,7 @@ protected:
         platform::db::registerSearchFunctions(own);
         platform::db::registerTrimFunctions(own);
         platform::db::registerPatternFunctions(own);
+        platform::db::registerMeasureFunctions(own);
     }
     void TearDown() override
     {
@@ -228,6 +231,38 @@ TEST_F(SqliteOwnFunctionsTest, LikeAndGlobAnswerAsTheEnginesOwnOnAnyBytes)
                               "select 'abc', 'b%' union all select 'xbc', '%b%'))"));
     expectSame(QStringLiteral("(select group_concat(v like '%b_' escape e, '') from (select 'ab_' as v, '_' as e "
                               "union all select 'abc', 'b' union all select 'abc', '_'))"));
+}
+
+// length(), substr() (also called substring()), soundex() and the trims
+// without a set: over values of every type, bytes that are no UTF-8, a zero
+// byte inside a text, and starts and counts on both sides of the value.
+TEST_F(SqliteOwnFunctionsTest, MeasuresAnswerAsTheEnginesOwn)
+{
+    std::vector<QString> values = {
+        QStringLiteral("null"), QStringLiteral("''"), QStringLiteral("'abc'"), QStringLiteral("'中文字'"),
+        QStringLiteral("12345"), QStringLiteral("-1.5"), QStringLiteral("x''"), QStringLiteral("x'00e4b8ad01'"),
+        QStringLiteral("'ab' || char(0) || 'cd'"), QStringLiteral("'  a b  '"), QStringLiteral("'   '"),
+        QStringLiteral("'Robert'"), QStringLiteral("'Tymczak'"), QStringLiteral("'Pfister'"), QStringLiteral("'123 Ashcraft'"),
+        QStringLiteral("zeroblob(3)"),
+    };
+    std::mt19937 random(1215);
+    for (int i = 0; i < 300; ++i)
+        values.push_back(textLiteral(randomText(random, 8)));
+    const char *places[] = {"null", "0", "1", "2", "3", "7", "-1", "-2", "-5", "-9", "2.7", "'2'", "2147483648"};
+    for (const QString &v : values) {
+        expectSame(QStringLiteral("length(%1)").arg(v));
+        for (const char *function : {"trim", "ltrim", "rtrim"})
+            expectSame(QStringLiteral("%1(%2)").arg(QLatin1String(function), v));
+        if (sqlite3_compileoption_used("SOUNDEX"))
+            expectSame(QStringLiteral("soundex(%1)").arg(v));
+        for (const char *from : places) {
+            expectSame(QStringLiteral("substr(%1, %2)").arg(v, QLatin1String(from)));
+            for (const char *count : places)
+                expectSame(QStringLiteral("substring(%1, %2, %3)").arg(v, QLatin1String(from), QLatin1String(count)));
+        }
+        if (HasFailure())
+            return;
+    }
 }
 
 // A run of more than 1024 characters between two wildcards is compared at

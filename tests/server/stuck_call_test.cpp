@@ -274,6 +274,46 @@ TEST_P(SqliteStuckCallTest, AnUpdateOfManyConstantTermsLeavesOtherUsersWritesThr
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Tag is null")), QStringLiteral("2"));
 }
 
+// Calls of the engine's own that take time in proportion to one large value
+// and allocate nothing for it, applied to it again and again within one row
+// (where the engine looks at no interrupt): a restricted update of 2000 of
+// them is stopped at its time, another user's write goes through meanwhile,
+// and the update stores nothing.
+TEST_P(SqliteStuckCallTest, AnUpdateOfManyCallsOverOneLargeValueLeavesOtherUsersWritesThrough)
+{
+    exec(QStringLiteral("create table XL(ID int, V text, B text)\r\ngo\r\n"
+                        "insert into XL values(1, printf('%.*c', 16000000, 'a'), printf('%.*c', 16000000, ' '))"));
+    startServer();
+    const struct {
+        const char *what;
+        const char *term; // %1: the term's number
+    } calls[] = {
+        {"length", "length(V)+%1"},
+        {"substr", "length(substr(V,15999990+%1))"},
+        {"soundex", "soundex(V)||%1"},
+        {"trim", "length(trim(B))+%1"},
+        {"min", "length(min(V,V))+%1"},
+    };
+    for (const auto &call : calls) {
+        QStringList groups;
+        for (int g = 0; g < 2000; g += 100) {
+            QStringList terms;
+            for (int k = g; k < g + 100; ++k)
+                terms << QString::fromLatin1(call.term).arg(k);
+            groups << QStringLiteral("max(%1)").arg(terms.join(u','));
+        }
+        const QString update =
+            QStringLiteral("update notes set Tag=(select max(%1) from XL where ID=1) where ID=1").arg(groups.join(u','));
+        exec(QStringLiteral("update notes set Body='二' where ID=2"));
+        const Outcome out = writeWhile(request(RequestCommand::Query, update));
+        expectWrittenMeanwhile(out, call.what);
+        ASSERT_TRUE(out.hostile);
+        EXPECT_EQ(out.hostile->Status, 0) << call.what;
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Tag is null")), QStringLiteral("2"))
+            << call.what;
+    }
+}
+
 // The engine's printf spends time in proportion to its widths and
 // precisions, in one call: a restricted user's are bounded, the results are
 // the engine's own.

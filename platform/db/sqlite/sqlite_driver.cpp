@@ -6,6 +6,7 @@
 #include "platform/db/schema_generation.h"
 #include "platform/db/sqlite/sqlite_format_functions.h"
 #include "platform/db/sqlite/sqlite_heap.h"
+#include "platform/db/sqlite/sqlite_measure_functions.h"
 #include "platform/db/sqlite/sqlite_pattern_functions.h"
 #include "platform/db/sqlite/sqlite_search_functions.h"
 #include "platform/db/sqlite/sqlite_statement_cache.h"
@@ -83,6 +84,7 @@ public:
         // Calls that look at no interrupt take time in proportion to their values.
         registerSearchFunctions(db_);
         registerTrimFunctions(db_);
+        registerMeasureFunctions(db_);
         registerPatternFunctions(db_);
         registerFormatFunctions(db_, &restricted_);
         // Opening is lazy; reading the schema tells a database from any other file.

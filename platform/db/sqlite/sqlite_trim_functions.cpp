@@ -178,9 +178,9 @@ size_t trimmedBack(const TrimSet &set, const unsigned char *in, size_t from, siz
     return to;
 }
 
-// trim(X, Y), ltrim(X, Y), rtrim(X, Y); the user data says which ends: 1
-// the front, 2 the back.
-void trimFunction(sqlite3_context *context, int, sqlite3_value **argv)
+// trim(X[, Y]), ltrim(X[, Y]), rtrim(X[, Y]) (without Y a blank is taken
+// off); the user data says which ends: 1 the front, 2 the back.
+void trimFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (refusedForTime(context))
         return;
@@ -190,7 +190,7 @@ void trimFunction(sqlite3_context *context, int, sqlite3_value **argv)
     if (!in)
         return;
     const size_t size = size_t(sqlite3_value_bytes(argv[0]));
-    const auto *chars = sqlite3_value_text(argv[1]);
+    const auto *chars = argc > 1 ? sqlite3_value_text(argv[1]) : reinterpret_cast<const unsigned char *>(" ");
     if (!chars)
         return;
     size_t from = 0;
@@ -224,9 +224,11 @@ void registerTrimFunctions(sqlite3 *db)
         const char *name;
         intptr_t ends;
     } functions[] = {{"ltrim", 1}, {"rtrim", 2}, {"trim", 3}};
-    for (const auto &f : functions)
-        sqlite3_create_function_v2(db, f.name, 2, flags, reinterpret_cast<void *>(f.ends), &trimFunction, nullptr,
-                                   nullptr, nullptr);
+    for (const auto &f : functions) {
+        for (int args : {1, 2})
+            sqlite3_create_function_v2(db, f.name, args, flags, reinterpret_cast<void *>(f.ends), &trimFunction,
+                                       nullptr, nullptr, nullptr);
+    }
 }
 
 } // namespace platform::db
