@@ -157,7 +157,9 @@ void CListBoxCh::SelectDefault()
         setCurrentIndex(n >= 0 && n < count() ? int(n) : -1);
         return;
     }
-    SelectComboItemByPrefix(this, DefaultValue, 0);
+    // The option of the very text: a default "1" is not the option "10". A text no
+    // option holds chooses none.
+    SelectComboItemByText(DefaultValue, this);
 }
 
 bool CListBoxCh::ReplaceOptions(const QString &document)

@@ -134,9 +134,10 @@ bool CSystemParSet::OnInitDialog()
 {
     for (const EditKey &key : SystemKeys)
         edit(this, key.id)->setText(read(key.key));
-    // The backup setting picks the entry it begins; the mode is the entry's index,
-    // and a text that is no number reads as 0.
-    SelectComboItemByPrefix(m_AutoBackUp, read("AutoBackUp"));
+    // The backup setting picks the entry of its whole text, and a setting that is
+    // neither entry is kept until one is chosen; the mode is the entry's index, and
+    // a text that is no number reads as 0.
+    SelectStoredText(m_AutoBackUp, read("AutoBackUp"));
     std::int64_t mode = 0;
     if (!LeadingInteger(read("NetSign"), &mode))
         mode = 0;
@@ -156,7 +157,7 @@ void CSystemParSet::OnOK()
     }
     for (const EditKey &key : SystemKeys)
         write(key.key, edit(this, key.id)->text());
-    write("AutoBackUp", m_AutoBackUp->currentText());
+    write("AutoBackUp", StoredComboText(m_AutoBackUp));
     write("NetSign", QString::number(m_NetSign->currentIndex()));
     for (const EditKey &key : LoginKeys)
         write(key.key, edit(this, key.id)->text());

@@ -43,12 +43,6 @@ void SelectEntry(QComboBox *combo, const QString &text)
 
 } // namespace
 
-int ChosenEntry(const QComboBox *combo)
-{
-    const int index = combo->currentIndex();
-    return index >= 0 && combo->currentText() == combo->itemText(index) ? index : -1;
-}
-
 void SelectColumn(QComboBox *combo, const QString &name)
 {
     combo->setCurrentIndex(-1);
@@ -249,14 +243,14 @@ void CGridBaseSet::ReadControls()
     values_.SumField = SumFieldEdit->toPlainText();
     values_.AvgField = AvgFieldEdit->toPlainText();
     values_.ParamSource = PresetCode(ParamSources);
-    values_.Key = ChosenEntry(Keys);
-    values_.EditWindow = ChosenEntry(EditWindows);
-    values_.AddWindow = ChosenEntry(AddWindows);
-    values_.ParameterWindow = ChosenEntry(ParameterWindows);
-    values_.ViewWindow = ChosenEntry(ViewWindows);
-    values_.RecordCountControl = ChosenEntry(RecordCountControls);
-    values_.PageCountControl = ChosenEntry(PageCountControls);
-    values_.CurrentPageControl = ChosenEntry(CurrentPageControls);
+    values_.Key = ChosenComboEntry(Keys);
+    values_.EditWindow = ChosenComboEntry(EditWindows);
+    values_.AddWindow = ChosenComboEntry(AddWindows);
+    values_.ParameterWindow = ChosenComboEntry(ParameterWindows);
+    values_.ViewWindow = ChosenComboEntry(ViewWindows);
+    values_.RecordCountControl = ChosenComboEntry(RecordCountControls);
+    values_.PageCountControl = ChosenComboEntry(PageCountControls);
+    values_.CurrentPageControl = ChosenComboEntry(CurrentPageControls);
 }
 
 bool CGridBaseSet::CheckPage()

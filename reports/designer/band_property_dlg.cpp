@@ -241,7 +241,7 @@ void CBandPropertyDlg::OnSelChangeBandList()
     if (!item || !Page)
         return;
     const qint32 kind = EntryKind(item);
-    RowSourceBox->setCurrentIndex(-1);
+    ForgetStoredText(RowSourceBox);
     AttachedList->setCurrentRow(-1);
     RowSourceBox->clear();
     AttachedList->clear();
@@ -252,7 +252,8 @@ void CBandPropertyDlg::OnSelChangeBandList()
     if (isTicked(item)) {
         if (band) {
             Height = band->BandHeight;
-            SelectComboItemByPrefix(RowSourceBox, band->BandSource);
+            // The band's source by its whole text; one no longer offered is kept.
+            SelectStoredText(RowSourceBox, band->BandSource);
             CheckNamedItems(AttachedList, SplitSourceNames(band->DetailSwitch));
             KeySwitchBox->setChecked(band->KeySwitch != 0);
             OptionBox->setChecked(band->BandOption != 0);

@@ -256,6 +256,21 @@ TEST_P(GridSettingsTest, TheSqlCalculationEditorPairsFieldsOfTheResultWithColumn
         EXPECT_EQ(dialog->Shift, QStringLiteral("品名=名;数量=小计"));
         EXPECT_EQ(dialog->Moment, 7);
     }
+    // A result control that is gone is not taken for one whose name begins like
+    // it: shown as stored with the fields it replaces, confirmed unchanged it
+    // keeps both.
+    {
+        auto dialog = opened(QStringLiteral("记录"), statement, QStringLiteral("品名=名;数量=小计"), 7);
+        dialog->NameEdit->setText(QStringLiteral("合计"));
+        EXPECT_EQ(dialog->Results->currentIndex(), -1);
+        EXPECT_EQ(dialog->Results->placeholderText(), QStringLiteral("记录"));
+        EXPECT_EQ(FieldRows(dialog->Fields), (QStringList{"品名=名", "数量=小计"}));
+        boxes.clear();
+        dialog->OkButton()->click();
+        EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join('\n'));
+        EXPECT_EQ(dialog->Result, QStringLiteral("记录"));
+        EXPECT_EQ(dialog->Shift, QStringLiteral("品名=名;数量=小计"));
+    }
 }
 
 TEST_P(GridSettingsTest, TheCalculationPageStoresRulesAtOnceAndVerificationsOnlyWhenConfirmed)

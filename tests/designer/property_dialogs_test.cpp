@@ -236,8 +236,8 @@ TEST_P(PropertyApplyTest, TabControlPagesActAtOnceAndTheTypedNameIsStored)
 }
 
 // The icon board: background pictures listed in any letter case, the integer
-// fields checked, no icon size stored as "32*32", an unlisted parameter panel
-// kept; the running board follows.
+// fields checked, no icon size stored as "32*32", an unlisted parameter panel,
+// picture or size kept; the running board follows.
 TEST_P(PropertyApplyTest, IconBoardListsPicturesInAnyCaseAndRunsWithTheAppliedLayout)
 {
     ASSERT_NO_FATAL_FAILURE(WritePicture(QStringLiteral("TRUCK.JPG")));
@@ -282,14 +282,22 @@ TEST_P(PropertyApplyTest, IconBoardListsPicturesInAnyCaseAndRunsWithTheAppliedLa
     EXPECT_EQ(running->CellWidth, 90);
     EXPECT_EQ(running->IconSize, QStringLiteral("32*32"));
 
-    // A stored picture gone from "Res" is not selected, and confirming clears it.
+    // A stored picture gone from "Res" is not selected, nor one that begins like
+    // it: it shows as the stored text and confirming keeps it. So does an icon
+    // size the list does not offer.
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("Res/van.Jpg"))));
+    ASSERT_NO_FATAL_FAILURE(WritePicture(QStringLiteral("van.Jpg.jpg")));
+    Live<CIconView>(QStringLiteral("车辆"))->IconSize = QStringLiteral("64*64");
     ASSERT_NO_FATAL_FAILURE(WithDialog<CIconGridProperty>(QStringLiteral("车辆"), [](CIconGridProperty &dialog) {
+        EXPECT_TRUE(Entries(dialog.Backgrounds).contains(QStringLiteral("van.Jpg.jpg")));
         EXPECT_EQ(dialog.Backgrounds->currentIndex(), -1);
+        EXPECT_EQ(dialog.Backgrounds->placeholderText(), QStringLiteral("van.Jpg"));
+        EXPECT_EQ(dialog.IconSizes->currentIndex(), -1);
         dialog.OkButton()->click();
     }));
     ASSERT_NO_FATAL_FAILURE(Save());
-    EXPECT_EQ(StoredControl(QStringLiteral("车辆"))->String(6), QString());
+    EXPECT_EQ(StoredControl(QStringLiteral("车辆"))->String(6), QStringLiteral("van.Jpg"));
+    EXPECT_EQ(StoredControl(QStringLiteral("车辆"))->String(9), QStringLiteral("64*64"));
 }
 
 // The tree: columns offered by type, panels without a name left out, the
@@ -346,6 +354,21 @@ TEST_P(PropertyApplyTest, TreeOffersColumnsByTypeChecksTheNumberRuleAndRunsAsSav
     EXPECT_EQ(running->RootNodeName, QStringLiteral("公司"));
     EXPECT_EQ(running->MessageParameterField, QStringLiteral("名称"));
     EXPECT_EQ(running->EditDlgName, QStringLiteral("编辑部门-132"));
+
+    // A panel or column that is gone is not taken for another that begins like it:
+    // "确定" without a change keeps both.
+    auto *tree = Live<CTreeCtrlCh>(QStringLiteral("部门树"));
+    ASSERT_NE(tree, nullptr);
+    tree->AddDlgName = QStringLiteral("车辆参数-13");
+    tree->NodeNameField = QStringLiteral("名");
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CTreeProperty>(QStringLiteral("部门树"), [](CTreeProperty &dialog) {
+        EXPECT_EQ(dialog.AddDialogs->currentIndex(), -1);
+        EXPECT_EQ(dialog.AddDialogs->placeholderText(), QStringLiteral("车辆参数-13"));
+        EXPECT_EQ(dialog.NodeNameFields->currentIndex(), -1);
+        dialog.OkButton()->click();
+    }));
+    EXPECT_EQ(tree->AddDlgName, QStringLiteral("车辆参数-13"));
+    EXPECT_EQ(tree->NodeNameField, QStringLiteral("名"));
 }
 
 // The tree's triggers are written at once under the name the tree bears, a quote

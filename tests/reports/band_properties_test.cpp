@@ -1,7 +1,8 @@
 // The band properties dialog on a design in memory: the band list and its
 // detail groups, bands made and deleted by ticking, the controls each band
-// role offers in both report types, "应用", and the designer marking its design
-// changed by whatever the dialog changed.
+// role offers in both report types, stored sources shown by their whole text,
+// "应用", and the designer marking its design changed by whatever the dialog
+// changed.
 #include "../rights/modal_dialogs.h"
 #include "designer_readings.h"
 
@@ -301,6 +302,35 @@ TEST_F(BandPropertiesTest, ApplyWritesTheControlsIntoTheBandAndRefusesABadHeight
     dialog->OkButton()->click();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Please enter an integer.")});
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(BandPropertiesTest, ABandShowsItsStoredSourceByTheWholeTextAndKeepsOneNotOffered)
+{
+    // The master "销售统计" begins like the detail "销售".
+    page.MasterSource = QStringLiteral("销售统计");
+    page.DetailSources = QStringLiteral("销售");
+    CReportBand &detail = AddDesignBand(page, ReportBandKind::Detail, 10);
+    detail.BandSource = QStringLiteral("销售");
+    CReportBand &header = AddDesignBand(page, ReportBandKind::ReportHeader, 16);
+    header.BandSource = QStringLiteral("旧表");
+    auto dialog = open();
+
+    Select(*dialog, ReportBandKind::Detail);
+    EXPECT_EQ(Texts(dialog->RowSourceBox), (QStringList{QString(), QStringLiteral("销售统计"), QStringLiteral("销售")}));
+    EXPECT_EQ(dialog->RowSourceBox->currentIndex(), 2);
+    dialog->ApplyButton->click();
+    EXPECT_EQ(detail.BandSource, QStringLiteral("销售"));
+
+    // A source no longer offered shows as stored and is kept; the next band's
+    // box shows its own.
+    Select(*dialog, ReportBandKind::ReportHeader);
+    EXPECT_EQ(dialog->RowSourceBox->currentIndex(), -1);
+    EXPECT_EQ(dialog->RowSourceBox->placeholderText(), QStringLiteral("旧表"));
+    dialog->ApplyButton->click();
+    EXPECT_EQ(header.BandSource, QStringLiteral("旧表"));
+    Select(*dialog, ReportBandKind::Detail);
+    EXPECT_EQ(dialog->RowSourceBox->placeholderText(), QString());
+    EXPECT_EQ(dialog->RowSourceBox->currentText(), QStringLiteral("销售"));
 }
 
 TEST_F(BandPropertiesTest, TheDesignerMarksAnyChangeWhicheverButtonEndsTheDialog)

@@ -199,6 +199,18 @@ TEST_P(NavigateDesignerTest, AdministratorBuildsSavesAndUsesAPanel)
     EXPECT_EQ(picture->TargetNodeText, QStringLiteral("客户-资料-12"));
     EXPECT_EQ(picture->Tooltip, QStringLiteral("打开客户资料"));
     EXPECT_FALSE(picture->Picture.isEmpty());
+    // A node that is gone is not taken for one whose entry begins like it: OK
+    // without a change keeps the stored target.
+    picture->TargetNodeText = QStringLiteral("客户-资料-1");
+    {
+        CNavigateTransProperty dialog(picture, view);
+        auto *target = Control<QComboBox>(&dialog, CNavigateTransProperty::IDC_TARGET);
+        EXPECT_EQ(target->currentIndex(), -1);
+        EXPECT_EQ(target->placeholderText(), QStringLiteral("客户-资料-1"));
+        ClickOk(&dialog);
+    }
+    EXPECT_EQ(picture->TargetNodeText, QStringLiteral("客户-资料-1"));
+    picture->TargetNodeText = QStringLiteral("客户-资料-12");
 
     // The 75-pixel case: lefts 10, 50 and 200, widths 20 each.
     label->setGeometry(10, 280, 20, 20);

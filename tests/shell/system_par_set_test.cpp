@@ -121,13 +121,15 @@ TEST_P(SystemParSetTest, RefusedByTheDatabaseNothingIsWritten)
 
 TEST_F(FrameCommandTest, ComboSettingsAreReadAsTheDialogReadsThem)
 {
+    // The backup setting by its whole text: one that is neither entry (none at
+    // all among them) selects none and is what the dialog keeps.
     const struct {
         const char *autoBackUp;
         const char *netSign;
-        const char *shownBackUp;
+        int shownBackUp;
         int shownMode;
     } cases[] = {
-        {"是", "1", "是", 1}, {"否", "0", "否", 0}, {"", "", "否", 0}, {"是的", "abc", "", 0}, {"x", "7", "", -1},
+        {"是", "1", 1, 1}, {"否", "0", 0, 0}, {"", "", -1, 0}, {"是的", "abc", -1, 0}, {"x", "7", -1, -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.netSign);
@@ -135,8 +137,12 @@ TEST_F(FrameCommandTest, ComboSettingsAreReadAsTheDialogReadsThem)
         setting("NetSign", QString::fromUtf8(c.netSign));
         CSystemParSet dialog(frame.get());
         dialog.InitDialog();
-        EXPECT_EQ(Combo(&dialog, CSystemParSet::IDC_AUTO_BACKUP)->currentText(), QString::fromUtf8(c.shownBackUp));
+        QComboBox *backUp = Combo(&dialog, CSystemParSet::IDC_AUTO_BACKUP);
+        EXPECT_EQ(backUp->currentIndex(), c.shownBackUp);
+        EXPECT_EQ(backUp->placeholderText(), c.shownBackUp < 0 ? QString::fromUtf8(c.autoBackUp) : QString());
         EXPECT_EQ(Combo(&dialog, CSystemParSet::IDC_NET_SIGN)->currentIndex(), c.shownMode);
+        dialog.OnOK();
+        EXPECT_EQ(Ini("AutoBackUp"), QString::fromUtf8(c.autoBackUp));
     }
 }
 
