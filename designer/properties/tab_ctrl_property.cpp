@@ -158,6 +158,10 @@ void CTabCtrlProperty::OnDeletePage()
     if (page < 0)
         return;
     const int row = Pages->SelectionMark();
+    // The rules of the grids on the page, also inside its group boxes, go with the
+    // next save of the design.
+    if (Canvas)
+        Canvas->NoteRemovedGrids(TabCtrl->GetPageWindow(page), false);
     TabCtrl->DeletePageAt(page);
     Pages->RemoveRow(row);
     rowPages_.removeAt(row);
