@@ -32,7 +32,7 @@ protected:
         CDlgFile &box = AddControl(*parent, 2, {420, 10, 150, 150}, QStringLiteral("分组"));
         AddControl(box, 8, {5, 20, 100, 100}, QStringLiteral("框内表格"), QStringLiteral("select ID from 客户"));
         AddControl(*parent, 21, {420, 200, 150, 150}, QStringLiteral("树"), QStringLiteral("select ID from 客户"));
-        // A second source of the same name: the first in walking order counts.
+        // A second source of the same name: its own row shows its own fields.
         AddControl(*parent, 8, {10, 320, 100, 50}, QStringLiteral("页上表格"), QStringLiteral("select 电话 from 客户"));
         Store(kParentNode, *parent);
 
@@ -80,6 +80,8 @@ TEST_P(FieldInputTest, SourcesAndTheirFieldsComeFromTheStoredDesigns)
     EXPECT_EQ(dialog.FieldList->item(0)->data(Qt::UserRole).toInt(), 3);
     EXPECT_EQ(dialog.FieldList->item(1)->data(Qt::UserRole).toInt(), 131);
     EXPECT_EQ(recording->requests.last()->Number3, 1);
+    dialog.SourceList->setCurrentRow(3);
+    EXPECT_EQ(Texts(*dialog.FieldList), QStringList{"电话"});
 
     // The panel's own source: its parameters go as neutral values.
     dialog.SourceKind->setCurrentIndex(1);
