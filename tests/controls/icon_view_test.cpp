@@ -170,6 +170,28 @@ TEST_P(IconBoardTest, AClickSendsTheMessagesWhoseConditionsHoldWithTheRowsValues
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
+// A row's value put into a set-value document stays one field's value, wherever the
+// document begins; the same value goes into an open-window list whole.
+TEST_P(IconBoardTest, ARowsValueGoesIntoADocumentEscapedAndIntoAListWhole)
+{
+    exec(QStringLiteral("update 设备 set NAME='A&B <C>;x=1' where ID=1"));
+    exec(QStringLiteral("update 设备 set NAME='x</ITEM><ITEM KEY=\"停止设备\">0' where ID=2"));
+    const QString clicks = List({MessageItem(
+        QStringLiteral("Dlg0"), 0, CMD_SET_VALUE,
+        QStringLiteral("\r\n<Contents><ITEM KEY=\"运行设备\">?NAME</ITEM><ITEM KEY=\"关键字\">?ID</ITEM></Contents>"))});
+    auto panel = OpenBoardPanel([&](CDlgFile &board) { SetDesignS(board, 3, clicks); });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    for (int i : {0, 1}) {
+        Edit(panel.get(), QStringLiteral("停止设备"))->SetValue(QStringLiteral("原值"));
+        QTest::mouseClick(board->Icons()[i], Qt::LeftButton);
+        EXPECT_EQ(Edit(panel.get(), QStringLiteral("运行设备"))->Value(), board->Icons()[i]->GetFieldValue("NAME"));
+        EXPECT_EQ(Edit(panel.get(), QStringLiteral("关键字"))->Value(), QString::number(i + 1));
+        EXPECT_EQ(Edit(panel.get(), QStringLiteral("停止设备"))->Value(), QStringLiteral("原值"));
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 TEST_P(IconBoardTest, TheListStopsAtAFailedMessageAnUnknownModeOrAnUnfilledCondition)
 {
     struct Case {
@@ -194,6 +216,10 @@ TEST_P(IconBoardTest, TheListStopsAtAFailedMessageAnUnknownModeOrAnUnfilledCondi
                            QStringLiteral("?STATE == 1")),
                MessageItem(QStringLiteral("停止设备"), 0, CMD_SET_VALUE, QStringLiteral("B"))}),
          QString(), QString(), QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n?STATE == 1")},
+        {"a refresh of the board is carried out though it answers 0: the list goes on",
+         List({MessageItem(QStringLiteral("设备图"), 0, CMD_RELOAD, QString()),
+               MessageItem(QStringLiteral("停止设备"), 0, CMD_SET_VALUE, QStringLiteral("B"))}),
+         QString(), QStringLiteral("B"), QString()},
         {"a false condition goes on to the next",
          List({MessageItem(QStringLiteral("运行设备"), 1, CMD_SET_VALUE, QStringLiteral("A"), QStringLiteral("?ID > 5")),
                MessageItem(QStringLiteral("停止设备"), 0, CMD_SET_VALUE, QStringLiteral("?ID"))}),
