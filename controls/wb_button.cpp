@@ -165,10 +165,13 @@ int CWBButton::RunCommand(const QString &parameterDocument)
     QString sql = DataSQL;
     CXmlDoc doc;
     const bool parsed = doc.SetDocText(parameterDocument) && doc.FindElement();
-    // Names are found in document order: each search goes on from the last found
-    // (a failed one moves nothing).
+    // Each name is searched from the document's first child: the parameter panel
+    // lists its values in its own order, not in the command's.
     const ParamLookup found = [&](const QString &name) -> std::optional<QString> {
-        if (parsed && doc.FindChildElement(name))
+        if (!parsed)
+            return std::nullopt;
+        doc.ResetChildPos();
+        if (doc.FindChildElement(name))
             return doc.GetChildText();
         return std::nullopt;
     };

@@ -423,6 +423,36 @@ TEST_P(WBButtonPanelTest, MessagesGoOnAfterACarriedOutCommandAndDocumentsTakeVal
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
+// A parameter panel that lists its fields in another order than the command names
+// them fills the command all the same.
+TEST_P(WBButtonPanelTest, AParameterPanelFillsTheCommandInAnyOrder)
+{
+    constexpr int kParameterNode = 402;
+    auto parameters = PanelDesign(QSize(240, 120), QStringLiteral("期间"), QStringLiteral("期间"), 3);
+    AddControl(*parameters, 3, {10, 10, 120, 22}, QStringLiteral("结束日期"));
+    AddControl(*parameters, 3, {10, 40, 120, 22}, QStringLiteral("开始日期"));
+    ASSERT_NO_FATAL_FAILURE(
+        StorePanel(db, ModelNodeRow{kParameterNode, 0, QStringLiteral("期间"), 3, 1}, parameters.get()));
+
+    auto host = Open(QStringLiteral("update 客户 set 名称='?开始日期/?结束日期' where ID=1"));
+    auto *button = dynamic_cast<CWBButton *>(Control(*host, QStringLiteral("执行")));
+    ASSERT_NE(button, nullptr);
+    button->BeforeVerify.clear();
+    button->ParWndID = QStringLiteral("期间-402");
+    ModalPanels user([](CMyLog &panel) {
+        panel.SetControlValue(QStringLiteral("开始日期"), QStringLiteral("2024-01-01"));
+        panel.SetControlValue(QStringLiteral("结束日期"), QStringLiteral("2024-01-31"));
+        ControlCommandRecord ok;
+        ok.target = panel.Name;
+        SendToWnd(&panel, CMD_OK, &ok);
+    });
+    ASSERT_EQ(Command(button, CMD_PRESS), 1);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(user.nodes, QList<int>{kParameterNode});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("修改成功")});
+    EXPECT_EQ(StoredName(1), QStringLiteral("2024-01-01/2024-01-31"));
+}
+
 VESK_DATABASE_TEST_SUITE(WBButtonPanelTest);
 
 } // namespace
