@@ -16,8 +16,8 @@ class QWidget;
 void SendControlMessages(const QString &messageList, QWidget *sender);
 
 // What the parameter of a message of `code` is to its receiver, and so how values
-// go into it: a list the receiver splits (open a window, a short message, the
-// map's parameters) takes each value whole; a condition or query the receiver
+// go into it: a list the receiver splits (a grid's add and edit, open a window, a
+// short message, the map's parameters) takes each value whole; a condition or query the receiver
 // runs (fuzzy filter, rebuilding a tree) takes each value as an SQL literal or a
 // number; a parameter that is an XML document (the values of a set-value or a
 // Word export) takes each value escaped for XML; any other text as it is.
