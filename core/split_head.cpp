@@ -1,19 +1,20 @@
 #include "core/split_head.h"
 
-QString SplitHead(QString &text, const QString &separator)
+namespace {
+
+// The part of `text` before `at`, leaving what follows the separator there; the
+// whole text when `at` is -1.
+QString cutAt(QString &text, qsizetype at, qsizetype separatorSize)
 {
-    const qsizetype at = separator.isEmpty() ? -1 : text.indexOf(separator);
     if (at < 0) {
         QString head = text;
         text.clear();
         return head;
     }
     QString head = text.left(at);
-    text.remove(0, at + separator.size());
+    text.remove(0, at + separatorSize);
     return head;
 }
-
-namespace {
 
 constexpr char16_t kWholeOpen = 0xFDD0;
 constexpr char16_t kWholeClose = 0xFDD1;
@@ -24,6 +25,11 @@ bool isMark(QChar c)
 }
 
 } // namespace
+
+QString SplitHead(QString &text, const QString &separator)
+{
+    return cutAt(text, separator.isEmpty() ? -1 : text.indexOf(separator), separator.size());
+}
 
 QString WholeListValue(QStringView value)
 {
@@ -54,14 +60,7 @@ QString SplitListHead(QString &text, const QString &separator)
             }
         }
     }
-    if (at < 0) {
-        QString head = text;
-        text.clear();
-        return head;
-    }
-    QString head = text.left(at);
-    text.remove(0, at + separator.size());
-    return head;
+    return cutAt(text, at, separator.size());
 }
 
 QString ListPieceText(QStringView piece, bool *holdsValue)
