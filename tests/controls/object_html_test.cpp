@@ -130,9 +130,9 @@ TEST_F(ObjectHtmlTest, ALocalPageAnswersCode74AndItsHtmlJsRunsTheChosenMessage)
     // always is sent whatever its condition holds; a name glued to Chinese text is
     // filled; a "?" in a value is the page's own.
     html->MessageList = QStringLiteral(
-        "<Contents><ITEM ACCEPT=\"甲\" SENDCON=\"0\" MESSAGEPAR=\"尊敬的?n，您好\">?x &gt; 3</ITEM>"
-        "<ITEM ACCEPT=\"乙\" SENDCON=\"1\" MESSAGEPAR=\"[?n]\">'?x' == ''</ITEM>"
-        "<ITEM ACCEPT=\"丙\" SENDCON=\"2\" MESSAGEPAR=\"?n\">'?n'.length &gt; 5</ITEM></Contents>");
+        "<Contents><ITEM ACCEPT=\"甲\" SENDCON=\"0\" MESSAGETYPE=\"22\" MESSAGEPAR=\"尊敬的?n，您好\">?x &gt; 3</ITEM>"
+        "<ITEM ACCEPT=\"乙\" SENDCON=\"1\" MESSAGETYPE=\"22\" MESSAGEPAR=\"[?n]\">'?x' == ''</ITEM>"
+        "<ITEM ACCEPT=\"丙\" SENDCON=\"2\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?n\">'?n'.length &gt; 5</ITEM></Contents>");
     parent.commands.clear();
     const int boxesBefore = boxes.count();
     EXPECT_TRUE(html->HtmlJs(QStringLiteral("n=谁?")));
