@@ -85,7 +85,7 @@ private:
     bool dragging_ = false;
     QString fileName_;
     QString storedName_;
-    // The local files of the downloads on their way (a name once per download);
+    // The local files of the downloads on their way, each its own;
     // only these are read and removed.
     QStringList pendingDownloads_;
     // The local file of the shown value's download; empty when it has none.

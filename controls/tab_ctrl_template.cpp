@@ -263,17 +263,23 @@ void CTabCtrlTemplate::ClearNamedControls(const ControlCommandRecord &record)
 
 LRESULT CTabCtrlTemplate::OpenNodeFromPage(const QString &value)
 {
-    QString node = value;
+    // A value a configured message filled in stands whole in the list and is
+    // handed over as it is: its ";", "=" or "@" split nothing, and it names no control.
+    QString node = ListPieceText(value);
     QString parameterText;
-    QString list;
-    if (SplitAfterFirst(value, u'@', &node, &list)) {
+    QString list = value;
+    const QString head = SplitListHead(list, QStringLiteral("@"));
+    if (head.size() < value.size() && !head.isEmpty()) {
+        node = ListPieceText(head);
         CXmlDoc document;
         document.AddElement(QStringLiteral("Contents"), QString(), 0);
         while (!list.isEmpty()) {
-            QString pair = SplitHead(list, QStringLiteral(";"));
-            const QString key = SplitHead(pair, QStringLiteral("="));
+            QString pair = SplitListHead(list, QStringLiteral(";"));
+            const QString key = ListPieceText(SplitListHead(pair, QStringLiteral("=")));
             // What is left of the pair names the control; empty without "=".
-            document.AddChildElement(QStringLiteral("ITEM"), GetPageControlText(pair));
+            bool filled = false;
+            const QString control = ListPieceText(pair, &filled);
+            document.AddChildElement(QStringLiteral("ITEM"), filled ? control : GetPageControlText(control));
             document.SetChildAttribute(QStringLiteral("KEY"), key);
         }
         parameterText = document.GetDocText();

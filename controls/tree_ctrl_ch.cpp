@@ -691,7 +691,7 @@ void CTreeCtrlCh::SendSelectionMessages(QTreeWidgetItem *item)
     const TreeMessageColumns columns{AutoIDField, ParentIDField, NodeNameField, MessageParameterField};
     for (const TreeMessage &message : ReadTreeMessages(MessageQueue)) {
         QString value;
-        if (!FillTreeMessage(message.Parameter, columns, node, &value))
+        if (!FillTreeMessage(message.Parameter, message.Code, columns, node, &value))
             continue;
         ControlCommandRecord record;
         record.target = message.Target;

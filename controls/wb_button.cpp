@@ -6,6 +6,7 @@
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
 #include "runtime/my_log.h"
+#include "runtime/panel_steps.h"
 
 #include "core/get_data.h"
 #include "core/icon_file.h"
@@ -164,10 +165,13 @@ int CWBButton::RunCommand(const QString &parameterDocument)
     QString sql = DataSQL;
     CXmlDoc doc;
     const bool parsed = doc.SetDocText(parameterDocument) && doc.FindElement();
-    // Names are found in document order: each search goes on from the last found
-    // (a failed one moves nothing).
+    // Each name is searched from the document's first child: the parameter panel
+    // lists its values in its own order, not in the command's.
     const ParamLookup found = [&](const QString &name) -> std::optional<QString> {
-        if (parsed && doc.FindChildElement(name))
+        if (!parsed)
+            return std::nullopt;
+        doc.ResetChildPos();
+        if (doc.FindChildElement(name))
             return doc.GetChildText();
         return std::nullopt;
     };
@@ -202,14 +206,18 @@ void CWBButton::SendResultMessages(int commandResult)
         record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
         const int condition = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
         const int type = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
-        QString value = list.GetChildText();
-        FillParams(value, ParamTarget::Text, [this](const QString &name) { return AskPanelValue(name); });
+        const QString value = FillMessageParameter(list.GetChildText(), type,
+                                                   [this](const QString &name) { return AskPanelValue(name); });
         const bool send = condition == SendAlways || (condition == SendOnSuccess && commandResult != 0)
                           || (condition == SendOnFailure && commandResult == 0);
         if (!send)
             return; // the first item not to be sent ends the list
         record.value = value;
-        if (!SendParentToWnd(type, record))
+        // A control that carried the command out may answer 0 (a check list's
+        // select all, a board's refresh): the list ends only where no control
+        // took the message.
+        SendParentToWnd(type, record);
+        if (!record.delivered)
             return;
     }
 }

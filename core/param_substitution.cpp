@@ -1,8 +1,11 @@
 #include "core/param_substitution.h"
 
 #include "core/login_state.h"
+#include "core/split_head.h"
 #include "core/sql_literal.h"
 #include "core/word_substitution.h"
+#include "core/xml_doc.h"
+#include "core/xml_escape.h"
 
 #include <QStringList>
 
@@ -348,6 +351,46 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
     filled += QStringView(designed).mid(copied);
     text = filled;
     return fill;
+}
+
+bool IsXmlDocumentText(QStringView text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && (text.at(first).isSpace() || text.at(first).unicode() == 0xFEFF))
+        ++first;
+    return first < text.size() && text.at(first) == u'<' && CXmlDoc(text.toString()).IsWellFormed();
+}
+
+ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup &lookup, const ParamFillRules &rules)
+{
+    switch (form) {
+    case MessageValues::Text:
+        return FillParams(text, ParamTarget::Text, lookup, rules);
+    case MessageValues::Sql:
+        return FillParams(text, ParamTarget::Sql, lookup, rules);
+    case MessageValues::Markup:
+    case MessageValues::List:
+        break;
+    }
+    const auto written = [form](const QString &value) {
+        if (form == MessageValues::List)
+            return WholeListValue(value);
+        QString escaped;
+        XmlAppendEscaped(escaped, value, true);
+        return escaped;
+    };
+    ParamFillRules writtenRules = rules;
+    if (rules.unanswered)
+        writtenRules.unanswered = written(*rules.unanswered);
+    return FillParams(
+        text, ParamTarget::Text,
+        [&](const QString &name) -> std::optional<QString> {
+            std::optional<QString> value = lookup(name);
+            if (value)
+                *value = written(*value);
+            return value;
+        },
+        writtenRules);
 }
 
 bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target)

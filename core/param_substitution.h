@@ -79,6 +79,24 @@ struct ParamSource {
 ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource> &sources,
                      const ParamFillRules &rules = {});
 
+// What a configured message's parameter text is to the control that receives it,
+// and so how the values put into it are written.
+enum class MessageValues {
+    Text,   // a text taken as it is: the values as they are
+    Markup, // an XML document: each value escaped for XML
+    List,   // a list the receiver splits (";", "=", "@", "&"): each value whole (WholeListValue)
+    Sql,    // a statement or condition: each value as an SQL literal or a number (ParamTarget::Sql)
+};
+
+// Whether a parameter text is an XML document, whatever blanks or line breaks
+// stand before its first tag.
+bool IsXmlDocumentText(QStringView text);
+
+// FillParams of a message's parameter text, each value written as `form` asks;
+// a value that cannot stand where its word is (Sql) leaves the word.
+ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup &lookup,
+                            const ParamFillRules &rules = {});
+
 // What a position of the text lies in. Literals and comments are told apart as
 // the engine reads them: an apostrophe in a comment opens no literal, and a
 // comment mark inside a literal starts no comment.

@@ -233,10 +233,10 @@ int CGridCtrl::RunOperation(int index, int row)
                           || (when == SendOnFailure && result == 0);
         if (!send)
             continue;
-        const QString text = FillMessageParameter(messages.GetChildText(), cellOf,
+        const int code = messages.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
+        const QString text = FillMessageParameter(messages.GetChildText(), code, cellOf,
                                                   row < m_nRows ? emptyWhenNoColumn : ParamFillRules{});
-        SendToNamed(messages.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt(),
-                    messages.GetChildAttribute(QStringLiteral("ACCEPT")), text);
+        SendToNamed(code, messages.GetChildAttribute(QStringLiteral("ACCEPT")), text);
     }
     return result;
 }

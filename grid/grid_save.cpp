@@ -13,6 +13,7 @@
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/send_data.h"
+#include "core/split_head.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "core/result_rows.h"
@@ -112,14 +113,22 @@ QString CGridCtrl::InitialValues(const QString &fieldControls)
         return QString();
     CXmlDoc document;
     document.AddSiblingElement(QStringLiteral("Contents"));
-    for (const QString &pair : fieldControls.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype equals = pair.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        QString answer;
-        SendToNamed(CMD_GET_VALUE, pair.mid(equals + 1), QString(), &answer);
+    // A value a configured message filled in stands whole and is the value itself,
+    // not the name of a control to ask.
+    QString list = fieldControls;
+    while (!list.isEmpty()) {
+        QString pair = SplitListHead(list, QStringLiteral(";"));
+        const qsizetype whole = pair.size();
+        const QString head = SplitListHead(pair, QStringLiteral("="));
+        const QString field = ListPieceText(head);
+        if (field.isEmpty() || head.size() == whole)
+            continue; // no field, or no "="
+        bool filled = false;
+        QString answer = ListPieceText(pair, &filled);
+        if (!filled)
+            SendToNamed(CMD_GET_VALUE, answer, QString(), &answer);
         document.AddChildElement(QStringLiteral("ITEM"), answer);
-        document.SetChildAttribute(QStringLiteral("KEY"), pair.left(equals));
+        document.SetChildAttribute(QStringLiteral("KEY"), field);
     }
     return document.GetDocText();
 }

@@ -16,6 +16,7 @@
 #include "runtime/sheet_form_view.h"
 
 #include "core/request_environment.h"
+#include "core/split_head.h"
 #include "core/xml_doc.h"
 #include "shell/main_frame.h"
 #include "shell/menu_node_item.h"
@@ -520,11 +521,13 @@ TEST(TreeMessageTest, ParametersAreFilledFromTheSelectedNode)
     const TreeMessageColumns columns{QStringLiteral("ID"), QStringLiteral("ParentID"), QStringLiteral("Name"),
                                      QStringLiteral("Code")};
     const TreeNodeRecord node{QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("上海"), QString()};
+    const TreeNodeRecord marked{QStringLiteral("9"), QStringLiteral("7"), QStringLiteral("O'B&<C>;x=1"), QString()};
     const struct {
         const char *parameter;
         const TreeNodeRecord *node;
         bool sent;
         const char *value;
+        int code = CMD_SET_VALUE;
     } cases[] = {
         {"", &node, false, ""},
         {"plain", &node, true, "plain"},
@@ -538,14 +541,25 @@ TEST(TreeMessageTest, ParametersAreFilledFromTheSelectedNode)
          "select * from t where Name='上海' and ID=8"},
         {"select * from t where ID=?Name", &node, false, ""}, // a text cannot stand outside a literal
         {"?IDX", &node, false, ""},                           // whole words only
+        // The value is written as the receiver reads the parameter: escaped in a
+        // document wherever it begins, whole in a list, a literal in a condition.
+        {"?Name", &marked, true, "O'B&<C>;x=1"},
+        {"\r\n <Contents><ITEM KEY=\"名\">?Name</ITEM></Contents>", &marked, true,
+         "\r\n <Contents><ITEM KEY=\"名\">O&apos;B&amp;&lt;C&gt;;x=1</ITEM></Contents>"},
+        {"Name like '%?Name%'", &marked, true, "Name like '%O''B&<C>;x=1%'", CMD_FUZZY_FILTER},
+        {"ID=?Name", &marked, false, "", CMD_FUZZY_FILTER},
     };
     for (const auto &c : cases) {
         QString value;
-        EXPECT_EQ(FillTreeMessage(QString::fromUtf8(c.parameter), columns, c.node, &value), c.sent) << c.parameter;
+        EXPECT_EQ(FillTreeMessage(QString::fromUtf8(c.parameter), c.code, columns, c.node, &value), c.sent)
+            << c.parameter;
         if (c.sent) {
             EXPECT_EQ(value, QString::fromUtf8(c.value)) << c.parameter;
         }
     }
+    QString opened;
+    ASSERT_TRUE(FillTreeMessage(QStringLiteral("16@城市=?Name"), CMD_OPEN_WINDOW, columns, &marked, &opened));
+    EXPECT_EQ(opened, QStringLiteral("16@城市=") + WholeListValue(marked.Text));
     const auto messages = ReadTreeMessages(QStringLiteral(
         "<Contents><ITEM ACCEPT=\"a\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?ID\">cond</ITEM><ITEM ACCEPT=\"b\"/></Contents>"));
     ASSERT_EQ(messages.size(), 2);

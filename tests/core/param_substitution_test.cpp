@@ -1,5 +1,6 @@
 #include "core/login_state.h"
 #include "core/param_substitution.h"
+#include "core/split_head.h"
 #include "core/sql_literal.h"
 #include "platform/db/ado_types.h"
 
@@ -175,6 +176,58 @@ TEST(ParamSubstitutionTest, FillingAsksEachNameOnceAndMayFillTheUnanswered)
     text = QStringLiteral("?a+?ab");
     EXPECT_TRUE(FillParams(text, ParamTarget::Script, lookup, {.plain = true, .unanswered = std::nullopt}));
     EXPECT_EQ(text, QStringLiteral("1+1b"));
+}
+
+// A message's values go in as its receiver reads the parameter: escaped in an XML
+// document wherever the document begins, whole in a list its receiver splits, as
+// literals in a statement, as they are in any other text.
+TEST(ParamSubstitutionTest, MessageValuesAreWrittenForTheirReceiver)
+{
+    const QMap<QString, QString> values{{QStringLiteral("备注"), QStringLiteral("A&B <C> \"q\"")},
+                                        {QStringLiteral("地址"), QStringLiteral("北京;朝阳区 b=1@x&y")}};
+    const ParamLookup lookup = [&](const QString &name) -> std::optional<QString> {
+        return values.contains(name) ? std::optional<QString>(values.value(name)) : std::nullopt;
+    };
+    const struct {
+        MessageValues form;
+        const char *text;
+        const char *filled;
+        bool complete;
+    } cases[] = {
+        {MessageValues::Markup, "<C><I K=\"?备注\">?备注</I></C>",
+         "<C><I K=\"A&amp;B &lt;C&gt; &quot;q&quot;\">A&amp;B &lt;C&gt; &quot;q&quot;</I></C>", true},
+        {MessageValues::Text, "备注:?备注", "备注:A&B <C> \"q\"", true},
+        {MessageValues::Sql, "名称 like '%?备注%'", "名称 like '%A&B <C> \"q\"%'", true},
+        {MessageValues::Sql, "ID=?备注", "ID=?备注", false},
+        {MessageValues::Markup, "<C>?缺少</C>", "<C>?缺少</C>", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(FillMessageParams(text, c.form, lookup).complete, c.complete);
+        EXPECT_EQ(text, QString::fromUtf8(c.filled));
+    }
+
+    // The list's receiver splits it as designed: each filled value one piece, as it is.
+    QString list = QStringLiteral("?地址@a=?地址;b=?缺少;c=lit");
+    FillMessageParams(list, MessageValues::List, lookup, {.unanswered = QString()});
+    QStringList pieces;
+    bool filled = false;
+    pieces << ListPieceText(SplitListHead(list, QStringLiteral("@")), &filled);
+    EXPECT_TRUE(filled);
+    while (!list.isEmpty()) {
+        QString assignment = SplitListHead(list, QStringLiteral(";"));
+        const QString name = ListPieceText(SplitListHead(assignment, QStringLiteral("=")));
+        pieces << name + u'|' + ListPieceText(assignment);
+    }
+    EXPECT_EQ(pieces, (QStringList{QStringLiteral("北京;朝阳区 b=1@x&y"), QStringLiteral("a|北京;朝阳区 b=1@x&y"),
+                                   QStringLiteral("b|"), QStringLiteral("c|lit")}));
+
+    // A document is one wherever it begins; a text that only holds tags is none.
+    for (const char *lead : {"", " ", "\r\n", "\n\t ", "\xEF\xBB\xBF"})
+        EXPECT_TRUE(IsXmlDocumentText(QString::fromUtf8(lead) + QStringLiteral("<C><I>?备注</I></C>"))) << lead;
+    for (const char *text : {"", "备注 <b>?备注</b>", "<C>", "<a/><b/>", "?手机号&已收费<?收费金额>元"})
+        EXPECT_FALSE(IsXmlDocumentText(QString::fromUtf8(text))) << text;
 }
 
 TEST(ParamSubstitutionTest, IdentityWordsStayInsideTheirLiteral)

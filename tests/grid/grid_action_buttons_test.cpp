@@ -284,6 +284,32 @@ TEST_P(GridActionButtonsTest, AStatementThatCannotRunCountsAsFailureForTheMessag
     EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=4")), QStringLiteral("品4"));
 }
 
+// A row's value put into a message document stays one field's value, wherever the
+// document begins.
+TEST_P(GridActionButtonsTest, ARowsValueGoesIntoAMessageDocumentEscaped)
+{
+    CMyLog dialog;
+    CGridCtrl &grid = OpenShown(dialog);
+    ASSERT_GT(grid.Operations.size(), 2);
+    grid.Operations[2].MESSAGE =
+        QStringLiteral("<Contents>")
+        + Message(QStringLiteral("发货面板"), 0, CMD_SET_VALUE,
+                  QStringLiteral(" \r\n<Contents><ITEM KEY=\"日志\">?品名</ITEM></Contents>"))
+        + QStringLiteral("</Contents>");
+    int nameColumn = 1;
+    while (nameColumn < grid.GetColumnCount() && grid.GetItemText(0, nameColumn) != QStringLiteral("品名"))
+        ++nameColumn;
+    ASSERT_LT(nameColumn, grid.GetColumnCount());
+    for (const QString &typed : {QStringLiteral("A&B <C>"), QStringLiteral("x</ITEM><ITEM KEY=\"成功\">0")}) {
+        SCOPED_TRACE(qPrintable(typed));
+        grid.SetItemText(4, nameColumn, typed);
+        dialog.SetControlValue(QStringLiteral("成功"), QStringLiteral("原值"));
+        Click(grid, ImagePoint(grid, 2, 4));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("日志")), typed);
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("成功")), QStringLiteral("原值"));
+    }
+}
+
 TEST_P(GridActionButtonsTest, EnterActivatesTheFocusRowAndDeleteDeletesItOnlyWhenAllowed)
 {
     CMyLog dialog;

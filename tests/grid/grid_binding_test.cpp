@@ -11,6 +11,7 @@
 #include "controls/cool_tab_ctrl.h"
 #include "grid/input_excel.h"
 #include "grid/out_excel.h"
+#include "runtime/panel_steps.h"
 #include "data/ado_recordset.h"
 #include "data/sms_outbox.h"
 #include "platform/db/driver.h"
@@ -155,6 +156,33 @@ TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheCh
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("品名不能为空"), QStringLiteral("更新成功")}));
     QCoreApplication::processEvents();
     grabToPng(&dialog, Png(QStringLiteral("row-saved")));
+}
+
+// A configured message's add names its values: a control's value filled in is one
+// value of the add window, its ";" and "=" split nothing, and it names no control.
+TEST_P(GridBindingTest, AMessagesFilledValueIsOneValueOfTheAddWindow)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    QWidget *customer = nullptr;
+    for (const KeyValueItem &item : dialog.Controls)
+        if (item.Name == QStringLiteral("客户"))
+            customer = item.Value.data();
+    ASSERT_NE(customer, nullptr);
+    dialog.SetControlValue(QStringLiteral("客户"), QStringLiteral("甲;数量=9"));
+    QStringList shown;
+    PanelUser user([&](CMyLog &panel) {
+        for (const char *name : {"订单", "品名", "数量"})
+            shown << panel.GetControlValue(QString::fromUtf8(name));
+        EXPECT_TRUE(ClickButton(panel, QStringLiteral("取消")));
+    });
+    SendControlMessages(QStringLiteral("<Contents><ITEM ACCEPT=\"明细\" SENDCON=\"0\" MESSAGETYPE=\"0\" "
+                                       "MESSAGEPAR=\"订单=ID;品名=?客户\"/></Contents>"),
+                        customer);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("1"), QStringLiteral("甲;数量=9"), QString()}));
+    EXPECT_EQ(grid.GetRowCount(), 31);
 }
 
 TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)

@@ -8,6 +8,7 @@
 #include "runtime/control_factory.h"
 #include "runtime/design_slots.h"
 #include "runtime/my_log.h"
+#include "runtime/panel_steps.h"
 #include "runtime/sheet_form_view.h"
 
 #include "core/registered_messages.h"
@@ -274,6 +275,23 @@ TEST_P(CommandProtocolTest, ShortMessagesGoAsNumbersAndTextAndOnlyTheDialogRefus
         EXPECT_EQ(sent(form, c.value), c.form) << c.value;
     }
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+
+    // Numbers a configured message fills in stand whole: their own "&" does not move
+    // where the text begins.
+    ControlCommandRecord set;
+    set.target = QStringLiteral("Edit1");
+    set.value = QStringLiteral("13800000001&另一条内容");
+    ASSERT_EQ(SendToWnd(dialog.get(), CMD_SET_VALUE, &set), 1);
+    recorder->requests.clear();
+    SendControlMessages(QStringLiteral("<Contents><ITEM ACCEPT=\"%1\" SENDCON=\"0\" MESSAGETYPE=\"70\" "
+                                       "MESSAGEPAR=\"?Edit1&amp;已收费\"/></Contents>")
+                            .arg(dialog->Name),
+                        Edit(*dialog, 0));
+    QStringList messages;
+    for (const auto &request : recorder->requests)
+        if (request->Command == RequestCommand::QueueMessage)
+            messages << request->FileName + u'|' + request->TableName;
+    EXPECT_EQ(messages, QStringList{QStringLiteral("13800000001&另一条内容|已收费")});
     SetLocalExecutor(service);
 }
 
