@@ -149,7 +149,7 @@ void CGridCtrl::LoadFromSql()
     if (LinkMode == 0) {
         if (!reload) {
             WorkingSql = SQLText;
-            WorkingSqlFilled = !WorkingSql.contains(u'?');
+            WorkingSqlFilled = !HoldsParamWord(WorkingSql);
             ParamDocument.clear();
             bool passed = true;
             if (!WorkingSqlFilled) {
@@ -192,7 +192,7 @@ void CGridCtrl::LoadFromSql()
         }
     } else {
         WorkingSql = SQLText;
-        WorkingSqlFilled = !WorkingSql.contains(u'?');
+        WorkingSqlFilled = !HoldsParamWord(WorkingSql);
         QList<QPair<QString, QString>> items;
         if (!WorkingSqlFilled && ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &items)) {
             // Each master value fills its "?name" as a whole word, as a literal or a

@@ -656,6 +656,36 @@ TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
     EXPECT_EQ(grid.GetRowCount(), 2);
 }
 
+// A "?" that no name follows is the statement's own text: the panel's record, the
+// drop-down's list and the grid's rows load with it, and a "?name" beside it is
+// still filled.
+TEST_P(GridBindingTest, AQuestionMarkThatNoNameFollowsIsTheStatementsOwnText)
+{
+    exec(QStringLiteral("update 订单明细 set 品名='?' where ID=2"));
+    StoreOrderPanel([](CDlgFile &panel) {
+        panel.Str3 += QStringLiteral(" and 客户<>'?'");
+        ControlNamed(panel, QStringLiteral("明细")).String(2) += QStringLiteral(" and 品名<>'?'");
+        ControlNamed(panel, QStringLiteral("状态")).String(2) =
+            QStringLiteral("select 状态 from 订单 where 状态<>'?' union select '待发?' from 订单");
+    });
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() > 1; }))
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户")), QStringLiteral("华北贸易"));
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and 品名<>'?'"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("记录数")), QStringLiteral("64"));
+    auto *states = dynamic_cast<QComboBox *>(Control(dialog, QStringLiteral("状态")));
+    ASSERT_NE(states, nullptr);
+    QStringList items;
+    for (int i = 0; i < states->count(); ++i)
+        items << states->itemText(i);
+    items.sort();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("已发"), QStringLiteral("待发?")}));
+}
+
 TEST_P(GridBindingTest, ThePanelDescribesItsLoadedGridToOtherPanels)
 {
     CMyLog dialog;
