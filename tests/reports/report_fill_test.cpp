@@ -47,6 +47,19 @@ protected:
         EXPECT_TRUE(reply && reply->Status == 1) << (reply ? qPrintable(reply->Message) : "no reply");
         return reply ? reply->ResultXml : QString();
     }
+
+    // The per-order report stored as node 101, and its request: one section per
+    // order below 3 of the master query, each with its items.
+    CSendData perOrderRequest()
+    {
+        storeReport(101, *vesk::test::PerOrderReportDesign());
+        CSendData sent = fillRequest(101);
+        sent.Text10 = QStringLiteral("select * from orders order by OrderID");
+        sent.Text16 = QStringLiteral("OrderID<3");
+        sent.SqlText = QStringLiteral("select Product,Qty,Price from items where OrderID=?oid order by ItemID");
+        sent.Text17 = QStringLiteral("OrderID=oid");
+        return sent;
+    }
 };
 VESK_SERVER_TEST_SUITE(ReportRequestTest);
 
@@ -58,25 +71,14 @@ TEST_P(ReportRequestTest, ListReport)
 
 TEST_P(ReportRequestTest, PerOrderReport)
 {
-    storeReport(101, *vesk::test::PerOrderReportDesign());
-    CSendData sent = fillRequest(101);
-    sent.Text10 = QStringLiteral("select * from orders order by OrderID");
-    sent.Text16 = QStringLiteral("OrderID<3");
-    sent.SqlText = QStringLiteral("select Product,Qty,Price from items where OrderID=?oid order by ItemID");
-    sent.Text17 = QStringLiteral("OrderID=oid");
-    expectGoldenEverywhere(sent);
+    expectGoldenEverywhere(perOrderRequest());
 }
 
 // A "?" that no name follows is the master query's own text too: the sections
 // are those of the query without it.
 TEST_P(ReportRequestTest, AQuestionMarkThatNoNameFollowsIsTheMasterQuerysOwnText)
 {
-    storeReport(101, *vesk::test::PerOrderReportDesign());
-    CSendData sent = fillRequest(101);
-    sent.Text10 = QStringLiteral("select * from orders order by OrderID");
-    sent.Text16 = QStringLiteral("OrderID<3");
-    sent.SqlText = QStringLiteral("select Product,Qty,Price from items where OrderID=?oid order by ItemID");
-    sent.Text17 = QStringLiteral("OrderID=oid");
+    CSendData sent = perOrderRequest();
     const QString plain = fillHere(sent);
     ASSERT_FALSE(CellsOf(plain, ReportCellKind::Field).filter(QStringLiteral("Product:")).isEmpty());
     sent.Text10 = QStringLiteral("select * from orders where Customer<>'?' order by OrderID");
