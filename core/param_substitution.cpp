@@ -96,7 +96,15 @@ bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target)
 bool HoldsUnfilledMark(QStringView text, ParamTarget target)
 {
     for (qsizetype at = text.indexOf(u'?'); at >= 0; at = text.indexOf(u'?', at + 1))
-        if (RegionAt(text, at, target) == TextRegion::Code)
+        if (StartsParamWord(text, at) && RegionAt(text, at, target) == TextRegion::Code)
+            return true;
+    return false;
+}
+
+bool HoldsParamWord(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u'?'); at >= 0; at = text.indexOf(u'?', at + 1))
+        if (StartsParamWord(text, at))
             return true;
     return false;
 }
@@ -204,6 +212,16 @@ bool isWidePunctuation(QChar unit)
            || (u >= 0xFF3B && u <= 0xFF40) || (u >= 0xFF5B && u <= 0xFF65);
 }
 
+} // namespace
+
+bool StartsParamWord(QStringView text, qsizetype position)
+{
+    const qsizetype next = position + 1;
+    return next < text.size() && !IsWordDelimiter(text.at(next)) && !isWidePunctuation(text.at(next));
+}
+
+namespace {
+
 // Whether a name may end just before `end` of the word: where a run of Chinese
 // punctuation begins or ends, or where ASCII meets a character beyond it
 // ("?Name您好"). Never inside a run of ASCII ("?A" does not stand for "?AB") nor
@@ -309,6 +327,11 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
     qsizetype at = nextMarker(0, &marker);
     while (at >= 0) {
         const QChar mark = marker->source->marker;
+        // A marker no name follows is text ("a ? b : c").
+        if (!StartsParamWord(designed, at)) {
+            at = nextMarker(at + 1, &marker);
+            continue;
+        }
         qsizetype end = at + 1;
         while (end < designed.size() && !IsWordDelimiter(designed.at(end)))
             ++end;

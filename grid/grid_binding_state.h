@@ -15,6 +15,10 @@ struct GridBindingState {
     // a load and a reload send it only then.
     bool WorkingSqlFilled = true;
     QString LastSql;       // the text of the last query sent; paging repeats it
+    // The filter and the master's values the last load sent beside LastSql: the
+    // totals ask for the same rows.
+    QString LastFilterSent;
+    QString LastValuesSent;
     QString ParamDocument; // "Contents"/"ITEM"/"KEY" of the parameters filled
     QString ParamValues;   // the values a master handed over
     QString FilterText;

@@ -7,6 +7,7 @@
 
 #include "core/column_value_check.h"
 #include "core/number_text.h"
+#include "core/param_substitution.h"
 #include "core/registered_messages.h"
 #include "core/request_command.h"
 #include "core/request_environment.h"
@@ -282,7 +283,7 @@ LRESULT PanelHost::SendShortMessage(const QString &value)
     const QString text = ListPieceText(rest);
     if (numbers.isEmpty() || text.isEmpty())
         return 0;
-    if (IsDialog() && (numbers.contains(u'?') || text.contains(u'?')))
+    if (IsDialog() && (HoldsParamWord(numbers) || HoldsParamWord(text)))
         return 0;
     CSendData request;
     request.Command = RequestCommand::QueueMessage;

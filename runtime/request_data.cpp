@@ -89,7 +89,7 @@ void PanelHost::RequestData(bool ask)
 bool PanelHost::ResolveParameters(bool *complete)
 {
     ParamDocument.clear();
-    *complete = !SQLText.contains(u'?');
+    *complete = !HoldsParamWord(SQLText);
     if (*complete)
         return CheckTipConditions(0, SqlVerify, QString(), window_);
 

@@ -131,8 +131,9 @@ bool checkRuleTable(QWidget *window, CADOConnection &connection, const QString &
         int autoId = 0;
         rows.GetFieldString(column, text);
         rows.GetFieldInt(QStringLiteral("AutoID"), autoId);
-        if (!text.isEmpty() && text.contains(QLatin1Char('?')))
-            text = ClearUnresolvedParams(text);
+        // Its "?name" and "~name" words stand for neutral literals; any other "?"
+        // is the text's own.
+        text = ClearUnresolvedParams(text);
         QString error;
         if (!OpenWithoutChanges(connection, text, &error)) {
             report(window, QStringLiteral("%1\r\n表:%2\r\nAutoID:%3").arg(error, table, QString::number(autoId)));

@@ -6,6 +6,7 @@
 #include "runtime/control_type_code.h"
 
 #include "core/fill_panel_combo.h"
+#include "core/param_substitution.h"
 #include "core/registered_messages.h"
 #include "platform/db/ado_types.h"
 #include "platform/message_box.h"
@@ -264,7 +265,7 @@ bool CGridBaseSet::CheckPage()
                               {values_.Key <= 0, QStringLiteral("主键字段不能为空")},
                           }))
         return false;
-    if (values_.SQLText.contains(u'?') && values_.ParameterWindow <= 0
+    if (HoldsParamWord(values_.SQLText) && values_.ParameterWindow <= 0
         && platform::messageBox(this, QStringLiteral("本数据源有参数,是否现在设置参数窗口?"), QStringLiteral("询问"),
                                 platform::MB_YESNO)
                == platform::IDYES)

@@ -254,18 +254,32 @@ TEST_P(TransactionEditorsTest, TheParameterRowsFollowTheStatement)
     Fill(form, values);
     EXPECT_EQ(ParameterNames(form), (QStringList{"a", "b"}));
 
-    // An empty value is a value; one holding "?" is refused.
+    // Any value is a value: one holding "?", an empty one.
     SetValue(form.ParameterList(), QStringLiteral("a"), QStringLiteral("1"));
-    SetValue(form.ParameterList(), QStringLiteral("b"), QStringLiteral("?x"));
-    form.accept();
-    EXPECT_EQ(boxes.last().text, QStringLiteral("请设置好参数"));
-    EXPECT_NE(form.result(), QDialog::Accepted);
-    SetValue(form.ParameterList(), QStringLiteral("b"), QString());
+    for (const QString &value : {QStringLiteral("?x"), QString()}) {
+        SetValue(form.ParameterList(), QStringLiteral("b"), value);
+        boxes.clear();
+        form.setResult(QDialog::Rejected);
+        form.accept();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        QString b = QStringLiteral("unset");
+        EXPECT_TRUE(StoredParameterValue(form.ParameterText, QStringLiteral("b"), &b));
+        EXPECT_EQ(b, value);
+    }
+    // A "?" that no name follows is the statement's own.
+    values.sql = QStringLiteral("update Debt set Amount=0 where ID=?a and 'x'<>'?'");
+    Fill(form, values);
+    EXPECT_EQ(ParameterNames(form), QStringList{"a"});
+    form.setResult(QDialog::Rejected);
     form.accept();
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    QString b = QStringLiteral("unset");
-    EXPECT_TRUE(StoredParameterValue(form.ParameterText, QStringLiteral("b"), &b));
-    EXPECT_TRUE(b.isEmpty());
+    values.sql = QStringLiteral("update Debt set Amount=0 where 'x'<>'待确认?'");
+    Fill(form, values);
+    form.setResult(QDialog::Rejected);
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.ParameterText.isEmpty());
 
     // ?b and ?c gone: both rows go; a row "a" stays while only ?ab is left, its
     // name standing inside that one.

@@ -390,6 +390,20 @@ TEST_P(IconBoardTest, ParametersComeFromTheFixedListOrStopTheRequest)
     Command(board, CMD_REBUILD_ICONS);
     EXPECT_TRUE(board->Icons().isEmpty());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数查找不全,初始化退出")});
+
+    // A "?" that no name follows is the query's own text, beside a parameter or
+    // without one.
+    boxes.clear();
+    board->SourceSql = QStringLiteral("select ID,NAME,STATE from 设备 where NAME<>'?' and KIND=?KIND order by ID");
+    board->ParamDocument = QStringLiteral("<Contents><ITEM KEY=\"KIND\">2</ITEM></Contents>");
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_EQ(Captions(*board), QStringList{QStringLiteral("三号泵")});
+    board->SourceSql = QStringLiteral("select ID,NAME,STATE from 设备 where NAME<>'?' and KIND=1 order by ID");
+    board->ParamDocument.clear();
+    board->ParamList.clear();
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_EQ(Captions(*board), (QStringList{QStringLiteral("一号泵"), QStringLiteral("O'Neil 阀")}));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
 TEST_P(IconBoardTest, IconNamesStayInsideRes)

@@ -131,8 +131,18 @@ TEST(ParamSubstitutionTest, FillingDecidesFromTheDesignedText)
         {ParamTarget::Sql, "select ?A, ?AB", false, "select 1, ?AB"},
         {ParamTarget::Sql, "select ?A1", false, "select ?A1"},
         {ParamTarget::Sql, "update T set Q=?Qty", false, "update T set Q=?Qty"},
-        {ParamTarget::Sql, "select '?' || ?A", false, "select '?' || 1"},
         {ParamTarget::Script, "'?Q'.length > ?A", true, "'what?'.length > 1"},
+        // A "?" no name character follows is text, wherever it stands; one that a
+        // name follows is a parameter inside quotes too.
+        {ParamTarget::Sql, "select '?' || ?A", true, "select '?' || 1"},
+        {ParamTarget::Script, "?A > 10 ? '大' : '小'", true, "1 > 10 ? '大' : '小'"},
+        {ParamTarget::Sql, "update T set N='待确认?' where ID=?A -- 谁?", true,
+         "update T set N='待确认?' where ID=1 -- 谁?"},
+        {ParamTarget::Sql, "select * from T where N like '?Q%' and M<>'??'", true,
+         "select * from T where N like 'what?%' and M<>'??'"},
+        {ParamTarget::Sql, "select * from T where N like '?Edit0%'", false, "select * from T where N like '?Edit0%'"},
+        {ParamTarget::Text, "您好?，?Name?", true, "您好?，张三?"},
+        {ParamTarget::Sql, "select ?A from T where X=?", true, "select 1 from T where X=?"},
     };
     for (const auto &c : cases) {
         QString text = QString::fromUtf8(c.text);
@@ -228,6 +238,41 @@ TEST(ParamSubstitutionTest, MessageValuesAreWrittenForTheirReceiver)
         EXPECT_TRUE(IsXmlDocumentText(QString::fromUtf8(lead) + QStringLiteral("<C><I>?备注</I></C>"))) << lead;
     for (const char *text : {"", "备注 <b>?备注</b>", "<C>", "<a/><b/>", "?手机号&已收费<?收费金额>元"})
         EXPECT_FALSE(IsXmlDocumentText(QString::fromUtf8(text))) << text;
+}
+
+// Whether a text holds a parameter word, as designed or still after filling: the
+// one rule every caller decides by.
+TEST(ParamSubstitutionTest, AParameterIsAQuestionMarkANameFollows)
+{
+    const struct {
+        const char *text;
+        bool designed; // HoldsParamWord
+        bool unfilled; // HoldsUnfilledMark of the filled SQL text
+    } cases[] = {
+        {"select * from T where N<>'?'", false, false},
+        {"update 订单 set 备注='待确认?'", false, false},
+        {"select 1 -- 何时?", false, false},
+        {"select x ? 'a' from T", false, false},
+        {"?数量 > 10 ? '大' : '小'", true, true},
+        {"select * from T where N like '?Edit0%'", true, false},
+        {"select * from T where ID=?1", true, true},
+        {"select * from T where ID=?ID", true, true},
+        {"select * from T /* ?ID */", true, false},
+        {"您好?，请回复?", false, false},
+        {"何时?到货", true, true},
+        {"what?", false, false},
+        {"", false, false},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(HoldsParamWord(text), c.designed) << c.text;
+        EXPECT_EQ(HoldsUnfilledMark(text, ParamTarget::Sql), c.unfilled) << c.text;
+    }
+    // The same for the stored row's "~": an operator is no word.
+    const ParamLookup one = [](const QString &) { return std::optional<QString>(QStringLiteral("1")); };
+    QString rule = QStringLiteral("select * from T where N ~ '^a?' and ID=~ID and Q=?Q");
+    EXPECT_TRUE(FillParams(rule, ParamTarget::Sql, {{u'?', one}, {u'~', one}}));
+    EXPECT_EQ(rule, QStringLiteral("select * from T where N ~ '^a?' and ID=1 and Q=1"));
 }
 
 TEST(ParamSubstitutionTest, IdentityWordsStayInsideTheirLiteral)

@@ -198,6 +198,25 @@ protected:
         StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
     }
 
+    // The order panel stored again as `change` makes it (its statements, its grid).
+    void StoreOrderPanel(const std::function<void(CDlgFile &panel)> &change)
+    {
+        exec(QStringLiteral("delete from model where ID=140"));
+        const auto order = OrderPanel(false);
+        change(*order);
+        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
+    }
+
+    // The design of the control of that name among the panel's.
+    static CDlgFile &ControlNamed(CDlgFile &panel, const QString &name)
+    {
+        for (qsizetype i = 0; i < panel.Children.GetSize(); ++i)
+            if (panel.Child(i)->Name == name)
+                return *panel.Child(i);
+        ADD_FAILURE() << "no control " << qPrintable(name);
+        return panel;
+    }
+
     void UseUniteSave()
     {
         exec(QStringLiteral("delete from model where ID in (140,141)"));

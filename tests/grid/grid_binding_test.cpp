@@ -684,6 +684,112 @@ TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
     EXPECT_EQ(grid.GetRowCount(), 2);
 }
 
+// A "?" that no name follows is the statement's own text: the panel's record, the
+// drop-down's list and the grid's rows load with it, and a "?name" beside it is
+// still filled.
+TEST_P(GridBindingTest, AQuestionMarkThatNoNameFollowsIsTheStatementsOwnText)
+{
+    exec(QStringLiteral("update 订单明细 set 品名='?' where ID=2"));
+    StoreOrderPanel([](CDlgFile &panel) {
+        panel.Str3 += QStringLiteral(" and 客户<>'?'");
+        ControlNamed(panel, QStringLiteral("明细")).String(2) += QStringLiteral(" and 品名<>'?'");
+        ControlNamed(panel, QStringLiteral("状态")).String(2) =
+            QStringLiteral("select 状态 from 订单 where 状态<>'?' union select '待发?' from 订单");
+    });
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() > 1; }))
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户")), QStringLiteral("华北贸易"));
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and 品名<>'?'"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("记录数")), QStringLiteral("64"));
+    auto *states = dynamic_cast<QComboBox *>(Control(dialog, QStringLiteral("状态")));
+    ASSERT_NE(states, nullptr);
+    QStringList items;
+    for (int i = 0; i < states->count(); ++i)
+        items << states->itemText(i);
+    items.sort();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("已发"), QStringLiteral("待发?")}));
+}
+
+// The totals a row change on a summed column asks for, and the export, ask for the
+// rows the grid shows: the query it last loaded with its filter and its master's
+// values. The counts stay those of the filtered rows.
+TEST_P(GridBindingTest, TotalsAndTheExportAskForTheRowsTheGridShows)
+{
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'品6乙',1,1)"));
+    const auto changeSummedColumn = [](CGridCtrl &grid) {
+        ControlCommandRecord record;
+        record.part = grid.GetCell(2, 0)->KeyValue();
+        record.value = QStringLiteral("<Contents><ITEM KEY=\"数量\">9</ITEM></Contents>");
+        return grid.OnDataChange(CMD_SET_VALUE, record);
+    };
+    const auto filter = [](CGridCtrl &grid) {
+        ControlCommandRecord record;
+        record.value = QStringLiteral("品名 like '%品6%'");
+        return grid.OnDataChange(CMD_FUZZY_FILTER, record);
+    };
+
+    // On the panel: the page controls keep the filtered counts.
+    StoreOrderPanel([](CDlgFile &panel) { ControlNamed(panel, QStringLiteral("明细")).String(7) = QStringLiteral("数量-合计"); });
+    {
+        CMyLog dialog;
+        OpenOrderPanel(dialog);
+        CGridCtrl &grid = Grid(dialog);
+        ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() > 1; }));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页数")), QStringLiteral("3"));
+        ASSERT_EQ(filter(grid), 1);
+        ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() == 8; }));
+        EXPECT_EQ(changeSummedColumn(grid), 1);
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("记录数")), QStringLiteral("7"));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页数")), QStringLiteral("1"));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页码")), QStringLiteral("1"));
+        dialog.show();
+        QCoreApplication::processEvents();
+        grabToPng(&dialog, Png(QStringLiteral("filtered-totals")));
+    }
+
+    // Every way a grid takes its filter and its master's values.
+    const QString master = QStringLiteral("<Contents><ITEM KEY=\"订单\">1</ITEM></Contents>");
+    const struct {
+        const char *sql;
+        int linkMode;
+    } cases[] = {
+        {"select * from 订单明细 where 订单=1", 0},
+        {"select * from 订单明细 where 订单=1 and Filter()", 0},
+        {"select * from 订单明细 where 订单=?订单", 1},
+        {"select * from 订单明细 where 订单=?订单 and Filter()", 1},
+        {"select * from 订单明细", 1},
+        {"select * from 订单明细 where 品名<>'?'", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        StandaloneGrid bound;
+        CGridCtrl &grid = *bound.grid;
+        grid.LinkMode = c.linkMode;
+        grid.SQLText = QString::fromUtf8(c.sql);
+        grid.ParamValues = c.linkMode == 0 ? QString() : master;
+        grid.SumField = QStringLiteral("数量-合计");
+        grid.LoadFromSql();
+        EXPECT_EQ(grid.RecordCount, 65);
+        ASSERT_EQ(filter(grid), 1);
+        ASSERT_EQ(grid.GetRowCount(), 8);
+        EXPECT_EQ(changeSummedColumn(grid), 1);
+        EXPECT_EQ(grid.RecordCount, 7);
+        EXPECT_EQ(grid.PageCount, 1);
+        CSendData request;
+        grid.FillExportRequest(request);
+        CGetData reply;
+        ASSERT_EQ(SubmitRequest(reply, request), 1);
+        QStringList keys;
+        ReadFirstColumnValues(reply.ResultXml, &keys);
+        EXPECT_EQ(keys.size(), 7);
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 TEST_P(GridBindingTest, ThePanelDescribesItsLoadedGridToOtherPanels)
 {
     CMyLog dialog;

@@ -236,9 +236,9 @@ TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
 }
 
 // Code 70 sends "numbers&text" as a short message: the numbers before the first
-// "&", the rest as the text; both must be there, and the dialog also refuses a "?"
-// left in either. The answer is 0 whatever happened.
-TEST_P(CommandProtocolTest, ShortMessagesGoAsNumbersAndTextAndOnlyTheDialogRefusesAQuestionMark)
+// "&", the rest as the text; both must be there, and the dialog also refuses a
+// parameter ("?" and a name) left in either. The answer is 0 whatever happened.
+TEST_P(CommandProtocolTest, ShortMessagesGoAsNumbersAndTextAndOnlyTheDialogRefusesAParameterLeft)
 {
     auto recorder = std::make_shared<RecordingExecutor>(service);
     SetLocalExecutor(recorder);
@@ -269,6 +269,8 @@ TEST_P(CommandProtocolTest, ShortMessagesGoAsNumbersAndTextAndOnlyTheDialogRefus
         {"no ampersand", {}, {}},
         {"?电话&你好", {}, {"?电话|你好"}},
         {"13800000001&余额?x", {}, {"13800000001|余额?x"}},
+        // A "?" that no name follows is the message's own.
+        {"13800000001&明天能到吗? 请回复?", {"13800000001|明天能到吗? 请回复?"}, {"13800000001|明天能到吗? 请回复?"}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(sent(*dialog, c.value), c.dialog) << c.value;

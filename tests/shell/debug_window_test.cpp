@@ -143,6 +143,8 @@ TEST_P(DefinitionCheckTest, StoredStatementsAreOpenedButChangeNothing)
     rule("SQLCal", "Command", 3, QStringLiteral("update UserList set UserName='改了'"));
     rule("TheTrigger", "SQLText", 4, QStringLiteral("delete from model\r\ngo\r\ncommit"));
     rule("TheTrigger", "SQLText", 5, QStringLiteral("insert into Log(AutoID) values(99)"));
+    // The stored row's "~" words stand for neutral literals too, without any "?".
+    rule("TheTrigger", "SQLText", 6, QStringLiteral("update UserList set UserName='改了' where AutoID=~用户号"));
 
     CDlgFile panel;
     panel.ControlKind = 0;
