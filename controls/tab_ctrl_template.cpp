@@ -6,6 +6,7 @@
 #include "runtime/control_type_code.h"
 
 #include "core/get_data.h"
+#include "core/node_name_id.h"
 #include "core/number_text.h"
 #include "core/registered_messages.h"
 #include "core/request_submission.h"
@@ -148,6 +149,14 @@ LRESULT CTabCtrlTemplate::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_CLEAR_NAMESAKES:
         ClearNamedControls(record);
         return 1;
+    case CMD_SET_READ_ONLY:
+        // A page made read-only makes each of its controls so.
+        for (const KeyValueItem &item : PageControls) {
+            ControlCommandRecord readOnly;
+            readOnly.target = item.Name;
+            SendDataChange(item.Value.data(), CMD_SET_READ_ONLY, &readOnly);
+        }
+        return 1;
     case CMD_ENTER_OR_TAB:
         return FocusNextByTabIndex(record.value);
     case CMD_CLOSE:
@@ -278,9 +287,7 @@ LRESULT CTabCtrlTemplate::OpenNodeFromPage(const QString &value)
         }
         parameterText = document.GetDocText();
     }
-    std::int64_t nodeId = 0;
-    LeadingInteger(node, &nodeId);
-    OpenNodeRequest request{this, int(nodeId)};
+    OpenNodeRequest request{this, LeadingNodeId(node)};
     return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
 }
 
