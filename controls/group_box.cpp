@@ -98,6 +98,14 @@ LRESULT CGroupBox::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_CHILD_CLICKED:
         // The group's value is read from its controls when asked; nothing to keep.
         return 1;
+    case CMD_SET_READ_ONLY:
+        // The group's value is its controls': each of them is made read-only.
+        for (const KeyValueItem &item : childControls_) {
+            ControlCommandRecord readOnly;
+            readOnly.target = item.Name;
+            SendDataChange(item.Value.data(), CMD_SET_READ_ONLY, &readOnly);
+        }
+        return 1;
     default:
         return RuntimeControl::OnDataChange(code, record);
     }
