@@ -1,5 +1,6 @@
 #include "controls/group_box.h"
 
+#include "controls/right_commands.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -100,11 +101,7 @@ LRESULT CGroupBox::OnDataChange(int code, ControlCommandRecord &record)
         return 1;
     case CMD_SET_READ_ONLY:
         // The group's value is its controls': each of them is made read-only.
-        for (const KeyValueItem &item : childControls_) {
-            ControlCommandRecord readOnly;
-            readOnly.target = item.Name;
-            SendDataChange(item.Value.data(), CMD_SET_READ_ONLY, &readOnly);
-        }
+        PassRightCommand(childControls_, CMD_SET_READ_ONLY);
         return 1;
     default:
         return RuntimeControl::OnDataChange(code, record);

@@ -1,6 +1,7 @@
 #include "controls/tab_ctrl_template.h"
 
 #include "controls/balloon_tip_wnd.h"
+#include "controls/right_commands.h"
 #include "controls/runtime_control.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
@@ -151,11 +152,7 @@ LRESULT CTabCtrlTemplate::OnDataChange(int code, ControlCommandRecord &record)
         return 1;
     case CMD_SET_READ_ONLY:
         // A page made read-only makes each of its controls so.
-        for (const KeyValueItem &item : PageControls) {
-            ControlCommandRecord readOnly;
-            readOnly.target = item.Name;
-            SendDataChange(item.Value.data(), CMD_SET_READ_ONLY, &readOnly);
-        }
+        PassRightCommand(PageControls, CMD_SET_READ_ONLY);
         return 1;
     case CMD_ENTER_OR_TAB:
         return FocusNextByTabIndex(record.value);

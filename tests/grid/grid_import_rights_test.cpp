@@ -122,6 +122,23 @@ protected:
         return rights;
     }
 
+    // The order panel on order 1 as its node opens it, with the group's rights; its
+    // grid once the record and the lines (each on its own request) are there, else null.
+    static CGridCtrl *OpenOrder(CMyLog &dialog, const PanelRights &rights)
+    {
+        dialog.SetNodeID(kOrderPanelNode);
+        dialog.SetReadOnly(rights.ReadOnly);
+        dialog.SetNoAdd(rights.NoAdd);
+        dialog.SetNoDelete(rights.NoDelete);
+        dialog.SetParameter(kFirstOrder);
+        auto *grid = dialog.OnInitDialog() ? dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")))
+                                           : nullptr;
+        const bool loaded = grid && waitUntil([&] {
+            return grid->GetRowCount() == 31 && grid->LoadBusy == 0 && !dialog.CurrentKeyValue.isEmpty();
+        });
+        return loaded ? grid : nullptr;
+    }
+
     QString Lines() { return scalar(QStringLiteral("select count(*) from 订单明细")); }
     QString Imported() { return scalar(QStringLiteral("select count(*) from 订单明细 where 品名 like '导入%'")); }
 
@@ -202,18 +219,8 @@ TEST_P(GridImportRightsTest, AReadOnlyPanelTakesNoLinesAndAGroupWithTheRightImpo
             EXPECT_EQ(rights.ReadOnly, u.may ? 0 : 1);
 
             CMyLog dialog;
-            dialog.SetNodeID(kOrderPanelNode);
-            dialog.SetReadOnly(rights.ReadOnly);
-            dialog.SetNoAdd(rights.NoAdd);
-            dialog.SetNoDelete(rights.NoDelete);
-            dialog.SetParameter(kFirstOrder);
-            ASSERT_TRUE(dialog.OnInitDialog());
-            auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+            CGridCtrl *grid = OpenOrder(dialog, rights);
             ASSERT_NE(grid, nullptr);
-            // The order's record and its lines, each on its own request.
-            ASSERT_TRUE(waitUntil([&] {
-                return grid->GetRowCount() == 31 && grid->LoadBusy == 0 && !dialog.CurrentKeyValue.isEmpty();
-            }));
             const QString lines = Lines();
 
             boxes.clear();
@@ -348,17 +355,8 @@ TEST_P(GridImportRightsTest, AReadOnlyPanelThatMayAddTakesNewRecordsAndKeepsTheS
         ASSERT_EQ((QList<int>{rights.ReadOnly, rights.NoAdd, rights.NoDelete}), (QList<int>{1, 0, 1}));
 
         CMyLog dialog;
-        dialog.SetNodeID(kOrderPanelNode);
-        dialog.SetReadOnly(rights.ReadOnly);
-        dialog.SetNoAdd(rights.NoAdd);
-        dialog.SetNoDelete(rights.NoDelete);
-        dialog.SetParameter(kFirstOrder);
-        ASSERT_TRUE(dialog.OnInitDialog());
-        auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+        CGridCtrl *grid = OpenOrder(dialog, rights);
         ASSERT_NE(grid, nullptr);
-        ASSERT_TRUE(waitUntil([&] {
-            return grid->GetRowCount() == 31 && grid->LoadBusy == 0 && !dialog.CurrentKeyValue.isEmpty();
-        }));
 
         // The stored order: the panel refuses its change, and so does the executor.
         boxes.clear();
