@@ -347,6 +347,13 @@ LRESULT CCoolTabCtrl::OnDataChange(int code, ControlCommandRecord &record)
         record.value = page && page == record.param.data() ? QStringLiteral("1") : QStringLiteral("0");
         return 1;
     }
+    case CMD_SET_READ_ONLY:
+        // Every page, and so every control on them, is made read-only.
+        for (int i = 0; i < int(tabs_.size()); ++i) {
+            ControlCommandRecord readOnly;
+            SendDataChange(GetPageWindow(i), CMD_SET_READ_ONLY, &readOnly);
+        }
+        return 1;
     default:
         return 0;
     }

@@ -88,6 +88,9 @@ LRESULT CPictureCh::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_SHOW_PICTURE_FILE:
         UploadPicture(record.part, record.value);
         return 0;
+    case CMD_SET_READ_ONLY:
+        readOnly_ = true;
+        return 1;
     default:
         return 0;
     }
@@ -149,6 +152,8 @@ void CPictureCh::paintEvent(QPaintEvent *event)
 
 std::unique_ptr<QMenu> CPictureCh::PopupMenu()
 {
+    // A picture made read-only is still looked at, zoomed and saved as a file.
+    const std::initializer_list<int> changes = {ID_INSERT_PICTURE, ID_DELETE_PICTURE, ID_USE_SCANNER};
     return BuildCommandMenu(this, QStringLiteral("图像操作"),
                             {{ID_INSERT_PICTURE, u"插入图像"},
                              {ID_DELETE_PICTURE, u"删除图像"},
@@ -156,11 +161,13 @@ std::unique_ptr<QMenu> CPictureCh::PopupMenu()
                              {ID_ZOOM_OUT, u"缩小图像"},
                              {ID_SAVE_PICTURE, u"另存图像"},
                              {ID_USE_SCANNER, u"使用扫描仪"}},
-                            [this](int id) { OnMenuCommand(id); });
+                            [this](int id) { OnMenuCommand(id); }, readOnly_ ? changes : std::initializer_list<int>{});
 }
 
 void CPictureCh::OnMenuCommand(int id)
 {
+    if (readOnly_ && (id == ID_INSERT_PICTURE || id == ID_DELETE_PICTURE || id == ID_USE_SCANNER))
+        return;
     switch (id) {
     case ID_INSERT_PICTURE:
         OnInsert();

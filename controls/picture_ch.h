@@ -92,4 +92,5 @@ private:
     QString latestDownload_;
     // A scanned JPEG on its way to the server, removed when the answer comes.
     QString scanUpload_;
+    bool readOnly_ = false; // code 46: no inserting, deleting or scanning
 };

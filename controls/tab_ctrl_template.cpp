@@ -1,11 +1,13 @@
 #include "controls/tab_ctrl_template.h"
 
 #include "controls/balloon_tip_wnd.h"
+#include "controls/right_commands.h"
 #include "controls/runtime_control.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 
 #include "core/get_data.h"
+#include "core/node_name_id.h"
 #include "core/number_text.h"
 #include "core/registered_messages.h"
 #include "core/request_submission.h"
@@ -148,6 +150,10 @@ LRESULT CTabCtrlTemplate::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_CLEAR_NAMESAKES:
         ClearNamedControls(record);
         return 1;
+    case CMD_SET_READ_ONLY:
+        // A page made read-only makes each of its controls so.
+        PassRightCommand(PageControls, CMD_SET_READ_ONLY);
+        return 1;
     case CMD_ENTER_OR_TAB:
         return FocusNextByTabIndex(record.value);
     case CMD_CLOSE:
@@ -284,9 +290,7 @@ LRESULT CTabCtrlTemplate::OpenNodeFromPage(const QString &value)
         }
         parameterText = document.GetDocText();
     }
-    std::int64_t nodeId = 0;
-    LeadingInteger(node, &nodeId);
-    OpenNodeRequest request{this, int(nodeId)};
+    OpenNodeRequest request{this, LeadingNodeId(node)};
     return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
 }
 

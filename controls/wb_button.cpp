@@ -78,7 +78,9 @@ void CWBButton::ApplyDesign()
 
 LRESULT CWBButton::OnDataChange(int code, ControlCommandRecord &)
 {
-    if (code != CMD_PRESS)
+    // A button the user could not press (the group's rights hid or disabled it)
+    // runs by no key and no message either.
+    if (code != CMD_PRESS || !MayBePressed())
         return 0;
     // As a mouse press at (1, 1) and its release: the whole click action, then the click.
     const QPointF at(1, 1);
@@ -92,8 +94,25 @@ LRESULT CWBButton::OnDataChange(int code, ControlCommandRecord &)
 void CWBButton::mousePressEvent(QMouseEvent *event)
 {
     CIconButton::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
+    // A press posted before the button was hidden or disabled does nothing either.
+    if (event->button() == Qt::LeftButton && MayBePressed())
         OnLButtonDown();
+}
+
+bool CWBButton::MayBePressed() const
+{
+    if (!isEnabled())
+        return false;
+    // Hidden itself, or inside a control that was hidden (a group box); a tab page
+    // that is not the one shown hides nothing, and the panel ends the walk.
+    for (const QWidget *widget = this; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        const int kind = GetControlTypeCode(widget);
+        if (kind == CONTROL_PANEL || kind == CONTROL_FORM)
+            break;
+        if (widget->isHidden() && kind != CONTROL_TABPAGE)
+            return false;
+    }
+    return true;
 }
 
 void CWBButton::OnLButtonDown()

@@ -394,6 +394,8 @@ public:
         CADORecordset *target = &rs_;
         bool adding = false;
         if (const auto existing = byBid_.constFind(*bid); existing != byBid_.constEnd()) {
+            if (!rules_.MayChange)
+                return true;
             rs_.MoveTo(*existing);
             rs_.EditMode = CADORecordset::EditInProgress;
         } else if (const auto added = addedAt_.constFind(*bid); added != addedAt_.constEnd()) {

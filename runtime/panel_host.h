@@ -218,9 +218,12 @@ public:
     LRESULT SaveMasterDetail(const QString &gridNames);
 
     // Hot keys (hot_keys.cpp): lists the button under the key and makes the key a
-    // shortcut of the host's window; a key pressed presses the first button listed.
+    // shortcut of the host's window; a key pressed presses the first button listed
+    // under it that takes the press (a button hidden or disabled takes none).
+    // PressHotKey is false when no button took it.
     void RegisterHotKey(QWidget *button, int key);
     LRESULT OnHotKey(int key);
+    bool PressHotKey(int key);
 
     // 1. to 35. The panel's state.
     int NodeID = -1;

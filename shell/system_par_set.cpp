@@ -4,6 +4,7 @@
 
 #include "core/combo_select.h"
 #include "core/number_text.h"
+#include "core/server_addresses.h"
 #include "core/settings_file.h"
 #include "platform/dialog_layout.h"
 #include "platform/message_box.h"
@@ -149,6 +150,16 @@ bool CSystemParSet::OnInitDialog()
 
 void CSystemParSet::OnOK()
 {
+    // A port no server can listen on would reach another one's; a stand-alone
+    // client may have none.
+    const QString portText = edit(this, IDC_PORT)->text();
+    int port = 0;
+    if (!portText.trimmed().isEmpty() && !ServerPortOfText(portText, &port)) {
+        platform::messageBox(this, QStringLiteral("连接端口必须是1到65535之间的整数"), QStringLiteral("提示"),
+                             platform::MB_OK);
+        edit(this, IDC_PORT)->setFocus();
+        return;
+    }
     // The database first: nothing reaches the file unless the caption is stored there.
     const QString caption = edit(this, IDC_MAIN_CAPTION)->text();
     if (!WriteCaptionToDatabase(caption)) {

@@ -130,6 +130,9 @@ TEST(TransactionRunCodeTest, TheRunCodeNamesTheNodeAndTheParametersItOpensWith)
         {"12@ID=no", QString(), 12, {}},
         {"12@ID=no", QStringLiteral("<Contents><no>"), 12, {}},
         {"12", QStringLiteral("<Contents><no>"), 12, {}},
+        // A number that is no node id opens no node, never the id its low bits make.
+        {"4294967298@ID=no", parameter, 0, {{"ID", "5"}}},
+        {"-5", QString(), 0, {}},
     };
     for (const auto &c : cases) {
         const RunCodeTarget target = ResolveRunCode(QString::fromUtf8(c.runCode), c.parameter);

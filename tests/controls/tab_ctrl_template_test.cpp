@@ -160,6 +160,9 @@ TEST_F(TabPageTest, OpenWindowSendsTheNodeWithADocumentOfControlTexts)
         {"7@C;D=无此控件;", 7, "<Contents><ITEM KEY=\"C\"/><ITEM KEY=\"D\"/></Contents>"},
         // "@" at the start is no separator: the whole text is the node, read as 0.
         {"@12", 0, ""},
+        // A number that is no node id opens no node, never the id its low bits make.
+        {"4294967298@A=Edit1", 0, "<Contents><ITEM KEY=\"A\">张三</ITEM></Contents>"},
+        {"-7", 0, ""},
     };
     for (const auto &c : cases) {
         main.opened.clear();

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using vesk::test::DatabaseTest;
@@ -174,6 +176,36 @@ TEST_P(BackupRestoreTest, DialogListsRestoresAndDeletesBackups)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(list->rowCount(), 1);
     EXPECT_FALSE(QFile::exists(BackupFolder() + QLatin1Char('/') + other));
+}
+
+// A backup of 2 GiB and more shows its whole size, never a negative or cut one.
+// (Files without data blocks: only their length counts.)
+TEST_P(BackupRestoreTest, TheListShowsLargeBackupsWithTheirWholeSize)
+{
+    QDir().mkpath(BackupFolder());
+    const QString extension = kind() == 0 ? QStringLiteral("dbf") : QStringLiteral("bak");
+    const struct {
+        const char *name;
+        qint64 size;
+    } files[] = {{"2001-1-1", Q_INT64_C(2147483648)}, {"2001-1-2", Q_INT64_C(4294967301)}};
+    for (const auto &f : files) {
+        QFile file(BackupFolder() + QStringLiteral("/%1.%2").arg(QString::fromLatin1(f.name), extension));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(f.size)) << qPrintable(file.errorString());
+    }
+    CBackupDlg dialog(holder);
+    dialog.DbKind = kind();
+    dialog.show();
+    auto *list = platform::controlById<QTableWidget>(&dialog, CBackupDlg::IDC_BACKUP_LIST);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString name = list->item(row, 0)->text();
+        const auto f = std::find_if(std::begin(files), std::end(files),
+                                    [&](const auto &file) { return name.startsWith(QString::fromLatin1(file.name)); });
+        ASSERT_NE(f, std::end(files)) << qPrintable(name);
+        EXPECT_EQ(list->item(row, 1)->text(), QString::number(f->size)) << qPrintable(name);
+    }
 }
 
 } // namespace

@@ -374,7 +374,7 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
         ModalDialogs<COutExcel> output([](COutExcel &dialog) { dialog.reject(); });
         boxes.clear();
         EXPECT_EQ(SendDataChange(&grid, CMD_IMPORT_EXCEL, &record), 0);
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许修改数据")});
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许增加")});
         EXPECT_EQ(SendDataChange(&grid, CMD_EXPORT_EXCEL, &record), 0);
         EXPECT_EQ(input.count, 0);
         EXPECT_EQ(output.count, 1);

@@ -216,7 +216,7 @@ TEST_P(CommandProtocolTest, DetailDeleteDataHasOneItemPerDetailListThatAnswers)
     EXPECT_TRUE(items.isEmpty());
 }
 
-TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
+TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndTakeTheRights)
 {
     RecordingMainWindow main;
     SetMainWindow(main.hwnd());
@@ -226,9 +226,10 @@ TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
     platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
     ASSERT_EQ(form.Controls.GetSize(), 5);
     ControlCommandRecord record;
+    // The group's rights on the panel itself hold in a tab as in a dialog.
     for (int code : {CMD_SET_READ_ONLY, CMD_SET_NO_ADD, CMD_SET_NO_DELETE})
-        EXPECT_EQ(SendDataChange(&form, code, &record), 0) << code;
-    EXPECT_EQ(form.ROnly + form.NoAdd + form.NoDelete, 0);
+        EXPECT_EQ(SendDataChange(&form, code, &record), 1) << code;
+    EXPECT_EQ(form.ROnly + form.NoAdd + form.NoDelete, 3);
     for (int code : {CMD_OK, CMD_CANCEL})
         EXPECT_EQ(SendDataChange(&form, code, &record), 1) << code;
     EXPECT_EQ(platform::SendMessage(&form, WM_DATACHANGE, CMD_CLOSE, 0), 1);

@@ -484,10 +484,11 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
     Export();
     ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
     const QStringList before = Snapshot();
-    // A read-only panel imports nothing.
+    // A read-only panel that may not add imports nothing.
     {
         auto dialog = OpenedPanel();
         dialog->ROnly = 1;
+        dialog->NoAdd = 1;
         Command(*dialog, CMD_ENCIPHERED_IMPORT);
     }
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导入失败:您的权限不允许修改数据\n数据未做任何改变。")});
@@ -503,6 +504,19 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
               QStringList{QStringLiteral("导入完成。成功导入1条,应导入4条。数据导入不完全,建议重新导入")});
     EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).value(QStringLiteral("C1")).value(1), QStringLiteral("名称=华北贸易"));
     EXPECT_EQ(Rows(second, QStringLiteral("订货")).size(), 1);
+    // A read-only panel that may add takes the new rows and leaves the stored one.
+    ASSERT_TRUE(second.Execute(QStringLiteral("update 往来单位 set 名称='旧名' where BID='C1'")));
+    const qsizetype stored = Rows(second, QStringLiteral("往来单位")).size() + Rows(second, QStringLiteral("订货")).size();
+    boxes.clear();
+    {
+        auto dialog = OpenedPanel();
+        dialog->ROnly = 1;
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("导入完成。成功导入3条,应导入4条。数据导入不完全,建议重新导入")});
+    EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).value(QStringLiteral("C1")).value(1), QStringLiteral("名称=旧名"));
+    EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).size() + Rows(second, QStringLiteral("订货")).size(), stored + 3);
 
     // Under another key the file is foreign; a key that is no key stops both.
     ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("ExportKey"), QStringLiteral("0123456789ABCDEF")));

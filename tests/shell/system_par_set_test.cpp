@@ -119,6 +119,34 @@ TEST_P(SystemParSetTest, RefusedByTheDatabaseNothingIsWritten)
     EXPECT_EQ(Ini("Tel"), QStringLiteral("010-1"));
 }
 
+// The port must be one a server can listen on: another is said, the dialog stays
+// open and nothing is written, the database's caption included; no port at all
+// (a stand-alone client) is taken.
+TEST_P(SystemParSetTest, APortNoServerListensOnIsRefusedAndNothingWritten)
+{
+    setting("MainWndCaption", QStringLiteral("旧标题"));
+    setting("Port", QStringLiteral("3001"));
+    QList<bool> stayedOpen;
+    QStringList written;
+    ModalWatch watch([&](QWidget *window) {
+        Edit(window, CSystemParSet::IDC_MAIN_CAPTION)->setText(QStringLiteral("新标题"));
+        for (const char *port : {"68537", "-1", "0", ""}) {
+            Edit(window, CSystemParSet::IDC_PORT)->setText(QString::fromLatin1(port));
+            platform::controlById<QPushButton>(window, IDC_OK)->click();
+            stayedOpen << window->isVisible();
+            written << Ini("MainWndCaption");
+        }
+    });
+    ASSERT_TRUE(Trigger(ID_SYSTEM_SETTINGS));
+    EXPECT_EQ(stayedOpen, (QList<bool>{true, true, true, false}));
+    EXPECT_EQ(written, (QStringList{QStringLiteral("旧标题"), QStringLiteral("旧标题"), QStringLiteral("旧标题"),
+                                    QStringLiteral("新标题")}));
+    const QString refused = QStringLiteral("连接端口必须是1到65535之间的整数");
+    EXPECT_EQ(boxes.texts(), (QStringList{refused, refused, refused}));
+    EXPECT_EQ(Ini("Port"), QString());
+    EXPECT_EQ(Scalar(QStringLiteral("select MainWndCaption from System")), QStringLiteral("新标题"));
+}
+
 TEST_F(FrameCommandTest, ComboSettingsAreReadAsTheDialogReadsThem)
 {
     // The backup setting by its whole text: one that is neither entry (none at
