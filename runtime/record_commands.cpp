@@ -6,6 +6,7 @@
 #include "runtime/panel_report_preview.h"
 
 #include "core/column_value_check.h"
+#include "core/node_name_id.h"
 #include "core/number_text.h"
 #include "core/param_substitution.h"
 #include "core/registered_messages.h"
@@ -265,10 +266,7 @@ LRESULT PanelHost::OpenWindow(const QString &value)
         }
         parameterText = document.GetDocText();
     }
-    std::int64_t nodeId = 0;
-    if (!LeadingInteger(node, &nodeId) || nodeId < 0 || nodeId > INT32_MAX)
-        nodeId = 0;
-    OpenNodeRequest request{window_, int(nodeId)};
+    OpenNodeRequest request{window_, LeadingNodeId(node)};
     return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
 }
 
