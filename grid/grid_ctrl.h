@@ -214,6 +214,11 @@ public:
     void OnLButtonUp(const QPoint &point);
     void OnLButtonDblClk(const QPoint &point);
     void OnTimer(int id) override;
+    // Ends a press in progress whose release the grid will not see: the
+    // auto-scroll stops, a sizing line goes, the mouse mode returns to 0.
+    void EndPointerCapture();
+    // Whether a modal window other than the grid's own is open.
+    bool UnderAnotherModal() const;
     // --- the data binding (grid_load.cpp) -----------------------------------------
     // The kinds of the replies to the grid's requests.
     enum : int { ReplyIgnored = 0, ReplyLoad = 1, ReplyInsert = 2, ReplyDelete = 3, ReplyUpdate = 4, ReplySms = 5 };
@@ -466,6 +471,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Losing the focus ends a press in progress (the auto-scroll, a sizing).
+    void focusOutEvent(QFocusEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
