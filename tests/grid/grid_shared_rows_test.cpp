@@ -105,8 +105,11 @@ TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt
             const auto a = Opened();
             const auto b = Opened();
             EXPECT_EQ(EditLine(*a, 5, {{QStringLiteral("数量"), QStringLiteral("50")}}), saved);
+            // A row's own write says why under the grid's words; a save of all rows
+            // says "保存失败!" after the request has shown why: the reason shows once.
             EXPECT_EQ(EditLine(*b, 5, {{QStringLiteral("数量"), QStringLiteral("7")}, {QStringLiteral("品名"), QStringLiteral("乙")}}),
-                      refused + QStringLiteral("\r\n") + kChangedMeanwhile);
+                      mode.uniteSave ? refused : refused + QStringLiteral("\r\n") + kChangedMeanwhile);
+            EXPECT_EQ(boxes.texts().filter(kChangedMeanwhile).size(), 1) << qPrintable(boxes.texts().join(u'|'));
             EXPECT_EQ(Line(5, "数量"), QStringLiteral("50"));
             EXPECT_EQ(Line(5, "品名"), QStringLiteral("品5"));
             // A, whose grid now holds what it saved, may change it again.
@@ -157,9 +160,15 @@ TEST_P(GridSharedRowsTest, ARefusedWriteSaysWhy)
         StoreOrderedPanels(uniteSave);
         const auto dialog = Opened();
         const QString shown = EditLine(*dialog, 3, {{QStringLiteral("品名"), QStringLiteral("品1")}});
-        const QString words = uniteSave ? QStringLiteral("保存失败!\r\n") : QStringLiteral("更新失败\r\n");
-        EXPECT_TRUE(shown.startsWith(words)) << qPrintable(shown);
-        EXPECT_TRUE(shown.mid(words.size()).contains(QStringLiteral("品名"))) << qPrintable(shown);
+        if (uniteSave) {
+            // The request has shown why, once; the grid's words follow.
+            EXPECT_EQ(shown, QStringLiteral("保存失败!"));
+            EXPECT_EQ(boxes.texts().filter(QStringLiteral("品名")).size(), 1) << qPrintable(boxes.texts().join(u'|'));
+        } else {
+            const QString words = QStringLiteral("更新失败\r\n");
+            EXPECT_TRUE(shown.startsWith(words)) << qPrintable(shown);
+            EXPECT_TRUE(shown.mid(words.size()).contains(QStringLiteral("品名"))) << qPrintable(shown);
+        }
         EXPECT_EQ(Line(3, "品名"), QStringLiteral("品3"));
     }
 }
