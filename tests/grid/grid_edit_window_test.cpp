@@ -76,7 +76,7 @@ protected:
         StorePanel(db, ModelNodeRow{kCardWindowNode, 0, QStringLiteral("档案窗"), 2, 1}, window.get());
     }
 
-    std::unique_ptr<CMyLog> Opened()
+    std::unique_ptr<CMyLog> OpenedCards()
     {
         auto dialog = std::make_unique<CMyLog>();
         dialog->SetNodeID(kCardPanelNode);
@@ -92,31 +92,9 @@ protected:
         return *grid;
     }
 
-    // The user opens the edit window on the row of that key, does what `user` does
-    // in it and presses OK; a grid that saves all at once is then saved. What the
-    // save showed.
     QString EditCard(CMyLog &dialog, int key, const std::function<void(CMyLog &)> &user)
     {
-        CGridCtrl &grid = CardGrid(dialog);
-        const int row = grid.FindRowByKey(QString::number(key));
-        EXPECT_GT(row, 0) << key;
-        if (row <= 0)
-            return QString();
-        boxes.clear();
-        {
-            PanelUser answer([&](CMyLog &panel) {
-                user(panel);
-                EXPECT_TRUE(PressOk(panel)) << qPrintable(boxes.texts().join(u'|'));
-            });
-            grid.SetFocusCell(row, 1);
-            ControlCommandRecord record;
-            EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
-            if (grid.IsUniteSave)
-                SendDataChange(&grid, CMD_SAVE_ALL, &record);
-        }
-        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
-        EXPECT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
-        return boxes.count() > 0 ? boxes.last().text : QString();
+        return EditInWindow(CardGrid(dialog), key, user);
     }
 
     QString Card(int id, const char *column)
@@ -142,8 +120,8 @@ TEST_P(GridEditWindowTest, TheEditWindowWritesBackOnlyWhatTheUserChanged)
         StoreCardPanels(uniteSave);
         const QString saved = uniteSave ? QStringLiteral("保存成功!") : QStringLiteral("更新成功");
         exec(QStringLiteral("update 档案 set 电话='010-1',品名='品1',单价=1.555 where ID=1"));
-        const auto a = Opened();
-        const auto b = Opened();
+        const auto a = OpenedCards();
+        const auto b = OpenedCards();
         CGridCtrl &grid = CardGrid(*a);
         const int row = grid.FindRowByKey(QStringLiteral("1"));
         ASSERT_GT(row, 0);

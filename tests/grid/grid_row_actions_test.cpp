@@ -15,31 +15,10 @@ namespace {
 
 class GridRowActionsTest : public GridBindingFixture {
 protected:
-    // The order panels, the lines in key order, the grid saving row by row or all
-    // at once, its Delete key asking about the row when `deleteKey` is set.
+    // The order panels, the grid's Delete key asking about the row when `deleteKey`.
     void StoreOrderedPanels(bool uniteSave, bool deleteKey = false)
     {
-        exec(QStringLiteral("delete from model where ID in (140,141)"));
-        auto order = OrderPanel(uniteSave);
-        for (qsizetype i = 0; i < order->Children.GetSize(); ++i) {
-            CDlgFile *grid = order->Child(i);
-            if (grid->Name != QStringLiteral("明细"))
-                continue;
-            grid->String(2) += QStringLiteral(" order by ID");
-            grid->Integer(10) = deleteKey ? 1 : 0;
-        }
-        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
-        const auto line = LinePanel();
-        StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get());
-    }
-
-    std::unique_ptr<CMyLog> Opened()
-    {
-        auto dialog = std::make_unique<CMyLog>();
-        OpenOrderPanel(*dialog);
-        CGridCtrl &grid = Grid(*dialog);
-        EXPECT_TRUE(waitUntil([&] { return grid.GetRowCount() == 31 && grid.LoadBusy == 0; }));
-        return dialog;
+        GridBindingFixture::StoreOrderedPanels(uniteSave, [deleteKey](CDlgFile &grid) { grid.Integer(10) = deleteKey ? 1 : 0; });
     }
 
     // Another user deletes a line, and the grid loads again.
@@ -50,11 +29,6 @@ protected:
         reload.target = grid.ControlName;
         SendDataChange(&grid, CMD_RELOAD, &reload);
         EXPECT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.FindRowByKey(QString::number(key)) < 0; }));
-    }
-
-    QString Line(int id, const char *column)
-    {
-        return ValueOf(QStringLiteral("select %1 from 订单明细 where ID=%2").arg(QString::fromUtf8(column)).arg(id));
     }
 
     // The user's command to the grid on the row of that key; a grid that saves all
