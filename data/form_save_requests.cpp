@@ -196,10 +196,12 @@ bool storeListRows(SaveRun &run, CXmlDoc &doc, CSendData &request, const QList<Q
 }
 
 // Reads the request's document and runs `store` on it in one write transaction,
-// committed when `store` succeeded and stored a row: `store(doc, run, stored,
-// newKey)` counts the rows it stored and names the key the reply carries.
+// committed when `store` succeeded and stored a row, or stored none where
+// `noneStored` allows it: `store(doc, run, stored, newKey)` counts the rows it
+// stored and names the key the reply carries.
+enum class NoneStored { Refused, Succeeds };
 template <class Store>
-void runSave(CDataService &service, CSendData &request, CGetData &reply, Store store)
+void runSave(CDataService &service, CSendData &request, CGetData &reply, NoneStored noneStored, Store store)
 {
     CXmlDoc doc;
     if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
@@ -213,9 +215,10 @@ void runSave(CDataService &service, CSendData &request, CGetData &reply, Store s
     int stored = 0;
     QString newKey;
     const bool succeeded = store(doc, run, stored, newKey);
-    if (succeeded && stored == 0)
+    const bool noneRefused = stored == 0 && noneStored == NoneStored::Refused;
+    if (succeeded && noneRefused)
         SetLastDatabaseError(QStringLiteral("没有需要保存的行"));
-    if (tx.Finish(succeeded && stored > 0)) {
+    if (tx.Finish(succeeded && !noneRefused)) {
         reply.Status = ReplyStatus::Succeeded;
         reply.NewKey = newKey;
         return;
@@ -228,7 +231,9 @@ void runSave(CDataService &service, CSendData &request, CGetData &reply, Store s
 
 void ExecuteFormSave(CDataService &service, CSendData &request, CGetData &reply)
 {
-    runSave(service, request, reply, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &) {
+    // Lists without a changed or new row (a grid saved before anything changed):
+    // nothing to store is nothing failed.
+    runSave(service, request, reply, NoneStored::Succeeds, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &) {
         bool succeeded = true;
         while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
             CSendData rowRequest = listRequest(doc);
@@ -242,7 +247,7 @@ void ExecuteFormSave(CDataService &service, CSendData &request, CGetData &reply)
 
 void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData &reply)
 {
-    runSave(service, request, reply, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &masterKey) {
+    runSave(service, request, reply, NoneStored::Refused, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &masterKey) {
         bool succeeded = true;
         // The stored master record, column by column, as display texts; names in
         // lower case, as PostgreSQL reports them whatever the design wrote.

@@ -212,7 +212,7 @@ QString PanelHost::CollectValuesDocument()
             break;
         case CONTROL_CHECKLIST:
         case CONTROL_SELFLIST: {
-            const QString value = GetControlValue(name);
+            const QString value = HandedBackValue(name);
             if (!value.isEmpty())
                 document.AddChildElement(name, value);
             continue;
@@ -220,7 +220,7 @@ QString PanelHost::CollectValuesDocument()
         default:
             continue;
         }
-        document.AddChildElement(name, GetControlValue(name));
+        document.AddChildElement(name, HandedBackValue(name));
     }
     return document.GetDocText();
 }

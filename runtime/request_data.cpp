@@ -43,7 +43,7 @@ void PanelHost::RequestData(bool ask)
                     this->*field = values.GetChildText();
             }
             SetControlValue(DataKeyField, CurrentKeyValue);
-            PushKeyedItems(ValuesDocument, false);
+            GiveRecordValues(ValuesDocument);
         }
         if (!ParameterText.isEmpty())
             PushKeyedItems(ParameterText, false);

@@ -302,6 +302,106 @@ TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)
     EXPECT_TRUE(Departments().contains(QStringLiteral("9/7/杭州")));
 }
 
+// Before, "编辑节点" wrote every field back as the panel handed it: a field the
+// user left alone undid what another user had saved in it meanwhile, and a date
+// field showing a timestamp without its time stored it at midnight. Now each
+// value goes beside the value it was read with, as a grid's do.
+TEST_P(DataTreeTest, AnEditStoresWhatItsUserChangedAndKeepsAnotherUsersChanges)
+{
+    exec(pick("alter table 部门 add column 成立 datetime", "alter table 部门 add column 成立 timestamp"));
+    exec(QStringLiteral("update 部门 set 成立='2020-05-06 09:30:00'"));
+    // The department panel with a date field for 成立 and its own OK.
+    exec(QStringLiteral("delete from model where ID=%1").arg(kDepartmentNode));
+    auto department = DepartmentPanel();
+    CDlgFile &founded = AddControl(*department, CONTROL_DATETIME, {20, 84, 200, 22}, QStringLiteral("成立"));
+    founded.Integer(6) = 0; // the date alone
+    ASSERT_NO_FATAL_FAILURE(
+        StorePanel(db, ModelNodeRow{kDepartmentNode, 0, QStringLiteral("部门资料"), 3, 1}, department.get()));
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    const auto pressOk = [](CMyLog &dialog) {
+        ControlCommandRecord ok;
+        ok.target = dialog.Name;
+        SendToWnd(&dialog, CMD_OK, &ok);
+    };
+    const auto value = [this](const char *column) {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = QStringLiteral("select %1 from 部门 where ID=8").arg(QString::fromUtf8(column));
+        CGetData reply;
+        QStringList values;
+        EXPECT_TRUE(SubmitRequest(reply, request) == 1 && ReadFirstColumnValues(reply.ResultXml, &values));
+        return values.value(0);
+    };
+
+    // Another user changes 上海's code while its panel is open; the user changes its name.
+    {
+        ModalPanels edit([&](CMyLog &dialog) {
+            EXPECT_EQ(dialog.GetControlValue(QStringLiteral("成立")), QStringLiteral("2020-05-06"));
+            exec(QStringLiteral("update 部门 set 编码='SH2' where ID=8"));
+            dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("上海市"));
+            pressOk(dialog);
+        });
+        tree->setCurrentItem(tree->ItemOfKey("8"));
+        tree->OnEditNode();
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(value("名称"), QStringLiteral("上海市"));
+    EXPECT_EQ(value("编码"), QStringLiteral("SH2"));
+    EXPECT_EQ(value("成立"), QStringLiteral("2020-05-06 09:30:00"));
+    EXPECT_EQ(tree->ItemOfKey("8")->text(0), QStringLiteral("上海市"));
+
+    // Both change the code: the later change is refused, and says why.
+    {
+        ModalPanels edit([&](CMyLog &dialog) {
+            exec(QStringLiteral("update 部门 set 编码='SH3' where ID=8"));
+            dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("沪"));
+            dialog.SetControlValue(QStringLiteral("编码"), QStringLiteral("HU"));
+            pressOk(dialog);
+        });
+        tree->OnEditNode();
+    }
+    EXPECT_EQ(value("编码"), QStringLiteral("SH3"));
+    EXPECT_EQ(value("名称"), QStringLiteral("上海市"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("记录已被其他用户修改"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(tree->ItemOfKey("8")->text(0), QStringLiteral("上海市"));
+}
+
+// The tree loaded again while an edit's panel or a delete's question is open
+// (another control asked it to): the change reaches the node's new item, and
+// the delete the node it asked about. Before, both used the item of the tree
+// as it was before the load, which no longer existed.
+TEST_P(DataTreeTest, ALoadWhileAPanelOrAQuestionIsOpenKeepsTheNode)
+{
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    {
+        ModalPanels edit([&](CMyLog &dialog) {
+            Rebuild(*host, QString());
+            dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("上海市"));
+            ConfirmPanel(dialog);
+        });
+        tree->setCurrentItem(tree->ItemOfKey("8"));
+        tree->OnEditNode();
+    }
+    EXPECT_TRUE(Departments().contains(QStringLiteral("8/7/上海市")));
+    ASSERT_NE(tree->ItemOfKey("8"), nullptr);
+    EXPECT_EQ(tree->ItemOfKey("8")->text(0), QStringLiteral("上海市"));
+
+    boxes.answerWith([&](const platform::MessageBoxRequest &) {
+        Rebuild(*host, QString());
+        return platform::IDYES;
+    });
+    tree->setCurrentItem(tree->ItemOfKey("9"));
+    tree->OnDeleteNode();
+    EXPECT_FALSE(Departments().contains(QStringLiteral("9/7/杭州")));
+    EXPECT_EQ(tree->ItemOfKey("9"), nullptr);
+    EXPECT_NE(tree->ItemOfKey("8"), nullptr);
+}
+
 // A table keyed by a text column of digit codes: its nodes are read, edited
 // and deleted by their keys as texts.
 TEST_P(DataTreeTest, ATreeKeyedByATextColumnEditsAndDeletesItsNodes)

@@ -145,15 +145,20 @@ TEST_P(FormSaveTest, FormSaveStoresTheChangedRowsOfEveryList)
     EXPECT_EQ(scalar("select Customer from orders where ID=" + order), "it's");
     EXPECT_EQ(count("lines", "OrderID=" + order), 1);
 
-    // Nothing to store: status 0, nothing changed.
-    CXmlDoc idle;
-    idle.AddSiblingElement("FORM");
-    idle.AddChildElement("ITEM");
-    listAttributes(idle, "lines", 8, "lineList");
-    addRows(idle, {{0, "", {{"Goods", "z"}}}});
-    r.XmlData = idle.GetDocText();
-    EXPECT_EQ(send(r)->Status, 0);
-    EXPECT_EQ(count("lines"), 1);
+    // Nothing to store (no row, or only rows left alone): nothing failed, nothing
+    // changed.
+    for (const bool withRow : {false, true}) {
+        CXmlDoc idle;
+        idle.AddSiblingElement("FORM");
+        idle.AddChildElement("ITEM");
+        listAttributes(idle, "lines", 8, "lineList");
+        if (withRow)
+            addRows(idle, {{0, "", {{"Goods", "z"}}}});
+        r.XmlData = idle.GetDocText();
+        const auto idleReply = send(r);
+        EXPECT_EQ(idleReply->Status, 1) << qPrintable(idleReply->Message);
+        EXPECT_EQ(count("lines"), 1);
+    }
 
     // Without a master only the detail rows are stored.
     r = request(RequestCommand::SaveMasterDetail);

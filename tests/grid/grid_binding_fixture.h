@@ -217,6 +217,69 @@ protected:
         return panel;
     }
 
+    // The order panels with the lines in key order (PostgreSQL moves a changed row
+    // to the end), the grid saving row by row or all at once; `adjust` changes the
+    // grid's design further.
+    void StoreOrderedPanels(bool uniteSave, const std::function<void(CDlgFile &grid)> &adjust = {})
+    {
+        exec(QStringLiteral("delete from model where ID in (140,141)"));
+        auto order = OrderPanel(uniteSave);
+        for (qsizetype i = 0; i < order->Children.GetSize(); ++i) {
+            CDlgFile *grid = order->Child(i);
+            if (grid->Name != QStringLiteral("明细"))
+                continue;
+            grid->String(2) += QStringLiteral(" order by ID");
+            if (adjust)
+                adjust(*grid);
+        }
+        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
+        const auto line = LinePanel();
+        StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get());
+    }
+
+    // A user's order panel on order 1, its first page of lines loaded.
+    std::unique_ptr<CMyLog> Opened()
+    {
+        auto dialog = std::make_unique<CMyLog>();
+        OpenOrderPanel(*dialog);
+        CGridCtrl &grid = Grid(*dialog);
+        EXPECT_TRUE(waitUntil([&] { return grid.GetRowCount() == 31 && grid.LoadBusy == 0; }));
+        return dialog;
+    }
+
+    // A column of an order's line as stored.
+    QString Line(int id, const char *column)
+    {
+        return ValueOf(QStringLiteral("select %1 from 订单明细 where ID=%2").arg(QString::fromUtf8(column)).arg(id));
+    }
+
+    // The user opens the grid's edit window on the row of that key, does what
+    // `user` does in it and presses OK; a grid that saves all at once is then
+    // saved. What the save showed last.
+    QString EditInWindow(CGridCtrl &grid, int key, const std::function<void(CMyLog &)> &user)
+    {
+        const int row = grid.FindRowByKey(QString::number(key));
+        EXPECT_GT(row, 0) << key;
+        if (row <= 0)
+            return QString();
+        boxes.clear();
+        {
+            PanelUser answer([&](CMyLog &panel) {
+                user(panel);
+                EXPECT_TRUE(PressOk(panel)) << qPrintable(boxes.texts().join(u'|'));
+            });
+            grid.SetFocusCell(row, 1);
+            ControlCommandRecord record;
+            EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
+            if (grid.IsUniteSave)
+                SendDataChange(&grid, CMD_SAVE_ALL, &record);
+        }
+        // A row's own write is answered later.
+        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+        EXPECT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
+        return boxes.count() > 0 ? boxes.last().text : QString();
+    }
+
     void UseUniteSave()
     {
         exec(QStringLiteral("delete from model where ID in (140,141)"));
