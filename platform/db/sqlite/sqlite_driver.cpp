@@ -342,6 +342,16 @@ public:
         return true;
     }
 
+    bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override
+    {
+        if (!columnsCover(facts_.of(table).columns, seen))
+            facts_.of(table).columnsKnown = false;
+        if (!learnColumns(table, error))
+            return false;
+        *columns = facts_.of(table).filled;
+        return true;
+    }
+
     QString quoteIdentifier(const QString &name) const override
     {
         return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
@@ -508,13 +518,14 @@ private:
         if (facts_.of(table).columnsKnown)
             return true;
         RowSet info;
-        if (!execute(QStringLiteral("select name, type, pk from pragma_table_info(?) order by pk"),
+        if (!execute(QStringLiteral("select name, type, pk, dflt_value is not null from pragma_table_info(?) order by pk"),
                      {Value::fromText(table)}, &info, nullptr, nullptr, error))
             return false;
         TableFacts::Facts &facts = facts_.of(table);
         facts.columns.clear();
         facts.key.clear();
         facts.generated.clear();
+        facts.filled.clear();
         for (int64_t r = 0; r < info.rowCount(); ++r) {
             facts.columns.append(info.value(r, 0).text().toLower());
             if (info.value(r, 2).integer() > 0)
@@ -526,6 +537,11 @@ private:
                     && info.value(r, 1).text().compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
                     facts.generated.append(info.value(r, 0).text().toLower());
             }
+        }
+        facts.filled = facts.generated;
+        for (int64_t r = 0; r < info.rowCount(); ++r) {
+            if (info.value(r, 3).integer() != 0 && !facts.filled.contains(info.value(r, 0).text().toLower()))
+                facts.filled.append(info.value(r, 0).text().toLower());
         }
         facts.columnsKnown = true;
         facts.keyKnown = true;
