@@ -125,6 +125,32 @@ TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt
     }
 }
 
+// An empty price reads as 0 and shows "0.00": its user fills it in, row by row
+// and all at once; a price another user put there meanwhile is still theirs.
+TEST_P(GridSharedRowsTest, AnEmptyPriceIsFilledInThroughTheGrid)
+{
+    const struct {
+        bool uniteSave;
+        const char *saved;
+        const char *refused;
+    } modes[] = {{false, "更新成功", "更新失败"}, {true, "保存成功!", "保存失败!"}};
+    for (const auto &mode : modes) {
+        SCOPED_TRACE(mode.uniteSave ? "saved all at once" : "saved row by row");
+        StoreOrderedPanels(mode.uniteSave);
+        exec(QStringLiteral("update 订单明细 set 单价=null where ID in (4,6)"));
+        const auto dialog = Opened();
+        CGridCtrl &grid = Grid(*dialog);
+        EXPECT_EQ(grid.GetTextByHeader(QStringLiteral("单价"), grid.FindRowByKey(QStringLiteral("4"))), QStringLiteral("0.00"));
+        EXPECT_EQ(EditLine(*dialog, 4, {{QStringLiteral("单价"), QStringLiteral("7.5")}}), QString::fromUtf8(mode.saved));
+        EXPECT_EQ(Line(4, "单价").toDouble(), 7.5);
+        exec(QStringLiteral("update 订单明细 set 单价=3 where ID=6"));
+        EXPECT_EQ(EditLine(*dialog, 6, {{QStringLiteral("单价"), QStringLiteral("9")}}),
+                  QString::fromUtf8(mode.refused) + QStringLiteral("\r\n记录已被其他用户修改,请重新打开后再保存:单价"));
+        EXPECT_EQ(Line(6, "单价").toDouble(), 3.0);
+        exec(QStringLiteral("update 订单明细 set 单价=9 where ID=4\r\ngo\r\nupdate 订单明细 set 单价=13.5 where ID=6"));
+    }
+}
+
 // Values another control's write hands to a row are the row as stored: the
 // user's next change of one of them is no change of another user's.
 TEST_P(GridSharedRowsTest, ValuesHandedToARowAfterAWriteAreItsValuesAsRead)
