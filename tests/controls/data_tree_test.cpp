@@ -127,20 +127,30 @@ protected:
         return lines;
     }
 
-    QStringList Departments()
+    // The rows of a query, asked as the program asks, each its columns' values
+    // joined by "/".
+    static QStringList Lines(const QString &sql, const QStringList &columns)
     {
         CSendData request;
         request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select ID, 上级ID, 名称 from 部门 order by ID");
+        request.SqlText = sql;
         CGetData reply;
         EXPECT_EQ(SubmitRequest(reply, request), 1);
         QList<ResultRow> rows;
         EXPECT_TRUE(ReadResultRows(reply.ResultXml, &rows));
         QStringList lines;
-        for (const ResultRow &row : rows)
-            lines << row.value(QStringLiteral("ID")) + u'/' + row.value(QStringLiteral("上级ID")) + u'/'
-                         + row.value(QStringLiteral("名称"));
+        for (const ResultRow &row : rows) {
+            QStringList values;
+            for (const QString &column : columns)
+                values << row.value(column);
+            lines << values.join(u'/');
+        }
         return lines;
+    }
+
+    QStringList Departments()
+    {
+        return Lines(QStringLiteral("select ID, 上级ID, 名称 from 部门 order by ID"), {"ID", "上级ID", "名称"});
     }
 
     static void Rebuild(CMyLog &host, const QString &rootQuery)
@@ -358,19 +368,8 @@ TEST_P(DataTreeTest, ANewNodeKeepsTheCodeItsUserTyped)
     auto host = OpenTreePanel(0, 0, kAreaNode);
     CTreeCtrlCh *tree = Tree(*host);
     ASSERT_NE(tree, nullptr);
-    const auto rows = [&] {
-        CSendData request;
-        request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select 代码, 上级, 名称 from 区域 order by 代码");
-        CGetData reply;
-        EXPECT_EQ(SubmitRequest(reply, request), 1);
-        QList<ResultRow> read;
-        EXPECT_TRUE(ReadResultRows(reply.ResultXml, &read));
-        QStringList lines;
-        for (const ResultRow &row : read)
-            lines << row.value(QStringLiteral("代码")) + u'/' + row.value(QStringLiteral("上级")) + u'/'
-                         + row.value(QStringLiteral("名称"));
-        return lines;
+    const auto rows = [] {
+        return Lines(QStringLiteral("select 代码, 上级, 名称 from 区域 order by 代码"), {"代码", "上级", "名称"});
     };
 
     QString shownCode;
@@ -416,19 +415,7 @@ TEST_P(DataTreeTest, TextCodesKeyTheirOwnRows)
     EXPECT_EQ(Shape(tree->topLevelItem(0)),
               (QStringList{"组织机构", "  总部", "    华北", "      北京", "    华东", "      上海", "    华南",
                            "      广州"}));
-    const auto rows = [&] {
-        CSendData request;
-        request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select 代码, 名称 from 地区 order by 代码");
-        CGetData reply;
-        EXPECT_EQ(SubmitRequest(reply, request), 1);
-        QList<ResultRow> read;
-        EXPECT_TRUE(ReadResultRows(reply.ResultXml, &read));
-        QStringList lines;
-        for (const ResultRow &row : read)
-            lines << row.value(QStringLiteral("代码")) + u'/' + row.value(QStringLiteral("名称"));
-        return lines;
-    };
+    const auto rows = [] { return Lines(QStringLiteral("select 代码, 名称 from 地区 order by 代码"), {"代码", "名称"}); };
 
     // 华东 edited: its panel shows its own row, and only that row changes.
     QString shownName;

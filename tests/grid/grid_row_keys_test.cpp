@@ -21,11 +21,7 @@ std::unique_ptr<CDlgFile> CustomerPanel(bool uniteSave)
     grid.String(4) = QStringLiteral("ID");
     grid.String(10) = QStringLiteral("顾客-161");
     grid.String(28) = QStringLiteral("顾客-161");
-    const QStringList tips{QStringLiteral("您真的要删除当前记录吗?"), QStringLiteral("删除成功"), QStringLiteral("删除失败"),
-                           QStringLiteral("新增成功"), QStringLiteral("新增失败"), QStringLiteral("更新成功"),
-                           QStringLiteral("更新失败")};
-    for (int i = 0; i < tips.size(); ++i)
-        grid.String(20 + i) = tips[i];
+    SetGridTips(grid);
     grid.Integer(5) = 30;
     grid.Trailing(6) = uniteSave ? 1 : 0;
     return root;

@@ -11,6 +11,13 @@ namespace {
 
 const QString kChangedMeanwhile = QStringLiteral("记录已被其他用户修改,请重新打开后再保存:数量");
 
+// A grid saving row by row and one saving all at once, with what each says.
+const struct {
+    bool uniteSave;
+    const char *saved;
+    const char *refused;
+} kSaveModes[] = {{false, "更新成功", "更新失败"}, {true, "保存成功!", "保存失败!"}};
+
 class GridSharedRowsTest : public GridBindingFixture {
 protected:
     // The order panels, the grid saving row by row or all at once, its lines in
@@ -75,12 +82,7 @@ VESK_DATABASE_TEST_SUITE(GridSharedRowsTest);
 
 TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt)
 {
-    const struct {
-        bool uniteSave;
-        const char *saved;
-        const char *refused;
-    } modes[] = {{false, "更新成功", "更新失败"}, {true, "保存成功!", "保存失败!"}};
-    for (const auto &mode : modes) {
+    for (const auto &mode : kSaveModes) {
         SCOPED_TRACE(mode.uniteSave ? "saved all at once" : "saved row by row");
         StoreOrderedPanels(mode.uniteSave);
         exec(QStringLiteral("update 订单明细 set 品名='品3',数量=4 where ID=3"));
@@ -129,12 +131,7 @@ TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt
 // and all at once; a price another user put there meanwhile is still theirs.
 TEST_P(GridSharedRowsTest, AnEmptyPriceIsFilledInThroughTheGrid)
 {
-    const struct {
-        bool uniteSave;
-        const char *saved;
-        const char *refused;
-    } modes[] = {{false, "更新成功", "更新失败"}, {true, "保存成功!", "保存失败!"}};
-    for (const auto &mode : modes) {
+    for (const auto &mode : kSaveModes) {
         SCOPED_TRACE(mode.uniteSave ? "saved all at once" : "saved row by row");
         StoreOrderedPanels(mode.uniteSave);
         exec(QStringLiteral("update 订单明细 set 单价=null where ID in (4,6)"));

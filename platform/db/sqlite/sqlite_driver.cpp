@@ -334,22 +334,12 @@ public:
 
     bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override
     {
-        if (!columnsCover(facts_.of(table).columns, seen))
-            facts_.of(table).columnsKnown = false;
-        if (!learnColumns(table, error))
-            return false;
-        *columns = facts_.of(table).generated;
-        return true;
+        return learnedColumns(table, seen, &TableFacts::Facts::generated, columns, error);
     }
 
     bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override
     {
-        if (!columnsCover(facts_.of(table).columns, seen))
-            facts_.of(table).columnsKnown = false;
-        if (!learnColumns(table, error))
-            return false;
-        *columns = facts_.of(table).filled;
-        return true;
+        return learnedColumns(table, seen, &TableFacts::Facts::filled, columns, error);
     }
 
     QString quoteIdentifier(const QString &name) const override
@@ -513,6 +503,19 @@ private:
 
     // A table's columns, key and rowid alias (the one primary key column,
     // declared INTEGER), asked once and kept.
+    // One list of what is learned about a table's columns, learned again when
+    // `seen` names a column the table did not have then.
+    bool learnedColumns(const QString &table, const QStringList &seen, QStringList TableFacts::Facts::*list,
+                        QStringList *columns, Error *error)
+    {
+        if (!columnsCover(facts_.of(table).columns, seen))
+            facts_.of(table).columnsKnown = false;
+        if (!learnColumns(table, error))
+            return false;
+        *columns = facts_.of(table).*list;
+        return true;
+    }
+
     bool learnColumns(const QString &table, Error *error)
     {
         if (facts_.of(table).columnsKnown)
