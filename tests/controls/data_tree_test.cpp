@@ -392,8 +392,11 @@ TEST_P(DataTreeTest, ANewNodeKeepsTheCodeItsUserTyped)
         dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("无锡"));
         ConfirmPanel(dialog);
     });
+    boxes.clear();
     tree->setCurrentItem(tree->ItemOfKey("7"));
     tree->OnAddChild();
+    EXPECT_TRUE(boxes.texts().join(u'|').contains(QStringLiteral("新增记录缺少主键代码的值")))
+        << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东", "71/7/苏州"}));
     EXPECT_EQ(tree->ItemOfKey("7")->childCount(), 1);
 }

@@ -101,6 +101,22 @@ TEST_P(RecordValuesTest, AFieldLeftAloneKeepsItsValueWhateverItsControlShows)
     EXPECT_EQ(Stored(QStringLiteral("金额")).toDouble(), 123.45);
 }
 
+// Empty numbers read as 0: the panel's user fills them in.
+TEST_P(RecordValuesTest, EmptyNumbersAreFilledIn)
+{
+    ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(2));
+    exec(QStringLiteral("update 价目 set 单价=null,金额=null,数量=null where ID=1"));
+    const auto dialog = Opened();
+    ASSERT_EQ(dialog->GetControlValue(QStringLiteral("金额")), QStringLiteral("0.00"));
+    dialog->SetControlValue(QStringLiteral("单价"), QStringLiteral("2.5"));
+    dialog->SetControlValue(QStringLiteral("金额"), QStringLiteral("12.5"));
+    dialog->SetControlValue(QStringLiteral("数量"), QStringLiteral("5"));
+    EXPECT_EQ(Save(*dialog), kSaved);
+    EXPECT_EQ(Stored(QStringLiteral("单价")).toDouble(), 2.5);
+    EXPECT_EQ(Stored(QStringLiteral("金额")).toDouble(), 12.5);
+    EXPECT_EQ(Stored(QStringLiteral("数量")), QStringLiteral("5"));
+}
+
 TEST_P(RecordValuesTest, TwoPanelsOnOneRecordKeepEachOthersChanges)
 {
     // Numbers show with two decimals: the price reads "100.50" in both panels.
