@@ -393,6 +393,14 @@ TEST_P(RowWriteTest, AnUpdateThatChangesTheRowsKeyAnswersTheNewKey)
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     EXPECT_EQ(reply->NewKey, "08");
     EXPECT_EQ(scalar("select Name from units where Code='08'"), "again");
+
+    // A key emptied is no key: no row is left that no key reaches.
+    r = writeRequest(RequestCommand::UpdateRow, "units", {{"Code", ""}}, "'08'");
+    r.KeyField = QStringLiteral("Code");
+    reply = send(r);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_FALSE(reply->Message.isEmpty());
+    EXPECT_EQ(scalar("select Name from units where Code='08'"), "again");
 }
 
 // A key that finds no row deletes nothing, and the reply says so.
