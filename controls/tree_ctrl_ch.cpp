@@ -549,6 +549,16 @@ void CTreeCtrlCh::OnAddChild()
     insert.Add(ParentIDField, parentKey);
     const QString keyName = AutoIDField.toUpper();
     const QString parentName = ParentIDField.toUpper();
+    // The key the user typed for the new node goes with it (the window starts
+    // with the parent's key, which is no key of a new node); without one the
+    // database numbers the node, or refuses it naming the key.
+    QString typedKey;
+    for (auto value = entered.cbegin(); value != entered.cend() && typedKey.isEmpty(); ++value) {
+        if (value.key().compare(AutoIDField, Qt::CaseInsensitive) == 0)
+            typedKey = value->trimmed();
+    }
+    if (!typedKey.isEmpty() && !(parentItem->parent() && typedKey == parentKey))
+        insert.Add(AutoIDField, typedKey);
     for (const QString &column : std::as_const(Columns)) {
         if (column == keyName || column == parentName)
             continue;

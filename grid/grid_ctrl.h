@@ -222,6 +222,9 @@ public:
     // --- the data binding (grid_load.cpp) -----------------------------------------
     // The kinds of the replies to the grid's requests.
     enum : int { ReplyIgnored = 0, ReplyLoad = 1, ReplyInsert = 2, ReplyDelete = 3, ReplyUpdate = 4, ReplySms = 5 };
+    // An update's reply kind: ReplyUpdate plus a multiple of this, one per
+    // update, so that its reply finds the key it was sent with.
+    static constexpr int kUpdateKindStep = 16;
     // Composes the grid's query from its design (parameters, filter, sort, page)
     // and sends it; the rows arrive as a reply. Does nothing unless ReloadFlag is set.
     void LoadFromSql() override;

@@ -25,6 +25,8 @@
 
 #include <QPointer>
 
+#include <climits>
+
 namespace {
 
 // The values of a record document (a root with one child per value), by name.
@@ -226,6 +228,10 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
             if (col > 0)
                 SetTypedValue(row, col, value);
         }
+        // The key the user typed, which the row's save stores with it.
+        QString key;
+        if (FindValue(record, DataKeyField, &key) && !key.trimmed().isEmpty())
+            GetCell(row, 0)->SetKeyValue(key.trimmed());
         SetItemText(row, 0, QString::number(row));
         WidenColumnsToRows(row, row);
         RedrawRow(row);
@@ -247,7 +253,12 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
     int items = 0;
     for (const QString &name : ColumnNames) {
         QString value;
-        if (!IsKeyColumn(name) && name.compare(AutoField, Qt::CaseInsensitive) != 0 && ColumnOfName(name) > 0 && FindValue(record, name, &value)) {
+        if (IsKeyColumn(name)) {
+            // The key the user typed goes with the record; without one the
+            // database numbers the record, or refuses it naming the key.
+            if (!FindValue(record, name, &value) || value.trimmed().isEmpty())
+                continue;
+        } else if (name.compare(AutoField, Qt::CaseInsensitive) != 0 && ColumnOfName(name) > 0 && FindValue(record, name, &value)) {
         } else if (LinkMode != 0 && IsRelationColumn(name)) {
             if (!FindValue(masterItems, name, &value))
                 continue;
@@ -383,7 +394,10 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     FillWriteRequest(request, RequestCommand::UpdateRow);
     request.KeyValue = SqlKeyLiteral(mark.key, KeyType);
     request.XmlData = update.GetDocText();
-    SubmitRequestEx(ReplyUpdate, hwnd(), request);
+    UpdatesSent = UpdatesSent % (INT_MAX / kUpdateKindStep - 1) + 1;
+    const int kind = ReplyUpdate + UpdatesSent * kUpdateKindStep;
+    UpdateKeysSent.insert(kind, GetCell(row, 0)->KeyValue());
+    SubmitRequestEx(kind, hwnd(), request);
     return 1;
 }
 
@@ -488,6 +502,13 @@ QString CGridCtrl::SaveDocument(bool nested) const
                 document.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), ValueAsRead(row, col));
         }
         if (state == 2) {
+            // A new row's key as its user typed it; without one the database
+            // numbers the row or refuses it.
+            const QString typedKey = GetCell(row, 0)->KeyValue();
+            if (!typedKey.isEmpty() && !DataKeyField.isEmpty()) {
+                document.AddChildElement(QStringLiteral("ITEM"), typedKey);
+                document.SetChildAttribute(QStringLiteral("KEY"), DataKeyField);
+            }
             for (const auto &[key, text] : masterItems) {
                 document.AddChildElement(QStringLiteral("ITEM"), text);
                 document.SetChildAttribute(QStringLiteral("KEY"), key);
@@ -586,6 +607,12 @@ void CGridCtrl::HandPanelValues(const CGetData &reply)
 void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
 {
     const bool succeeded = reply.Status == ReplyStatus::Succeeded;
+    // An update's row is the one it was sent for, whatever key the reply names.
+    QString keySent = reply.NewKey;
+    if (kind > kUpdateKindStep && kind % kUpdateKindStep == ReplyUpdate) {
+        keySent = UpdateKeysSent.take(kind);
+        kind = ReplyUpdate;
+    }
     switch (kind) {
     case ReplyInsert: {
         if (!succeeded) {
@@ -650,8 +677,14 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             return;
         }
         HandPanelValues(reply);
-        const int row = FindRowByKey(reply.NewKey);
+        const int row = FindRowByKey(keySent);
         if (row > 0) {
+            // An update that changed the row's key answers the key it has now.
+            if (!reply.NewKey.isEmpty() && reply.NewKey != GetCell(row, 0)->KeyValue()) {
+                if (CurrentKeyValue == GetCell(row, 0)->KeyValue())
+                    CurrentKeyValue = reply.NewKey;
+                GetCell(row, 0)->SetKeyValue(reply.NewKey);
+            }
             m_idSelectionStart = GridCellID{row, 1};
             SetFocusCell(row, m_idCurrentCell.col > 0 ? m_idCurrentCell.col : 1);
             ApplyReplyRow(row, reply.ResultXml);

@@ -470,6 +470,14 @@ bool Connection::generatedColumns(const QString &table, const QStringList &seen,
     return checked(driver_->generatedColumns(table, seen, columns, error), error);
 }
 
+bool Connection::filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
+{
+    std::lock_guard lock(guard_);
+    if (!ready(error))
+        return false;
+    return checked(driver_->filledColumns(table, seen, columns, error), error);
+}
+
 QString Connection::quoteIdentifier(const QString &name) const
 {
     std::lock_guard lock(guard_);

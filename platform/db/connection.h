@@ -79,6 +79,8 @@ public:
     bool primaryKey(const QString &table, QStringList *columns, Error *error);
     // See Driver::generatedColumns.
     bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error);
+    // See Driver::filledColumns.
+    bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error);
     // Statements that run on a thread inside a restricted StatementAccessScope
     // follow the policy (see AccessPolicy); without a policy every statement
     // runs with the connection's full rights. Kept across re-opening.

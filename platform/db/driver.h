@@ -100,6 +100,11 @@ public:
     // table, from a result) names a column the table did not have then.
     virtual bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns,
                                   Error *error) = 0;
+    // The columns an insert that leaves them out still gives a value: those
+    // the engine numbers and those with a default, in lower case; kept and
+    // asked again like generatedColumns.
+    virtual bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns,
+                               Error *error) = 0;
 
     // The policy restricted statements follow; set after open. While
     // setRestricted(true) holds, execute() runs the statements restricted: one

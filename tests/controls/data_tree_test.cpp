@@ -128,20 +128,30 @@ protected:
         return lines;
     }
 
-    QStringList Departments()
+    // The rows of a query, asked as the program asks, each its columns' values
+    // joined by "/".
+    static QStringList Lines(const QString &sql, const QStringList &columns)
     {
         CSendData request;
         request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select ID, 上级ID, 名称 from 部门 order by ID");
+        request.SqlText = sql;
         CGetData reply;
         EXPECT_EQ(SubmitRequest(reply, request), 1);
         QList<ResultRow> rows;
         EXPECT_TRUE(ReadResultRows(reply.ResultXml, &rows));
         QStringList lines;
-        for (const ResultRow &row : rows)
-            lines << row.value(QStringLiteral("ID")) + u'/' + row.value(QStringLiteral("上级ID")) + u'/'
-                         + row.value(QStringLiteral("名称"));
+        for (const ResultRow &row : rows) {
+            QStringList values;
+            for (const QString &column : columns)
+                values << row.value(column);
+            lines << values.join(u'/');
+        }
         return lines;
+    }
+
+    QStringList Departments()
+    {
+        return Lines(QStringLiteral("select ID, 上级ID, 名称 from 部门 order by ID"), {"ID", "上级ID", "名称"});
     }
 
     static void Rebuild(CMyLog &host, const QString &rootQuery)
@@ -441,6 +451,57 @@ TEST_P(DataTreeTest, ATreeKeyedByATextColumnEditsAndDeletesItsNodes)
     EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  总部"}));
 }
 
+// A node of a tree keyed by a text code is added under the code its user
+// typed; the window starts with its parent's code, which is no code of a new
+// node: left so, the node is refused naming the key, and nothing is stored.
+TEST_P(DataTreeTest, ANewNodeKeepsTheCodeItsUserTyped)
+{
+    exec(QStringLiteral("create table 区域(代码 varchar(10) primary key, 上级 varchar(10), 名称 varchar(40), 编码 varchar(20))"));
+    exec(QStringLiteral("insert into 区域 values('1','0','总部','Z'),('7','1','华东','HD')"));
+    constexpr int kAreaNode = 505;
+    constexpr int kAreaWindow = 506;
+    auto design = TreePanel(QStringLiteral("区域"), QStringLiteral("代码"), QStringLiteral("上级"));
+    SlotS(*design->Child(0), 8) = QStringLiteral("区域资料-506");
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kAreaNode, 0, QStringLiteral("区域"), 2, 1}, design.get()));
+    auto window = DepartmentPanel();
+    AddControl(*window, CONTROL_EDIT, {20, 84, 200, 22}, QStringLiteral("代码"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kAreaWindow, 0, QStringLiteral("区域资料"), 3, 1}, window.get()));
+    auto host = OpenTreePanel(0, 0, kAreaNode);
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    const auto rows = [] {
+        return Lines(QStringLiteral("select 代码, 上级, 名称 from 区域 order by 代码"), {"代码", "上级", "名称"});
+    };
+
+    QString shownCode;
+    auto add = std::make_unique<ModalPanels>([&](CMyLog &dialog) {
+        shownCode = dialog.GetControlValue(QStringLiteral("代码"));
+        dialog.SetControlValue(QStringLiteral("代码"), QStringLiteral("71"));
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("苏州"));
+        ConfirmPanel(dialog);
+    });
+    tree->setCurrentItem(tree->ItemOfKey("7"));
+    tree->OnAddChild();
+    add.reset();
+    EXPECT_EQ(shownCode, QStringLiteral("7"));
+    EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东", "71/7/苏州"}));
+    ASSERT_NE(tree->ItemOfKey("71"), nullptr);
+    EXPECT_EQ(tree->ItemOfKey("71")->parent(), tree->ItemOfKey("7"));
+
+    // The parent's code left as it came: no code typed.
+    ModalPanels untyped([](CMyLog &dialog) {
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("无锡"));
+        ConfirmPanel(dialog);
+    });
+    boxes.clear();
+    tree->setCurrentItem(tree->ItemOfKey("7"));
+    tree->OnAddChild();
+    EXPECT_TRUE(boxes.texts().join(u'|').contains(QStringLiteral("新增记录缺少主键代码的值")))
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东", "71/7/苏州"}));
+    EXPECT_EQ(tree->ItemOfKey("7")->childCount(), 1);
+}
+
 // Codes that read as the same number ('07', '7', '00' and 0) and codes with
 // letters are rows of their own: each node shows under its own parent, and an edit or a delete
 // reaches its own row only.
@@ -458,19 +519,7 @@ TEST_P(DataTreeTest, TextCodesKeyTheirOwnRows)
     EXPECT_EQ(Shape(tree->topLevelItem(0)),
               (QStringList{"组织机构", "  总部", "    华北", "      北京", "    华东", "      上海", "    华南",
                            "      广州"}));
-    const auto rows = [&] {
-        CSendData request;
-        request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select 代码, 名称 from 地区 order by 代码");
-        CGetData reply;
-        EXPECT_EQ(SubmitRequest(reply, request), 1);
-        QList<ResultRow> read;
-        EXPECT_TRUE(ReadResultRows(reply.ResultXml, &read));
-        QStringList lines;
-        for (const ResultRow &row : read)
-            lines << row.value(QStringLiteral("代码")) + u'/' + row.value(QStringLiteral("名称"));
-        return lines;
-    };
+    const auto rows = [] { return Lines(QStringLiteral("select 代码, 名称 from 地区 order by 代码"), {"代码", "名称"}); };
 
     // 华东 edited: its panel shows its own row, and only that row changes.
     QString shownName;

@@ -103,6 +103,35 @@ TEST_P(FormSaveTest, DetailRowsReceiveTheNewMastersKey)
     EXPECT_EQ(count("lines", "OrderID=" + id), 3);
 }
 
+// The reply names the master by the key it holds after the save, a key its
+// user changed too, and carries its row as the table holds it once the lines
+// are stored: the panel's values as read for its next save.
+TEST_P(FormSaveTest, TheMastersStoredRowAndKeyAreAnswered)
+{
+    addTrigger(8, "lineList", TriggerMoment::AfterInsert, "update orders set Total=?Qty*10 where ID=?OrderID");
+    const QString id = insertOrder("MK-1");
+    CSendData r = request(RequestCommand::SaveMasterDetail);
+    r.XmlData = masterDetail(true, id, {{"ID", "77"}, {"Amount", "1.25"}}, {{2, "", {{"Goods", "a"}, {"Qty", "3"}}}});
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, "77");
+    EXPECT_EQ(count("orders", "ID=" + id), 0);
+    EXPECT_EQ(count("lines", "OrderID=77"), 1);
+    const auto master = vesk::test::ReadRowsDocument(reply->ResultXml);
+    ASSERT_EQ(master.rows.size(), 1);
+    const auto value = [&](const char *column) { return master.rows[0].value(master.columns.indexOf(column)); };
+    EXPECT_EQ(value("ID"), "77");
+    EXPECT_EQ(value("NO"), "MK-1");
+    EXPECT_EQ(value("AMOUNT"), "1.250000");
+    EXPECT_EQ(value("TOTAL"), "30.000000");
+
+    // A save that fails answers no row.
+    r.XmlData = masterDetail(true, "77", {{"Amount", "x"}}, {});
+    const auto refused = send(r);
+    EXPECT_EQ(refused->Status, 0);
+    EXPECT_TRUE(refused->ResultXml.isEmpty());
+}
+
 TEST_P(FormSaveTest, OneFailingRowTakesTheWholeSaveBack)
 {
     const QString longName(60, QChar('x'));

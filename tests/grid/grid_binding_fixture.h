@@ -30,6 +30,16 @@ constexpr int kLineNode = 141;
 
 inline const QString kFirstOrder = QStringLiteral("<Contents><ITEM KEY=\"订单号\">1</ITEM></Contents>");
 
+// A grid's seven result texts, as a new grid's design has them.
+inline void SetGridTips(CDlgFile &grid)
+{
+    const QStringList tips{QStringLiteral("您真的要删除当前记录吗?"), QStringLiteral("删除成功"), QStringLiteral("删除失败"),
+                           QStringLiteral("新增成功"), QStringLiteral("新增失败"), QStringLiteral("更新成功"),
+                           QStringLiteral("更新失败")};
+    for (int i = 0; i < tips.size(); ++i)
+        grid.String(20 + i) = tips[i];
+}
+
 // The grid of the order's lines, its page controls named, in `parent`.
 inline void AddOrderGrid(CDlgFile &parent, const QRect &rect, bool uniteSave)
 {
@@ -44,11 +54,7 @@ inline void AddOrderGrid(CDlgFile &parent, const QRect &rect, bool uniteSave)
     grid.String(27) = QStringLiteral("<Contents><ITEM WIDTH=\"90\" PRECISION=\"2\">单价</ITEM>"
                                      "<ITEM WIDTH=\"400\">ID</ITEM></Contents>");
     grid.String(28) = QStringLiteral("明细-141"); // the add panel
-    const QStringList tips{QStringLiteral("您真的要删除当前记录吗?"), QStringLiteral("删除成功"), QStringLiteral("删除失败"),
-                           QStringLiteral("新增成功"), QStringLiteral("新增失败"), QStringLiteral("更新成功"),
-                           QStringLiteral("更新失败")};
-    for (int i = 0; i < tips.size(); ++i)
-        grid.String(20 + i) = tips[i];
+    SetGridTips(grid);
     grid.Integer(5) = 30;
     grid.Trailing(6) = uniteSave ? 1 : 0;
 }

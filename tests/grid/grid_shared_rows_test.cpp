@@ -11,6 +11,13 @@ namespace {
 
 const QString kChangedMeanwhile = QStringLiteral("记录已被其他用户修改,请重新打开后再保存:数量");
 
+// A grid saving row by row and one saving all at once, with what each says.
+const struct {
+    bool uniteSave;
+    const char *saved;
+    const char *refused;
+} kSaveModes[] = {{false, "更新成功", "更新失败"}, {true, "保存成功!", "保存失败!"}};
+
 class GridSharedRowsTest : public GridBindingFixture {
 protected:
     // The user edits the line of that key in the grid's edit window, types the
@@ -27,12 +34,7 @@ VESK_DATABASE_TEST_SUITE(GridSharedRowsTest);
 
 TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt)
 {
-    const struct {
-        bool uniteSave;
-        const char *saved;
-        const char *refused;
-    } modes[] = {{false, "更新成功", "更新失败"}, {true, "保存成功!", "保存失败!"}};
-    for (const auto &mode : modes) {
+    for (const auto &mode : kSaveModes) {
         SCOPED_TRACE(mode.uniteSave ? "saved all at once" : "saved row by row");
         StoreOrderedPanels(mode.uniteSave);
         exec(QStringLiteral("update 订单明细 set 品名='品3',数量=4 where ID=3"));
@@ -77,6 +79,27 @@ TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt
             EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where ID=9 or 品名='已删的行'")), QStringLiteral("0"));
             exec(QStringLiteral("insert into 订单明细(ID,订单,品名,数量,单价) values(9,1,'品9',3,13.5)"));
         }
+    }
+}
+
+// An empty price reads as 0 and shows "0.00": its user fills it in, row by row
+// and all at once; a price another user put there meanwhile is still theirs.
+TEST_P(GridSharedRowsTest, AnEmptyPriceIsFilledInThroughTheGrid)
+{
+    for (const auto &mode : kSaveModes) {
+        SCOPED_TRACE(mode.uniteSave ? "saved all at once" : "saved row by row");
+        StoreOrderedPanels(mode.uniteSave);
+        exec(QStringLiteral("update 订单明细 set 单价=null where ID in (4,6)"));
+        const auto dialog = Opened();
+        CGridCtrl &grid = Grid(*dialog);
+        EXPECT_EQ(grid.GetTextByHeader(QStringLiteral("单价"), grid.FindRowByKey(QStringLiteral("4"))), QStringLiteral("0.00"));
+        EXPECT_EQ(EditLine(*dialog, 4, {{QStringLiteral("单价"), QStringLiteral("7.5")}}), QString::fromUtf8(mode.saved));
+        EXPECT_EQ(Line(4, "单价").toDouble(), 7.5);
+        exec(QStringLiteral("update 订单明细 set 单价=3 where ID=6"));
+        EXPECT_EQ(EditLine(*dialog, 6, {{QStringLiteral("单价"), QStringLiteral("9")}}),
+                  QString::fromUtf8(mode.refused) + QStringLiteral("\r\n记录已被其他用户修改,请重新打开后再保存:单价"));
+        EXPECT_EQ(Line(6, "单价").toDouble(), 3.0);
+        exec(QStringLiteral("update 订单明细 set 单价=9 where ID=4\r\ngo\r\nupdate 订单明细 set 单价=13.5 where ID=6"));
     }
 }
 

@@ -247,18 +247,17 @@ bool PostgresDriver::primaryKey(const QString &table, QStringList *columns, Erro
     return true;
 }
 
-bool PostgresDriver::generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
+bool PostgresDriver::learnColumns(const QString &table, const QStringList &seen, Error *error)
 {
     TableFacts::Facts &facts = facts_.of(table);
-    if (facts.columnsKnown && columnsCover(facts.columns, seen)) {
-        *columns = facts.generated;
+    if (facts.columnsKnown && columnsCover(facts.columns, seen))
         return true;
-    }
     // The catalogue directly: information_schema costs milliseconds per call.
     RowSet rows;
     bool produced = false;
     if (!execute(QStringLiteral("select a.attname::text, (a.attidentity<>'' or coalesce(pg_get_expr(d.adbin,d.adrelid) "
-                                "like 'nextval(%', false)) from pg_attribute a left join pg_attrdef d "
+                                "like 'nextval(%', false)), (a.attidentity<>'' or a.atthasdef) "
+                                "from pg_attribute a left join pg_attrdef d "
                                 "on d.adrelid=a.attrelid and d.adnum=a.attnum "
                                 "where a.attrelid=to_regclass($1) and a.attnum>0 and not a.attisdropped"),
                  {Value::fromText(table)}, &rows, &produced, nullptr, error))
@@ -266,14 +265,32 @@ bool PostgresDriver::generatedColumns(const QString &table, const QStringList &s
     TableFacts::Facts &learned = facts_.of(table);
     learned.columns.clear();
     learned.generated.clear();
+    learned.filled.clear();
     for (int64_t r = 0; r < rows.rowCount(); ++r) {
         const QString name = rows.value(r, 0).text().toLower();
         learned.columns.append(name);
         if (rows.value(r, 1).integer() != 0)
             learned.generated.append(name);
+        if (rows.value(r, 2).integer() != 0)
+            learned.filled.append(name);
     }
     learned.columnsKnown = true;
-    *columns = learned.generated;
+    return true;
+}
+
+bool PostgresDriver::generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
+{
+    if (!learnColumns(table, seen, error))
+        return false;
+    *columns = facts_.of(table).generated;
+    return true;
+}
+
+bool PostgresDriver::filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
+{
+    if (!learnColumns(table, seen, error))
+        return false;
+    *columns = facts_.of(table).filled;
     return true;
 }
 

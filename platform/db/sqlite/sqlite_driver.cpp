@@ -334,12 +334,12 @@ public:
 
     bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override
     {
-        if (!columnsCover(facts_.of(table).columns, seen))
-            facts_.of(table).columnsKnown = false;
-        if (!learnColumns(table, error))
-            return false;
-        *columns = facts_.of(table).generated;
-        return true;
+        return learnedColumns(table, seen, &TableFacts::Facts::generated, columns, error);
+    }
+
+    bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override
+    {
+        return learnedColumns(table, seen, &TableFacts::Facts::filled, columns, error);
     }
 
     QString quoteIdentifier(const QString &name) const override
@@ -503,18 +503,32 @@ private:
 
     // A table's columns, key and rowid alias (the one primary key column,
     // declared INTEGER), asked once and kept.
+    // One list of what is learned about a table's columns, learned again when
+    // `seen` names a column the table did not have then.
+    bool learnedColumns(const QString &table, const QStringList &seen, QStringList TableFacts::Facts::*list,
+                        QStringList *columns, Error *error)
+    {
+        if (!columnsCover(facts_.of(table).columns, seen))
+            facts_.of(table).columnsKnown = false;
+        if (!learnColumns(table, error))
+            return false;
+        *columns = facts_.of(table).*list;
+        return true;
+    }
+
     bool learnColumns(const QString &table, Error *error)
     {
         if (facts_.of(table).columnsKnown)
             return true;
         RowSet info;
-        if (!execute(QStringLiteral("select name, type, pk from pragma_table_info(?) order by pk"),
+        if (!execute(QStringLiteral("select name, type, pk, dflt_value is not null from pragma_table_info(?) order by pk"),
                      {Value::fromText(table)}, &info, nullptr, nullptr, error))
             return false;
         TableFacts::Facts &facts = facts_.of(table);
         facts.columns.clear();
         facts.key.clear();
         facts.generated.clear();
+        facts.filled.clear();
         for (int64_t r = 0; r < info.rowCount(); ++r) {
             facts.columns.append(info.value(r, 0).text().toLower());
             if (info.value(r, 2).integer() > 0)
@@ -526,6 +540,11 @@ private:
                     && info.value(r, 1).text().compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
                     facts.generated.append(info.value(r, 0).text().toLower());
             }
+        }
+        facts.filled = facts.generated;
+        for (int64_t r = 0; r < info.rowCount(); ++r) {
+            if (info.value(r, 3).integer() != 0 && !facts.filled.contains(info.value(r, 0).text().toLower()))
+                facts.filled.append(info.value(r, 0).text().toLower());
         }
         facts.columnsKnown = true;
         facts.keyKnown = true;
