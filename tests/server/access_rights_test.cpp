@@ -462,6 +462,63 @@ TEST_P(AccessRightsTest, TheAdministratorKeepsEveryRight)
                "digests for the promoted clerk");
 }
 
+// The navigation panel list, the command window, the transaction editor and the
+// system settings open for every user; what they write is the design, and a
+// user without the design right is refused each of their writes, by the server
+// and by the local executor alike.
+TEST_P(AccessRightsTest, WhatTheWindowsOpenToEveryoneWriteIsRefusedToOthers)
+{
+    exec(QStringLiteral("insert into Navigate(NavigateName) values('首页')"));
+    const QString panel = scalar(QStringLiteral("select AutoID from Navigate"));
+    const QString transaction = scalar(QStringLiteral("select min(AutoID) from Auto"));
+    const QString system = scalar(QStringLiteral("select AutoID from System"));
+    const auto keyed = [](qint32 command, const QString &table, const QString &keyField, const QString &key,
+                          const QList<QPair<QString, QString>> &items) {
+        CSendData r = request(command);
+        r.TableName = table;
+        r.KeyField = keyField;
+        r.KeyValue = key;
+        if (!items.isEmpty())
+            r.XmlData = rowDocument(items);
+        return r;
+    };
+    const QList<QPair<QString, QString>> named{{"NAVIGATENAME", "改"}, {"NAVIGATE", ""}};
+    const QList<QPair<QString, QString>> task{{"TRANSACTIONNAME", "改"}, {"TRANSACTIONTYPE", "1"}, {"SQLTEXT", "delete from orders"}};
+    const struct {
+        const char *what;
+        CSendData request;
+    } writes[] = {
+        {"a navigation panel added", keyed(RequestCommand::InsertRow, "Navigate", "AUTOID", {}, named)},
+        {"a navigation panel saved", keyed(RequestCommand::UpdateRow, "Navigate", "AUTOID", panel, named)},
+        {"a navigation panel deleted", keyed(RequestCommand::DeleteRow, "Navigate", "AutoID", panel, {})},
+        {"a transaction added", keyed(RequestCommand::InsertRow, "Auto", "AutoID", {}, task)},
+        {"a transaction changed", keyed(RequestCommand::UpdateRow, "Auto", "AutoID", transaction, task)},
+        {"a transaction deleted", keyed(RequestCommand::DeleteRow, "Auto", "AutoID", transaction, {})},
+        {"the main window's caption", keyed(RequestCommand::UpdateRow, "System", "AutoID", system, {{"MainWndCaption", "改"}})},
+        {"the command window", request(RequestCommand::Query, QStringLiteral("update Navigate set NavigateName='改'"))},
+    };
+    logInAsClerk();
+    for (const auto &w : writes)
+        expectRefused(submit(w.request), w.what);
+
+    QString error;
+    ASSERT_TRUE(local->EnableSessionRights(false, true, &error)) << qPrintable(error);
+    useLocal();
+    LoginState clerk;
+    clerk.UserName = kClerk;
+    clerk.GroupLevel = QStringLiteral("01");
+    SetLoginState(clerk);
+    for (const auto &w : writes)
+        expectRefused(submit(w.request), w.what);
+    SetLoginState(LoginState());
+
+    EXPECT_EQ(scalar("select count(*) from Navigate where NavigateName='首页'"), "1");
+    EXPECT_EQ(scalar("select count(*) from Navigate"), "1");
+    EXPECT_EQ(scalar("select count(*) from Auto"), "2");
+    EXPECT_EQ(scalar("select count(*) from Auto where TransactionName='改'"), "0");
+    EXPECT_EQ(scalar("select MainWndCaption from System"), "新管理系统");
+}
+
 // The schema upgrade every client sends after its login makes missing system
 // tables; they are closed to restricted sessions as the others are.
 TEST_P(AccessRightsTest, TablesTheUpgradeMakesAreClosedToo)
