@@ -95,6 +95,19 @@ protected:
     }
 
 
+    // The clerk logged in on the local executor of the same database, which
+    // restricts users without the design right.
+    void logInLocallyAsClerk()
+    {
+        QString error;
+        ASSERT_TRUE(local->EnableSessionRights(false, true, &error)) << qPrintable(error);
+        useLocal();
+        LoginState clerk;
+        clerk.UserName = kClerk;
+        clerk.GroupLevel = QStringLiteral("01");
+        SetLoginState(clerk);
+    }
+
     // The reply must refuse: status 0 and the reason in the message.
     void expectRefused(const std::unique_ptr<CGetData> &reply, const char *what, const QString &reason = QString())
     {
@@ -501,13 +514,7 @@ TEST_P(AccessRightsTest, WhatTheWindowsOpenToEveryoneWriteIsRefusedToOthers)
     for (const auto &w : writes)
         expectRefused(submit(w.request), w.what);
 
-    QString error;
-    ASSERT_TRUE(local->EnableSessionRights(false, true, &error)) << qPrintable(error);
-    useLocal();
-    LoginState clerk;
-    clerk.UserName = kClerk;
-    clerk.GroupLevel = QStringLiteral("01");
-    SetLoginState(clerk);
+    ASSERT_NO_FATAL_FAILURE(logInLocallyAsClerk());
     for (const auto &w : writes)
         expectRefused(submit(w.request), w.what);
     SetLoginState(LoginState());
@@ -536,13 +543,7 @@ TEST_P(AccessRightsTest, TablesTheUpgradeMakesAreClosedToo)
 // design right.
 TEST_P(AccessRightsTest, TheLocalExecutorRestrictsTheSameWay)
 {
-    QString error;
-    ASSERT_TRUE(local->EnableSessionRights(false, true, &error)) << qPrintable(error);
-    useLocal();
-    LoginState clerk;
-    clerk.UserName = kClerk;
-    clerk.GroupLevel = QStringLiteral("01");
-    SetLoginState(clerk);
+    ASSERT_NO_FATAL_FAILURE(logInLocallyAsClerk());
     expectRefused(submit(request(RequestCommand::Query, QStringLiteral("select UserName,TheOption from UserList"))),
                   "digests", QStringLiteral("权限"));
     expectRefused(submit(write(RequestCommand::InsertRow, 8, "orders", {{"ID", "4"}})), "a read-only node",
