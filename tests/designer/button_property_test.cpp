@@ -87,8 +87,12 @@ protected:
     {
         QWidget *control = Control(canvas, name);
         ASSERT_NE(control, nullptr) << qPrintable(name);
+        // The press that picks the control tracks it, which marks the design
+        // changed; what the dialog marks is looked at without it.
+        const int modified = canvas.Modified;
         Click(canvas, canvas.CanvasRect(control).center());
         ASSERT_EQ(canvas.Selected.data(), control);
+        canvas.Modified = modified;
         canvas.OnCommand(ID_CONTROL_PROPERTIES);
     }
 };

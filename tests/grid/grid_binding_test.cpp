@@ -13,6 +13,7 @@
 #include "grid/out_excel.h"
 #include "runtime/panel_steps.h"
 #include "data/ado_recordset.h"
+#include "data/last_database_error.h"
 #include "data/sms_outbox.h"
 #include "platform/db/driver.h"
 #include "platform/shell_open_recorder.h"
@@ -445,6 +446,27 @@ TEST_P(GridBindingTest, AGroupMessageGoesToEachNumberTheGridsQueryFindsAndTellsH
         messages << queued.GetFieldTextAt(0, 6, 1) + u':' + queued.GetFieldTextAt(1, 6, 1);
     EXPECT_EQ(messages, (QStringList{QStringLiteral("13800138001:货品 2 件已发出"), QStringLiteral("13800138002:货品 3 件已发出"),
                                      QStringLiteral("13800138003:货品 4 件已发出")}));
+
+    // A parameter left in the grid's query stops the command before anything
+    // reaches the database; a "?" inside a literal is a value's own.
+    const auto queuedCount = [&] {
+        CADORecordset count(outbox);
+        return count.OpenQuery(QStringLiteral("select count(*) from OutBox")) ? count.GetFieldTextAt(0, 6, 1) : QString();
+    };
+    boxes.clear();
+    grid.LastSql = QStringLiteral("select 品名, 数量 from 订单明细 where ID<=?上限");
+    {
+        const DatabaseErrorWatch reached;
+        EXPECT_EQ(SendDataChange(&grid, CMD_BULK_SMS, &record), 0);
+        EXPECT_FALSE(reached.Reported()) << qPrintable(LastDatabaseError());
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
+    EXPECT_EQ(queuedCount(), QStringLiteral("3"));
+    grid.LastSql = QStringLiteral("select 品名, 数量 from 订单明细 where ID<=2 and 品名<>'谁?'");
+    EXPECT_EQ(SendDataChange(&grid, CMD_BULK_SMS, &record), 0);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("共2条短信已推送到发送平台")});
+    EXPECT_EQ(queuedCount(), QStringLiteral("5"));
 }
 
 // The orders and, below, the lines of the order chosen above.

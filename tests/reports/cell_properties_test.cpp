@@ -384,18 +384,19 @@ TEST_F(CellDialogTest, ColoursFontAndPictureReachTheCellAtOnce)
         EXPECT_EQ(ReportFontHeight(int(size.points * 10)), size.height);
     }
 
-    // A picture: read whole into the cell, which becomes an image cell; a
-    // file too large or not readable leaves the cell as it was.
+    // A picture: read whole into the cell, however large, and the cell becomes
+    // an image cell; a file that cannot be read leaves the cell as it was.
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("logo.jpg"));
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     ASSERT_TRUE(image.save(png, "PNG"));
     const QString large = folder.filePath(QStringLiteral("large.bmp"));
+    const QByteArray largeBytes(3 * 1024 * 1024 + 1, 'x');
     {
         QFile file(large);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(int(kMaxCellPictureBytes) + 1, 'x'));
+        file.write(largeBytes);
     }
     QString asked;
     QString answer;
@@ -406,9 +407,9 @@ TEST_F(CellDialogTest, ColoursFontAndPictureReachTheCellAtOnce)
     const struct {
         QString file;
         QString message;
-    } files[] = {{large, QStringLiteral("图像文件不能大于2048KB!")},
-                 {folder.filePath(QStringLiteral("missing.jpg")), QStringLiteral("图像文件无法读取!")},
+    } files[] = {{folder.filePath(QStringLiteral("missing.jpg")), QStringLiteral("图像文件无法读取!")},
                  {QString(), QString()}, // cancelled
+                 {large, QString()},
                  {png, QString()}};
     for (const auto &f : files) {
         SCOPED_TRACE(f.file.toStdString());
@@ -418,7 +419,10 @@ TEST_F(CellDialogTest, ColoursFontAndPictureReachTheCellAtOnce)
         dialog->Look.PictureButton->click();
         EXPECT_EQ(asked, QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"));
         EXPECT_EQ(boxes.texts(), f.message.isEmpty() ? QStringList() : QStringList{f.message});
-        if (f.file != png) {
+        if (f.file == large) {
+            EXPECT_EQ(cell.ValueText, QString::fromLatin1(largeBytes.toBase64()));
+            EXPECT_EQ(cell.CellKind, ReportCellKind::Image);
+        } else if (f.file != png) {
             EXPECT_EQ(cell.CellKind, ReportCellKind::Field);
             EXPECT_FALSE(dialog->CellChanged());
         }

@@ -346,8 +346,10 @@ TEST_P(ReportRequestTest, ClockAndBarcodeCells)
     EXPECT_TRUE(document.contains(QStringLiteral("T=\"17\" D=\"1\""))) << qPrintable(document);
 }
 
-// A band taller than the page's content area is cut at the page footer.
-TEST_P(ReportRequestTest, OverTallBandsStopAtThePageFooter)
+// A band taller than the page's content area is placed all the same: its
+// cells keep their size and place, over the page footer and below it, and the
+// next band starts a new page.
+TEST_P(ReportRequestTest, OverTallBandsRunOnOverThePageFooter)
 {
     CReportPage design;
     design.MasterSource = QStringLiteral("订单");
@@ -363,9 +365,10 @@ TEST_P(ReportRequestTest, OverTallBandsStopAtThePageFooter)
     storeReport(100, design);
     const QString document = fillHere(fillRequest(100));
     EXPECT_EQ(PageValues(document),
-              (QList<QStringList>{{"页尾", "高"}, {"页尾", "尾"}}));
-    // The report header's cell ends where the page footer starts (-26000).
-    EXPECT_TRUE(document.contains(QStringLiteral("X=\"2000\" Y=\"-2000\" W=\"100\" H=\"-24000\""))) << qPrintable(document);
+              (QList<QStringList>{{"页尾", "高", "底"}, {"页尾", "尾"}}));
+    // The page footer starts at -26000.
+    EXPECT_TRUE(document.contains(QStringLiteral("X=\"2000\" Y=\"-2000\" W=\"100\" H=\"-30000\""))) << qPrintable(document);
+    EXPECT_TRUE(document.contains(QStringLiteral("X=\"2100\" Y=\"-28000\" W=\"100\" H=\"-4000\""))) << qPrintable(document);
 }
 
 } // namespace

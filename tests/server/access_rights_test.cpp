@@ -97,6 +97,19 @@ protected:
     }
 
 
+    // The clerk logged in on the local executor of the same database, which
+    // restricts users without the design right.
+    void logInLocallyAsClerk()
+    {
+        QString error;
+        ASSERT_TRUE(local->EnableSessionRights(false, true, &error)) << qPrintable(error);
+        useLocal();
+        LoginState clerk;
+        clerk.UserName = kClerk;
+        clerk.GroupLevel = QStringLiteral("01");
+        SetLoginState(clerk);
+    }
+
     // The reply must refuse: status 0 and the reason in the message.
     void expectRefused(const std::unique_ptr<CGetData> &reply, const char *what, const QString &reason = QString())
     {
@@ -477,6 +490,57 @@ TEST_P(AccessRightsTest, TheAdministratorKeepsEveryRight)
                "digests for the promoted clerk");
 }
 
+// The navigation panel list, the command window, the transaction editor and the
+// system settings open for every user; what they write is the design, and a
+// user without the design right is refused each of their writes, by the server
+// and by the local executor alike.
+TEST_P(AccessRightsTest, WhatTheWindowsOpenToEveryoneWriteIsRefusedToOthers)
+{
+    exec(QStringLiteral("insert into Navigate(NavigateName) values('首页')"));
+    const QString panel = scalar(QStringLiteral("select AutoID from Navigate"));
+    const QString transaction = scalar(QStringLiteral("select min(AutoID) from Auto"));
+    const QString system = scalar(QStringLiteral("select AutoID from System"));
+    const auto keyed = [](qint32 command, const QString &table, const QString &keyField, const QString &key,
+                          const QList<QPair<QString, QString>> &items) {
+        CSendData r = request(command);
+        r.TableName = table;
+        r.KeyField = keyField;
+        r.KeyValue = key;
+        if (!items.isEmpty())
+            r.XmlData = rowDocument(items);
+        return r;
+    };
+    const QList<QPair<QString, QString>> named{{"NAVIGATENAME", "改"}, {"NAVIGATE", ""}};
+    const QList<QPair<QString, QString>> task{{"TRANSACTIONNAME", "改"}, {"TRANSACTIONTYPE", "1"}, {"SQLTEXT", "delete from orders"}};
+    const struct {
+        const char *what;
+        CSendData request;
+    } writes[] = {
+        {"a navigation panel added", keyed(RequestCommand::InsertRow, "Navigate", "AUTOID", {}, named)},
+        {"a navigation panel saved", keyed(RequestCommand::UpdateRow, "Navigate", "AUTOID", panel, named)},
+        {"a navigation panel deleted", keyed(RequestCommand::DeleteRow, "Navigate", "AutoID", panel, {})},
+        {"a transaction added", keyed(RequestCommand::InsertRow, "Auto", "AutoID", {}, task)},
+        {"a transaction changed", keyed(RequestCommand::UpdateRow, "Auto", "AutoID", transaction, task)},
+        {"a transaction deleted", keyed(RequestCommand::DeleteRow, "Auto", "AutoID", transaction, {})},
+        {"the main window's caption", keyed(RequestCommand::UpdateRow, "System", "AutoID", system, {{"MainWndCaption", "改"}})},
+        {"the command window", request(RequestCommand::Query, QStringLiteral("update Navigate set NavigateName='改'"))},
+    };
+    logInAsClerk();
+    for (const auto &w : writes)
+        expectRefused(submit(w.request), w.what);
+
+    ASSERT_NO_FATAL_FAILURE(logInLocallyAsClerk());
+    for (const auto &w : writes)
+        expectRefused(submit(w.request), w.what);
+    SetLoginState(LoginState());
+
+    EXPECT_EQ(scalar("select count(*) from Navigate where NavigateName='首页'"), "1");
+    EXPECT_EQ(scalar("select count(*) from Navigate"), "1");
+    EXPECT_EQ(scalar("select count(*) from Auto"), "2");
+    EXPECT_EQ(scalar("select count(*) from Auto where TransactionName='改'"), "0");
+    EXPECT_EQ(scalar("select MainWndCaption from System"), "新管理系统");
+}
+
 // The schema upgrade every client sends after its login makes missing system
 // tables; they are closed to restricted sessions as the others are.
 TEST_P(AccessRightsTest, TablesTheUpgradeMakesAreClosedToo)
@@ -494,13 +558,7 @@ TEST_P(AccessRightsTest, TablesTheUpgradeMakesAreClosedToo)
 // design right.
 TEST_P(AccessRightsTest, TheLocalExecutorRestrictsTheSameWay)
 {
-    QString error;
-    ASSERT_TRUE(local->EnableSessionRights(false, true, &error)) << qPrintable(error);
-    useLocal();
-    LoginState clerk;
-    clerk.UserName = kClerk;
-    clerk.GroupLevel = QStringLiteral("01");
-    SetLoginState(clerk);
+    ASSERT_NO_FATAL_FAILURE(logInLocallyAsClerk());
     expectRefused(submit(request(RequestCommand::Query, QStringLiteral("select UserName,TheOption from UserList"))),
                   "digests", QStringLiteral("权限"));
     expectRefused(submit(write(RequestCommand::UpdateRow, 8, "orders", {{"No", "x"}}, "1")), "a change through a read-only node",

@@ -318,7 +318,6 @@ TEST_F(FrameTest, ExitCommandAsksTheQuestionToo)
 TEST_F(FrameTest, DebugMessagesAreCollectedOnlyWhileTheDebugWindowIsShown)
 {
     CMainFrame &f = createFrame();
-    f.AdminFlag = 1; // the debug window is the administrators'
     CDebugDlg *debug = f.DebugWindow();
     const auto send = [&](const QString &text) {
         return platform::SendMessage(f.hwnd(), WM_SETDEBUGMESSAGE, 0, LPARAM(&text));

@@ -407,15 +407,20 @@ TEST_F(NavigateLayoutTest, PictureTipsAreWrappedAndNeverEmpty)
     EXPECT_TRUE(picture.toolTip().isEmpty());
 }
 
-TEST_F(NavigateLayoutTest, OnlyAdministratorsListThePanels)
+TEST_F(NavigateLayoutTest, EveryUserListsThePanels)
 {
     RegisterNavigateSet();
     frame->AdminFlag = 0;
-    ModalWatch watch;
+    boxes.clear();
+    int lists = 0;
+    ModalWatch watch([&lists](QWidget *window) {
+        lists += dynamic_cast<CNavigateSet *>(window) ? 1 : 0;
+        window->close();
+    });
     ASSERT_TRUE(Trigger(ID_NAVIGATE_SET));
-    EXPECT_TRUE(watch.shown.isEmpty());
-    EXPECT_EQ(boxes.texts().last(), QStringLiteral("您没有管理员权限,不能进行该操作!"));
     RegisterFrameDialog(ID_NAVIGATE_SET, nullptr);
+    EXPECT_EQ(lists, 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
 }
 
 TEST_F(NavigateLayoutTest, AFailedSaveSaysSoAndAMissingPanelStartsEmpty)
