@@ -104,6 +104,29 @@ bool CADOConnection::RunScript(const QString &script, bool later)
     return true;
 }
 
+bool CADOConnection::Describe(const QString &script, platform::db::RowSet *columns)
+{
+    columns->clear();
+    if (!Connection->isOpen())
+        return false;
+    QString rest = script;
+    while (!rest.isEmpty()) {
+        const QString statement = StripSqlPrefix(rest);
+        if (statement.isEmpty())
+            continue;
+        LastSql = statement;
+        platform::db::RowSet described;
+        platform::db::Error error;
+        if (!Connection->describe(statement, &described, &error)) {
+            ReportError(error);
+            return false;
+        }
+        if (!described.columns.empty())
+            *columns = std::move(described);
+    }
+    return true;
+}
+
 bool CADOConnection::Reported(bool ok, const platform::db::Error &error)
 {
     if (!ok)

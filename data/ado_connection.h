@@ -40,6 +40,12 @@ public:
     // their failure.
     bool ExecuteLater(const QString &script);
 
+    // The columns the script would give, its statements described and not run
+    // (platform::db::Connection::describe): those of its last statement that
+    // gives rows. A statement that does not prepare is reported as Execute
+    // reports a failure.
+    bool Describe(const QString &script, platform::db::RowSet *columns);
+
     // The connection opens transactions for callers that need one around Execute
     // and recordset writes.
     bool BeginTrans();
