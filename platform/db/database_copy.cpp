@@ -38,57 +38,6 @@ bool putInPlace(const QString &partial, const QString &target, const QString &so
     return true;
 }
 
-} // namespace
-
-bool copySqliteDatabase(const QString &source, const QString &target, Error *error)
-{
-    if (!QFileInfo(source).isFile())
-        return fail(error, hr::kUnspecified, kSqliteSource, QStringLiteral("'%1' does not exist.").arg(source));
-    const QString partial = partialName(target);
-    QFile::remove(partial);
-    sqlite3 *from = nullptr;
-    sqlite3 *to = nullptr;
-    QString failure;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        failure = QString::fromUtf8(sqlite3_errmsg(from));
-    else if (sqlite3_open_v2(QFile::encodeName(partial).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr) != SQLITE_OK)
-        failure = QString::fromUtf8(sqlite3_errmsg(to));
-    else {
-        sqlite3_busy_timeout(from, 5000);
-        sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
-        if (!backup) {
-            failure = QString::fromUtf8(sqlite3_errmsg(to));
-        } else {
-            int rc = SQLITE_OK;
-            // Writers of other connections restart the copy; give them a bounded time.
-            for (int attempt = 0; attempt < 500; ++attempt) {
-                rc = sqlite3_backup_step(backup, -1);
-                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE)
-                failure = QString::fromUtf8(sqlite3_errmsg(to)) + QStringLiteral(" (") + QString::fromUtf8(sqlite3_errstr(rc))
-                          + QLatin1Char(')');
-        }
-    }
-    sqlite3_close_v2(from);
-    sqlite3_close_v2(to);
-    if (!failure.isEmpty()) {
-        QFile::remove(partial);
-        removeSqliteJournals(partial);
-        return fail(error, hr::kUnspecified, kSqliteSource,
-                    QStringLiteral("不能将%1复制到%2:%3").arg(source, target, failure));
-    }
-    // A target that is a database another connection holds is not replaced
-    // under it.
-    return replaceSqliteFile(partial, target, kSqliteSource, error);
-}
-
-namespace {
-
 // Copies every page of `from` into the database of `to` in one write
 // transaction of `to`: other connections of `to` see the whole copy or none
 // of it. Writers of other connections restart the copy; they get a bounded time.
@@ -114,6 +63,37 @@ int backUpInto(sqlite3 *to, sqlite3 *from, QString *failure)
 }
 
 } // namespace
+
+bool copySqliteDatabase(const QString &source, const QString &target, Error *error)
+{
+    if (!QFileInfo(source).isFile())
+        return fail(error, hr::kUnspecified, kSqliteSource, QStringLiteral("'%1' does not exist.").arg(source));
+    const QString partial = partialName(target);
+    QFile::remove(partial);
+    sqlite3 *from = nullptr;
+    sqlite3 *to = nullptr;
+    QString failure;
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        failure = QString::fromUtf8(sqlite3_errmsg(from));
+    else if (sqlite3_open_v2(QFile::encodeName(partial).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr) != SQLITE_OK)
+        failure = QString::fromUtf8(sqlite3_errmsg(to));
+    else {
+        sqlite3_busy_timeout(from, 5000);
+        backUpInto(to, from, &failure);
+    }
+    sqlite3_close_v2(from);
+    sqlite3_close_v2(to);
+    if (!failure.isEmpty()) {
+        QFile::remove(partial);
+        removeSqliteJournals(partial);
+        return fail(error, hr::kUnspecified, kSqliteSource,
+                    QStringLiteral("不能将%1复制到%2:%3").arg(source, target, failure));
+    }
+    // A target that is a database another connection holds is not replaced
+    // under it.
+    return replaceSqliteFile(partial, target, kSqliteSource, error);
+}
 
 bool restoreSqliteDatabase(const QString &backup, const QString &target, Error *error)
 {
