@@ -41,6 +41,27 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
     reply.ResultXml = RecordsetToXml(request, &rs);
 }
 
+void ExecuteDescribeQuery(CDataService &service, CSendData &request, CGetData &reply)
+{
+    request.SqlText.replace(QStringLiteral("Filter()"), QStringLiteral("(1=1)"));
+    platform::db::RowSet columns;
+    bool described;
+    {
+        std::lock_guard lock(service.m_Mutex);
+        described = service.m_MainConnection.Describe(request.SqlText, &columns);
+    }
+    if (!described) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    reply.Status = ReplyStatus::Succeeded;
+    if (columns.columns.empty())
+        return;
+    CADORecordset rs(service.m_MainConnection);
+    rs.OpenRows(std::move(columns));
+    reply.ResultXml = RecordsetToXml(request, &rs);
+}
+
 void FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &reply)
 {
     if (!rs.IsOpen())

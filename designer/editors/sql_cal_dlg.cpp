@@ -117,7 +117,6 @@ CSqlCalDlg::CSqlCalDlg(QWidget *parent)
     AddOkCancel(layout);
     resize(440, 460);
 
-    connect(StatementEdit, &QPlainTextEdit::textChanged, this, [this] { statementChanged_ = true; });
     connect(Results, &QComboBox::currentIndexChanged, this,
             [this] { FillFieldList(Results->currentIndex() >= 0 ? Results->currentText() : QString()); });
 }
@@ -136,7 +135,6 @@ void CSqlCalDlg::OnInitDialog()
     // A row not stored yet (keyed -1 until its save) shows 0.
     KeyEdit->setText(QString::number(std::max(Key, 0)));
     StatementEdit->setPlainText(Statement);
-    statementChanged_ = false;
     {
         const QSignalBlocker quiet(Results);
         Results->clear();
@@ -200,8 +198,10 @@ void CSqlCalDlg::FillFieldList(const QString &resultControl)
 
 void CSqlCalDlg::LoadShiftChoices()
 {
+    const QString statement = StatementEdit->toPlainText();
+    describedStatement_ = statement;
     QStringList names;
-    if (!StatementColumns(StatementEdit->toPlainText(), &names))
+    if (!StatementColumns(statement, &names))
         return;
     names.prepend(QString());
     if (QStringList *choices = Fields->RemoveComboColumn(kReplacingColumn, false))
@@ -212,9 +212,8 @@ void CSqlCalDlg::LoadShiftChoices()
 
 void CSqlCalDlg::OnStatementKillFocus()
 {
-    if (!statementChanged_)
+    if (StatementEdit->toPlainText() == describedStatement_)
         return;
-    statementChanged_ = false;
     LoadShiftChoices();
 }
 

@@ -54,6 +54,9 @@ public:
     {
         return execute(sql, {}, nullptr, nullptr, affected, error);
     }
+    // The columns the text would give, without running it (Driver::describe);
+    // restricted statements are screened as execute() screens them.
+    bool describe(const QString &sql, RowSet *columns, Error *error);
 
     // Nested calls nest (savepoints); the level begun is returned through *level.
     bool beginTrans(int *level, Error *error);

@@ -4,6 +4,7 @@
 #include "designer_fixture.h"
 
 #include "designer/field_input.h"
+#include "core/request_command.h"
 
 #include "support/grab_png.h"
 
@@ -79,7 +80,8 @@ TEST_P(FieldInputTest, SourcesAndTheirFieldsComeFromTheStoredDesigns)
     EXPECT_EQ(dialog.FieldList->item(1)->checkState(), Qt::Unchecked);
     EXPECT_EQ(dialog.FieldList->item(0)->data(Qt::UserRole).toInt(), 3);
     EXPECT_EQ(dialog.FieldList->item(1)->data(Qt::UserRole).toInt(), 131);
-    EXPECT_EQ(recording->requests.last()->Number3, 1);
+    // The columns come from the statement's description: nothing runs.
+    EXPECT_EQ(recording->requests.last()->Command, RequestCommand::DescribeQuery);
     dialog.SourceList->setCurrentRow(3);
     EXPECT_EQ(Texts(*dialog.FieldList), QStringList{"电话"});
 
@@ -89,7 +91,7 @@ TEST_P(FieldInputTest, SourcesAndTheirFieldsComeFromTheStoredDesigns)
     EXPECT_TRUE(dialog.FieldList->count() == 0);
     dialog.SourceList->setCurrentRow(0);
     EXPECT_EQ(Texts(*dialog.FieldList), QStringList({"ID", "客户名称", "建档日期"}));
-    EXPECT_EQ(recording->SqlOf(2).last(),
+    EXPECT_EQ(recording->SqlOf(RequestCommand::DescribeQuery).last(),
               QStringLiteral("select ID,客户名称,建档日期 from 客户 where 客户名称='' and ID=0"));
 
     // Back to the parent's sources: no new design request.

@@ -6,6 +6,7 @@
 #include "platform/db/postgres/postgres_statement_kinds.h"
 #include "platform/db/schema_generation.h"
 #include "platform/db/statement_failure.h"
+#include "platform/db/statement_screen.h"
 #include "platform/request_memory.h"
 
 #include <libpq-fe.h>
@@ -208,6 +209,48 @@ void PostgresDriver::executeBatch(std::vector<BatchQuery> &queries)
         batchInTransaction(queries, texts);
     else
         batchAlone(queries, texts);
+}
+
+bool PostgresDriver::describe(const QString &sql, RowSet *columns, Error *error)
+{
+    columns->clear();
+    if (!conn_)
+        return objectClosed(error, QStringLiteral("ADODB.Connection"));
+    afterRead_.result.reset();
+    sendIgnored();
+    if (failed_)
+        return failWith(*failed_, error);
+    // Inside a transaction a statement that does not prepare would end it: the
+    // descriptions are made after a savepoint that is rolled back to.
+    const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    if (inTransaction && (!sendHeld(error) || !flushBegin(error) || !command(kSavepoint.constData(), error)))
+        return false;
+    bool ok = true;
+    // The server prepares one statement at a time (the unnamed one, replaced
+    // by the next); each is described as it is, none runs.
+    for (const QString &statement : splitStatements(sql, true)) {
+        const QByteArray text = statement.toUtf8();
+        ResultPtr prepared(PQprepare(conn_, "", text.constData(), 0, nullptr));
+        if (!succeeded(prepared)) {
+            ok = handle(prepared, nullptr, nullptr, nullptr, error);
+            break;
+        }
+        ResultPtr described(PQdescribePrepared(conn_, ""));
+        if (!succeeded(described)) {
+            ok = handle(described, nullptr, nullptr, nullptr, error);
+            break;
+        }
+        if (PQnfields(described.get()) > 0) {
+            RowSet these;
+            describeColumns(described.get(), &these, &origins_);
+            *columns = std::move(these);
+        }
+    }
+    if (inTransaction) {
+        Error ignored;
+        command(kUndo.constData(), &ignored);
+    }
+    return ok;
 }
 
 bool PostgresDriver::tables(RowSet *out, Error *error)

@@ -43,6 +43,7 @@ public:
     void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params) override;
     void readAfterTransaction(const QString &sql) override;
     void executeBatch(std::vector<BatchQuery> &queries) override;
+    bool describe(const QString &sql, RowSet *columns, Error *error) override;
     bool tables(RowSet *out, Error *error) override;
     bool primaryKey(const QString &table, QStringList *columns, Error *error) override;
     bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override;

@@ -297,6 +297,51 @@ public:
         afterRead_.thread = std::this_thread::get_id();
     }
 
+    bool describe(const QString &sql, RowSet *columns, Error *error) override
+    {
+        columns->clear();
+        if (!db_)
+            return objectClosed(error, QStringLiteral("ADODB.Connection"));
+        // A schema another connection changed is read again by a statement
+        // that runs; the descriptions are then made against it.
+        if (!runOwn("select 1 from sqlite_master limit 0", error))
+            return false;
+        const QByteArray text = sql.toUtf8();
+        const char *tail = text.constData();
+        const char *const end = tail + text.size();
+        denial_.clear();
+        describing_ = true;
+        bool ok = true;
+        while (tail < end) {
+            sqlite3_stmt *st = nullptr;
+            const char *next = end;
+            const int rc = sqlite3_prepare_v3(db_, tail, int(end - tail), 0, &st, &next);
+            if (rc != SQLITE_OK) {
+                ok = engineError(rc, error);
+                break;
+            }
+            tail = next;
+            if (!st)
+                continue; // blanks or a comment
+            const int count = sqlite3_column_count(st);
+            if (count > 0) {
+                RowSet described;
+                described.columns.resize(size_t(count));
+                std::vector<int> inferred;
+                for (int i = 0; i < count; ++i) {
+                    if (!describeColumn(st, i, &described.columns[size_t(i)]))
+                        inferred.push_back(i);
+                }
+                for (int i : inferred)
+                    sqlite::settleInferredColumn(&described, i);
+                *columns = std::move(described);
+            }
+            sqlite3_finalize(st);
+        }
+        describing_ = false;
+        return ok;
+    }
+
     bool tables(RowSet *out, Error *error) override
     {
         RowSet master;
@@ -416,17 +461,21 @@ private:
     static int authorize(void *self, int action, const char *a, const char *b, const char *, const char *)
     {
         auto *d = static_cast<SqliteDriver *>(self);
-        if (changesSchema(action))
+        if (changesSchema(action) && !d->describing_)
             noteSchemaChange();
         // Such a statement runs fresh every time: a schema change must be
         // noted again, and a pragma reads the state as it is when prepared.
         if (changesSchema(action) || action == SQLITE_PRAGMA || action == SQLITE_ATTACH || action == SQLITE_DETACH
             || action == SQLITE_ANALYZE || action == SQLITE_REINDEX)
             d->uncacheable_ = true;
-        if (!d->restricted_)
-            return SQLITE_OK;
         const QString first = QString::fromUtf8(a ? a : "").toLower();
         const QString second = QString::fromUtf8(b ? b : "").toLower();
+        // A pragma that sets something does it while it is prepared: a
+        // description asks what it would set, never sets it.
+        if (d->describing_ && action == SQLITE_PRAGMA && b && !isSchemaPragma(first))
+            return d->deny(QStringLiteral("不能执行PRAGMA"));
+        if (!d->restricted_)
+            return SQLITE_OK;
         switch (action) {
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
@@ -717,17 +766,10 @@ private:
         rows->columns.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
             Column &c = rows->columns[size_t(i)];
-            c.name = QString::fromUtf8(sqlite3_column_name(st, i));
-            if (const char *table = sqlite3_column_table_name(st, i))
-                c.baseTable = QString::fromUtf8(table);
-            if (const char *origin = sqlite3_column_origin_name(st, i))
-                c.baseColumn = QString::fromUtf8(origin);
-            if (sqlite::declaredColumn(sqlite3_column_decltype(st, i), &c)) {
+            if (describeColumn(st, i, &c))
                 types[size_t(i)] = c.type;
-                c.attributes = columnAttributes(c.type, !c.baseColumn.isEmpty());
-            } else {
+            else
                 inferred.push_back(i);
-            }
         }
         // What the rows hold is measured against the request's memory as they grow.
         int64_t held = 0;
@@ -753,6 +795,21 @@ private:
             return false;
         for (int i : inferred)
             sqlite::settleInferredColumn(rows, i);
+        return true;
+    }
+
+    // A result column as the prepared statement describes it; false when its
+    // type is declared nowhere (an expression's): the values must tell it.
+    static bool describeColumn(sqlite3_stmt *st, int i, Column *c)
+    {
+        c->name = QString::fromUtf8(sqlite3_column_name(st, i));
+        if (const char *table = sqlite3_column_table_name(st, i))
+            c->baseTable = QString::fromUtf8(table);
+        if (const char *origin = sqlite3_column_origin_name(st, i))
+            c->baseColumn = QString::fromUtf8(origin);
+        if (!sqlite::declaredColumn(sqlite3_column_decltype(st, i), c))
+            return false;
+        c->attributes = columnAttributes(c->type, !c->baseColumn.isEmpty());
         return true;
     }
 
@@ -787,6 +844,7 @@ private:
     TableFacts facts_;
     std::shared_ptr<const AccessPolicy> policy_;
     bool restricted_ = false;
+    bool describing_ = false; // statements are prepared only, to be described
     QString denial_;
     int timeoutMs_ = 0;
     Clock::time_point deadline_ = Clock::time_point::max();
