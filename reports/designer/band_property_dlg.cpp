@@ -140,6 +140,10 @@ void CBandPropertyDlg::OnInitDialog()
         KeySwitchBox->setVisible(Page->ReportType == ReportTypeCode::List);
         OptionBox->setVisible(Page->ReportType == ReportTypeCode::List);
     }
+    // No entry is current until the user picks one: the list would otherwise
+    // make its first entry current when it takes the focus, and selecting an
+    // entry acts on its band.
+    BandList->setCurrentIndex(QModelIndex());
     HeightEdit->setText(QString::number(Height));
 }
 
