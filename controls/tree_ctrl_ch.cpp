@@ -698,10 +698,16 @@ void CTreeCtrlCh::OnEditNode()
     CGetData reply;
     if (!SubmitWrite(request, reply, QStringLiteral("修改节点失败")))
         return;
-    if (QTreeWidgetItem *edited = ItemOfKey(key))
+    // The key the stored row holds now: the panel may have changed it.
+    const QString stored = reply.NewKey.isEmpty() ? key : KeyText(reply.NewKey, KeyType);
+    if (QTreeWidgetItem *edited = ItemOfKey(key)) {
         edited->setText(0, text);
+        if (stored != key)
+            edited->setData(0, Qt::UserRole, stored);
+    }
     const int index = NodeIndex(key);
     if (index >= 0) {
+        Nodes[index].Key = stored;
         Nodes[index].Text = text;
         Nodes[index].Extra = extra;
     }

@@ -462,6 +462,7 @@ TEST_P(DataTreeTest, ANewNodeKeepsTheCodeItsUserTyped)
     constexpr int kAreaWindow = 506;
     auto design = TreePanel(QStringLiteral("区域"), QStringLiteral("代码"), QStringLiteral("上级"));
     SlotS(*design->Child(0), 8) = QStringLiteral("区域资料-506");
+    SlotS(*design->Child(0), 9) = QStringLiteral("区域资料-506");
     ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kAreaNode, 0, QStringLiteral("区域"), 2, 1}, design.get()));
     auto window = DepartmentPanel();
     AddControl(*window, CONTROL_EDIT, {20, 84, 200, 22}, QStringLiteral("代码"));
@@ -489,17 +490,38 @@ TEST_P(DataTreeTest, ANewNodeKeepsTheCodeItsUserTyped)
     EXPECT_EQ(tree->ItemOfKey("71")->parent(), tree->ItemOfKey("7"));
 
     // The parent's code left as it came: no code typed.
-    ModalPanels untyped([](CMyLog &dialog) {
+    auto untyped = std::make_unique<ModalPanels>([](CMyLog &dialog) {
         dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("无锡"));
         ConfirmPanel(dialog);
     });
     boxes.clear();
     tree->setCurrentItem(tree->ItemOfKey("7"));
     tree->OnAddChild();
+    untyped.reset();
     EXPECT_TRUE(boxes.texts().join(u'|').contains(QStringLiteral("新增记录缺少主键代码的值")))
         << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东", "71/7/苏州"}));
     EXPECT_EQ(tree->ItemOfKey("7")->childCount(), 1);
+
+    // A code corrected in the edit window: the node goes on under the code
+    // stored, so its delete reaches the row.
+    auto recode = std::make_unique<ModalPanels>([](CMyLog &dialog) {
+        dialog.SetControlValue(QStringLiteral("代码"), QStringLiteral("72"));
+        ConfirmPanel(dialog);
+    });
+    boxes.clear();
+    tree->setCurrentItem(tree->ItemOfKey("71"));
+    tree->OnEditNode();
+    recode.reset();
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东", "72/7/苏州"}));
+    EXPECT_EQ(tree->ItemOfKey("71"), nullptr);
+    ASSERT_NE(tree->ItemOfKey("72"), nullptr);
+    boxes.answerWith(platform::IDYES);
+    tree->setCurrentItem(tree->ItemOfKey("72"));
+    tree->OnDeleteNode();
+    EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东"}));
+    EXPECT_EQ(tree->ItemOfKey("7")->childCount(), 0);
 }
 
 // Codes that read as the same number ('07', '7', '00' and 0) and codes with

@@ -96,8 +96,14 @@ TEST_P(GridSharedRowsTest, AnEmptyPriceIsFilledInThroughTheGrid)
         EXPECT_EQ(EditLine(*dialog, 4, {{QStringLiteral("单价"), QStringLiteral("7.5")}}), QString::fromUtf8(mode.saved));
         EXPECT_EQ(Line(4, "单价").toDouble(), 7.5);
         exec(QStringLiteral("update 订单明细 set 单价=3 where ID=6"));
+        // A row's own write says why under the grid's words; a save of all rows
+        // after the request has shown why.
+        boxes.clear();
+        const QString changed = QStringLiteral("记录已被其他用户修改,请重新打开后再保存:单价");
+        const QString refused = QString::fromUtf8(mode.refused);
         EXPECT_EQ(EditLine(*dialog, 6, {{QStringLiteral("单价"), QStringLiteral("9")}}),
-                  QString::fromUtf8(mode.refused) + QStringLiteral("\r\n记录已被其他用户修改,请重新打开后再保存:单价"));
+                  mode.uniteSave ? refused : refused + QStringLiteral("\r\n") + changed);
+        EXPECT_EQ(boxes.texts().filter(changed).size(), 1) << qPrintable(boxes.texts().join(u'|'));
         EXPECT_EQ(Line(6, "单价").toDouble(), 3.0);
         exec(QStringLiteral("update 订单明细 set 单价=9 where ID=4\r\ngo\r\nupdate 订单明细 set 单价=13.5 where ID=6"));
     }
