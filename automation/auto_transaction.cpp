@@ -37,37 +37,6 @@ QList<QPair<QString, QString>> rowColumns(const QStringList &values)
     return columns;
 }
 
-// Whether any group's list of transactions names the id.
-bool assignedToAGroup(const QString &id)
-{
-    QList<ResultRow> rows;
-    if (!QueryRows(QStringLiteral("select AutoSet from UserOption"), &rows))
-        return true; // unknown: nothing to warn about
-    for (const ResultRow &row : std::as_const(rows)) {
-        QList<QPair<QString, QString>> items;
-        ReadKeyedItems(row.value(QStringLiteral("AUTOSET")), QStringLiteral("AUTOID"), &items);
-        for (const auto &item : std::as_const(items)) {
-            if (item.first.trimmed() == id)
-                return true;
-        }
-    }
-    return false;
-}
-
-// After a save the administrator learns for whom the transaction will run: a
-// background one for every group, a tip only for the groups it is assigned to.
-void tellWhoRunsIt(QWidget *owner, int type, const QString &id)
-{
-    QString text;
-    if (type == 1)
-        text = QStringLiteral("后台执行的事务不需要分配:每个用户组的用户登录后都会运行它,以该用户的权限执行。");
-    else if (type == 0 && !assignedToAGroup(id))
-        text = QStringLiteral("该事务还没有分配给任何用户组,不会运行:请在\"权限管理\"中选定用户组,"
-                              "用\"自动事务...\"分配。");
-    if (!text.isEmpty())
-        platform::messageBox(owner, text, QStringLiteral("提示"), platform::MB_OK);
-}
-
 } // namespace
 
 CAutoTransaction::CAutoTransaction(QWidget *parent)
@@ -145,7 +114,6 @@ void CAutoTransaction::OnAdd()
     const int row = list_->rowCount();
     list_->insertRow(row);
     setRow(row, newKey, values);
-    tellWhoRunsIt(this, form.Type, newKey);
 }
 
 void CAutoTransaction::OnEdit()
@@ -178,7 +146,6 @@ void CAutoTransaction::OnEdit()
     if (!UpdateRowByKey(QStringLiteral("Auto"), QStringLiteral("AutoID"), key, rowColumns(values)))
         return;
     setRow(row, id, values);
-    tellWhoRunsIt(this, form.Type, id);
 }
 
 void CAutoTransaction::OnDelete()

@@ -135,10 +135,17 @@ void CMsgSet::OnInitDialog()
             PhoneFields->addItems(names);
         }
     }
-    SelectComboItemByPrefix(Moments, Moment);
-    PhoneFields->setCurrentIndex(-1);
-    PhoneFields->setEditText(QString());
-    SelectComboItemByPrefix(PhoneFields, PhoneField);
+    // A new rule (no moment: a stored one has its code) starts with the first
+    // moment and the first column. A stored rule shows its own by the whole text,
+    // and a column the table no longer has, or none, stays the rule's until
+    // another is chosen.
+    if (Moment.isEmpty()) {
+        Moments->setCurrentIndex(0);
+        PhoneFields->setCurrentIndex(PhoneFields->count() > 0 ? 0 : -1);
+    } else {
+        SelectComboItemByText(Moment, Moments);
+        SelectStoredText(PhoneFields, PhoneField);
+    }
     ContentEdit->setPlainText(Content);
 }
 
@@ -146,8 +153,9 @@ void CMsgSet::OnOK()
 {
     // Nothing is validated: without a chosen moment the code is empty.
     Moment = Moments->currentIndex() < 0 ? QString() : SmsMomentCode(Moments->currentText());
-    const int phone = PhoneFields->currentIndex();
-    PhoneField = phone < 0 ? QString() : PhoneFields->itemText(phone);
+    // Only a chosen column counts: text typed into the box is not taken, nor is
+    // the column chosen before the typing.
+    PhoneField = StoredComboText(PhoneFields);
     Content = ContentEdit->toPlainText();
     accept();
 }

@@ -5,7 +5,7 @@
 
 ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused)
 {
-    if (!sql.contains(QLatin1Char('?')))
+    if (!HoldsParamWord(sql))
         return ParameterFill::Filled;
     CXmlDoc values;
     const bool parsed = !parameter.isEmpty() && values.SetDocText(parameter);

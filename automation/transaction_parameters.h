@@ -4,12 +4,13 @@
 
 // How the values of a transaction's parameter document went into its statement.
 enum class ParameterFill {
-    Filled,  // no "?" is left
-    Missing, // a "?" is left: a parameter without a value, or a "?" of another kind
+    Filled,  // no parameter word ("?" and a name) is left
+    Missing, // a parameter word is left without a value
     Unfit,   // a value cannot stand where its parameter stands (text outside quotes)
 };
 
 // Replaces every "?name" of the statement (FillParams) by the text of the
 // parameter document's child element "name", quoted as it stands. An unfit value's
-// word is named in *refused. A "?" inside a value is no parameter left.
+// word is named in *refused. A "?" inside a value is no parameter left, nor is a
+// "?" of the statement that no name follows.
 ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused = nullptr);

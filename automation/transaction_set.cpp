@@ -4,6 +4,7 @@
 #include "automation/transaction_clock.h"
 
 #include "core/date_text.h"
+#include "core/param_substitution.h"
 #include "core/word_substitution.h"
 #include "platform/control_id.h"
 #include "platform/message_box.h"
@@ -173,11 +174,17 @@ void CTransactionSet::accept()
         return void(refuse(QStringLiteral("执行节点ID不能为空")));
     if (Type < 0)
         return void(refuse(QStringLiteral("类型没有选择")));
-    if (SqlText.contains(u'?')) {
+    if (HoldsParamWord(SqlText)) {
+        // Every parameter word needs a row of its name; a "?" no name follows is
+        // the statement's own, and a value's "?" is no parameter.
         QString filled = SqlText;
-        for (int row = 0; row < list_->rowCount(); ++row)
-            ReplaceWord(filled, u'?' + ParameterRowName(list_, row), ParameterRowValue(list_, row));
-        if (filled.contains(u'?'))
+        const bool complete = FillParams(filled, ParamTarget::Text, [this](const QString &name) -> std::optional<QString> {
+                                  for (int row = 0; row < list_->rowCount(); ++row)
+                                      if (ParameterRowName(list_, row) == name)
+                                          return ParameterRowValue(list_, row);
+                                  return std::nullopt;
+                              }).complete;
+        if (!complete)
             return void(refuse(QStringLiteral("请设置好参数")));
         ParameterText = ParameterTextOf(list_);
     } else {

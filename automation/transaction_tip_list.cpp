@@ -9,6 +9,7 @@
 #include "shell/shell_requests.h"
 
 #include "core/get_data.h"
+#include "core/param_substitution.h"
 #include "core/registered_messages.h"
 #include "core/request_command.h"
 #include "core/request_environment.h"
@@ -314,7 +315,7 @@ void CTransactionTip::OnSetParameters()
         return;
     const QString sql = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("SQLTEXT"));
     QString parameter = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("PARAMETER"));
-    if (!sql.contains(QLatin1Char('?'))) {
+    if (!HoldsParamWord(sql)) {
         platform::messageBox(this, QStringLiteral("该事务无参数需要设置"), QStringLiteral("警告"), platform::MB_OK);
         return;
     }

@@ -65,13 +65,6 @@ bool EditWorkflowRule(QStringList &values, QWidget *owner)
     return true;
 }
 
-// Selects the first entry that begins with the text, when there is a text.
-void SelectStarting(QComboBox *combo, const QString &text)
-{
-    if (!text.isEmpty())
-        SelectComboItemByPrefix(combo, text);
-}
-
 } // namespace
 
 QString WorkflowMomentCode(const QString &text)
@@ -166,8 +159,10 @@ CWorkFlowProperty::CWorkFlowProperty(QWidget *parent)
 
 void CWorkFlowProperty::OnInitDialog()
 {
-    SelectStarting(Moments, Moment);
-    SelectStarting(Engines, Engine);
+    // The entries of the rule's very texts; a code with no text (the moment 2)
+    // selects none.
+    SelectComboItemByText(Moment, Moments);
+    SelectComboItemByText(Engine, Engines);
     ConditionEdit->setPlainText(Condition);
     Branches->Load(Flow);
 }

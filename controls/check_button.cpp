@@ -1,5 +1,7 @@
 #include "controls/check_button.h"
 
+#include "controls/user_input_block.h"
+
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -59,6 +61,9 @@ LRESULT CCheckButton::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_CHECK_WHEN_MATCHES:
         if (record.value == SelStr)
             setChecked(true);
+        return 1;
+    case CMD_SET_READ_ONLY:
+        BlockUserInput(this);
         return 1;
     default:
         return RuntimeControl::OnDataChange(code, record);

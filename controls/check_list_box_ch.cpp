@@ -83,10 +83,17 @@ void CCheckListBoxCh::AppendItems(const QStringList &texts)
 {
     for (const QString &text : texts) {
         auto *entry = new QListWidgetItem(text);
-        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        entry->setFlags(ItemFlags());
         entry->setCheckState(Qt::Unchecked);
         addItem(entry);
     }
+}
+
+Qt::ItemFlags CCheckListBoxCh::ItemFlags() const
+{
+    // A list made read-only shows its ticks and takes none from the user.
+    const Qt::ItemFlags shown = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return readOnly_ ? shown : shown | Qt::ItemIsUserCheckable;
 }
 
 void CCheckListBoxCh::AddNewItems(const QStringList &texts)
@@ -159,6 +166,11 @@ LRESULT CCheckListBoxCh::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_CHECK_NONE:
         CheckAll(false);
         return 0;
+    case CMD_SET_READ_ONLY:
+        readOnly_ = true;
+        for (int i = 0; i < count(); ++i)
+            item(i)->setFlags(ItemFlags());
+        return 1;
     case CMD_SET_VALUE:
     case CMD_GET_VALUE:
         return RuntimeControl::OnDataChange(code, record);

@@ -49,4 +49,8 @@ protected:
 
 private:
     void AppendItems(const QStringList &texts);
+    // The flags of an item: checkable by the user unless the list is read-only.
+    Qt::ItemFlags ItemFlags() const;
+
+    bool readOnly_ = false; // code 46
 };

@@ -4,13 +4,16 @@
 
 #include <QMenu>
 
+#include <algorithm>
+
 std::unique_ptr<QMenu> BuildCommandMenu(QWidget *owner, const QString &title, std::initializer_list<MenuCommand> commands,
-                                        const std::function<void(int id)> &run)
+                                        const std::function<void(int id)> &run, std::initializer_list<int> disabled)
 {
     auto menu = std::make_unique<QMenu>(title, owner);
     for (const MenuCommand &command : commands) {
         QAction *action = menu->addAction(QString::fromUtf16(command.text));
         const int id = command.id;
+        action->setEnabled(std::find(disabled.begin(), disabled.end(), id) == disabled.end());
         QObject::connect(action, &QAction::triggered, menu.get(), [run, id] { run(id); });
     }
     return menu;

@@ -15,9 +15,11 @@ struct MenuCommand {
     const char16_t *text;
 };
 
-// The pop-up menu of a control: the commands in order, each running `run` with its id.
+// The pop-up menu of a control: the commands in order, each running `run` with its
+// id; those `disabled` names are shown greyed and cannot be chosen.
 std::unique_ptr<QMenu> BuildCommandMenu(QWidget *owner, const QString &title, std::initializer_list<MenuCommand> commands,
-                                        const std::function<void(int id)> &run);
+                                        const std::function<void(int id)> &run,
+                                        std::initializer_list<int> disabled = {});
 
 // An open-file dialog owned by the control, starting in `folder` when one is
 // given; the chosen path, empty when cancelled.

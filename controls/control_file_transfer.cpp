@@ -5,7 +5,25 @@
 #include "core/send_data.h"
 #include "platform/program_folder.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+
+namespace {
+
+// The file's own name with every folder part taken off.
+QString BaseName(const QString &name)
+{
+    QString base = name.mid(qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    if (base == QLatin1String("..") || base == QLatin1String("."))
+        base.clear();
+    return base;
+}
+
+} // namespace
 
 bool UploadControlFile(HWND control, const QString &localPath, const QString &fileName)
 {
@@ -28,6 +46,24 @@ void DownloadControlFile(HWND control, const QString &storedName, const QString 
     request.FileName = storedName;
     request.KeyValue = localPath;
     SubmitRequestEx(kDownloadReply, control, request);
+}
+
+QString TemporaryDownloadPath(const QString &fileName, const QString &storedName)
+{
+    QString base = BaseName(fileName);
+    if (base.isEmpty())
+        base = BaseName(storedName);
+    if (base.isEmpty())
+        return QString();
+    const QString folder = platform::programFolder() + QStringLiteral("/Temporary");
+    QDir().mkpath(folder);
+    static std::atomic<quint64> next{0};
+    const qint64 process = QCoreApplication::applicationPid();
+    for (;;) {
+        const QString path = QStringLiteral("%1/%2-%3-%4").arg(folder).arg(process).arg(++next).arg(base);
+        if (!QFileInfo::exists(platform::toDiskPath(path)))
+            return path;
+    }
 }
 
 QString JoinFileValue(const QString &fileName, const QString &storedName)

@@ -15,5 +15,13 @@ bool UploadControlFile(HWND control, const QString &localPath, const QString &fi
 // Asks for the stored file to be written to the local path.
 void DownloadControlFile(HWND control, const QString &storedName, const QString &localPath);
 
+// A local file of its own under "Temporary" for one download of a stored file:
+// the file's own name (its folder parts dropped, so that a name from a record
+// never leads out of "Temporary"; the stored name's when it has none) behind a
+// prefix no other download of this or another running client uses, so that two
+// downloads of one file name never write into one file. Empty when neither name
+// gives a file name.
+QString TemporaryDownloadPath(const QString &fileName, const QString &storedName);
+
 // The value of both controls: "file name:stored name", empty unless both are there.
 QString JoinFileValue(const QString &fileName, const QString &storedName);

@@ -221,46 +221,68 @@ void CCoolTabCtrl::DeleteAllPages()
     repaint();
 }
 
-void CCoolTabCtrl::DeletePage(const QString &caption)
+void CCoolTabCtrl::DeletePageAt(int index)
 {
-    for (int i = 0; i < tabs_.size(); ++i) {
-        if (tabs_[i].Caption != caption)
-            continue;
-        if (i == active_) {
-            KillTimer(SlideTimerId);
-            active_ = -1;
-        } else if (i < active_) {
-            --active_;
-        }
-        RemovePage(tabs_[i]);
-        tabs_.removeAt(i);
-        RecalcLayout();
-        update();
+    if (index < 0 || index >= tabs_.size())
         return;
+    if (index == active_) {
+        KillTimer(SlideTimerId);
+        active_ = -1;
+    } else if (index < active_) {
+        --active_;
     }
+    RemovePage(tabs_[index]);
+    tabs_.removeAt(index);
+    RecalcLayout();
+    update();
 }
 
-void CCoolTabCtrl::RenamePage(const QString &caption, const QString &newCaption)
+void CCoolTabCtrl::DeletePage(const QString &caption)
 {
-    for (TabItem &tab : tabs_) {
-        if (tab.Caption == caption) {
-            tab.Caption = newCaption;
-            break;
-        }
-    }
+    DeletePageAt(PageIndexOf(caption));
+}
+
+void CCoolTabCtrl::RenamePageAt(int index, const QString &newCaption)
+{
+    if (index >= 0 && index < tabs_.size())
+        tabs_[index].Caption = newCaption;
     RecalcLayout();
     SetActivePage(active_ < 0 ? 0 : active_);
     update();
 }
 
+void CCoolTabCtrl::RenamePage(const QString &caption, const QString &newCaption)
+{
+    RenamePageAt(PageIndexOf(caption), newCaption);
+}
+
+void CCoolTabCtrl::SetPageTagAt(int index, const QString &tag)
+{
+    if (index >= 0 && index < tabs_.size())
+        tabs_[index].Tag = tag;
+}
+
 void CCoolTabCtrl::SetPageTag(const QString &caption, const QString &tag)
 {
-    for (TabItem &tab : tabs_) {
-        if (tab.Caption == caption) {
-            tab.Tag = tag;
-            return;
-        }
-    }
+    SetPageTagAt(PageIndexOf(caption), tag);
+}
+
+int CCoolTabCtrl::PageIndexOf(const QWidget *page) const
+{
+    if (!page)
+        return -1;
+    for (int i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i].Page == page)
+            return i;
+    return -1;
+}
+
+int CCoolTabCtrl::PageIndexOf(const QString &caption) const
+{
+    for (int i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i].Caption == caption)
+            return i;
+    return -1;
 }
 
 bool CCoolTabCtrl::MovePageLeft(int index)
@@ -325,6 +347,13 @@ LRESULT CCoolTabCtrl::OnDataChange(int code, ControlCommandRecord &record)
         record.value = page && page == record.param.data() ? QStringLiteral("1") : QStringLiteral("0");
         return 1;
     }
+    case CMD_SET_READ_ONLY:
+        // Every page, and so every control on them, is made read-only.
+        for (int i = 0; i < int(tabs_.size()); ++i) {
+            ControlCommandRecord readOnly;
+            SendDataChange(GetPageWindow(i), CMD_SET_READ_ONLY, &readOnly);
+        }
+        return 1;
     default:
         return 0;
     }

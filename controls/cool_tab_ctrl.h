@@ -63,10 +63,21 @@ public:
     // Remove pages. The rules of the grids on removed pages are noted in
     // RemovedGridRules, for the designer to delete when it saves the design.
     void DeleteAllPages();
+    // The page at `index`; an index without a tab changes nothing.
+    void DeletePageAt(int index);
+    // The first page with the caption.
     void DeletePage(const QString &caption);
-    // The tab with the caption gets the new one; the layout follows.
+    // The tab at `index` gets the new caption; the layout follows.
+    void RenamePageAt(int index, const QString &newCaption);
+    // The first tab with the caption gets the new one.
     void RenamePage(const QString &caption, const QString &newCaption);
+    void SetPageTagAt(int index, const QString &tag);
     void SetPageTag(const QString &caption, const QString &tag);
+    // The index of the tab of a page window, or of the first tab with a caption;
+    // -1 when there is none. Two tabs may share a caption: a page that is known
+    // is found by its window.
+    int PageIndexOf(const QWidget *page) const;
+    int PageIndexOf(const QString &caption) const;
     // Moves the tab at `index` one place towards the front: false for an index of 0
     // or less and for one without a tab.
     bool MovePageLeft(int index);

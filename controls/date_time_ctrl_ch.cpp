@@ -146,7 +146,7 @@ void CDateTimeCtrlCh::SetNoDate(bool none)
     if (dateBox_)
         dateBox_->setChecked(!none);
     // Without a date the date shows grey and cannot be edited until it is ticked.
-    setReadOnly(none);
+    setReadOnly(none || readOnlyByRights_);
     lineEdit()->setEnabled(!none);
 }
 
@@ -175,6 +175,15 @@ void CDateTimeCtrlCh::SetValue(const QString &value)
 
 LRESULT CDateTimeCtrlCh::OnDataChange(int code, ControlCommandRecord &record)
 {
+    if (code == CMD_SET_READ_ONLY) {
+        // No typing, stepping, picking, and no ticking of the box of a field that
+        // may be empty.
+        readOnlyByRights_ = true;
+        setReadOnly(true);
+        if (dateBox_)
+            dateBox_->setEnabled(false);
+        return 1;
+    }
     if (code != CMD_ENTER_OR_TAB)
         return RuntimeControl::OnDataChange(code, record);
     // The host moves the focus on; the key itself keeps its default handling.

@@ -61,6 +61,7 @@ private:
 
     QCheckBox *dateBox_ = nullptr; // only with StartNull
     bool noDate_ = false;
+    bool readOnlyByRights_ = false; // code 46
     bool setting_ = false; // a date set by the program is no change of the user's
     QString typed_;         // the digits typed so far into the section typedSection_
     int typedSection_ = -1;

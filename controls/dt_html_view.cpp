@@ -10,6 +10,7 @@
 #include "core/param_substitution.h"
 #include "core/result_rows.h"
 #include "core/settings_file.h"
+#include "core/split_head.h"
 #include "core/xml_doc.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
@@ -68,10 +69,13 @@ QList<QPair<QString, QString>> CDTHtmlView::ParseParameters(const QString &text)
     QList<QPair<QString, QString>> parameters;
     if (text.isEmpty())
         return parameters;
-    for (const QString &entry : text.split(u'&')) {
-        const qsizetype equals = entry.indexOf(u'=');
-        parameters.append({equals < 0 ? entry : entry.left(equals), equals < 0 ? QString() : entry.mid(equals + 1)});
-    }
+    // A value a configured message filled in stands whole: its "&" or "=" split nothing.
+    QString list = text;
+    do {
+        QString entry = SplitListHead(list, QStringLiteral("&"));
+        const QString name = ListPieceText(SplitListHead(entry, QStringLiteral("=")));
+        parameters.append({name, ListPieceText(entry)});
+    } while (!list.isEmpty());
     return parameters;
 }
 

@@ -96,7 +96,14 @@ LRESULT CEditCh::OnDataChange(int code, ControlCommandRecord &record)
         SetValue(WithoutLastCharacter(text()));
         return 1;
     case CMD_INPUT_ASSIST:
+        if (readOnlyByRights_)
+            return 0;
         InputAssist();
+        return 1;
+    case CMD_SET_READ_ONLY:
+        // The group's rights: nothing typed, pasted, looked up or read from a card.
+        readOnlyByRights_ = true;
+        setReadOnly(true);
         return 1;
     case CMD_VALIDATE:
         record.value = Validate() ? QStringLiteral("1") : QStringLiteral("0");

@@ -83,4 +83,6 @@ private:
 
     NumericInputFilter *numbersOnly_ = nullptr;
     bool modified_ = false;
+    bool readOnlyByRights_ = false; // code 46: whatever the edit mode, no input assist
+
 };

@@ -47,6 +47,8 @@ bool CardField(const IdCardRecord &card, const QString &label, QString *value)
 
 void CEditCh::InputAssist()
 {
+    if (readOnlyByRights_)
+        return;
     if (RecordOnlyShift == AssistIdCard) {
         ReadIdCard();
         return;

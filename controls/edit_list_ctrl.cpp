@@ -221,7 +221,7 @@ void CEditListCtrl::SetItemText(int row, int column, const QString &text)
     if (edit_ && edit_->isVisible() && edit_->State.Row == row && edit_->State.Column == column)
         edit_->setText(text);
     if (combo_ && combo_->isVisible() && combo_->State.Row == row && combo_->State.Column == column)
-        SelectComboItemByText(text, combo_);
+        SelectStoredText(combo_, text);
 }
 
 void CEditListCtrl::SetComboColumn(int column, const QStringList &choices, bool keep)
@@ -348,13 +348,15 @@ void CEditListCtrl::EditCell(int row, int column)
         combo->Choices = choices;
         const QPointer<CEditListInplaceCombo> guard(combo);
         combo->SetEnded([this, guard] {
-            OnEndEdit(guard->State, guard->State.Cancelled ? guard->State.StartText : guard->currentText());
+            OnEndEdit(guard->State, guard->State.Cancelled ? guard->State.StartText : StoredComboText(guard));
         });
         combo->setFont(font());
         combo->addItems(choices);
         // Ten choices show at once; a longer list scrolls.
         combo->setMaxVisibleItems(std::clamp(int(choices.size()), 1, 10));
-        SelectComboItemByPrefix(combo, text);
+        // The cell's text by its whole text; a text that is no choice stays the
+        // cell's until one is chosen.
+        SelectStoredText(combo, text);
         combo->setGeometry(CellRect(row, column));
         combo_ = combo;
         combo->show();

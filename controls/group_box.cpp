@@ -1,5 +1,6 @@
 #include "controls/group_box.h"
 
+#include "controls/right_commands.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -97,6 +98,10 @@ LRESULT CGroupBox::OnDataChange(int code, ControlCommandRecord &record)
         return UncheckOthers(record.value);
     case CMD_CHILD_CLICKED:
         // The group's value is read from its controls when asked; nothing to keep.
+        return 1;
+    case CMD_SET_READ_ONLY:
+        // The group's value is its controls': each of them is made read-only.
+        PassRightCommand(childControls_, CMD_SET_READ_ONLY);
         return 1;
     default:
         return RuntimeControl::OnDataChange(code, record);

@@ -233,7 +233,7 @@ void CIconView::InitAndRequest()
     if (SourceSql.isEmpty())
         return;
     WorkingSql = SourceSql;
-    WorkingSqlFilled = !WorkingSql.contains(u'?');
+    WorkingSqlFilled = !HoldsParamWord(WorkingSql);
     if (!WorkingSqlFilled && !FillParameters(&WorkingSqlFilled))
         return;
     if (!WorkingSqlFilled) {

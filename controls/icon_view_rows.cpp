@@ -139,19 +139,28 @@ void CIconView::RefreshIcons(const CGetData &reply)
     QList<ResultRow> rows;
     if (!ReadResultRows(reply.ResultXml, &rows))
         return;
-    for (const ResultRow &row : rows) {
-        const RowValues values = ValuesOf(row);
-        for (CImgButton *button : std::as_const(icons_)) {
-            if (button->KeyValue != values.key)
-                continue;
-            const QPixmap icon = IconFor(values.image, iconSide_);
-            if (!icon.isNull())
-                button->SetBitmaps(icon, QBitmap());
-            if (!values.tip.isEmpty())
-                button->SetTooltipText(values.tip, true);
-            button->FieldList = values.fields;
-            button->update();
-            break; // the first icon of the key only
+    // A key that singles out one icon finds it. Where several icons bear the key
+    // (an empty key column, a key rows share), the row goes by its position: to the
+    // icon built from the row at its place, when that icon bears its key. A row
+    // whose key no icon bears is left out.
+    for (qsizetype place = 0; place < rows.size(); ++place) {
+        const RowValues values = ValuesOf(rows[place]);
+        CImgButton *button = nullptr;
+        int bearers = 0;
+        for (CImgButton *candidate : std::as_const(icons_)) {
+            if (candidate->KeyValue == values.key && bearers++ == 0)
+                button = candidate;
         }
+        if (bearers > 1)
+            button = place < icons_.size() && icons_[place]->KeyValue == values.key ? icons_[place] : nullptr;
+        if (!button)
+            continue;
+        const QPixmap icon = IconFor(values.image, iconSide_);
+        if (!icon.isNull())
+            button->SetBitmaps(icon, QBitmap());
+        if (!values.tip.isEmpty())
+            button->SetTooltipText(values.tip, true);
+        button->FieldList = values.fields;
+        button->update();
     }
 }

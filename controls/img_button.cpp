@@ -2,6 +2,7 @@
 
 #include "controls/icon_view.h"
 #include "runtime/control_command.h"
+#include "runtime/panel_steps.h"
 
 #include "core/number_text.h"
 #include "core/param_substitution.h"
@@ -97,9 +98,9 @@ int CImgButton::RunMessageItem(const CXmlDoc &list)
     record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
     const int sendCondition = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
     const int type = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
-    QString parameter = list.GetChildAttribute(QStringLiteral("MESSAGEPAR"));
-    FillParams(
-        parameter, ParamTarget::Text, [this](const QString &name) { return FieldAnswer(name); }, kEmptyWhenNoField);
+    const QString parameter =
+        FillMessageParameter(list.GetChildAttribute(QStringLiteral("MESSAGEPAR")), type,
+                             [this](const QString &name) { return FieldAnswer(name); }, kEmptyWhenNoField);
 
     QString result;
     if (sendCondition >= SendWhenTrue) {
@@ -128,7 +129,12 @@ int CImgButton::RunMessageItem(const CXmlDoc &list)
         return 0;
     }
     record.value = parameter;
-    return board_ ? int(board_->SendToParentWindow(type, record)) : 0;
+    if (!board_)
+        return 0;
+    // A control that carried the command out may answer 0 (a board's refresh, a
+    // check list's select all): the list ends only where no control took it.
+    board_->SendToParentWindow(type, record);
+    return record.delivered ? 1 : 0;
 }
 
 void CImgButton::RunClickMessages()

@@ -38,7 +38,8 @@ public:
     // click message.
     void OnCommand(int index);
 
-    // One message ITEM of a list (the list's current child): 0 stops the list.
+    // One message ITEM of a list (the list's current child): 0 stops the list (no
+    // control took its message, or it could not be sent).
     int RunMessageItem(const CXmlDoc &list);
     // The "?name" words of a script condition filled with this row's values,
     // escaped for where they stand (a name no field bears stands for the empty

@@ -4,6 +4,7 @@
 #include "controls/empty_value_warning.h"
 #include "controls/number_display.h"
 #include "controls/option_texts.h"
+#include "controls/user_input_block.h"
 #include "controls/query_params.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
@@ -157,7 +158,9 @@ void CListBoxCh::SelectDefault()
         setCurrentIndex(n >= 0 && n < count() ? int(n) : -1);
         return;
     }
-    SelectComboItemByPrefix(this, DefaultValue, 0);
+    // The option of the very text: a default "1" is not the option "10". A text no
+    // option holds chooses none.
+    SelectComboItemByText(DefaultValue, this);
 }
 
 bool CListBoxCh::ReplaceOptions(const QString &document)
@@ -215,6 +218,12 @@ LRESULT CListBoxCh::OnDataChange(int code, ControlCommandRecord &record)
         return 0;
     case CMD_REPLACE_ITEMS:
         return ReplaceOptions(record.value) ? 1 : 0;
+    case CMD_SET_READ_ONLY:
+        // No choosing, opening or typing: the program still sets the value.
+        if (lineEdit())
+            lineEdit()->setReadOnly(true);
+        BlockUserInput(this);
+        return 1;
     case CMD_GET_VALUE:
         record.value = Value();
         return 1;

@@ -3,6 +3,7 @@
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
+#include "runtime/panel_steps.h"
 
 #include "core/param_substitution.h"
 #include "core/split_head.h"
@@ -123,8 +124,9 @@ bool CObjectHtml::RunItem(const QString &conditionText, const QString &target, i
     // name glued to the text after it was passed.
     const ParamLookup passed = [&values](const QString &name) { return PageValue(values, name); };
     const ParamFillRules emptyWhenNotPassed{.unanswered = QString()};
-    // The parameter is the command's value: the page's values go in as they are.
-    FillParams(parameter, ParamTarget::Text, passed, emptyWhenNotPassed);
+    // The parameter is the command's value: the page's values go in as its receiver
+    // reads it (escaped in a document, whole in a list).
+    parameter = FillMessageParameter(parameter, code, passed, emptyWhenNotPassed);
     // The condition is script, looked at only when the mode evaluates it: a value
     // goes in only as a literal or a number, and one that cannot stand there stays
     // a missing parameter. A "?" inside a value is the page's own.

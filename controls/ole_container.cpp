@@ -70,6 +70,9 @@ LRESULT COleContainer::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_SHOW_PICTURE_FILE:
         UploadControlFile(hwnd(), record.part, record.value);
         return 0;
+    case CMD_SET_READ_ONLY:
+        readOnly_ = true;
+        return 1;
     default:
         return 0;
     }
@@ -108,13 +111,17 @@ void COleContainer::paintEvent(QPaintEvent *event)
 
 std::unique_ptr<QMenu> COleContainer::PopupMenu()
 {
+    // A read-only attachment is still downloaded.
+    const std::initializer_list<int> changes = {ID_INSERT, ID_DELETE, ID_USE_SCANNER};
     return BuildCommandMenu(this, QString(),
                             {{ID_INSERT, u"插入"}, {ID_DELETE, u"删除"}, {ID_DOWNLOAD, u"下载"}, {ID_USE_SCANNER, u"使用扫描仪"}},
-                            [this](int id) { OnMenuCommand(id); });
+                            [this](int id) { OnMenuCommand(id); }, readOnly_ ? changes : std::initializer_list<int>{});
 }
 
 void COleContainer::OnMenuCommand(int id)
 {
+    if (readOnly_ && id != ID_DOWNLOAD)
+        return;
     switch (id) {
     case ID_INSERT:
         OnInsert();

@@ -56,4 +56,5 @@ private:
     QString fileName_;
     QString storedName_;
     QString scanUpload_;
+    bool readOnly_ = false; // code 46: the menu only downloads
 };

@@ -13,9 +13,7 @@
 #include "core/split_head.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "platform/program_folder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -26,16 +24,6 @@ namespace {
 
 // Below this drawn width (window width and twice the zoom) the picture shrinks no more.
 constexpr int kMinDrawnWidth = 70;
-
-// The file's own name with every folder part taken off: a name from a record
-// never leads out of "Temporary".
-QString BaseName(const QString &name)
-{
-    QString base = name.mid(qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
-    if (base == QLatin1String("..") || base == QLatin1String("."))
-        base.clear();
-    return base;
-}
 
 } // namespace
 
@@ -69,15 +57,12 @@ void CPictureCh::DownloadPicture(const QString &value)
     update();
     if (storedName_.isEmpty())
         return;
-    // "Temporary" and the file's own name only: the file is removed again once shown.
-    QString local = BaseName(fileName_);
-    if (local.isEmpty())
-        local = BaseName(storedName_);
+    // A file of its own under "Temporary", removed again once shown: another
+    // picture of the same file name downloads into another file.
+    const QString local = TemporaryDownloadPath(fileName_, storedName_);
     if (local.isEmpty())
         return;
-    const QString folder = platform::programFolder() + QStringLiteral("/Temporary");
-    QDir().mkpath(folder);
-    latestDownload_ = folder + u'/' + local;
+    latestDownload_ = local;
     pendingDownloads_.append(latestDownload_);
     DownloadControlFile(hwnd(), storedName_, latestDownload_);
 }
@@ -103,6 +88,9 @@ LRESULT CPictureCh::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_SHOW_PICTURE_FILE:
         UploadPicture(record.part, record.value);
         return 0;
+    case CMD_SET_READ_ONLY:
+        readOnly_ = true;
+        return 1;
     default:
         return 0;
     }
@@ -141,9 +129,7 @@ void CPictureCh::OnOwnReply(int kind, const CGetData &reply)
             return;
         if (local == latestDownload_)
             ShowFile(local);
-        // Another download still on its way to the same name writes it again.
-        if (!pendingDownloads_.contains(local))
-            QFile::remove(local);
+        QFile::remove(local);
     }
 }
 
@@ -166,6 +152,8 @@ void CPictureCh::paintEvent(QPaintEvent *event)
 
 std::unique_ptr<QMenu> CPictureCh::PopupMenu()
 {
+    // A picture made read-only is still looked at, zoomed and saved as a file.
+    const std::initializer_list<int> changes = {ID_INSERT_PICTURE, ID_DELETE_PICTURE, ID_USE_SCANNER};
     return BuildCommandMenu(this, QStringLiteral("图像操作"),
                             {{ID_INSERT_PICTURE, u"插入图像"},
                              {ID_DELETE_PICTURE, u"删除图像"},
@@ -173,11 +161,13 @@ std::unique_ptr<QMenu> CPictureCh::PopupMenu()
                              {ID_ZOOM_OUT, u"缩小图像"},
                              {ID_SAVE_PICTURE, u"另存图像"},
                              {ID_USE_SCANNER, u"使用扫描仪"}},
-                            [this](int id) { OnMenuCommand(id); });
+                            [this](int id) { OnMenuCommand(id); }, readOnly_ ? changes : std::initializer_list<int>{});
 }
 
 void CPictureCh::OnMenuCommand(int id)
 {
+    if (readOnly_ && (id == ID_INSERT_PICTURE || id == ID_DELETE_PICTURE || id == ID_USE_SCANNER))
+        return;
     switch (id) {
     case ID_INSERT_PICTURE:
         OnInsert();

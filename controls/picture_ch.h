@@ -85,11 +85,12 @@ private:
     bool dragging_ = false;
     QString fileName_;
     QString storedName_;
-    // The local files of the downloads on their way (a name once per download);
+    // The local files of the downloads on their way, each its own;
     // only these are read and removed.
     QStringList pendingDownloads_;
     // The local file of the shown value's download; empty when it has none.
     QString latestDownload_;
     // A scanned JPEG on its way to the server, removed when the answer comes.
     QString scanUpload_;
+    bool readOnly_ = false; // code 46: no inserting, deleting or scanning
 };

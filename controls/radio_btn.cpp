@@ -1,5 +1,7 @@
 #include "controls/radio_btn.h"
 
+#include "controls/user_input_block.h"
+
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -48,6 +50,10 @@ LRESULT CRadioBtn::OnDataChange(int code, ControlCommandRecord &record)
 {
     if (code == CMD_UNCHECK) {
         setChecked(false);
+        return 1;
+    }
+    if (code == CMD_SET_READ_ONLY) {
+        BlockUserInput(this);
         return 1;
     }
     if (code == CMD_SET_VALUE || code == CMD_GET_VALUE)

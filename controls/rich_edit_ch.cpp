@@ -61,6 +61,9 @@ LRESULT CRichEditCh::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_GET_VALUE:
         record.value = Value();
         return 1;
+    case CMD_SET_READ_ONLY:
+        setReadOnly(true);
+        return 1;
     case CMD_VALIDATE:
         if (MayBeEmpty || !Value().isEmpty()) {
             record.value = QStringLiteral("1");

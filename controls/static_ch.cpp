@@ -7,6 +7,7 @@
 #include "runtime/design_slots.h"
 
 #include "core/get_data.h"
+#include "core/param_substitution.h"
 #include "core/registered_messages.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
@@ -51,7 +52,7 @@ void CStaticCh::OnCreated()
     currentText_ = Caption;
     setText(Caption);
     RuntimeControl::ApplyFont(Font);
-    if (!DataSQL.isEmpty() && !DataSQL.contains(u'?'))
+    if (!DataSQL.isEmpty() && !HoldsParamWord(DataSQL))
         RunValueQuery();
 }
 

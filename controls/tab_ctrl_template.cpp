@@ -1,11 +1,13 @@
 #include "controls/tab_ctrl_template.h"
 
 #include "controls/balloon_tip_wnd.h"
+#include "controls/right_commands.h"
 #include "controls/runtime_control.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 
 #include "core/get_data.h"
+#include "core/node_name_id.h"
 #include "core/number_text.h"
 #include "core/registered_messages.h"
 #include "core/request_submission.h"
@@ -148,6 +150,10 @@ LRESULT CTabCtrlTemplate::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_CLEAR_NAMESAKES:
         ClearNamedControls(record);
         return 1;
+    case CMD_SET_READ_ONLY:
+        // A page made read-only makes each of its controls so.
+        PassRightCommand(PageControls, CMD_SET_READ_ONLY);
+        return 1;
     case CMD_ENTER_OR_TAB:
         return FocusNextByTabIndex(record.value);
     case CMD_CLOSE:
@@ -263,24 +269,28 @@ void CTabCtrlTemplate::ClearNamedControls(const ControlCommandRecord &record)
 
 LRESULT CTabCtrlTemplate::OpenNodeFromPage(const QString &value)
 {
-    QString node = value;
+    // A value a configured message filled in stands whole in the list and is
+    // handed over as it is: its ";", "=" or "@" split nothing, and it names no control.
+    QString node = ListPieceText(value);
     QString parameterText;
-    QString list;
-    if (SplitAfterFirst(value, u'@', &node, &list)) {
+    QString list = value;
+    const QString head = SplitListHead(list, QStringLiteral("@"));
+    if (head.size() < value.size() && !head.isEmpty()) {
+        node = ListPieceText(head);
         CXmlDoc document;
         document.AddElement(QStringLiteral("Contents"), QString(), 0);
         while (!list.isEmpty()) {
-            QString pair = SplitHead(list, QStringLiteral(";"));
-            const QString key = SplitHead(pair, QStringLiteral("="));
+            QString pair = SplitListHead(list, QStringLiteral(";"));
+            const QString key = ListPieceText(SplitListHead(pair, QStringLiteral("=")));
             // What is left of the pair names the control; empty without "=".
-            document.AddChildElement(QStringLiteral("ITEM"), GetPageControlText(pair));
+            bool filled = false;
+            const QString control = ListPieceText(pair, &filled);
+            document.AddChildElement(QStringLiteral("ITEM"), filled ? control : GetPageControlText(control));
             document.SetChildAttribute(QStringLiteral("KEY"), key);
         }
         parameterText = document.GetDocText();
     }
-    std::int64_t nodeId = 0;
-    LeadingInteger(node, &nodeId);
-    OpenNodeRequest request{this, int(nodeId)};
+    OpenNodeRequest request{this, LeadingNodeId(node)};
     return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
 }
 

@@ -19,6 +19,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "core/xml_names.h"
+#include "data/values_as_read.h"
 #include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 
@@ -112,6 +113,12 @@ public:
     {
         doc_.AddChildElement(QStringLiteral("ITEM"), text);
         doc_.SetChildAttribute(QStringLiteral("KEY"), key);
+    }
+    // An item with the value it was read with beside it.
+    void Add(const QString &key, const QString &text, const QString &asRead)
+    {
+        Add(key, text);
+        doc_.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), asRead);
     }
     void AddNamed(const QString &name, const QString &text) { doc_.AddChildElement(name, text); }
     QString Text() const { return doc_.GetDocText(); }
@@ -517,6 +524,7 @@ void CTreeCtrlCh::OnAddChild()
     if (!parentItem)
         return;
     const QString parentKey = parentItem->data(0, Qt::UserRole).toString();
+    const bool underRoot = !parentItem->parent();
 
     QString initial;
     if (parentItem->parent()) {
@@ -541,6 +549,16 @@ void CTreeCtrlCh::OnAddChild()
     insert.Add(ParentIDField, parentKey);
     const QString keyName = AutoIDField.toUpper();
     const QString parentName = ParentIDField.toUpper();
+    // The key the user typed for the new node goes with it (the window starts
+    // with the parent's key, which is no key of a new node); without one the
+    // database numbers the node, or refuses it naming the key.
+    QString typedKey;
+    for (auto value = entered.cbegin(); value != entered.cend() && typedKey.isEmpty(); ++value) {
+        if (value.key().compare(AutoIDField, Qt::CaseInsensitive) == 0)
+            typedKey = value->trimmed();
+    }
+    if (!typedKey.isEmpty() && !(parentItem->parent() && typedKey == parentKey))
+        insert.Add(AutoIDField, typedKey);
     for (const QString &column : std::as_const(Columns)) {
         if (column == keyName || column == parentName)
             continue;
@@ -565,7 +583,10 @@ void CTreeCtrlCh::OnAddChild()
     if (!reply.Text6.isEmpty())
         added.Extra = reply.Text6;
     Nodes.append(added);
-    parentItem->addChild(NewItem(added.Text, added.Key));
+    // The parent's item as the tree holds it now: a reload while the panel was
+    // open replaced the items.
+    if (QTreeWidgetItem *under = underRoot ? topLevelItem(0) : ItemOfKey(parentKey))
+        under->addChild(NewItem(added.Text, added.Key));
 }
 
 void CTreeCtrlCh::OnDeleteNode()
@@ -577,11 +598,18 @@ void CTreeCtrlCh::OnDeleteNode()
     QTreeWidgetItem *item = currentItem();
     if (!item || !item->parent())
         return;
+    // The node the question is about, found again by its key after it: a reload
+    // while the question is open replaces the items.
+    const QString key = item->data(0, Qt::UserRole).toString();
     if (platform::messageBox(this, QStringLiteral("您确实要删除当前节点吗?"), QStringLiteral("提示"),
                              platform::MB_YESNO)
         != platform::IDYES)
         return;
-    const QString key = item->data(0, Qt::UserRole).toString();
+    item = ItemOfKey(key);
+    if (!item) {
+        platform::messageBox(this, QStringLiteral("要删除的节点已不存在"), QStringLiteral("提示"));
+        return;
+    }
 
     // The node and every node below it go in one request, in one transaction: the
     // node by its key, the rows below it as the request's detail lists, each by its
@@ -623,14 +651,18 @@ void CTreeCtrlCh::OnEditNode()
         TellFailure(QStringLiteral("读取节点失败"), rowReply);
         return;
     }
+    // The row as read and the columns as known when the panel opens: a reload
+    // while it is open replaces the tree's items and lists.
+    const ResultRow read = rows.first();
+    const QStringList columns = Columns;
     CXmlDoc shown;
     shown.AddSiblingElement(QStringLiteral("Contents"));
     shown.AddChildElement(QStringLiteral("LIST"), DataListName);
     shown.AddChildElement(QStringLiteral("KEY"), AutoIDField);
     shown.AddChildElement(QStringLiteral("VALUE"), key);
-    for (const QString &column : std::as_const(Columns)) {
-        const auto value = rows.first().constFind(column);
-        if (value == rows.first().constEnd())
+    for (const QString &column : columns) {
+        const auto value = read.constFind(column);
+        if (value == read.constEnd())
             continue;
         shown.AddChildElement(QStringLiteral("ITEM"), *value);
         shown.SetChildAttribute(QStringLiteral("KEY"), column);
@@ -641,13 +673,20 @@ void CTreeCtrlCh::OnEditNode()
 
     QHash<QString, QString> entered;
     ReadChildTexts(returned, &entered);
+    // Every value goes beside the value it was read with: the executor writes
+    // only what the user changed, keeps what another user saved in the fields
+    // left alone and refuses a change to a field another user changed.
     ItemDocument update(QStringLiteral("CONTENTS"));
     QString text, extra;
-    for (const QString &column : std::as_const(Columns)) {
+    for (const QString &column : columns) {
         const auto value = entered.constFind(column);
         if (value == entered.constEnd())
             continue;
-        update.Add(column, *value);
+        const auto asRead = read.constFind(column);
+        if (asRead != read.constEnd())
+            update.Add(column, *value, *asRead);
+        else
+            update.Add(column, *value);
         if (column.compare(NodeNameField, Qt::CaseInsensitive) == 0)
             text = *value;
         if (column.compare(MessageParameterField, Qt::CaseInsensitive) == 0)
@@ -659,9 +698,16 @@ void CTreeCtrlCh::OnEditNode()
     CGetData reply;
     if (!SubmitWrite(request, reply, QStringLiteral("修改节点失败")))
         return;
-    item->setText(0, text);
+    // The key the stored row holds now: the panel may have changed it.
+    const QString stored = reply.NewKey.isEmpty() ? key : KeyText(reply.NewKey, KeyType);
+    if (QTreeWidgetItem *edited = ItemOfKey(key)) {
+        edited->setText(0, text);
+        if (stored != key)
+            edited->setData(0, Qt::UserRole, stored);
+    }
     const int index = NodeIndex(key);
     if (index >= 0) {
+        Nodes[index].Key = stored;
         Nodes[index].Text = text;
         Nodes[index].Extra = extra;
     }
@@ -691,7 +737,7 @@ void CTreeCtrlCh::SendSelectionMessages(QTreeWidgetItem *item)
     const TreeMessageColumns columns{AutoIDField, ParentIDField, NodeNameField, MessageParameterField};
     for (const TreeMessage &message : ReadTreeMessages(MessageQueue)) {
         QString value;
-        if (!FillTreeMessage(message.Parameter, columns, node, &value))
+        if (!FillTreeMessage(message.Parameter, message.Code, columns, node, &value))
             continue;
         ControlCommandRecord record;
         record.target = message.Target;

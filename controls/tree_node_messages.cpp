@@ -2,6 +2,7 @@
 
 #include "controls/query_params.h"
 #include "controls/tree_ctrl_ch.h"
+#include "runtime/panel_steps.h"
 
 #include "core/decimal_text.h"
 #include "core/param_substitution.h"
@@ -21,8 +22,8 @@ QList<TreeMessage> ReadTreeMessages(const QString &messageQueue)
     return messages;
 }
 
-bool FillTreeMessage(const QString &parameter, const TreeMessageColumns &columns, const TreeNodeRecord *node,
-                     QString *value)
+bool FillTreeMessage(const QString &parameter, int code, const TreeMessageColumns &columns,
+                     const TreeNodeRecord *node, QString *value)
 {
     if (parameter.isEmpty())
         return false;
@@ -42,7 +43,8 @@ bool FillTreeMessage(const QString &parameter, const TreeMessageColumns &columns
         return std::nullopt;
     };
     QString filled = parameter;
-    if (!FillParams(filled, IsQueryText(parameter) ? ParamTarget::Sql : ParamTarget::Text, valueOf))
+    const MessageValues form = IsQueryText(parameter) ? MessageValues::Sql : MessageValuesFor(code, parameter);
+    if (!FillMessageParams(filled, form, valueOf))
         return false;
     *value = filled;
     return true;

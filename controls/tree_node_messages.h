@@ -27,11 +27,12 @@ struct TreeMessageColumns {
     QString Extra;
 };
 
-// The parameter with the node's values in place of the "?" words that name one of
-// the columns (any case): the key and parent key as the table holds them, the text and extra
-// only when not empty. Without a node (the root item) the key and parent words
-// become empty. In a parameter that is a query the values stand as
-// its literals allow (quoted inside one, only numbers outside). False when the
-// message is not to be sent: an empty parameter, or a "?" left in it.
-bool FillTreeMessage(const QString &parameter, const TreeMessageColumns &columns, const TreeNodeRecord *node,
-                     QString *value);
+// The parameter of a message of `code` with the node's values in place of the "?"
+// words that name one of the columns (any case): the key and parent key as the
+// table holds them, the text and extra only when not empty. Without a node (the
+// root item) the key and parent words become empty. The values are written as the
+// receiver reads the parameter (MessageValuesFor); in a parameter that is a query
+// they stand as its literals allow (quoted inside one, only numbers outside).
+// False when the message is not to be sent: an empty parameter, or a "?" left in it.
+bool FillTreeMessage(const QString &parameter, int code, const TreeMessageColumns &columns,
+                     const TreeNodeRecord *node, QString *value);

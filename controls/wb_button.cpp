@@ -6,6 +6,7 @@
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
 #include "runtime/my_log.h"
+#include "runtime/panel_steps.h"
 
 #include "core/get_data.h"
 #include "core/icon_file.h"
@@ -77,7 +78,9 @@ void CWBButton::ApplyDesign()
 
 LRESULT CWBButton::OnDataChange(int code, ControlCommandRecord &)
 {
-    if (code != CMD_PRESS)
+    // A button the user could not press (the group's rights hid or disabled it)
+    // runs by no key and no message either.
+    if (code != CMD_PRESS || !MayBePressed())
         return 0;
     // As a mouse press at (1, 1) and its release: the whole click action, then the click.
     const QPointF at(1, 1);
@@ -91,8 +94,25 @@ LRESULT CWBButton::OnDataChange(int code, ControlCommandRecord &)
 void CWBButton::mousePressEvent(QMouseEvent *event)
 {
     CIconButton::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
+    // A press posted before the button was hidden or disabled does nothing either.
+    if (event->button() == Qt::LeftButton && MayBePressed())
         OnLButtonDown();
+}
+
+bool CWBButton::MayBePressed() const
+{
+    if (!isEnabled())
+        return false;
+    // Hidden itself, or inside a control that was hidden (a group box); a tab page
+    // that is not the one shown hides nothing, and the panel ends the walk.
+    for (const QWidget *widget = this; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        const int kind = GetControlTypeCode(widget);
+        if (kind == CONTROL_PANEL || kind == CONTROL_FORM)
+            break;
+        if (widget->isHidden() && kind != CONTROL_TABPAGE)
+            return false;
+    }
+    return true;
 }
 
 void CWBButton::OnLButtonDown()
@@ -164,10 +184,13 @@ int CWBButton::RunCommand(const QString &parameterDocument)
     QString sql = DataSQL;
     CXmlDoc doc;
     const bool parsed = doc.SetDocText(parameterDocument) && doc.FindElement();
-    // Names are found in document order: each search goes on from the last found
-    // (a failed one moves nothing).
+    // Each name is searched from the document's first child: the parameter panel
+    // lists its values in its own order, not in the command's.
     const ParamLookup found = [&](const QString &name) -> std::optional<QString> {
-        if (parsed && doc.FindChildElement(name))
+        if (!parsed)
+            return std::nullopt;
+        doc.ResetChildPos();
+        if (doc.FindChildElement(name))
             return doc.GetChildText();
         return std::nullopt;
     };
@@ -202,14 +225,18 @@ void CWBButton::SendResultMessages(int commandResult)
         record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
         const int condition = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
         const int type = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
-        QString value = list.GetChildText();
-        FillParams(value, ParamTarget::Text, [this](const QString &name) { return AskPanelValue(name); });
+        const QString value = FillMessageParameter(list.GetChildText(), type,
+                                                   [this](const QString &name) { return AskPanelValue(name); });
         const bool send = condition == SendAlways || (condition == SendOnSuccess && commandResult != 0)
                           || (condition == SendOnFailure && commandResult == 0);
         if (!send)
             return; // the first item not to be sent ends the list
         record.value = value;
-        if (!SendParentToWnd(type, record))
+        // A control that carried the command out may answer 0 (a check list's
+        // select all, a board's refresh): the list ends only where no control
+        // took the message.
+        SendParentToWnd(type, record);
+        if (!record.delivered)
             return;
     }
 }

@@ -36,6 +36,10 @@ public:
     // ParWndID, or the whole text without one.
     static int ParameterPanelNode(const QString &parWndId);
 
+    // Whether a user could press the button: it is enabled, and neither it nor a
+    // control holding it is hidden. Only such a button runs by a key or command 42.
+    bool MayBePressed() const;
+
     int Page = -1;
     QString Caption = QStringLiteral("按钮");
     QString DataSQL;
@@ -52,8 +56,9 @@ public:
 
 protected:
     void OnCreated() override;
-    // Show, hide, enable and disable come from the base; 42 presses the button.
-    // Every other code is not the button's: 0, the record untouched.
+    // Show, hide, enable and disable come from the base; 42 presses the button
+    // (0 when it may not be pressed). Every other code is not the button's: 0, the
+    // record untouched.
     LRESULT OnDataChange(int code, ControlCommandRecord &record) override;
     void mousePressEvent(QMouseEvent *event) override;
 

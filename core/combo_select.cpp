@@ -1,6 +1,14 @@
 #include "core/combo_select.h"
 
 #include <QComboBox>
+#include <QVariant>
+
+namespace {
+
+// The stored text a list keeps while none of its entries holds it.
+constexpr char kKeptText[] = "veskKeptStoredText";
+
+} // namespace
 
 int SelectComboItemByText(const QString &text, QComboBox *combo)
 {
@@ -34,5 +42,59 @@ int SelectComboItemByPrefix(QComboBox *combo, const QString &prefix, int after)
     const int index = FindComboItemByPrefix(combo, prefix, after);
     if (index >= 0)
         combo->setCurrentIndex(index);
+    return index;
+}
+
+bool SelectStoredText(QComboBox *combo, const QString &text)
+{
+    if (!combo)
+        return false;
+    int index = -1;
+    for (int i = 0; i < combo->count() && index < 0; ++i)
+        if (combo->itemText(i) == text)
+            index = i;
+    const QString kept = index < 0 ? text : QString();
+    combo->setProperty(kKeptText, kept);
+    // The placeholder first: Qt selects the first entry when it is emptied while
+    // none is selected.
+    if (!combo->isEditable())
+        combo->setPlaceholderText(kept);
+    combo->setCurrentIndex(index);
+    if (combo->isEditable() && index < 0)
+        combo->setEditText(kept);
+    return index >= 0;
+}
+
+void ForgetStoredText(QComboBox *combo)
+{
+    if (!combo)
+        return;
+    combo->setProperty(kKeptText, QString());
+    if (!combo->isEditable())
+        combo->setPlaceholderText(QString());
+    combo->setCurrentIndex(-1);
+    if (combo->isEditable())
+        combo->setEditText(QString());
+}
+
+QString StoredComboText(const QComboBox *combo)
+{
+    if (!combo)
+        return QString();
+    if (const int chosen = ChosenComboEntry(combo); chosen >= 0)
+        return combo->itemText(chosen);
+    const QString kept = combo->property(kKeptText).toString();
+    if (combo->isEditable() && combo->currentText() != kept)
+        return QString();
+    return kept;
+}
+
+int ChosenComboEntry(const QComboBox *combo)
+{
+    if (!combo)
+        return -1;
+    const int index = combo->currentIndex();
+    if (index < 0 || (combo->isEditable() && combo->currentText() != combo->itemText(index)))
+        return -1;
     return index;
 }

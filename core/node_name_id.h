@@ -15,3 +15,8 @@ int NodeIdAfterFirstDashOrWhole(const QString &name);
 // The number after the last "-", for names whose caption may hold dashes of
 // its own ("客户-资料-12" is 12); 0 when the text holds no "-".
 int NodeIdAfterLastDash(const QString &name);
+
+// A node id that a text begins with, as the C library reads a number ("16@..."
+// is 16); 0 when the text begins with no number, or with one that is no node
+// id (negative, or beyond 32 bits: "4294967298" never becomes node 2).
+int LeadingNodeId(const QString &text);

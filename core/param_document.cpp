@@ -11,7 +11,7 @@ QString BuildParamDocument(QString &sql, const QString &valuesDocument, bool *co
     CXmlDoc values;
     if (!values.SetDocText(valuesDocument) || !values.FindElement()) {
         if (complete)
-            *complete = !sql.contains(u'?');
+            *complete = !HoldsParamWord(sql);
         return QString();
     }
     CXmlDoc document;

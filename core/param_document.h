@@ -9,9 +9,10 @@
 // replaced in the SQL text in place, through the one filling of values into SQL
 // (FillParams): a value fills a literal, and stands bare only as a number. A
 // name without a value, and a value that cannot stand where its word is, leave
-// the "?name" in the text, and `complete` tells whether any "?" of the designed
-// text was left so (a "?" inside a value is none). A values document that does
-// not parse gives the empty text and leaves the SQL text as it was.
+// the "?name" in the text, and `complete` tells whether any parameter word of
+// the designed text was left so (a "?" inside a value is none, nor is one that no
+// name follows). A values document that does not parse gives the empty text and
+// leaves the SQL text as it was.
 QString BuildParamDocument(QString &sql, const QString &valuesDocument, bool *complete = nullptr);
 
 // A values document from the "ITEM"s of a parameter text (attribute "KEY"): one

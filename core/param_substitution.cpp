@@ -1,8 +1,11 @@
 #include "core/param_substitution.h"
 
 #include "core/login_state.h"
+#include "core/split_head.h"
 #include "core/sql_literal.h"
 #include "core/word_substitution.h"
+#include "core/xml_doc.h"
+#include "core/xml_escape.h"
 
 #include <QStringList>
 
@@ -93,7 +96,15 @@ bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target)
 bool HoldsUnfilledMark(QStringView text, ParamTarget target)
 {
     for (qsizetype at = text.indexOf(u'?'); at >= 0; at = text.indexOf(u'?', at + 1))
-        if (RegionAt(text, at, target) == TextRegion::Code)
+        if (StartsParamWord(text, at) && RegionAt(text, at, target) == TextRegion::Code)
+            return true;
+    return false;
+}
+
+bool HoldsParamWord(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u'?'); at >= 0; at = text.indexOf(u'?', at + 1))
+        if (StartsParamWord(text, at))
             return true;
     return false;
 }
@@ -201,6 +212,16 @@ bool isWidePunctuation(QChar unit)
            || (u >= 0xFF3B && u <= 0xFF40) || (u >= 0xFF5B && u <= 0xFF65);
 }
 
+} // namespace
+
+bool StartsParamWord(QStringView text, qsizetype position)
+{
+    const qsizetype next = position + 1;
+    return next < text.size() && !IsWordDelimiter(text.at(next)) && !isWidePunctuation(text.at(next));
+}
+
+namespace {
+
 // Whether a name may end just before `end` of the word: where a run of Chinese
 // punctuation begins or ends, or where ASCII meets a character beyond it
 // ("?Name您好"). Never inside a run of ASCII ("?A" does not stand for "?AB") nor
@@ -306,6 +327,11 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
     qsizetype at = nextMarker(0, &marker);
     while (at >= 0) {
         const QChar mark = marker->source->marker;
+        // A marker no name follows is text ("a ? b : c").
+        if (!StartsParamWord(designed, at)) {
+            at = nextMarker(at + 1, &marker);
+            continue;
+        }
         qsizetype end = at + 1;
         while (end < designed.size() && !IsWordDelimiter(designed.at(end)))
             ++end;
@@ -348,6 +374,46 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
     filled += QStringView(designed).mid(copied);
     text = filled;
     return fill;
+}
+
+bool IsXmlDocumentText(QStringView text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && (text.at(first).isSpace() || text.at(first).unicode() == 0xFEFF))
+        ++first;
+    return first < text.size() && text.at(first) == u'<' && CXmlDoc(text.toString()).IsWellFormed();
+}
+
+ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup &lookup, const ParamFillRules &rules)
+{
+    switch (form) {
+    case MessageValues::Text:
+        return FillParams(text, ParamTarget::Text, lookup, rules);
+    case MessageValues::Sql:
+        return FillParams(text, ParamTarget::Sql, lookup, rules);
+    case MessageValues::Markup:
+    case MessageValues::List:
+        break;
+    }
+    const auto written = [form](const QString &value) {
+        if (form == MessageValues::List)
+            return WholeListValue(value);
+        QString escaped;
+        XmlAppendEscaped(escaped, value, true);
+        return escaped;
+    };
+    ParamFillRules writtenRules = rules;
+    if (rules.unanswered)
+        writtenRules.unanswered = written(*rules.unanswered);
+    return FillParams(
+        text, ParamTarget::Text,
+        [&](const QString &name) -> std::optional<QString> {
+            std::optional<QString> value = lookup(name);
+            if (value)
+                *value = written(*value);
+            return value;
+        },
+        writtenRules);
 }
 
 bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target)

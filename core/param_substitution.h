@@ -44,6 +44,18 @@ struct ParamFillRules {
     std::optional<QString> unanswered;
 };
 
+// Whether the marker ("?", "~") at `position` of the text starts a parameter
+// word: a name character follows it, a word character (IsWordDelimiter) that is no
+// Chinese punctuation. Any other "?" is text: a script's conditional operator
+// ("?数量 > 10 ? '大' : '小'"), a "?" alone in a literal or a comment, one that
+// ends the text. Where the marker stands does not matter: "like '?Edit0%'" holds
+// one.
+bool StartsParamWord(QStringView text, qsizetype position);
+
+// Whether a designed text holds a "?" parameter word (StartsParamWord), inside
+// quotes and comments too: it needs values before it can run.
+bool HoldsParamWord(QStringView text);
+
 // Fills the parameters ("?" and a name, or the rules' marker) of a designed text
 // in one pass: every
 // value goes in as it fits where its word stands (ReplaceParamWord), and no
@@ -56,10 +68,11 @@ struct ParamFillRules {
 // never cut inside a run of ASCII ("?A" does not stand for "?AB") nor inside a
 // run of Chinese ("?客户编号" is no "?客户"). A word nothing answers is reported
 // (and filled by the rules' `unanswered`) up to its first Chinese punctuation.
-// What stands before the "?" does not matter ("尊敬的?Name").
+// What stands before the "?" does not matter ("尊敬的?Name"). A marker no name
+// follows (StartsParamWord) is text, neither filled nor left unfilled.
 // What is left is decided from the designed text, before any value is put in.
 struct ParamFill {
-    bool complete = true;   // every "?" of the designed text was filled
+    bool complete = true;   // every parameter word of the designed text was filled
     QStringList unanswered; // the words ("?name") nothing answered, in order, each once
     QStringList refused;    // the words whose value cannot stand where one of them is
     explicit operator bool() const { return complete; }
@@ -79,6 +92,24 @@ struct ParamSource {
 ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource> &sources,
                      const ParamFillRules &rules = {});
 
+// What a configured message's parameter text is to the control that receives it,
+// and so how the values put into it are written.
+enum class MessageValues {
+    Text,   // a text taken as it is: the values as they are
+    Markup, // an XML document: each value escaped for XML
+    List,   // a list the receiver splits (";", "=", "@", "&"): each value whole (WholeListValue)
+    Sql,    // a statement or condition: each value as an SQL literal or a number (ParamTarget::Sql)
+};
+
+// Whether a parameter text is an XML document, whatever blanks or line breaks
+// stand before its first tag.
+bool IsXmlDocumentText(QStringView text);
+
+// FillParams of a message's parameter text, each value written as `form` asks;
+// a value that cannot stand where its word is (Sql) leaves the word.
+ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup &lookup,
+                            const ParamFillRules &rules = {});
+
 // What a position of the text lies in. Literals and comments are told apart as
 // the engine reads them: an apostrophe in a comment opens no literal, and a
 // comment mark inside a literal starts no comment.
@@ -88,9 +119,11 @@ TextRegion RegionAt(QStringView text, qsizetype position, ParamTarget target);
 // Whether the position lies inside a literal of the text.
 bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target);
 
-// Whether a "?" stands in the text's code, outside its literals and comments:
-// there no filled value can have put one (values stand there only as numbers),
-// so it is a parameter left unfilled. A "?" in a literal may be a value's own.
+// Whether a filled text still holds a parameter word ("?" and a name,
+// StartsParamWord) in its code, outside its literals and comments: there no
+// filled value can have put one (values stand there only as numbers), so it is a
+// parameter left unfilled. A "?" in a literal may be a value's own; one that no
+// name follows is text wherever it stands.
 bool HoldsUnfilledMark(QStringView text, ParamTarget target);
 
 // The value written into a JavaScript string literal of any quote kind.

@@ -18,13 +18,16 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
 
-quint16 serverPort()
+// The configured port, when a server can be reached on it.
+std::optional<quint16> serverPort()
 {
-    return quint16(CurrentServerAddresses().Port);
+    const int port = CurrentServerAddresses().Port;
+    return IsServerPort(port) ? std::optional<quint16>(quint16(port)) : std::nullopt;
 }
 
 ProtocolSocket::Progress progressBar()
@@ -69,11 +72,12 @@ QString ResolveHostAddress(const QString &name)
 bool ConnectCurrentServer(ProtocolSocket &socket)
 {
     const QString address = CurrentServerAddress();
-    if (address.isEmpty() || !socket.Create())
+    const std::optional<quint16> port = serverPort();
+    if (address.isEmpty() || !port || !socket.Create())
         return false;
     const int reuse = 1;
     socket.SetOption(SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    if (!socket.Connect(address, serverPort()))
+    if (!socket.Connect(address, *port))
         return false;
     // Closing resets the connection at once instead of lingering.
     const linger noLinger{1, 0};
@@ -85,9 +89,12 @@ int ConnectNamedServer(ProtocolSocket &socket, const QString &name)
 {
     const QString address = ResolveHostAddress(name);
     SetCurrentServerAddress(address);
+    const std::optional<quint16> port = serverPort();
+    if (!port)
+        return ConnectResult::Failed;
     if (!socket.Create())
         return ConnectResult::NoSocket;
-    if (!socket.Connect(address, serverPort()))
+    if (!socket.Connect(address, *port))
         return ConnectResult::Failed;
     return ConnectResult::Connected;
 }

@@ -45,5 +45,10 @@ enum : qint32 {
     // Number1 = the group's AutoID, KeyValue = its code, FileName = its old
     // name, Text6 = the new name, also in its rights rows.
     RenameGroup = 66,
+    // The columns of the query in SqlText, as command 2 gives them in its
+    // "FIELD" list, without any row: the statement is described by the
+    // engine, never run. A peer that does not know the command answers
+    // status 0, and nothing runs there either.
+    DescribeQuery = 67,
 };
 } // namespace RequestCommand

@@ -30,6 +30,17 @@ void SetServerAddresses(const ServerAddresses &value)
     addresses().set(value);
 }
 
+bool IsServerPort(int port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+bool ServerPortOfText(const QString &text, int *port)
+{
+    *port = DecimalTextValue(text);
+    return IsServerPort(*port);
+}
+
 ServerAddresses LoadServerAddresses(const QString &settingsFile)
 {
     const QString section = QStringLiteral("BaseSet");

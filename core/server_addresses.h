@@ -7,8 +7,15 @@
 struct ServerAddresses {
     QString Server;       // primary host name or dotted address
     QString SecondServer; // tried when the primary fails
-    int Port = 0;         // used as 16 bits
+    int Port = 0;         // a server is reached only on a port from 1 to 65535
 };
+
+// Whether a server can be reached on the port: 1 to 65535. Any other number is
+// refused, never used as its low 16 bits.
+bool IsServerPort(int port);
+// The port a text gives (decimal text as the C library reads it); false when
+// that is no server port.
+bool ServerPortOfText(const QString &text, int *port);
 
 ServerAddresses CurrentServerAddresses();
 void SetServerAddresses(const ServerAddresses &addresses);

@@ -1,14 +1,80 @@
 #include "core/split_head.h"
 
-QString SplitHead(QString &text, const QString &separator)
+namespace {
+
+// The part of `text` before `at`, leaving what follows the separator there; the
+// whole text when `at` is -1.
+QString cutAt(QString &text, qsizetype at, qsizetype separatorSize)
 {
-    const qsizetype at = separator.isEmpty() ? -1 : text.indexOf(separator);
     if (at < 0) {
         QString head = text;
         text.clear();
         return head;
     }
     QString head = text.left(at);
-    text.remove(0, at + separator.size());
+    text.remove(0, at + separatorSize);
     return head;
+}
+
+constexpr char16_t kWholeOpen = 0xFDD0;
+constexpr char16_t kWholeClose = 0xFDD1;
+
+bool isMark(QChar c)
+{
+    return c.unicode() == kWholeOpen || c.unicode() == kWholeClose;
+}
+
+} // namespace
+
+QString SplitHead(QString &text, const QString &separator)
+{
+    return cutAt(text, separator.isEmpty() ? -1 : text.indexOf(separator), separator.size());
+}
+
+QString WholeListValue(QStringView value)
+{
+    QString whole;
+    whole.reserve(value.size() + 2);
+    whole += QChar(kWholeOpen);
+    for (const QChar c : value)
+        if (!isMark(c))
+            whole += c;
+    whole += QChar(kWholeClose);
+    return whole;
+}
+
+QString SplitListHead(QString &text, const QString &separator)
+{
+    qsizetype at = -1;
+    if (!separator.isEmpty()) {
+        bool inside = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c == kWholeOpen)
+                inside = true;
+            else if (c == kWholeClose)
+                inside = false;
+            else if (!inside && QStringView(text).mid(i).startsWith(separator)) {
+                at = i;
+                break;
+            }
+        }
+    }
+    return cutAt(text, at, separator.size());
+}
+
+QString ListPieceText(QStringView piece, bool *holdsValue)
+{
+    QString text;
+    text.reserve(piece.size());
+    bool marked = false;
+    for (const QChar c : piece) {
+        if (isMark(c))
+            marked = true;
+        else
+            text += c;
+    }
+    if (holdsValue)
+        *holdsValue = marked;
+    return text;
 }

@@ -77,6 +77,24 @@ bool CADOConnection::ExecuteLater(const QString &script)
     return RunScript(script, true);
 }
 
+bool CADOConnection::EachStatement(const QString &script,
+                                   const std::function<bool(const QString &, platform::db::Error *)> &step)
+{
+    QString rest = script;
+    while (!rest.isEmpty()) {
+        const QString statement = StripSqlPrefix(rest);
+        if (statement.isEmpty())
+            continue;
+        LastSql = statement;
+        platform::db::Error error;
+        if (!step(statement, &error)) {
+            ReportError(error);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CADOConnection::RunScript(const QString &script, bool later)
 {
     if (!Connection->isOpen())
@@ -85,23 +103,28 @@ bool CADOConnection::RunScript(const QString &script, bool later)
     if (QString(script).remove(QLatin1Char(' ')).isEmpty())
         return true;
     RecordsAffected = 0;
-    QString rest = script;
-    while (!rest.isEmpty()) {
-        const QString statement = StripSqlPrefix(rest);
-        if (statement.isEmpty())
-            continue;
-        LastSql = statement;
-        platform::db::Error error;
+    return EachStatement(script, [&](const QString &statement, platform::db::Error *error) {
         int64_t affected = 0;
-        const bool ok = later ? Connection->executeLater(statement, &error)
-                              : Connection->execute(statement, &affected, &error);
-        if (!ok) {
-            ReportError(error);
+        if (later ? !Connection->executeLater(statement, error) : !Connection->execute(statement, &affected, error))
             return false;
-        }
         RecordsAffected = affected;
-    }
-    return true;
+        return true;
+    });
+}
+
+bool CADOConnection::Describe(const QString &script, platform::db::RowSet *columns)
+{
+    columns->clear();
+    if (!Connection->isOpen())
+        return false;
+    return EachStatement(script, [&](const QString &statement, platform::db::Error *error) {
+        platform::db::RowSet described;
+        if (!Connection->describe(statement, &described, error))
+            return false;
+        if (!described.columns.empty())
+            *columns = std::move(described);
+        return true;
+    });
 }
 
 bool CADOConnection::Reported(bool ok, const platform::db::Error &error)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CADORecordset;
@@ -40,6 +41,12 @@ public:
     // their failure.
     bool ExecuteLater(const QString &script);
 
+    // The columns the script would give, its statements described and not run
+    // (platform::db::Connection::describe): those of its last statement that
+    // gives rows. A statement that does not prepare is reported as Execute
+    // reports a failure.
+    bool Describe(const QString &script, platform::db::RowSet *columns);
+
     // The connection opens transactions for callers that need one around Execute
     // and recordset writes.
     bool BeginTrans();
@@ -64,6 +71,9 @@ private:
     // Reports the failure when there is one; returns `ok`.
     bool Reported(bool ok, const platform::db::Error &error);
     bool RunScript(const QString &script, bool later);
+    // Hands each statement of the script (StripSqlPrefix) to `step`, kept as
+    // LastSql; the first that fails is reported and ends it.
+    bool EachStatement(const QString &script, const std::function<bool(const QString &, platform::db::Error *)> &step);
 
     std::shared_ptr<platform::db::Connection> Connection;
     QString LastSql;

@@ -105,6 +105,10 @@ public:
     bool HasPendingWrite() const;
     // Deletes the current record (the only kind of deletion asked for).
     bool Delete(int records = 1);
+    // The column the caller found its rows by (a request's key field, a
+    // transfer's BID): Update and Delete find the record by it in a table
+    // without a primary key. Set after opening; an open forgets it.
+    void LocateRowsBy(const QString &column) { Rows.setRowLocator(column.isEmpty() ? QStringList() : QStringList{column}); }
     // ADO's filter ("Name='x' and Age>=18", LIKE with * or %, dates in #…#)
     // and sort ("Name, Age DESC") over the rows held; the criterion becomes the
     // query text the error report shows. Empty removes them.

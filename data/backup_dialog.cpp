@@ -47,7 +47,7 @@ void CBackupDlg::FillBackupList()
         for (int i = 0; i < files.size(); ++i) {
             list_->insertRow(i);
             list_->setItem(i, 0, new QTableWidgetItem(files[i].fileName()));
-            list_->setItem(i, 1, new QTableWidgetItem(QString::number(qint32(quint32(files[i].size())))));
+            list_->setItem(i, 1, new QTableWidgetItem(QString::number(files[i].size())));
         }
     }
 }

@@ -12,9 +12,7 @@
 #include "platform/program_folder.h"
 
 #include <QDir>
-#include <QFile>
 
-#include <cstdio>
 
 namespace {
 
@@ -128,20 +126,19 @@ bool RestoreJetDatabase(QWidget *parent, CDbHolder &holder, const QString &backu
         ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), error.description));
         return false;
     }
-    // The backup is checked and copied beside the database first; only a complete
-    // copy takes the database's place, in one rename.
-    const QString staged = params.sqlitePath + QStringLiteral(".restoring");
-    if (!platform::db::copySqliteDatabase(backup, staged, &error)) {
+    // The backup goes into the database through SQLite's backup, in one
+    // transaction: every connection that holds the file (the server's among
+    // them) reads the restored database from its next statement on, and no
+    // journal of the old one stays beside it. The main connection opens again
+    // afterwards, as the connection file says.
+    holder.Connection().Close();
+    const bool restored = platform::db::restoreSqliteDatabase(backup, params.sqlitePath, &error);
+    const bool reopened = holder.Connection().OpenFromUdl(DataLinkFilePath());
+    if (!restored) {
         ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), error.description));
         return false;
     }
-    holder.Connection().Close();
-    const bool replaced = std::rename(QFile::encodeName(staged).constData(),
-                                      QFile::encodeName(params.sqlitePath).constData()) == 0;
-    if (!replaced)
-        QFile::remove(staged);
-    const bool reopened = holder.Connection().OpenFromUdl(DataLinkFilePath());
-    if (!replaced || !reopened) {
+    if (!reopened) {
         ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), holder.Connection().GetLastErrorText()));
         return false;
     }

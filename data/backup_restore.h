@@ -27,6 +27,8 @@ QString GetCurrentDatabaseName(CDbHolder &holder);
 bool BackupJetDatabase(QWidget *parent, CDbHolder &holder, const QString &target);
 bool BackupSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &target);
 
-// Replaces the database by the backup and opens the main connection on it again.
+// Writes the backup into the database (SQLite's backup into the file the
+// connection file names, which other connections may hold; the server's restore
+// for the server database) and opens the main connection on it again.
 bool RestoreJetDatabase(QWidget *parent, CDbHolder &holder, const QString &backup);
 bool RestoreSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &backup);

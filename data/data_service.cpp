@@ -47,7 +47,7 @@ bool administratorsOnly(qint32 command)
 bool readsOnly(qint32 command)
 {
     return command == RequestCommand::QueryBatch || command == RequestCommand::QueueMessagePerRow
-           || command == RequestCommand::WordOutputData;
+           || command == RequestCommand::WordOutputData || command == RequestCommand::DescribeQuery;
 }
 
 QString FlowFlagListQuery(const QString &groupCode)

@@ -9,6 +9,8 @@
 #include "data/data_service.h"
 #include "data/last_database_error.h"
 #include "data/request_rights.h"
+#include "data/result_documents.h"
+#include "data/row_write_requests.h"
 #include "data/row_field_writer.h"
 #include "data/sql_names.h"
 #include "data/trigger_sql.h"
@@ -102,8 +104,8 @@ public:
             if (!triggers.Refused.isEmpty())
                 return refusedParam(triggers);
             Tx.Attachments().SetRowKeyField(keyField);
-            if (!Rows.AddNew() || !WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments())
-                || !ComputeAutoField(Service, Rows, request, Reply.Text6))
+            if (!Rows.AddNew() || !WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments(), keyField)
+                || !ComputeAutoField(Service, Rows, request, Reply.Text6) || !NewRecordHasKey(Rows, keyField))
                 return false;
             if (!runTriggersAround(triggers, [this] { return Rows.Update() && Tx.Attachments().RowStored(Rows); }))
                 return false;
@@ -122,6 +124,8 @@ public:
                 SetLastDatabaseError(QStringLiteral("要保存的行不存在:%1 %2=%3").arg(request.TableName, keyField, keyValue));
                 return false;
             }
+            // Written where its key finds it, in a table without a primary key too.
+            Rows.LocateRowsBy(keyField);
             request.Command = 4;
             CollectTriggerSql(Service, request, &Rows, triggers);
             if (!triggers.Refused.isEmpty())
@@ -196,10 +200,12 @@ bool storeListRows(SaveRun &run, CXmlDoc &doc, CSendData &request, const QList<Q
 }
 
 // Reads the request's document and runs `store` on it in one write transaction,
-// committed when `store` succeeded and stored a row: `store(doc, run, stored,
-// newKey)` counts the rows it stored and names the key the reply carries.
+// committed when `store` succeeded and stored a row, or stored none where
+// `noneStored` allows it: `store(doc, run, stored, newKey)` counts the rows it
+// stored and names the key the reply carries.
+enum class NoneStored { Refused, Succeeds };
 template <class Store>
-void runSave(CDataService &service, CSendData &request, CGetData &reply, Store store)
+void runSave(CDataService &service, CSendData &request, CGetData &reply, NoneStored noneStored, Store store)
 {
     CXmlDoc doc;
     if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
@@ -213,13 +219,15 @@ void runSave(CDataService &service, CSendData &request, CGetData &reply, Store s
     int stored = 0;
     QString newKey;
     const bool succeeded = store(doc, run, stored, newKey);
-    if (succeeded && stored == 0)
+    const bool noneRefused = stored == 0 && noneStored == NoneStored::Refused;
+    if (succeeded && noneRefused)
         SetLastDatabaseError(QStringLiteral("没有需要保存的行"));
-    if (tx.Finish(succeeded && stored > 0)) {
+    if (tx.Finish(succeeded && !noneRefused)) {
         reply.Status = ReplyStatus::Succeeded;
         reply.NewKey = newKey;
         return;
     }
+    reply.ResultXml.clear();
     reply.Status = ReplyStatus::Failed;
     reply.Message = tx.FailureText();
 }
@@ -228,7 +236,9 @@ void runSave(CDataService &service, CSendData &request, CGetData &reply, Store s
 
 void ExecuteFormSave(CDataService &service, CSendData &request, CGetData &reply)
 {
-    runSave(service, request, reply, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &) {
+    // Lists without a changed or new row (a grid saved before anything changed):
+    // nothing to store is nothing failed.
+    runSave(service, request, reply, NoneStored::Succeeds, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &) {
         bool succeeded = true;
         while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
             CSendData rowRequest = listRequest(doc);
@@ -242,11 +252,12 @@ void ExecuteFormSave(CDataService &service, CSendData &request, CGetData &reply)
 
 void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData &reply)
 {
-    runSave(service, request, reply, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &masterKey) {
+    runSave(service, request, reply, NoneStored::Refused, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &masterKey) {
         bool succeeded = true;
         // The stored master record, column by column, as display texts; names in
         // lower case, as PostgreSQL reports them whatever the design wrote.
         QHash<QString, QString> master;
+        QString masterRow;
         if (doc.FindChildElement(QStringLiteral("MAST"))) {
             CSendData masterRequest = listRequest(doc);
             const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
@@ -261,7 +272,12 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
             if (succeeded && done) {
                 ++stored;
                 CADORecordset &rs = run.Rows;
-                masterKey = keyValue.isEmpty() ? rs.GetFieldText(keyField, 6, 1) : SqlKeyValue(keyValue);
+                // A changed master is named by the key it holds now, which an
+                // update of its key column changed.
+                masterKey = keyValue.isEmpty() ? rs.GetFieldText(keyField, 6, 1) : StoredRowKey(rs, keyField, keyValue);
+                if (!masterKey.isEmpty() && IsSqlName(keyField) && rs.FieldExists(keyField))
+                    masterRow = QStringLiteral("select * from %1 where %2=%3")
+                                    .arg(masterRequest.TableName, keyField, KeyLiteral(rs, keyField, masterKey));
                 for (int i = 0; i < rs.GetFieldCount(); ++i)
                     master.insert(rs.GetFieldName(i).toLower(), rs.GetFieldTextAt(i, 6, 1));
             }
@@ -286,6 +302,11 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
             }
             doc.LeaveElement();
         }
+        // The master as the table holds it once its lines are stored (their
+        // rules may have changed it): the panel's values as read for its next
+        // save, as a record save answers its row.
+        if (succeeded && !masterRow.isEmpty())
+            run.Reply.ResultXml = QueryRowsToXml(run.Service, masterRow);
         return succeeded;
     });
 }

@@ -3,10 +3,10 @@
 #include "data/ado_connection.h"
 #include "data/system_schema.h"
 #include "platform/db/driver.h"
+#include "platform/db/sqlite_file_claim.h"
 
 #include <QFile>
 
-#include <cstdio>
 
 bool CreateSystemTables(CADOConnection &connection)
 {
@@ -58,10 +58,11 @@ bool CreateSystemDatabaseFile(const QString &path, QString *errorText, NewDataba
         QFile::remove(partial);
         return failed(NewDatabaseFailure::Script, scriptError);
     }
-    // One rename: the name holds the old file or the whole new database.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partial);
-        return failed(NewDatabaseFailure::CreateFile, QStringLiteral("不能替换文件%1。").arg(path));
-    }
+    // One rename: the name holds the old file or the whole new database. A
+    // database there that another connection holds is not replaced under it,
+    // and nothing of its journals stays beside the new one.
+    platform::db::Error notReplaced;
+    if (!platform::db::replaceSqliteFile(partial, path, QStringLiteral("SQLite"), &notReplaced))
+        return failed(NewDatabaseFailure::CreateFile, notReplaced.description);
     return true;
 }

@@ -15,7 +15,8 @@ enum class NewDatabaseFailure { None, CreateFile, Script };
 // Creates a new system database: an SQLite file at `path` holding the design
 // tables. It is built beside `path` and takes its place (replacing an existing
 // file) only once complete: on failure no new file is left behind, an existing
-// file is as it was, and *errorText (and *failure) say why.
+// file is as it was, and *errorText (and *failure) say why. An existing database
+// that another connection holds is not replaced (CreateFile, saying so).
 bool CreateSystemDatabaseFile(const QString &path, QString *errorText, NewDatabaseFailure *failure = nullptr);
 
 // The connection string of an SQLite system database file, as "Data.dlk" holds it.

@@ -10,6 +10,7 @@
 #include "data/data_service.h"
 #include "data/last_database_error.h"
 #include "data/request_query.h"
+#include "data/row_field_writer.h"
 #include "data/request_rights.h"
 #include "data/result_documents.h"
 #include "core/sql_literal.h"
@@ -37,6 +38,27 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
     if (!rs.IsOpen())
         return;
     FillQueryNumbers(request, rs, reply);
+    reply.ResultXml = RecordsetToXml(request, &rs);
+}
+
+void ExecuteDescribeQuery(CDataService &service, CSendData &request, CGetData &reply)
+{
+    request.SqlText.replace(QStringLiteral("Filter()"), QStringLiteral("(1=1)"));
+    platform::db::RowSet columns;
+    bool described;
+    {
+        std::lock_guard lock(service.m_Mutex);
+        described = service.m_MainConnection.Describe(request.SqlText, &columns);
+    }
+    if (!described) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    reply.Status = ReplyStatus::Succeeded;
+    if (columns.columns.empty())
+        return;
+    CADORecordset rs(service.m_MainConnection);
+    rs.OpenRows(std::move(columns));
     reply.ResultXml = RecordsetToXml(request, &rs);
 }
 
@@ -92,6 +114,9 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
         reply.Message = LastDatabaseError();
         return;
     }
+    // An empty key of a row is no key (never a 0): the database makes one, or
+    // the import is refused naming the key.
+    const QStringList keys = NewRecordKeyColumns(rs, request.KeyField);
     doc.ResetChildPos();
     int stored = 0;
     // The import holds its transaction while it reads the rows: once the
@@ -129,6 +154,8 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
             if (!rs.FieldExists(column))
                 continue;
             const QString text = doc.GetTextAt(values.PositionAt(place));
+            if (text.trimmed().isEmpty() && keys.contains(column.toLower()))
+                continue;
             const QString where = QStringLiteral("第%1行%2").arg(stored + 1).arg(column);
             QString refusal;
             const DatabaseErrorWatch errors;
@@ -140,6 +167,11 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
                 reply.Message = refusal;
                 return;
             }
+        }
+        if (!NewRecordHasKey(rs, request.KeyField)) {
+            connection.RollbackTrans();
+            reply.Message = QStringLiteral("第%1行: ").arg(stored + 1) + LastDatabaseError();
+            return;
         }
         if (!rs.Update()) {
             connection.RollbackTrans();

@@ -10,6 +10,10 @@ class CSendData;
 // page shown in Number2).
 void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply);
 
+// Command 67: the column list of command 2's rows document (ResultXml, no
+// "ROW") of the request's query, described and not run.
+void ExecuteDescribeQuery(CDataService &service, CSendData &request, CGetData &reply);
+
 // Command 11: inserts the rows of the rows document in XmlData into TableName,
 // all of them or none, in a transaction of its own. A restricted session imports
 // only through the panel node in Number1, when its group may add there.

@@ -32,6 +32,7 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::UserList, ExecuteUserList},
     {RequestCommand::Login, ExecuteLogin},
     {RequestCommand::Query, ExecuteQuery},
+    {RequestCommand::DescribeQuery, ExecuteDescribeQuery},
     {RequestCommand::InsertRow, ExecuteInsertRow},
     {RequestCommand::UpdateRow, ExecuteUpdateRow},
     {RequestCommand::DeleteRow, ExecuteDeleteRow},

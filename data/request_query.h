@@ -11,8 +11,8 @@ class CSendData;
 // Opens the request's SqlText on the recordset with every "Filter()" read as
 // "(1=1)", then applies the filter (Text17 document, Text16 condition) and the
 // sort (Text11) to the rows. True without opening anything for an empty text
-// or one with a "?" left unfilled (HoldsUnfilledMark: one in a literal is a
-// value's own); false when the query does not open, or when the filter is
+// or one with a parameter left unfilled (HoldsUnfilledMark: a "?" in a literal is
+// a value's own, one that no name follows the statement's); false when the query does not open, or when the filter is
 // refused by the recordset or holds a value that cannot stand where it would go
 // (the rows then stay unfiltered, and the debug line and the last database error
 // name the filter).

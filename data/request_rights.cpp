@@ -112,10 +112,12 @@ QString NodeWriteRefusal(CDataService &service, qint64 nodeId, NodeWrite write)
         // Not the group's node (or a type-5 node, which everyone sees read-only).
         return readOnly;
     }
+    // Read-only keeps the stored rows as they are; whether a new row may be added
+    // is the no-add right's alone, as a read-only panel saves a new record.
+    if (write == NodeWrite::Add)
+        return isSet(rows.value(0, 2)) ? QStringLiteral("您的权限不允许增加") : QString();
     if (isSet(rows.value(0, 1)))
         return readOnly;
-    if (write == NodeWrite::Add && isSet(rows.value(0, 2)))
-        return QStringLiteral("您的权限不允许增加");
     if (write == NodeWrite::Delete && isSet(rows.value(0, 3)))
         return QStringLiteral("您的权限不允许删除");
     return QString();

@@ -66,8 +66,9 @@ private:
 enum class NodeWrite { Add, Change, Delete };
 
 // Why the current request may not write that way for the panel of the model
-// node (its group's ReadOnly, NoAdd, NoDelete, or a node the group does not
-// see); empty when it may, and always for an unrestricted request.
+// node (its group's ReadOnly for changes and deletes, NoAdd for adds, NoDelete
+// for deletes, or a node the group does not see); empty when it may, and always
+// for an unrestricted request. A read-only node that may add takes new rows.
 QString NodeWriteRefusal(CDataService &service, qint64 nodeId, NodeWrite write);
 
 // The refusal of a write to a system table by a restricted request; empty for

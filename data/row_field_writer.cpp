@@ -147,11 +147,34 @@ bool writeField(CADORecordset &rs, const QString &column, const QString &value, 
     return ok;
 }
 
-// Gives the columns the document left out their neutral values: 0 to numbers,
-// an empty text (null) to texts; the columns the database numbers itself and
-// every other type are left alone.
-bool writeDefaults(CADORecordset &rs, const QStringList &columns)
+} // namespace
+
+QStringList NewRecordKeyColumns(CADORecordset &rs, const QString &keyField)
 {
+    QStringList keys;
+    if (rs.GetFieldCount() > 0 && rs.GetConnection()) {
+        platform::db::Error ignored;
+        QStringList primary;
+        if (rs.GetConnection()->primaryKey(rs.GetBaseTable(0), &primary, &ignored)) {
+            for (const QString &key : std::as_const(primary))
+                keys << key.toLower();
+        }
+    }
+    if (!keyField.isEmpty() && rs.FieldExists(keyField) && !keys.contains(keyField.toLower()))
+        keys << keyField.toLower();
+    return keys;
+}
+
+namespace {
+
+// Gives the columns the document left out their neutral values: 0 to numbers,
+// an empty text (null) to texts; the columns the database numbers itself, the
+// key columns (a key is typed or made by the database, never invented) and
+// every other type are left alone.
+bool writeDefaults(CADORecordset &rs, QStringList columns, const QStringList &keys)
+{
+    for (const QString &key : keys)
+        columns.removeAll(key);
     if (columns.isEmpty())
         return true;
     // The columns the database numbers itself; none when that cannot be asked.
@@ -194,16 +217,18 @@ bool writeDefaults(CADORecordset &rs, const QStringList &columns)
 } // namespace
 
 bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLevel, bool designTable,
-                    AttachmentJournal &journal)
+                    AttachmentJournal &journal, const QString &keyField)
 {
     CXmlDoc doc;
     if (!doc.SetDocText(rowDocument) || !doc.FindElement())
         return true;
     const bool adding = rs.EditMode == CADORecordset::EditAdd;
     QStringList toDefault;
+    QStringList keys;
     if (adding) {
         for (int i = 0; i < rs.GetFieldCount(); ++i)
             toDefault << rs.GetFieldName(i).toLower();
+        keys = NewRecordKeyColumns(rs, keyField);
     }
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
         const QString column = doc.GetChildAttribute(QStringLiteral("KEY"));
@@ -211,7 +236,12 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
         // whatever another user wrote there meanwhile.
         if (!rs.FieldExists(column) || ItemKeepsValueAsRead(doc))
             continue;
-        if (!writeField(rs, column, doc.GetChildText().trimmed(), designTable, journal))
+        const QString value = doc.GetChildText().trimmed();
+        // An empty key of a new record is no key (never a 0): the database
+        // makes one, or the record is refused.
+        if (adding && value.isEmpty() && keys.contains(column.toLower()))
+            continue;
+        if (!writeField(rs, column, value, designTable, journal))
             return false;
         toDefault.removeAll(column.toLower());
     }
@@ -220,7 +250,31 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
     if (stampLevel != 0)
         rs.SetFieldString(QStringLiteral("Level"), CurrentLogin().GroupLevel);
     toDefault.removeAll(QStringLiteral("level"));
-    return writeDefaults(rs, toDefault);
+    return writeDefaults(rs, toDefault, keys);
+}
+
+bool NewRecordHasKey(CADORecordset &rs, const QString &keyField)
+{
+    if (rs.EditMode != CADORecordset::EditAdd || !rs.GetConnection())
+        return true;
+    const QStringList keys = NewRecordKeyColumns(rs, keyField);
+    QStringList filled;
+    QStringList seen;
+    for (int i = 0; i < rs.GetFieldCount(); ++i)
+        seen << rs.GetFieldName(i).toLower();
+    platform::db::Error ignored;
+    if (!keys.isEmpty() && !rs.GetConnection()->filledColumns(rs.GetBaseTable(0), seen, &filled, &ignored))
+        filled.clear();
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        const QString name = rs.GetFieldName(i);
+        if (keys.contains(name.toLower()) && !filled.contains(name.toLower())
+            && (rs.IsFieldNull(i) || rs.IsFieldEmpty(name)))
+            // Named as the request names it where it does (PostgreSQL reports
+            // its columns in lower case).
+            return fail(QStringLiteral("新增记录缺少主键%1的值")
+                            .arg(name.compare(keyField, Qt::CaseInsensitive) == 0 ? keyField : name));
+    }
+    return true;
 }
 
 bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSendData &request, QString &value)

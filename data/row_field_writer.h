@@ -12,13 +12,26 @@ class CSendData;
 // the recordset adds (EditMode 1) or edits (2), each by its column's type. A
 // new record also gets the group code in "Level" when `stampLevel` is not 0,
 // and a neutral value (0, empty) in every other column the document leaves out
-// but those the database numbers itself. Long binary values of design tables
+// but those the database numbers itself and those that key it (its primary key
+// and `keyField`); an empty value of a key column is left out too. Long binary values of design tables
 // are Base64; of business tables attachments ("name:stored name", the file
 // moved from "Temporary" into "UserData" through the journal). False, with the
 // reason as LastDatabaseError, for a value that cannot be written (an
 // unreadable date or amount, a column of another type, a failed copy).
 bool WriteRowFields(CADORecordset &recordset, const QString &rowDocument, int stampLevel, bool designTable,
-                    AttachmentJournal &journal);
+                    AttachmentJournal &journal, const QString &keyField = QString());
+
+// The lower-case names of the columns that key a new record of the
+// recordset's table: its primary key and `keyField` (when a column). An empty
+// value of one is no key: it is left out, never stored as 0.
+QStringList NewRecordKeyColumns(CADORecordset &recordset, const QString &keyField);
+
+// Whether the record being added has a value in each column that keys it (its
+// table's primary key and `keyField`), or the database gives it one (a
+// numbered column, a default). The key columns get no neutral value: a key is
+// typed or made by the database. False, with a refusal naming the key as
+// LastDatabaseError, when one is left without. True for a record not added.
+bool NewRecordHasKey(CADORecordset &recordset, const QString &keyField);
 
 // The automatic field of a new record: column Text9 filled with the first
 // value of query Text10 ("?" words from XmlData). True without one; false when

@@ -170,11 +170,18 @@ bool storeRow(CADORecordset &rs)
     return rs.Update();
 }
 
+// A key that finds no row deletes nothing, which is no success.
 bool deleteRow(CADOConnection &connection, const CSendData &request)
 {
     const platform::db::FailureEndsTransaction ends;
-    return connection.Execute(QStringLiteral("delete from %1 where %2=%3").arg(request.TableName, request.KeyField,
-                                                                             request.KeyValue));
+    if (!connection.Execute(QStringLiteral("delete from %1 where %2=%3").arg(request.TableName, request.KeyField,
+                                                                           request.KeyValue)))
+        return false;
+    if (connection.GetRecordsAffected() > 0)
+        return true;
+    SetLastDatabaseError(
+        QStringLiteral("要删除的行不存在:%1 %2=%3").arg(request.TableName, request.KeyField, request.KeyValue));
+    return false;
 }
 
 QString nodeIdText(const CSendData &request)
@@ -216,6 +223,17 @@ QString KeyLiteral(CADORecordset &recordset, const QString &keyField, const QStr
     return SqlKeyLiteral(value, recordset.FieldExists(keyField) ? recordset.GetFieldType(keyField) : 0);
 }
 
+QString StoredRowKey(CADORecordset &stored, const QString &keyField, const QString &keyLiteral)
+{
+    const QString sent = SqlKeyValue(keyLiteral);
+    if (!stored.IsOpen() || stored.IsEof() || stored.IsBof() || !stored.FieldExists(keyField)
+        || StoredValueReadsAs(stored, keyField, sent))
+        return sent;
+    // A fixed-width text key comes back padded: the same key.
+    const QString now = stored.GetFieldText(keyField, 6, 1);
+    return now.trimmed() == sent.trimmed() ? sent : now;
+}
+
 void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply)
 {
     if (request.TableName.isEmpty() || !namesTheRow(request, reply, false)
@@ -242,8 +260,8 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
     const bool written = [&] {
         tx.Attachments().SetRowKeyField(request.KeyField);
         if (refused(triggers) || !rs.AddNew()
-            || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments())
-            || !ComputeAutoField(service, rs, request, reply.Text6))
+            || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments(), request.KeyField)
+            || !ComputeAutoField(service, rs, request, reply.Text6) || !NewRecordHasKey(rs, request.KeyField))
             return false;
         // The store reads the row back as the table holds it (keys, defaults):
         // the rules after it see that row.
@@ -300,6 +318,8 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
     }
     if (!keyIsColumn(rs, request, reply) || !rs.IsOpen() || rs.GetRecordCount() != 1)
         return;
+    // The row is written where its key finds it, in a table without a primary key too.
+    rs.LocateRowsBy(request.KeyField);
     TriggerStatementSet triggers;
     if (!system)
         CollectTriggerSql(service, request, &rs, triggers, &rules);
@@ -330,8 +350,17 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
         const QString asStored = RowAsStoredDocument(rs, request.XmlData);
-        // Replies name the row by its key itself, as the requester shows it.
-        reply.NewKey = SqlKeyValue(request.KeyValue);
+        // Replies name the row by its key itself, as the requester shows it;
+        // an update that changed the key names it by the key it has now, and
+        // the row read back and its own calculations find it by that key.
+        reply.NewKey = StoredRowKey(rs, request.KeyField, request.KeyValue);
+        if (reply.NewKey != SqlKeyValue(request.KeyValue)) {
+            if (reply.NewKey.isEmpty()) {
+                SetLastDatabaseError(QStringLiteral("主键%1不能为空").arg(request.KeyField));
+                return false;
+            }
+            request.KeyValue = KeyLiteral(rs, request.KeyField, reply.NewKey);
+        }
         if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterUpdate, &rules, true))
             return false;
         // A refresh that fails only leaves the totals out.

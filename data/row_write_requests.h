@@ -25,3 +25,9 @@ QString BuildOldRowDocument(CADORecordset &recordset);
 // A key value read back from a record as it stands in SQL: numbers of number
 // columns as they are, anything else as a quoted literal.
 QString KeyLiteral(CADORecordset &recordset, const QString &keyField, const QString &value);
+
+// The key a reply names the row by after an update by `keyLiteral`: the key
+// as sent while the stored record (`stored`, as the write left it) still holds
+// it, else the key the record holds now (an update that changed the row's own
+// key, or a trigger of the table that did).
+QString StoredRowKey(CADORecordset &stored, const QString &keyField, const QString &keyLiteral);

@@ -128,6 +128,8 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             SetLastDatabaseError(QStringLiteral("计算结果的接收行不存在:%1 %2=%3").arg(table, keyField, keyValue));
             return false;
         }
+        // Written where its key finds it, in a table without a primary key too.
+        target.LocateRowsBy(keyField);
         target.EditMode = CADORecordset::EditInProgress;
         doc.AddChildElement(QStringLiteral("ITEM"));
         doc.SetChildAttribute(QStringLiteral("DATACTRL"), receiver);

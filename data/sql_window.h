@@ -7,9 +7,10 @@
 class QPlainTextEdit;
 class QTableWidget;
 
-// The administrator's command window: any SQL text, run as an ordinary query
-// request (so against the own database or the application server alike), with
-// the result set shown as a table.
+// The command window: any SQL text, run as an ordinary query request (so
+// against the own database or the application server alike, with the rights
+// the executing side gives the logged-in user), with the result set shown as a
+// table.
 class CSqlWindow : public DataDialog {
     Q_OBJECT
 public:

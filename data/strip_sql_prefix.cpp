@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 bool isWhite(QChar c)
@@ -35,6 +37,17 @@ qsizetype quotedEnd(const QString &s, qsizetype pos)
     if (c == QLatin1Char('/') && pos + 1 < n && s[pos + 1] == QLatin1Char('*')) {
         const qsizetype close = s.indexOf(QLatin1String("*/"), pos + 2);
         return close < 0 ? n : close + 2;
+    }
+    if (c == QLatin1Char('$')) {
+        // A $tag$ … $tag$ body (PostgreSQL): kept whole when it is closed.
+        qsizetype tagEnd = pos + 1;
+        while (tagEnd < n && (s[tagEnd].isLetterOrNumber() || s[tagEnd] == QLatin1Char('_')))
+            ++tagEnd;
+        if (tagEnd >= n || s[tagEnd] != QLatin1Char('$') || (tagEnd > pos + 1 && s[pos + 1].isDigit()))
+            return pos;
+        const QStringView tag = QStringView(s).mid(pos, tagEnd - pos + 1);
+        const qsizetype close = s.indexOf(tag, tagEnd + 1);
+        return close < 0 ? pos : close + tag.size();
     }
     QChar close;
     if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
@@ -80,13 +93,17 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// The leading keyword of a word in lower case ("select*" gives "select").
+// The leading keyword of a word in lower case, after any opening parentheses
+// ("select*" and "(case" give "select" and "case").
 QString leadingKeyword(QStringView word)
 {
-    qsizetype end = 0;
+    qsizetype start = 0;
+    while (start < word.size() && word[start] == QLatin1Char('('))
+        ++start;
+    qsizetype end = start;
     while (end < word.size() && isNameChar(word[end]))
         ++end;
-    return word.left(end).toString().toLower();
+    return word.mid(start, end - start).toString().toLower();
 }
 
 // The last keyword of a statement in lower case, empty when it ends otherwise.
@@ -98,46 +115,105 @@ QString trailingKeyword(QStringView statement)
     return statement.mid(start).toString().toLower();
 }
 
-// Whether a word can begin a statement of its own: a statement's first keyword
-// not followed by "(" (which makes a function of it, "replace(...)").
+// The words that begin a statement of SQLite or PostgreSQL (and the few
+// Transact-SQL ones stored texts still hold), not followed by "(", which makes
+// a function of one ("replace(...)", "values(...)" stays a statement).
 bool beginsStatement(QStringView word)
 {
     static const QStringList keywords = {
-        "select", "insert", "update", "delete", "create", "drop",    "alter",  "truncate", "exec",
-        "execute", "declare", "with", "begin", "commit", "rollback", "grant", "revoke",   "merge",
-        "pragma", "vacuum",  "analyze", "call", "do", "print", "use", "replace", "if"};
+        "abort",      "alter",    "analyze",   "attach",  "begin",    "call",     "checkpoint", "close",
+        "cluster",    "comment",  "commit",    "copy",    "create",   "deallocate", "declare",  "delete",
+        "detach",     "discard",  "do",        "drop",    "end",      "exec",     "execute",    "explain",
+        "fetch",      "grant",    "if",        "import",  "insert",   "listen",   "load",       "lock",
+        "merge",      "move",     "notify",    "pragma",  "prepare",  "print",    "reassign",   "refresh",
+        "reindex",    "release",  "replace",   "reset",   "revoke",   "rollback", "savepoint",  "security",
+        "select",     "set",      "show",      "start",   "table",    "truncate", "unlisten",   "update",
+        "use",        "vacuum",   "values",    "with"};
     const QString keyword = leadingKeyword(word);
-    if (keyword.isEmpty() || !keywords.contains(keyword))
+    if (keyword.isEmpty() || word.startsWith(QLatin1Char('(')) || !keywords.contains(keyword))
         return false;
-    return word.size() == keyword.size() || word[keyword.size()] != QLatin1Char('(');
+    return word.size() == keyword.size() || word[keyword.size()] != QLatin1Char('(')
+           || keyword == QLatin1String("values");
 }
 
-// Whether the statement gathered so far must go on: it ends in an operator, an
-// open parenthesis or a keyword that asks for more ("as", "where", "union"), or
-// it is an insert that has no rows yet and the word brings its query.
-bool asksForMore(QStringView statement, QStringView next)
+// The statement gathered so far: its first keyword, the keywords of its words
+// and how deep it is inside a body (a trigger's or an atomic function's
+// BEGIN … END) or a CASE … END.
+struct Gathered {
+    QString text;
+    QString first;
+    QStringList keywords;
+    int depth = 0;
+
+    bool has(const char *keyword) const { return keywords.contains(QLatin1String(keyword)); }
+
+    void append(QStringView word)
+    {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += word;
+        const QString keyword = leadingKeyword(word);
+        if (first.isEmpty())
+            first = keyword;
+        else if (keyword == QLatin1String("case") || (keyword == QLatin1String("begin") && first == QLatin1String("create")))
+            ++depth;
+        else if (keyword == QLatin1String("end") && depth > 0)
+            --depth;
+        keywords << keyword;
+    }
+};
+
+// Whether the statement gathered must go on with `next` although `next` can
+// begin a statement: it ends in an operator, an open parenthesis or a keyword
+// that asks for more ("as", "where", "union"), or its form wants the word
+// (an insert's rows, an update's SET, an upsert's DO, a trigger's body).
+bool asksForMore(const Gathered &statement, QStringView next)
 {
-    const QChar last = statement.back();
+    const QChar last = statement.text.back();
     if (QStringView(u"(,=<>+-|&").contains(last))
         return true;
     static const QStringList continued = {
-        "as",   "union", "all",  "except", "intersect", "select", "from", "where",   "and",  "or",
-        "not",  "in",    "on",   "join",   "set",       "values", "by",   "into",    "then", "else",
-        "when", "case",  "like", "is",     "distinct",  "exists", "between", "using", "table"};
-    if (continued.contains(trailingKeyword(statement)))
+        "as",     "union",  "all",     "except",  "intersect", "select", "from",  "where",  "and",
+        "or",     "not",    "in",      "on",      "join",      "set",    "values", "by",    "into",
+        "then",   "else",   "when",    "case",    "like",      "is",     "distinct", "exists", "between",
+        "using",  "table",  "for",     "after",   "before",    "of",     "create", "drop",  "alter",
+        "grant",  "revoke", "explain", "lock",    "truncate",  "temp",   "temporary", "unique", "materialized",
+        "recursive"};
+    const QString trailing = trailingKeyword(statement.text);
+    if (continued.contains(trailing))
         return true;
-    const QString nextKeyword = leadingKeyword(next);
-    if (nextKeyword != QLatin1String("select") && nextKeyword != QLatin1String("with"))
-        return false;
-    if (leadingKeyword(statement) != QLatin1String("insert"))
-        return false;
-    const QString lower = statement.toString().toLower();
-    for (const QString &word : lower.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString keyword = leadingKeyword(word);
-        if (keyword == QLatin1String("values") || keyword == QLatin1String("select"))
-            return false;
-    }
-    return true;
+    const QString word = leadingKeyword(next);
+    const QString &first = statement.first;
+    const bool insert = first == QLatin1String("insert") || first == QLatin1String("replace");
+    // An insert without its rows yet takes them from the next words.
+    if (insert && !statement.has("values") && !statement.has("select") && !statement.has("default")
+        && (word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("values")
+            || word == QLatin1String("table")))
+        return true;
+    // A query after the named subqueries of WITH.
+    if (first == QLatin1String("with") && statement.text.endsWith(QLatin1Char(')')))
+        return true;
+    if (word == QLatin1String("set")
+        && ((first == QLatin1String("update") && !statement.has("set")) || first == QLatin1String("alter")
+            || trailing == QLatin1String("update") || trailing == QLatin1String("delete")))
+        return true;
+    // An upsert's DO UPDATE / DO NOTHING, a rule's DO INSTEAD.
+    if (word == QLatin1String("do") && (statement.has("conflict") || first == QLatin1String("create")))
+        return true;
+    if (first == QLatin1String("create")
+        && (word == QLatin1String("begin") || (word == QLatin1String("execute") && statement.has("trigger"))
+            || word == QLatin1String("start")))
+        return true;
+    if (first == QLatin1String("alter") && (word == QLatin1String("drop") || word == QLatin1String("reset")))
+        return true;
+    // EXPLAIN and its options before the statement explained.
+    if (first == QLatin1String("explain")
+        && std::all_of(statement.keywords.begin(), statement.keywords.end(), [](const QString &k) {
+               return k == QLatin1String("explain") || k == QLatin1String("analyze") || k == QLatin1String("verbose")
+                      || k == QLatin1String("query") || k == QLatin1String("plan") || k.isEmpty();
+           }))
+        return true;
+    return false;
 }
 
 } // namespace
@@ -146,12 +222,12 @@ QString StripSqlPrefix(QString &script)
 {
     const qsizetype n = script.size();
     qsizetype pos = 0;
-    QString statement;
+    Gathered statement;
     // A comment stood between the statement gathered and the next word.
     bool afterComment = false;
     auto finish = [&](qsizetype consumed) {
         script.remove(0, consumed);
-        return statement;
+        return statement.text;
     };
     while (true) {
         while (pos < n && isWhite(script[pos]))
@@ -170,19 +246,18 @@ QString StripSqlPrefix(QString &script)
         if (isGo(word)) {
             pos = end;
             afterComment = false;
-            if (!statement.isEmpty())
+            if (!statement.text.isEmpty())
                 return finish(pos);
             continue;
         }
-        // A comment between two statements still separates them: the next word
-        // begins a statement, and the one gathered is complete.
-        if (afterComment && !statement.isEmpty() && beginsStatement(word)
-            && (statement.endsWith(QLatin1Char(';')) || !asksForMore(statement, word)))
+        // A comment between two statements still separates them: the one
+        // gathered ended with ";", or the next word begins a statement and the
+        // one gathered asks for nothing more. Inside a body nothing ends there.
+        if (afterComment && !statement.text.isEmpty() && statement.depth == 0
+            && (statement.text.endsWith(QLatin1Char(';')) || (beginsStatement(word) && !asksForMore(statement, word))))
             return finish(pos);
         afterComment = false;
-        if (!statement.isEmpty())
-            statement += QLatin1Char(' ');
-        statement += word;
+        statement.append(word);
         pos = end;
     }
 }

@@ -4,12 +4,16 @@
 
 // Takes the next statement off the front of a script and returns it. Statements
 // end at a word "go" (any letter case). A "--" outside quotes, wherever it
-// stands, drops the rest of its line; it ends the statement only when the next
-// word begins one of its own ("insert", "select", ...) and the statement before
-// it is complete (ends in ";", or neither in an operator nor in a keyword that
-// asks for more, nor an insert still waiting for its query): a comment inside a
-// statement ("update t set x=1 -- note" + "where id=2") never cuts it short.
+// stands, drops the rest of its line; it ends the statement when the statement
+// gathered ends with ";", or when the next word begins a statement of its own
+// (any statement word of SQLite or PostgreSQL: "insert", "set", "attach",
+// "savepoint", "values", "show", ...) and the statement gathered asks for
+// nothing more (it ends neither in an operator nor in a keyword that asks for
+// more, and is not an insert waiting for its rows, an update for its SET, an
+// upsert for its DO, a trigger for its body). Inside a body (a trigger's or an
+// atomic function's BEGIN … END, a CASE … END) a comment never ends the
+// statement: "update t set x=1 -- note" + "where id=2" stays one statement.
 // Outside quotes, line breaks and runs of white space between words become one
-// blank; inside '…', "…", […] and /* … */ the text stays exactly as written,
-// "go" and "--" included. An empty result means the script is used up.
+// blank; inside '…', "…", […], $tag$ … $tag$ and /* … */ the text stays exactly
+// as written, "go" and "--" included. An empty result means the script is used up.
 QString StripSqlPrefix(QString &script);

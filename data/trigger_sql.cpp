@@ -12,9 +12,13 @@
 #include "data/rule_params.h"
 #include "data/rule_rows.h"
 #include "data/values_as_read.h"
+#include "platform/db/connection.h"
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
+
+#include <vector>
 
 namespace {
 
@@ -228,6 +232,78 @@ bool CollectListDeleteTriggers(CDataService &service, const QString &nodeId, con
 
 namespace {
 
+// Whether the detail rows' table has a primary key whose columns the rows
+// hold: each row is then deleted by its own key.
+bool hasUsableKey(CDataService &service, CADORecordset &rows)
+{
+    const std::shared_ptr<platform::db::Connection> &connection = service.m_MainConnection.GetConnection();
+    QStringList keys;
+    platform::db::Error error;
+    if (!connection || rows.GetFieldCount() == 0
+        || !connection->primaryKey(rows.GetBaseTable(0), &keys, &error) || keys.isEmpty())
+        return false;
+    for (const QString &key : keys) {
+        if (!rows.FieldExists(key))
+            return false;
+    }
+    return true;
+}
+
+// The rows of a detail table without a primary key, found by the links that
+// found them: every row's before-delete statement, the rows deleted together
+// by their links, then every row's after-delete statement. No row can be told
+// from another by a key of its own, and comparing every value as read misses
+// values the engine gives back in another form.
+bool deleteByLinks(CDataService &service, const QString &nodeId, const QString &controlName, CADORecordset &rows,
+                   const QList<QPair<QString, QString>> &links)
+{
+    QStringList before, after;
+    for (rows.MoveFirst(); !rows.IsEof(); rows.MoveNext()) {
+        QString first, last;
+        if (!CollectListDeleteTriggers(service, nodeId, controlName, rows, first, last))
+            return false;
+        before << first;
+        after << last;
+    }
+    rows.MoveFirst();
+    platform::db::Connection &connection = *service.m_MainConnection.GetConnection();
+    QStringList tests;
+    std::vector<platform::db::Value> params;
+    QString table;
+    for (const auto &link : links) {
+        int index = -1;
+        for (int i = 0; i < rows.GetFieldCount() && index < 0; ++i) {
+            if (rows.GetFieldName(i).compare(link.first, Qt::CaseInsensitive) == 0)
+                index = i;
+        }
+        platform::db::Value value;
+        if (index < 0 || !rows.GetFieldValue(index, &value)) {
+            SetLastDatabaseError(QStringLiteral("明细关联列不存在:") + link.first);
+            return false;
+        }
+        table = rows.GetBaseTable(index);
+        params.push_back(value);
+        tests << connection.quoteIdentifier(rows.GetFieldName(index)) + QLatin1Char('=')
+                     + connection.placeholder(int(params.size()));
+    }
+    for (const QString &statement : std::as_const(before)) {
+        if (!RunTriggerStatements(service, statement))
+            return false;
+    }
+    platform::db::Error error;
+    if (!connection.execute(QStringLiteral("delete from ") + connection.quoteIdentifier(table) + QStringLiteral(" where ")
+                                + tests.join(QStringLiteral(" and ")),
+                            params, nullptr, nullptr, nullptr, &error)) {
+        service.m_MainConnection.ReportError(error);
+        return false;
+    }
+    for (const QString &statement : std::as_const(after)) {
+        if (!RunTriggerStatements(service, statement))
+            return false;
+    }
+    return true;
+}
+
 // Deletes the rows of one detail list; false at the first failure.
 bool deleteDetailList(CDataService &service, const QString &listText)
 {
@@ -276,6 +352,8 @@ bool deleteDetailList(CDataService &service, const QString &listText)
         return true;
     if (!rows.SetFilter(filter))
         return false;
+    if (rows.GetRecordCount() > 0 && !hasUsableKey(service, rows))
+        return deleteByLinks(service, nodeId, controlName, rows, links);
     while (rows.GetRecordCount() > 0) {
         rows.MoveFirst();
         QString before, after;

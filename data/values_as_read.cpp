@@ -33,7 +33,14 @@ bool sameTypedValue(CADORecordset &row, const QString &column, TypeClass kind, c
     const QString text = read.trimmed();
     if (kind == TypeClass::Text)
         return row.GetFieldText(column, kShownDecimals, 1) == text;
-    if (text.isEmpty() || row.IsFieldNull(column))
+    // A stored null is what its client read when that client read it the way a
+    // null reads: a number or truth value as 0 (shown "0.00"), or as nothing.
+    if (row.IsFieldNull(column)) {
+        const bool number = kind == TypeClass::SmallInteger || kind == TypeClass::Integer || kind == TypeClass::Real
+                            || kind == TypeClass::Currency || kind == TypeClass::Boolean;
+        return text.isEmpty() || (number && IsPlainNumber(text) && text.toDouble() == 0);
+    }
+    if (text.isEmpty())
         return false;
     switch (kind) {
     case TypeClass::SmallInteger:
@@ -60,15 +67,15 @@ bool sameTypedValue(CADORecordset &row, const QString &column, TypeClass kind, c
     }
 }
 
-bool sameValue(CADORecordset &row, const QString &column, const QString &read)
+} // namespace
+
+bool StoredValueReadsAs(CADORecordset &row, const QString &column, const QString &read)
 {
     const TypeClass kind = platform::db::typeClassOf(row.GetFieldType(column));
     if (kind == TypeClass::Binary)
         return true; // an attachment or picture: no text to compare
     return row.GetFieldText(column, kShownDecimals, 1) == read || sameTypedValue(row, column, kind, read);
 }
-
-} // namespace
 
 bool ItemKeepsValueAsRead(CXmlDoc &document)
 {
@@ -144,7 +151,7 @@ bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, cons
     }
     QStringList changed;
     for (const auto &[column, value] : read) {
-        if (row.FieldExists(column) && !sameValue(row, column, value) && !changed.contains(column))
+        if (row.FieldExists(column) && !StoredValueReadsAs(row, column, value) && !changed.contains(column))
             changed << column;
     }
     if (changed.isEmpty())

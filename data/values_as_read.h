@@ -42,3 +42,8 @@ QString RowAsStoredDocument(CADORecordset &stored, const QString &rowDocument);
 // already known to be one name and one literal.
 bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, const QString &keyField,
                           const QString &keyValue, const QString &rowDocument);
+
+// Whether a column of the recordset's current record holds what a client reads
+// as `text`: the text a result row gives of it, or the same number, date or
+// truth value (a null as a null reads).
+bool StoredValueReadsAs(CADORecordset &row, const QString &column, const QString &text);

@@ -119,10 +119,9 @@ void CDlgView::EndTracking(const QRect &tracked)
         const QRect rect(0, 0, tracked.width(), tracked.height());
         Tracker.m_rect = rect;
         SetScrollSizes(rect.size() + QSize(50, 50));
-        if (Panel->geometry() != rect) {
+        if (Panel->geometry() != rect)
             Panel->setGeometry(rect);
-            Modified = 1;
-        }
+        Modified = 1;
         return;
     }
     QWidget *control = Selected;
@@ -136,8 +135,10 @@ void CDlgView::EndTracking(const QRect &tracked)
     if (DesignedRect(control) != rect) {
         PlaceDesigned(control, rect);
         control->update();
-        Modified = 1;
     }
+    // Every track counts as a change of the layout, also one that left the
+    // control where it was.
+    Modified = 1;
     Tracker.m_rect = container ? CanvasRect(control) : tracked;
 }
 

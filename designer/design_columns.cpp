@@ -11,10 +11,11 @@
 bool QueryDesignColumns(const QString &sql, QList<DesignColumn> *columns)
 {
     columns->clear();
+    // The statement is described, never run: a designer that only looks at a
+    // statement's columns (an update's among them) changes nothing.
     CSendData request;
-    request.Command = RequestCommand::Query;
+    request.Command = RequestCommand::DescribeQuery;
     request.SqlText = sql;
-    request.Number3 = 1; // one page of one row: the column list is what is wanted
     CGetData reply;
     if (!SubmitRequest(reply, request) || reply.Status != ReplyStatus::Succeeded)
         return false;

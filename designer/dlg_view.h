@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class CCoolTabCtrl;
 class CObArray;
 class QPainter;
 
@@ -121,9 +122,15 @@ public:
     // After a save: the triggers and calculations of the grids taken off the
     // canvas are deleted, unless a control of the design bears the name again.
     void DeleteRemovedGridRules();
-    // Grids taken off the canvas (also inside a removed container) since the last
-    // save; their rules stay until the design is saved.
+    // Grids taken off the canvas (also inside a removed container or tab page)
+    // since the last save; their rules stay until the design is saved.
     QList<GridRulesKey> RemovedGridRules;
+    // Notes the grids inside `control` (and the control itself when `withItself`),
+    // at any depth, with what the tab controls among them noted of pages removed
+    // earlier. Run before the control or tab page goes.
+    void NoteRemovedGrids(QWidget *control, bool withItself);
+    // What a tab control noted of its removed pages joins RemovedGridRules.
+    void TakeTabPageGridRules(CCoolTabCtrl &tabs);
 
     // Saving (save_design.cpp): the panel written back into its model node. True
     // when the design was stored.
@@ -176,7 +183,6 @@ private:
     void ReshapePicks(QRect (*shape)(QRect rect, const QRect &reference));
     void SpaceEvenly(bool horizontally);
     void FinishLayoutCommand();
-    void NoteRemovedGrids(QWidget *control, bool withItself);
     void DeleteDesignedControl(QWidget *control);
     QWidget *ConvertControl(QWidget *control, int kind);
 

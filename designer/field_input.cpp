@@ -165,18 +165,14 @@ void CFieldInput::OnSourceKindChanged()
 void CFieldInput::OnDataSourceChanged()
 {
     FieldList->clear();
-    const QListWidgetItem *selected = SourceList->currentItem();
-    if (!selected)
+    const int row = SourceList->currentRow();
+    if (row < 0)
         return;
+    // The list holds the sources in their array's order: the chosen row is the
+    // source, whatever other source bears the same name.
     QString query;
-    if (const QList<DataSourceEntry> *sources = SourcesOf(SourceKind->currentIndex())) {
-        for (const DataSourceEntry &entry : *sources) {
-            if (entry.Name == selected->text()) {
-                query = entry.SqlText;
-                break;
-            }
-        }
-    }
+    if (const QList<DataSourceEntry> *sources = SourcesOf(SourceKind->currentIndex()); sources && row < sources->size())
+        query = sources->at(row).SqlText;
     if (query.isEmpty())
         return;
     for (const DesignColumn &column : RequestQueryColumns(query)) {

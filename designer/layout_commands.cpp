@@ -371,16 +371,30 @@ QWidget *CDlgView::ConvertControl(QWidget *control, int kind)
 
 void CDlgView::NoteRemovedGrids(QWidget *control, bool withItself)
 {
+    if (!control)
+        return;
     for (const KeyValueItem &item : Controls) {
-        QWidget *grid = item.Value;
-        if (!grid || GetControlTypeCode(grid) != CONTROL_GRID)
+        QWidget *held = item.Value;
+        if (!held || (held != control && !control->isAncestorOf(held)))
             continue;
-        if (grid == control ? !withItself : !control->isAncestorOf(grid))
+        // A tab control going (or being converted) takes along the grids of the
+        // pages removed from it earlier.
+        if (auto *cool = dynamic_cast<CCoolTabCtrl *>(held))
+            TakeTabPageGridRules(*cool);
+        if (GetControlTypeCode(held) != CONTROL_GRID || (held == control && !withItself))
             continue;
         const GridRulesKey key{NodeId, item.Name};
         if (!RemovedGridRules.contains(key))
             RemovedGridRules.append(key);
     }
+}
+
+void CDlgView::TakeTabPageGridRules(CCoolTabCtrl &tabs)
+{
+    for (const GridRulesKey &key : tabs.RemovedGridRules())
+        if (!RemovedGridRules.contains(key))
+            RemovedGridRules.append(key);
+    tabs.ClearRemovedGridRules();
 }
 
 void CDlgView::DeleteDesignedControl(QWidget *control)

@@ -4,7 +4,6 @@
 #include "designer/designed_panel.h"
 
 #include "controls/cool_tab_ctrl.h"
-#include "controls/grid_rules.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
 #include "runtime/placeholder_tab_ctrl.h"
@@ -111,14 +110,12 @@ bool CDlgView::OnSaveDesign()
         ShowNotice(this, QStringLiteral("保存新数据失败"));
         return false;
     }
-    // The triggers and calculations of grids whose tab page was removed go with the
-    // design that no longer holds them.
-    for (const KeyValueItem &item : Controls) {
-        if (auto *cool = dynamic_cast<CCoolTabCtrl *>(item.Value.data())) {
-            DeleteGridRules(cool->RemovedGridRules());
-            cool->ClearRemovedGridRules();
-        }
-    }
+    // The triggers and calculations of grids taken off the canvas, those of removed
+    // tab pages included, go with the design that no longer holds them: all of them
+    // under the one check that keeps the rows of a name a control bears again.
+    for (const KeyValueItem &item : Controls)
+        if (auto *cool = dynamic_cast<CCoolTabCtrl *>(item.Value.data()))
+            TakeTabPageGridRules(*cool);
     DeleteRemovedGridRules();
     // The groups' rights rows carry the node's type too. The design is stored
     // either way; a failure here is told, not passed over.

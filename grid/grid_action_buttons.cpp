@@ -79,6 +79,12 @@ void CGridCtrl::FitOperationColumn()
         SetColumnWidth(0, number);
 }
 
+bool CGridCtrl::DeleteKeyAsksForRow() const
+{
+    const int row = m_idCurrentCell.row;
+    return AllowDeleteKey && row > 0 && row < m_nRows;
+}
+
 void CGridCtrl::PostKeyAction(int key)
 {
     const int row = m_idCurrentCell.row;
@@ -86,7 +92,7 @@ void CGridCtrl::PostKeyAction(int key)
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         platform::PostMessage(this, WM_DYNSENDMESSAGE, EventActivateRow, 0);
-    else if (key == Qt::Key_Delete && AllowDeleteKey)
+    else if (key == Qt::Key_Delete && DeleteKeyAsksForRow())
         platform::PostMessage(this, WM_DYNSENDMESSAGE, EventDeleteRow, 0);
 }
 
@@ -182,17 +188,24 @@ int CGridCtrl::RunOperation(int index, int row)
     for (const QString &name : names)
         values.AddChildElement(name, OperationValue(name, row));
 
-    // 2. The verification.
+    // 2. The verification. Its tips are modal: a reload meanwhile may move the
+    // row, and the statement acts on the row the verification passed.
+    const RowMark mark = MarkRow(row);
     if (!operation.VERIFY.isEmpty()
         && !CheckTipConditions(TIP_AFTER_BUTTON_CLICK, operation.VERIFY, values.GetDocText(), this))
         return 0;
     if (!alive)
         return 0;
+    row = MarkedRow(mark);
+    if (row < 0) {
+        platform::messageBox(this, QStringLiteral("要操作的行已不存在"), QStringLiteral("警告"));
+        return 0;
+    }
 
     // The row's cell under a column of the name, or its key; a name that is no
     // column stands for the empty text, once no shorter name glued to text after
     // it is one.
-    const auto cellOf = [this, row](const QString &name) -> std::optional<QString> {
+    const auto cellOf = [this, &row](const QString &name) -> std::optional<QString> {
         if (row >= m_nRows || (!IsKeyColumn(name) && ColumnOfHeader(name) <= 0))
             return std::nullopt;
         return OperationValue(name, row);
@@ -220,6 +233,13 @@ int CGridCtrl::RunOperation(int index, int row)
             const QString &tip = succeeded ? operation.SUCCESSTIP : operation.FAILEDTIP;
             if (!tip.isEmpty())
                 platform::messageBox(this, tip, QStringLiteral("提示"));
+            if (!alive)
+                return 0;
+            // The messages take their values from the same row; one gone meanwhile
+            // gives them none.
+            row = MarkedRow(mark);
+            if (row < 0)
+                row = m_nRows;
         }
     }
 
@@ -233,10 +253,10 @@ int CGridCtrl::RunOperation(int index, int row)
                           || (when == SendOnFailure && result == 0);
         if (!send)
             continue;
-        const QString text = FillMessageParameter(messages.GetChildText(), cellOf,
+        const int code = messages.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
+        const QString text = FillMessageParameter(messages.GetChildText(), code, cellOf,
                                                   row < m_nRows ? emptyWhenNoColumn : ParamFillRules{});
-        SendToNamed(messages.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt(),
-                    messages.GetChildAttribute(QStringLiteral("ACCEPT")), text);
+        SendToNamed(code, messages.GetChildAttribute(QStringLiteral("ACCEPT")), text);
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,10 @@ struct GridBindingState {
     // a load and a reload send it only then.
     bool WorkingSqlFilled = true;
     QString LastSql;       // the text of the last query sent; paging repeats it
+    // The filter and the master's values the last load sent beside LastSql: the
+    // totals ask for the same rows.
+    QString LastFilterSent;
+    QString LastValuesSent;
     QString ParamDocument; // "Contents"/"ITEM"/"KEY" of the parameters filled
     QString ParamValues;   // the values a master handed over
     QString FilterText;
@@ -24,4 +29,9 @@ struct GridBindingState {
     QStringList ColumnNames; // the result's columns in reply order, the key included
     int LoadBusy = 0;        // 1 while a query is out
     int KeyType = 0;         // the key column's type code in the result
+    // The keys of the rows whose updates await their replies, by the reply
+    // kind each was sent with: an update that changed a row's key is answered
+    // with the new key, and the row is found by the key it was sent with.
+    QHash<int, QString> UpdateKeysSent;
+    int UpdatesSent = 0;
 };

@@ -164,14 +164,10 @@ void CGridCtrl::SetTypedValue(int row, int col, const QString &value)
     if (!cell)
         return;
     const QString shown = FormatCellText(col, value);
-    // A value typed with more than the column shows is written as typed.
-    const bool shownLosesTyped = ShownLosesValue(ValueFormatOf(col).type, shown, value);
-    // An edit window gives back what the cell shows for a field left alone.
-    if (cell->Text == value || (cell->Text == shown && !shownLosesTyped))
-        return;
     KeepValueAsRead(row, col);
     SetItemText(row, col, shown);
-    if (shownLosesTyped)
+    // A value typed with more than the column shows is written as typed.
+    if (ShownLosesValue(ValueFormatOf(col).type, shown, value))
         cell->SetSpareText(value);
 }
 

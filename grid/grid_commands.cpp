@@ -240,8 +240,10 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         RowActivated();
         return 0;
     case CMD_BULK_SMS: {
-        // The last query sent had every parameter filled (a load stops otherwise): a
-        // "?" in it is a value's own.
+        // A parameter left in the last query (a filter's word no control
+        // answered) stops it; a "?" in a literal may be a value's own.
+        if (HoldsUnfilledMark(LastSql, ParamTarget::Sql))
+            return 0;
         CSendData request;
         request.Command = RequestCommand::QueueMessagePerRow;
         request.FileName = ControlName;

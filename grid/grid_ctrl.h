@@ -214,9 +214,17 @@ public:
     void OnLButtonUp(const QPoint &point);
     void OnLButtonDblClk(const QPoint &point);
     void OnTimer(int id) override;
+    // Ends a press in progress whose release the grid will not see: the
+    // auto-scroll stops, a sizing line goes, the mouse mode returns to 0.
+    void EndPointerCapture();
+    // Whether a modal window other than the grid's own is open.
+    bool UnderAnotherModal() const;
     // --- the data binding (grid_load.cpp) -----------------------------------------
     // The kinds of the replies to the grid's requests.
     enum : int { ReplyIgnored = 0, ReplyLoad = 1, ReplyInsert = 2, ReplyDelete = 3, ReplyUpdate = 4, ReplySms = 5 };
+    // An update's reply kind: ReplyUpdate plus a multiple of this, one per
+    // update, so that its reply finds the key it was sent with.
+    static constexpr int kUpdateKindStep = 16;
     // Composes the grid's query from its design (parameters, filter, sort, page)
     // and sends it; the rows arrive as a reply. Does nothing unless ReloadFlag is set.
     void LoadFromSql() override;
@@ -433,8 +441,18 @@ protected:
     // the text then no longer stands for the value read.
     void KeepValueAsRead(int row, int col);
     // A cell of a row kept for saving all at once takes a value typed in an
-    // edit window.
+    // edit window (one the window hands back unchanged is no such value).
     void SetTypedValue(int row, int col, const QString &value);
+    // A row as an action found it, to find it again after a modal window: its
+    // first cell and its key.
+    struct RowMark {
+        const CGridCellItem *first = nullptr;
+        QString key;
+    };
+    RowMark MarkRow(int row) const;
+    // The marked row now: the same row, else the row of its record after a
+    // reload; -1 when it is gone.
+    int MarkedRow(const RowMark &mark) const;
     // A cell shows a value just read from the database (a write's reply).
     void SetReadValue(int row, int col, const QString &value);
     // The column whose heading is `header`; -1 when none.
@@ -442,6 +460,9 @@ protected:
 
     // Enter and Delete on a data row post their events; the key goes on as usual.
     void PostKeyAction(int key);
+    // Whether Delete asks about deleting the focus row (AllowDeleteKey on a data
+    // row) rather than emptying the focus cell.
+    bool DeleteKeyAsksForRow() const;
     // The pointer over the grid without a button: the hand over a data column's
     // heading and over an image, whose tip event is posted. True over an image.
     bool HoverOperationImages(const QPoint &point);
@@ -466,6 +487,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Losing the focus ends a press in progress (the auto-scroll, a sizing).
+    void focusOutEvent(QFocusEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;

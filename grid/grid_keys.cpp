@@ -109,6 +109,10 @@ bool CGridCtrl::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
             next.row = m_nRows - 1;
             break;
         case Qt::Key_Delete:
+            // Where the key asks about deleting the row, it leaves the cell alone:
+            // a "no" must leave the row as it was.
+            if (DeleteKeyAsksForRow())
+                return true;
             if (IsCellEditable(focus.row, focus.col)) {
                 SendNotify(focus.row, focus.col, GRID_CELL_EMPTYING);
                 SetItemText(focus.row, focus.col, QString());

@@ -149,7 +149,7 @@ void CGridCtrl::LoadFromSql()
     if (LinkMode == 0) {
         if (!reload) {
             WorkingSql = SQLText;
-            WorkingSqlFilled = !WorkingSql.contains(u'?');
+            WorkingSqlFilled = !HoldsParamWord(WorkingSql);
             ParamDocument.clear();
             bool passed = true;
             if (!WorkingSqlFilled) {
@@ -192,7 +192,7 @@ void CGridCtrl::LoadFromSql()
         }
     } else {
         WorkingSql = SQLText;
-        WorkingSqlFilled = !WorkingSql.contains(u'?');
+        WorkingSqlFilled = !HoldsParamWord(WorkingSql);
         QList<QPair<QString, QString>> items;
         if (!WorkingSqlFilled && ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &items)) {
             // Each master value fills its "?name" as a whole word, as a literal or a
@@ -237,6 +237,8 @@ void CGridCtrl::LoadFromSql()
     }
 
     LastSql = sql;
+    LastFilterSent = request.Text16;
+    LastValuesSent = request.Text17;
     request.SqlText = LastSql;
     Busy = 1;
     viewport()->update();
@@ -529,10 +531,16 @@ void CGridCtrl::RefreshTotals()
         platform::messageBox(this, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
         return;
     }
+    if (LastSql.isEmpty())
+        return; // nothing loaded yet: no counts to refresh
+    // The query the last load sent, with its filter and its master's values: the
+    // counts are those of the rows the grid shows.
     CSendData request;
     request.Command = RequestCommand::Query;
     FillRequestFields(request);
-    request.SqlText = WorkingSql;
+    request.SqlText = LastSql;
+    request.Text16 = LastFilterSent;
+    request.Text17 = LastValuesSent;
     CGetData reply;
     if (!SubmitRequest(reply, request) || reply.Status != ReplyStatus::Succeeded)
         return;

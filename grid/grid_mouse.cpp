@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -315,8 +317,16 @@ void CGridCtrl::OnLButtonDblClk(const QPoint &point)
 
 void CGridCtrl::OnTimer(int id)
 {
-    if (id != kAutoScrollTimer)
+    // A tick of a timer stopped meanwhile, already on its way, does nothing.
+    if (id != kAutoScrollTimer || !hasTimer(kAutoScrollTimer))
         return;
+    // The press that started the timer is over once the button is up, wherever it
+    // was released (on a box the press's row change showed), or once another
+    // window is modal: the timer scrolls nothing more.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton) || UnderAnotherModal()) {
+        EndPointerCapture();
+        return;
+    }
     const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
     const QRect client = viewport()->rect();
     if (point.y() > client.bottom())
@@ -327,6 +337,30 @@ void CGridCtrl::OnTimer(int id)
         OnKeyDown(Qt::Key_Right, Qt::NoModifier);
     else if (point.x() < GetFixedColumnWidth())
         OnKeyDown(Qt::Key_Left, Qt::NoModifier);
+}
+
+bool CGridCtrl::UnderAnotherModal() const
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != window() && !modal->isAncestorOf(this);
+}
+
+void CGridCtrl::EndPointerCapture()
+{
+    // What a release on the grid ends, without what the release does: no column
+    // or row takes a size, no operation runs.
+    KillTimer(kAutoScrollTimer);
+    if (MouseMode == 7 || MouseMode == 9)
+        SetTrackingLine(-1);
+    if (MouseMode != 0 && MouseMode != 12)
+        SetMouseMode(0);
+}
+
+void CGridCtrl::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    if (hasTimer(kAutoScrollTimer) || MouseMode == 7 || MouseMode == 9)
+        EndPointerCapture();
 }
 
 void CGridCtrl::OnFixedColumnClick(const GridCellID &cell)

@@ -13,6 +13,7 @@
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/send_data.h"
+#include "core/split_head.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "core/result_rows.h"
@@ -23,6 +24,8 @@
 #include "platform/window_registry.h"
 
 #include <QPointer>
+
+#include <climits>
 
 namespace {
 
@@ -53,12 +56,19 @@ bool FindValue(const QList<QPair<QString, QString>> &values, const QString &name
     return false;
 }
 
-// A refused write's words, and on the next line the reason its reply carries
-// (a database rule, a record another user changed meanwhile) when it has one.
+// A refused action's words, and on the next line its reason when it has one.
+QString WithReason(const QString &words, const QString &reason)
+{
+    if (reason.isEmpty())
+        return words;
+    return words.isEmpty() ? reason : words + QStringLiteral("\r\n") + reason;
+}
+
+// A refused write's words with the reason its reply carries (a database rule, a
+// right, a record another user changed meanwhile).
 QString WithReason(const QString &words, const CGetData &reply)
 {
-    const QString reason = DatabaseErrorDescription(reply.Message).trimmed();
-    return reason.isEmpty() ? words : words + QStringLiteral("\r\n") + reason;
+    return WithReason(words, DatabaseErrorDescription(reply.Message).trimmed());
 }
 
 } // namespace
@@ -112,14 +122,22 @@ QString CGridCtrl::InitialValues(const QString &fieldControls)
         return QString();
     CXmlDoc document;
     document.AddSiblingElement(QStringLiteral("Contents"));
-    for (const QString &pair : fieldControls.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype equals = pair.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        QString answer;
-        SendToNamed(CMD_GET_VALUE, pair.mid(equals + 1), QString(), &answer);
+    // A value a configured message filled in stands whole and is the value itself,
+    // not the name of a control to ask.
+    QString list = fieldControls;
+    while (!list.isEmpty()) {
+        QString pair = SplitListHead(list, QStringLiteral(";"));
+        const qsizetype whole = pair.size();
+        const QString head = SplitListHead(pair, QStringLiteral("="));
+        const QString field = ListPieceText(head);
+        if (field.isEmpty() || head.size() == whole)
+            continue; // no field, or no "="
+        bool filled = false;
+        QString answer = ListPieceText(pair, &filled);
+        if (!filled)
+            SendToNamed(CMD_GET_VALUE, answer, QString(), &answer);
         document.AddChildElement(QStringLiteral("ITEM"), answer);
-        document.SetChildAttribute(QStringLiteral("KEY"), pair.left(equals));
+        document.SetChildAttribute(QStringLiteral("KEY"), field);
     }
     return document.GetDocText();
 }
@@ -210,6 +228,10 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
             if (col > 0)
                 SetTypedValue(row, col, value);
         }
+        // The key the user typed, which the row's save stores with it.
+        QString key;
+        if (FindValue(record, DataKeyField, &key) && !key.trimmed().isEmpty())
+            GetCell(row, 0)->SetKeyValue(key.trimmed());
         SetItemText(row, 0, QString::number(row));
         WidenColumnsToRows(row, row);
         RedrawRow(row);
@@ -231,7 +253,12 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
     int items = 0;
     for (const QString &name : ColumnNames) {
         QString value;
-        if (!IsKeyColumn(name) && name.compare(AutoField, Qt::CaseInsensitive) != 0 && ColumnOfName(name) > 0 && FindValue(record, name, &value)) {
+        if (IsKeyColumn(name)) {
+            // The key the user typed goes with the record; without one the
+            // database numbers the record, or refuses it naming the key.
+            if (!FindValue(record, name, &value) || value.trimmed().isEmpty())
+                continue;
+        } else if (name.compare(AutoField, Qt::CaseInsensitive) != 0 && ColumnOfName(name) > 0 && FindValue(record, name, &value)) {
         } else if (LinkMode != 0 && IsRelationColumn(name)) {
             if (!FindValue(masterItems, name, &value))
                 continue;
@@ -251,11 +278,55 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
     return 1;
 }
 
+CGridCtrl::RowMark CGridCtrl::MarkRow(int row) const
+{
+    RowMark mark;
+    mark.first = GetCell(row, 0);
+    mark.key = mark.first ? mark.first->KeyValue() : QString();
+    return mark;
+}
+
+int CGridCtrl::MarkedRow(const RowMark &mark) const
+{
+    if (!mark.first)
+        return -1;
+    for (int row = m_nFixedRows; row < m_nRows; ++row) {
+        const CGridCellItem *first = GetCell(row, 0);
+        if (first == mark.first && first->KeyValue() == mark.key)
+            return row;
+    }
+    // Loaded again meanwhile: the record by its key; a row without one (added
+    // here and not saved) went with the rows it was among.
+    return mark.key.isEmpty() ? -1 : FindRowByKey(mark.key);
+}
+
 int CGridCtrl::EditRecord(const QString &fieldControls)
 {
-    const int row = m_idCurrentCell.row;
+    int row = m_idCurrentCell.row;
     if (DataShowDlgName.isEmpty() || row < m_nFixedRows || row >= m_nRows)
         return 0;
+    // The row as the window is given it: a reload while the window is open (a
+    // reply, another user's delete) moves rows, and what the user saw is what
+    // the save compares with the stored row.
+    const RowMark mark = MarkRow(row);
+    struct GivenCell {
+        QString heading;
+        QString shown;  // the text the window is given
+        QString value;  // what a save sends for it: the value behind the text
+        QString asRead; // the value the row was read with
+    };
+    QList<GivenCell> given;
+    for (int col = 1; col < m_nCols; ++col) {
+        const QString shown = GetItemText(row, col);
+        given.append({GetItemText(0, col), shown, WrittenValue(row, col, shown), ValueAsRead(row, col)});
+    }
+    const auto givenOf = [&given](const QString &name) -> const GivenCell * {
+        for (const GivenCell &cell : given) {
+            if (cell.heading.compare(name, Qt::CaseInsensitive) == 0)
+                return &cell;
+        }
+        return nullptr;
+    };
     // A read-only grid still shows the row in its window; only its OK is refused.
     const QPointer<CGridCtrl> alive(this);
     CMyLog panel(this);
@@ -271,13 +342,19 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
         return 0;
     }
     QList<QPair<QString, QString>> record = RecordValues(panel.ValuesDocument);
-    if (row >= m_nRows)
+    row = MarkedRow(mark);
+    if (row < 0) {
+        ShowTip(WithReason(AfterEditLostTip, QStringLiteral("要修改的行已不存在")));
         return 0;
+    }
 
     if (IsUniteSave) {
+        // The window hands back the text it was given for a field the user left
+        // alone: that cell keeps its value.
         for (const auto &[name, value] : record) {
             const int col = ColumnOfName(name);
-            if (col > 0)
+            const GivenCell *cell = givenOf(name);
+            if (col > 0 && (!cell || value != cell->shown))
                 SetTypedValue(row, col, value);
         }
         // A row added here and not saved yet stays a new row: saving it as a
@@ -294,26 +371,33 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, recordDocument, this)
         || !CheckTipConditions(TIP_BEFORE_UPDATE, SqlVerify, recordDocument, this))
         return 0;
+    if (!alive)
+        return 0;
     CXmlDoc update;
     update.AddSiblingElement(QStringLiteral("CONTENTS"));
     int items = 0;
     for (const QString &name : ColumnNames) {
         QString value;
-        const int col = ColumnOfName(name);
-        if (col <= 0 || !FindValue(record, name, &value))
+        const GivenCell *cell = givenOf(name);
+        if (!cell || ColumnOfName(name) <= 0 || !FindValue(record, name, &value))
             continue;
-        update.AddChildElement(QStringLiteral("ITEM"), WrittenValue(row, col, value));
+        // A field left alone travels with its value as read, which the executor
+        // leaves as stored; what the user typed goes as typed.
+        update.AddChildElement(QStringLiteral("ITEM"), value == cell->shown ? cell->value : value);
         update.SetChildAttribute(QStringLiteral("KEY"), name);
-        update.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), ValueAsRead(row, col));
+        update.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), cell->asRead);
         ++items;
     }
     if (items == 0)
         return 0;
     CSendData request;
     FillWriteRequest(request, RequestCommand::UpdateRow);
-    request.KeyValue = SqlKeyLiteral(GetCell(row, 0)->KeyValue(), KeyType);
+    request.KeyValue = SqlKeyLiteral(mark.key, KeyType);
     request.XmlData = update.GetDocText();
-    SubmitRequestEx(ReplyUpdate, hwnd(), request);
+    UpdatesSent = UpdatesSent % (INT_MAX / kUpdateKindStep - 1) + 1;
+    const int kind = ReplyUpdate + UpdatesSent * kUpdateKindStep;
+    UpdateKeysSent.insert(kind, GetCell(row, 0)->KeyValue());
+    SubmitRequestEx(kind, hwnd(), request);
     return 1;
 }
 
@@ -323,14 +407,22 @@ int CGridCtrl::DeleteRecord()
         ShowTip(QStringLiteral("您的权限不允许删除"));
         return 0;
     }
-    const int row = m_idCurrentCell.row;
+    int row = m_idCurrentCell.row;
     if (row < m_nFixedRows || row >= m_nRows)
         return 0;
+    // The record the question is about, wherever a reload meanwhile puts it.
+    const RowMark mark = MarkRow(row);
+    const QPointer<CGridCtrl> alive(this);
     if (!BeforeDelTip.isEmpty()
         && platform::messageBox(this, BeforeDelTip, QStringLiteral("警告"), platform::MB_YESNO) != platform::IDYES)
         return 0;
-    if (row >= m_nRows)
+    if (!alive)
         return 0;
+    row = MarkedRow(mark);
+    if (row < 0) {
+        ShowTip(WithReason(AfterDelLossTip, QStringLiteral("要删除的行已不存在")));
+        return 0;
+    }
     if (RowState(row) == 2) {
         DeleteRow(row);
         ResetScrollBars();
@@ -343,14 +435,13 @@ int CGridCtrl::DeleteRecord()
     QList<QPair<QString, QString>> masterItems;
     if (ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &masterItems))
         record.append(masterItems);
-    if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, RecordDocument(record), this))
+    if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, RecordDocument(record), this) || !alive)
         return 0;
-    const QString key = GetCell(row, 0)->KeyValue();
-    if (key.isEmpty())
+    if (mark.key.isEmpty())
         return 0;
     CSendData request;
     FillWriteRequest(request, RequestCommand::DeleteRow);
-    request.KeyValue = SqlKeyLiteral(key, KeyType);
+    request.KeyValue = SqlKeyLiteral(mark.key, KeyType);
     if (LinkMode == 0 && !RelationRegulation.isEmpty()) {
         CXmlDoc related;
         related.AddSiblingElement(QStringLiteral("Contents"));
@@ -411,6 +502,13 @@ QString CGridCtrl::SaveDocument(bool nested) const
                 document.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), ValueAsRead(row, col));
         }
         if (state == 2) {
+            // A new row's key as its user typed it; without one the database
+            // numbers the row or refuses it.
+            const QString typedKey = GetCell(row, 0)->KeyValue();
+            if (!typedKey.isEmpty() && !DataKeyField.isEmpty()) {
+                document.AddChildElement(QStringLiteral("ITEM"), typedKey);
+                document.SetChildAttribute(QStringLiteral("KEY"), DataKeyField);
+            }
             for (const auto &[key, text] : masterItems) {
                 document.AddChildElement(QStringLiteral("ITEM"), text);
                 document.SetChildAttribute(QStringLiteral("KEY"), key);
@@ -457,8 +555,10 @@ int CGridCtrl::SaveAll()
     const int answered = SubmitRequest(reply, request);
     if (!alive)
         return 0;
+    // The request itself has shown a refusal's reason: the grid's words alone
+    // follow it, so that the user reads the reason once.
     if (!answered || reply.Status != ReplyStatus::Succeeded) {
-        ShowTip(WithReason(QStringLiteral("保存失败!"), reply));
+        ShowTip(QStringLiteral("保存失败!"));
         return 0;
     }
     ControlCommandRecord reload;
@@ -507,11 +607,17 @@ void CGridCtrl::HandPanelValues(const CGetData &reply)
 void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
 {
     const bool succeeded = reply.Status == ReplyStatus::Succeeded;
+    // An update's row is the one it was sent for, whatever key the reply names.
+    QString keySent = reply.NewKey;
+    if (kind > kUpdateKindStep && kind % kUpdateKindStep == ReplyUpdate) {
+        keySent = UpdateKeysSent.take(kind);
+        kind = ReplyUpdate;
+    }
     switch (kind) {
     case ReplyInsert: {
         if (!succeeded) {
             if (!AfterAddLostTip.isEmpty())
-                ShowTip(AfterAddLostTip);
+                ShowTip(WithReason(AfterAddLostTip, reply));
             return;
         }
         HandPanelValues(reply);
@@ -544,7 +650,7 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
     case ReplyDelete: {
         if (!succeeded) {
             if (!AfterDelLossTip.isEmpty())
-                ShowTip(AfterDelLossTip);
+                ShowTip(WithReason(AfterDelLossTip, reply));
             return;
         }
         const int row = FindRowByKey(reply.NewKey);
@@ -571,8 +677,14 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             return;
         }
         HandPanelValues(reply);
-        const int row = FindRowByKey(reply.NewKey);
+        const int row = FindRowByKey(keySent);
         if (row > 0) {
+            // An update that changed the row's key answers the key it has now.
+            if (!reply.NewKey.isEmpty() && reply.NewKey != GetCell(row, 0)->KeyValue()) {
+                if (CurrentKeyValue == GetCell(row, 0)->KeyValue())
+                    CurrentKeyValue = reply.NewKey;
+                GetCell(row, 0)->SetKeyValue(reply.NewKey);
+            }
             m_idSelectionStart = GridCellID{row, 1};
             SetFocusCell(row, m_idCurrentCell.col > 0 ? m_idCurrentCell.col : 1);
             ApplyReplyRow(row, reply.ResultXml);

@@ -27,10 +27,9 @@
 
 QString CGridCtrl::ImportRefusal() const
 {
-    // An import adds rows to the grid's table: a read-only grid, or one that may
-    // not add, takes none.
-    if (ROnly)
-        return QStringLiteral("您的权限不允许修改数据");
+    // An import only adds rows to the grid's table: a grid that may not add takes
+    // none; a read-only one keeps its stored rows and takes new ones, as its add
+    // window does.
     if (NoAdd)
         return QStringLiteral("您的权限不允许增加");
     return QString();

@@ -5,6 +5,7 @@
 #include "grid/grid_ctrl.h"
 
 #include "core/get_data.h"
+#include "core/param_substitution.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/send_data.h"
@@ -44,7 +45,7 @@ void CGridCtrl::FillExportRequest(CSendData &request) const
             request.SqlText = ReplaceFilterMacro(WorkingSql, FilterText);
         else
             request.Text16 = FilterText;
-        if (LinkMode == 1 && !SQLText.contains(u'?'))
+        if (LinkMode == 1 && !HoldsParamWord(SQLText))
             request.Text17 = ParamValues;
     }
 }

@@ -62,7 +62,7 @@ void CGroupConvert::OnInitDialog()
     ReadResultRows(GroupListXml, &rows);
     for (const ResultRow &row : rows) {
         if (row.value(QStringLiteral("GROUPLEVEL")) != GroupLevel)
-            groups_->addItem(row.value(QStringLiteral("GROUPNAME")));
+            groups_->addItem(row.value(QStringLiteral("GROUPNAME")), row.value(QStringLiteral("GROUPLEVEL")));
     }
     groups_->setCurrentIndex(-1);
 }
@@ -73,16 +73,8 @@ void CGroupConvert::OnOK()
         platform::messageBox(this, QStringLiteral("请选择要转入的组"), QStringLiteral("提示"), platform::MB_OK);
         return;
     }
-    const QString chosen = groups_->currentText();
-    QList<ResultRow> rows;
-    ReadResultRows(GroupListXml, &rows);
-    TargetLevel.clear();
-    for (const ResultRow &row : rows) {
-        if (row.value(QStringLiteral("GROUPNAME")) == chosen) {
-            TargetLevel = row.value(QStringLiteral("GROUPLEVEL"));
-            break;
-        }
-    }
+    // The group of the chosen entry: two groups may bear one name.
+    TargetLevel = groups_->currentData().toString();
     if (TargetLevel.isEmpty())
         return;
     // The names come from the tables, yet may hold quotes: each stays one value.

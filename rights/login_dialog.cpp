@@ -255,11 +255,16 @@ bool CLogin::SelectSystem()
     if (NetworkMode() == 1) {
         // "address:port:connection string"; the connection string may hold colons itself.
         const QString address = setting.section(u':', 0, 0);
-        const QString port = setting.section(u':', 1, 1);
+        int port = 0;
+        if (!ServerPortOfText(setting.section(u':', 1, 1), &port)) {
+            platform::messageBox(this, QStringLiteral("%1设置中的端口必须是1到65535之间的整数,请检查System设置").arg(name),
+                                 QStringLiteral("提示"), platform::MB_OK);
+            return false;
+        }
         connectionString = setting.section(u':', 2);
         ServerAddresses servers = CurrentServerAddresses();
         servers.Server = address;
-        servers.Port = DecimalTextValue(port);
+        servers.Port = port;
         SetServerAddresses(servers);
         SetCurrentServerAddress(QString());
     }

@@ -394,6 +394,8 @@ public:
         CADORecordset *target = &rs_;
         bool adding = false;
         if (const auto existing = byBid_.constFind(*bid); existing != byBid_.constEnd()) {
+            if (!rules_.MayChange)
+                return true;
             rs_.MoveTo(*existing);
             rs_.EditMode = CADORecordset::EditInProgress;
         } else if (const auto added = addedAt_.constFind(*bid); added != addedAt_.constEnd()) {
@@ -450,6 +452,9 @@ private:
                 return false;
             }
         }
+        // A row added here and written again by a later row of the file is
+        // found by its BID, as the table's rows are.
+        added_.LocateRowsBy(rs_.GetFieldName(bidIndex_));
         if (!added_.AddNew()) {
             Failed(error, QStringLiteral("表%1不能添加记录:%2").arg(table_, DatabaseErrorDescription(added_.GetLastErrorText())));
             return false;
@@ -474,6 +479,9 @@ private:
             if (rs_.GetFieldName(i).toUpper() == QLatin1String("BID"))
                 bidIndex_ = i;
         if (bidIndex_ >= 0) {
+            // A row the file changes is found by its BID, in a table without
+            // a primary key too.
+            rs_.LocateRowsBy(rs_.GetFieldName(bidIndex_));
             int64_t position = 0;
             for (rs_.MoveFirst(); !rs_.IsEof(); rs_.MoveNext(), ++position) {
                 QString bid;

@@ -63,10 +63,11 @@ ExportRequest ParseExportValue(const QString &value);
 bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, const QString &attachmentFolder,
                       QByteArray *plain, QString *error);
 
-// What an import may do: whether it may add rows, and the folder it takes
-// attached files from.
+// What an import may do: whether it may add rows and change stored ones, and the
+// folder it takes attached files from.
 struct ImportRules {
     bool MayAdd = true;
+    bool MayChange = true;
     QString AttachmentFolder;
 };
 
@@ -78,8 +79,8 @@ struct ImportCounts {
 // Reads an export file from `file` (its bytes from the current position to the
 // end) a piece at a time and applies it in one transaction: each ROW updates the
 // row of its table with the same "BID", or is added when none has it. A row
-// without "BID", or a new row when adding is not allowed, is counted and left
-// out. Every business table the file names is written; the system's own tables
+// without "BID", a new row when adding is not allowed, or a stored one when
+// changing is not, is counted and left out. Every business table the file names is written; the system's own tables
 // never. Attached files are copied into the program's "UserData" and taken back
 // when the import rolls back. The file is checked whole as DecipherExportFile
 // checks it. False, with the reason and nothing changed, for a file that is cut,

@@ -7,6 +7,7 @@
 #include "core/chinese_numbers.h"
 #include "core/date_text.h"
 #include "core/login_state.h"
+#include "core/param_substitution.h"
 #include "core/pinyin_initials.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
@@ -119,7 +120,7 @@ void PanelHost::ApplyLoadFormulas()
             // A statement (a blank after its first character) runs as stored. One
             // that takes control values is for codes 17 and 18: it is not sent with
             // its parameters open.
-            if (formula.indexOf(u' ', 1) < 0 || !CollectParamNames(formula).isEmpty())
+            if (formula.indexOf(u' ', 1) < 0 || HoldsParamWord(formula))
                 break;
             QString value;
             if (QueryFirstValue(formula, &value))

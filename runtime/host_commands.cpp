@@ -42,9 +42,7 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
     case CMD_SET_READ_ONLY:
     case CMD_SET_NO_ADD:
     case CMD_SET_NO_DELETE:
-        // A tab form keeps the rights it was opened with.
-        if (!IsDialog())
-            return 0;
+        // The group's rights on the panel itself hold in a tab as in a dialog.
         (code == CMD_SET_READ_ONLY ? ROnly : code == CMD_SET_NO_ADD ? NoAdd : NoDelete) = 1;
         return 1;
     case CMD_SEND_SMS:

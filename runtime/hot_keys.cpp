@@ -27,12 +27,18 @@ void PanelHost::RegisterHotKey(QWidget *button, int key)
 
 LRESULT PanelHost::OnHotKey(int key)
 {
+    PressHotKey(key);
+    return 1;
+}
+
+bool PanelHost::PressHotKey(int key)
+{
     for (const HotKeyEntry &entry : HotKeys) {
         if (entry.Key != key)
             continue;
         ControlCommandRecord record;
-        SendDataChange(entry.Button.data(), CMD_PRESS, &record);
-        break;
+        if (SendDataChange(entry.Button.data(), CMD_PRESS, &record))
+            return true;
     }
-    return 1;
+    return false;
 }

@@ -3,6 +3,7 @@
 #include "runtime/control_type_code.h"
 
 #include "core/get_data.h"
+#include "core/param_substitution.h"
 #include "core/registered_messages.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
@@ -22,7 +23,7 @@ bool IsListQuery(const QString &list)
     return !list.isEmpty()
            && (list.contains(QLatin1String("select"), Qt::CaseInsensitive)
                || list.contains(QLatin1String("exec"), Qt::CaseInsensitive))
-           && !list.contains(u'?');
+           && !HoldsParamWord(list);
 }
 
 } // namespace

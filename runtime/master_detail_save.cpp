@@ -155,9 +155,10 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
     }
     ShowTitledNotice(window_, QStringLiteral("保存成功!"));
     // The panel now shows the stored record: the next save updates it, compared
-    // with what this one wrote.
+    // with the record as the table holds it after this one (a number rounded to
+    // its column's decimals, a padded text), as a record save is.
     savedValues_ = written;
-    TakeSavedValues(QString());
+    TakeSavedValues(reply.ResultXml);
     CurrentKeyValue = reply.NewKey;
     if (IsDialog() && !DataKeyField.isEmpty())
         SetControlValue(DataKeyField, reply.NewKey);

@@ -81,7 +81,8 @@ void CMyLog::ImportData(QWidget *owner)
     const auto fail = [owner](const QString &reason) {
         platform::messageBox(owner, QStringLiteral("导入失败:%1\n数据未做任何改变。").arg(reason), kCaption);
     };
-    if (ROnly)
+    // Read-only keeps the stored rows; a panel that may add still takes new ones.
+    if (ROnly && NoAdd)
         return fail(QStringLiteral("您的权限不允许修改数据"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -94,6 +95,7 @@ void CMyLog::ImportData(QWidget *owner)
         return fail(error);
     ImportRules rules;
     rules.MayAdd = NoAdd == 0;
+    rules.MayChange = ROnly == 0;
     rules.AttachmentFolder = QFileInfo(path).absolutePath() + QStringLiteral("/UserData");
     const std::shared_ptr<CDataService> service = LocalService();
     if (!service)

@@ -193,7 +193,8 @@ public:
     // keyboard focus, so that what the user typed last is carried out first.
     bool ValidateControls(bool thenEnter = false);
     // The values a dialog hands to the window that opened it: one element per
-    // control that carries a value, named by the control.
+    // control that carries a value, named by the control; a control still showing
+    // what it was given hands back the text it was given.
     QString CollectValuesDocument();
 
     // Field calculations (field_calculations.cpp), from FieldCalText. Code 17: the
@@ -218,9 +219,12 @@ public:
     LRESULT SaveMasterDetail(const QString &gridNames);
 
     // Hot keys (hot_keys.cpp): lists the button under the key and makes the key a
-    // shortcut of the host's window; a key pressed presses the first button listed.
+    // shortcut of the host's window; a key pressed presses the first button listed
+    // under it that takes the press (a button hidden or disabled takes none).
+    // PressHotKey is false when no button took it.
     void RegisterHotKey(QWidget *button, int key);
     LRESULT OnHotKey(int key);
+    bool PressHotKey(int key);
 
     // 1. to 35. The panel's state.
     int NodeID = -1;
@@ -325,6 +329,14 @@ private:
     };
     void NoteLoadedValue(const QString &column, const QString &stored);
     QHash<QString, LoadedValue> loadedValues_;
+    // Per control of a dialog given a record by its opener (panel types 1 and 3):
+    // what the control answered right after it was given its value, and the text
+    // it was given. A control the user left alone hands back that text, not what
+    // the control made of it (a date given without its time, a number rounded to
+    // the program's decimals), so that the opener writes nothing for it.
+    QHash<QString, LoadedValue> givenValues_;
+    void GiveRecordValues(const QString &document);
+    QString HandedBackValue(const QString &name) const;
     // The "ITEM" of a column a save writes, under the document's current element;
     // an update carries the value as read beside the new one. `written` notes it.
     static void AddSavedItem(CXmlDoc &document, const QString &column, const SavedField &field, bool update,

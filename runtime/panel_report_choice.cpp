@@ -137,7 +137,8 @@ bool ChoosePanelReport(PanelHost &host, const QString &reportId, const PanelRepo
     QString id = reportId, document;
     if (id.isEmpty()) {
         QMenu menu(host.HostWindow());
-        if (!AppendReportMenu(host.NodeID, menu, &document) || menu.actions().isEmpty()) {
+        // Report nodes that all lack a name give an empty menu, and nothing is said.
+        if (!AppendReportMenu(host.NodeID, menu, &document)) {
             platform::messageBox(host.HostWindow(), QStringLiteral("当前对话框下无报表可显示"), QStringLiteral("警告"),
                                  platform::MB_OK);
             return false;

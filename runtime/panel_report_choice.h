@@ -32,5 +32,6 @@ using PanelReportRunner = std::function<void(QWidget *parent, const CSendData &r
 
 // The print and preview commands: the report named by `reportId`, else the one
 // the user picks from the panel's report menu at the cursor, is built and run.
-// "当前对话框下无报表可显示" when the panel has no report. True when a report ran.
+// "当前对话框下无报表可显示" when the panel's node has no report node (report
+// nodes without a name give an empty menu). True when a report ran.
 bool ChoosePanelReport(PanelHost &host, const QString &reportId, const PanelReportRunner &run);

@@ -15,9 +15,15 @@ class QWidget;
 // control `sender`: the commands go to the sender's parent window as WM_SENDTOWND.
 void SendControlMessages(const QString &messageList, QWidget *sender);
 
-// A message's parameter text with each "?name" filled (FillParams) with the value
-// `valueOf` gives for the name; a name without a value stays as it is. A
-// parameter that is an XML document (the values of a set-value or a Word export)
-// gets its values escaped for XML; other texts take them as they are.
-QString FillMessageParameter(QString text, const ParamLookup &valueOf, const ParamFillRules &rules = {});
+// What the parameter of a message of `code` is to its receiver, and so how values
+// go into it: a list the receiver splits (a grid's add and edit, open a window, a
+// short message, the map's parameters) takes each value whole; a condition or query the receiver
+// runs (fuzzy filter, rebuilding a tree) takes each value as an SQL literal or a
+// number; a parameter that is an XML document (the values of a set-value or a
+// Word export) takes each value escaped for XML; any other text as it is.
+MessageValues MessageValuesFor(int code, QStringView parameter);
 
+// A message's parameter text with each "?name" filled (FillMessageParams) with
+// the value `valueOf` gives for the name, written as MessageValuesFor says; a name
+// without a value, or a value that cannot stand where its word is, leaves the word.
+QString FillMessageParameter(QString text, int code, const ParamLookup &valueOf, const ParamFillRules &rules = {});

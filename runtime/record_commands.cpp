@@ -6,7 +6,9 @@
 #include "runtime/panel_report_preview.h"
 
 #include "core/column_value_check.h"
+#include "core/node_name_id.h"
 #include "core/number_text.h"
+#include "core/param_substitution.h"
 #include "core/registered_messages.h"
 #include "core/request_command.h"
 #include "core/request_environment.h"
@@ -210,7 +212,7 @@ QString PanelHost::CollectValuesDocument()
             break;
         case CONTROL_CHECKLIST:
         case CONTROL_SELFLIST: {
-            const QString value = GetControlValue(name);
+            const QString value = HandedBackValue(name);
             if (!value.isEmpty())
                 document.AddChildElement(name, value);
             continue;
@@ -218,7 +220,7 @@ QString PanelHost::CollectValuesDocument()
         default:
             continue;
         }
-        document.AddChildElement(name, GetControlValue(name));
+        document.AddChildElement(name, HandedBackValue(name));
     }
     return document.GetDocText();
 }
@@ -232,28 +234,31 @@ bool PanelHost::IsControlName(const QString &text) const
 
 LRESULT PanelHost::OpenWindow(const QString &value)
 {
-    QString node = value;
+    // A value a configured message filled in stands whole in the list and is taken
+    // as it is: its ";", "=" or "@" split nothing, and it names no control.
+    const auto resolved = [this](QStringView piece, bool lookUpNames) {
+        bool filled = false;
+        const QString text = ListPieceText(piece, &filled);
+        if (filled)
+            return text;
+        if (text.startsWith(u'?'))
+            return GetControlValue(text.mid(1));
+        return lookUpNames && IsControlName(text) ? GetControlValue(text) : text;
+    };
+    QString node = ListPieceText(value);
     QString parameterText;
-    const qsizetype at = value.indexOf(u'@');
-    if (at > 0) {
-        node = value.left(at);
-        QString list = value.mid(at + 1);
-        if (node.startsWith(u'?'))
-            node = GetControlValue(node.mid(1));
+    QString list = value;
+    const QString head = SplitListHead(list, QStringLiteral("@"));
+    if (head.size() < value.size() && !head.isEmpty()) {
+        node = resolved(head, false);
         if (node.isEmpty())
             return 0;
         CXmlDoc document;
         document.AddSiblingElement(QStringLiteral("Contents"));
         while (!list.isEmpty()) {
-            QString assignment = SplitHead(list, QStringLiteral(";"));
-            QString name = SplitHead(assignment, QStringLiteral("="));
-            if (name.startsWith(u'?'))
-                name = GetControlValue(name.mid(1));
-            QString expression = assignment;
-            if (expression.startsWith(u'?'))
-                expression = GetControlValue(expression.mid(1));
-            else if (IsControlName(expression))
-                expression = GetControlValue(expression);
+            QString assignment = SplitListHead(list, QStringLiteral(";"));
+            const QString name = resolved(SplitListHead(assignment, QStringLiteral("=")), false);
+            const QString expression = resolved(assignment, true);
             if (name.isEmpty())
                 continue;
             document.AddChildElement(QStringLiteral("ITEM"), expression);
@@ -261,23 +266,22 @@ LRESULT PanelHost::OpenWindow(const QString &value)
         }
         parameterText = document.GetDocText();
     }
-    std::int64_t nodeId = 0;
-    if (!LeadingInteger(node, &nodeId) || nodeId < 0 || nodeId > INT32_MAX)
-        nodeId = 0;
-    OpenNodeRequest request{window_, int(nodeId)};
+    OpenNodeRequest request{window_, LeadingNodeId(node)};
     return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
 }
 
 LRESULT PanelHost::SendShortMessage(const QString &value)
 {
-    const qsizetype at = value.indexOf(u'&');
-    if (at < 1)
+    // A filled value stands whole: an "&" of its own does not move the split.
+    QString rest = value;
+    const QString head = SplitListHead(rest, QStringLiteral("&"));
+    if (head.isEmpty() || head.size() == value.size())
         return 0;
-    const QString numbers = value.left(at);
-    const QString text = value.mid(at + 1);
+    const QString numbers = ListPieceText(head);
+    const QString text = ListPieceText(rest);
     if (numbers.isEmpty() || text.isEmpty())
         return 0;
-    if (IsDialog() && (numbers.contains(u'?') || text.contains(u'?')))
+    if (IsDialog() && (HoldsParamWord(numbers) || HoldsParamWord(text)))
         return 0;
     CSendData request;
     request.Command = RequestCommand::QueueMessage;

@@ -43,7 +43,7 @@ void PanelHost::RequestData(bool ask)
                     this->*field = values.GetChildText();
             }
             SetControlValue(DataKeyField, CurrentKeyValue);
-            PushKeyedItems(ValuesDocument, false);
+            GiveRecordValues(ValuesDocument);
         }
         if (!ParameterText.isEmpty())
             PushKeyedItems(ParameterText, false);
@@ -89,7 +89,7 @@ void PanelHost::RequestData(bool ask)
 bool PanelHost::ResolveParameters(bool *complete)
 {
     ParamDocument.clear();
-    *complete = !SQLText.contains(u'?');
+    *complete = !HoldsParamWord(SQLText);
     if (*complete)
         return CheckTipConditions(0, SqlVerify, QString(), window_);
 

@@ -5,7 +5,6 @@
 #include "core/param_substitution.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
-#include "core/xml_escape.h"
 #include "data/debug_message_sink.h"
 #include "data/eval_java_script.h"
 #include "platform/message_box.h"
@@ -32,23 +31,28 @@ struct DepthGuard {
 
 } // namespace
 
-QString FillMessageParameter(QString text, const ParamLookup &valueOf, const ParamFillRules &rules)
+MessageValues MessageValuesFor(int code, QStringView parameter)
 {
-    if (text.startsWith(u'<') && CXmlDoc(text).IsWellFormed()) {
-        FillParams(
-            text, ParamTarget::Text,
-            [&valueOf](const QString &name) -> std::optional<QString> {
-                const std::optional<QString> value = valueOf(name);
-                if (!value)
-                    return value;
-                QString escaped;
-                XmlAppendEscaped(escaped, *value, true);
-                return escaped;
-            },
-            rules);
-    } else {
-        FillParams(text, ParamTarget::Text, valueOf, rules);
+    switch (code) {
+    case CMD_ADD:             // a grid's field "=" value ";" ...
+    case CMD_EDIT:
+    case CMD_OPEN_WINDOW:     // node "@" name "=" value ";" ...
+    case CMD_SEND_SMS:        // numbers "&" text
+    case CMD_MAP_LINE:        // name "=" value "&" ...
+    case CMD_MAP_MARKER:
+    case CMD_MAP_SQL_MARKERS:
+        return MessageValues::List;
+    case CMD_FUZZY_FILTER: // a condition of the receiver's query
+    case CMD_REBUILD_TREE: // a query the tree runs
+        return MessageValues::Sql;
+    default:
+        return IsXmlDocumentText(parameter) ? MessageValues::Markup : MessageValues::Text;
     }
+}
+
+QString FillMessageParameter(QString text, int code, const ParamLookup &valueOf, const ParamFillRules &rules)
+{
+    FillMessageParams(text, MessageValuesFor(code, text), valueOf, rules);
     return text;
 }
 
@@ -76,7 +80,7 @@ void SendControlMessages(const QString &messageList, QWidget *sender)
         ControlCommandRecord record;
         record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
         const ParamLookup ask = [parent](const QString &name) { return AskNamedValue(parent, name); };
-        record.value = FillMessageParameter(list.GetChildAttribute(QStringLiteral("MESSAGEPAR")), ask);
+        record.value = FillMessageParameter(list.GetChildAttribute(QStringLiteral("MESSAGEPAR")), code, ask);
         if (when == SendWhenTrue || when == SendWhenFalse) {
             // A value that cannot stand where its word is leaves the "?" in; a "?"
             // inside a value is the user's own.

@@ -69,12 +69,13 @@ LRESULT CSheetFormView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 bool CSheetFormView::PreTranslateKeyDown(const QKeyEvent &event, QWidget *focus)
 {
+    // A key no button took (they are hidden or disabled) goes on as any other.
     for (const HotKeyEntry &entry : HotKeys) {
         if (!IsVirtualKey(event, entry.Key))
             continue;
-        ControlCommandRecord record;
-        SendDataChange(entry.Button.data(), CMD_PRESS, &record);
-        return true;
+        if (PressHotKey(entry.Key))
+            return true;
+        break;
     }
     if (IsVirtualKey(event, VK_TAB_KEY) || IsVirtualKey(event, VK_ENTER_KEY))
         return SendEnterOrTab(focus);

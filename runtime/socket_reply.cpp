@@ -123,7 +123,11 @@ void PanelHost::ApplyRecordRows(const CGetData &reply)
 void PanelHost::ApplyDeleteResult(const CGetData &reply)
 {
     if (reply.Status != ReplyStatus::Succeeded) {
-        ShowTitledNotice(window_, QStringLiteral("删除失败"));
+        // The reason beside the words, as a refused save gives it: a record
+        // another user deleted meanwhile, a rule of the database.
+        const QString reason = DatabaseErrorDescription(reply.Message);
+        ShowTitledNotice(window_, reason.isEmpty() ? QStringLiteral("删除失败")
+                                                   : QStringLiteral("删除失败\r\n") + reason);
         return;
     }
     ClearRecordControls();

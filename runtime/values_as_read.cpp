@@ -29,6 +29,24 @@ PanelHost::SavedField PanelHost::FieldToSave(const QString &column) const
     return field;
 }
 
+void PanelHost::GiveRecordValues(const QString &document)
+{
+    givenValues_.clear();
+    QList<QPair<QString, QString>> items;
+    ReadKeyedItems(document, QStringLiteral("KEY"), &items);
+    for (const auto &[name, text] : items) {
+        SetControlValue(name, text);
+        givenValues_.insert(name, LoadedValue{GetControlValue(name), text});
+    }
+}
+
+QString PanelHost::HandedBackValue(const QString &name) const
+{
+    const QString shown = GetControlValue(name);
+    const auto given = givenValues_.constFind(name);
+    return given != givenValues_.cend() && given->Shown == shown ? given->Stored : shown;
+}
+
 void PanelHost::AddSavedItem(CXmlDoc &document, const QString &column, const SavedField &field, bool update,
                              QHash<QString, LoadedValue> *written)
 {

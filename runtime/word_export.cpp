@@ -331,7 +331,7 @@ bool PanelHost::PrepareWordExport(CXmlDoc &document)
             } else if (query.delivered == 2) {
                 document.SetChildAttribute(QStringLiteral("Related"), query.value);
             }
-        } else if (ctrl.contains(u'?')) {
+        } else if (HoldsParamWord(ctrl)) {
             // Each parameter word filled as a whole word, its value quoted for where
             // it stands; one left unfilled (an empty value, or one that cannot stand
             // there) stops the export: left in the text, a parameter inside quotes

@@ -7,6 +7,7 @@
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
 #include "data/strip_sql_prefix.h"
+#include "platform/db/statement_screen.h"
 #include "platform/message_box.h"
 
 #include <QStringList>
@@ -20,25 +21,15 @@ void report(QWidget *window, const QString &text)
     platform::messageBox(window, text, Caption, platform::MB_OK);
 }
 
-// Statements that begin, end or mark a transaction would let a stored text escape
-// the check's rollback; they are left out of the text that is opened.
-bool controlsTransaction(const QString &statement)
+// Statements that begin, end or mark a transaction, and SQLite's pragmas (they
+// set the connection's behaviour, some as they are prepared): none of them is a
+// definition to look at, and none is ever sent by the check.
+bool leftOutOfCheck(const QString &statement, bool postgres)
 {
-    static const QStringList words = {"begin", "commit", "rollback", "end", "savepoint", "release", "abort", "start"};
-    QString first = statement.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
-    return words.contains(first.remove(QLatin1Char(';')));
-}
-
-QString withoutTransactionControl(const QString &sql)
-{
-    QString rest = sql;
-    QStringList kept;
-    while (!rest.isEmpty()) {
-        const QString statement = StripSqlPrefix(rest);
-        if (!statement.isEmpty() && !controlsTransaction(statement))
-            kept << statement;
-    }
-    return kept.join(QStringLiteral("\r\ngo\r\n"));
+    static const QStringList words = {"begin", "commit", "rollback", "end", "savepoint", "release", "abort", "start",
+                                      "prepare"};
+    const QString first = platform::db::statementShape(statement, postgres).firstWord;
+    return words.contains(first) || (!postgres && first == QLatin1String("pragma"));
 }
 
 struct NodeContext {
@@ -55,7 +46,7 @@ bool checkText(const NodeContext &node, const QString &text, const QString &cont
     if (text.isEmpty())
         return true;
     QString error;
-    if (OpenWithoutChanges(node.connection, ClearUnresolvedParams(text), &error))
+    if (LookWithoutRunning(node.connection, ClearUnresolvedParams(text), &error))
         return true;
     report(node.window, QStringLiteral("%1\r\nID:%2\r\n节点名称:%3\r\n控件:%4\r\n错误来源:%5")
                             .arg(error, QString::number(node.nodeId), node.nodeName, controlName, source));
@@ -131,10 +122,11 @@ bool checkRuleTable(QWidget *window, CADOConnection &connection, const QString &
         int autoId = 0;
         rows.GetFieldString(column, text);
         rows.GetFieldInt(QStringLiteral("AutoID"), autoId);
-        if (!text.isEmpty() && text.contains(QLatin1Char('?')))
-            text = ClearUnresolvedParams(text);
+        // Its "?name" and "~name" words stand for neutral literals; any other "?"
+        // is the text's own.
+        text = ClearUnresolvedParams(text);
         QString error;
-        if (!OpenWithoutChanges(connection, text, &error)) {
+        if (!LookWithoutRunning(connection, text, &error)) {
             report(window, QStringLiteral("%1\r\n表:%2\r\nAutoID:%3").arg(error, table, QString::number(autoId)));
             return false;
         }
@@ -144,21 +136,31 @@ bool checkRuleTable(QWidget *window, CADOConnection &connection, const QString &
 
 } // namespace
 
-bool OpenWithoutChanges(CADOConnection &connection, const QString &sql, QString *errorText)
+bool LookWithoutRunning(CADOConnection &connection, const QString &sql, QString *errorText)
 {
-    if (!connection.BeginTrans()) {
-        *errorText = connection.GetLastErrorText();
+    // A text of blanks opens nothing, as an empty recordset query does not.
+    if (QString(sql).remove(QLatin1Char(' ')).isEmpty()) {
+        errorText->clear();
         return false;
     }
-    bool opened = false;
-    {
-        CADORecordset recordset(connection);
-        opened = recordset.Open(withoutTransactionControl(sql), connection.GetConnection());
-        if (!opened)
-            *errorText = recordset.GetLastErrorText();
+    const bool postgres = connection.GetConnection()->engine() == platform::db::Engine::Postgres;
+    // Every statement on its own, as the engine splits the text (";" included,
+    // not only "go"), described and never run: nothing a stored text holds can
+    // write through the check.
+    QString rest = sql;
+    while (!rest.isEmpty()) {
+        const QString piece = StripSqlPrefix(rest);
+        for (const QString &statement : platform::db::splitStatements(piece, postgres)) {
+            if (leftOutOfCheck(statement, postgres))
+                continue;
+            platform::db::RowSet columns;
+            if (!connection.Describe(statement, &columns)) {
+                *errorText = connection.GetLastErrorText();
+                return false;
+            }
+        }
     }
-    connection.RollbackTrans();
-    return opened;
+    return true;
 }
 
 int CheckControlDesigns(QWidget *window, CADOConnection &connection, const QString &nodeName, int nodeId,

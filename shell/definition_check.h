@@ -9,13 +9,14 @@ class QWidget;
 // The "系统监测" check of the debug window: every SQL text stored in the own database
 // (automatic transactions, calculations, triggers, and the statements inside every
 // panel design) is opened once, and the first one that fails is reported with where
-// it lives. Stored statements change nothing: each text runs inside a transaction
-// that is always rolled back, and statements that would end that transaction are
-// left out.
+// it lives. Stored statements change nothing: each statement of a text (split as
+// the engine splits it) is prepared and described by the engine, never run, and
+// statements that control a transaction (and SQLite's pragmas) are left out.
 
-// Opens the text as a recordset on the connection and undoes whatever it did; false
-// with the recordset's error text when it fails.
-bool OpenWithoutChanges(CADOConnection &connection, const QString &sql, QString *errorText);
+// Looks at the text's statements on the connection without running them; false
+// with the connection's error text (in the recordset's error form) for the first
+// one that the engine cannot prepare, and for a text of blanks.
+bool LookWithoutRunning(CADOConnection &connection, const QString &sql, QString *errorText);
 
 // The check of the three rule tables and every panel design; true when it ran to
 // "核查完毕", false when it stopped at a reported failure.

@@ -23,21 +23,21 @@
 #include "core/settings_file.h"
 #include "core/show_message.h"
 #include "core/status_text.h"
+#include "data/backup_restore.h"
 #include "data/debug_message_sink.h"
 #include "data/startup_connection.h"
 #include "platform/control_id.h"
+#include "platform/db/database_copy.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QFile>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
 
-#include <cstdio>
 
 namespace {
 
@@ -195,24 +195,20 @@ void CMainFrame::BackUpDatabase()
         return;
     const QLatin1String source("Data Source=");
     const qsizetype from = connection.indexOf(source);
-    const qsizetype to = from < 0 ? -1 : connection.indexOf(QLatin1String(".dvi"), from);
-    if (to < 0)
+    if (from < 0 || connection.indexOf(QLatin1String(".dvi"), from) < 0)
         return;
-    const QString file = connection.mid(from + source.size(), to + 4 - from - source.size());
-    const QDate today = QDate::currentDate();
-    const QString name = QString::asprintf("%d-%d-%d.dbf", today.year(), today.month(), today.day());
-    const QString target = platform::programPath(QStringLiteral("BackUp\\") + name);
-    // A copy of the same day is replaced, but only by a whole new copy: the new
-    // one is made beside it first and then takes its name in one step, so that a
-    // copy that fails leaves the day's backup as it was. A failure is not reported.
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(platform::toDiskPath(file), partial)) {
-        QFile::remove(partial);
+    // The file the connection opened: a relative name (".\data.dvi") is the
+    // program folder's, as the connection reads it.
+    const QString file = CurrentDatabaseFile(dbHolder_);
+    if (file.isEmpty())
         return;
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
-        QFile::remove(partial);
+    const QString target = BackupFolder() + QLatin1Char('/') + BackupFileName(0, QDate::currentDate());
+    // SQLite's online backup holds every committed row, those still in the
+    // file's "-wal" (the server keeps it in write-ahead-log mode) too. The day's
+    // copy is replaced only by a whole new one, so a copy that fails leaves it
+    // as it was. A failure is not reported.
+    platform::db::Error ignored;
+    platform::db::copySqliteDatabase(file, target, &ignored);
 }
 
 void CMainFrame::StopWorkers()

@@ -1,7 +1,6 @@
 #include "shell/main_frame.h"
 
 #include "shell/about_dlg.h"
-#include "shell/admin_right.h"
 #include "shell/frame_dialogs.h"
 #include "shell/help_window.h"
 #include "shell/link_static.h"
@@ -72,8 +71,7 @@ bool CMainFrame::OnFrameCommand(int id)
         return true;
     case ID_NAVIGATE_SET:
     case ID_AUTO_TRANSACTION:
-        if (RequireAdministrator())
-            RunFrameDialog(id, this);
+        RunFrameDialog(id, this);
         return true;
     case ID_SQL_WINDOW:
         OnSqlWindow();
@@ -116,7 +114,7 @@ void CMainFrame::OnExitSystem()
 
 void CMainFrame::OnDebugWindow()
 {
-    if (!RequireAdministrator() || !debugDlg_)
+    if (!debugDlg_)
         return;
     debugDlg_->show();
     debugDlg_->raise();
@@ -212,16 +210,12 @@ void CMainFrame::OnBackgroundPicture()
 
 void CMainFrame::OnSqlWindow()
 {
-    if (!RequireAdministrator())
-        return;
     CSqlWindow window(this);
     window.exec();
 }
 
 void CMainFrame::OnSystemSettings()
 {
-    if (!RequireAdministrator())
-        return;
     CSystemParSet dialog(this);
     dialog.DoModal();
 }

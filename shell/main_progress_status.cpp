@@ -45,7 +45,9 @@ void CMainProgressStatus::ResetProgress(int n)
 {
     if (!bar_)
         return;
-    rangeMax_ = qBound(0, n, 65535);
+    // The whole count: a transfer of a megabyte fills the bar at its end, not after
+    // its first 64 KiB.
+    rangeMax_ = qMax(0, n);
     // An empty range stays an empty bar; Qt would show it as busy.
     bar_->setRange(0, qMax(rangeMax_, 1));
     bar_->setValue(0);

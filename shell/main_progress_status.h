@@ -19,7 +19,7 @@ public:
     bool Create(QWidget *parent);
 
     void SetText(const QString &text);
-    // Range 0..n (n kept within 0..65535) and position 0.
+    // Range 0..n (a negative n counts as 0) and position 0.
     void ResetProgress(int n);
     // Moves the bar, kept within its range; returns the position before, 0 without a bar.
     int SetPos(int position);

@@ -66,15 +66,31 @@ void NavigatePropertyDialog::FinishLayout()
     layout_->addWidget(CreateOkCancelButtons(this));
 }
 
-void NavigatePropertyDialog::FillPageList(QComboBox *combo, const CTransView *view, const QString &pageName)
+void NavigatePropertyDialog::FillPageList(QComboBox *combo, const CTransView *view, int page, const QString &pageName)
 {
     combo->addItem(QString(), -1);
     if (view)
         for (const QPointer<QWidget> &widget : view->Widgets())
             if (auto *button = dynamic_cast<CIconButton *>(widget.data()))
                 combo->addItem(button->text(), button->RefreshParam);
-    combo->setCurrentIndex(-1);
-    SelectComboItemByPrefix(combo, pageName);
+    if (!SelectStoredText(combo, pageName))
+        return;
+    // Of pages that share the caption, the widget's own.
+    for (int i = combo->currentIndex(); i < combo->count(); ++i) {
+        if (combo->itemText(i) == pageName && combo->itemData(i).toInt() == page) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+bool NavigatePropertyDialog::TakeChosenPage(const QComboBox *combo, int *page, QString *pageName)
+{
+    if (combo->currentIndex() < 0)
+        return false;
+    *page = combo->currentData().toInt();
+    *pageName = combo->currentText();
+    return true;
 }
 
 void NavigatePropertyDialog::AddTextAndFont(const QString &label, const QString &text, CLogFont *font,
@@ -122,19 +138,15 @@ CNavigateStaticProperty::CNavigateStaticProperty(shell::CStaticCh *label, CTrans
     AddTextAndFont(QStringLiteral("控件标题"), label->text(), &label->Font,
                    [label](const LOGFONTW &font, quint32 color) { label->SetLogFontAndColor(font, color); });
     page_ = AddCombo(IDC_PAGE, QStringLiteral("归属页面"));
-    FillPageList(page_, view, label->PageName);
+    FillPageList(page_, view, label->Page, label->PageName);
     FinishLayout();
 }
 
 void CNavigateStaticProperty::accept()
 {
-    if (page_->currentIndex() < 0) {
-        platform::messageBox(this, QStringLiteral("请选择所属页"), QStringLiteral("警告"), platform::MB_OK);
-        return;
-    }
     label_->setText(text_->text());
-    label_->Page = page_->currentData().toInt();
-    label_->PageName = page_->currentText();
+    // A page that is no longer listed stays the label's until another is chosen.
+    TakeChosenPage(page_, &label_->Page, &label_->PageName);
     QDialog::accept();
 }
 
@@ -147,7 +159,7 @@ CNavigateTransProperty::CNavigateTransProperty(CTransparentStatic *picture, CTra
     AddTextAndFont(QStringLiteral("标题"), picture->windowTitle(), &picture->Font,
                    [picture](const LOGFONTW &font, quint32 color) { picture->SetLogFontAndColor(font, color); });
     page_ = AddCombo(IDC_PAGE, QStringLiteral("归属页面"));
-    FillPageList(page_, view, picture->PageName);
+    FillPageList(page_, view, picture->Page, picture->PageName);
     AddButton(IDC_PICTURE, QStringLiteral("图片设置"), [this] { OnPicture(); });
     target_ = AddCombo(IDC_TARGET, QStringLiteral("执行节点"));
     tip_ = AddEdit(IDC_TIP, QStringLiteral("功能提示:"), picture->Tooltip);
@@ -163,8 +175,7 @@ CNavigateTransProperty::CNavigateTransProperty(CTransparentStatic *picture, CTra
                 target_->addItem(name + QLatin1Char('-') + id);
         }
     }
-    target_->setCurrentIndex(-1);
-    SelectComboItemByPrefix(target_, picture->TargetNodeText);
+    SelectStoredText(target_, picture->TargetNodeText);
 }
 
 void CNavigateTransProperty::OnPicture()
@@ -182,10 +193,9 @@ void CNavigateTransProperty::accept()
 {
     picture_->setWindowTitle(text_->text());
     picture_->update();
-    if (page_->currentIndex() >= 0) {
-        picture_->Page = page_->currentData().toInt();
-        picture_->PageName = page_->currentText();
-    }
+    // A page or target node that is no longer listed stays stored until another
+    // is chosen.
+    TakeChosenPage(page_, &picture_->Page, &picture_->PageName);
     if (target_->currentIndex() >= 0)
         picture_->TargetNodeText = target_->currentText();
     // The tip shows from the next load of the panel.

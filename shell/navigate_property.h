@@ -41,9 +41,14 @@ protected:
     // The OK and Cancel buttons, last.
     void FinishLayout();
     // The empty entry (-1, every page), then one entry per page button of the
-    // designer's widgets with its caption and page index; the entry shown is the
-    // first whose text begins with the page name.
-    void FillPageList(QComboBox *combo, const CTransView *view, const QString &pageName);
+    // designer's widgets with its caption and page index. The entry shown is the
+    // widget's page: the one of its whole page name (of pages sharing the caption,
+    // the one of its page index); a page name no entry has selects none and is
+    // kept.
+    void FillPageList(QComboBox *combo, const CTransView *view, int page, const QString &pageName);
+    // The chosen page entry's index and caption into page and page name; false,
+    // both unchanged, when none is chosen.
+    static bool TakeChosenPage(const QComboBox *combo, int *page, QString *pageName);
 
     // The font dialog on the widget's font; true with it changed on OK.
     static bool ChooseFont(QWidget *owner, const CLogFont &font, LOGFONTW *chosen, quint32 *color);

@@ -1,5 +1,6 @@
 #include "shell/server_set.h"
 
+#include "core/server_addresses.h"
 #include "platform/dialog_layout.h"
 #include "platform/message_box.h"
 
@@ -43,6 +44,15 @@ void CServerSet::showEvent(QShowEvent *event)
 
 void CServerSet::OnOK()
 {
+    // A port no server can listen on would reach another one's: it is said, and
+    // the dialog stays open.
+    int port = 0;
+    if (!ServerPortOfText(port_->text(), &port)) {
+        platform::messageBox(this, QStringLiteral("服务端口必须是1到65535之间的整数"), QStringLiteral("提示"),
+                             platform::MB_OK);
+        port_->setFocus();
+        return;
+    }
     m_Server = server_->text();
     m_Port = port_->text();
     m_SecondServer = secondServer_->text();

@@ -7,7 +7,7 @@ class QLineEdit;
 
 // The application server's address, a second (fallback) server and the port. The
 // opener fills the three texts before the modal run and reads them after OK; the
-// dialog itself checks and stores nothing.
+// dialog stores nothing itself, and its OK takes only a port from 1 to 65535.
 class CServerSet : public QDialog {
     Q_OBJECT
 public:

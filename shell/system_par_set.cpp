@@ -4,6 +4,7 @@
 
 #include "core/combo_select.h"
 #include "core/number_text.h"
+#include "core/server_addresses.h"
 #include "core/settings_file.h"
 #include "platform/dialog_layout.h"
 #include "platform/message_box.h"
@@ -134,9 +135,10 @@ bool CSystemParSet::OnInitDialog()
 {
     for (const EditKey &key : SystemKeys)
         edit(this, key.id)->setText(read(key.key));
-    // The backup setting picks the entry it begins; the mode is the entry's index,
-    // and a text that is no number reads as 0.
-    SelectComboItemByPrefix(m_AutoBackUp, read("AutoBackUp"));
+    // The backup setting picks the entry of its whole text, and a setting that is
+    // neither entry is kept until one is chosen; the mode is the entry's index, and
+    // a text that is no number reads as 0.
+    SelectStoredText(m_AutoBackUp, read("AutoBackUp"));
     std::int64_t mode = 0;
     if (!LeadingInteger(read("NetSign"), &mode))
         mode = 0;
@@ -148,6 +150,16 @@ bool CSystemParSet::OnInitDialog()
 
 void CSystemParSet::OnOK()
 {
+    // A port no server can listen on would reach another one's; a stand-alone
+    // client may have none.
+    const QString portText = edit(this, IDC_PORT)->text();
+    int port = 0;
+    if (!portText.trimmed().isEmpty() && !ServerPortOfText(portText, &port)) {
+        platform::messageBox(this, QStringLiteral("连接端口必须是1到65535之间的整数"), QStringLiteral("提示"),
+                             platform::MB_OK);
+        edit(this, IDC_PORT)->setFocus();
+        return;
+    }
     // The database first: nothing reaches the file unless the caption is stored there.
     const QString caption = edit(this, IDC_MAIN_CAPTION)->text();
     if (!WriteCaptionToDatabase(caption)) {
@@ -156,7 +168,7 @@ void CSystemParSet::OnOK()
     }
     for (const EditKey &key : SystemKeys)
         write(key.key, edit(this, key.id)->text());
-    write("AutoBackUp", m_AutoBackUp->currentText());
+    write("AutoBackUp", StoredComboText(m_AutoBackUp));
     write("NetSign", QString::number(m_NetSign->currentIndex()));
     for (const EditKey &key : LoginKeys)
         write(key.key, edit(this, key.id)->text());

@@ -4,10 +4,9 @@
 
 class QComboBox;
 
-// The administrator's dialog of the settings in section "BaseSet" of
-// "system.ini": captions and company texts, precision, servers, automatic
-// backup, the client mode, and where the login window puts its controls and
-// texts. It keeps no values of its own: the file fills the controls when it
+// The dialog of the settings in section "BaseSet" of "system.ini": captions
+// and company texts, precision, servers, automatic backup, the client mode,
+// and where the login window puts its controls and texts. It keeps no values of its own: the file fills the controls when it
 // opens, and OK writes them back. The main window's caption is also the
 // database's (table System): it is written there first, and the file is
 // written only when the database took it.

@@ -36,6 +36,9 @@ public:
     // after telling the user, when its stored design cannot be read.
     bool LoadRemote(int key);
     // Reads the panel straight from the main frame's own database; false as above.
+    // A network client's own database is its copy of the server's panels: the
+    // panel of the server's key is found there by the server's name, and read
+    // through a request when the copy does not hold it once.
     bool LoadLocal(int key);
 
     void BuildWidgets(const CDlgFile &root);
@@ -58,7 +61,8 @@ public:
     void OnProperties();
     void OnDeleteCurrent();
     void OnDeleteAll();
-    // True when the panel was written.
+    // True when the panel was written. A new panel whose name another panel
+    // bears already is refused with a message.
     bool OnSave();
 
     CNavigateDlg *Canvas() const { return canvas_; }

@@ -14,9 +14,11 @@
 #include "core/icon_file.h"
 #include "core/object_encoding.h"
 #include "core/request_command.h"
+#include "core/request_environment.h"
 #include "core/request_submission.h"
 #include "core/send_data.h"
 #include "core/show_message.h"
+#include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "platform/message_box.h"
 #include "data/ado_recordset.h"
@@ -33,6 +35,18 @@ constexpr int kPageButtonId = 12;
 QString PanelQuery(int key)
 {
     return QStringLiteral("select AutoID,NavigateName,Navigate from Navigate where AutoID=%1").arg(key);
+}
+
+// The name the server's panel of that key bears; false when the server has no
+// such row or could not be asked.
+bool ServerPanelName(int key, QString *name)
+{
+    QList<ResultRow> rows;
+    if (!QueryRows(QStringLiteral("select AutoID,NavigateName from Navigate where AutoID=%1").arg(key), &rows)
+        || rows.isEmpty())
+        return false;
+    *name = rows.first().value(QStringLiteral("NAVIGATENAME"));
+    return true;
 }
 
 void StoreFont(const CLogFont &font, CDlgFile &record)
@@ -65,6 +79,15 @@ bool CTransView::LoadRemote(int key)
 
 bool CTransView::LoadLocal(int key)
 {
+    // A network client lists the server's panels by the server's keys, while its
+    // own copy keeps each panel under a key of its own table and under the
+    // server's name. The cached panel is found by that name; a panel not cached
+    // once, or not told apart there, is read from the server. Another panel's
+    // design must never be saved over the chosen one.
+    const bool network = NetworkMode() == 1;
+    QString serverName;
+    if (network && !ServerPanelName(key, &serverName))
+        return LoadRemote(key);
     CreateCanvas();
     CMainFrame *frame = MainFrame();
     if (!frame)
@@ -72,12 +95,22 @@ bool CTransView::LoadLocal(int key)
     std::unique_ptr<CObject> tree;
     bool stored = false;
     CADORecordset rs(frame->DbHolder().Connection());
-    if (rs.OpenQuery(PanelQuery(key)) && rs.IsOpen() && !rs.IsEof()) {
+    const QString sql =
+        network ? QStringLiteral("select AutoID,NavigateName,Navigate from Navigate where NavigateName='%1'")
+                      .arg(SqlEscaped(serverName))
+                : PanelQuery(key);
+    const bool found = rs.OpenQuery(sql) && rs.IsOpen() && !rs.IsEof();
+    if (network && (!found || rs.GetRecordCount() != 1))
+        return LoadRemote(key);
+    if (found) {
         rs.MoveFirst();
         stored = !rs.IsFieldNull(QStringLiteral("Navigate"));
         tree = rs.GetFieldObject(QStringLiteral("Navigate"));
         PanelKey = key;
-        rs.GetFieldString(QStringLiteral("NavigateName"), PanelName);
+        if (network)
+            PanelName = serverName;
+        else
+            rs.GetFieldString(QStringLiteral("NavigateName"), PanelName);
     }
     return LoadStoredTree(stored, dynamic_cast<CDlgFile *>(tree.get()));
 }
@@ -206,6 +239,19 @@ bool CTransView::OnSave()
         dialog.m_Name = PanelName;
         if (dialog.exec() == QDialog::Accepted)
             PanelName = dialog.m_Name;
+        // Groups, the clients' copies and the server's design files know a panel
+        // by its name: a second panel of a name is not made.
+        QList<ResultRow> named;
+        if (!QueryRows(QStringLiteral("select AutoID from Navigate where NavigateName='%1'").arg(SqlEscaped(PanelName)),
+                       &named)) {
+            ShowMessage(0, QStringLiteral("保存新数据失败"));
+            return false;
+        }
+        if (!named.isEmpty()) {
+            platform::messageBox(this, QStringLiteral("已有同名面板,请为新面板更改一个名称!"), QStringLiteral("提示"),
+                                 platform::MB_OK);
+            return false;
+        }
     }
     QString text;
     {

@@ -1,20 +1,11 @@
 #include "shell/transaction_run_code.h"
 
-#include "core/number_text.h"
+#include "core/node_name_id.h"
 #include "core/xml_doc.h"
 
 #include <QStringList>
 
-#include <cstdint>
-
 namespace {
-
-int nodeIdOf(const QString &text)
-{
-    std::int64_t value = 0;
-    LeadingInteger(text, &value);
-    return int(value);
-}
 
 // The text of the root's child element of that name; false when there is none.
 bool childText(CXmlDoc &doc, const QString &name, QString *text)
@@ -38,7 +29,7 @@ RunCodeTarget ResolveRunCode(const QString &runCode, const QString &parameter)
 {
     RunCodeTarget target;
     const qsizetype at = runCode.indexOf(QLatin1Char('@'));
-    target.NodeID = nodeIdOf(at > 0 ? runCode.left(at) : runCode);
+    target.NodeID = LeadingNodeId(at > 0 ? runCode.left(at) : runCode);
     // The item list always gives a document, with the items the parameters hold
     // (none from an empty or broken parameter document).
     if (parameter.isEmpty() && at <= 0)

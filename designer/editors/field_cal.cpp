@@ -146,8 +146,8 @@ void CFieldCal::OnOK()
     Name = NameEdit->text();
     Formula = FormulaEdit->toPlainText();
     // A name typed into the box counts only when it is the entry chosen from the list.
-    const int chosen = Results->currentIndex();
-    Result = chosen >= 0 && Results->itemText(chosen) == Results->currentText() ? Results->currentText() : QString();
+    const int chosen = ChosenComboEntry(Results);
+    Result = chosen >= 0 ? Results->itemText(chosen) : QString();
     Engine = PresetCode(Engines);
     if (PassChecks(this, {
                              {Name.isEmpty(), QStringLiteral("名称不能为空")},

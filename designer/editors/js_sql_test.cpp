@@ -22,10 +22,17 @@
 
 bool FillTestParameters(QString &text, const QList<QPair<QString, QString>> &values, bool sql)
 {
-    const ParamTarget target = sql ? ParamTarget::Sql : ParamTarget::Script;
-    for (const auto &[name, value] : values)
-        ReplaceParamWord(text, u'?' + name, value, target); // a refused value leaves its "?"
-    return !text.contains(u'?');
+    // One pass over the formula as written: a "?" no name follows is the formula's
+    // own (a conditional operator), a value's "?" no parameter, and a value that
+    // cannot stand where its word is leaves that word unfilled.
+    return FillParams(text, sql ? ParamTarget::Sql : ParamTarget::Script,
+                      [&values](const QString &name) -> std::optional<QString> {
+                          for (const auto &[row, value] : values)
+                              if (row == name)
+                                  return value;
+                          return std::nullopt;
+                      })
+        .complete;
 }
 
 CJSSQL::CJSSQL(QWidget *parent)

@@ -37,7 +37,7 @@ protected:
 
 private:
     // The working text for the engine: every parameter word replaced by its
-    // row's value, escaped for where it stands; false when a "?" is left.
+    // row's value, escaped for where it stands; false when a parameter word is left.
     bool FillParameters(QString *text) const;
     void RunQuery(const QString &sql);
 
@@ -47,6 +47,6 @@ private:
 
 // The text a formula runs as: each "?name" of the rows, as a whole word, by its
 // value, escaped for SQL (`sql`) or script text where it stands; false when a
-// "?" is left (a parameter without a row, or a value that cannot stand where its
-// word is).
+// parameter word is left (one without a row, or whose value cannot stand where
+// it is). A "?" no name follows is the formula's own ("a > 1 ? 'x' : 'y'").
 bool FillTestParameters(QString &text, const QList<QPair<QString, QString>> &values, bool sql);

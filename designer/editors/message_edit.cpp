@@ -13,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QStringList ControlNotes()
@@ -94,12 +96,13 @@ void CMessageEdit::OnInitDialog()
         receivers_.Add(item);
         Receivers->addItem(item.Name);
     }
-    // A receiver is found by its whole name first: Edit1 is not taken for Edit10.
-    // Otherwise (a new entry) the search from the second entry on picks the first
-    // placed control.
-    Receivers->setCurrentIndex(-1);
-    if (!SelectComboItemByText(Receiver, Receivers))
-        SelectComboItemByPrefix(Receivers, Receiver, 0);
+    // A receiver is found by its whole name: Edit1 is not taken for Edit10, and one
+    // no longer on the panel stays the receiver until another is chosen. A new
+    // entry starts with the first placed control (the entry after the panel's).
+    if (Receiver.isEmpty())
+        Receivers->setCurrentIndex(std::min(1, int(Receivers->count()) - 1));
+    else
+        SelectStoredText(Receivers, Receiver);
     BuildTypes();
     SelectPreset(SendConditions, SendCondition);
     const ::MessageType *type = vocabulary_.ByCode(MessageType);
@@ -128,10 +131,13 @@ void CMessageEdit::OnTypeChanged()
 
 void CMessageEdit::OnOK()
 {
-    Receiver = Receivers->currentIndex() >= 0 ? Receivers->currentText() : QString();
+    const bool receiverChosen = Receivers->currentIndex() >= 0;
+    Receiver = StoredComboText(Receivers);
     SendCondition = PresetCode(SendConditions);
+    // A kept receiver offers no types: its message keeps the type it has.
     const ::MessageType *type = SelectedType();
-    MessageType = type ? type->Code : -1;
+    if (type || receiverChosen)
+        MessageType = type ? type->Code : -1;
     Parameter = ParameterEdit->toPlainText();
     Condition = ConditionEdit ? ConditionEdit->toPlainText() : QString();
     if (CheckFields())

@@ -117,7 +117,6 @@ CSqlCalDlg::CSqlCalDlg(QWidget *parent)
     AddOkCancel(layout);
     resize(440, 460);
 
-    connect(StatementEdit, &QPlainTextEdit::textChanged, this, [this] { statementChanged_ = true; });
     connect(Results, &QComboBox::currentIndexChanged, this,
             [this] { FillFieldList(Results->currentIndex() >= 0 ? Results->currentText() : QString()); });
 }
@@ -136,18 +135,15 @@ void CSqlCalDlg::OnInitDialog()
     // A row not stored yet (keyed -1 until its save) shows 0.
     KeyEdit->setText(QString::number(std::max(Key, 0)));
     StatementEdit->setPlainText(Statement);
-    statementChanged_ = false;
     {
         const QSignalBlocker quiet(Results);
         Results->clear();
         Results->addItems(Candidates.split(u';', Qt::SkipEmptyParts));
-        Results->setCurrentIndex(-1);
-        // The stored control by its whole name, else the first that begins with it;
-        // a new calculation has none chosen (an empty text would begin every entry).
-        if (!Result.isEmpty() && !SelectComboItemByText(Result, Results))
-            SelectComboItemByPrefix(Results, Result);
+        // The stored control by its whole name; one that is no longer a candidate
+        // stays the result until another is chosen. A new calculation has none.
+        SelectStoredText(Results, Result);
     }
-    FillFieldList(Results->currentIndex() >= 0 ? Results->currentText() : QString());
+    FillFieldList(StoredComboText(Results));
     LoadShiftChoices();
     for (const QString &pair : Shift.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(u'=');
@@ -175,8 +171,13 @@ void CSqlCalDlg::FillFieldList(const QString &resultControl)
             break;
         }
     }
-    if (!control)
+    if (!control) {
+        // A result control no longer on the panel keeps the fields it replaces.
+        if (resultControl == Result)
+            for (const QString &pair : Shift.split(u';', Qt::SkipEmptyParts))
+                Fields->InsertItem(Fields->GetItemCount(), pair.section(u'=', 0, 0));
         return;
+    }
     QStringList fields;
     switch (GetControlTypeCode(control)) {
     case CONTROL_PANEL:
@@ -197,8 +198,10 @@ void CSqlCalDlg::FillFieldList(const QString &resultControl)
 
 void CSqlCalDlg::LoadShiftChoices()
 {
+    const QString statement = StatementEdit->toPlainText();
+    describedStatement_ = statement;
     QStringList names;
-    if (!StatementColumns(StatementEdit->toPlainText(), &names))
+    if (!StatementColumns(statement, &names))
         return;
     names.prepend(QString());
     if (QStringList *choices = Fields->RemoveComboColumn(kReplacingColumn, false))
@@ -209,9 +212,8 @@ void CSqlCalDlg::LoadShiftChoices()
 
 void CSqlCalDlg::OnStatementKillFocus()
 {
-    if (!statementChanged_)
+    if (StatementEdit->toPlainText() == describedStatement_)
         return;
-    statementChanged_ = false;
     LoadShiftChoices();
 }
 
@@ -232,7 +234,7 @@ void CSqlCalDlg::OnOK()
     Statement = StatementEdit->toPlainText();
     const int position = PresetCode(Moments);
     Moment = position < 0 ? -1 : position + kFirstCalcMoment;
-    Result = Results->currentIndex() >= 0 ? Results->currentText() : QString();
+    Result = StoredComboText(Results);
     Shift = BuildShift();
     if (PassChecks(this, {
                              {Name.isEmpty(), QStringLiteral("名称不能为空")},

@@ -37,7 +37,8 @@ public:
     // The replaced fields of a result control: the fields of the panel, or the
     // columns of a grid's statement; none for other controls.
     void FillFieldList(const QString &resultControl);
-    // The replacing fields offered: the empty text and the statement's columns.
+    // The replacing fields offered: the empty text and the statement's columns,
+    // described by the engine and not run.
     void LoadShiftChoices();
     void OnStatementKillFocus();
     // The pairs of the rows whose replacing field is set, in list order.
@@ -54,7 +55,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool statementChanged_ = false;
+    // The statement whose columns the choices hold: it is described again
+    // only when the text is another.
+    QString describedStatement_;
 };
 
 // The SQL calculations of one control of the designed panel: "AutoID", "名称",

@@ -6,6 +6,7 @@
 #include "runtime/control_type_code.h"
 
 #include "core/fill_panel_combo.h"
+#include "core/param_substitution.h"
 #include "core/registered_messages.h"
 #include "platform/db/ado_types.h"
 #include "platform/message_box.h"
@@ -42,12 +43,6 @@ void SelectEntry(QComboBox *combo, const QString &text)
 }
 
 } // namespace
-
-int ChosenEntry(const QComboBox *combo)
-{
-    const int index = combo->currentIndex();
-    return index >= 0 && combo->currentText() == combo->itemText(index) ? index : -1;
-}
 
 void SelectColumn(QComboBox *combo, const QString &name)
 {
@@ -249,14 +244,14 @@ void CGridBaseSet::ReadControls()
     values_.SumField = SumFieldEdit->toPlainText();
     values_.AvgField = AvgFieldEdit->toPlainText();
     values_.ParamSource = PresetCode(ParamSources);
-    values_.Key = ChosenEntry(Keys);
-    values_.EditWindow = ChosenEntry(EditWindows);
-    values_.AddWindow = ChosenEntry(AddWindows);
-    values_.ParameterWindow = ChosenEntry(ParameterWindows);
-    values_.ViewWindow = ChosenEntry(ViewWindows);
-    values_.RecordCountControl = ChosenEntry(RecordCountControls);
-    values_.PageCountControl = ChosenEntry(PageCountControls);
-    values_.CurrentPageControl = ChosenEntry(CurrentPageControls);
+    values_.Key = ChosenComboEntry(Keys);
+    values_.EditWindow = ChosenComboEntry(EditWindows);
+    values_.AddWindow = ChosenComboEntry(AddWindows);
+    values_.ParameterWindow = ChosenComboEntry(ParameterWindows);
+    values_.ViewWindow = ChosenComboEntry(ViewWindows);
+    values_.RecordCountControl = ChosenComboEntry(RecordCountControls);
+    values_.PageCountControl = ChosenComboEntry(PageCountControls);
+    values_.CurrentPageControl = ChosenComboEntry(CurrentPageControls);
 }
 
 bool CGridBaseSet::CheckPage()
@@ -270,7 +265,7 @@ bool CGridBaseSet::CheckPage()
                               {values_.Key <= 0, QStringLiteral("主键字段不能为空")},
                           }))
         return false;
-    if (values_.SQLText.contains(u'?') && values_.ParameterWindow <= 0
+    if (HoldsParamWord(values_.SQLText) && values_.ParameterWindow <= 0
         && platform::messageBox(this, QStringLiteral("本数据源有参数,是否现在设置参数窗口?"), QStringLiteral("询问"),
                                 platform::MB_YESNO)
                == platform::IDYES)

@@ -172,7 +172,7 @@ void CGridModifySet::OnDeleteOperation(int row)
 bool CGridModifySet::CheckPage()
 {
     return PassChecks(this, {
-                                {ChosenEntry(AutoFields) > 0 && AutoRuleEdit->toPlainText().isEmpty(),
+                                {ChosenComboEntry(AutoFields) > 0 && AutoRuleEdit->toPlainText().isEmpty(),
                                  QStringLiteral("您设置了自动编号字段,但未设置编号规则")},
                             });
 }
@@ -181,7 +181,7 @@ void CGridModifySet::WriteToGrid()
 {
     if (!Grid)
         return;
-    if (ChosenEntry(AutoFields) >= 0)
+    if (ChosenComboEntry(AutoFields) >= 0)
         Grid->AutoField = AutoFields->currentText();
     Grid->AutoFieldRegulation = AutoRuleEdit->toPlainText();
     Grid->AfterAddSuccessTip = AfterAddSuccessEdit->text();

@@ -22,9 +22,6 @@ class QTabWidget;
 // a detail grid.
 QStringList MasterCandidates(const CDlgView *canvas, const CGridCtrl *detail = nullptr);
 
-// The entry the user chose: drop-downs that take typing count only an entry of
-// their list, never a text typed over it. -1 for none.
-int ChosenEntry(const QComboBox *combo);
 // Selects the stored column by its whole name, in any case (the engines answer
 // column names in their own case); none when the column is not in the list.
 void SelectColumn(QComboBox *combo, const QString &name);

@@ -145,12 +145,10 @@ void CButtonProperty::OnInitDialog()
     SuccessTipEdit->setText(Button->AfterSuccessTip);
     FailureTipEdit->setText(Button->AfterLoseTip);
     TooltipEdit->setText(Button->ToolTip);
-    // The panel stored, found whole first (one panel's text may begin another's);
-    // a button without one keeps the empty first entry.
-    if (Button->ParWndID.isEmpty())
-        ParameterPanels->setCurrentIndex(0);
-    else if (!SelectComboItemByText(Button->ParWndID, ParameterPanels))
-        SelectComboItemByPrefix(ParameterPanels, Button->ParWndID, 0);
+    // The panel stored, by its whole text (one panel's text may begin another's);
+    // a button without one has the empty first entry, one whose panel is gone
+    // keeps it.
+    SelectStoredText(ParameterPanels, Button->ParWndID);
     SelectPreset(IconPositions, Button->IconPosition);
     SelectPreset(ButtonTypes, Button->ButtonType);
     SelectHotKeyName(Button->HotKey);
@@ -206,7 +204,7 @@ void CButtonProperty::OnOK()
     Button->AfterSuccessTip = SuccessTipEdit->text();
     Button->AfterLoseTip = FailureTipEdit->text();
     Button->ToolTip = TooltipEdit->text();
-    Button->ParWndID = ParameterPanels->currentIndex() >= 0 ? ParameterPanels->currentText() : QString();
+    Button->ParWndID = StoredComboText(ParameterPanels);
     Button->IconPosition = PresetCode(IconPositions);
     Button->ButtonType = PresetCode(ButtonTypes);
     Button->HotKey = GetHotKeyCode();

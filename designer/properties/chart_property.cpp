@@ -2,7 +2,6 @@
 
 #include "designer/design_columns.h"
 #include "designer/dlg_view.h"
-#include "designer/properties/stored_entry.h"
 
 #include "controls/chart_view.h"
 #include "controls/color_list_box.h"
@@ -301,11 +300,12 @@ void CChartProperty::OnInitDialog()
         TypeButtons[i]->setChecked(kTypeOfButton[i] == Chart->ChartType);
     NameEdit->setText(Chart->Name);
     SelectPreset(DataSources, Chart->DataGetType);
-    SelectStoredEntry(Grids, Chart->MastGrid);
+    SelectStoredText(Grids, Chart->MastGrid);
     TitleEdit->setText(Chart->ChartCaption);
     SelectPreset(Legends, Chart->ShowType);
-    SelectComboItemByPrefix(Angles, QString::number(Chart->XAngle));
-    SelectComboItemByPrefix(Coordinates, QString::number(Chart->Coordinate));
+    SelectStoredText(Angles, QString::number(Chart->XAngle));
+    // A system the list does not offer (a new chart has 0) leaves the first entry.
+    SelectComboItemByText(QString::number(Chart->Coordinate), Coordinates);
     XCaptionEdit->setText(Chart->XCaption);
     YCaptionEdit->setText(Chart->YCaption);
     SqlEdit->setPlainText(Chart->DataSQL);
@@ -358,8 +358,7 @@ void CChartProperty::LoadFieldList()
     // The X field list is sorted.
     names.sort(Qt::CaseInsensitive);
     XFields->addItems(names);
-    XFields->setCurrentIndex(-1);
-    SelectStoredEntry(XFields, Chart->SignField);
+    SelectStoredText(XFields, Chart->SignField);
 
     for (const QString &entry : Chart->DataGetField.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype dash = entry.indexOf(u'-');
@@ -392,7 +391,8 @@ void CChartProperty::OnOK()
     chart.ChartGetData = PresetCode(ValueDirections);
     chart.Name = NameEdit->text();
     chart.DataGetType = PresetCode(DataSources);
-    chart.SignField = XFields->currentIndex() >= 0 ? XFields->currentText() : QString();
+    // A grid, field or angle that is no longer listed stays stored until another is chosen.
+    chart.SignField = StoredComboText(XFields);
     QStringList values;
     for (int i = 0; i < ValueFields->GetCount(); ++i)
         if (ValueFields->GetCheck(i) && !ValueFields->GetText(i).isEmpty())
@@ -409,15 +409,14 @@ void CChartProperty::OnOK()
                     },
                     QStringLiteral("警告")))
         return;
-    chart.XAngle = Angles->currentText().toInt();
+    chart.XAngle = StoredComboText(Angles).toInt();
     chart.Coordinate = Coordinates->currentText().toInt();
     chart.XCaption = XCaptionEdit->text();
     chart.YCaption = YCaptionEdit->text();
     chart.ChartCaption = TitleEdit->text();
     chart.PageRecordCnt = RecordsPerPageEdit->text().toInt();
     if (chart.DataGetType == 0) {
-        if (Grids->currentIndex() >= 0)
-            chart.MastGrid = Grids->currentText();
+        chart.MastGrid = StoredComboText(Grids);
     } else {
         chart.DataSQL = SqlEdit->toPlainText();
     }

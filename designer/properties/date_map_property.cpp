@@ -3,11 +3,11 @@
 #include "designer/dlg_view.h"
 #include "designer/editors/item_list_editor.h"
 #include "designer/properties/open_property_dialog.h"
-#include "designer/properties/stored_entry.h"
 
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/dt_html_view.h"
 
+#include "core/combo_select.h"
 #include "core/dlg_file.h"
 #include "core/fill_panel_combo.h"
 
@@ -136,7 +136,7 @@ void CDituProperty::OnInitDialog()
     ParamPanels->setCurrentIndex(-1);
     if (!Map)
         return;
-    SelectStoredEntry(ParamPanels, Map->ParamPanel);
+    SelectStoredText(ParamPanels, Map->ParamPanel);
     NameEdit->setText(Map->ControlName());
     LineSqlEdit->setPlainText(Map->LineSql);
     MarkSqlEdit->setPlainText(Map->MarkSql);

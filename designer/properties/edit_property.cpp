@@ -243,18 +243,15 @@ void CEditProperty::LoadAssistLists()
 
 void CEditProperty::ApplyShowField()
 {
-    // Each stored name ticks its column: the one of the very name, else the first
-    // that begins with it.
+    // Each stored name ticks the column of that very name: "单价" is not "单价2".
+    // A name the lookup no longer has ticks nothing.
     for (const QString &name : Edit->ShowField.split(u';', Qt::SkipEmptyParts)) {
-        QListWidgetItem *found = nullptr;
-        for (int row = 0; row < ShowFields->count() && !found; ++row)
-            if (ShowFields->item(row)->text() == name)
-                found = ShowFields->item(row);
-        for (int row = 0; row < ShowFields->count() && !found; ++row)
-            if (ShowFields->item(row)->text().startsWith(name))
-                found = ShowFields->item(row);
-        if (found)
-            found->setCheckState(Qt::Checked);
+        for (int row = 0; row < ShowFields->count(); ++row) {
+            if (ShowFields->item(row)->text() == name) {
+                ShowFields->item(row)->setCheckState(Qt::Checked);
+                break;
+            }
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 #include "designer/editors/item_list_editor.h"
 #include "designer/editors/message_edit.h"
 #include "designer/properties/open_property_dialog.h"
-#include "designer/properties/stored_entry.h"
 
 #include "controls/icon_view.h"
 
@@ -246,10 +245,8 @@ void CIconGridProperty::OnInitDialog()
     Backgrounds->clear();
     Backgrounds->addItem(QString());
     Backgrounds->addItems(BackgroundPictureNames());
-    Backgrounds->setCurrentIndex(-1);
-    SelectStoredEntry(Backgrounds, Board->BackgroundImage);
-    IconSizes->setCurrentIndex(-1);
-    SelectStoredEntry(IconSizes, Board->IconSize);
+    SelectStoredText(Backgrounds, Board->BackgroundImage);
+    SelectStoredText(IconSizes, Board->IconSize);
     ParameterPanels->setCurrentIndex(-1);
     SelectComboItemByText(Board->ParamPanel, ParameterPanels);
     LayoutCheck->setChecked(Board->DesignEnabled != 0);
@@ -279,11 +276,15 @@ void CIconGridProperty::OnOK()
         Board->SourceSql = DataSourceEdit->toPlainText();
         Board->ImageTemplate = IconRuleEdit->toPlainText();
         Board->TipTemplate = TipEdit->toPlainText();
-        Board->BackgroundImage = Backgrounds->currentIndex() >= 0 ? Backgrounds->currentText() : QString();
+        // A picture or size that is not listed (a file gone from "Res") stays stored
+        // until another is chosen; a board without a size gets the usual one.
+        Board->BackgroundImage = StoredComboText(Backgrounds);
         Board->CaptionColumn = TitleFieldEdit->text();
         Board->CellWidth = numbers[1];
         Board->CellHeight = numbers[2];
-        Board->IconSize = IconSizes->currentIndex() >= 0 ? IconSizes->currentText() : QStringLiteral("32*32");
+        Board->IconSize = StoredComboText(IconSizes);
+        if (Board->IconSize.isEmpty())
+            Board->IconSize = QStringLiteral("32*32");
         Board->SpaceX = numbers[3];
         Board->SpaceY = numbers[4];
         Board->PositionColumn = PositionFieldEdit->text();

@@ -260,8 +260,10 @@ void CDlgProperty::BuildFieldLists()
     KeyFields->setCurrentIndex(-1);
     AutoFields->setCurrentIndex(-1);
     if (Panel) {
-        SelectComboItemByText(Panel->DataKeyField, KeyFields);
-        SelectComboItemByText(Panel->AutoField, AutoFields);
+        // Fields the command does not list (or a command that cannot be read)
+        // keep the stored ones until others are chosen.
+        SelectStoredText(KeyFields, Panel->DataKeyField);
+        SelectStoredText(AutoFields, Panel->AutoField);
     }
 }
 
@@ -305,7 +307,7 @@ void CDlgProperty::OnInitDialog()
         TableEdit->setText(Panel->DataList);
         if (IsDataWindow(SelectedWindowType()))
             BuildFieldLists();
-        SelectComboItemByText(Panel->ParWndID, ParameterPanels);
+        SelectStoredText(ParameterPanels, Panel->ParWndID);
         RuleEdit->setPlainText(Panel->AutoFieldRegulation);
         QString childTables = Panel->ChildTable;
         while (!childTables.isEmpty()) {
@@ -341,9 +343,9 @@ void CDlgProperty::OnCommandLeft()
     }
     if (type == kDataWindow && CommandChanged) {
         BuildFieldLists();
-        const QString panel = ParameterPanels->currentText();
+        const QString panel = StoredComboText(ParameterPanels);
         FillPanelCombo(ParameterPanels, Canvas ? Canvas->NodeId : -1);
-        SelectComboItemByText(panel, ParameterPanels);
+        SelectStoredText(ParameterPanels, panel);
     }
 }
 
@@ -376,17 +378,16 @@ void CDlgProperty::OnOK()
                                        platform::MB_YESNO | platform::MB_ICONWARNING)
                       == platform::IDYES;
     };
-    const auto selected = [](const QComboBox *combo) {
-        return combo->currentIndex() < 0 ? QString() : combo->currentText();
-    };
     if (IsDataWindow(type)) {
+        // The chosen entries, or the stored values a list does not hold.
+        const QString key = StoredComboText(KeyFields);
         if (!confirmed(CommandEdit->toPlainText().isEmpty(), QStringLiteral("查询语句为空,这将不能提取数据。你确认吗"))
-            || !confirmed(KeyFields->currentIndex() < 0, QStringLiteral("主键字段为空,这将不能操作数据。你确认吗"))
+            || !confirmed(key.isEmpty(), QStringLiteral("主键字段为空,这将不能操作数据。你确认吗"))
             || !confirmed(TableEdit->text().isEmpty(), QStringLiteral("数据源表为空,这将不能操作数据。你确认吗")))
             return;
-        Panel->DataKeyField = selected(KeyFields);
-        Panel->ParWndID = selected(ParameterPanels);
-        Panel->AutoField = selected(AutoFields);
+        Panel->DataKeyField = key;
+        Panel->ParWndID = StoredComboText(ParameterPanels);
+        Panel->AutoField = StoredComboText(AutoFields);
         Panel->DesignI5 = DataAssignment->currentIndex();
         Panel->SQLText = CommandEdit->toPlainText();
         Panel->DataList = TableEdit->text();

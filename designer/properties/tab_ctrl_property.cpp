@@ -97,8 +97,18 @@ void CTabCtrlProperty::OnInitDialog()
     if (!TabCtrl)
         return;
     NameEdit->setText(TabCtrl->ControlName());
-    for (int p = 0; p < TabCtrl->GetPageCount(); ++p)
+    for (int p = 0; p < TabCtrl->GetPageCount(); ++p) {
         Pages->AppendRow({TabCtrl->GetPageCaption(p), TabCtrl->GetPageTag(p)});
+        rowPages_.append(TabCtrl->GetPageWindow(p));
+    }
+}
+
+int CTabCtrlProperty::MarkedPage() const
+{
+    const int row = Pages->SelectionMark();
+    if (!TabCtrl || row < 0 || row >= rowPages_.size())
+        return -1;
+    return TabCtrl->PageIndexOf(rowPages_[row].data());
 }
 
 void CTabCtrlProperty::PagesDone()
@@ -138,16 +148,23 @@ void CTabCtrlProperty::OnAddPage()
     if (Canvas)
         page->PanelNodeID = Canvas->NodeId;
     Pages->AppendRow({dialog.Caption, dialog.Tip});
+    rowPages_.append(page);
     PagesDone();
 }
 
 void CTabCtrlProperty::OnDeletePage()
 {
-    const int row = Pages->SelectionMark();
-    if (!TabCtrl || row < 0)
+    const int page = MarkedPage();
+    if (page < 0)
         return;
-    TabCtrl->DeletePage(Pages->Cell(row, 0));
+    const int row = Pages->SelectionMark();
+    // The rules of the grids on the page, also inside its group boxes, go with the
+    // next save of the design.
+    if (Canvas)
+        Canvas->NoteRemovedGrids(TabCtrl->GetPageWindow(page), false);
+    TabCtrl->DeletePageAt(page);
     Pages->RemoveRow(row);
+    rowPages_.removeAt(row);
     // The controls of the deleted page are gone: so are their entries.
     if (Canvas) {
         DropDestroyed(Canvas->Controls);
@@ -159,27 +176,31 @@ void CTabCtrlProperty::OnDeletePage()
 
 void CTabCtrlProperty::OnEditPage()
 {
-    const int row = Pages->SelectionMark();
-    if (!TabCtrl || row < 0)
+    if (MarkedPage() < 0)
         return;
+    const int row = Pages->SelectionMark();
+    const QPointer<QWidget> window = rowPages_[row];
     CTemplateDlg dialog(this);
     dialog.Caption = Pages->Cell(row, 0);
     dialog.Tip = Pages->Cell(row, 1);
     if (dialog.exec() != QDialog::Accepted || !TabCtrl)
         return;
-    TabCtrl->RenamePage(Pages->Cell(row, 0), dialog.Caption);
-    TabCtrl->SetPageTag(dialog.Caption, dialog.Tip);
+    // The row's page takes both texts, whatever caption another page has.
+    const int page = TabCtrl->PageIndexOf(window.data());
+    if (page < 0)
+        return;
+    TabCtrl->RenamePageAt(page, dialog.Caption);
+    TabCtrl->SetPageTagAt(page, dialog.Tip);
     Pages->SetRow(row, {dialog.Caption, dialog.Tip});
     PagesDone();
 }
 
 void CTabCtrlProperty::OnMovePageUp()
 {
-    const int row = Pages->SelectionMark();
-    if (!TabCtrl || row < 1)
-        return;
     // The list keeps its order; it shows the new one when the dialog opens again.
-    if (TabCtrl->MovePageLeft(row))
+    // The row's page moves, from where earlier moves have put it.
+    const int page = MarkedPage();
+    if (page >= 1 && TabCtrl->MovePageLeft(page))
         PagesDone();
 }
 

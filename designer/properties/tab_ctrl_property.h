@@ -26,9 +26,10 @@ public:
 };
 
 // "TabCtrl属性设置": the pages of a tab control on the canvas, each a caption and a
-// tip; pages are found by their caption. Adding, deleting, editing and moving a
-// page act on the tab control (and the canvas's records and lists) at once,
-// whatever button closes the dialog. "应用" stores the name typed for the control.
+// tip. Each row stands for its page, whatever its caption (two pages may share
+// one) and wherever "↑" has moved it. Adding, deleting, editing and moving a page
+// act on the tab control (and the canvas's records and lists) at once, whatever
+// button closes the dialog. "应用" stores the name typed for the control.
 class CTabCtrlProperty : public CDesignerDialog {
 public:
     explicit CTabCtrlProperty(QWidget *parent = nullptr);
@@ -53,6 +54,11 @@ public:
     QPushButton *UpButton;
 
 private:
+    // The tab index of the marked row's page; -1 without a marked row or when the
+    // page is gone.
+    int MarkedPage() const;
+    // The page of each row, in the rows' order.
+    QList<QPointer<QWidget>> rowPages_;
     // After a page operation: the tab control laid out with its active page shown,
     // and the canvas's page records following the pages.
     void PagesDone();

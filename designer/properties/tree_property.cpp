@@ -6,7 +6,6 @@
 #include "designer/editors/message_edit.h"
 #include "designer/editors/trigger_dlg.h"
 #include "designer/properties/open_property_dialog.h"
-#include "designer/properties/stored_entry.h"
 
 #include "controls/tree_ctrl_ch.h"
 
@@ -24,13 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A stored text selected in a list; none selected when no entry matches.
-void SelectStored(QComboBox *combo, const QString &text)
-{
-    combo->setCurrentIndex(-1);
-    SelectStoredEntry(combo, text);
-}
 
 // A drop-down's choice stored into a setting: the entry's text; with no entry
 // chosen the setting keeps what it holds.
@@ -118,7 +110,7 @@ void CTreeProperty::OnInitDialog()
     AutoFields->clear();
     AutoFields->addItems({QString(), Tree->MessageParameterField});
     AutoRuleEdit->setText(Tree->AutoFieldRegulation);
-    SelectStored(AutoFields, Tree->AutoField);
+    SelectStoredText(AutoFields, Tree->AutoField);
 
     NameEdit->setText(Tree->ControlName());
     TableEdit->setText(Tree->DataListName);
@@ -128,8 +120,8 @@ void CTreeProperty::OnInitDialog()
     const int nodeId = Canvas ? Canvas->NodeId : -1;
     FillPanelCombo(AddDialogs, nodeId);
     FillPanelCombo(EditDialogs, nodeId);
-    SelectStored(AddDialogs, Tree->AddDlgName);
-    SelectStored(EditDialogs, Tree->EditDlgName);
+    SelectStoredText(AddDialogs, Tree->AddDlgName);
+    SelectStoredText(EditDialogs, Tree->EditDlgName);
 
     FillColumnLists();
     SelectStoredColumns();
@@ -166,10 +158,10 @@ void CTreeProperty::SelectStoredColumns()
 {
     if (!Tree)
         return;
-    SelectStored(KeyFields, Tree->AutoIDField);
-    SelectStored(ParentKeyFields, Tree->ParentIDField);
-    SelectStored(NodeNameFields, Tree->NodeNameField);
-    SelectStored(ParameterFields, Tree->MessageParameterField);
+    SelectStoredText(KeyFields, Tree->AutoIDField);
+    SelectStoredText(ParentKeyFields, Tree->ParentIDField);
+    SelectStoredText(NodeNameFields, Tree->NodeNameField);
+    SelectStoredText(ParameterFields, Tree->MessageParameterField);
 }
 
 void CTreeProperty::OnDataSourceKillFocus()

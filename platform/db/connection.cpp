@@ -210,6 +210,24 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     return checked(failedWithRequest(ok, error), error);
 }
 
+bool Connection::describe(const QString &sql, RowSet *columns, Error *error)
+{
+    std::lock_guard lock(guard_);
+    if (!ready(error) || requestTimeIsUp(error))
+        return false;
+    const StatementAccess access = currentStatementAccess();
+    if (!policy_ || access == StatementAccess::Full)
+        return checked(failedWithRequest(driver_->describe(sql, columns, error), error), error);
+    const QString refusal =
+        restrictedStatementRefusal(sql, engine_ == Engine::Postgres, access == StatementAccess::RestrictedQueries);
+    if (!refusal.isEmpty())
+        return fail(error, hr::kPermissionDenied, kConnectionSource, QStringLiteral("没有执行该语句的权限:") + refusal);
+    driver_->setRestricted(true);
+    const bool ok = driver_->describe(sql, columns, error);
+    driver_->setRestricted(false);
+    return checked(failedWithRequest(ok, error), error);
+}
+
 void Connection::executeBatch(std::vector<BatchQuery> &queries)
 {
     std::lock_guard lock(guard_);
@@ -473,6 +491,14 @@ bool Connection::generatedColumns(const QString &table, const QStringList &seen,
     if (!ready(error))
         return false;
     return checked(driver_->generatedColumns(table, seen, columns, error), error);
+}
+
+bool Connection::filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
+{
+    std::lock_guard lock(guard_);
+    if (!ready(error))
+        return false;
+    return checked(driver_->filledColumns(table, seen, columns, error), error);
 }
 
 QString Connection::quoteIdentifier(const QString &name) const

@@ -54,6 +54,9 @@ public:
     {
         return execute(sql, {}, nullptr, nullptr, affected, error);
     }
+    // The columns the text would give, without running it (Driver::describe);
+    // restricted statements are screened as execute() screens them.
+    bool describe(const QString &sql, RowSet *columns, Error *error);
 
     // Nested calls nest (savepoints); the level begun is returned through *level.
     bool beginTrans(int *level, Error *error);
@@ -79,6 +82,8 @@ public:
     bool primaryKey(const QString &table, QStringList *columns, Error *error);
     // See Driver::generatedColumns.
     bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error);
+    // See Driver::filledColumns.
+    bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error);
     // Statements that run on a thread inside a restricted StatementAccessScope
     // follow the policy (see AccessPolicy); without a policy every statement
     // runs with the connection's full rights. Kept across re-opening.

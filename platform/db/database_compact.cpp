@@ -1,6 +1,7 @@
 #include "platform/db/database_compact.h"
 
 #include "platform/db/ado_types.h"
+#include "platform/db/sqlite_file_claim.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,26 +42,25 @@ public:
         sqlite3_close_v2(db);
         db = nullptr;
     }
-    QString message() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
     sqlite3 *db = nullptr;
 };
 
-bool exec(Handle &handle, const char *sql, QString *failure)
+bool exec(sqlite3 *db, const char *sql, QString *failure)
 {
-    if (sqlite3_exec(handle.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
-    *failure = handle.message();
+    *failure = QString::fromUtf8(sqlite3_errmsg(db));
     return false;
 }
 
 // The first column of every row, as text; `text` is bound to the first
 // placeholder when the statement has one.
-bool column(Handle &handle, const QString &sql, QStringList *values, QString *failure, const QString &text = {})
+bool column(sqlite3 *db, const QString &sql, QStringList *values, QString *failure, const QString &text = {})
 {
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(handle.db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        *failure = handle.message();
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        *failure = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
     if (sqlite3_bind_parameter_count(statement) > 0) {
@@ -75,7 +75,7 @@ bool column(Handle &handle, const QString &sql, QStringList *values, QString *fa
     sqlite3_finalize(statement);
     if (rc == SQLITE_DONE)
         return true;
-    *failure = handle.message();
+    *failure = QString::fromUtf8(sqlite3_errmsg(db));
     return false;
 }
 
@@ -86,19 +86,19 @@ QString quoted(const QString &name)
 
 // What must be the same in the database and its copy: every schema entry, and
 // the row count of every table.
-bool readSnapshot(Handle &handle, QStringList *snapshot, QString *failure)
+bool readSnapshot(sqlite3 *db, QStringList *snapshot, QString *failure)
 {
     QStringList tables;
-    if (!column(handle,
+    if (!column(db,
                 QStringLiteral("select type||char(31)||name||char(31)||tbl_name||char(31)||coalesce(sql,'') "
                                "from sqlite_master order by type,name"),
                 snapshot, failure)
-        || !column(handle, QStringLiteral("select name from sqlite_master where type='table' order by name"), &tables,
+        || !column(db, QStringLiteral("select name from sqlite_master where type='table' order by name"), &tables,
                    failure))
         return false;
     for (const QString &table : tables) {
         QStringList count;
-        if (!column(handle, QStringLiteral("select count(*) from ") + quoted(table), &count, failure))
+        if (!column(db, QStringLiteral("select count(*) from ") + quoted(table), &count, failure))
             return false;
         snapshot->append(table + QLatin1Char('=') + count.value(0));
     }
@@ -146,25 +146,24 @@ bool compactSqliteDatabase(const QString &path, Error *error, const CompactObser
     const QString copy = compactCopyName(path);
     // What an earlier compaction that never ended left behind.
     QFile::remove(copy);
-    QFile::remove(copy + QStringLiteral("-journal"));
+    removeSqliteJournals(copy);
     QString failure;
 
-    // The guard's write transaction keeps every other writer out; it writes
-    // nothing itself, so it never leaves a journal behind.
-    Handle guard;
-    if (!guard.open(path, SQLITE_OPEN_READWRITE, &failure) || !exec(guard, "begin immediate", &failure))
-        return failed(error, path, failure);
-
-    Handle source;
+    // The file is this compaction's alone until the copy has taken its place:
+    // refused while another connection (the server) holds it, and nobody
+    // writes into it while it is copied.
+    SqliteFileClaim claim;
+    Error refused;
+    if (!claim.take(path, &refused))
+        return failed(error, path, refused.description);
+    sqlite3 *const source = claim.handle();
     QStringList before;
-    QStringList mode;
-    if (!source.open(path, SQLITE_OPEN_READONLY, &failure) || !column(source, QStringLiteral("pragma journal_mode"), &mode, &failure)
-        || !readSnapshot(source, &before, &failure))
+    if (!readSnapshot(source, &before, &failure))
         return failed(error, path, failure);
     if (observer)
-        sqlite3_progress_handler(source.db, 1000, reportCopying, const_cast<CompactObserver *>(&observer));
+        sqlite3_progress_handler(source, 1000, reportCopying, const_cast<CompactObserver *>(&observer));
     const bool copied = column(source, QStringLiteral("vacuum into ?"), nullptr, &failure, copy);
-    sqlite3_progress_handler(source.db, 0, nullptr, nullptr);
+    sqlite3_progress_handler(source, 0, nullptr, nullptr);
     if (!copied) {
         QFile::remove(copy);
         return failed(error, path, failure);
@@ -177,8 +176,8 @@ bool compactSqliteDatabase(const QString &path, Error *error, const CompactObser
         QStringList integrity;
         QStringList after;
         if (!check.open(copy, SQLITE_OPEN_READONLY, &failure)
-            || !column(check, QStringLiteral("pragma integrity_check"), &integrity, &failure)
-            || !readSnapshot(check, &after, &failure))
+            || !column(check.db, QStringLiteral("pragma integrity_check"), &integrity, &failure)
+            || !readSnapshot(check.db, &after, &failure))
             failure = failure.isEmpty() ? QStringLiteral("the copy cannot be read.") : failure;
         else if (integrity != QStringList{QStringLiteral("ok")})
             failure = QStringLiteral("the copy fails its integrity check: ") + integrity.join(QLatin1Char(' '));
@@ -186,25 +185,25 @@ bool compactSqliteDatabase(const QString &path, Error *error, const CompactObser
             failure = QStringLiteral("the copy does not hold the same tables and rows.");
     }
     // A copy comes out with a rollback journal; it keeps the database's own mode.
-    if (failure.isEmpty() && mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+    if (failure.isEmpty() && claim.wasWal()) {
         Handle wal;
         if (wal.open(copy, SQLITE_OPEN_READWRITE, &failure))
-            exec(wal, "pragma journal_mode=wal", &failure);
+            exec(wal.db, "pragma journal_mode=wal", &failure);
     }
     if (failure.isEmpty() && !syncPath(copy, 0))
         failure = QStringLiteral("the copy cannot be written to disk.");
     if (!failure.isEmpty()) {
         QFile::remove(copy);
+        removeSqliteJournals(copy);
         return failed(error, path, failure);
     }
     notify(observer, CompactStep::Verified);
 
-    // One rename: the name holds the old database or the new one, never a part.
-    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0) {
+    Error notReplaced;
+    if (!claim.replaceWith(copy, &notReplaced)) {
         QFile::remove(copy);
-        return failed(error, path, QStringLiteral("the copy cannot take the database's place."));
+        return failed(error, path, notReplaced.description);
     }
-    syncPath(QFileInfo(path).absolutePath(), O_DIRECTORY);
     notify(observer, CompactStep::Swapped);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/db/database_copy.h"
 
 #include "platform/db/ado_types.h"
+#include "platform/db/sqlite_file_claim.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,30 @@ bool putInPlace(const QString &partial, const QString &target, const QString &so
     return true;
 }
 
+// Copies every page of `from` into the database of `to` in one write
+// transaction of `to`: other connections of `to` see the whole copy or none
+// of it. Writers of other connections restart the copy; they get a bounded time.
+int backUpInto(sqlite3 *to, sqlite3 *from, QString *failure)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+        *failure = QString::fromUtf8(sqlite3_errmsg(to));
+        return sqlite3_errcode(to);
+    }
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        *failure = QString::fromUtf8(sqlite3_errmsg(to)) + QStringLiteral(" (") + QString::fromUtf8(sqlite3_errstr(rc))
+                   + QLatin1Char(')');
+    return rc;
+}
+
 } // namespace
 
 bool copySqliteDatabase(const QString &source, const QString &target, Error *error)
@@ -55,32 +80,60 @@ bool copySqliteDatabase(const QString &source, const QString &target, Error *err
         failure = QString::fromUtf8(sqlite3_errmsg(to));
     else {
         sqlite3_busy_timeout(from, 5000);
-        sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
-        if (!backup) {
-            failure = QString::fromUtf8(sqlite3_errmsg(to));
-        } else {
-            int rc = SQLITE_OK;
-            // Writers of other connections restart the copy; give them a bounded time.
-            for (int attempt = 0; attempt < 500; ++attempt) {
-                rc = sqlite3_backup_step(backup, -1);
-                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE)
-                failure = QString::fromUtf8(sqlite3_errmsg(to)) + QStringLiteral(" (") + QString::fromUtf8(sqlite3_errstr(rc))
-                          + QLatin1Char(')');
-        }
+        backUpInto(to, from, &failure);
     }
     sqlite3_close_v2(from);
     sqlite3_close_v2(to);
     if (!failure.isEmpty()) {
         QFile::remove(partial);
+        removeSqliteJournals(partial);
         return fail(error, hr::kUnspecified, kSqliteSource,
                     QStringLiteral("不能将%1复制到%2:%3").arg(source, target, failure));
     }
-    return putInPlace(partial, target, kSqliteSource, error);
+    // A target that is a database another connection holds is not replaced
+    // under it.
+    return replaceSqliteFile(partial, target, kSqliteSource, error);
+}
+
+bool restoreSqliteDatabase(const QString &backup, const QString &target, Error *error)
+{
+    if (!QFileInfo(backup).isFile())
+        return fail(error, hr::kUnspecified, kSqliteSource, QStringLiteral("'%1' does not exist.").arg(backup));
+    const auto failed = [&](const QString &why) {
+        return fail(error, hr::kUnspecified, kSqliteSource, QStringLiteral("不能将%1恢复到%2:%3").arg(backup, target, why));
+    };
+    sqlite3 *from = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(backup).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(from));
+        sqlite3_close_v2(from);
+        return failed(why);
+    }
+    sqlite3_busy_timeout(from, 5000);
+    QString failure;
+    sqlite3 *to = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        failure = QString::fromUtf8(sqlite3_errmsg(to));
+    } else {
+        sqlite3_busy_timeout(to, 5000);
+        rc = backUpInto(to, from, &failure);
+    }
+    sqlite3_close_v2(to);
+    if (rc == SQLITE_READONLY) {
+        // A database in write-ahead-log mode takes no pages of another size:
+        // it leaves that mode for the copy, which only a file no other
+        // connection holds can do, and goes back to it afterwards.
+        SqliteFileClaim claim;
+        Error refused;
+        if (!claim.take(target, &refused)) {
+            failure = refused.description;
+        } else {
+            failure.clear();
+            rc = backUpInto(claim.handle(), from, &failure);
+        }
+    }
+    sqlite3_close_v2(from);
+    return rc == SQLITE_DONE || failed(failure);
 }
 
 QString postgresProgram(const QString &name)

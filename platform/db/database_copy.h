@@ -8,10 +8,21 @@
 namespace platform::db {
 
 // Copies the SQLite database at `source` into `target` with SQLite's online
-// backup, so the copy is consistent even while other connections write. The copy
-// is built beside the target and replaces it only once complete: a failure leaves
-// an existing target as it was. A source that is no database fails.
+// backup, so the copy holds every committed row (those still in the source's
+// "-wal" too) and is consistent even while other connections write. The copy is
+// built beside the target and replaces it only once complete (replaceSqliteFile:
+// never a database another connection holds): a failure leaves an existing
+// target as it was. A source that is no database fails.
 bool copySqliteDatabase(const QString &source, const QString &target, Error *error);
+
+// Writes every page of the SQLite database `backup` into the database at
+// `target` through SQLite's backup, in one transaction of its own: connections
+// that hold `target` (the application server's, in write-ahead-log mode) read
+// the restored database from their next statement on, and nothing of the old
+// one stays beside it. A backup of another page size goes into a database in
+// write-ahead-log mode only while no other connection holds it. On failure
+// `target` is as it was.
+bool restoreSqliteDatabase(const QString &backup, const QString &target, Error *error);
 
 // The path of a PostgreSQL program (pg_dump, pg_restore, pg_ctl, initdb): found on
 // PATH, else in the installed server's folder; empty when there is none.

@@ -51,6 +51,15 @@ public:
     virtual bool execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
                          int64_t *affected, Error *error) = 0;
 
+    // The columns (no rows) the text's last statement that gives rows would
+    // give, read from the engine's description of each prepared statement:
+    // nothing runs, and nothing but the statements' preparation happens (a
+    // statement that would change the session as it is prepared, as SQLite's
+    // settings pragmas do, is refused). A statement that does not prepare fails
+    // with the engine's words; so does one after a statement it needs to have
+    // run (a table the text itself creates).
+    virtual bool describe(const QString &sql, RowSet *columns, Error *error) = 0;
+
     // The tables and views of the database as ADO's table schema rowset:
     // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW", "SYSTEM TABLE").
     virtual bool tables(RowSet *out, Error *error) = 0;
@@ -100,6 +109,11 @@ public:
     // table, from a result) names a column the table did not have then.
     virtual bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns,
                                   Error *error) = 0;
+    // The columns an insert that leaves them out still gives a value: those
+    // the engine numbers and those with a default, in lower case; kept and
+    // asked again like generatedColumns.
+    virtual bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns,
+                               Error *error) = 0;
 
     // The policy restricted statements follow; set after open. While
     // setRestricted(true) holds, execute() runs the statements restricted: one

@@ -58,6 +58,7 @@ void Recordset::hold(RowSet rows)
 
 void Recordset::close()
 {
+    locator_.clear();
     rows_.clear();
     names_.clear();
     position_ = 0;
@@ -365,7 +366,7 @@ bool Recordset::update(Error *error)
     bool any = false;
     for (uint8_t c : changed_)
         any = any || c;
-    RowWriter writer(*connection_, rows_.columns);
+    RowWriter writer(*connection_, rows_.columns, locator_);
     bool ok = true;
     if (edit_ == Edit::Adding)
         ok = writer.insert(edited_.data(), changed_, error);
@@ -418,7 +419,7 @@ bool Recordset::deleteCurrent(Error *error)
     if (isBof() || isEof() || deleted_)
         return noCurrentRecord(error);
     const int64_t row = rowAt(position_);
-    RowWriter writer(*connection_, rows_.columns);
+    RowWriter writer(*connection_, rows_.columns, locator_);
     const std::vector<Value> values = rows_.rowValues(row);
     if (!writer.remove(values.data(), error))
         return false;

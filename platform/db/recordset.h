@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -116,6 +117,10 @@ public:
     // Deletes the current record from its table and from the rows; it stays
     // current (without values) until the cursor moves.
     bool deleteCurrent(Error *error);
+    // The columns that find a record in a table without a primary key: the key
+    // its caller opened it by (see RowWriter). Forgotten when the recordset is
+    // opened again.
+    void setRowLocator(const QStringList &columns) { locator_ = columns; }
 
 private:
     bool closedError(Error *error) const;
@@ -152,6 +157,7 @@ private:
     std::vector<Value> original_;
     std::vector<uint8_t> changed_;
     std::vector<uint8_t> chunked_;
+    QStringList locator_;
 };
 
 } // namespace platform::db

@@ -19,8 +19,8 @@ bool rowNotFound(Error *error)
 
 } // namespace
 
-RowWriter::RowWriter(Connection &connection, const std::vector<Column> &columns)
-    : connection_(connection), columns_(columns)
+RowWriter::RowWriter(Connection &connection, const std::vector<Column> &columns, const QStringList &locator)
+    : connection_(connection), columns_(columns), locator_(locator)
 {
 }
 
@@ -59,35 +59,50 @@ bool RowWriter::targetTable(const std::vector<uint8_t> *changed, QString *table,
                     .arg(tables.join(QStringLiteral(", "))));
 }
 
-bool RowWriter::criteria(const QString &table, const std::vector<Value> &original, std::vector<Value> *params,
-                         QString *where, bool *unique, Error *error)
+int RowWriter::columnOf(const QString &table, const QString &name, const std::vector<Value> &original) const
 {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (fromTable(int(i), table) && columns_[i].baseColumn.compare(name, Qt::CaseInsensitive) == 0)
+            return original[i].isNull() || original[i].isEmpty() ? -1 : int(i);
+    }
+    return -1;
+}
+
+bool RowWriter::criteria(const QString &table, const std::vector<Value> &original, bool withLocator,
+                         std::vector<Value> *params, QString *where, Found *found, Error *error)
+{
+    // The row's own key: the table's primary key, else the columns its caller
+    // located it by. Comparing every value as read finds no row whose values
+    // the engine gives back in another form (a date stored without its time,
+    // a time with microseconds) or a trigger has changed since.
+    const auto columnsOf = [&](const QStringList &names) {
+        std::vector<int> found;
+        for (const QString &name : names) {
+            const int column = columnOf(table, name, original);
+            if (column < 0)
+                return std::vector<int>();
+            found.push_back(column);
+        }
+        return found;
+    };
     QStringList keys;
     if (!connection_.primaryKey(table, &keys, error))
         return false;
-    std::vector<int> keyColumns;
-    for (const QString &key : keys) {
-        int found = -1;
-        for (size_t i = 0; i < columns_.size() && found < 0; ++i) {
-            if (fromTable(int(i), table) && columns_[i].baseColumn.compare(key, Qt::CaseInsensitive) == 0
-                && !original[i].isNull() && !original[i].isEmpty())
-                found = int(i);
-        }
-        if (found < 0) {
-            keyColumns.clear();
-            break;
-        }
-        keyColumns.push_back(found);
+    std::vector<int> keyColumns = columnsOf(keys);
+    *found = Found::ByKey;
+    if (keyColumns.empty() && withLocator) {
+        keyColumns = columnsOf(locator_);
+        *found = Found::ByLocator;
     }
     QStringList tests;
-    *unique = !keyColumns.empty();
-    if (*unique) {
+    if (!keyColumns.empty()) {
         for (int i : keyColumns) {
             params->push_back(original[size_t(i)]);
             tests << connection_.quoteIdentifier(columns_[size_t(i)].baseColumn) + QLatin1Char('=')
                          + connection_.placeholder(int(params->size()));
         }
     } else {
+        *found = Found::ByValues;
         // Every short column's old value, null equal to null.
         const QString same = connection_.engine() == Engine::Postgres ? QStringLiteral(" is not distinct from ")
                                                                       : QStringLiteral(" is ");
@@ -105,6 +120,28 @@ bool RowWriter::criteria(const QString &table, const std::vector<Value> &origina
     return true;
 }
 
+bool RowWriter::writeFound(const QString &table, const QString &statement, const std::vector<Value> &head,
+                           const std::vector<Value> &original, Value *row, Error *error)
+{
+    std::vector<int> indexes;
+    const QString tail = row ? returning(table, &indexes) : QString();
+    for (const bool withLocator : {true, false}) {
+        std::vector<Value> params = head;
+        QString where;
+        Found found = Found::ByKey;
+        if (!criteria(table, original, withLocator, &params, &where, &found, error))
+            return false;
+        int64_t touched = 0;
+        if (writeOne(statement + where + tail, params, found == Found::ByKey, row, indexes, &touched, error))
+            return true;
+        // A locator that names several rows: the row is the one that still
+        // holds every value as read.
+        if (found != Found::ByLocator || touched <= 1)
+            return false;
+    }
+    return false;
+}
+
 QString RowWriter::returning(const QString &table, std::vector<int> *indexes) const
 {
     QStringList names;
@@ -118,16 +155,17 @@ QString RowWriter::returning(const QString &table, std::vector<int> *indexes) co
 }
 
 bool RowWriter::writeOne(const QString &sql, const std::vector<Value> &params, bool unique, Value *row,
-                         const std::vector<int> &returned, Error *error)
+                         const std::vector<int> &returned, int64_t *touched, Error *error)
 {
     int level = 0;
+    *touched = 0;
     if (!unique && !connection_.beginTrans(&level, error))
         return false;
     int64_t affected = 0;
     RowSet stored;
     bool ok = connection_.execute(sql, params, row ? &stored : nullptr, nullptr, &affected, error);
-    const int64_t touched = row ? stored.rowCount() : affected;
-    if (ok && touched != 1)
+    *touched = row ? stored.rowCount() : affected;
+    if (ok && *touched != 1)
         ok = rowNotFound(error);
     if (!unique) {
         Error ignored;
@@ -168,7 +206,8 @@ bool RowWriter::insert(Value *row, const std::vector<uint8_t> &changed, Error *e
         sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
                + places.join(QLatin1Char(',')) + QLatin1Char(')');
     sql += returning(table, &indexes);
-    return writeOne(sql, params, true, row, indexes, error);
+    int64_t touched = 0;
+    return writeOne(sql, params, true, row, indexes, &touched, error);
 }
 
 bool RowWriter::update(Value *row, const std::vector<Value> &original, const std::vector<uint8_t> &changed,
@@ -186,14 +225,10 @@ bool RowWriter::update(Value *row, const std::vector<Value> &original, const std
         sets << connection_.quoteIdentifier(columns_[i].baseColumn) + QLatin1Char('=')
                     + connection_.placeholder(int(params.size()));
     }
-    QString where;
-    bool unique = false;
-    if (!criteria(table, original, &params, &where, &unique, error))
-        return false;
-    std::vector<int> indexes;
-    const QString sql = QStringLiteral("update ") + connection_.quoteIdentifier(table) + QStringLiteral(" set ")
-                        + sets.join(QLatin1Char(',')) + where + returning(table, &indexes);
-    return writeOne(sql, params, unique, row, indexes, error);
+    return writeFound(table,
+                      QStringLiteral("update ") + connection_.quoteIdentifier(table) + QStringLiteral(" set ")
+                          + sets.join(QLatin1Char(',')),
+                      params, original, row, error);
 }
 
 bool RowWriter::remove(const Value *row, Error *error)
@@ -202,13 +237,8 @@ bool RowWriter::remove(const Value *row, Error *error)
     if (!targetTable(nullptr, &table, error))
         return false;
     const std::vector<Value> original(row, row + columns_.size());
-    std::vector<Value> params;
-    QString where;
-    bool unique = false;
-    if (!criteria(table, original, &params, &where, &unique, error))
-        return false;
-    return writeOne(QStringLiteral("delete from ") + connection_.quoteIdentifier(table) + where, params, unique,
-                    nullptr, {}, error);
+    return writeFound(table, QStringLiteral("delete from ") + connection_.quoteIdentifier(table), {}, original,
+                      nullptr, error);
 }
 
 } // namespace platform::db

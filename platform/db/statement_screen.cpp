@@ -13,6 +13,7 @@ namespace {
 struct Token {
     enum Kind { Word, QuotedName, Literal, Parameter, Symbol } kind;
     QString text; // words in lower case; a symbol's character
+    qsizetype start = 0, end = 0; // where it lies in the text
 };
 
 // Splits SQL text as the engine reads it, far enough to tell statements,
@@ -33,6 +34,16 @@ public:
         skipTrivia();
         if (i_ >= s_.size())
             return false;
+        const qsizetype start = i_;
+        read(token);
+        token.start = start;
+        token.end = i_;
+        return true;
+    }
+
+private:
+    void read(Token &token)
+    {
         const QChar c = s_.at(i_);
         if (c == u'\'') {
             literal(false);
@@ -72,10 +83,8 @@ public:
             ++i_;
             token = {Token::Symbol, QString(c)};
         }
-        return true;
     }
 
-private:
     static bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() >= 0x80; }
     static bool isWordPart(QChar c) { return isWordStart(c) || c.isDigit() || c == u'$'; }
 
@@ -316,6 +325,44 @@ StatementShape statementShape(const QString &sql, bool postgres)
         }
     }
     return shape;
+}
+
+QStringList splitStatements(const QString &sql, bool postgres)
+{
+    Lexer lexer(sql, postgres);
+    QStringList statements;
+    Token token;
+    qsizetype from = -1;
+    qsizetype to = -1;
+    QString first;
+    int depth = 0;
+    const auto close = [&] {
+        if (from >= 0)
+            statements << sql.mid(from, to - from);
+        from = -1;
+        first.clear();
+        depth = 0;
+    };
+    while (lexer.next(token)) {
+        if (token.kind == Token::Symbol && token.text == QLatin1String(";") && depth == 0) {
+            close();
+            continue;
+        }
+        if (from < 0) {
+            from = token.start;
+            first = token.kind == Token::Word ? token.text : QString();
+        } else if (token.kind == Token::Word) {
+            // A body's statements end with ";" inside their CREATE: a trigger's
+            // BEGIN … END (SQLite), a function's BEGIN ATOMIC … END.
+            if (token.text == QLatin1String("case") || (token.text == QLatin1String("begin") && first == QLatin1String("create")))
+                ++depth;
+            else if (token.text == QLatin1String("end") && depth > 0)
+                --depth;
+        }
+        to = token.end;
+    }
+    close();
+    return statements;
 }
 
 } // namespace platform::db

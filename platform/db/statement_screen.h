@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform::db {
 
@@ -22,5 +23,12 @@ struct StatementShape {
     QString firstWord;
 };
 StatementShape statementShape(const QString &sql, bool postgres);
+
+// The statements of SQL text as the engine takes them, each as written
+// (without its ";"), blanks and comments around it left out: split at every
+// ";" outside literals, quoted names, comments, $tag$ bodies and the bodies
+// whose statements end with ";" inside their CREATE (a trigger's BEGIN … END, a
+// function's BEGIN ATOMIC … END).
+QStringList splitStatements(const QString &sql, bool postgres);
 
 } // namespace platform::db

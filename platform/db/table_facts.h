@@ -20,6 +20,7 @@ public:
         bool columnsKnown = false;
         QStringList columns;   // every column, lower case
         QStringList generated; // lower case
+        QStringList filled;    // lower case: generated, or with a default
     };
 
     // The facts kept for a table (empty ones at first); everything is

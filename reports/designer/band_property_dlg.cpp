@@ -116,13 +116,13 @@ void CBandPropertyDlg::OnInitDialog()
         return;
     for (qint32 kind = ReportBandKind::PageHeader; kind <= ReportBandKind::GroupFooter; ++kind)
         InsertEntry(BandList->count(), ReportBandKindLabel(kind), kind);
-    // Every numbered group the page holds is listed, in ascending order, also
-    // when a number between them has no bands.
+    // The numbered groups 1, 2, 3 ... the page holds bands of, up to the first
+    // number without one: bands of a group after that gap stay in the page, unlisted.
     std::set<int> groups;
     for (qsizetype i = 0; i < Page->BandCount(); ++i)
         if (const CReportBand *band = Page->Band(i); band && band->BandKind > 9)
             groups.insert(BandGroup(band->BandKind));
-    for (const int group : groups)
+    for (int group = 1; groups.count(group); ++group)
         for (const int role : {ReportBandKind::GroupHeader, ReportBandKind::Detail, ReportBandKind::GroupFooter})
             InsertEntry(BandList->count(), ReportBandKindLabel(group * 10 + role), group * 10 + role);
     InsertEntry(BandList->count(), ReportBandKindLabel(ReportBandKind::ReportFooter), ReportBandKind::ReportFooter);
@@ -140,6 +140,10 @@ void CBandPropertyDlg::OnInitDialog()
         KeySwitchBox->setVisible(Page->ReportType == ReportTypeCode::List);
         OptionBox->setVisible(Page->ReportType == ReportTypeCode::List);
     }
+    // No entry is current until the user picks one: the list would otherwise
+    // make its first entry current when it takes the focus, and selecting an
+    // entry acts on its band.
+    BandList->setCurrentIndex(QModelIndex());
     HeightEdit->setText(QString::number(Height));
 }
 
@@ -241,7 +245,7 @@ void CBandPropertyDlg::OnSelChangeBandList()
     if (!item || !Page)
         return;
     const qint32 kind = EntryKind(item);
-    RowSourceBox->setCurrentIndex(-1);
+    ForgetStoredText(RowSourceBox);
     AttachedList->setCurrentRow(-1);
     RowSourceBox->clear();
     AttachedList->clear();
@@ -252,7 +256,8 @@ void CBandPropertyDlg::OnSelChangeBandList()
     if (isTicked(item)) {
         if (band) {
             Height = band->BandHeight;
-            SelectComboItemByPrefix(RowSourceBox, band->BandSource);
+            // The band's source by its whole text; one no longer offered is kept.
+            SelectStoredText(RowSourceBox, band->BandSource);
             CheckNamedItems(AttachedList, SplitSourceNames(band->DetailSwitch));
             KeySwitchBox->setChecked(band->KeySwitch != 0);
             OptionBox->setChecked(band->BandOption != 0);
@@ -264,17 +269,17 @@ void CBandPropertyDlg::OnSelChangeBandList()
             changed_ = true;
             Restack();
         }
-    } else if (band) {
-        if (platform::messageBox(this, QStringLiteral("要删除该区吗?"), QStringLiteral("警告"), platform::MB_YESNO)
-            == platform::IDYES) {
-            DeleteBand(band);
-            Restack();
-        } else {
-            const QSignalBlocker quiet(BandList);
-            setTicked(item, true);
-        }
+    } else if (band && platform::messageBox(this, QStringLiteral("要删除该区吗?"), QStringLiteral("警告"),
+                                            platform::MB_YESNO)
+                           == platform::IDYES) {
+        DeleteBand(band);
+        Restack();
+    } else {
+        // Kept, or without a band to delete: the entry is ticked again, and a
+        // band is made only when a ticked entry is selected.
+        const QSignalBlocker quiet(BandList);
+        setTicked(item, true);
     }
-    // An unticked entry without a band stays so: a tick means the page has the band.
     HeightEdit->setText(QString::number(Height));
 }
 
@@ -306,8 +311,9 @@ void CBandPropertyDlg::OnApply()
         RefuseNonInteger(this, HeightEdit);
         height = Height;
     }
-    if (!PassChecks(this, {{height <= 0, QStringLiteral("区段高度必须大于0!")},
-                           {height > kMaxReportLengthMm,
+    // A height of 0 or below only misplaces the band's rows; one beyond the
+    // longest length a stored design holds would leave the design unreadable.
+    if (!PassChecks(this, {{height < -kMaxReportLengthMm || height > kMaxReportLengthMm,
                             QStringLiteral("区段高度不能超过%1毫米!").arg(kMaxReportLengthMm)}}))
         return;
     Height = height;
@@ -409,9 +415,6 @@ void CBandPropertyDlg::OnOK()
         RefuseNonInteger(this, HeightEdit);
         return;
     }
-    if (!PassChecks(this, {{height > kMaxReportLengthMm,
-                            QStringLiteral("区段高度不能超过%1毫米!").arg(kMaxReportLengthMm)}}))
-        return;
     Height = height;
     accept();
 }

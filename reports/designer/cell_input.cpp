@@ -2,7 +2,6 @@
 
 #include "platform/message_box.h"
 #include "reports/designer/designer_fields.h"
-#include "reports/designer/report_band_layout.h"
 #include "reports/designer/report_view.h"
 #include "reports/designer/source_columns.h"
 #include "reports/model/report_page.h"
@@ -20,6 +19,17 @@ namespace {
 
 constexpr qint32 kImportedCellHeight = 800; // 8 mm
 constexpr int kImportText = 0;
+
+// The band of the chosen entry: the one at the place it was listed for, while it
+// is still of the kind listed.
+CReportBand *ChosenBand(CReportPage *page, const QComboBox *box)
+{
+    if (!page || box->currentIndex() < 0)
+        return nullptr;
+    const int index = box->currentData(CCellInput::BandIndexRole).toInt();
+    CReportBand *band = index >= 0 && index < page->BandCount() ? page->Band(index) : nullptr;
+    return band && band->BandKind == box->currentData().toInt() ? band : nullptr;
+}
 
 } // namespace
 
@@ -67,8 +77,10 @@ void CCellInput::OnInitDialog()
         if (!band || (band->BandKind >= 7 && band->BandKind <= 9))
             continue;
         const QString name = ReportBandKindLabel(band->BandKind);
-        SourceBandBox->addItem(name, band->BandKind);
-        TargetBandBox->addItem(name, band->BandKind);
+        for (QComboBox *box : {SourceBandBox, TargetBandBox}) {
+            box->addItem(name, band->BandKind);
+            box->setItemData(box->count() - 1, int(b), BandIndexRole);
+        }
     }
     SourceBandBox->setCurrentIndex(-1);
     TargetBandBox->setCurrentIndex(-1);
@@ -76,9 +88,7 @@ void CCellInput::OnInitDialog()
 
 void CCellInput::OnSelChangeSourceBand()
 {
-    if (!Page || SourceBandBox->currentIndex() < 0)
-        return;
-    if (const CReportBand *band = FirstBandOfKind(*Page, SourceBandBox->currentData().toInt())) {
+    if (const CReportBand *band = ChosenBand(Page, SourceBandBox)) {
         // Its source and its detail sets, each whole, empty ones too.
         SourceBox->addItem(band->BandSource);
         SourceBox->addItem(band->DetailSwitch);
@@ -111,7 +121,7 @@ void CCellInput::OnOK()
                      {SourceBox->currentIndex() < 0, QStringLiteral("请选择数据源")}},
                     QStringLiteral("警告")))
         return;
-    CReportBand *target = Page ? FirstBandOfKind(*Page, TargetBandBox->currentData().toInt()) : nullptr;
+    CReportBand *target = ChosenBand(Page, TargetBandBox);
     if (!target) {
         accept();
         return;

@@ -32,8 +32,11 @@ public:
     CReportView *Canvas = nullptr;
     int SourceNodeId = -1;
 
-    QComboBox *SourceBandBox; // item data: band kind
-    QComboBox *TargetBandBox; // item data: band kind
+    // Item data: the band's kind; BandIndexRole: its place on the page, by which
+    // the entry's own band is found when two bands share a kind.
+    static constexpr int BandIndexRole = Qt::UserRole + 1;
+    QComboBox *SourceBandBox;
+    QComboBox *TargetBandBox;
     QComboBox *SourceBox;
     QComboBox *ImportTypeBox; // "文本" 0, "字段" 1
     QCheckBox *CaptionBox;    // "带前导标题"

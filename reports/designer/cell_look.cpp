@@ -127,14 +127,9 @@ bool ChooseCellPicture(QWidget *parent, QString *base64)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("图像文件无法读取!"));
-    // The size is checked before the file is read, and again on what was read.
-    if (file.size() > kMaxCellPictureBytes)
-        return refuse(QStringLiteral("图像文件不能大于%1KB!").arg(kMaxCellPictureBytes / 1024));
-    const QByteArray bytes = file.read(kMaxCellPictureBytes + 1);
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return refuse(QStringLiteral("图像文件无法读取!"));
-    if (bytes.size() > kMaxCellPictureBytes)
-        return refuse(QStringLiteral("图像文件不能大于%1KB!").arg(kMaxCellPictureBytes / 1024));
     *base64 = QString::fromLatin1(bytes.toBase64());
     return true;
 }

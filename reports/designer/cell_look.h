@@ -45,12 +45,8 @@ bool ChooseCellColour(QWidget *parent, quint32 initial, quint32 *chosen);
 // underline and strike-out, the height of its point size and the colour.
 bool ChooseCellFont(QWidget *parent, CLogFont *font);
 
-// The largest picture file a cell takes: its bytes travel Base64 in every
-// stored design and filled page.
-inline constexpr qint64 kMaxCellPictureBytes = 2 * 1024 * 1024;
-
 // The open-file dialog for a background picture ("jpg Files (*.jpg)|*.jpg|BMP
 // Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"); the chosen file read whole
 // into Base64. False when cancelled, and, after telling the user, when the
-// file cannot be read or is larger than kMaxCellPictureBytes.
+// file cannot be read.
 bool ChooseCellPicture(QWidget *parent, QString *base64);

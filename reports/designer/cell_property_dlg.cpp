@@ -142,9 +142,8 @@ CCellPropertyDlg::CCellPropertyDlg(QWidget *parent)
     RefRowEdit = numberEdit();
     RefColumnEdit = numberEdit();
     FormatLabel = new QLabel(QStringLiteral("如字段类型为日期,则格式为:"));
+    // Its entries stand for format codes: a typed text would be none of them.
     FormatBox = new QComboBox;
-    FormatBox->setEditable(true);
-    FormatBox->setInsertPolicy(QComboBox::NoInsert);
     DecimalsEdit = numberEdit();
     BarcodeBox = new QComboBox;
     BarcodeBox->addItem(QString(), -1);
@@ -260,8 +259,9 @@ void CCellPropertyDlg::AddBandSources(const CReportBand &band)
 
 void CCellPropertyDlg::SelectSource()
 {
-    SourceBox->setCurrentIndex(-1);
-    SelectComboItemByPrefix(SourceBox, Cell ? Cell->CellSource : QString());
+    // The cell's source by its whole text; one that is not offered (an empty one
+    // among them) stays the cell's until another is chosen.
+    SelectStoredText(SourceBox, Cell ? Cell->CellSource : QString());
 }
 
 void CCellPropertyDlg::FillFieldBox(const QString &source)
@@ -414,8 +414,7 @@ void CCellPropertyDlg::OnInitDialog()
     if (!Cell->CellSource.isEmpty())
         FillFieldBox(Cell->CellSource);
     SelectSource();
-    FieldBox->setCurrentIndex(-1);
-    SelectComboItemByText(Cell->FieldName, FieldBox);
+    SelectStoredText(FieldBox, Cell->FieldName);
     if (Cell->CellKind == Kind::Field)
         ApplyFieldType();
 

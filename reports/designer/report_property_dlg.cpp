@@ -103,8 +103,9 @@ void CReportPropertyDlg::OnInitDialog()
         }
     }
     SelectPreset(ReportTypeBox, ReportType);
-    MasterBox->setCurrentIndex(-1);
-    SelectComboItemByPrefix(MasterBox, MasterSource);
+    // The stored source by its whole text: "销售" is not "销售统计". One that is no
+    // longer offered stays in the box and is kept.
+    SelectStoredText(MasterBox, MasterSource);
     CheckNamedItems(DetailList, SplitSourceNames(DetailSources));
     WidthEdit->setText(QString::number(PageWidth));
     HeightEdit->setText(QString::number(PageHeight));
@@ -139,8 +140,7 @@ void CReportPropertyDlg::OnOK()
         return;
 
     // The text of the chosen entry; typed text without a chosen entry keeps the old value.
-    const int master = MasterBox->currentIndex();
-    if (master >= 0 && MasterBox->currentText() == MasterBox->itemText(master))
+    if (const int master = ChosenComboEntry(MasterBox); master >= 0)
         MasterSource = MasterBox->itemText(master);
     DetailSources = CheckedTexts(DetailList).join(QLatin1Char(';'));
     ReportType = PresetCode(ReportTypeBox);

@@ -186,13 +186,3 @@ std::optional<FilledCell> EvaluateCell(const CellEvaluationContext &context, Rep
     cell.Height = design.Rect.bottom - design.Rect.top;
     return cell;
 }
-
-bool ClipCell(FilledCell &cell, qint64 bottom)
-{
-    const qint64 top = cell.Y;
-    if (top <= bottom)
-        return false;
-    if (top + cell.Height < bottom)
-        cell.Height = qint32(bottom - top);
-    return true;
-}

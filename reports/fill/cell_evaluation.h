@@ -31,6 +31,3 @@ std::optional<FilledCell> EvaluateCell(const CellEvaluationContext &context, Rep
 // value stays; a value that cannot stand where its word is, or a rule that
 // fails, gives the empty text.
 QString ApplyDisplayRule(const CReportCell &design, const QString &value);
-
-// Cuts a filled cell off at `bottom`: false when nothing of it is left above.
-bool ClipCell(FilledCell &cell, qint64 bottom);

@@ -1,5 +1,6 @@
 #include "reports/fill/named_data_sets.h"
 
+#include "core/param_substitution.h"
 #include "core/word_substitution.h"
 #include "data/ado_recordset.h"
 #include "reports/fill/record_parameters.h"
@@ -34,7 +35,7 @@ void NamedDataSets::Open(const QString &names, const QStringList &queries, const
 bool NamedDataSets::OpenFor(Entry &entry, ReportDataSet &record)
 {
     ReportDataSet &set = *entry.Set;
-    if (entry.Query.contains(QLatin1Char('?'))) {
+    if (HoldsParamWord(entry.Query)) {
         // A word left without a value, or a value that cannot stand where its
         // word is, stops the data set as a leftover "?" stops a query.
         QString sql = ReplaceFilterMacro(entry.Query, QString());

@@ -1,5 +1,6 @@
 #include "reports/fill/report_data_set.h"
 
+#include "core/param_substitution.h"
 #include "core/word_substitution.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
@@ -19,7 +20,7 @@ bool ReportDataSet::Open(const QString &sql)
 
 bool ReportDataSet::OpenDesigned(const QString &sql)
 {
-    if (sql.contains(QLatin1Char('?'))) {
+    if (HoldsParamWord(sql)) {
         Close();
         return false;
     }

@@ -21,8 +21,9 @@ public:
 
     // False when the statement does not open.
     bool Open(const QString &sql);
-    // A panel's statement as a query runs it: "Filter()" as "(1=1)"; a "?" left
-    // unfilled stops it (false, nothing run).
+    // A panel's statement as a query runs it: "Filter()" as "(1=1)"; a parameter
+    // ("?" and a name) left unfilled stops it (false, nothing run), a "?" that no
+    // name follows is the statement's own.
     bool OpenDesigned(const QString &sql);
     // A record filter on the rows held ("" removes it).
     bool Filter(const QString &criterion);

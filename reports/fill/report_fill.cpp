@@ -87,22 +87,21 @@ private:
         named.Open(names, request_.DataSetQueries, request_.LinkConditions, record, only);
     }
 
-    // Evaluates the band's cells at y into the target page; body bands are cut
-    // off at the content area's bottom.
-    void emitBand(const CReportBand &band, qint64 y, FilledPage &target, const CellData &data, bool clip)
+    // Evaluates the band's cells at y into the target page. A band taller than
+    // the content area keeps its cells whole: they run on over the page footer.
+    void emitBand(const CReportBand &band, qint64 y, FilledPage &target, const CellData &data)
     {
         for (qsizetype i = 0; i < band.CellCount(); ++i) {
             const CReportCell &design = *band.Cell(i);
             std::optional<FilledCell> cell = EvaluateCell(context_, data(design), design, content_.left, y);
-            if (!cell || (clip && !ClipCell(*cell, content_.bottom)))
-                continue;
-            target.Cells.push_back(std::move(*cell));
+            if (cell)
+                target.Cells.push_back(std::move(*cell));
         }
     }
 
     void emitBody(const CReportBand &band, qint64 y, const CellData &data)
     {
-        emitBand(band, y, pager_->CurrentPage(), data, true);
+        emitBand(band, y, pager_->CurrentPage(), data);
     }
 
     // Cells on the band's own source read `set`, the others nothing.
@@ -169,7 +168,7 @@ private:
             ReportDataSet master(service_);
             if (readsMaster(*band))
                 openMasterRecord(master);
-            emitBand(*band, y, templatePage, ownSourceOn(*band, &master), false);
+            emitBand(*band, y, templatePage, ownSourceOn(*band, &master));
         }
         return templatePage;
     }

@@ -39,8 +39,8 @@ public:
 
     // Where a band of that height (mm) starts: on this page when the free area
     // holds it (equality fits), else at the top of a new page. A band taller
-    // than the content area takes a new page of its own; its cells are clipped
-    // at the content area's bottom (ClipCell), and the next band starts a new page.
+    // than the content area is placed on a new page all the same, and the next
+    // band starts a new page.
     qint64 PlaceBand(qint32 heightMm);
     // The same without the test: the band goes where the free area starts.
     qint64 PlaceAtTop(qint32 heightMm);

@@ -99,7 +99,7 @@ bool ReportTable::WritePages(qint32 runId, const PageSource &pages)
         }
         ++written;
         return run(QStringLiteral("insert into Report(Page,Contents,RunID) values(?,?,?)"),
-                   {Value::fromI2(qint16(written)), Value::fromBytes(bytes), Value::fromI4(runId)});
+                   {Value::fromI4(written), Value::fromBytes(bytes), Value::fromI4(runId)});
     });
     if (ok && connection->commitTrans(&error))
         return true;

@@ -11,9 +11,10 @@ class CReportBand;
 class CReportPage;
 
 // Table `Report` of the client's own database: the filled pages of report
-// runs, one row per page (`Page` from 1, `Contents` the archived page). Every
-// run has an id of its own in column RunID, so fills that overlap, or a
-// preview still open while another fill writes, never see each other's pages.
+// runs, one row per page (`Page` from 1, a whole 32-bit number, `Contents` the
+// archived page). Every run has an id of its own in column RunID, so fills that
+// overlap, or a preview still open while another fill writes, never see each
+// other's pages.
 // Each user of the table (a fill thread, a preview, a print job) opens its own
 // connection: the system writes these rows itself, outside the rights of the
 // user's session.

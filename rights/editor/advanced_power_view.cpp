@@ -158,7 +158,6 @@ void CAdvancedPowerView::LoadPanel(int nodeId, NodeRightsOwner *owner)
     const bool answered = SubmitRequest(reply, request) && reply.Status == 1 && ReadResultRows(reply.ResultXml, &rows)
                           && !rows.isEmpty();
     const int nodeType = answered ? rows[0].value(QStringLiteral("NODETYPE")).toInt() : -1;
-    bool decoded = true;
     if (nodeType == 2 || nodeType == 3) {
         panel_ = new CMyLog(canvas_);
         panel_->setWindowFlags(Qt::Widget);
@@ -166,8 +165,8 @@ void CAdvancedPowerView::LoadPanel(int nodeId, NodeRightsOwner *owner)
         kinds_.append(CONTROL_PANEL);
         const QString design = rows[0].value(QStringLiteral("SHOWOBJECT"));
         if (!design.isEmpty()) {
+            // A design that does not read leaves the panel window empty.
             std::unique_ptr<CDlgFile> root = ObjectCast<CDlgFile>(Base64ToObject(design));
-            decoded = root != nullptr;
             if (root) {
                 panel_->setGeometry(0, 0, root->Width, root->Height);
                 panel_->Name = DesignS(*root, 0);
@@ -183,8 +182,10 @@ void CAdvancedPowerView::LoadPanel(int nodeId, NodeRightsOwner *owner)
         overlay_->setGeometry(canvas_->rect());
         overlay_->raise();
     }
-    // A design that cannot be read leaves the rights list as it was.
-    if (!decoded || !owner_)
+    // The stored rights are read whatever the design: a list left empty for a
+    // design that does not read would be saved with only the new ticks, and the
+    // group's other rights on the node lost.
+    if (!owner_)
         return;
     rights_.RemoveAll();
     if (!owner_->CtrlSet.isEmpty() && !ReadControlRights(owner_->CtrlSet, &rights_))

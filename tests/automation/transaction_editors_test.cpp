@@ -95,10 +95,8 @@ TEST_P(TransactionEditorsTest, AnAddedTransactionRunsAfterTheNextLoginAndIsChang
         EXPECT_EQ(form.shown, 1);
     }
     ASSERT_EQ(editor.List()->rowCount(), 2);
-    // No group has it yet: the administrator is told it will not run.
-    EXPECT_EQ(boxes.last().text, QStringLiteral("该事务还没有分配给任何用户组,不会运行:请在\"权限管理\"中选定用户组,"
-                                                "用\"自动事务...\"分配。"));
-    EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+    // Stored, it says nothing, though no group has it yet.
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
     const QString newId = Cell(editor, 1, CAutoTransaction::ColID);
     ASSERT_FALSE(newId.isEmpty());
     EXPECT_EQ(Scalar(QStringLiteral("select TransactionTip from Auto where AutoID=%1").arg(newId)), QStringLiteral("有大额欠款"));
@@ -142,8 +140,7 @@ TEST_P(TransactionEditorsTest, AnAddedTransactionRunsAfterTheNextLoginAndIsChang
     EXPECT_EQ(Cell(editor, 1, CAutoTransaction::ColTip), QStringLiteral("仍有欠款"));
     EXPECT_EQ(Cell(editor, 1, CAutoTransaction::ColID), newId);
 
-    // Made a background transaction, it needs no group: every group runs it.
-    boxes.clear();
+    // Made a background transaction, it is stored as silently.
     {
         ModalSteps<CTransactionSet> form;
         form.steps.push_back([&](CTransactionSet &f) {
@@ -152,8 +149,8 @@ TEST_P(TransactionEditorsTest, AnAddedTransactionRunsAfterTheNextLoginAndIsChang
         });
         editor.OnEdit();
     }
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("后台执行的事务不需要分配:每个用户组的用户登录后都会运行它,以该用户的权限执行。")});
+    EXPECT_EQ(Scalar(QStringLiteral("select TransactionType from Auto where AutoID=%1").arg(newId)), QStringLiteral("1"));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
 
     // Deleted after the question; "no" keeps it.
     boxes.answerInTurn({platform::IDNO, platform::IDYES});
@@ -254,18 +251,32 @@ TEST_P(TransactionEditorsTest, TheParameterRowsFollowTheStatement)
     Fill(form, values);
     EXPECT_EQ(ParameterNames(form), (QStringList{"a", "b"}));
 
-    // An empty value is a value; one holding "?" is refused.
+    // Any value is a value: one holding "?", an empty one.
     SetValue(form.ParameterList(), QStringLiteral("a"), QStringLiteral("1"));
-    SetValue(form.ParameterList(), QStringLiteral("b"), QStringLiteral("?x"));
-    form.accept();
-    EXPECT_EQ(boxes.last().text, QStringLiteral("请设置好参数"));
-    EXPECT_NE(form.result(), QDialog::Accepted);
-    SetValue(form.ParameterList(), QStringLiteral("b"), QString());
+    for (const QString &value : {QStringLiteral("?x"), QString()}) {
+        SetValue(form.ParameterList(), QStringLiteral("b"), value);
+        boxes.clear();
+        form.setResult(QDialog::Rejected);
+        form.accept();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        QString b = QStringLiteral("unset");
+        EXPECT_TRUE(StoredParameterValue(form.ParameterText, QStringLiteral("b"), &b));
+        EXPECT_EQ(b, value);
+    }
+    // A "?" that no name follows is the statement's own.
+    values.sql = QStringLiteral("update Debt set Amount=0 where ID=?a and 'x'<>'?'");
+    Fill(form, values);
+    EXPECT_EQ(ParameterNames(form), QStringList{"a"});
+    form.setResult(QDialog::Rejected);
     form.accept();
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    QString b = QStringLiteral("unset");
-    EXPECT_TRUE(StoredParameterValue(form.ParameterText, QStringLiteral("b"), &b));
-    EXPECT_TRUE(b.isEmpty());
+    values.sql = QStringLiteral("update Debt set Amount=0 where 'x'<>'待确认?'");
+    Fill(form, values);
+    form.setResult(QDialog::Rejected);
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.ParameterText.isEmpty());
 
     // ?b and ?c gone: both rows go; a row "a" stays while only ?ab is left, its
     // name standing inside that one.

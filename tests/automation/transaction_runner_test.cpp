@@ -165,6 +165,24 @@ TEST_P(TransactionRunnerTest, AStatementThatKeepsAQuestionMarkIsNotRunAndSaysWhy
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from Debt")), QStringLiteral("1")) << "the value stayed a value";
 }
 
+// A "?" that no name follows is the statement's own text: the transaction is
+// registered and runs, its parameter filled beside it.
+TEST_P(TransactionRunnerTest, AQuestionMarkThatNoNameFollowsIsTheStatementsOwn)
+{
+    Exec(QStringLiteral("create table 订单(ID int, 备注 varchar(20))"));
+    Exec(QStringLiteral("insert into 订单 values(1, '')"));
+    const QString later = Text(clock.now().addSecs(60));
+    AddAuto(8, 1, QStringLiteral("update 订单 set 备注='待确认?' where ID=?no"), 10, later,
+            QStringLiteral("<Contents><no>1</no></Contents>"));
+    Load({8});
+    ASSERT_EQ(tip().GetEntryCount(), 1);
+    EXPECT_EQ(tip().GetEntry(0).SQLText, QStringLiteral("update 订单 set 备注='待确认?' where ID=1"));
+    EXPECT_TRUE(tip().hasTimer(8));
+    clock.advanceMs(60000);
+    tip().OnTimer(8);
+    EXPECT_EQ(Scalar(QStringLiteral("select 备注 from 订单 where ID=1")), QStringLiteral("待确认?"));
+}
+
 // Timers are armed in whole seconds, half a second rounded away from zero; one that
 // fires before its start is armed again for the rest.
 TEST_P(TransactionRunnerTest, TimersAreArmedInRoundedSecondsAndForTheRestWhenEarly)
@@ -352,7 +370,8 @@ TEST_P(TransactionRunnerTest, SetParametersStoresTheNewValuesForTheNextStart)
     const QString later = Text(clock.now().addSecs(600));
     AddAuto(1, 0, QStringLiteral("select * from Debt where ID=?no"), 10, later, QStringLiteral("<Contents><no>1</no></Contents>"));
     AddAuto(2, 0, QStringLiteral("select * from Debt"), 10, later);
-    Load({1, 2});
+    AddAuto(3, 0, QStringLiteral("select * from Debt where 'x'<>'?'"), 10, later);
+    Load({1, 2, 3});
 
     list().setCurrentCell(-1, -1);
     Click(CTransactionTip::IDC_SET_PARAMETERS);
@@ -366,6 +385,10 @@ TEST_P(TransactionRunnerTest, SetParametersStoresTheNewValuesForTheNextStart)
     RegisterTransactionParameterEditor({});
     Click(CTransactionTip::IDC_SET_PARAMETERS);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("参数设置"))) << "without an editor";
+    Select(3); // its "?" is the statement's own
+    Click(CTransactionTip::IDC_SET_PARAMETERS);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("该事务无参数需要设置"));
+    Select(1);
 
     QStringList given;
     bool confirm = false;

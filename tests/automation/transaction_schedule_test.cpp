@@ -81,7 +81,9 @@ TEST(TransactionParametersTest, ValuesFillTheirWordsAsTheyStand)
         {"select * from T where n=?T", nullptr, ParameterFill::Unfit, "select * from T where n=?T"},
         // A "?" inside a value is the value's own.
         {"select * from T where n='?Q'", nullptr, ParameterFill::Filled, "select * from T where n='a?b'"},
-        {"select * from T where n='?Q' and m=?", nullptr, ParameterFill::Missing, "select * from T where n='a?b' and m=?"},
+        // A "?" that no name follows is the statement's own.
+        {"select * from T where n='?Q' and m=?", nullptr, ParameterFill::Filled, "select * from T where n='a?b' and m=?"},
+        {"update T set n='待确认?'", "", ParameterFill::Filled, "update T set n='待确认?'"},
         {"select * from T where n='?E'", nullptr, ParameterFill::Filled, "select * from T where n=''"},
         {"select * from T where x=?C", nullptr, ParameterFill::Missing, "select * from T where x=?C"},
         {"select * from T where x=?A", "", ParameterFill::Missing, "select * from T where x=?A"},
@@ -128,6 +130,9 @@ TEST(TransactionRunCodeTest, TheRunCodeNamesTheNodeAndTheParametersItOpensWith)
         {"12@ID=no", QString(), 12, {}},
         {"12@ID=no", QStringLiteral("<Contents><no>"), 12, {}},
         {"12", QStringLiteral("<Contents><no>"), 12, {}},
+        // A number that is no node id opens no node, never the id its low bits make.
+        {"4294967298@ID=no", parameter, 0, {{"ID", "5"}}},
+        {"-5", QString(), 0, {}},
     };
     for (const auto &c : cases) {
         const RunCodeTarget target = ResolveRunCode(QString::fromUtf8(c.runCode), c.parameter);

@@ -15,9 +15,14 @@
 #include "core/xml_stream_writer.h"
 #include "platform/file_dialog.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QThread>
+
+#include <algorithm>
 
 namespace vesk::test {
 namespace {
@@ -137,6 +142,60 @@ TEST_P(AttachmentServerTest, PicturesAskedForAtOnceEachArriveAndTheLatestIsShown
     EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(u' '));
     EXPECT_FALSE(photo->Picture().HasPicture());
     EXPECT_EQ(photo->FileName(), QStringLiteral("只有名字.jpg"));
+}
+
+// Two pictures of one record whose files share a name (every scan is
+// "MyScanPic.jpeg"), asked for at once: each downloads into a file of its own
+// and shows its own picture.
+TEST_P(AttachmentServerTest, TwoPicturesOfOneFileNameEachShowTheirOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    QDir(folder.path()).mkpath(QStringLiteral("UserData"));
+    const QList<QSize> sizes = {QSize(64, 48), QSize(40, 30)};
+    for (int i = 0; i < sizes.size(); ++i) {
+        QImage image(sizes[i], QImage::Format_RGB32);
+        image.fill(QColor(0x40 * (i + 1), 0x65, 0xC0));
+        ASSERT_TRUE(image.save(folder.file(QStringLiteral("UserData/scan%1.jpeg").arg(i + 1)), "JPEG"));
+    }
+
+    RecordingParent parent;
+    CDlgFile design;
+    design.Width = 160;
+    design.Height = 120;
+    SlotS(design, 0) = QStringLiteral("正面");
+    auto *front = CreateFromDesign<CPictureCh>(design, &parent);
+    SlotS(design, 0) = QStringLiteral("背面");
+    auto *back = CreateFromDesign<CPictureCh>(design, &parent, 2);
+    EXPECT_EQ(Command(front, CMD_SET_VALUE, QStringLiteral("MyScanPic.jpeg:scan1.jpeg")), 1);
+    EXPECT_EQ(Command(back, CMD_SET_VALUE, QStringLiteral("MyScanPic.jpeg:scan2.jpeg")), 1);
+    // The replies wait for this thread: both downloads lie in "Temporary" at once,
+    // each in a file of its own, before either picture is shown.
+    QList<qint64> stored;
+    for (int i = 1; i <= 2; ++i)
+        stored << QFileInfo(folder.file(QStringLiteral("UserData/scan%1.jpeg").arg(i))).size();
+    const auto bothDownloaded = [&] {
+        QList<qint64> downloaded;
+        for (const QFileInfo &file : QDir(folder.file(QStringLiteral("Temporary"))).entryInfoList(QDir::Files))
+            downloaded << file.size();
+        std::sort(downloaded.begin(), downloaded.end());
+        QList<qint64> expected = stored;
+        std::sort(expected.begin(), expected.end());
+        return downloaded == expected;
+    };
+    const QDeadlineTimer patience(kPatienceMs);
+    while (!bothDownloaded() && !patience.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(bothDownloaded());
+    ASSERT_TRUE(WaitForRequestWorkers(kPatienceMs));
+    runEventsFor(50);
+    ASSERT_TRUE(front->Picture().HasPicture());
+    ASSERT_TRUE(back->Picture().HasPicture());
+    EXPECT_EQ(front->Picture().Image().size(), sizes[0]);
+    EXPECT_EQ(back->Picture().Image().size(), sizes[1]);
+    EXPECT_EQ(front->GetValue(), QStringLiteral("MyScanPic.jpeg:scan1.jpeg"));
+    EXPECT_EQ(back->GetValue(), QStringLiteral("MyScanPic.jpeg:scan2.jpeg"));
+    EXPECT_TRUE(QDir(folder.file(QStringLiteral("Temporary"))).entryList(QDir::Files).isEmpty());
 }
 
 VESK_SERVER_TEST_SUITE(AttachmentServerTest);

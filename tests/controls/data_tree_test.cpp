@@ -16,6 +16,7 @@
 #include "runtime/sheet_form_view.h"
 
 #include "core/request_environment.h"
+#include "core/split_head.h"
 #include "core/xml_doc.h"
 #include "shell/main_frame.h"
 #include "shell/menu_node_item.h"
@@ -127,20 +128,30 @@ protected:
         return lines;
     }
 
-    QStringList Departments()
+    // The rows of a query, asked as the program asks, each its columns' values
+    // joined by "/".
+    static QStringList Lines(const QString &sql, const QStringList &columns)
     {
         CSendData request;
         request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select ID, 上级ID, 名称 from 部门 order by ID");
+        request.SqlText = sql;
         CGetData reply;
         EXPECT_EQ(SubmitRequest(reply, request), 1);
         QList<ResultRow> rows;
         EXPECT_TRUE(ReadResultRows(reply.ResultXml, &rows));
         QStringList lines;
-        for (const ResultRow &row : rows)
-            lines << row.value(QStringLiteral("ID")) + u'/' + row.value(QStringLiteral("上级ID")) + u'/'
-                         + row.value(QStringLiteral("名称"));
+        for (const ResultRow &row : rows) {
+            QStringList values;
+            for (const QString &column : columns)
+                values << row.value(column);
+            lines << values.join(u'/');
+        }
         return lines;
+    }
+
+    QStringList Departments()
+    {
+        return Lines(QStringLiteral("select ID, 上级ID, 名称 from 部门 order by ID"), {"ID", "上级ID", "名称"});
     }
 
     static void Rebuild(CMyLog &host, const QString &rootQuery)
@@ -301,6 +312,106 @@ TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)
     EXPECT_TRUE(Departments().contains(QStringLiteral("9/7/杭州")));
 }
 
+// Before, "编辑节点" wrote every field back as the panel handed it: a field the
+// user left alone undid what another user had saved in it meanwhile, and a date
+// field showing a timestamp without its time stored it at midnight. Now each
+// value goes beside the value it was read with, as a grid's do.
+TEST_P(DataTreeTest, AnEditStoresWhatItsUserChangedAndKeepsAnotherUsersChanges)
+{
+    exec(pick("alter table 部门 add column 成立 datetime", "alter table 部门 add column 成立 timestamp"));
+    exec(QStringLiteral("update 部门 set 成立='2020-05-06 09:30:00'"));
+    // The department panel with a date field for 成立 and its own OK.
+    exec(QStringLiteral("delete from model where ID=%1").arg(kDepartmentNode));
+    auto department = DepartmentPanel();
+    CDlgFile &founded = AddControl(*department, CONTROL_DATETIME, {20, 84, 200, 22}, QStringLiteral("成立"));
+    founded.Integer(6) = 0; // the date alone
+    ASSERT_NO_FATAL_FAILURE(
+        StorePanel(db, ModelNodeRow{kDepartmentNode, 0, QStringLiteral("部门资料"), 3, 1}, department.get()));
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    const auto pressOk = [](CMyLog &dialog) {
+        ControlCommandRecord ok;
+        ok.target = dialog.Name;
+        SendToWnd(&dialog, CMD_OK, &ok);
+    };
+    const auto value = [this](const char *column) {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = QStringLiteral("select %1 from 部门 where ID=8").arg(QString::fromUtf8(column));
+        CGetData reply;
+        QStringList values;
+        EXPECT_TRUE(SubmitRequest(reply, request) == 1 && ReadFirstColumnValues(reply.ResultXml, &values));
+        return values.value(0);
+    };
+
+    // Another user changes 上海's code while its panel is open; the user changes its name.
+    {
+        ModalPanels edit([&](CMyLog &dialog) {
+            EXPECT_EQ(dialog.GetControlValue(QStringLiteral("成立")), QStringLiteral("2020-05-06"));
+            exec(QStringLiteral("update 部门 set 编码='SH2' where ID=8"));
+            dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("上海市"));
+            pressOk(dialog);
+        });
+        tree->setCurrentItem(tree->ItemOfKey("8"));
+        tree->OnEditNode();
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(value("名称"), QStringLiteral("上海市"));
+    EXPECT_EQ(value("编码"), QStringLiteral("SH2"));
+    EXPECT_EQ(value("成立"), QStringLiteral("2020-05-06 09:30:00"));
+    EXPECT_EQ(tree->ItemOfKey("8")->text(0), QStringLiteral("上海市"));
+
+    // Both change the code: the later change is refused, and says why.
+    {
+        ModalPanels edit([&](CMyLog &dialog) {
+            exec(QStringLiteral("update 部门 set 编码='SH3' where ID=8"));
+            dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("沪"));
+            dialog.SetControlValue(QStringLiteral("编码"), QStringLiteral("HU"));
+            pressOk(dialog);
+        });
+        tree->OnEditNode();
+    }
+    EXPECT_EQ(value("编码"), QStringLiteral("SH3"));
+    EXPECT_EQ(value("名称"), QStringLiteral("上海市"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("记录已被其他用户修改"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(tree->ItemOfKey("8")->text(0), QStringLiteral("上海市"));
+}
+
+// The tree loaded again while an edit's panel or a delete's question is open
+// (another control asked it to): the change reaches the node's new item, and
+// the delete the node it asked about. Before, both used the item of the tree
+// as it was before the load, which no longer existed.
+TEST_P(DataTreeTest, ALoadWhileAPanelOrAQuestionIsOpenKeepsTheNode)
+{
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    {
+        ModalPanels edit([&](CMyLog &dialog) {
+            Rebuild(*host, QString());
+            dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("上海市"));
+            ConfirmPanel(dialog);
+        });
+        tree->setCurrentItem(tree->ItemOfKey("8"));
+        tree->OnEditNode();
+    }
+    EXPECT_TRUE(Departments().contains(QStringLiteral("8/7/上海市")));
+    ASSERT_NE(tree->ItemOfKey("8"), nullptr);
+    EXPECT_EQ(tree->ItemOfKey("8")->text(0), QStringLiteral("上海市"));
+
+    boxes.answerWith([&](const platform::MessageBoxRequest &) {
+        Rebuild(*host, QString());
+        return platform::IDYES;
+    });
+    tree->setCurrentItem(tree->ItemOfKey("9"));
+    tree->OnDeleteNode();
+    EXPECT_FALSE(Departments().contains(QStringLiteral("9/7/杭州")));
+    EXPECT_EQ(tree->ItemOfKey("9"), nullptr);
+    EXPECT_NE(tree->ItemOfKey("8"), nullptr);
+}
+
 // A table keyed by a text column of digit codes: its nodes are read, edited
 // and deleted by their keys as texts.
 TEST_P(DataTreeTest, ATreeKeyedByATextColumnEditsAndDeletesItsNodes)
@@ -340,6 +451,79 @@ TEST_P(DataTreeTest, ATreeKeyedByATextColumnEditsAndDeletesItsNodes)
     EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  总部"}));
 }
 
+// A node of a tree keyed by a text code is added under the code its user
+// typed; the window starts with its parent's code, which is no code of a new
+// node: left so, the node is refused naming the key, and nothing is stored.
+TEST_P(DataTreeTest, ANewNodeKeepsTheCodeItsUserTyped)
+{
+    exec(QStringLiteral("create table 区域(代码 varchar(10) primary key, 上级 varchar(10), 名称 varchar(40), 编码 varchar(20))"));
+    exec(QStringLiteral("insert into 区域 values('1','0','总部','Z'),('7','1','华东','HD')"));
+    constexpr int kAreaNode = 505;
+    constexpr int kAreaWindow = 506;
+    auto design = TreePanel(QStringLiteral("区域"), QStringLiteral("代码"), QStringLiteral("上级"));
+    SlotS(*design->Child(0), 8) = QStringLiteral("区域资料-506");
+    SlotS(*design->Child(0), 9) = QStringLiteral("区域资料-506");
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kAreaNode, 0, QStringLiteral("区域"), 2, 1}, design.get()));
+    auto window = DepartmentPanel();
+    AddControl(*window, CONTROL_EDIT, {20, 84, 200, 22}, QStringLiteral("代码"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kAreaWindow, 0, QStringLiteral("区域资料"), 3, 1}, window.get()));
+    auto host = OpenTreePanel(0, 0, kAreaNode);
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    const auto rows = [] {
+        return Lines(QStringLiteral("select 代码, 上级, 名称 from 区域 order by 代码"), {"代码", "上级", "名称"});
+    };
+
+    QString shownCode;
+    auto add = std::make_unique<ModalPanels>([&](CMyLog &dialog) {
+        shownCode = dialog.GetControlValue(QStringLiteral("代码"));
+        dialog.SetControlValue(QStringLiteral("代码"), QStringLiteral("71"));
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("苏州"));
+        ConfirmPanel(dialog);
+    });
+    tree->setCurrentItem(tree->ItemOfKey("7"));
+    tree->OnAddChild();
+    add.reset();
+    EXPECT_EQ(shownCode, QStringLiteral("7"));
+    EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东", "71/7/苏州"}));
+    ASSERT_NE(tree->ItemOfKey("71"), nullptr);
+    EXPECT_EQ(tree->ItemOfKey("71")->parent(), tree->ItemOfKey("7"));
+
+    // The parent's code left as it came: no code typed.
+    auto untyped = std::make_unique<ModalPanels>([](CMyLog &dialog) {
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("无锡"));
+        ConfirmPanel(dialog);
+    });
+    boxes.clear();
+    tree->setCurrentItem(tree->ItemOfKey("7"));
+    tree->OnAddChild();
+    untyped.reset();
+    EXPECT_TRUE(boxes.texts().join(u'|').contains(QStringLiteral("新增记录缺少主键代码的值")))
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东", "71/7/苏州"}));
+    EXPECT_EQ(tree->ItemOfKey("7")->childCount(), 1);
+
+    // A code corrected in the edit window: the node goes on under the code
+    // stored, so its delete reaches the row.
+    auto recode = std::make_unique<ModalPanels>([](CMyLog &dialog) {
+        dialog.SetControlValue(QStringLiteral("代码"), QStringLiteral("72"));
+        ConfirmPanel(dialog);
+    });
+    boxes.clear();
+    tree->setCurrentItem(tree->ItemOfKey("71"));
+    tree->OnEditNode();
+    recode.reset();
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东", "72/7/苏州"}));
+    EXPECT_EQ(tree->ItemOfKey("71"), nullptr);
+    ASSERT_NE(tree->ItemOfKey("72"), nullptr);
+    boxes.answerWith(platform::IDYES);
+    tree->setCurrentItem(tree->ItemOfKey("72"));
+    tree->OnDeleteNode();
+    EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东"}));
+    EXPECT_EQ(tree->ItemOfKey("7")->childCount(), 0);
+}
+
 // Codes that read as the same number ('07', '7', '00' and 0) and codes with
 // letters are rows of their own: each node shows under its own parent, and an edit or a delete
 // reaches its own row only.
@@ -357,19 +541,7 @@ TEST_P(DataTreeTest, TextCodesKeyTheirOwnRows)
     EXPECT_EQ(Shape(tree->topLevelItem(0)),
               (QStringList{"组织机构", "  总部", "    华北", "      北京", "    华东", "      上海", "    华南",
                            "      广州"}));
-    const auto rows = [&] {
-        CSendData request;
-        request.Command = RequestCommand::Query;
-        request.SqlText = QStringLiteral("select 代码, 名称 from 地区 order by 代码");
-        CGetData reply;
-        EXPECT_EQ(SubmitRequest(reply, request), 1);
-        QList<ResultRow> read;
-        EXPECT_TRUE(ReadResultRows(reply.ResultXml, &read));
-        QStringList lines;
-        for (const ResultRow &row : read)
-            lines << row.value(QStringLiteral("代码")) + u'/' + row.value(QStringLiteral("名称"));
-        return lines;
-    };
+    const auto rows = [] { return Lines(QStringLiteral("select 代码, 名称 from 地区 order by 代码"), {"代码", "名称"}); };
 
     // 华东 edited: its panel shows its own row, and only that row changes.
     QString shownName;
@@ -520,11 +692,13 @@ TEST(TreeMessageTest, ParametersAreFilledFromTheSelectedNode)
     const TreeMessageColumns columns{QStringLiteral("ID"), QStringLiteral("ParentID"), QStringLiteral("Name"),
                                      QStringLiteral("Code")};
     const TreeNodeRecord node{QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("上海"), QString()};
+    const TreeNodeRecord marked{QStringLiteral("9"), QStringLiteral("7"), QStringLiteral("O'B&<C>;x=1"), QString()};
     const struct {
         const char *parameter;
         const TreeNodeRecord *node;
         bool sent;
         const char *value;
+        int code = CMD_SET_VALUE;
     } cases[] = {
         {"", &node, false, ""},
         {"plain", &node, true, "plain"},
@@ -538,14 +712,25 @@ TEST(TreeMessageTest, ParametersAreFilledFromTheSelectedNode)
          "select * from t where Name='上海' and ID=8"},
         {"select * from t where ID=?Name", &node, false, ""}, // a text cannot stand outside a literal
         {"?IDX", &node, false, ""},                           // whole words only
+        // The value is written as the receiver reads the parameter: escaped in a
+        // document wherever it begins, whole in a list, a literal in a condition.
+        {"?Name", &marked, true, "O'B&<C>;x=1"},
+        {"\r\n <Contents><ITEM KEY=\"名\">?Name</ITEM></Contents>", &marked, true,
+         "\r\n <Contents><ITEM KEY=\"名\">O&apos;B&amp;&lt;C&gt;;x=1</ITEM></Contents>"},
+        {"Name like '%?Name%'", &marked, true, "Name like '%O''B&<C>;x=1%'", CMD_FUZZY_FILTER},
+        {"ID=?Name", &marked, false, "", CMD_FUZZY_FILTER},
     };
     for (const auto &c : cases) {
         QString value;
-        EXPECT_EQ(FillTreeMessage(QString::fromUtf8(c.parameter), columns, c.node, &value), c.sent) << c.parameter;
+        EXPECT_EQ(FillTreeMessage(QString::fromUtf8(c.parameter), c.code, columns, c.node, &value), c.sent)
+            << c.parameter;
         if (c.sent) {
             EXPECT_EQ(value, QString::fromUtf8(c.value)) << c.parameter;
         }
     }
+    QString opened;
+    ASSERT_TRUE(FillTreeMessage(QStringLiteral("16@城市=?Name"), CMD_OPEN_WINDOW, columns, &marked, &opened));
+    EXPECT_EQ(opened, QStringLiteral("16@城市=") + WholeListValue(marked.Text));
     const auto messages = ReadTreeMessages(QStringLiteral(
         "<Contents><ITEM ACCEPT=\"a\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?ID\">cond</ITEM><ITEM ACCEPT=\"b\"/></Contents>"));
     ASSERT_EQ(messages.size(), 2);

@@ -12,6 +12,7 @@
 #include "support/grab_png.h"
 
 #include "controls/dt_html_view.h"
+#include "runtime/panel_steps.h"
 
 #include "core/settings_file.h"
 
@@ -190,6 +191,55 @@ TEST_P(MapTest, TheParameterPanelFillsWhatTheCommandLeftOpen)
     }
     ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 2; }));
     EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京A1")), 0);
+}
+
+// A configured message fills the map's "name=value&..." parameters: each value is
+// one value, its own "&" and "=" split nothing, and a query takes it as a literal.
+TEST_P(MapTest, AMessagesValuesReachTheMapWhole)
+{
+    CDTHtmlView *map = CreateMap(parent, lineSql, markSql);
+    ASSERT_TRUE(map->WaitForLoad(vesk::test::kPatienceMs));
+    const QMap<QString, QString> values{{QStringLiteral("标题"), QStringLiteral("甲&乙=丙")},
+                                        {QStringLiteral("说明"), QStringLiteral("x&XY=0,0")},
+                                        {QStringLiteral("坐标"), QStringLiteral("116.42,39.95")},
+                                        {QStringLiteral("车"), QStringLiteral("京B2&车号=京A1")}};
+    parent.answer = [&](int code, ControlCommandRecord &record) -> LRESULT {
+        if (code == CMD_GET_VALUE) {
+            if (!values.contains(record.target))
+                return 0;
+            record.value = values.value(record.target);
+            record.delivered = 1;
+            return 1;
+        }
+        if (record.target != QStringLiteral("地图"))
+            return 0;
+        record.delivered = 1;
+        return SendDataChange(map, code, &record);
+    };
+    QWidget sender(&parent);
+    const auto send = [&](int code, const char *parameter) {
+        SendControlMessages(QStringLiteral("<Contents><ITEM ACCEPT=\"地图\" SENDCON=\"0\" MESSAGETYPE=\"%1\" "
+                                           "MESSAGEPAR=\"%2\"/></Contents>")
+                                .arg(code)
+                                .arg(QString::fromUtf8(parameter).toHtmlEscaped()),
+                            &sender);
+    };
+    send(CMD_MAP_MARKER, "Title=?标题&Content=?说明&XY=?坐标");
+    ASSERT_TRUE(waitUntil([&] { return Count(map, "markers") == 1; }));
+    const QJsonObject marker = Described(map).value(QStringLiteral("markers")).toArray()[0].toObject();
+    EXPECT_EQ(marker.value(QStringLiteral("title")).toString(), QStringLiteral("甲&乙=丙"));
+    EXPECT_EQ(marker.value(QStringLiteral("content")).toString(), QStringLiteral("x&XY=0,0"));
+    EXPECT_DOUBLE_EQ(marker.value(QStringLiteral("lng")).toDouble(), 116.42);
+
+    // The car's value is one literal: no car bears it, so no line is drawn for it
+    // (B2's would be, were it split); then A1's line is the only one.
+    send(CMD_MAP_LINE, "车号=?车");
+    send(CMD_MAP_LINE, "车号=京A1");
+    ASSERT_TRUE(waitUntil([&] { return Count(map, "lines") == 1; }));
+    runEventsFor(100);
+    EXPECT_EQ(Count(map, "lines"), 1);
+    EXPECT_EQ(Described(map).value(QStringLiteral("lines")).toArray()[0].toObject().value(QStringLiteral("points")),
+              (QJsonArray{QJsonArray{116.30, 39.90}, QJsonArray{116.35, 39.93}, QJsonArray{116.40, 39.91}}));
 }
 
 VESK_DATABASE_TEST_SUITE(MapTest);

@@ -319,7 +319,7 @@ TEST_F(EditFieldTest, ModesCodesAndFocus)
     EXPECT_TRUE(edit->isVisible());
     EXPECT_TRUE(edit->isEnabled());
     // Codes the field does not answer.
-    for (int code : {int(CMD_ADD), int(CMD_RELOAD), int(CMD_UNCHECK), int(CMD_CHECK_WHEN_MATCHES), int(CMD_SET_READ_ONLY), 99})
+    for (int code : {int(CMD_ADD), int(CMD_RELOAD), int(CMD_UNCHECK), int(CMD_CHECK_WHEN_MATCHES), 99})
         EXPECT_EQ(Command(edit, code, QStringLiteral("变")), 0) << code;
     EXPECT_EQ(edit->text(), QStringLiteral("原样"));
 

@@ -1,8 +1,8 @@
 // The editable list of the program's dialogs in a real window: a double click
 // edits a cell in place, Enter keeps and Escape restores the text, the arrows move
 // the editor from cell to cell and stop at the borders, drop-down columns offer
-// their choices, allowed characters hold for typing and pasting alike, and each
-// list keeps editors of its own.
+// their choices and keep a cell that is none of them, allowed characters hold for
+// typing and pasting alike, and each list keeps editors of its own.
 #include "control_test_support.h"
 
 #include "support/grab_png.h"
@@ -298,6 +298,37 @@ TEST_F(EditListCtrlTest, WhereAnEditorOpensAndWhatItOffers)
     list->EditOnClick = true;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 2, ColName));
     EXPECT_TRUE(EditorOn(*list, 2, ColName));
+}
+
+TEST_F(EditListCtrlTest, ADropDownShowsTheCellsVeryChoiceAndKeepsACellThatIsNone)
+{
+    // "批" begins the choice "批发" and the empty text is no choice: a drop-down
+    // opened on either and left without a choice leaves the cell as it was.
+    const struct {
+        const char *cell;
+        int shown;
+    } cells[] = {{"批", -1}, {"", -1}, {"代理", 2}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.cell);
+        list->SetItemText(1, ColKind, QString::fromUtf8(c.cell));
+        owner.notices.clear();
+        DoubleClick(*list, 1, ColKind);
+        ASSERT_TRUE(EditorOn(*list, 1, ColKind));
+        EXPECT_EQ(list->OpenCombo()->currentIndex(), c.shown);
+        QTest::keyClick(list->OpenCombo(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->GetItemText(1, ColKind), QString::fromUtf8(c.cell));
+        ASSERT_EQ(owner.notices.size(), 1);
+        EXPECT_EQ(owner.notices[0].Text, QString::fromUtf8(c.cell));
+    }
+    // A choice made is the cell's.
+    list->SetItemText(1, ColKind, QStringLiteral("批"));
+    DoubleClick(*list, 1, ColKind);
+    ASSERT_TRUE(EditorOn(*list, 1, ColKind));
+    list->OpenCombo()->setCurrentIndex(1);
+    QTest::keyClick(list->OpenCombo(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(1, ColKind), QStringLiteral("批发"));
 }
 
 TEST_F(EditListCtrlTest, OpeningAnotherEditorEndsTheFirstEditWithItsNotice)

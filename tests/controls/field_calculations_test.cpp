@@ -133,7 +133,7 @@ TEST_P(FieldCalculationsTest, CodesSeventeenAndEighteenFillANewRecord)
                          {"客户名", 1, "select 电话,客户名称 from 客户 where ID=?客户号 or ID=1 order by ID desc"},
                          {"和", 0, "?a+?ab"},
                          {"找到", 1, "select ID from 客户 where 客户名称='?名称'"},
-                         {"空格", 0, "? + 1"}}));
+                         {"空格", 0, "?数量 > 10 ? '大' : '小'"}}));
     Store(kOrderNode, *design);
     CMyLog dialog;
     dialog.SetNodeID(kOrderNode);
@@ -185,10 +185,10 @@ TEST_P(FieldCalculationsTest, CodesSeventeenAndEighteenFillANewRecord)
     ASSERT_EQ(debugLines.size(), 1);
     EXPECT_EQ(debugLines[0], QStringLiteral("参数不全:select 客户名称 from 客户 where ID=?客户号"));
 
-    // A "?" that names nothing is left over.
-    EXPECT_EQ(Calculate(dialog, CMD_CALC_BY_NAME, QStringLiteral("空格")), 0);
-    ASSERT_EQ(debugLines.size(), 2);
-    EXPECT_EQ(debugLines[1], QStringLiteral("参数不全:? + 1"));
+    // A "?" that no name follows is the script's own: a conditional operator.
+    EXPECT_EQ(Calculate(dialog, CMD_CALC_BY_NAME, QStringLiteral("空格")), 1);
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("空格")), QStringLiteral("小"));
+    EXPECT_EQ(debugLines.size(), 1) << qPrintable(debugLines.join(u'|'));
     // A name no calculation has does nothing.
     EXPECT_EQ(Calculate(dialog, CMD_CALC_BY_NAME, QStringLiteral("无此控件")), 1);
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));

@@ -170,6 +170,28 @@ TEST_P(IconBoardTest, AClickSendsTheMessagesWhoseConditionsHoldWithTheRowsValues
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
+// A row's value put into a set-value document stays one field's value, wherever the
+// document begins; the same value goes into an open-window list whole.
+TEST_P(IconBoardTest, ARowsValueGoesIntoADocumentEscapedAndIntoAListWhole)
+{
+    exec(QStringLiteral("update 设备 set NAME='A&B <C>;x=1' where ID=1"));
+    exec(QStringLiteral("update 设备 set NAME='x</ITEM><ITEM KEY=\"停止设备\">0' where ID=2"));
+    const QString clicks = List({MessageItem(
+        QStringLiteral("Dlg0"), 0, CMD_SET_VALUE,
+        QStringLiteral("\r\n<Contents><ITEM KEY=\"运行设备\">?NAME</ITEM><ITEM KEY=\"关键字\">?ID</ITEM></Contents>"))});
+    auto panel = OpenBoardPanel([&](CDlgFile &board) { SetDesignS(board, 3, clicks); });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    for (int i : {0, 1}) {
+        Edit(panel.get(), QStringLiteral("停止设备"))->SetValue(QStringLiteral("原值"));
+        QTest::mouseClick(board->Icons()[i], Qt::LeftButton);
+        EXPECT_EQ(Edit(panel.get(), QStringLiteral("运行设备"))->Value(), board->Icons()[i]->GetFieldValue("NAME"));
+        EXPECT_EQ(Edit(panel.get(), QStringLiteral("关键字"))->Value(), QString::number(i + 1));
+        EXPECT_EQ(Edit(panel.get(), QStringLiteral("停止设备"))->Value(), QStringLiteral("原值"));
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 TEST_P(IconBoardTest, TheListStopsAtAFailedMessageAnUnknownModeOrAnUnfilledCondition)
 {
     struct Case {
@@ -194,6 +216,10 @@ TEST_P(IconBoardTest, TheListStopsAtAFailedMessageAnUnknownModeOrAnUnfilledCondi
                            QStringLiteral("?STATE == 1")),
                MessageItem(QStringLiteral("停止设备"), 0, CMD_SET_VALUE, QStringLiteral("B"))}),
          QString(), QString(), QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n?STATE == 1")},
+        {"a refresh of the board is carried out though it answers 0: the list goes on",
+         List({MessageItem(QStringLiteral("设备图"), 0, CMD_RELOAD, QString()),
+               MessageItem(QStringLiteral("停止设备"), 0, CMD_SET_VALUE, QStringLiteral("B"))}),
+         QString(), QStringLiteral("B"), QString()},
         {"a false condition goes on to the next",
          List({MessageItem(QStringLiteral("运行设备"), 1, CMD_SET_VALUE, QStringLiteral("A"), QStringLiteral("?ID > 5")),
                MessageItem(QStringLiteral("停止设备"), 0, CMD_SET_VALUE, QStringLiteral("?ID"))}),
@@ -364,6 +390,20 @@ TEST_P(IconBoardTest, ParametersComeFromTheFixedListOrStopTheRequest)
     Command(board, CMD_REBUILD_ICONS);
     EXPECT_TRUE(board->Icons().isEmpty());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数查找不全,初始化退出")});
+
+    // A "?" that no name follows is the query's own text, beside a parameter or
+    // without one.
+    boxes.clear();
+    board->SourceSql = QStringLiteral("select ID,NAME,STATE from 设备 where NAME<>'?' and KIND=?KIND order by ID");
+    board->ParamDocument = QStringLiteral("<Contents><ITEM KEY=\"KIND\">2</ITEM></Contents>");
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_EQ(Captions(*board), QStringList{QStringLiteral("三号泵")});
+    board->SourceSql = QStringLiteral("select ID,NAME,STATE from 设备 where NAME<>'?' and KIND=1 order by ID");
+    board->ParamDocument.clear();
+    board->ParamList.clear();
+    Command(board, CMD_REBUILD_ICONS);
+    EXPECT_EQ(Captions(*board), (QStringList{QStringLiteral("一号泵"), QStringLiteral("O'Neil 阀")}));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
 TEST_P(IconBoardTest, IconNamesStayInsideRes)
@@ -534,23 +574,60 @@ TEST_P(IconBoardTest, TheBackgroundPictureFromResFillsTheBoard)
     EXPECT_EQ(QColor(Board(plain.get())->grab().toImage().pixel(150, 200)), QColor(239, 216, 219));
 }
 
-TEST_P(IconBoardTest, ARefreshUpdatesTheFirstIconOfEachRowsKeyOnly)
+// A refresh gives every icon a row of its own: by its key where the key singles
+// out one icon, otherwise the n-th row of a key to the n-th icon of that key, so
+// that an empty or shared key column moves no row onto another's icon.
+TEST_P(IconBoardTest, ARefreshGivesEachIconItsOwnRow)
 {
-    // Keyed by kind: the pump and the valve share kind 1.
+    const struct {
+        const char *name;
+        const char *keyColumn;
+    } cases[] = {
+        {"the pump and the valve share kind 1", "KIND"},
+        {"no key column: every key is empty", ""},
+        {"a key column the query lacks", "NOSUCH"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("update 设备 set TEMP=18.25 where ID=3"));
+        exec(QStringLiteral("update 设备 set TEMP=20 where ID=2"));
+        exec(QStringLiteral("update 设备 set TEMP=36.5 where ID=1"));
+        auto panel = OpenBoardPanel([&](CDlgFile &board) {
+            SetDesignS(board, 1, QStringLiteral("select ID,NAME,STATE,TEMP,KIND from 设备 order by ID"));
+            SetDesignS(board, 11, QString::fromUtf8(c.keyColumn));
+        });
+        CIconView *board = Board(panel.get());
+        ASSERT_TRUE(board && board->Icons().size() == 3);
+        exec(QStringLiteral("update 设备 set TEMP=TEMP+1, STATE='stop'"));
+        EXPECT_EQ(Command(board, CMD_RELOAD), 0);
+        const QStringList names{QStringLiteral("一号泵"), QStringLiteral("O'Neil 阀"), QStringLiteral("三号泵")};
+        const QStringList temperatures{QStringLiteral("37.50"), QStringLiteral("21.00"), QStringLiteral("19.25")};
+        for (int i = 0; i < 3; ++i) {
+            const CImgButton *icon = board->Icons()[i];
+            EXPECT_EQ(icon->text(), names[i]) << i; // the caption is not refreshed
+            EXPECT_EQ(icon->GetFieldValue(QStringLiteral("NAME")), names[i]) << i;
+            EXPECT_EQ(icon->GetFieldValue(QStringLiteral("TEMP")), temperatures[i]) << i;
+            EXPECT_EQ(icon->toolTip(), names[i] + QStringLiteral(": ") + temperatures[i] + QStringLiteral("度")) << i;
+            EXPECT_GT(PixelsOf(board->Icons()[i], kStopColour), 200) << i;
+        }
+    }
+    // A row whose key no icon bears takes no other row's icon, and a shared key's
+    // row goes to its own place.
     auto panel = OpenBoardPanel([](CDlgFile &board) {
-        SetDesignS(board, 1, QStringLiteral("select ID,NAME,TEMP,KIND from 设备 order by ID"));
+        SetDesignS(board, 1, QStringLiteral("select ID,NAME,STATE,TEMP,KIND from 设备 order by ID"));
         SetDesignS(board, 11, QStringLiteral("KIND"));
     });
     CIconView *board = Board(panel.get());
     ASSERT_TRUE(board && board->Icons().size() == 3);
-    exec(QStringLiteral("update 设备 set TEMP=TEMP+1"));
+    const QString pumpTemperature = board->Icons()[0]->GetFieldValue(QStringLiteral("TEMP"));
+    exec(QStringLiteral("update 设备 set KIND=5, TEMP=99, NAME='改名' where ID=1"));
+    exec(QStringLiteral("update 设备 set TEMP=50"));
     EXPECT_EQ(Command(board, CMD_RELOAD), 0);
-    // Both kind-1 rows went to the first icon, the later one last; the second stayed.
-    EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("NAME")), QStringLiteral("O'Neil 阀"));
-    EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("21.00"));
-    EXPECT_EQ(board->Icons()[0]->text(), QStringLiteral("一号泵")); // the caption is not refreshed
-    EXPECT_EQ(board->Icons()[1]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("20.00"));
-    EXPECT_EQ(board->Icons()[2]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("19.25"));
+    EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("NAME")), QStringLiteral("一号泵"));
+    EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("TEMP")), pumpTemperature);
+    EXPECT_EQ(board->Icons()[1]->GetFieldValue(QStringLiteral("NAME")), QStringLiteral("O'Neil 阀"));
+    EXPECT_EQ(board->Icons()[1]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("50.00"));
+    EXPECT_EQ(board->Icons()[2]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("50.00"));
 }
 
 VESK_DATABASE_TEST_SUITE(IconBoardTest);

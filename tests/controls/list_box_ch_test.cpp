@@ -59,9 +59,11 @@ TEST_F(ListBoxChTest, FixedOptionsAndTheDefaultSelection)
         {"甲;乙;丙", "@1", {"甲", "乙", "丙"}, 1},
         {"甲;乙", "@2", {"甲", "乙"}, -1},                 // out of range selects nothing
         {"甲;乙", "@-1", {"甲", "乙"}, -1},
-        {"Apple;banana;Bandana", "ban", {"Apple", "banana", "Bandana"}, 1}, // prefix, any case
-        {"Bx;Ay;by", "b", {"Bx", "Ay", "by"}, 2},          // searched after the first option, wrapping
-        {"Bx;Ay", "b", {"Bx", "Ay"}, 0},
+        {"1;10;2", "1", {"1", "10", "2"}, 0},             // the option of the very text
+        {"10;1;2", "1", {"10", "1", "2"}, 1},
+        {"Apple;banana;Bandana", "ban", {"Apple", "banana", "Bandana"}, -1}, // a beginning is no option
+        {"Bx;Ay;by", "By", {"Bx", "Ay", "by"}, -1},        // nor another case
+        {"Bx;Ay;by", "by", {"Bx", "Ay", "by"}, 2},
         {"甲;乙", "丁", {"甲", "乙"}, -1},
         {"Exec 取类别", "", {}, -1}, // a query: nothing at creation
         {"SELECT 名称 from 类别", "", {}, -1},

@@ -9,6 +9,8 @@
 
 #include "controls/object_html.h"
 
+#include "core/result_rows.h"
+
 #include "platform/message_box_recorder.h"
 #include "platform/program_folder.h"
 
@@ -128,9 +130,9 @@ TEST_F(ObjectHtmlTest, ALocalPageAnswersCode74AndItsHtmlJsRunsTheChosenMessage)
     // always is sent whatever its condition holds; a name glued to Chinese text is
     // filled; a "?" in a value is the page's own.
     html->MessageList = QStringLiteral(
-        "<Contents><ITEM ACCEPT=\"甲\" SENDCON=\"0\" MESSAGEPAR=\"尊敬的?n，您好\">?x &gt; 3</ITEM>"
-        "<ITEM ACCEPT=\"乙\" SENDCON=\"1\" MESSAGEPAR=\"[?n]\">'?x' == ''</ITEM>"
-        "<ITEM ACCEPT=\"丙\" SENDCON=\"2\" MESSAGEPAR=\"?n\">'?n'.length &gt; 5</ITEM></Contents>");
+        "<Contents><ITEM ACCEPT=\"甲\" SENDCON=\"0\" MESSAGETYPE=\"22\" MESSAGEPAR=\"尊敬的?n，您好\">?x &gt; 3</ITEM>"
+        "<ITEM ACCEPT=\"乙\" SENDCON=\"1\" MESSAGETYPE=\"22\" MESSAGEPAR=\"[?n]\">'?x' == ''</ITEM>"
+        "<ITEM ACCEPT=\"丙\" SENDCON=\"2\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?n\">'?n'.length &gt; 5</ITEM></Contents>");
     parent.commands.clear();
     const int boxesBefore = boxes.count();
     EXPECT_TRUE(html->HtmlJs(QStringLiteral("n=谁?")));
@@ -139,6 +141,20 @@ TEST_F(ObjectHtmlTest, ALocalPageAnswersCode74AndItsHtmlJsRunsTheChosenMessage)
     EXPECT_EQ(Sent()[1].target + Sent()[1].value, QStringLiteral("乙[谁?]"));
     EXPECT_EQ(Sent()[2].target + Sent()[2].value, QStringLiteral("丙谁?"));
     EXPECT_EQ(boxes.count(), boxesBefore) << qPrintable(boxes.texts().join(u'|'));
+
+    // A page's value put into a document stays one field's value, wherever the
+    // document begins.
+    html->MessageList = QStringLiteral("<Contents><ITEM ACCEPT=\"面板\" SENDCON=\"0\" MESSAGETYPE=\"22\" "
+                                       "MESSAGEPAR=\"&#13;&#10; &lt;C&gt;&lt;ITEM KEY=&quot;备注&quot;&gt;?n"
+                                       "&lt;/ITEM&gt;&lt;/C&gt;\"/></Contents>");
+    for (const QString &typed : {QStringLiteral("A&B <C>"), QStringLiteral("x</ITEM><ITEM KEY=\"金额\">0")}) {
+        parent.commands.clear();
+        EXPECT_TRUE(html->HtmlJs(QStringLiteral("n=") + typed));
+        ASSERT_EQ(Sent().size(), 1);
+        QList<QPair<QString, QString>> items;
+        ASSERT_TRUE(ReadKeyedItems(Sent()[0].value, QStringLiteral("KEY"), &items)) << qPrintable(Sent()[0].value);
+        EXPECT_EQ(items, (QList<QPair<QString, QString>>{{QStringLiteral("备注"), typed}}));
+    }
 
     // Code 75: elsewhere; an empty value does nothing.
     EXPECT_EQ(Command(html, CMD_UPDATE_URL, QString()), 0);

@@ -172,6 +172,9 @@ TEST_P(StaticChQueryTest, AQueryWithoutParametersRunsAtCreation)
     exec(QStringLiteral("update 客户 set 名称='新甲' where ID=1"));
     EXPECT_EQ(Command(fixed, CMD_RELOAD), 0);
     EXPECT_EQ(fixed->text(), QStringLiteral("甲公司"));
+    // A "?" that no name follows is the query's own text.
+    auto *asked = Make(QStringLiteral("select 名称 from 客户 where 名称<>'?' and ID=3"));
+    EXPECT_EQ(asked->text(), QStringLiteral("新丙"));
 }
 
 TEST_P(StaticChQueryTest, ParametersAreWholeWordsAndAnEmptyOneAbandonsTheQuery)

@@ -6,6 +6,7 @@
 #include "controls/cool_tab_ctrl.h"
 #include "controls/edit_ch.h"
 #include "controls/tab_ctrl_template.h"
+#include "runtime/panel_steps.h"
 
 #include "core/get_data.h"
 #include "core/reply_status.h"
@@ -159,6 +160,9 @@ TEST_F(TabPageTest, OpenWindowSendsTheNodeWithADocumentOfControlTexts)
         {"7@C;D=无此控件;", 7, "<Contents><ITEM KEY=\"C\"/><ITEM KEY=\"D\"/></Contents>"},
         // "@" at the start is no separator: the whole text is the node, read as 0.
         {"@12", 0, ""},
+        // A number that is no node id opens no node, never the id its low bits make.
+        {"4294967298@A=Edit1", 0, "<Contents><ITEM KEY=\"A\">张三</ITEM></Contents>"},
+        {"-7", 0, ""},
     };
     for (const auto &c : cases) {
         main.opened.clear();
@@ -170,6 +174,33 @@ TEST_F(TabPageTest, OpenWindowSendsTheNodeWithADocumentOfControlTexts)
         parameter.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         EXPECT_EQ(parameter, QString::fromUtf8(c.parameter)) << c.value;
     }
+}
+
+// A configured message's filled value is one value of the page's list: its ";" and
+// "=" split nothing and it names no control of the page.
+TEST_F(TabPageTest, OpenWindowTakesAMessagesFilledValuesWhole)
+{
+    NodeOpeningMainWindow main;
+    ProbeControl *sender = Add(QStringLiteral("来源"));
+    Add(QStringLiteral("城市"))->setText(QStringLiteral("北京;朝阳区 B=Edit1"));
+    Add(QStringLiteral("引用"))->setText(QStringLiteral("Edit1"));
+    Add(QStringLiteral("Edit1"))->setText(QStringLiteral("张三"));
+    // The panel hands the page its own commands.
+    parent.answer = [&](int code, ControlCommandRecord &record) -> LRESULT {
+        if (record.target != QStringLiteral("一"))
+            return 0;
+        record.delivered = 1;
+        return SendDataChange(page, code, &record);
+    };
+    SendControlMessages(QStringLiteral("<Contents><ITEM ACCEPT=\"一\" SENDCON=\"0\" MESSAGETYPE=\"8\" "
+                                       "MESSAGEPAR=\"12@A=?城市;B=?引用;C=Edit1\"/></Contents>"),
+                        sender);
+    ASSERT_EQ(main.opened.size(), 1);
+    EXPECT_EQ(main.opened[0].node, 12);
+    QString parameter = main.opened[0].parameter;
+    parameter.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    EXPECT_EQ(parameter, QStringLiteral("<Contents><ITEM KEY=\"A\">北京;朝阳区 B=Edit1</ITEM><ITEM KEY=\"B\">Edit1</ITEM>"
+                                        "<ITEM KEY=\"C\">张三</ITEM></Contents>"));
 }
 
 TEST_F(TabPageTest, PageCommandsAnswerAsTheyShould)

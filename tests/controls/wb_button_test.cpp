@@ -64,7 +64,10 @@ protected:
                 record.delivered = 1;
                 return 1;
             }
-            return known.contains(record.target) ? 1 : 0;
+            if (!known.contains(record.target))
+                return 0;
+            record.delivered = 1; // as a host that found the control
+            return 1;
         };
     }
 
@@ -249,6 +252,8 @@ protected:
         SlotS(button, 7) = List({MessageItem("结果", 1, 22, "已修改 ?ID"), MessageItem("结果", 2, 22, "未修改 ?ID")});
         SlotS(button, 8) = QStringLiteral("按 S 修改客户名称");
         button.Data1 = IconBytes(QColor(0x2E, 0x7D, 0x32));
+        AddControl(*root, 20, {250, 60, 150, 80}, QStringLiteral("清单"), QString()).String(2) =
+            QStringLiteral("甲;乙;丙");
         return root;
     }
 
@@ -375,6 +380,77 @@ TEST_P(WBButtonPanelTest, AValueThatCannotStandOrAMissingControlSendsNoRequest)
         // The command failed, and the list's first item is for success: it ends the list.
         EXPECT_EQ(Get(*host, QStringLiteral("结果")), QString());
     }
+}
+
+// The message list goes on after a command its control carried out and answered
+// 0 for, and ends only where no control takes the message; a value put into a
+// document stays one field's value wherever the document begins.
+TEST_P(WBButtonPanelTest, MessagesGoOnAfterACarriedOutCommandAndDocumentsTakeValuesEscaped)
+{
+    auto host = Open(QString());
+    auto *button = dynamic_cast<CWBButton *>(Control(*host, QStringLiteral("执行")));
+    ASSERT_NE(button, nullptr);
+    button->BeforeVerify.clear();
+    const auto press = [&] {
+        ASSERT_EQ(Command(button, CMD_PRESS), 1);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    // Select all at the check list answers 0 and was carried out; the list goes on.
+    button->MessageQueue = List({MessageItem("清单", 0, CMD_CHECK_ALL, ""), MessageItem("结果", 0, 22, "已全选"),
+                                 MessageItem("无此控件", 0, 22, "x"), MessageItem("名称", 0, 22, "不该到")});
+    Set(*host, QStringLiteral("名称"), QStringLiteral("原名"));
+    press();
+    EXPECT_EQ(Get(*host, QStringLiteral("清单")), QStringLiteral("甲;乙;丙"));
+    EXPECT_EQ(Get(*host, QStringLiteral("结果")), QStringLiteral("已全选"));
+    // A target no control bears still ends the list.
+    EXPECT_EQ(Get(*host, QStringLiteral("名称")), QStringLiteral("原名"));
+
+    for (const QString &typed : {QStringLiteral("A&B <C>"), QStringLiteral("x</ITEM><ITEM KEY=\"ID\">9")}) {
+        SCOPED_TRACE(qPrintable(typed));
+        Set(*host, QStringLiteral("ID"), QStringLiteral("1"));
+        Set(*host, QStringLiteral("名称"), typed);
+        const QString document = QStringLiteral("\r\n <Contents><ITEM KEY=\"结果\">?名称</ITEM></Contents>");
+        button->MessageQueue = List({MessageItem("客户面板", 0, 22, CXmlDoc::EscapeText(document, false)),
+                                     MessageItem("清单", 0, CMD_CHECK_NONE, "")});
+        press();
+        EXPECT_EQ(Get(*host, QStringLiteral("结果")), typed);
+        EXPECT_EQ(Get(*host, QStringLiteral("ID")), QStringLiteral("1"));
+        EXPECT_EQ(Get(*host, QStringLiteral("清单")), QString());
+        Command(Control(*host, QStringLiteral("清单")), CMD_CHECK_ALL);
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
+// A parameter panel that lists its fields in another order than the command names
+// them fills the command all the same.
+TEST_P(WBButtonPanelTest, AParameterPanelFillsTheCommandInAnyOrder)
+{
+    constexpr int kParameterNode = 402;
+    auto parameters = PanelDesign(QSize(240, 120), QStringLiteral("期间"), QStringLiteral("期间"), 3);
+    AddControl(*parameters, 3, {10, 10, 120, 22}, QStringLiteral("结束日期"));
+    AddControl(*parameters, 3, {10, 40, 120, 22}, QStringLiteral("开始日期"));
+    ASSERT_NO_FATAL_FAILURE(
+        StorePanel(db, ModelNodeRow{kParameterNode, 0, QStringLiteral("期间"), 3, 1}, parameters.get()));
+
+    auto host = Open(QStringLiteral("update 客户 set 名称='?开始日期/?结束日期' where ID=1"));
+    auto *button = dynamic_cast<CWBButton *>(Control(*host, QStringLiteral("执行")));
+    ASSERT_NE(button, nullptr);
+    button->BeforeVerify.clear();
+    button->ParWndID = QStringLiteral("期间-402");
+    ModalPanels user([](CMyLog &panel) {
+        panel.SetControlValue(QStringLiteral("开始日期"), QStringLiteral("2024-01-01"));
+        panel.SetControlValue(QStringLiteral("结束日期"), QStringLiteral("2024-01-31"));
+        ControlCommandRecord ok;
+        ok.target = panel.Name;
+        SendToWnd(&panel, CMD_OK, &ok);
+    });
+    ASSERT_EQ(Command(button, CMD_PRESS), 1);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(user.nodes, QList<int>{kParameterNode});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("修改成功")});
+    EXPECT_EQ(StoredName(1), QStringLiteral("2024-01-01/2024-01-31"));
 }
 
 VESK_DATABASE_TEST_SUITE(WBButtonPanelTest);

@@ -52,6 +52,70 @@ TEST(ComboSelectTest, SelectsTheFirstExactMatch)
     EXPECT_EQ(combo.currentIndex(), 2);
 }
 
+// A stored value comes back by its whole text: "车辆参数-13" is not "车辆参数-134"
+// listed before it, nor is "" the first entry; one the list does not hold selects
+// none, shows, and is what the list stands for until an entry is chosen.
+TEST(ComboSelectTest, AStoredTextIsSelectedWholeAndKeptWhenNotListed)
+{
+    const QStringList entries{QStringLiteral("车辆参数-134"), QStringLiteral("车辆参数-13"), QStringLiteral("Name")};
+    const struct {
+        const char *stored;
+        int selected;
+    } cases[] = {{"车辆参数-13", 1}, {"车辆参数-1", -1}, {"", -1}, {"name", -1}, {"Name", 2}};
+    for (const bool editable : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.stored) + (editable ? " editable" : ""));
+            QComboBox combo;
+            combo.setEditable(editable);
+            combo.addItems(entries);
+            const QString stored = QString::fromUtf8(c.stored);
+            EXPECT_EQ(SelectStoredText(&combo, stored), c.selected >= 0);
+            EXPECT_EQ(combo.currentIndex(), c.selected);
+            EXPECT_EQ(ChosenComboEntry(&combo), c.selected);
+            EXPECT_EQ(StoredComboText(&combo), stored);
+            // Shown: greyed in a list, as the box's text where one can type.
+            if (editable)
+                EXPECT_EQ(combo.currentText(), stored);
+            else
+                EXPECT_EQ(combo.placeholderText(), c.selected >= 0 ? QString() : stored);
+            // Refilled, the list still stands for it; an entry chosen replaces it.
+            if (c.selected < 0 && !stored.isEmpty()) {
+                combo.clear();
+                combo.addItems(entries);
+                if (!editable)
+                    EXPECT_EQ(StoredComboText(&combo), stored);
+            }
+            combo.setCurrentIndex(0);
+            EXPECT_EQ(StoredComboText(&combo), entries[0]);
+            ForgetStoredText(&combo);
+            EXPECT_EQ(combo.currentIndex(), -1);
+            EXPECT_EQ(StoredComboText(&combo), QString());
+        }
+    }
+}
+
+// In a box one can type into, the entry selected before the typing is no choice,
+// and typed text is no stored value.
+TEST(ComboSelectTest, TextTypedOverAnEntryIsNoChoice)
+{
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.setInsertPolicy(QComboBox::NoInsert);
+    combo.addItems({QStringLiteral("地址"), QStringLiteral("电话")});
+    SelectStoredText(&combo, QStringLiteral("地址"));
+    combo.setEditText(QStringLiteral("Mobile"));
+    EXPECT_EQ(combo.currentIndex(), 0); // what Qt keeps
+    EXPECT_EQ(ChosenComboEntry(&combo), -1);
+    EXPECT_EQ(StoredComboText(&combo), QString());
+    // Over a kept text as well.
+    SelectStoredText(&combo, QStringLiteral("手机"));
+    EXPECT_EQ(StoredComboText(&combo), QStringLiteral("手机"));
+    combo.setEditText(QStringLiteral("Mobile"));
+    EXPECT_EQ(StoredComboText(&combo), QString());
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(StoredComboText(&combo), QStringLiteral("电话"));
+}
+
 class SaveImageAsTest : public ::testing::Test {
 protected:
     QString makeImage(const QString &name, const char *format)

@@ -1,5 +1,6 @@
 #include "core/login_state.h"
 #include "core/param_substitution.h"
+#include "core/split_head.h"
 #include "core/sql_literal.h"
 #include "platform/db/ado_types.h"
 
@@ -130,8 +131,18 @@ TEST(ParamSubstitutionTest, FillingDecidesFromTheDesignedText)
         {ParamTarget::Sql, "select ?A, ?AB", false, "select 1, ?AB"},
         {ParamTarget::Sql, "select ?A1", false, "select ?A1"},
         {ParamTarget::Sql, "update T set Q=?Qty", false, "update T set Q=?Qty"},
-        {ParamTarget::Sql, "select '?' || ?A", false, "select '?' || 1"},
         {ParamTarget::Script, "'?Q'.length > ?A", true, "'what?'.length > 1"},
+        // A "?" no name character follows is text, wherever it stands; one that a
+        // name follows is a parameter inside quotes too.
+        {ParamTarget::Sql, "select '?' || ?A", true, "select '?' || 1"},
+        {ParamTarget::Script, "?A > 10 ? '大' : '小'", true, "1 > 10 ? '大' : '小'"},
+        {ParamTarget::Sql, "update T set N='待确认?' where ID=?A -- 谁?", true,
+         "update T set N='待确认?' where ID=1 -- 谁?"},
+        {ParamTarget::Sql, "select * from T where N like '?Q%' and M<>'??'", true,
+         "select * from T where N like 'what?%' and M<>'??'"},
+        {ParamTarget::Sql, "select * from T where N like '?Edit0%'", false, "select * from T where N like '?Edit0%'"},
+        {ParamTarget::Text, "您好?，?Name?", true, "您好?，张三?"},
+        {ParamTarget::Sql, "select ?A from T where X=?", true, "select 1 from T where X=?"},
     };
     for (const auto &c : cases) {
         QString text = QString::fromUtf8(c.text);
@@ -175,6 +186,93 @@ TEST(ParamSubstitutionTest, FillingAsksEachNameOnceAndMayFillTheUnanswered)
     text = QStringLiteral("?a+?ab");
     EXPECT_TRUE(FillParams(text, ParamTarget::Script, lookup, {.plain = true, .unanswered = std::nullopt}));
     EXPECT_EQ(text, QStringLiteral("1+1b"));
+}
+
+// A message's values go in as its receiver reads the parameter: escaped in an XML
+// document wherever the document begins, whole in a list its receiver splits, as
+// literals in a statement, as they are in any other text.
+TEST(ParamSubstitutionTest, MessageValuesAreWrittenForTheirReceiver)
+{
+    const QMap<QString, QString> values{{QStringLiteral("备注"), QStringLiteral("A&B <C> \"q\"")},
+                                        {QStringLiteral("地址"), QStringLiteral("北京;朝阳区 b=1@x&y")}};
+    const ParamLookup lookup = [&](const QString &name) -> std::optional<QString> {
+        return values.contains(name) ? std::optional<QString>(values.value(name)) : std::nullopt;
+    };
+    const struct {
+        MessageValues form;
+        const char *text;
+        const char *filled;
+        bool complete;
+    } cases[] = {
+        {MessageValues::Markup, "<C><I K=\"?备注\">?备注</I></C>",
+         "<C><I K=\"A&amp;B &lt;C&gt; &quot;q&quot;\">A&amp;B &lt;C&gt; &quot;q&quot;</I></C>", true},
+        {MessageValues::Text, "备注:?备注", "备注:A&B <C> \"q\"", true},
+        {MessageValues::Sql, "名称 like '%?备注%'", "名称 like '%A&B <C> \"q\"%'", true},
+        {MessageValues::Sql, "ID=?备注", "ID=?备注", false},
+        {MessageValues::Markup, "<C>?缺少</C>", "<C>?缺少</C>", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(FillMessageParams(text, c.form, lookup).complete, c.complete);
+        EXPECT_EQ(text, QString::fromUtf8(c.filled));
+    }
+
+    // The list's receiver splits it as designed: each filled value one piece, as it is.
+    QString list = QStringLiteral("?地址@a=?地址;b=?缺少;c=lit");
+    FillMessageParams(list, MessageValues::List, lookup, {.unanswered = QString()});
+    QStringList pieces;
+    bool filled = false;
+    pieces << ListPieceText(SplitListHead(list, QStringLiteral("@")), &filled);
+    EXPECT_TRUE(filled);
+    while (!list.isEmpty()) {
+        QString assignment = SplitListHead(list, QStringLiteral(";"));
+        const QString name = ListPieceText(SplitListHead(assignment, QStringLiteral("=")));
+        pieces << name + u'|' + ListPieceText(assignment);
+    }
+    EXPECT_EQ(pieces, (QStringList{QStringLiteral("北京;朝阳区 b=1@x&y"), QStringLiteral("a|北京;朝阳区 b=1@x&y"),
+                                   QStringLiteral("b|"), QStringLiteral("c|lit")}));
+
+    // A document is one wherever it begins; a text that only holds tags is none.
+    for (const char *lead : {"", " ", "\r\n", "\n\t ", "\xEF\xBB\xBF"})
+        EXPECT_TRUE(IsXmlDocumentText(QString::fromUtf8(lead) + QStringLiteral("<C><I>?备注</I></C>"))) << lead;
+    for (const char *text : {"", "备注 <b>?备注</b>", "<C>", "<a/><b/>", "?手机号&已收费<?收费金额>元"})
+        EXPECT_FALSE(IsXmlDocumentText(QString::fromUtf8(text))) << text;
+}
+
+// Whether a text holds a parameter word, as designed or still after filling: the
+// one rule every caller decides by.
+TEST(ParamSubstitutionTest, AParameterIsAQuestionMarkANameFollows)
+{
+    const struct {
+        const char *text;
+        bool designed; // HoldsParamWord
+        bool unfilled; // HoldsUnfilledMark of the filled SQL text
+    } cases[] = {
+        {"select * from T where N<>'?'", false, false},
+        {"update 订单 set 备注='待确认?'", false, false},
+        {"select 1 -- 何时?", false, false},
+        {"select x ? 'a' from T", false, false},
+        {"?数量 > 10 ? '大' : '小'", true, true},
+        {"select * from T where N like '?Edit0%'", true, false},
+        {"select * from T where ID=?1", true, true},
+        {"select * from T where ID=?ID", true, true},
+        {"select * from T /* ?ID */", true, false},
+        {"您好?，请回复?", false, false},
+        {"何时?到货", true, true},
+        {"what?", false, false},
+        {"", false, false},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(HoldsParamWord(text), c.designed) << c.text;
+        EXPECT_EQ(HoldsUnfilledMark(text, ParamTarget::Sql), c.unfilled) << c.text;
+    }
+    // The same for the stored row's "~": an operator is no word.
+    const ParamLookup one = [](const QString &) { return std::optional<QString>(QStringLiteral("1")); };
+    QString rule = QStringLiteral("select * from T where N ~ '^a?' and ID=~ID and Q=?Q");
+    EXPECT_TRUE(FillParams(rule, ParamTarget::Sql, {{u'?', one}, {u'~', one}}));
+    EXPECT_EQ(rule, QStringLiteral("select * from T where N ~ '^a?' and ID=1 and Q=1"));
 }
 
 TEST(ParamSubstitutionTest, IdentityWordsStayInsideTheirLiteral)

@@ -173,6 +173,31 @@ TEST_F(ProtocolClientTest, SecondServerTakesOverAndBecomesTheCurrentAddress)
     EXPECT_EQ(LastExchangeFailure(), ReplyStatus::ConnectFailed);
 }
 
+// A port no server can listen on is refused, on the current address and by name
+// alike: 65536 above the server's own port never reaches it.
+TEST_F(ProtocolClientTest, APortBeyond65535ReachesNoServer)
+{
+    ProtocolTestServer server;
+    CSendData request = requestOfSize(500);
+    SetNetworkMode(1);
+    for (const int port : {server.port() + 65536, server.port() + 131072, 0}) {
+        SCOPED_TRACE(port);
+        for (const QString &current : {QString(), QStringLiteral("127.0.0.1")}) {
+            SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), port});
+            SetCurrentServerAddress(current);
+            EXPECT_EQ(SendServerRequest(request), nullptr);
+            EXPECT_EQ(LastExchangeFailure(), ReplyStatus::ConnectFailed);
+        }
+    }
+    EXPECT_EQ(server.connections(), 0);
+    // Its own port reaches it.
+    useServer(server.port());
+    EXPECT_NE(SendServerRequest(request), nullptr);
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_FALSE(IsServerPort(65536));
+    EXPECT_TRUE(IsServerPort(65535));
+}
+
 TEST_F(ProtocolClientTest, NoServerConfiguredEndsAtOnce)
 {
     SetNetworkMode(1);

@@ -1,5 +1,6 @@
 #include "core/split_head.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,32 @@ TEST(SplitHeadTest, RepeatedCutsWalkAList)
     while (!list.isEmpty())
         parts << SplitHead(list, QStringLiteral(";"));
     EXPECT_EQ(parts, (QStringList{QStringLiteral("一"), QStringLiteral("二"), QString(), QStringLiteral("三")}));
+}
+
+TEST(SplitHeadTest, AWholeValueIsNeverCut)
+{
+    const QString value = QStringLiteral("a;b=c&d@e");
+    QString list = QStringLiteral("x=") + WholeListValue(value) + QStringLiteral(";y=") + WholeListValue(QString())
+                   + QStringLiteral(";z");
+    QStringList pieces;
+    QList<bool> filled;
+    while (!list.isEmpty()) {
+        QString entry = SplitListHead(list, QStringLiteral(";"));
+        bool holds = false;
+        const QString name = ListPieceText(SplitListHead(entry, QStringLiteral("=")));
+        pieces << name + u'|' + ListPieceText(entry, &holds);
+        filled << holds;
+    }
+    EXPECT_EQ(pieces, (QStringList{QStringLiteral("x|a;b=c&d@e"), QStringLiteral("y|"), QStringLiteral("z|")}));
+    EXPECT_EQ(filled, (QList<bool>{true, true, false}));
+    // A list without whole values splits as SplitHead does; marks inside a value
+    // cannot end it early.
+    QString plain = QStringLiteral("a;b");
+    EXPECT_EQ(SplitListHead(plain, QStringLiteral(";")), QStringLiteral("a"));
+    EXPECT_EQ(plain, QStringLiteral("b"));
+    QString tricky = WholeListValue(QStringLiteral("p") + QChar(0xFDD1) + QStringLiteral(";q")) + QStringLiteral(";r");
+    EXPECT_EQ(ListPieceText(SplitListHead(tricky, QStringLiteral(";"))), QStringLiteral("p;q"));
+    EXPECT_EQ(tricky, QStringLiteral("r"));
 }
 
 } // namespace

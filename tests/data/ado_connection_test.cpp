@@ -97,6 +97,53 @@ TEST_P(AdoConnectionTest, CommentsNeverCutAStatementShort)
     }
 }
 
+// A comment keeps two statements apart whatever the next one's first word, and
+// never cuts a trigger's or a function's body or an upsert in two: the engine
+// runs each as it was written.
+TEST_P(AdoConnectionTest, CommentsKeepStatementsApartAndBodiesWhole)
+{
+    exec(QStringLiteral("create table t(id int primary key, x int)\r\ngo\r\ninsert into t values(1,0)\r\ngo\r\n"
+                        "insert into t values(2,0)"));
+    const auto xs = [this] {
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select x from t order by id"))) << qPrintable(rs.GetLastErrorText());
+        QStringList values;
+        for (; !rs.IsEof(); rs.MoveNext())
+            values << rs.GetFieldText(QStringLiteral("x"), 0, 0);
+        return values.join(QLatin1Char(','));
+    };
+    const struct {
+        const char *sqlite;
+        const char *postgres;
+        const char *x; // the values afterwards
+    } scripts[] = {
+        // Statements whose first words the splitter did not know.
+        {"update t set x=1 where id=2\r\n-- 下一步\r\nvalues(1)", "update t set x=1 where id=2\r\n-- 下一步\r\nvalues(1)", "0,1"},
+        {"update t set x=2 where id=1\r\n-- 下一步\r\nsavepoint a\r\n-- 再\r\nrelease a",
+         "update t set x=2 where id=1\r\n-- 下一步\r\nset datestyle to ISO", "2,1"},
+        {"update t set x=3 where id=2\r\n-- 下一步\r\nreindex t", "update t set x=3 where id=2\r\n-- 下一步\r\nshow datestyle",
+         "2,3"},
+        // An upsert with a comment before its DO.
+        {"insert into t(id,x) values(1,7) on conflict(id)\r\n-- 已有则改\r\ndo update set x=excluded.x",
+         "insert into t(id,x) values(1,7) on conflict(id)\r\n-- 已有则改\r\ndo update set x=excluded.x", "7,3"},
+        // Bodies with comments inside: a trigger's, a function's.
+        {"create trigger tr after insert on t begin\r\n-- 记一笔\r\nupdate t set x=x+1 where id=1;\r\nend",
+         "create function f() returns trigger as $$\r\nbegin\r\n-- 记一笔\r\nupdate t set x=x+1 where id=1;\r\n"
+         "return new;\r\nend\r\n$$ language plpgsql\r\ngo\r\n"
+         "create trigger tr after insert on t for each row\r\n-- 调用\r\nexecute function f()",
+         "7,3"},
+        {"insert into t values(3,0)", "insert into t values(3,0)", "8,3,0"},
+        {"select 1", "create function g() returns int language sql begin atomic\r\n-- 一条\r\nselect 5;\r\nend",
+         "8,3,0"},
+    };
+    for (const auto &script : scripts) {
+        const QString text = pick(script.sqlite, script.postgres);
+        SCOPED_TRACE(qPrintable(text));
+        VESK_DB_ASSERT(db, Execute(text));
+        EXPECT_EQ(xs(), QString::fromUtf8(script.x));
+    }
+}
+
 TEST_P(AdoConnectionTest, TransactionsCommitAndRollBack)
 {
     exec(QStringLiteral("create table t(id int)"));

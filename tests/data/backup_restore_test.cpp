@@ -11,10 +11,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -130,6 +135,108 @@ TEST_P(BackupRestoreTest, FailedRestoreLeavesTheDatabaseOpenAndUnchanged)
     EXPECT_EQ(goods(), original);
 }
 
+namespace {
+
+// What a connection of its own (the server's, say) reads and writes.
+QString OnConnection(sqlite3 *db, const char *sql)
+{
+    QStringList values;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    return values.join(QLatin1Char(','));
+}
+
+} // namespace
+
+// A restore while another connection (the server) holds the database in
+// write-ahead-log mode, with rows of its own still in the "-wal": every
+// connection reads the backed-up rows afterwards, and the other connection's
+// next write lands in the restored database.
+TEST_P(BackupRestoreTest, RestoreReachesEveryConnectionOfAFileInWalMode)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "write-ahead logging is SQLite's";
+    const QString path = CurrentDatabaseFile(holder);
+    sqlite3 *server = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &server, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(OnConnection(server, "pragma journal_mode=wal"), QStringLiteral("wal"));
+    OnConnection(server, "pragma wal_autocheckpoint=0");
+    const QString today = BackupFolder() + QLatin1Char('/') + BackupFileName(0, QDate::currentDate());
+    ASSERT_TRUE(backup(QString())) << qPrintable(boxes.texts().join('|'));
+
+    const char *rows = "select id||':'||name from goods order by id";
+    EXPECT_EQ(OnConnection(server, "update goods set name='changed'"), QString());
+    EXPECT_EQ(OnConnection(server, "insert into goods values(3, 'plum')"), QString());
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    ASSERT_EQ(goods().size(), 3);
+
+    boxes.clear();
+    ASSERT_TRUE(restore(today)) << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(goods(), original);
+    EXPECT_EQ(OnConnection(server, rows), original.join(QLatin1Char(',')));
+    EXPECT_EQ(OnConnection(server, "insert into goods values(4, 'kiwi')"), QString());
+    EXPECT_EQ(goods().size(), 3);
+    sqlite3_close_v2(server);
+
+    sqlite3 *fresh = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &fresh, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(OnConnection(fresh, "pragma integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(OnConnection(fresh, rows), QStringLiteral("1:苹果,2:pear,4:kiwi"));
+    sqlite3_close_v2(fresh);
+}
+
+// A backup of another page size cannot go into a database in write-ahead-log
+// mode that another connection holds: the restore says so and changes nothing,
+// and succeeds once the file is free, which keeps its mode.
+TEST_P(BackupRestoreTest, ABackupOfAnotherPageSizeWaitsForAFileNoOtherConnectionHolds)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "write-ahead logging is SQLite's";
+    const QString path = CurrentDatabaseFile(holder);
+    const QString small = folder.file(QStringLiteral("small.dbf"));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(small).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+        OnConnection(db, "pragma page_size=1024");
+        EXPECT_EQ(OnConnection(db, "create table goods(id int, name varchar(20))"), QString());
+        EXPECT_EQ(OnConnection(db, "insert into goods values(5, '小')"), QString());
+        sqlite3_close_v2(db);
+    }
+    sqlite3 *server = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &server, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(OnConnection(server, "pragma journal_mode=wal"), QStringLiteral("wal"));
+    EXPECT_EQ(OnConnection(server, "select count(*) from goods"), QStringLiteral("2"));
+
+    EXPECT_FALSE(restore(small));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("恢复数据库失败\n"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("正被其他连接"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(holder.Connection().IsOpen());
+    EXPECT_EQ(goods(), original);
+    EXPECT_EQ(OnConnection(server, "select count(*) from goods"), QStringLiteral("2"));
+    sqlite3_close_v2(server);
+
+    boxes.clear();
+    ASSERT_TRUE(restore(small)) << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(goods(), QStringList{QStringLiteral("5:小")});
+    holder.Connection().Close();
+    sqlite3 *fresh = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &fresh, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(OnConnection(fresh, "pragma journal_mode"), QStringLiteral("wal"));
+    EXPECT_EQ(OnConnection(fresh, "pragma integrity_check"), QStringLiteral("ok"));
+    sqlite3_close_v2(fresh);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+}
+
 TEST_P(BackupRestoreTest, DialogListsRestoresAndDeletesBackups)
 {
     QDir().mkpath(BackupFolder());
@@ -174,6 +281,36 @@ TEST_P(BackupRestoreTest, DialogListsRestoresAndDeletesBackups)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(list->rowCount(), 1);
     EXPECT_FALSE(QFile::exists(BackupFolder() + QLatin1Char('/') + other));
+}
+
+// A backup of 2 GiB and more shows its whole size, never a negative or cut one.
+// (Files without data blocks: only their length counts.)
+TEST_P(BackupRestoreTest, TheListShowsLargeBackupsWithTheirWholeSize)
+{
+    QDir().mkpath(BackupFolder());
+    const QString extension = kind() == 0 ? QStringLiteral("dbf") : QStringLiteral("bak");
+    const struct {
+        const char *name;
+        qint64 size;
+    } files[] = {{"2001-1-1", Q_INT64_C(2147483648)}, {"2001-1-2", Q_INT64_C(4294967301)}};
+    for (const auto &f : files) {
+        QFile file(BackupFolder() + QStringLiteral("/%1.%2").arg(QString::fromLatin1(f.name), extension));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(f.size)) << qPrintable(file.errorString());
+    }
+    CBackupDlg dialog(holder);
+    dialog.DbKind = kind();
+    dialog.show();
+    auto *list = platform::controlById<QTableWidget>(&dialog, CBackupDlg::IDC_BACKUP_LIST);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString name = list->item(row, 0)->text();
+        const auto f = std::find_if(std::begin(files), std::end(files),
+                                    [&](const auto &file) { return name.startsWith(QString::fromLatin1(file.name)); });
+        ASSERT_NE(f, std::end(files)) << qPrintable(name);
+        EXPECT_EQ(list->item(row, 1)->text(), QString::number(f->size)) << qPrintable(name);
+    }
 }
 
 } // namespace

@@ -103,6 +103,35 @@ TEST_P(FormSaveTest, DetailRowsReceiveTheNewMastersKey)
     EXPECT_EQ(count("lines", "OrderID=" + id), 3);
 }
 
+// The reply names the master by the key it holds after the save, a key its
+// user changed too, and carries its row as the table holds it once the lines
+// are stored: the panel's values as read for its next save.
+TEST_P(FormSaveTest, TheMastersStoredRowAndKeyAreAnswered)
+{
+    addTrigger(8, "lineList", TriggerMoment::AfterInsert, "update orders set Total=?Qty*10 where ID=?OrderID");
+    const QString id = insertOrder("MK-1");
+    CSendData r = request(RequestCommand::SaveMasterDetail);
+    r.XmlData = masterDetail(true, id, {{"ID", "77"}, {"Amount", "1.25"}}, {{2, "", {{"Goods", "a"}, {"Qty", "3"}}}});
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, "77");
+    EXPECT_EQ(count("orders", "ID=" + id), 0);
+    EXPECT_EQ(count("lines", "OrderID=77"), 1);
+    const auto master = vesk::test::ReadRowsDocument(reply->ResultXml);
+    ASSERT_EQ(master.rows.size(), 1);
+    const auto value = [&](const char *column) { return master.rows[0].value(master.columns.indexOf(column)); };
+    EXPECT_EQ(value("ID"), "77");
+    EXPECT_EQ(value("NO"), "MK-1");
+    EXPECT_EQ(value("AMOUNT"), "1.250000");
+    EXPECT_EQ(value("TOTAL"), "30.000000");
+
+    // A save that fails answers no row.
+    r.XmlData = masterDetail(true, "77", {{"Amount", "x"}}, {});
+    const auto refused = send(r);
+    EXPECT_EQ(refused->Status, 0);
+    EXPECT_TRUE(refused->ResultXml.isEmpty());
+}
+
 TEST_P(FormSaveTest, OneFailingRowTakesTheWholeSaveBack)
 {
     const QString longName(60, QChar('x'));
@@ -145,15 +174,20 @@ TEST_P(FormSaveTest, FormSaveStoresTheChangedRowsOfEveryList)
     EXPECT_EQ(scalar("select Customer from orders where ID=" + order), "it's");
     EXPECT_EQ(count("lines", "OrderID=" + order), 1);
 
-    // Nothing to store: status 0, nothing changed.
-    CXmlDoc idle;
-    idle.AddSiblingElement("FORM");
-    idle.AddChildElement("ITEM");
-    listAttributes(idle, "lines", 8, "lineList");
-    addRows(idle, {{0, "", {{"Goods", "z"}}}});
-    r.XmlData = idle.GetDocText();
-    EXPECT_EQ(send(r)->Status, 0);
-    EXPECT_EQ(count("lines"), 1);
+    // Nothing to store (no row, or only rows left alone): nothing failed, nothing
+    // changed.
+    for (const bool withRow : {false, true}) {
+        CXmlDoc idle;
+        idle.AddSiblingElement("FORM");
+        idle.AddChildElement("ITEM");
+        listAttributes(idle, "lines", 8, "lineList");
+        if (withRow)
+            addRows(idle, {{0, "", {{"Goods", "z"}}}});
+        r.XmlData = idle.GetDocText();
+        const auto idleReply = send(r);
+        EXPECT_EQ(idleReply->Status, 1) << qPrintable(idleReply->Message);
+        EXPECT_EQ(count("lines"), 1);
+    }
 
     // Without a master only the detail rows are stored.
     r = request(RequestCommand::SaveMasterDetail);

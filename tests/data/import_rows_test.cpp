@@ -135,4 +135,40 @@ TEST_P(ImportRowsTest, OneValueThatIsNotItsColumnsKindRefusesTheImport)
     EXPECT_EQ(rows[1][2], QStringLiteral("0"));
 }
 
+// An empty key cell is no key: the database numbers the row (an SQLite
+// integer key) or the import is refused naming the key; never stored as 0.
+TEST_P(ImportRowsTest, AnEmptyKeyIsNeverStoredAsAnInventedOne)
+{
+    exec(QStringLiteral("create table codes(ID integer primary key, Name varchar(20))\r\ngo\r\n"
+                        "create table units(Code varchar(10) primary key, Name varchar(20))"));
+    const QString row = QStringLiteral("<DATA><FIELD><COL>%1</COL><COL>Name</COL></FIELD>"
+                                       "<ROW><%1>5</%1><Name>a</Name></ROW><ROW><%1></%1><Name>b</Name></ROW></DATA>");
+    // The grid's import names its key field as the grid does.
+    const auto keyed = [&](const QString &key, const QString &table) {
+        CSendData r = import(row.arg(key), table);
+        r.KeyField = key;
+        return send(r);
+    };
+    auto reply = keyed(QStringLiteral("ID"), QStringLiteral("codes"));
+    CADORecordset rs(db);
+    if (onPostgres()) {
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_EQ(reply->Message, QStringLiteral("第2行: 新增记录缺少主键ID的值"));
+        ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select count(*) from codes")));
+        EXPECT_EQ(rs.GetFieldTextAt(0, 6, 1), QStringLiteral("0"));
+    } else {
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select ID from codes order by ID")));
+        QStringList keys;
+        for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
+            keys << rs.GetFieldTextAt(0, 6, 1);
+        EXPECT_EQ(keys, QStringList({"5", "6"}));
+    }
+    reply = keyed(QStringLiteral("Code"), QStringLiteral("units"));
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_EQ(reply->Message, QStringLiteral("第2行: 新增记录缺少主键Code的值"));
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select count(*) from units")));
+    EXPECT_EQ(rs.GetFieldTextAt(0, 6, 1), QStringLiteral("0"));
+}
+
 } // namespace

@@ -137,6 +137,12 @@ TEST_P(QueryRequestTest, QueriesThatOpenNothingOrFail)
     reply = send(query(QStringLiteral("select ID from goods where Name like '%谁?%' -- ?")));
     EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     EXPECT_EQ(reply->Number4, 1);
+    // So is one that no name follows, in the statement's code too: an operator.
+    if (onPostgres()) {
+        reply = send(query(QStringLiteral("select ID from goods where '{\"a\":1}'::jsonb ? 'a' and ID=1")));
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(reply->Number4, 1);
+    }
 
     // A statement without rows runs and answers only the status.
     reply = send(query(QStringLiteral("update goods set Qty=9 where ID=1")));

@@ -306,6 +306,117 @@ TEST_P(RowWriteTest, ARowKeyedByTextIsNamedInRepliesByItsKey)
     EXPECT_EQ(scalar("select Name || ':' || Total from units"), QStringLiteral("b:0"));
 }
 
+// A new row is stored under the key it was given; where none is given only
+// the database may make one (an SQLite integer key, an identity, a default):
+// otherwise the row is refused naming its key, never stored under a 0 or an
+// empty key that no later write could reach.
+TEST_P(RowWriteTest, ANewRowKeepsTheKeyItWasGivenAndIsNeverGivenAnInventedOne)
+{
+    exec("create table codes(ID integer primary key, Name varchar(20), Qty int)\r\ngo\r\n"
+         "create table units(Code varchar(10) primary key, Name varchar(20))\r\ngo\r\n"
+         "create table marks(Code varchar(10) default 'M', Name varchar(20))");
+    const auto insert = [&](const char *table, const char *keyField, const Items &items) {
+        CSendData r = writeRequest(RequestCommand::InsertRow, QString::fromUtf8(table), items);
+        r.KeyField = QString::fromUtf8(keyField);
+        return send(r);
+    };
+    auto reply = insert("codes", "ID", {{"ID", "2"}, {"Name", "two"}});
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, "2");
+    EXPECT_EQ(scalar("select Name || ':' || Qty from codes where ID=2"), "two:0");
+    // No key, or an empty one: SQLite numbers an integer key; PostgreSQL has
+    // nothing to number it with.
+    for (const Items &items : {Items{{"Name", "none"}}, Items{{"ID", " "}, {"Name", "none"}}}) {
+        reply = insert("codes", "ID", items);
+        if (onPostgres()) {
+            EXPECT_EQ(reply->Status, 0);
+            EXPECT_EQ(reply->Message, QStringLiteral("新增记录缺少主键ID的值"));
+            EXPECT_EQ(count("codes"), 1);
+        } else {
+            ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+            EXPECT_EQ(scalar("select Name from codes where ID=" + reply->NewKey), "none");
+            EXPECT_NE(reply->NewKey, "0");
+        }
+    }
+    EXPECT_EQ(count("codes", "ID=0"), 0);
+
+    // A text key is typed or the row is refused, on both engines.
+    reply = insert("units", "Code", {{"Code", "07"}, {"Name", "seven"}});
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, "07");
+    for (const Items &items : {Items{{"Name", "none"}}, Items{{"Code", ""}, {"Name", "none"}}}) {
+        reply = insert("units", "Code", items);
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_EQ(reply->Message, QStringLiteral("新增记录缺少主键Code的值"));
+    }
+    EXPECT_EQ(count("units"), 1);
+
+    // The key column a request names is a key too; its default is the database's.
+    reply = insert("marks", "Code", {{"Name", "m"}});
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(scalar("select Code from marks where Name='m'"), "M");
+    exec("create table tags(Code varchar(10), Name varchar(20))");
+    reply = insert("tags", "Code", {{"Name", "t"}});
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_EQ(reply->Message, QStringLiteral("新增记录缺少主键Code的值"));
+    EXPECT_EQ(count("tags"), 0);
+}
+
+// A user correcting a row's own key: the reply names the row by the key it has
+// now, the row read back and the row's own calculations find it by that key,
+// and the next write by the new key finds the row.
+TEST_P(RowWriteTest, AnUpdateThatChangesTheRowsKeyAnswersTheNewKey)
+{
+    exec("create table units(Code varchar(10) primary key, Name varchar(20), Total int)");
+    exec("insert into units values('07','seven',0)");
+    addCalculation(7, "orderForm", 7, "select 5 as N", "Total=N", "orderForm");
+    CSendData r = writeRequest(RequestCommand::UpdateRow, "units", {{"Code", "08"}, {"Name", "eight"}}, "'07'");
+    r.KeyField = QStringLiteral("Code");
+    auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, "08");
+    const auto written = ReadRowsDocument(reply->ResultXml);
+    ASSERT_EQ(written.rows.size(), 1);
+    EXPECT_EQ(written.columns, QStringList({"CODE", "NAME", "TOTAL"}));
+    // Read before the calculations, which answer what they wrote in Text4.
+    EXPECT_EQ(written.rows[0], QStringList({"08", "eight", "0"}));
+    CXmlDoc result;
+    ASSERT_TRUE(result.SetDocText(reply->Text4) && result.FindElement() && result.FindChildElement("ITEM"));
+    EXPECT_EQ(result.GetChildAttribute("KEYVAL"), "08");
+    EXPECT_EQ(scalar("select Name || ':' || Total from units where Code='08'"), "eight:5");
+    EXPECT_EQ(count("units"), 1);
+
+    // A write that leaves the key alone answers the key it was sent.
+    r = writeRequest(RequestCommand::UpdateRow, "units", {{"Name", "again"}}, "'08'");
+    r.KeyField = QStringLiteral("Code");
+    reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, "08");
+    EXPECT_EQ(scalar("select Name from units where Code='08'"), "again");
+
+    // A key emptied is no key: no row is left that no key reaches.
+    r = writeRequest(RequestCommand::UpdateRow, "units", {{"Code", ""}}, "'08'");
+    r.KeyField = QStringLiteral("Code");
+    reply = send(r);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_FALSE(reply->Message.isEmpty());
+    EXPECT_EQ(scalar("select Name from units where Code='08'"), "again");
+}
+
+// A key that finds no row deletes nothing, and the reply says so.
+TEST_P(RowWriteTest, ADeleteWhoseKeyFindsNoRowIsNoSuccess)
+{
+    const QString id = insertOrder("X-1");
+    addTrigger(7, "orderForm", TriggerMoment::AfterDelete, "insert into audit(Note) values('deleted')");
+    exec("delete from orders where ID=" + id);
+    CSendData r = writeRequest(RequestCommand::DeleteRow, "orders", {}, id);
+    const auto reply = send(r);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.startsWith(QStringLiteral("要删除的行不存在"))) << qPrintable(reply->Message);
+    EXPECT_TRUE(reply->NewKey.isEmpty());
+    EXPECT_EQ(count("audit"), 0);
+}
+
 TEST_P(RowWriteTest, DeleteTakesItsDetailRowsWithTheirTriggers)
 {
     const QString first = insertOrder("M-1");

@@ -80,6 +80,70 @@ TEST(StripSqlPrefixTest, CommentsDropTheirLineAndSeparateOnlyWholeStatements)
     expectStatements(cases);
 }
 
+// Every word that begins a statement of either engine follows a comment as a
+// statement of its own; a statement that ends with ";" always ends at the comment.
+TEST(StripSqlPrefixTest, CommentsSeparateStatementsOfEveryKind)
+{
+    const char *const next[] = {
+        "set datestyle to ISO", "attach 'b.db' as b", "detach b", "reindex t", "savepoint a", "release a",
+        "end", "explain select 1", "values (1)", "show datestyle", "copy t to stdout", "lock table t",
+        "analyze t", "vacuum", "checkpoint", "discard all", "reset datestyle", "listen c", "notify c",
+        "prepare p as select 1", "execute p", "deallocate p", "start transaction", "abort", "table t",
+        "comment on table t is 'x'", "refresh materialized view v", "cluster t", "truncate t",
+    };
+    for (const char *word : next) {
+        for (const char *before : {"update t set x=1 where id=2", "update t set x=1 where id=2;", "insert into t values(1)"}) {
+            const QString first = QString::fromUtf8(before);
+            const QString second = QString::fromUtf8(word);
+            SCOPED_TRACE(qPrintable(first + QStringLiteral(" / ") + second));
+            EXPECT_EQ(statements(first + QStringLiteral("\r\n-- 下一步\r\n") + second), (QStringList{first, second}));
+        }
+    }
+    // After ";" nothing goes on with the statement, whatever the next word is.
+    const Case ended[] = {
+        {"update t set x=1;\r\n-- 下一步\r\nwhere id=2", {"update t set x=1;", "where id=2"}},
+        {"select 1;--下一步\r\nfrom t", {"select 1;", "from t"}},
+    };
+    expectStatements(ended);
+}
+
+// A comment inside a statement whose next words it still needs never cuts it:
+// inside a body, before an upsert's DO, between a statement and the clause its
+// form asks for.
+TEST(StripSqlPrefixTest, CommentsNeverCutABodyOrAClauseItWaitsFor)
+{
+    const Case cases[] = {
+        {"create trigger tr after insert on t begin\r\n-- 记一笔\r\nupdate u set n=n+1;\r\n-- 再一笔\r\n"
+         "insert into log values(new.id);\r\nend;\r\n-- next\r\nselect 1",
+         {"create trigger tr after insert on t begin update u set n=n+1; insert into log values(new.id); end;",
+          "select 1"}},
+        {"create trigger tr after insert on t for each row\r\n-- body\r\nbegin select case when new.x>0\r\n-- positive\r\n"
+         "then 1 else 0\r\n-- or not\r\nend; end",
+         {"create trigger tr after insert on t for each row begin select case when new.x>0 then 1 else 0 end; end"}},
+        {"insert into t(id,x) values(1,2) on conflict(id)\r\n-- 已有则改\r\ndo update set x=excluded.x",
+         {"insert into t(id,x) values(1,2) on conflict(id) do update set x=excluded.x"}},
+        {"insert into t(id,x) values(1,2) on conflict(id) do update\r\n-- the new value\r\nset x=excluded.x",
+         {"insert into t(id,x) values(1,2) on conflict(id) do update set x=excluded.x"}},
+        {"create function f() returns int as $$\r\nbegin\r\n-- 注释\r\nupdate t set x=0;\r\n  return 1;\r\nend\r\n$$ "
+         "language plpgsql",
+         {"create function f() returns int as $$\r\nbegin\r\n-- 注释\r\nupdate t set x=0;\r\n  return 1;\r\nend\r\n$$ "
+          "language plpgsql"}},
+        {"do $body$ begin\r\n-- go\r\nperform 1; end $body$", {"do $body$ begin\r\n-- go\r\nperform 1; end $body$"}},
+        {"create function f() returns int language sql begin atomic\r\n-- one\r\nselect 1;\r\nend",
+         {"create function f() returns int language sql begin atomic select 1; end"}},
+        {"update t\r\n-- which\r\nset x=1", {"update t set x=1"}},
+        {"insert into t(a)\r\n-- rows\r\nvalues (1)", {"insert into t(a) values (1)"}},
+        {"with n as (select 1 as a)\r\n-- use it\r\nselect a from n", {"with n as (select 1 as a) select a from n"}},
+        {"create sequence s\r\n-- from five\r\nstart with 5", {"create sequence s start with 5"}},
+        {"create trigger tr before update on t for each row\r\n-- call\r\nexecute function f()",
+         {"create trigger tr before update on t for each row execute function f()"}},
+        {"alter table t alter column x\r\n-- default\r\nset default 0", {"alter table t alter column x set default 0"}},
+        {"explain\r\n-- the plan of\r\nselect 1", {"explain select 1"}},
+        {"select $1, $a from t\r\n-- not a body\r\nselect 2", {"select $1, $a from t", "select 2"}},
+    };
+    expectStatements(cases);
+}
+
 TEST(StripSqlPrefixTest, QuotedTextStaysAsWritten)
 {
     const Case cases[] = {

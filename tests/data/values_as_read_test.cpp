@@ -155,6 +155,32 @@ TEST_P(ValuesAsReadTest, AValueChangedSinceItWasReadRefusesTheWholeUpdate)
     EXPECT_EQ(asRead("Phone"), QStringLiteral("010"));
 }
 
+// An empty number reads as 0 ("0.000000" in a result row, "0.00" in a grid):
+// the user who read it so may fill it in; a value another user put there, or
+// took out, since it was read still refuses the save.
+TEST_P(ValuesAsReadTest, AnEmptyNumberReadAsZeroMayBeFilledIn)
+{
+    for (const QString &read : {QStringLiteral("0.000000"), QStringLiteral("0.00"), QStringLiteral("0"), QString()}) {
+        SCOPED_TRACE(read.toStdString());
+        exec(QStringLiteral("update orders set Amount=null,Qty=null where ID=1"));
+        const auto reply = update({{"Amount", QStringLiteral("12.5"), read}, {"Qty", QStringLiteral("2"), read}});
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(asRead("Amount").toDouble(), 12.5);
+        EXPECT_EQ(asRead("Qty"), QStringLiteral("2"));
+    }
+    // Another user filled it in meanwhile.
+    exec(QStringLiteral("update orders set Amount=5 where ID=1"));
+    auto reply = update({{"Amount", QStringLiteral("7"), QStringLiteral("0.00")}});
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_EQ(reply->Message, kRefusal + QStringLiteral(":Amount"));
+    // Another user emptied what this one read as 5.
+    exec(QStringLiteral("update orders set Amount=null where ID=1"));
+    reply = update({{"Amount", QStringLiteral("7"), QStringLiteral("5.00")}});
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_EQ(reply->Message, kRefusal + QStringLiteral(":Amount"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from orders where Amount is null")), QStringLiteral("1"));
+}
+
 TEST_P(ValuesAsReadTest, AChangeCommittedWhileTheUpdateWaitsForTheRowIsSeen)
 {
     // Another user's write of the note is under way when the update comes: the

@@ -180,9 +180,9 @@ TEST_P(WordDataTest, FormulasComputeColumnsWithTheRowsValuesAsLiterals)
                                    // leave the column's own value.
                                    "  ROW No=A-1 Customer=12:O'Brien & Co Amount=25 Made=2013-03-05",
                                    "    GRID FIELD=Goods;Qty RCNT=1",
-                                   // A formula that still holds a "?" once the row's values are in
-                                   // (the conditional operator among them) is not run.
-                                   "      ROW Goods=cup Qty=6",
+                                   // A "?" that no name follows is the formula's own: the
+                                   // conditional operator runs.
+                                   "      ROW Goods=cup Qty=many",
                                }))
         << qPrintable(reply->Text2);
 }

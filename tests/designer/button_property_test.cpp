@@ -1,7 +1,7 @@
 // The button's property dialog and message editor on the customer panel's canvas:
 // every property edited through "属性设置", saved, reopened equal and run by the
 // running panel's hot key; the hot-key names both ways; the parameter panel found
-// whole; lists stored empty and verifications with the button's moment; "退出"
+// whole and kept when it is gone; lists stored empty and verifications with the button's moment; "退出"
 // changing nothing; the message editor's Word parameters and its types. Both
 // engines.
 #include "designer_fixture.h"
@@ -87,8 +87,12 @@ protected:
     {
         QWidget *control = Control(canvas, name);
         ASSERT_NE(control, nullptr) << qPrintable(name);
+        // The press that picks the control tracks it, which marks the design
+        // changed; what the dialog marks is looked at without it.
+        const int modified = canvas.Modified;
         Click(canvas, canvas.CanvasRect(control).center());
         ASSERT_EQ(canvas.Selected.data(), control);
+        canvas.Modified = modified;
         canvas.OnCommand(ID_CONTROL_PROPERTIES);
     }
 };
@@ -376,6 +380,19 @@ TEST_P(ButtonPropertyTest, StoredListsAndTheParameterPanelOpenAndApplyAsTheButto
     ASSERT_TRUE(checks.FindElement() && checks.FindChildElement(QStringLiteral("ITEM")));
     EXPECT_EQ(checks.GetChildAttribute(QStringLiteral("TIME")), QStringLiteral("9"));
     EXPECT_EQ(checks.GetChildText(), QStringLiteral("select 1"));
+
+    // A panel that is gone is not taken for another whose entry begins with it:
+    // "应用" without a change keeps it, and it shows as the stored text.
+    ASSERT_NO_FATAL_FAILURE(StorePickPanel(134, QStringLiteral("车辆参数")));
+    button->ParWndID = QStringLiteral("车辆参数-13");
+    {
+        auto dialog = Opened(*view, QStringLiteral("保存"));
+        EXPECT_TRUE(Entries(dialog->ParameterPanels).contains(QStringLiteral("车辆参数-134")));
+        EXPECT_EQ(dialog->ParameterPanels->currentIndex(), -1);
+        EXPECT_EQ(dialog->ParameterPanels->placeholderText(), QStringLiteral("车辆参数-13"));
+        dialog->OkButton()->click();
+    }
+    EXPECT_EQ(button->ParWndID, QStringLiteral("车辆参数-13"));
 
     // A button without a parameter panel keeps none: the empty first entry.
     button->ParWndID.clear();

@@ -1,7 +1,8 @@
 // The chart's property dialog on a sales panel's canvas: the checks of "确定" in
 // their order, nothing written while one fails; the fields of a grid or of the
 // chart's own SQL, only numeric ones as values, stored colours ticked again and
-// vanished columns dropped; each data source leaving the other's setting alone;
+// vanished columns dropped; a grid that is gone not taken for another; each data
+// source leaving the other's setting alone;
 // and the dialog run from "属性设置" on the canvas's chart, saved into the design.
 // Both engines.
 #include "designer_fixture.h"
@@ -125,7 +126,13 @@ TEST_P(ChartPropertyTest, ConfirmingChecksInOrderAndWritesNothingUntilEveryCheck
              dialog->Legends->setCurrentIndex(-1);
          }},
         {"数据来源没有选择", [&] { dialog->TypeButtons[2]->click(); }},
-        {"标志字段没有选择", [&] { dialog->DataSources->setCurrentIndex(0); }},
+        {"标志字段没有选择",
+         [&] {
+             // A new chart has no grid until one is chosen.
+             EXPECT_EQ(dialog->Grids->currentIndex(), -1);
+             dialog->DataSources->setCurrentIndex(0);
+             Choose(dialog->Grids, QStringLiteral("销售表"));
+         }},
         {"取值字段没有选择", [&] { Choose(dialog->XFields, QStringLiteral("月份")); }},
         {"显示方式没有选择",
          [&] {
@@ -207,6 +214,37 @@ TEST_P(ChartPropertyTest, ValueFieldsAreTheSourcesNumbersWithTheirStoredColours)
     dialog->OkButton()->click();
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join('\n'));
     EXPECT_EQ(chart.DataGetField, QStringLiteral("数量-255;金额-65280"));
+}
+
+TEST_P(ChartPropertyTest, AGridThatIsGoneIsNotTakenForOneWhoseNameBeginsLikeIt)
+{
+    ChartDesign chart = NewChart();
+    chart.ChartType = 1;
+    chart.MastGrid = QStringLiteral("销售");
+    chart.SignField = QStringLiteral("月份");
+    chart.DataGetField = QStringLiteral("数量-255");
+    chart.XAngle = 30;
+    CDlgView &canvas = OpenSalesPanel(chart);
+    const ChartDesign before = chart;
+    auto dialog = Opened(canvas, chart);
+    // Nothing of "销售表" is offered for the grid that is gone, and the dialog
+    // cannot be confirmed on another grid's data unless one is chosen.
+    EXPECT_EQ(dialog->Grids->currentIndex(), -1);
+    EXPECT_EQ(dialog->Grids->placeholderText(), QStringLiteral("销售"));
+    EXPECT_EQ(dialog->ValueFields->GetCount(), 0);
+    EXPECT_EQ(dialog->Angles->placeholderText(), QStringLiteral("30"));
+    dialog->OkButton()->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("取值字段没有选择")});
+    EXPECT_TRUE(chart == before);
+    // Chosen, the grid is taken; the angle the list does not offer stays.
+    boxes.clear();
+    Choose(dialog->Grids, QStringLiteral("销售表"));
+    EXPECT_EQ(ValueEntries(dialog->ValueFields), (QStringList{"数量:255", "金额"}));
+    dialog->OkButton()->click();
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join('\n'));
+    EXPECT_EQ(chart.MastGrid, QStringLiteral("销售表"));
+    EXPECT_EQ(chart.SignField, QStringLiteral("月份"));
+    EXPECT_EQ(chart.XAngle, 30);
 }
 
 TEST_P(ChartPropertyTest, EachDataSourceLeavesTheOthersSettingAlone)

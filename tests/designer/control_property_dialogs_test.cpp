@@ -259,7 +259,7 @@ TEST_P(ControlPropertyApplyTest, DateFieldStoresFormatEmptyStartAndMessagesAndRu
 
 // The map: the panels under the node offered sorted after an empty entry, the
 // stored one selected; the queries stored as typed; a panel no longer listed
-// stays stored until another is chosen.
+// (one whose entry text begins another's) stays stored until another is chosen.
 TEST_P(ControlPropertyApplyTest, MapOffersThePanelsAndKeepsAnUnlistedOne)
 {
     const QString line = QStringLiteral("select XY from 轨迹 where 车牌号='?车牌号'");
@@ -281,20 +281,21 @@ TEST_P(ControlPropertyApplyTest, MapOffersThePanelsAndKeepsAnUnlistedOne)
     EXPECT_EQ(record->String(3), line);
     EXPECT_EQ(record->String(4), QString());
 
-    Live<CDTHtmlView>(QStringLiteral("地图"))->ParamPanel = QStringLiteral("已删除-99");
+    Live<CDTHtmlView>(QStringLiteral("地图"))->ParamPanel = QStringLiteral("车辆参数-13");
     ASSERT_NO_FATAL_FAILURE(WithDialog<CDituProperty>(QStringLiteral("地图"), [](CDituProperty &dialog) {
         EXPECT_EQ(dialog.ParamPanels->currentIndex(), -1);
+        EXPECT_EQ(dialog.ParamPanels->placeholderText(), QStringLiteral("车辆参数-13"));
         dialog.OkButton()->click();
     }));
     ASSERT_NO_FATAL_FAILURE(Save());
     record = StoredControl(QStringLiteral("地图"));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->String(2), QStringLiteral("已删除-99"));
+    EXPECT_EQ(record->String(2), QStringLiteral("车辆参数-13"));
 
     auto panel = RunPanel();
     auto *running = RunningControl<CDTHtmlView>(*panel, QStringLiteral("地图"));
     ASSERT_NE(running, nullptr);
-    EXPECT_EQ(running->ParamPanel, QStringLiteral("已删除-99"));
+    EXPECT_EQ(running->ParamPanel, QStringLiteral("车辆参数-13"));
     EXPECT_EQ(running->LineSql, line);
     EXPECT_EQ(running->MarkSql, QString());
 }

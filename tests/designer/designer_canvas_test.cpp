@@ -197,7 +197,16 @@ TEST_P(DesignerCanvasTest, APressPicksTheControlUnderItAndContainersOnlyByTheirF
         EXPECT_EQ(view.Tracker.m_rect, c.selected ? view.CanvasRect(c.selected) : QRect());
         EXPECT_FALSE(view.TrackPending);
     }
+    // A press that picks a control tracks it, and every track marks the design
+    // changed, also one that leaves the control where it was; a press on the
+    // bare panel is no track.
+    view.Modified = 0;
+    Click(view, QPoint(200, 150));
     EXPECT_EQ(view.Modified, 0);
+    const QRect before = Control(view, QStringLiteral("姓名"))->geometry();
+    Click(view, QPoint(30, 70));
+    EXPECT_EQ(Control(view, QStringLiteral("姓名"))->geometry(), before);
+    EXPECT_EQ(view.Modified, 1);
 
     // A press on the tab strip switches the page.
     ASSERT_NE(tabs->Tab(1), nullptr);

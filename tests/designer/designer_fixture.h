@@ -198,8 +198,12 @@ protected:
     {
         QWidget *control = Control(view, name);
         ASSERT_NE(control, nullptr) << qPrintable(name);
+        // The press that picks the control tracks it, which marks the design
+        // changed; what the dialog marks is looked at without it.
+        const int modified = view.Modified;
         Click(view, view.CanvasRect(control).center());
         ASSERT_EQ(view.Selected.data(), control);
+        view.Modified = modified;
         view.OnCommand(ID_CONTROL_PROPERTIES);
     }
 

@@ -1,8 +1,8 @@
 // The edit's property dialog on the customer panel's canvas: the controls whose
 // value an input assist may set, the assist lists read from a tested statement,
 // the stored forms written on "应用" (the column formats as a golden text), the
-// identity-card mode, "执行测试" kept after "退出", and the design saved,
-// reopened and read by the running panel. Both engines.
+// identity-card mode, stored names taken whole, "执行测试" kept after "退出", and
+// the design saved, reopened and read by the running panel. Both engines.
 #include "designer_fixture.h"
 
 #include "support/grab_png.h"
@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace vesk::test {
 namespace {
@@ -190,6 +191,40 @@ TEST_P(EditPropertyTest, IdentityCardModeKeepsOnlyThePairs)
     EXPECT_EQ(edit->RecordOnlyShift, 2);
     EXPECT_EQ(edit->ShiftField, QStringLiteral("客户名称=姓名;建档日期=出生年月"));
     EXPECT_EQ((QStringList{edit->AssistSql, edit->ShowField, edit->FieldTypeXml}), (QStringList{"", "", ""}));
+}
+
+TEST_P(EditPropertyTest, StoredNamesAreNotTakenForColumnsThatBeginWithThem)
+{
+    // "客户" begins the column "客户名称" and is none; the formats offer no empty
+    // precision.
+    auto *edit = dynamic_cast<CEditCh *>(Control(*view, QStringLiteral("电话")));
+    ASSERT_NE(edit, nullptr);
+    edit->AssistSql = QString::fromUtf8(kAssistSql);
+    edit->ShowField = QStringLiteral("客户;电话");
+    edit->FieldTypeXml = QStringLiteral("<ITEM><ITEM WIDTH=\"5\" PRECISION=\"\" DATEFORMAT=\"\">ID</ITEM></ITEM>");
+    edit->ShiftField = QStringLiteral("备注=客户");
+    const auto openAndLeave = [](CEditListCtrl *list, int row, int column) {
+        list->EditCell(row, column);
+        ASSERT_NE(list->OpenCombo(), nullptr);
+        EXPECT_EQ(list->OpenCombo()->currentIndex(), -1);
+        QTest::keyClick(list->OpenCombo(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_EQ(RunDialog(QStringLiteral("电话"), [&](CEditProperty &dialog) {
+        EXPECT_EQ(Ticked(dialog.ShowFields), QStringList{QStringLiteral("电话")});
+        // The drop-downs of "替换字段" and "列精度" opened and left: the cells stay.
+        const int row = int(Column(dialog.Shifts, 0).indexOf(QStringLiteral("备注")));
+        ASSERT_GE(row, 0);
+        ASSERT_NO_FATAL_FAILURE(openAndLeave(dialog.Shifts, row, 1));
+        EXPECT_EQ(dialog.Shifts->GetItemText(row, 1), QStringLiteral("客户"));
+        ASSERT_NO_FATAL_FAILURE(openAndLeave(dialog.Formats, 0, 2));
+        EXPECT_EQ(dialog.Formats->GetItemText(0, 2), QString());
+        dialog.OkButton()->click();
+    }), 1);
+    EXPECT_EQ(edit->ShowField, QStringLiteral("电话"));
+    EXPECT_EQ(edit->ShiftField, QStringLiteral("备注=客户"));
+    EXPECT_TRUE(edit->FieldTypeXml.contains(QStringLiteral("<ITEM WIDTH=\"5\" PRECISION=\"\" DATEFORMAT=\"\">ID</ITEM>")))
+        << qPrintable(edit->FieldTypeXml);
 }
 
 TEST_P(EditPropertyTest, TestedStatementStaysAfterExit)

@@ -4,6 +4,7 @@
 #include "designer_fixture.h"
 
 #include "designer/field_input.h"
+#include "core/request_command.h"
 
 #include "support/grab_png.h"
 
@@ -32,7 +33,7 @@ protected:
         CDlgFile &box = AddControl(*parent, 2, {420, 10, 150, 150}, QStringLiteral("分组"));
         AddControl(box, 8, {5, 20, 100, 100}, QStringLiteral("框内表格"), QStringLiteral("select ID from 客户"));
         AddControl(*parent, 21, {420, 200, 150, 150}, QStringLiteral("树"), QStringLiteral("select ID from 客户"));
-        // A second source of the same name: the first in walking order counts.
+        // A second source of the same name: its own row shows its own fields.
         AddControl(*parent, 8, {10, 320, 100, 50}, QStringLiteral("页上表格"), QStringLiteral("select 电话 from 客户"));
         Store(kParentNode, *parent);
 
@@ -79,7 +80,10 @@ TEST_P(FieldInputTest, SourcesAndTheirFieldsComeFromTheStoredDesigns)
     EXPECT_EQ(dialog.FieldList->item(1)->checkState(), Qt::Unchecked);
     EXPECT_EQ(dialog.FieldList->item(0)->data(Qt::UserRole).toInt(), 3);
     EXPECT_EQ(dialog.FieldList->item(1)->data(Qt::UserRole).toInt(), 131);
-    EXPECT_EQ(recording->requests.last()->Number3, 1);
+    // The columns come from the statement's description: nothing runs.
+    EXPECT_EQ(recording->requests.last()->Command, RequestCommand::DescribeQuery);
+    dialog.SourceList->setCurrentRow(3);
+    EXPECT_EQ(Texts(*dialog.FieldList), QStringList{"电话"});
 
     // The panel's own source: its parameters go as neutral values.
     dialog.SourceKind->setCurrentIndex(1);
@@ -87,7 +91,7 @@ TEST_P(FieldInputTest, SourcesAndTheirFieldsComeFromTheStoredDesigns)
     EXPECT_TRUE(dialog.FieldList->count() == 0);
     dialog.SourceList->setCurrentRow(0);
     EXPECT_EQ(Texts(*dialog.FieldList), QStringList({"ID", "客户名称", "建档日期"}));
-    EXPECT_EQ(recording->SqlOf(2).last(),
+    EXPECT_EQ(recording->SqlOf(RequestCommand::DescribeQuery).last(),
               QStringLiteral("select ID,客户名称,建档日期 from 客户 where 客户名称='' and ID=0"));
 
     // Back to the parent's sources: no new design request.

@@ -169,6 +169,51 @@ TEST_P(GridSettingsTest, ConfirmingChecksEveryPageBeforeAnyIsWritten)
     EXPECT_EQ(grid->DataKeyField, QStringLiteral("ID"));
 }
 
+// The calculation editor learns its statement's columns from the engine's
+// description of it: opening it, changing the statement and cancelling runs
+// nothing, whatever the statement writes, and the choices are the columns a
+// query among its statements gives.
+TEST_P(GridSettingsTest, TheSqlCalculationEditorRunsNothingToLearnTheColumns)
+{
+    CDlgView &view = OpenGoodsPanel();
+    const auto stock = [] {
+        QList<ResultRow> rows;
+        EXPECT_TRUE(QueryRows(QStringLiteral("select ID, 数量 from 货品 order by ID"), &rows));
+        QStringList values;
+        for (const ResultRow &row : rows)
+            values << row.value(QStringLiteral("数量"));
+        return values.join(QLatin1Char(','));
+    };
+    ASSERT_EQ(stock(), QStringLiteral("4,1"));
+    const struct {
+        const char *opened;
+        const char *typed;
+        QStringList choices;
+    } cases[] = {
+        {"update 货品 set 数量=数量-1 where 品名 like '?名称%'", "update 货品 set 数量=0", {""}},
+        {"update 货品 set 数量=数量-2\r\ngo\r\nselect 品名 as 名,数量 from 货品 where 类别='?类别'",
+         "delete from 货品 where ID>?最小\r\ngo\r\nselect ID as 编号 from 货品", {"", "编号"}},
+        {"update 货品 set 数量=数量-1; select 品名 as 名 from 货品", "insert into 货品(ID) values(9); select 1 as 一", {"", "一"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.opened);
+        CSqlCalDlg dialog(&view);
+        dialog.Canvas = &view;
+        dialog.Candidates = QStringLiteral("货品表");
+        dialog.Result = QStringLiteral("货品表");
+        dialog.Statement = QString::fromUtf8(c.opened);
+        dialog.show();
+        EXPECT_EQ(stock(), QStringLiteral("4,1"));
+        dialog.StatementEdit->setPlainText(QString::fromUtf8(c.typed));
+        LeaveEdit(dialog.StatementEdit);
+        dialog.Fields->EditCell(0, 1);
+        ASSERT_NE(dialog.Fields->OpenCombo(), nullptr);
+        EXPECT_EQ(Entries(dialog.Fields->OpenCombo()), c.choices);
+        dialog.reject();
+        EXPECT_EQ(stock(), QStringLiteral("4,1"));
+    }
+}
+
 TEST_P(GridSettingsTest, TheSqlCalculationEditorPairsFieldsOfTheResultWithColumnsOfTheStatement)
 {
     CDlgView &view = OpenGoodsPanel();
@@ -255,6 +300,21 @@ TEST_P(GridSettingsTest, TheSqlCalculationEditorPairsFieldsOfTheResultWithColumn
         dialog->OkButton()->click();
         EXPECT_EQ(dialog->Shift, QStringLiteral("品名=名;数量=小计"));
         EXPECT_EQ(dialog->Moment, 7);
+    }
+    // A result control that is gone is not taken for one whose name begins like
+    // it: shown as stored with the fields it replaces, confirmed unchanged it
+    // keeps both.
+    {
+        auto dialog = opened(QStringLiteral("记录"), statement, QStringLiteral("品名=名;数量=小计"), 7);
+        dialog->NameEdit->setText(QStringLiteral("合计"));
+        EXPECT_EQ(dialog->Results->currentIndex(), -1);
+        EXPECT_EQ(dialog->Results->placeholderText(), QStringLiteral("记录"));
+        EXPECT_EQ(FieldRows(dialog->Fields), (QStringList{"品名=名", "数量=小计"}));
+        boxes.clear();
+        dialog->OkButton()->click();
+        EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join('\n'));
+        EXPECT_EQ(dialog->Result, QStringLiteral("记录"));
+        EXPECT_EQ(dialog->Shift, QStringLiteral("品名=名;数量=小计"));
     }
 }
 

@@ -32,9 +32,12 @@ protected:
         return *Open(nodeId)->GetActiveView();
     }
 
-    // The controls picked with Ctrl held, in order.
+    // The controls picked with Ctrl held, in order. Each press tracks its
+    // control, which marks the design changed; what the commands mark is looked
+    // at without it.
     static void Pick(CDlgView &view, const QStringList &names)
     {
+        const int modified = view.Modified;
         QTest::keyPress(view.Overlay(), Qt::Key_Control);
         for (const QString &name : names) {
             // A group box is picked by its frame.
@@ -43,6 +46,7 @@ protected:
             Click(view, frame ? QPoint(rect.left() + 1, rect.center().y()) : rect.center());
         }
         QTest::keyRelease(view.Overlay(), Qt::Key_Control);
+        view.Modified = modified;
     }
 
     static QList<QRect> Rects(const CDlgView &view, const QStringList &names)

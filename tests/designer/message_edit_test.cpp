@@ -1,7 +1,7 @@
 // The control message editor on the customer panel's canvas: receivers with the
 // panel first, the types each receiver kind is offered, hints and parameter modes,
-// the checks of confirmation in their order, and opening stored entries (an exact
-// receiver name before a longer one that begins with it). Both engines.
+// the checks of confirmation in their order, and opening stored entries (a receiver
+// by its whole name, one that is gone kept as stored). Both engines.
 #include "designer_fixture.h"
 
 #include "support/grab_png.h"
@@ -209,8 +209,6 @@ TEST_P(MessageEditTest, AStoredEntryOpensWithItsValuesAndAnExactReceiverBeforeAL
     EXPECT_EQ(gone->Receivers->currentIndex(), -1);
     EXPECT_EQ(gone->Types->count(), 0);
 
-    // Edit10 placed before Edit1: the stored Edit1 is Edit1, and a name that only
-    // begins another still finds that one.
     const auto place = [this](int kind, const QString &name, int y) {
         CDlgFile record;
         record.ControlKind = kind;
@@ -221,12 +219,33 @@ TEST_P(MessageEditTest, AStoredEntryOpensWithItsValuesAndAnExactReceiverBeforeAL
         record.Name = name;
         return view->AddNewControl(view->Panel, record);
     };
+    // A receiver that is gone is not taken for one whose name begins with it:
+    // "确定" without a change keeps the entry as stored.
     ASSERT_NE(place(CONTROL_EDIT, QStringLiteral("Edit10"), 380), nullptr);
+    for (const char *stored : {"Edit1", "edit", "已删除的控件"}) {
+        SCOPED_TRACE(stored);
+        auto kept = Opened(QString::fromUtf8(stored), CMD_SHOW, 0);
+        EXPECT_EQ(kept->Receivers->currentIndex(), -1);
+        EXPECT_EQ(kept->Receivers->placeholderText(), QString::fromUtf8(stored));
+        boxes.clear();
+        kept->OnOK();
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(kept->result(), QDialog::Accepted);
+        EXPECT_EQ(kept->Receiver, QString::fromUtf8(stored));
+        EXPECT_EQ(kept->MessageType, CMD_SHOW);
+        EXPECT_EQ(kept->SendCondition, 0);
+    }
+    // Edit10 placed before Edit1: the stored Edit1 is Edit1.
     ASSERT_NE(place(CONTROL_STATIC, QStringLiteral("Edit1"), 400), nullptr);
     auto exact = Opened(QStringLiteral("Edit1"), CMD_SET_VALUE, 0, QStringLiteral("1"));
     EXPECT_EQ(exact->Receivers->currentText(), QStringLiteral("Edit1"));
     EXPECT_EQ(exact->Types->currentText(), QStringLiteral("给控件值"));
-    EXPECT_EQ(Opened(QStringLiteral("edit"), CMD_SHOW, 0)->Receivers->currentText(), QStringLiteral("Edit10"));
+    // Another receiver chosen offers its types and needs one of them.
+    ChooseEntry(exact->Receivers, QStringLiteral("Edit10"));
+    exact->OnOK();
+    EXPECT_EQ(exact->Receiver, QStringLiteral("Edit10"));
+    EXPECT_EQ(exact->MessageType, -1);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请选择消息类型"));
 }
 
 } // namespace

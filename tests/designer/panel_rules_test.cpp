@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace vesk::test {
 namespace {
@@ -318,6 +319,52 @@ TEST_P(PanelRulesTest, AnEditedRulesReplyLandsOnItsOwnRow)
     dialog.OnSocketReturn(RuleListDialog::ReplyDelete, &reply);
     ASSERT_EQ(dialog.List()->RowCount(), 1);
     EXPECT_EQ(dialog.List()->Cell(0, 0), second);
+}
+
+TEST_P(PanelRulesTest, AnSmsRulesPhoneFieldIsAColumnChosenNeverTextTypedOverIt)
+{
+    const auto opened = [](const QString &phoneField) {
+        auto dialog = std::make_unique<CMsgSet>();
+        dialog->TableName = QStringLiteral("客户");
+        dialog->Moment = QStringLiteral("更新后");
+        dialog->PhoneField = phoneField;
+        dialog->show();
+        return dialog;
+    };
+    const auto typeOver = [](CMsgSet &dialog, const QString &text) {
+        QLineEdit *edit = dialog.PhoneFields->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        EXPECT_EQ(dialog.PhoneFields->currentText(), text);
+    };
+    // Typed over the column shown: no column is taken, nor the one shown before.
+    {
+        auto dialog = opened(QStringLiteral("地区"));
+        EXPECT_EQ(dialog->PhoneFields->currentText(), QStringLiteral("地区"));
+        typeOver(*dialog, QStringLiteral("Mobile"));
+        dialog->OkButton()->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialog->PhoneField, QString());
+        EXPECT_EQ(dialog->Moment, QStringLiteral("6"));
+    }
+    // A column chosen after the typing counts.
+    {
+        auto dialog = opened(QStringLiteral("地区"));
+        typeOver(*dialog, QStringLiteral("Mobile"));
+        ChooseEntry(dialog->PhoneFields, QStringLiteral("电话"));
+        dialog->OkButton()->click();
+        EXPECT_EQ(dialog->PhoneField, QStringLiteral("电话"));
+    }
+    // A column the table no longer has, one that only begins another, or none
+    // stays the rule's.
+    for (const char *stored : {"手机", "电", ""}) {
+        SCOPED_TRACE(stored);
+        auto dialog = opened(QString::fromUtf8(stored));
+        EXPECT_EQ(dialog->PhoneFields->currentIndex(), -1);
+        EXPECT_EQ(dialog->PhoneFields->currentText(), QString::fromUtf8(stored));
+        dialog->OkButton()->click();
+        EXPECT_EQ(dialog->PhoneField, QString::fromUtf8(stored));
+    }
 }
 
 TEST_P(PanelRulesTest, AStoredMomentThatNamesNoneIsStoredAsNone)

@@ -235,9 +235,75 @@ TEST_P(PropertyApplyTest, TabControlPagesActAtOnceAndTheTypedNameIsStored)
     EXPECT_EQ(running->GetPageTag(1), QStringLiteral("附加信息"));
 }
 
+// Pages that share a caption: each row acts on its own page. Deleting the second
+// "其他" leaves the first with its edit; a page renamed to another page's caption
+// takes the tip itself; "↑" on a row moves that row's page from where an earlier
+// move put it. The saved design keeps each page with its own tip and controls.
+TEST_P(PropertyApplyTest, TabControlRowsActOnTheirOwnPagesWhateverTheirCaptions)
+{
+    auto *tabs = Live<CCoolTabCtrl>(QStringLiteral("页签"));
+    ASSERT_NE(tabs, nullptr);
+    QList<QStringList> typed = {{QStringLiteral("其他"), QStringLiteral("新页")},
+                                {QStringLiteral("附加"), QStringLiteral("附加信息")},
+                                {QStringLiteral("基本"), QStringLiteral("改后")}};
+    WhenModal<CTemplateDlg> page([&](CTemplateDlg &dialog) {
+        ASSERT_FALSE(typed.isEmpty());
+        const QStringList texts = typed.takeFirst();
+        dialog.CaptionEdit->setText(texts[0]);
+        dialog.TipEdit->setText(texts[1]);
+        dialog.OkButton()->click();
+    });
+    const auto pages = [tabs] {
+        QStringList shown;
+        for (int p = 0; p < tabs->GetPageCount(); ++p)
+            shown << tabs->GetPageCaption(p) + u'/' + tabs->GetPageTag(p);
+        return shown;
+    };
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CTabCtrlProperty>(QStringLiteral("页签"), [&](CTabCtrlProperty &dialog) {
+        const auto mark = [&dialog](int row) { dialog.Pages->setCurrentItem(dialog.Pages->topLevelItem(row)); };
+        dialog.AddButton->click();
+        EXPECT_EQ(pages(), QStringList({"基本/基本信息", "其他/", "其他/新页"}));
+        mark(2);
+        dialog.DeleteButton->click();
+        EXPECT_EQ(pages(), QStringList({"基本/基本信息", "其他/"}));
+        EXPECT_NE(Control(*view, QStringLiteral("备注二")), nullptr);
+
+        dialog.AddButton->click();
+        mark(2);
+        dialog.EditButton->click();
+        EXPECT_EQ(pages(), QStringList({"基本/基本信息", "其他/", "基本/改后"}));
+        EXPECT_EQ(dialog.Pages->Row(2), QStringList({"基本", "改后"}));
+
+        // The list keeps its rows while the pages move.
+        dialog.UpButton->click();
+        EXPECT_EQ(pages(), QStringList({"基本/基本信息", "基本/改后", "其他/"}));
+        mark(1);
+        dialog.UpButton->click();
+        EXPECT_EQ(pages(), QStringList({"基本/基本信息", "其他/", "基本/改后"}));
+        mark(2);
+        dialog.UpButton->click();
+        dialog.UpButton->click();
+        EXPECT_EQ(pages(), QStringList({"基本/改后", "基本/基本信息", "其他/"}));
+        mark(0);
+        dialog.DeleteButton->click();
+        EXPECT_EQ(pages(), QStringList({"基本/改后", "其他/"}));
+        dialog.CancelButton()->click();
+    }));
+    EXPECT_EQ(page.Met(), 3);
+    ASSERT_NO_FATAL_FAILURE(Save());
+    const CDlgFile *stored = StoredControl(QStringLiteral("页签"));
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->Children.GetSize(), 2);
+    EXPECT_EQ(stored->Child(0)->String(1), QStringLiteral("基本"));
+    EXPECT_EQ(stored->Child(0)->String(2), QStringLiteral("改后"));
+    EXPECT_EQ(stored->Child(1)->String(1), QStringLiteral("其他"));
+    ASSERT_EQ(stored->Child(1)->Children.GetSize(), 1);
+    EXPECT_EQ(stored->Child(1)->Child(0)->Name, QStringLiteral("备注二"));
+}
+
 // The icon board: background pictures listed in any letter case, the integer
-// fields checked, no icon size stored as "32*32", an unlisted parameter panel
-// kept; the running board follows.
+// fields checked, no icon size stored as "32*32", an unlisted parameter panel,
+// picture or size kept; the running board follows.
 TEST_P(PropertyApplyTest, IconBoardListsPicturesInAnyCaseAndRunsWithTheAppliedLayout)
 {
     ASSERT_NO_FATAL_FAILURE(WritePicture(QStringLiteral("TRUCK.JPG")));
@@ -282,14 +348,22 @@ TEST_P(PropertyApplyTest, IconBoardListsPicturesInAnyCaseAndRunsWithTheAppliedLa
     EXPECT_EQ(running->CellWidth, 90);
     EXPECT_EQ(running->IconSize, QStringLiteral("32*32"));
 
-    // A stored picture gone from "Res" is not selected, and confirming clears it.
+    // A stored picture gone from "Res" is not selected, nor one that begins like
+    // it: it shows as the stored text and confirming keeps it. So does an icon
+    // size the list does not offer.
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("Res/van.Jpg"))));
+    ASSERT_NO_FATAL_FAILURE(WritePicture(QStringLiteral("van.Jpg.jpg")));
+    Live<CIconView>(QStringLiteral("车辆"))->IconSize = QStringLiteral("64*64");
     ASSERT_NO_FATAL_FAILURE(WithDialog<CIconGridProperty>(QStringLiteral("车辆"), [](CIconGridProperty &dialog) {
+        EXPECT_TRUE(Entries(dialog.Backgrounds).contains(QStringLiteral("van.Jpg.jpg")));
         EXPECT_EQ(dialog.Backgrounds->currentIndex(), -1);
+        EXPECT_EQ(dialog.Backgrounds->placeholderText(), QStringLiteral("van.Jpg"));
+        EXPECT_EQ(dialog.IconSizes->currentIndex(), -1);
         dialog.OkButton()->click();
     }));
     ASSERT_NO_FATAL_FAILURE(Save());
-    EXPECT_EQ(StoredControl(QStringLiteral("车辆"))->String(6), QString());
+    EXPECT_EQ(StoredControl(QStringLiteral("车辆"))->String(6), QStringLiteral("van.Jpg"));
+    EXPECT_EQ(StoredControl(QStringLiteral("车辆"))->String(9), QStringLiteral("64*64"));
 }
 
 // The tree: columns offered by type, panels without a name left out, the
@@ -346,6 +420,21 @@ TEST_P(PropertyApplyTest, TreeOffersColumnsByTypeChecksTheNumberRuleAndRunsAsSav
     EXPECT_EQ(running->RootNodeName, QStringLiteral("公司"));
     EXPECT_EQ(running->MessageParameterField, QStringLiteral("名称"));
     EXPECT_EQ(running->EditDlgName, QStringLiteral("编辑部门-132"));
+
+    // A panel or column that is gone is not taken for another that begins like it:
+    // "确定" without a change keeps both.
+    auto *tree = Live<CTreeCtrlCh>(QStringLiteral("部门树"));
+    ASSERT_NE(tree, nullptr);
+    tree->AddDlgName = QStringLiteral("车辆参数-13");
+    tree->NodeNameField = QStringLiteral("名");
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CTreeProperty>(QStringLiteral("部门树"), [](CTreeProperty &dialog) {
+        EXPECT_EQ(dialog.AddDialogs->currentIndex(), -1);
+        EXPECT_EQ(dialog.AddDialogs->placeholderText(), QStringLiteral("车辆参数-13"));
+        EXPECT_EQ(dialog.NodeNameFields->currentIndex(), -1);
+        dialog.OkButton()->click();
+    }));
+    EXPECT_EQ(tree->AddDlgName, QStringLiteral("车辆参数-13"));
+    EXPECT_EQ(tree->NodeNameField, QStringLiteral("名"));
 }
 
 // The tree's triggers are written at once under the name the tree bears, a quote

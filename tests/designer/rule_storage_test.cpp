@@ -3,9 +3,11 @@
 // Both engines.
 #include "designer_fixture.h"
 
+#include "designer/properties/tab_ctrl_property.h"
 #include "designer/rule_storage.h"
 
 #include "controls/cool_tab_ctrl.h"
+#include "designer/editors/designer_list.h"
 
 #include "core/result_rows.h"
 #include "shell/shell_requests.h"
@@ -131,6 +133,72 @@ TEST_P(RuleStorageTest, TheRulesOfAGridOnARemovedTabPageGoWithTheSave)
     const auto stored = StoredDesign(kCustomerNode);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Child(0)->Children.GetSize(), 1);
+}
+
+// Pages removed in the tab control's dialog: the save deletes the rules of their
+// grids (one in a group box on the page too), also when the whole tab control
+// went after its page, and keeps the rules of a new grid that took a removed
+// grid's free name.
+TEST_P(RuleStorageTest, RemovedPagesTakeTheRulesOfTheirGridsOnlyAndKeepThemForANameInUse)
+{
+    const auto root = PanelDesign(QSize(700, 500), QStringLiteral("订单"), QStringLiteral("订单面板"));
+    CDlgFile &tabs = AddControl(*root, 13, {10, 10, 300, 200}, QStringLiteral("选项卡"));
+    CDlgFile &first = AddControl(tabs, 14, {}, QStringLiteral("明细页"), QStringLiteral("TAG1"));
+    AddControl(first, 8, {5, 5, 120, 80}, QStringLiteral("Grid0"));
+    CDlgFile &box = AddControl(first, 2, {130, 5, 150, 120}, QStringLiteral("框"), QStringLiteral("框"));
+    AddControl(box, 8, {5, 20, 100, 80}, QStringLiteral("框内表格"));
+    AddControl(tabs, 14, {}, QStringLiteral("其他"), QStringLiteral("TAG2"));
+    CDlgFile &second = AddControl(*root, 13, {350, 10, 300, 200}, QStringLiteral("卡二"));
+    CDlgFile &only = AddControl(second, 14, {}, QStringLiteral("页甲"), QString());
+    AddControl(only, 8, {5, 5, 120, 80}, QStringLiteral("甲表"));
+    AddControl(second, 14, {}, QStringLiteral("页乙"), QString());
+    Store(kCustomerNode, *root);
+    const QString node = QString::number(kCustomerNode);
+    for (const char *grid : {"Grid0", "框内表格", "甲表", "别处"})
+        ASSERT_GT(SaveTrigger(-1, node, grid, "", "0", "select 1"), 0);
+    ASSERT_GT(SaveSqlCalculation(-1, node, "框内表格", "", "5", "select 1", "a=b", "r"), 0);
+    const auto rules = [this](const char *grid) {
+        return Rows(QStringLiteral("select AutoID from TheTrigger where CtrlName='%1'").arg(QString::fromUtf8(grid))).size()
+               + Rows(QStringLiteral("select AutoID from SQLCal where CtrlName='%1'").arg(QString::fromUtf8(grid))).size();
+    };
+
+    CDlgView &view = *Open(kCustomerNode)->GetActiveView();
+    const auto removeFirstPage = [&view](const QString &control) {
+        auto *cool = dynamic_cast<CCoolTabCtrl *>(Control(view, control));
+        ASSERT_NE(cool, nullptr);
+        WhenModal<CTabCtrlProperty> dialog([](CTabCtrlProperty &properties) {
+            properties.Pages->setCurrentItem(properties.Pages->topLevelItem(0));
+            properties.DeleteButton->click();
+            properties.CancelButton()->click();
+        });
+        OpenTabCtrlProperty(view, cool);
+        EXPECT_EQ(dialog.Met(), 1);
+        EXPECT_EQ(cool->GetPageCount(), 1);
+    };
+    ASSERT_NO_FATAL_FAILURE(removeFirstPage(QStringLiteral("选项卡")));
+    ASSERT_NO_FATAL_FAILURE(removeFirstPage(QStringLiteral("卡二")));
+    // The whole second tab control goes after its page.
+    const QRect card = view.CanvasRect(Control(view, QStringLiteral("卡二")));
+    Click(view, QPoint(card.left() + 1, card.center().y()));
+    ASSERT_EQ(view.Selected.data(), Control(view, QStringLiteral("卡二")));
+    boxes.answerWith(platform::IDYES);
+    view.OnCommand(ID_DELETE_SELECTED);
+    ASSERT_EQ(Control(view, QStringLiteral("卡二")), nullptr);
+    // A new grid takes the free name, and a trigger of its own.
+    dynamic_cast<CDlgFrame *>(view.window())->CommandAction(ID_TOOL_GRID)->trigger();
+    Click(view, QPoint(400, 300));
+    ASSERT_NE(Control(view, QStringLiteral("Grid0")), nullptr);
+    ASSERT_GT(SaveTrigger(-1, node, "Grid0", "新表格的", "4", "select 2"), 0);
+    EXPECT_EQ(rules("框内表格"), 2);
+
+    boxes.clear();
+    ASSERT_TRUE(view.OnSaveDesign());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(rules("Grid0"), 2);
+    EXPECT_EQ(rules("框内表格"), 0);
+    EXPECT_EQ(rules("甲表"), 0);
+    EXPECT_EQ(rules("别处"), 1);
+    EXPECT_TRUE(view.RemovedGridRules.isEmpty());
 }
 
 } // namespace

@@ -284,6 +284,32 @@ TEST_P(GridActionButtonsTest, AStatementThatCannotRunCountsAsFailureForTheMessag
     EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=4")), QStringLiteral("品4"));
 }
 
+// A row's value put into a message document stays one field's value, wherever the
+// document begins.
+TEST_P(GridActionButtonsTest, ARowsValueGoesIntoAMessageDocumentEscaped)
+{
+    CMyLog dialog;
+    CGridCtrl &grid = OpenShown(dialog);
+    ASSERT_GT(grid.Operations.size(), 2);
+    grid.Operations[2].MESSAGE =
+        QStringLiteral("<Contents>")
+        + Message(QStringLiteral("发货面板"), 0, CMD_SET_VALUE,
+                  QStringLiteral(" \r\n<Contents><ITEM KEY=\"日志\">?品名</ITEM></Contents>"))
+        + QStringLiteral("</Contents>");
+    int nameColumn = 1;
+    while (nameColumn < grid.GetColumnCount() && grid.GetItemText(0, nameColumn) != QStringLiteral("品名"))
+        ++nameColumn;
+    ASSERT_LT(nameColumn, grid.GetColumnCount());
+    for (const QString &typed : {QStringLiteral("A&B <C>"), QStringLiteral("x</ITEM><ITEM KEY=\"成功\">0")}) {
+        SCOPED_TRACE(qPrintable(typed));
+        grid.SetItemText(4, nameColumn, typed);
+        dialog.SetControlValue(QStringLiteral("成功"), QStringLiteral("原值"));
+        Click(grid, ImagePoint(grid, 2, 4));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("日志")), typed);
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("成功")), QStringLiteral("原值"));
+    }
+}
+
 TEST_P(GridActionButtonsTest, EnterActivatesTheFocusRowAndDeleteDeletesItOnlyWhenAllowed)
 {
     CMyLog dialog;
@@ -308,6 +334,61 @@ TEST_P(GridActionButtonsTest, EnterActivatesTheFocusRowAndDeleteDeletesItOnlyWhe
     QTest::keyClick(&grid, Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() == 30; }));
     EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where ID=6")), QStringLiteral("0"));
+}
+
+// Before, the statement and the messages took the row by its place after the
+// verification's question: with a line above deleted and the grid loaded again
+// meanwhile, they acted on the next line.
+TEST_P(GridActionButtonsTest, AnOperationActsOnTheLineItsQuestionAskedAbout)
+{
+    CMyLog dialog;
+    CGridCtrl &grid = OpenShown(dialog);
+    ASSERT_EQ(grid.GetRowCount(), 31);
+    const QString ask = QStringLiteral("<Contents><ITEM TIME=\"9\" TIPTYPE=\"0\" TIPCONDITION=\"2\" TIPCONTENTS=\"真的发货吗?\" "
+                                       "ENGINE=\"1\">select ID from 订单明细 where ID=?ID</ITEM></Contents>");
+    grid.Operations = ReadGridOperations(
+        QStringLiteral("<Contents><ITEM><IMAGENUM>0</IMAGENUM><IMAGETIP>发货</IMAGETIP><SQL>%1</SQL>"
+                       "<SUCCESSTIP>已发货</SUCCESSTIP><FAILEDTIP></FAILEDTIP><VERIFY>%2</VERIFY><MESSAGE>%3</MESSAGE>"
+                       "</ITEM></Contents>")
+            .arg(QStringLiteral("update 订单明细 set 品名='已发' where ID=?ID").toHtmlEscaped(), ask.toHtmlEscaped(),
+                 (QStringLiteral("<Contents>") + Message(QStringLiteral("日志"), 0, 22, QStringLiteral("?ID ?品名"))
+                  + QStringLiteral("</Contents>"))
+                     .toHtmlEscaped()));
+    const auto reload = [&](int removed) {
+        exec(QStringLiteral("delete from 订单明细 where ID=%1").arg(removed));
+        ControlCommandRecord record;
+        record.target = grid.ControlName;
+        SendDataChange(&grid, CMD_RELOAD, &record);
+        EXPECT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.FindRowByKey(QString::number(removed)) < 0; }));
+    };
+    // PostgreSQL moves a changed line to the end of the order's lines, off the
+    // grid's page: each case clicks a line of its own.
+    const struct {
+        int clicked;
+        int removed; // the line deleted while the question is open, the grid loaded again
+        const char *boxes, *log;
+        int changed; // the line the statement changed; 0 none
+    } cases[] = {{5, 2, "真的发货吗?|已发货", "5 品5", 5}, {8, 8, "真的发货吗?|要操作的行已不存在", "", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.removed);
+        dialog.SetControlValue(QStringLiteral("日志"), QString());
+        boxes.clear();
+        boxes.answerWith([&](const platform::MessageBoxRequest &box) {
+            if (box.text == QStringLiteral("真的发货吗?"))
+                reload(c.removed);
+            return platform::IDYES;
+        });
+        const int row = grid.FindRowByKey(QString::number(c.clicked));
+        ASSERT_GT(row, 0);
+        Click(grid, ImagePoint(grid, 0, row));
+        EXPECT_EQ(boxes.texts().join(u'|'), QString::fromUtf8(c.boxes));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("日志")), QString::fromUtf8(c.log));
+        EXPECT_EQ(ValueOf(QStringLiteral("select ID from 订单明细 where 品名='已发'")),
+                  c.changed ? QString::number(c.changed) : QString());
+        exec(QStringLiteral("update 订单明细 set 品名='品%1' where ID=%1").arg(c.clicked));
+        exec(QStringLiteral("insert into 订单明细(ID,订单,品名,数量,单价) values(%1,1,'品%1',1,1.5)").arg(c.removed));
+        reload(99);
+    }
 }
 
 VESK_DATABASE_TEST_SUITE(GridActionButtonsTest);

@@ -30,6 +30,16 @@ constexpr int kLineNode = 141;
 
 inline const QString kFirstOrder = QStringLiteral("<Contents><ITEM KEY=\"订单号\">1</ITEM></Contents>");
 
+// A grid's seven result texts, as a new grid's design has them.
+inline void SetGridTips(CDlgFile &grid)
+{
+    const QStringList tips{QStringLiteral("您真的要删除当前记录吗?"), QStringLiteral("删除成功"), QStringLiteral("删除失败"),
+                           QStringLiteral("新增成功"), QStringLiteral("新增失败"), QStringLiteral("更新成功"),
+                           QStringLiteral("更新失败")};
+    for (int i = 0; i < tips.size(); ++i)
+        grid.String(20 + i) = tips[i];
+}
+
 // The grid of the order's lines, its page controls named, in `parent`.
 inline void AddOrderGrid(CDlgFile &parent, const QRect &rect, bool uniteSave)
 {
@@ -44,11 +54,7 @@ inline void AddOrderGrid(CDlgFile &parent, const QRect &rect, bool uniteSave)
     grid.String(27) = QStringLiteral("<Contents><ITEM WIDTH=\"90\" PRECISION=\"2\">单价</ITEM>"
                                      "<ITEM WIDTH=\"400\">ID</ITEM></Contents>");
     grid.String(28) = QStringLiteral("明细-141"); // the add panel
-    const QStringList tips{QStringLiteral("您真的要删除当前记录吗?"), QStringLiteral("删除成功"), QStringLiteral("删除失败"),
-                           QStringLiteral("新增成功"), QStringLiteral("新增失败"), QStringLiteral("更新成功"),
-                           QStringLiteral("更新失败")};
-    for (int i = 0; i < tips.size(); ++i)
-        grid.String(20 + i) = tips[i];
+    SetGridTips(grid);
     grid.Integer(5) = 30;
     grid.Trailing(6) = uniteSave ? 1 : 0;
 }
@@ -196,6 +202,88 @@ protected:
         exec(QStringLiteral("delete from model where ID=140"));
         const auto order = TabbedOrderPanel();
         StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
+    }
+
+    // The order panel stored again as `change` makes it (its statements, its grid).
+    void StoreOrderPanel(const std::function<void(CDlgFile &panel)> &change)
+    {
+        exec(QStringLiteral("delete from model where ID=140"));
+        const auto order = OrderPanel(false);
+        change(*order);
+        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
+    }
+
+    // The design of the control of that name among the panel's.
+    static CDlgFile &ControlNamed(CDlgFile &panel, const QString &name)
+    {
+        for (qsizetype i = 0; i < panel.Children.GetSize(); ++i)
+            if (panel.Child(i)->Name == name)
+                return *panel.Child(i);
+        ADD_FAILURE() << "no control " << qPrintable(name);
+        return panel;
+    }
+
+    // The order panels with the lines in key order (PostgreSQL moves a changed row
+    // to the end), the grid saving row by row or all at once; `adjust` changes the
+    // grid's design further.
+    void StoreOrderedPanels(bool uniteSave, const std::function<void(CDlgFile &grid)> &adjust = {})
+    {
+        exec(QStringLiteral("delete from model where ID in (140,141)"));
+        auto order = OrderPanel(uniteSave);
+        for (qsizetype i = 0; i < order->Children.GetSize(); ++i) {
+            CDlgFile *grid = order->Child(i);
+            if (grid->Name != QStringLiteral("明细"))
+                continue;
+            grid->String(2) += QStringLiteral(" order by ID");
+            if (adjust)
+                adjust(*grid);
+        }
+        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
+        const auto line = LinePanel();
+        StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get());
+    }
+
+    // A user's order panel on order 1, its first page of lines loaded.
+    std::unique_ptr<CMyLog> Opened()
+    {
+        auto dialog = std::make_unique<CMyLog>();
+        OpenOrderPanel(*dialog);
+        CGridCtrl &grid = Grid(*dialog);
+        EXPECT_TRUE(waitUntil([&] { return grid.GetRowCount() == 31 && grid.LoadBusy == 0; }));
+        return dialog;
+    }
+
+    // A column of an order's line as stored.
+    QString Line(int id, const char *column)
+    {
+        return ValueOf(QStringLiteral("select %1 from 订单明细 where ID=%2").arg(QString::fromUtf8(column)).arg(id));
+    }
+
+    // The user opens the grid's edit window on the row of that key, does what
+    // `user` does in it and presses OK; a grid that saves all at once is then
+    // saved. What the save showed last.
+    QString EditInWindow(CGridCtrl &grid, int key, const std::function<void(CMyLog &)> &user)
+    {
+        const int row = grid.FindRowByKey(QString::number(key));
+        EXPECT_GT(row, 0) << key;
+        if (row <= 0)
+            return QString();
+        boxes.clear();
+        {
+            PanelUser answer([&](CMyLog &panel) {
+                user(panel);
+                EXPECT_TRUE(PressOk(panel)) << qPrintable(boxes.texts().join(u'|'));
+            });
+            grid.SetFocusCell(row, 1);
+            ControlCommandRecord record;
+            EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
+            if (grid.IsUniteSave)
+                SendDataChange(&grid, CMD_SAVE_ALL, &record);
+        }
+        // A row's own write is answered later.
+        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+        EXPECT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
+        return boxes.count() > 0 ? boxes.last().text : QString();
     }
 
     void UseUniteSave()

@@ -11,7 +11,9 @@
 #include "controls/cool_tab_ctrl.h"
 #include "grid/input_excel.h"
 #include "grid/out_excel.h"
+#include "runtime/panel_steps.h"
 #include "data/ado_recordset.h"
+#include "data/last_database_error.h"
 #include "data/sms_outbox.h"
 #include "platform/db/driver.h"
 #include "platform/shell_open_recorder.h"
@@ -155,6 +157,33 @@ TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheCh
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("品名不能为空"), QStringLiteral("更新成功")}));
     QCoreApplication::processEvents();
     grabToPng(&dialog, Png(QStringLiteral("row-saved")));
+}
+
+// A configured message's add names its values: a control's value filled in is one
+// value of the add window, its ";" and "=" split nothing, and it names no control.
+TEST_P(GridBindingTest, AMessagesFilledValueIsOneValueOfTheAddWindow)
+{
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.GetRowCount() > 1; }));
+    QWidget *customer = nullptr;
+    for (const KeyValueItem &item : dialog.Controls)
+        if (item.Name == QStringLiteral("客户"))
+            customer = item.Value.data();
+    ASSERT_NE(customer, nullptr);
+    dialog.SetControlValue(QStringLiteral("客户"), QStringLiteral("甲;数量=9"));
+    QStringList shown;
+    PanelUser user([&](CMyLog &panel) {
+        for (const char *name : {"订单", "品名", "数量"})
+            shown << panel.GetControlValue(QString::fromUtf8(name));
+        EXPECT_TRUE(ClickButton(panel, QStringLiteral("取消")));
+    });
+    SendControlMessages(QStringLiteral("<Contents><ITEM ACCEPT=\"明细\" SENDCON=\"0\" MESSAGETYPE=\"0\" "
+                                       "MESSAGEPAR=\"订单=ID;品名=?客户\"/></Contents>"),
+                        customer);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("1"), QStringLiteral("甲;数量=9"), QString()}));
+    EXPECT_EQ(grid.GetRowCount(), 31);
 }
 
 TEST_P(GridBindingTest, AddInsertsTheRowAndDeleteRemovesIt)
@@ -346,7 +375,7 @@ TEST_P(GridBindingTest, CommandsBetweenTheGridAndThePanel)
         ModalDialogs<COutExcel> output([](COutExcel &dialog) { dialog.reject(); });
         boxes.clear();
         EXPECT_EQ(SendDataChange(&grid, CMD_IMPORT_EXCEL, &record), 0);
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许修改数据")});
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许增加")});
         EXPECT_EQ(SendDataChange(&grid, CMD_EXPORT_EXCEL, &record), 0);
         EXPECT_EQ(input.count, 0);
         EXPECT_EQ(output.count, 1);
@@ -417,6 +446,27 @@ TEST_P(GridBindingTest, AGroupMessageGoesToEachNumberTheGridsQueryFindsAndTellsH
         messages << queued.GetFieldTextAt(0, 6, 1) + u':' + queued.GetFieldTextAt(1, 6, 1);
     EXPECT_EQ(messages, (QStringList{QStringLiteral("13800138001:货品 2 件已发出"), QStringLiteral("13800138002:货品 3 件已发出"),
                                      QStringLiteral("13800138003:货品 4 件已发出")}));
+
+    // A parameter left in the grid's query stops the command before anything
+    // reaches the database; a "?" inside a literal is a value's own.
+    const auto queuedCount = [&] {
+        CADORecordset count(outbox);
+        return count.OpenQuery(QStringLiteral("select count(*) from OutBox")) ? count.GetFieldTextAt(0, 6, 1) : QString();
+    };
+    boxes.clear();
+    grid.LastSql = QStringLiteral("select 品名, 数量 from 订单明细 where ID<=?上限");
+    {
+        const DatabaseErrorWatch reached;
+        EXPECT_EQ(SendDataChange(&grid, CMD_BULK_SMS, &record), 0);
+        EXPECT_FALSE(reached.Reported()) << qPrintable(LastDatabaseError());
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
+    EXPECT_EQ(queuedCount(), QStringLiteral("3"));
+    grid.LastSql = QStringLiteral("select 品名, 数量 from 订单明细 where ID<=2 and 品名<>'谁?'");
+    EXPECT_EQ(SendDataChange(&grid, CMD_BULK_SMS, &record), 0);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("共2条短信已推送到发送平台")});
+    EXPECT_EQ(queuedCount(), QStringLiteral("5"));
 }
 
 // The orders and, below, the lines of the order chosen above.
@@ -654,6 +704,112 @@ TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and ID=7"));
     EXPECT_EQ(grid.GetRowCount(), 2);
+}
+
+// A "?" that no name follows is the statement's own text: the panel's record, the
+// drop-down's list and the grid's rows load with it, and a "?name" beside it is
+// still filled.
+TEST_P(GridBindingTest, AQuestionMarkThatNoNameFollowsIsTheStatementsOwnText)
+{
+    exec(QStringLiteral("update 订单明细 set 品名='?' where ID=2"));
+    StoreOrderPanel([](CDlgFile &panel) {
+        panel.Str3 += QStringLiteral(" and 客户<>'?'");
+        ControlNamed(panel, QStringLiteral("明细")).String(2) += QStringLiteral(" and 品名<>'?'");
+        ControlNamed(panel, QStringLiteral("状态")).String(2) =
+            QStringLiteral("select 状态 from 订单 where 状态<>'?' union select '待发?' from 订单");
+    });
+    CMyLog dialog;
+    OpenOrderPanel(dialog);
+    CGridCtrl &grid = Grid(dialog);
+    ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() > 1; }))
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户")), QStringLiteral("华北贸易"));
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and 品名<>'?'"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("记录数")), QStringLiteral("64"));
+    auto *states = dynamic_cast<QComboBox *>(Control(dialog, QStringLiteral("状态")));
+    ASSERT_NE(states, nullptr);
+    QStringList items;
+    for (int i = 0; i < states->count(); ++i)
+        items << states->itemText(i);
+    items.sort();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("已发"), QStringLiteral("待发?")}));
+}
+
+// The totals a row change on a summed column asks for, and the export, ask for the
+// rows the grid shows: the query it last loaded with its filter and its master's
+// values. The counts stay those of the filtered rows.
+TEST_P(GridBindingTest, TotalsAndTheExportAskForTheRowsTheGridShows)
+{
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'品6乙',1,1)"));
+    const auto changeSummedColumn = [](CGridCtrl &grid) {
+        ControlCommandRecord record;
+        record.part = grid.GetCell(2, 0)->KeyValue();
+        record.value = QStringLiteral("<Contents><ITEM KEY=\"数量\">9</ITEM></Contents>");
+        return grid.OnDataChange(CMD_SET_VALUE, record);
+    };
+    const auto filter = [](CGridCtrl &grid) {
+        ControlCommandRecord record;
+        record.value = QStringLiteral("品名 like '%品6%'");
+        return grid.OnDataChange(CMD_FUZZY_FILTER, record);
+    };
+
+    // On the panel: the page controls keep the filtered counts.
+    StoreOrderPanel([](CDlgFile &panel) { ControlNamed(panel, QStringLiteral("明细")).String(7) = QStringLiteral("数量-合计"); });
+    {
+        CMyLog dialog;
+        OpenOrderPanel(dialog);
+        CGridCtrl &grid = Grid(dialog);
+        ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() > 1; }));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页数")), QStringLiteral("3"));
+        ASSERT_EQ(filter(grid), 1);
+        ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() == 8; }));
+        EXPECT_EQ(changeSummedColumn(grid), 1);
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("记录数")), QStringLiteral("7"));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页数")), QStringLiteral("1"));
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("页码")), QStringLiteral("1"));
+        dialog.show();
+        QCoreApplication::processEvents();
+        grabToPng(&dialog, Png(QStringLiteral("filtered-totals")));
+    }
+
+    // Every way a grid takes its filter and its master's values.
+    const QString master = QStringLiteral("<Contents><ITEM KEY=\"订单\">1</ITEM></Contents>");
+    const struct {
+        const char *sql;
+        int linkMode;
+    } cases[] = {
+        {"select * from 订单明细 where 订单=1", 0},
+        {"select * from 订单明细 where 订单=1 and Filter()", 0},
+        {"select * from 订单明细 where 订单=?订单", 1},
+        {"select * from 订单明细 where 订单=?订单 and Filter()", 1},
+        {"select * from 订单明细", 1},
+        {"select * from 订单明细 where 品名<>'?'", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        StandaloneGrid bound;
+        CGridCtrl &grid = *bound.grid;
+        grid.LinkMode = c.linkMode;
+        grid.SQLText = QString::fromUtf8(c.sql);
+        grid.ParamValues = c.linkMode == 0 ? QString() : master;
+        grid.SumField = QStringLiteral("数量-合计");
+        grid.LoadFromSql();
+        EXPECT_EQ(grid.RecordCount, 65);
+        ASSERT_EQ(filter(grid), 1);
+        ASSERT_EQ(grid.GetRowCount(), 8);
+        EXPECT_EQ(changeSummedColumn(grid), 1);
+        EXPECT_EQ(grid.RecordCount, 7);
+        EXPECT_EQ(grid.PageCount, 1);
+        CSendData request;
+        grid.FillExportRequest(request);
+        CGetData reply;
+        ASSERT_EQ(SubmitRequest(reply, request), 1);
+        QStringList keys;
+        ReadFirstColumnValues(reply.ResultXml, &keys);
+        EXPECT_EQ(keys.size(), 7);
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
 TEST_P(GridBindingTest, ThePanelDescribesItsLoadedGridToOtherPanels)

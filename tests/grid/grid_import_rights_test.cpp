@@ -3,7 +3,9 @@
 // network client of the application server: the grid's Excel import, a paste and a
 // master-and-detail save are refused with the rights' texts and the lines stay as
 // they were, also when the requests go to the executor without the client's checks.
-// A group with the rights, and the administrator, import the same workbook.
+// A group with the rights, and the administrator, import the same workbook; a
+// data-entry group that reads the panel only (内容只读) but may add enters new
+// orders and lines, and changes no stored one.
 #include "network_order_fixture.h"
 
 #include "../rights/modal_dialogs.h"
@@ -41,19 +43,32 @@ protected:
         CADOConnection db;
         ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
         const auto order = OrderPanel(false);
+        // Its fields may be empty, as a new order's are.
+        for (qsizetype i = 0; i < order->Children.GetSize(); ++i) {
+            CDlgFile &child = *order->Child(i);
+            if (child.ControlKind == 3)
+                child.Trailing(2) = 1; // an edit's E1: AllowNull
+            else if (child.ControlKind == 6)
+                child.Trailing(1) = 1; // a drop-down's E0
+        }
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get()));
         const auto line = LinePanel();
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get()));
-        // The clerks (01) only read the order panel; the typists (02) may do anything there.
+        // The clerks (01) only read the order panel; the typists (02) may do anything
+        // there; the data-entry group (03) reads it only, but may add.
         exec(QStringLiteral(
                  "insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('职员组','01','0',0)\r\ngo\r\n"
                  "insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('录入组','02','0',0)\r\ngo\r\n"
+                 "insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('录单组','03','0',0)\r\ngo\r\n"
                  "insert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','%1')\r\ngo\r\n"
                  "insert into UserList(UserName,GroupLevel,TheOption) values('typist','02','%1')\r\ngo\r\n"
+                 "insert into UserList(UserName,GroupLevel,TheOption) values('entry','03','%1')\r\ngo\r\n"
                  "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,NodeShow,ReadOnly,NoAdd,"
                  "NoDelete) values('职员组','01',%2,0,'订单',2,1,1,1,1)\r\ngo\r\n"
                  "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,NodeShow,ReadOnly,NoAdd,"
-                 "NoDelete) values('录入组','02',%2,0,'订单',2,1,0,0,0)")
+                 "NoDelete) values('录入组','02',%2,0,'订单',2,1,0,0,0)\r\ngo\r\n"
+                 "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,NodeShow,ReadOnly,NoAdd,"
+                 "NoDelete) values('录单组','03',%2,0,'订单',2,1,1,0,1)")
                  .arg(Md5HexOfString(QStringLiteral("pw")))
                  .arg(kOrderPanelNode));
         QString error;
@@ -105,6 +120,23 @@ protected:
                 rights = PanelRights{item.ReadOnly, item.NoAdd, item.NoDelete};
         }
         return rights;
+    }
+
+    // The order panel on order 1 as its node opens it, with the group's rights; its
+    // grid once the record and the lines (each on its own request) are there, else null.
+    static CGridCtrl *OpenOrder(CMyLog &dialog, const PanelRights &rights)
+    {
+        dialog.SetNodeID(kOrderPanelNode);
+        dialog.SetReadOnly(rights.ReadOnly);
+        dialog.SetNoAdd(rights.NoAdd);
+        dialog.SetNoDelete(rights.NoDelete);
+        dialog.SetParameter(kFirstOrder);
+        auto *grid = dialog.OnInitDialog() ? dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")))
+                                           : nullptr;
+        const bool loaded = grid && waitUntil([&] {
+            return grid->GetRowCount() == 31 && grid->LoadBusy == 0 && !dialog.CurrentKeyValue.isEmpty();
+        });
+        return loaded ? grid : nullptr;
     }
 
     QString Lines() { return scalar(QStringLiteral("select count(*) from 订单明细")); }
@@ -187,18 +219,8 @@ TEST_P(GridImportRightsTest, AReadOnlyPanelTakesNoLinesAndAGroupWithTheRightImpo
             EXPECT_EQ(rights.ReadOnly, u.may ? 0 : 1);
 
             CMyLog dialog;
-            dialog.SetNodeID(kOrderPanelNode);
-            dialog.SetReadOnly(rights.ReadOnly);
-            dialog.SetNoAdd(rights.NoAdd);
-            dialog.SetNoDelete(rights.NoDelete);
-            dialog.SetParameter(kFirstOrder);
-            ASSERT_TRUE(dialog.OnInitDialog());
-            auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+            CGridCtrl *grid = OpenOrder(dialog, rights);
             ASSERT_NE(grid, nullptr);
-            // The order's record and its lines, each on its own request.
-            ASSERT_TRUE(waitUntil([&] {
-                return grid->GetRowCount() == 31 && grid->LoadBusy == 0 && !dialog.CurrentKeyValue.isEmpty();
-            }));
             const QString lines = Lines();
 
             boxes.clear();
@@ -224,7 +246,7 @@ TEST_P(GridImportRightsTest, AReadOnlyPanelTakesNoLinesAndAGroupWithTheRightImpo
             // The clerk: no import dialog opens, the rights' text is said.
             EXPECT_EQ(result, 0);
             EXPECT_EQ(dialogs, 0);
-            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许修改数据")});
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许增加")});
             // A paste into the read-only grid takes nothing.
             const QStringList before = [&] {
                 QStringList cells;
@@ -248,7 +270,8 @@ TEST_P(GridImportRightsTest, AReadOnlyPanelTakesNoLinesAndAGroupWithTheRightImpo
                 CSendData request;
                 const char *refusal;
             } direct[] = {
-                {"an import through the read-only panel", DirectImport(kOrderPanelNode), "您的权限不允许修改数据"},
+                {"an import through the read-only panel that may not add", DirectImport(kOrderPanelNode),
+                 "您的权限不允许增加"},
                 {"an import naming no panel", DirectImport(-1), "您的权限不允许修改数据"},
                 {"an import through a panel the group lacks", DirectImport(kLineNode), "您的权限不允许修改数据"},
                 {"a master-and-detail save", DirectMasterDetailSave(), "您的权限不允许修改数据"},
@@ -267,8 +290,9 @@ TEST_P(GridImportRightsTest, AReadOnlyPanelTakesNoLinesAndAGroupWithTheRightImpo
     }
 }
 
-// The grid's own rights hold as well: a grid made read-only or without adding by a
-// command takes no import, even from a dialog already open.
+// The grid's own rights hold as well: a grid made to add nothing by a command takes
+// no import, even from a dialog already open; one made read-only keeps its stored
+// lines and takes new ones, as its add window does.
 TEST_P(GridImportRightsTest, TheGridsOwnRightsRefuseTheImport)
 {
     LogIn(QStringLiteral("typist"), Md5HexOfString(QStringLiteral("pw")));
@@ -281,33 +305,91 @@ TEST_P(GridImportRightsTest, TheGridsOwnRightsRefuseTheImport)
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->LoadBusy == 0; }));
 
-    const struct {
-        int code;
-        const char *refusal;
-    } commands[] = {{CMD_SET_NO_ADD, "您的权限不允许增加"}, {CMD_SET_READ_ONLY, "您的权限不允许修改数据"}};
-    for (const auto &c : commands) {
-        // The dialog is open when the right goes.
-        CInputExcel open(&dialog);
-        open.OwnerGrid = grid;
-        open.InitDialog();
-        ASSERT_TRUE(open.OpenWorkbook(workbook));
-        open.SheetBox()->setCurrentIndex(0);
-        open.FirstRowHeader()->click();
-        ControlCommandRecord record;
-        grid->OnDataChange(c.code, record);
-        boxes.clear();
-        open.OnOK();
-        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.refusal)});
-        EXPECT_NE(open.result(), QDialog::Accepted);
+    int dialogs = 0;
+    ControlCommandRecord record;
+    grid->OnDataChange(CMD_SET_READ_ONLY, record);
+    boxes.clear();
+    EXPECT_EQ(Import(*grid, &dialogs), 1);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据导入成功")});
+    EXPECT_EQ(Imported(), QStringLiteral("2"));
 
+    // The dialog is open when the right to add goes.
+    CInputExcel open(&dialog);
+    open.OwnerGrid = grid;
+    open.InitDialog();
+    ASSERT_TRUE(open.OpenWorkbook(workbook));
+    open.SheetBox()->setCurrentIndex(0);
+    open.FirstRowHeader()->click();
+    grid->OnDataChange(CMD_SET_NO_ADD, record);
+    boxes.clear();
+    open.OnOK();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许增加")});
+    EXPECT_NE(open.result(), QDialog::Accepted);
+
+    boxes.clear();
+    EXPECT_EQ(Import(*grid, &dialogs), 0);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许增加")});
+    EXPECT_EQ(Imported(), QStringLiteral("2"));
+    EXPECT_EQ(Lines(), QStringLiteral("67"));
+}
+
+// The usual data-entry setting, 内容只读 without 禁止增加: the clerk enters a new
+// order through the panel and imports lines, on the own database and through the
+// server; the stored order is changed neither by the panel nor by a request sent
+// around it.
+TEST_P(GridImportRightsTest, AReadOnlyPanelThatMayAddTakesNewRecordsAndKeepsTheStoredOnes)
+{
+    if (GetParam() == platform::db::Engine::Postgres)
+        exec(QStringLiteral("create sequence 订单号序列 start 100;"
+                            "alter table 订单 alter column ID set default nextval('订单号序列')"));
+    int lines = 65;
+    for (const bool network : {true, false}) {
+        SCOPED_TRACE(network ? "through the server" : "own database");
+        if (network)
+            useNetwork();
+        else
+            useLocal();
+        const PanelRights rights = LogIn(QStringLiteral("entry"), Md5HexOfString(QStringLiteral("pw")));
+        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ((QList<int>{rights.ReadOnly, rights.NoAdd, rights.NoDelete}), (QList<int>{1, 0, 1}));
+
+        CMyLog dialog;
+        CGridCtrl *grid = OpenOrder(dialog, rights);
+        ASSERT_NE(grid, nullptr);
+
+        // The stored order: the panel refuses its change, and so does the executor.
+        boxes.clear();
+        dialog.SetControlValue(QStringLiteral("客户"), QStringLiteral("改名"));
+        ControlCommandRecord record;
+        EXPECT_EQ(SendDataChange(&dialog, CMD_SAVE, &record), 0);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许修改数据")});
+        const auto changed = submit(DirectMasterDetailSave());
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(changed->Status, 0);
+        EXPECT_TRUE(changed->Message.contains(QStringLiteral("您的权限不允许修改数据"))) << qPrintable(changed->Message);
+
+        // Its lines from the workbook: new ones, taken.
         boxes.clear();
         int dialogs = 0;
-        EXPECT_EQ(Import(*grid, &dialogs), 0);
-        EXPECT_EQ(dialogs, 0);
-        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(Import(*grid, &dialogs), 1);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据导入成功")});
+        lines += 2;
+        EXPECT_EQ(Lines(), QString::number(lines));
+
+        // A new order, saved as the panel saves it.
+        boxes.clear();
+        EXPECT_EQ(SendDataChange(&dialog, CMD_ADD, &record), 1);
+        dialog.SetControlValue(QStringLiteral("客户"), QStringLiteral("新客户"));
+        dialog.SetControlValue(QStringLiteral("状态"), QStringLiteral("待发"));
+        EXPECT_EQ(SendDataChange(&dialog, CMD_SAVE, &record), 1);
+        ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
+        EXPECT_FALSE(dialog.CurrentKeyValue.isEmpty());
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from 订单 where 客户='新客户'")), QStringLiteral("1"));
+        exec(QStringLiteral("delete from 订单 where 客户='新客户'"));
     }
-    EXPECT_EQ(Imported(), QStringLiteral("0"));
-    EXPECT_EQ(Lines(), QStringLiteral("65"));
+    EXPECT_EQ(scalar(QStringLiteral("select 客户 from 订单 where ID=1")), QStringLiteral("华北贸易"));
 }
 
 } // namespace

@@ -14,7 +14,12 @@
 #include "platform/message_target.h"
 
 #include <QCursor>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +114,16 @@ protected:
         QMouseEvent event(type, QPointF(point), grid->viewport()->mapToGlobal(QPointF(point)), button,
                           type == QEvent::MouseButtonRelease ? held : buttons_, modifiers);
         QCoreApplication::sendEvent(grid->viewport(), &event);
+    }
+    // A press or release through the window system, as the user's hand makes it:
+    // the application then knows whether the button is down.
+    void Hand(QEvent::Type type, const QPoint &point)
+    {
+        const QPoint at = grid->viewport()->mapTo(&parent, point);
+        if (type == QEvent::MouseButtonPress)
+            QTest::mousePress(parent.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        else
+            QTest::mouseRelease(parent.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     }
     void Click(int row, int col, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -352,7 +367,7 @@ TEST_F(GridInteractionTest, AReleaseOnAnOperationImageRunsOnlyAValidOperation)
 
 TEST_F(GridInteractionTest, TheAutoScrollTimerFollowsThePointerOutOfTheGrid)
 {
-    Mouse(QEvent::MouseButtonPress, QPoint(130, 30)); // (1, 2)
+    Hand(QEvent::MouseButtonPress, QPoint(130, 30)); // (1, 2)
     EXPECT_TRUE(grid->hasTimer(0x201));
     EXPECT_EQ(grid->timerInterval(0x201), 25);
     QCursor::setPos(grid->viewport()->mapToGlobal(QPoint(130, 200)));
@@ -363,8 +378,59 @@ TEST_F(GridInteractionTest, TheAutoScrollTimerFollowsThePointerOutOfTheGrid)
     QCursor::setPos(grid->viewport()->mapToGlobal(QPoint(5, 10))); // over the headings and column 0
     grid->OnTimer(0x201);
     EXPECT_EQ(Focus(), (GridCellID{2, 1}));
-    Mouse(QEvent::MouseButtonRelease, QPoint(130, 30));
+    Hand(QEvent::MouseButtonRelease, QPoint(130, 30));
     EXPECT_FALSE(grid->hasTimer(0x201));
+}
+
+// The press that started the timer ends without a release on the grid: released
+// on a box that opened meanwhile (the row change of a detail grid warning that
+// its parameters are missing), the button still held under an open box, the
+// focus gone to another control. Before, the timer ran on, and with the pointer
+// below the grid on its way to the buttons each tick moved the focus row down.
+TEST_F(GridInteractionTest, TheAutoScrollTimerEndsWithThePressHoweverItEnds)
+{
+    QLineEdit other(&parent);
+    other.setGeometry(0, 170, 100, 20);
+    other.show();
+    QDialog box(&parent);
+    box.setModal(true);
+    box.resize(100, 60);
+
+    const struct {
+        const char *how;
+        std::function<void()> end;
+        bool held; // the button is still down afterwards
+    } cases[] = {
+        {"the focus elsewhere", [&] { other.setFocus(); }, true},
+        {"released on a box",
+         [&] {
+             box.show();
+             QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+             box.hide();
+         },
+         false},
+        {"held under a box", [&] { box.show(); }, true},
+    };
+    // The focus moves between the controls of the active window only.
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        grid->setFocus();
+        grid->SetFocusCell(2, 1);
+        Hand(QEvent::MouseButtonPress, QPoint(130, 30)); // (1, 2)
+        ASSERT_TRUE(grid->hasTimer(0x201));
+        c.end();
+        QCursor::setPos(grid->viewport()->mapToGlobal(QPoint(130, 200)));
+        grid->OnTimer(0x201);
+        grid->OnTimer(0x201);
+        EXPECT_EQ(Focus(), (GridCellID{1, 2}));
+        EXPECT_FALSE(grid->hasTimer(0x201));
+        EXPECT_EQ(grid->MouseMode, 0);
+        box.hide();
+        if (c.held)
+            Hand(QEvent::MouseButtonRelease, QPoint(130, 30));
+    }
 }
 
 TEST_F(GridInteractionTest, TheGridsOwnSortIsStableAndByCodeUnits)

@@ -172,6 +172,39 @@ TEST_P(GridNetworkTest, TwoClientsKeepEachOthersChangesToALine)
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=5")), QStringLiteral("50"));
 }
 
+// "保存" of an all-at-once grid through the server answers what happened: with
+// nothing changed it saves nothing, loads again and says so; refused, the
+// reason shows once (the request's box), then "保存失败!". Before, the first
+// said "保存失败!" with "没有需要保存的行", and the second gave its reason twice.
+TEST_P(GridNetworkTest, ASaveOfAllRowsThroughTheServerAnswersWhatHappened)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPanels(true));
+    CMyLog dialog;
+    CGridCtrl *grid = OpenOrderPanel(dialog);
+    ASSERT_TRUE(grid && grid->GetRowCount() == 31);
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(1,'别人加的',1,1)"));
+    ControlCommandRecord record;
+    SendDataChange(grid, CMD_SAVE_ALL, &record);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    ASSERT_TRUE(waitUntil([&] { return grid->LoadBusy == 0 && dialog.GetControlValue(QStringLiteral("记录数")) == "66"; }));
+
+    // Another user changes line 2's quantity after this grid read it.
+    exec(QStringLiteral("update 订单明细 set 数量=99 where ID=2"));
+    boxes.clear();
+    PanelUser user([](CMyLog &panel) {
+        panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("55"));
+        EXPECT_TRUE(PressOk(panel));
+    });
+    grid->SetFocusCell(2, 1);
+    EXPECT_EQ(SendDataChange(grid, CMD_EDIT, &record), 1);
+    SendDataChange(grid, CMD_SAVE_ALL, &record);
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_EQ(boxes.last().text, QStringLiteral("保存失败!"));
+    EXPECT_EQ(boxes.texts().filter(QStringLiteral("记录已被其他用户修改,请重新打开后再保存:数量")).size(), 1)
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("99"));
+}
+
 VESK_SERVER_TEST_SUITE(GridNetworkTest);
 
 } // namespace

@@ -29,24 +29,14 @@ protected:
         return QStringLiteral("%1-%2").arg(name, onPostgres() ? "pg" : "sqlite");
     }
 
-    // The order panels with the lines in key order (PostgreSQL moves a changed row
-    // to the end), the price column shown with the program's decimals (none in these
-    // tests' folder) instead of its own two when `wholePrices`.
+    // The order panels, the price column shown with the program's decimals (none
+    // in these tests' folder) instead of its own two when `wholePrices`.
     void StoreOrderedPanels(bool uniteSave, bool wholePrices)
     {
-        exec(QStringLiteral("delete from model where ID in (140,141)"));
-        auto order = OrderPanel(uniteSave);
-        for (qsizetype i = 0; i < order->Children.GetSize(); ++i) {
-            CDlgFile *grid = order->Child(i);
-            if (grid->Name != QStringLiteral("明细"))
-                continue;
-            grid->String(2) += QStringLiteral(" order by ID");
+        GridBindingFixture::StoreOrderedPanels(uniteSave, [wholePrices](CDlgFile &grid) {
             if (wholePrices)
-                grid->String(27) = QString();
-        }
-        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
-        const auto line = LinePanel();
-        StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get());
+                grid.String(27) = QString();
+        });
     }
 };
 VESK_DATABASE_TEST_SUITE(GridRecordValuesTest);

@@ -11,76 +11,30 @@ namespace {
 
 const QString kChangedMeanwhile = QStringLiteral("记录已被其他用户修改,请重新打开后再保存:数量");
 
+// A grid saving row by row and one saving all at once, with what each says.
+const struct {
+    bool uniteSave;
+    const char *saved;
+    const char *refused;
+} kSaveModes[] = {{false, "更新成功", "更新失败"}, {true, "保存成功!", "保存失败!"}};
+
 class GridSharedRowsTest : public GridBindingFixture {
 protected:
-    // The order panels, the grid saving row by row or all at once, its lines in
-    // key order (PostgreSQL moves a changed row to the end).
-    void StoreOrderedPanels(bool uniteSave)
-    {
-        exec(QStringLiteral("delete from model where ID in (140,141)"));
-        auto order = OrderPanel(uniteSave);
-        for (qsizetype i = 0; i < order->Children.GetSize(); ++i) {
-            if (order->Child(i)->Name == QStringLiteral("明细"))
-                order->Child(i)->String(2) += QStringLiteral(" order by ID");
-        }
-        StorePanel(db, ModelNodeRow{kOrderPanelNode, 0, QStringLiteral("订单"), 2, 1}, order.get());
-        const auto line = LinePanel();
-        StorePanel(db, ModelNodeRow{kLineNode, 0, QStringLiteral("明细"), 2, 1}, line.get());
-    }
-
-    // A user's order panel on order 1, its lines loaded.
-    std::unique_ptr<CMyLog> Opened()
-    {
-        auto dialog = std::make_unique<CMyLog>();
-        OpenOrderPanel(*dialog);
-        CGridCtrl &grid = Grid(*dialog);
-        EXPECT_TRUE(waitUntil([&] { return grid.GetRowCount() == 31 && grid.LoadBusy == 0; }));
-        return dialog;
-    }
-
     // The user edits the line of that key in the grid's edit window, types the
-    // values and presses OK; a grid that saves all at once is then saved. Answers
-    // what the save showed.
+    // values and presses OK. What the save showed.
     QString EditLine(CMyLog &dialog, int key, const QList<QPair<QString, QString>> &values)
     {
-        CGridCtrl &grid = Grid(dialog);
-        const int row = grid.FindRowByKey(QString::number(key));
-        EXPECT_GT(row, 0) << key;
-        if (row <= 0)
-            return QString();
-        boxes.clear();
-        {
-            PanelUser user([&](CMyLog &panel) {
-                for (const auto &[name, value] : values)
-                    panel.SetControlValue(name, value);
-                EXPECT_TRUE(PressOk(panel));
-            });
-            grid.SetFocusCell(row, 1);
-            ControlCommandRecord record;
-            EXPECT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
-            if (grid.IsUniteSave)
-                SendDataChange(&grid, CMD_SAVE_ALL, &record);
-        }
-        // A row's own write is answered later.
-        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
-        return boxes.count() > 0 ? boxes.last().text : QString();
-    }
-
-    QString Line(int id, const char *column)
-    {
-        return ValueOf(QStringLiteral("select %1 from 订单明细 where ID=%2").arg(QString::fromUtf8(column)).arg(id));
+        return EditInWindow(Grid(dialog), key, [&](CMyLog &panel) {
+            for (const auto &[name, value] : values)
+                panel.SetControlValue(name, value);
+        });
     }
 };
 VESK_DATABASE_TEST_SUITE(GridSharedRowsTest);
 
 TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt)
 {
-    const struct {
-        bool uniteSave;
-        const char *saved;
-        const char *refused;
-    } modes[] = {{false, "更新成功", "更新失败"}, {true, "保存成功!", "保存失败!"}};
-    for (const auto &mode : modes) {
+    for (const auto &mode : kSaveModes) {
         SCOPED_TRACE(mode.uniteSave ? "saved all at once" : "saved row by row");
         StoreOrderedPanels(mode.uniteSave);
         exec(QStringLiteral("update 订单明细 set 品名='品3',数量=4 where ID=3"));
@@ -105,8 +59,11 @@ TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt
             const auto a = Opened();
             const auto b = Opened();
             EXPECT_EQ(EditLine(*a, 5, {{QStringLiteral("数量"), QStringLiteral("50")}}), saved);
+            // A row's own write says why under the grid's words; a save of all rows
+            // says "保存失败!" after the request has shown why: the reason shows once.
             EXPECT_EQ(EditLine(*b, 5, {{QStringLiteral("数量"), QStringLiteral("7")}, {QStringLiteral("品名"), QStringLiteral("乙")}}),
-                      refused + QStringLiteral("\r\n") + kChangedMeanwhile);
+                      mode.uniteSave ? refused : refused + QStringLiteral("\r\n") + kChangedMeanwhile);
+            EXPECT_EQ(boxes.texts().filter(kChangedMeanwhile).size(), 1) << qPrintable(boxes.texts().join(u'|'));
             EXPECT_EQ(Line(5, "数量"), QStringLiteral("50"));
             EXPECT_EQ(Line(5, "品名"), QStringLiteral("品5"));
             // A, whose grid now holds what it saved, may change it again.
@@ -122,6 +79,33 @@ TEST_P(GridSharedRowsTest, ASaveKeepsWhatAnotherUserSavedAndRefusesToOverwriteIt
             EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where ID=9 or 品名='已删的行'")), QStringLiteral("0"));
             exec(QStringLiteral("insert into 订单明细(ID,订单,品名,数量,单价) values(9,1,'品9',3,13.5)"));
         }
+    }
+}
+
+// An empty price reads as 0 and shows "0.00": its user fills it in, row by row
+// and all at once; a price another user put there meanwhile is still theirs.
+TEST_P(GridSharedRowsTest, AnEmptyPriceIsFilledInThroughTheGrid)
+{
+    for (const auto &mode : kSaveModes) {
+        SCOPED_TRACE(mode.uniteSave ? "saved all at once" : "saved row by row");
+        StoreOrderedPanels(mode.uniteSave);
+        exec(QStringLiteral("update 订单明细 set 单价=null where ID in (4,6)"));
+        const auto dialog = Opened();
+        CGridCtrl &grid = Grid(*dialog);
+        EXPECT_EQ(grid.GetTextByHeader(QStringLiteral("单价"), grid.FindRowByKey(QStringLiteral("4"))), QStringLiteral("0.00"));
+        EXPECT_EQ(EditLine(*dialog, 4, {{QStringLiteral("单价"), QStringLiteral("7.5")}}), QString::fromUtf8(mode.saved));
+        EXPECT_EQ(Line(4, "单价").toDouble(), 7.5);
+        exec(QStringLiteral("update 订单明细 set 单价=3 where ID=6"));
+        // A row's own write says why under the grid's words; a save of all rows
+        // after the request has shown why.
+        boxes.clear();
+        const QString changed = QStringLiteral("记录已被其他用户修改,请重新打开后再保存:单价");
+        const QString refused = QString::fromUtf8(mode.refused);
+        EXPECT_EQ(EditLine(*dialog, 6, {{QStringLiteral("单价"), QStringLiteral("9")}}),
+                  mode.uniteSave ? refused : refused + QStringLiteral("\r\n") + changed);
+        EXPECT_EQ(boxes.texts().filter(changed).size(), 1) << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_EQ(Line(6, "单价").toDouble(), 3.0);
+        exec(QStringLiteral("update 订单明细 set 单价=9 where ID=4\r\ngo\r\nupdate 订单明细 set 单价=13.5 where ID=6"));
     }
 }
 
@@ -157,9 +141,15 @@ TEST_P(GridSharedRowsTest, ARefusedWriteSaysWhy)
         StoreOrderedPanels(uniteSave);
         const auto dialog = Opened();
         const QString shown = EditLine(*dialog, 3, {{QStringLiteral("品名"), QStringLiteral("品1")}});
-        const QString words = uniteSave ? QStringLiteral("保存失败!\r\n") : QStringLiteral("更新失败\r\n");
-        EXPECT_TRUE(shown.startsWith(words)) << qPrintable(shown);
-        EXPECT_TRUE(shown.mid(words.size()).contains(QStringLiteral("品名"))) << qPrintable(shown);
+        if (uniteSave) {
+            // The request has shown why, once; the grid's words follow.
+            EXPECT_EQ(shown, QStringLiteral("保存失败!"));
+            EXPECT_EQ(boxes.texts().filter(QStringLiteral("品名")).size(), 1) << qPrintable(boxes.texts().join(u'|'));
+        } else {
+            const QString words = QStringLiteral("更新失败\r\n");
+            EXPECT_TRUE(shown.startsWith(words)) << qPrintable(shown);
+            EXPECT_TRUE(shown.mid(words.size()).contains(QStringLiteral("品名"))) << qPrintable(shown);
+        }
         EXPECT_EQ(Line(3, "品名"), QStringLiteral("品3"));
     }
 }

@@ -358,6 +358,63 @@ TEST_P(MasterDetailSaveTest, TwoUsersOnOneOrderKeepEachOthersChangesToItsLines)
     }
 }
 
+// A line's empty price, read as 0, is filled in and saved with its order.
+TEST_P(MasterDetailSaveTest, AnEmptyPriceOfALineIsFilledInWithItsOrder)
+{
+    exec(QStringLiteral("update 订单明细 set 单价=null where ID=3"));
+    // The lines in key order (PostgreSQL moves a changed row to the end).
+    exec(QStringLiteral("delete from model where ID=%1").arg(kMasterNode));
+    auto master = MasterPanel();
+    for (qsizetype i = 0; i < master->Children.GetSize(); ++i) {
+        if (master->Child(i)->Name == QStringLiteral("明细"))
+            master->Child(i)->String(2) += QStringLiteral(" order by ID");
+    }
+    StorePanel(db, ModelNodeRow{kMasterNode, 0, QStringLiteral("订单录入"), 2, 1}, master.get());
+    CMyLog dialog;
+    Open(dialog, kFirstOrder);
+    CGridCtrl &grid = Grid(dialog);
+    const int row = grid.FindRowByKey(QStringLiteral("3"));
+    ASSERT_GT(row, 0);
+    ModalPanels user([](CMyLog &panel) {
+        panel.SetControlValue(QStringLiteral("单价"), QStringLiteral("4.25"));
+        ControlCommandRecord ok;
+        SendDataChange(&panel, CMD_OK, &ok);
+    });
+    grid.SetFocusCell(row, 1);
+    ControlCommandRecord edit;
+    ASSERT_EQ(SendDataChange(&grid, CMD_EDIT, &edit), 1);
+    boxes.clear();
+    EXPECT_EQ(SaveTogether(dialog), 1);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(ValueOf(QStringLiteral("select 单价 from 订单明细 where ID=3")).toDouble(), 4.25);
+}
+
+// The table keeps a value in its own form (PostgreSQL rounds a numeric to its
+// decimals): after the save the panel holds that form as its value as read, so
+// that its user's next change of it is no change of another user's.
+TEST_P(MasterDetailSaveTest, AnOrderSavedTogetherMaySaveAgainWhatTheTableRounded)
+{
+    exec(QStringLiteral("alter table 订单 add 折扣 numeric(6,2)"));
+    exec(QStringLiteral("delete from model where ID=%1").arg(kMasterNode));
+    auto master = MasterPanel();
+    CDlgFile &discount = AddControl(*master, 3, {520, 20, 80, 22}, QStringLiteral("折扣"));
+    discount.Trailing(1) = -1;
+    discount.Trailing(2) = 1;
+    StorePanel(db, ModelNodeRow{kMasterNode, 0, QStringLiteral("订单录入"), 2, 1}, master.get());
+    CMyLog dialog;
+    Open(dialog, kFirstOrder);
+    for (const char *value : {"12.345", "13.5", "7"}) {
+        SCOPED_TRACE(value);
+        boxes.clear();
+        dialog.SetControlValue(QStringLiteral("折扣"), QString::fromUtf8(value));
+        ASSERT_NO_FATAL_FAILURE(AddLine(Grid(dialog), QStringLiteral("品") + QString::fromUtf8(value), 1));
+        EXPECT_EQ(SaveTogether(dialog), 1);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    }
+    EXPECT_EQ(ValueOf(QStringLiteral("select 折扣 from 订单 where ID=1")).toDouble(), 7.0);
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=1")), QStringLiteral("68"));
+}
+
 VESK_DATABASE_TEST_SUITE(MasterDetailSaveTest);
 
 // A network client: the request goes to the application server, which writes the

@@ -186,6 +186,39 @@ TEST_F(DatabaseCompactTest, OtherWritersWaitForTheCompactionAndLandInTheNewFile)
     sqlite3_close_v2(db);
 }
 
+// A database that another connection (the server) holds in write-ahead-log
+// mode is not compacted under it: the compaction says why and changes nothing,
+// and the other connection's writes stay. Once it is free, nothing of the old
+// file's log stays beside the compacted one.
+TEST_F(DatabaseCompactTest, AFileHeldInWalModeIsRefusedUntilItIsFree)
+{
+    make(true);
+    sqlite3 *server = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &server, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(server, "pragma wal_autocheckpoint=0; insert into t values(100001, 'acknowledged')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    const qint64 was = size();
+
+    platform::db::Error error;
+    EXPECT_FALSE(platform::db::compactSqliteDatabase(path, &error));
+    EXPECT_TRUE(error.description.contains(QStringLiteral("正被其他连接"))) << qPrintable(error.description);
+    EXPECT_FALSE(QFile::exists(platform::db::compactCopyName(path)));
+    EXPECT_EQ(size(), was);
+    ASSERT_EQ(sqlite3_exec(server, "insert into t values(100002, 'after')", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(scalar(server, "select count(*) from t where id>100000"), QStringLiteral("2"));
+    EXPECT_EQ(scalar(server, "pragma journal_mode"), QStringLiteral("wal"));
+    sqlite3_close_v2(server);
+
+    Contents now = read(path);
+    EXPECT_EQ(now.integrity, QStringLiteral("ok"));
+    ASSERT_TRUE(platform::db::compactSqliteDatabase(path, &error)) << qPrintable(error.description);
+    for (const char *journal : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(path + QLatin1String(journal))) << journal;
+    EXPECT_EQ(read(path), now);
+}
+
 TEST_F(DatabaseCompactTest, WhatIsNoDatabaseFailsAndStaysAsItWas)
 {
     platform::db::Error error;

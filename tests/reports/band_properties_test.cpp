@@ -1,7 +1,8 @@
 // The band properties dialog on a design in memory: the band list and its
 // detail groups, bands made and deleted by ticking, the controls each band
-// role offers in both report types, "应用", and the designer marking its design
-// changed by whatever the dialog changed.
+// role offers in both report types, stored sources shown by their whole text,
+// "应用", and the designer marking its design changed by whatever the dialog
+// changed.
 #include "../rights/modal_dialogs.h"
 #include "designer_readings.h"
 
@@ -73,11 +74,24 @@ TEST_F(BandPropertiesTest, TickingMakesABandAndUntickingDeletesItAfterAsking)
                                                     QStringLiteral("页尾")}));
     EXPECT_TRUE(Texts(dialog->BandList, true).isEmpty());
 
-    // Selecting an unticked entry makes nothing.
+    // Selecting an unticked entry without a band ticks it again and makes no band;
+    // selecting it once more while ticked makes one.
     Select(*dialog, ReportBandKind::PageHeader);
     EXPECT_EQ(page.BandCount(), 0);
-    EXPECT_TRUE(Texts(dialog->BandList, true).isEmpty());
+    EXPECT_EQ(Texts(dialog->BandList, true), QStringList{QStringLiteral("页头")});
     EXPECT_FALSE(dialog->PageChanged());
+    Tick(*dialog, ReportBandKind::PageHeader, false);
+    EXPECT_EQ(page.BandCount(), 0);
+    EXPECT_EQ(Texts(dialog->BandList, true), QStringList{QStringLiteral("页头")});
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    Select(*dialog, ReportBandKind::PageFooter);
+    Select(*dialog, ReportBandKind::PageHeader);
+    EXPECT_EQ(BandKinds(page), QList<qint32>{ReportBandKind::PageHeader});
+    boxes.answerWith(platform::IDYES);
+    Tick(*dialog, ReportBandKind::PageHeader, false);
+    ASSERT_EQ(page.BandCount(), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("要删除该区吗?")});
+    boxes.clear();
 
     Tick(*dialog, ReportBandKind::Detail, true);
     ASSERT_EQ(BandKinds(page), QList<qint32>{ReportBandKind::Detail});
@@ -164,12 +178,16 @@ TEST_F(BandPropertiesTest, DetailGroupsAreListedAddedAndDeleted)
     EXPECT_EQ(Row(*dialog, 23), -1);
     EXPECT_NE(Row(*dialog, 43), -1) << "group 4 after groups 1 and 3";
 
+    // Groups are listed up to the first number without bands: with groups 1 and
+    // 3 only group 1; the bands of group 3 stay in the page.
     page.Bands.RemoveAll();
     for (const qint32 kind : {13, 33})
         AddDesignBand(page, kind);
     dialog = open();
-    EXPECT_EQ(Texts(dialog->BandList, true), (QStringList{QStringLiteral("明细1"), QStringLiteral("明细3")}));
+    EXPECT_EQ(Texts(dialog->BandList, true), QStringList{QStringLiteral("明细1")});
     EXPECT_EQ(Row(*dialog, 23), -1);
+    EXPECT_EQ(Row(*dialog, 33), -1);
+    EXPECT_EQ(BandKinds(page), (QList<qint32>{13, 33}));
 }
 
 // A list report offers the focus boxes and attached lists by role; a
@@ -258,11 +276,11 @@ TEST_F(BandPropertiesTest, ApplyWritesTheControlsIntoTheBandAndRefusesABadHeight
     EXPECT_EQ(Texts(dialog->AttachedList), QStringList{QStringLiteral("附表")});
     EXPECT_TRUE(Texts(dialog->AttachedList, true).isEmpty());
 
-    // A height not above 0 changes nothing.
+    // A height longer than a stored design holds changes nothing.
     boxes.clear();
-    dialog->HeightEdit->setText(QStringLiteral("0"));
+    dialog->HeightEdit->setText(QStringLiteral("100001"));
     dialog->ApplyButton->click();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("区段高度必须大于0!")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("区段高度不能超过100000毫米!")});
     EXPECT_EQ(detail.BandSource, QStringLiteral("主表"));
     EXPECT_EQ(detail.BandHeight, 10);
     // A height that is no integer is said; the band then takes the height read
@@ -274,6 +292,16 @@ TEST_F(BandPropertiesTest, ApplyWritesTheControlsIntoTheBandAndRefusesABadHeight
     EXPECT_EQ(detail.BandHeight, 10);
     EXPECT_EQ(detail.BandSource, QStringLiteral("明细表"));
     EXPECT_EQ(detail.DetailSwitch, QString());
+    // Any other integer is a height, 0 and below too.
+    for (const int height : {0, -3}) {
+        boxes.clear();
+        dialog->HeightEdit->setText(QString::number(height));
+        dialog->ApplyButton->click();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << height;
+        EXPECT_EQ(detail.BandHeight, height);
+        EXPECT_EQ(detail.Rect.bottom, detail.Rect.top - height * 100);
+        EXPECT_EQ(footer.Rect.top, detail.Rect.bottom);
+    }
 
     dialog->AttachedList->item(0)->setCheckState(Qt::Checked);
     dialog->HeightEdit->setText(QStringLiteral("12"));
@@ -301,6 +329,35 @@ TEST_F(BandPropertiesTest, ApplyWritesTheControlsIntoTheBandAndRefusesABadHeight
     dialog->OkButton()->click();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Please enter an integer.")});
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(BandPropertiesTest, ABandShowsItsStoredSourceByTheWholeTextAndKeepsOneNotOffered)
+{
+    // The master "销售统计" begins like the detail "销售".
+    page.MasterSource = QStringLiteral("销售统计");
+    page.DetailSources = QStringLiteral("销售");
+    CReportBand &detail = AddDesignBand(page, ReportBandKind::Detail, 10);
+    detail.BandSource = QStringLiteral("销售");
+    CReportBand &header = AddDesignBand(page, ReportBandKind::ReportHeader, 16);
+    header.BandSource = QStringLiteral("旧表");
+    auto dialog = open();
+
+    Select(*dialog, ReportBandKind::Detail);
+    EXPECT_EQ(Texts(dialog->RowSourceBox), (QStringList{QString(), QStringLiteral("销售统计"), QStringLiteral("销售")}));
+    EXPECT_EQ(dialog->RowSourceBox->currentIndex(), 2);
+    dialog->ApplyButton->click();
+    EXPECT_EQ(detail.BandSource, QStringLiteral("销售"));
+
+    // A source no longer offered shows as stored and is kept; the next band's
+    // box shows its own.
+    Select(*dialog, ReportBandKind::ReportHeader);
+    EXPECT_EQ(dialog->RowSourceBox->currentIndex(), -1);
+    EXPECT_EQ(dialog->RowSourceBox->placeholderText(), QStringLiteral("旧表"));
+    dialog->ApplyButton->click();
+    EXPECT_EQ(header.BandSource, QStringLiteral("旧表"));
+    Select(*dialog, ReportBandKind::Detail);
+    EXPECT_EQ(dialog->RowSourceBox->placeholderText(), QString());
+    EXPECT_EQ(dialog->RowSourceBox->currentText(), QStringLiteral("销售"));
 }
 
 TEST_F(BandPropertiesTest, TheDesignerMarksAnyChangeWhicheverButtonEndsTheDialog)

@@ -238,6 +238,37 @@ TEST_P(CellImportTest, ImportedCellsShareTheBandsWidthUnderTheCurrentCell)
     }
 }
 
+// A page with two detail bands lists both; each entry stands for its own band,
+// as source and as the band that receives the cells.
+TEST_P(CellImportTest, TwoBandsOfAKindAreEachTheirOwnEntry)
+{
+    CReportBand &second = AddBand(*page, ReportBandKind::Detail, 8, QStringLiteral("订单"));
+    second.Rect = page->Band(2)->Rect;
+    const auto dialog = openDialog();
+    // The later of the two entries "明细".
+    const auto last = [](QComboBox *box) {
+        int at = -1;
+        for (int i = 0; i < box->count(); ++i)
+            at = box->itemText(i) == QStringLiteral("明细") ? i : at;
+        ASSERT_GT(at, box->findText(QStringLiteral("明细"), Qt::MatchExactly));
+        box->setCurrentIndex(at);
+        emit box->activated(at);
+    };
+    last(dialog->SourceBandBox);
+    EXPECT_EQ(Texts(dialog->SourceBox), (QStringList{"订单", ""}));
+    Choose(dialog->SourceBox, QStringLiteral("订单"));
+    Tick(dialog->FieldList, {"customer"});
+    last(dialog->TargetBandBox);
+    Choose(dialog->ImportTypeBox, QStringLiteral("字段"));
+    dialog->OkButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(page->Band(2)->CellCount(), 0);
+    const QList<Made> cells = Cells(second);
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_EQ(cells[0].field, QStringLiteral("CUSTOMER"));
+    EXPECT_EQ(cells[0].source, QStringLiteral("订单"));
+}
+
 TEST_P(CellImportTest, FieldsListedFromSeveralSourcesKeepTheirOwn)
 {
     const auto dialog = openDialog();

@@ -179,10 +179,12 @@ TEST_F(CellDialogTest, TotalsOfferTheSourcesOfTheBandsTheyAddUp)
         EXPECT_EQ(Texts(dialog->SourceBox), c.sources);
         EXPECT_EQ(dialog->FormatLabel->text(), QStringLiteral("如需数据计算,可选择:"));
         EXPECT_EQ(Texts(dialog->FormatBox), (QStringList{QString(), QStringLiteral("货币大写"), QStringLiteral("中文大写")}));
-        // A cell without a source takes the first one offered.
-        EXPECT_EQ(dialog->SourceBox->currentIndex(), 0);
+        // The formats are codes: a text cannot be typed over them.
+        EXPECT_FALSE(dialog->FormatBox->isEditable());
+        // A cell without a source is given none it was not given.
+        EXPECT_EQ(dialog->SourceBox->currentIndex(), -1);
         dialog->OkButton()->click();
-        EXPECT_EQ(cell.CellSource, c.sources.first());
+        EXPECT_EQ(cell.CellSource, QString());
     }
 
     // A band source with a ";" after its first character is a list; any other text one name.
@@ -244,17 +246,23 @@ TEST_F(CellDialogTest, OkWritesEveryFieldAndARefusedNumberWritesNothing)
     EXPECT_EQ(cell.Format, 0) << "no format chosen";
 
     // "页码" has no entry in a detail band: none is selected, the band's sources
-    // are offered all the same, and "确定" makes the cell text with the first
-    // source, or with its own.
-    for (const QString &source : {QString(), QStringLiteral("d1")}) {
+    // are offered all the same, and "确定" makes the cell text with its own
+    // source: the entry of that very text, or none ("明细" only begins "明细表").
+    const struct {
+        const char *source;
+        int shown;
+    } sources[] = {{"", -1}, {"d1", 1}, {"明细", -1}};
+    for (const auto &c : sources) {
+        SCOPED_TRACE(c.source);
         CReportCell &page1 = AddCell(*page->Band(1), ReportCellKind::PageNumber, 3000, 2000);
-        page1.CellSource = source;
+        page1.CellSource = QString::fromUtf8(c.source);
         const auto other = open(*page, 1, page1);
         EXPECT_EQ(other->KindBox->currentIndex(), -1);
         EXPECT_EQ(Texts(other->SourceBox), QStringList({"明细表", "d1"}));
+        EXPECT_EQ(other->SourceBox->currentIndex(), c.shown);
         other->OkButton()->click();
         EXPECT_EQ(page1.CellKind, ReportCellKind::Text);
-        EXPECT_EQ(page1.CellSource, source.isEmpty() ? QStringLiteral("明细表") : source);
+        EXPECT_EQ(page1.CellSource, QString::fromUtf8(c.source));
     }
 }
 
@@ -376,18 +384,19 @@ TEST_F(CellDialogTest, ColoursFontAndPictureReachTheCellAtOnce)
         EXPECT_EQ(ReportFontHeight(int(size.points * 10)), size.height);
     }
 
-    // A picture: read whole into the cell, which becomes an image cell; a
-    // file too large or not readable leaves the cell as it was.
+    // A picture: read whole into the cell, however large, and the cell becomes
+    // an image cell; a file that cannot be read leaves the cell as it was.
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("logo.jpg"));
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     ASSERT_TRUE(image.save(png, "PNG"));
     const QString large = folder.filePath(QStringLiteral("large.bmp"));
+    const QByteArray largeBytes(3 * 1024 * 1024 + 1, 'x');
     {
         QFile file(large);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(int(kMaxCellPictureBytes) + 1, 'x'));
+        file.write(largeBytes);
     }
     QString asked;
     QString answer;
@@ -398,9 +407,9 @@ TEST_F(CellDialogTest, ColoursFontAndPictureReachTheCellAtOnce)
     const struct {
         QString file;
         QString message;
-    } files[] = {{large, QStringLiteral("图像文件不能大于2048KB!")},
-                 {folder.filePath(QStringLiteral("missing.jpg")), QStringLiteral("图像文件无法读取!")},
+    } files[] = {{folder.filePath(QStringLiteral("missing.jpg")), QStringLiteral("图像文件无法读取!")},
                  {QString(), QString()}, // cancelled
+                 {large, QString()},
                  {png, QString()}};
     for (const auto &f : files) {
         SCOPED_TRACE(f.file.toStdString());
@@ -410,7 +419,10 @@ TEST_F(CellDialogTest, ColoursFontAndPictureReachTheCellAtOnce)
         dialog->Look.PictureButton->click();
         EXPECT_EQ(asked, QStringLiteral("jpg Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"));
         EXPECT_EQ(boxes.texts(), f.message.isEmpty() ? QStringList() : QStringList{f.message});
-        if (f.file != png) {
+        if (f.file == large) {
+            EXPECT_EQ(cell.ValueText, QString::fromLatin1(largeBytes.toBase64()));
+            EXPECT_EQ(cell.CellKind, ReportCellKind::Image);
+        } else if (f.file != png) {
             EXPECT_EQ(cell.CellKind, ReportCellKind::Field);
             EXPECT_FALSE(dialog->CellChanged());
         }

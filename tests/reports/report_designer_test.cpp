@@ -384,13 +384,16 @@ TEST_P(ReportDesignerFrameTest, EditsMadeOnTheCanvasShowInTheFilledReportAndItsP
         ASSERT_EQ(user.count, 1);
     }
 
-    // The page total: its field chosen from the detail band's source, as the
+    // The page total: the detail band's source and its field chosen, as the
     // imported cells below name it.
     click(footer, 9000, -500);
     {
         ModalDialogs<CCellPropertyDlg> user([](CCellPropertyDlg &dialog) {
             EXPECT_EQ(dialog.KindBox->currentText(), QStringLiteral("页合计"));
             EXPECT_EQ(Texts(dialog.SourceBox), QStringList{kItemList});
+            // A cell without a source is given none until one is chosen.
+            EXPECT_EQ(dialog.SourceBox->currentIndex(), -1);
+            dialog.SourceBox->setCurrentIndex(0);
             dialog.OnSelChangeSource();
             dialog.FieldBox->setCurrentIndex(dialog.FieldBox->findText(QStringLiteral("QTY"), Qt::MatchFixedString));
             dialog.OnSelChangeField();

@@ -47,6 +47,19 @@ protected:
         EXPECT_TRUE(reply && reply->Status == 1) << (reply ? qPrintable(reply->Message) : "no reply");
         return reply ? reply->ResultXml : QString();
     }
+
+    // The per-order report stored as node 101, and its request: one section per
+    // order below 3 of the master query, each with its items.
+    CSendData perOrderRequest()
+    {
+        storeReport(101, *vesk::test::PerOrderReportDesign());
+        CSendData sent = fillRequest(101);
+        sent.Text10 = QStringLiteral("select * from orders order by OrderID");
+        sent.Text16 = QStringLiteral("OrderID<3");
+        sent.SqlText = QStringLiteral("select Product,Qty,Price from items where OrderID=?oid order by ItemID");
+        sent.Text17 = QStringLiteral("OrderID=oid");
+        return sent;
+    }
 };
 VESK_SERVER_TEST_SUITE(ReportRequestTest);
 
@@ -58,13 +71,18 @@ TEST_P(ReportRequestTest, ListReport)
 
 TEST_P(ReportRequestTest, PerOrderReport)
 {
-    storeReport(101, *vesk::test::PerOrderReportDesign());
-    CSendData sent = fillRequest(101);
-    sent.Text10 = QStringLiteral("select * from orders order by OrderID");
-    sent.Text16 = QStringLiteral("OrderID<3");
-    sent.SqlText = QStringLiteral("select Product,Qty,Price from items where OrderID=?oid order by ItemID");
-    sent.Text17 = QStringLiteral("OrderID=oid");
-    expectGoldenEverywhere(sent);
+    expectGoldenEverywhere(perOrderRequest());
+}
+
+// A "?" that no name follows is the master query's own text too: the sections
+// are those of the query without it.
+TEST_P(ReportRequestTest, AQuestionMarkThatNoNameFollowsIsTheMasterQuerysOwnText)
+{
+    CSendData sent = perOrderRequest();
+    const QString plain = fillHere(sent);
+    ASSERT_FALSE(CellsOf(plain, ReportCellKind::Field).filter(QStringLiteral("Product:")).isEmpty());
+    sent.Text10 = QStringLiteral("select * from orders where Customer<>'?' order by OrderID");
+    EXPECT_EQ(fillHere(sent), plain);
 }
 
 // The report lists of a node answer alike in process and through the server.
@@ -190,6 +208,13 @@ TEST_P(ReportRequestTest, DataSetsFollowTheMasterRecord)
          "Customer=Who", orderTwo},
         {"select ItemID,OrderID,Product,Qty,Price from items where OrderID=?cust", "Customer=cust", {}},
         {"select ItemID,OrderID,Product,Qty,Price from items where OrderID=?other", "OrderID=oid", {}},
+        // A "?" that no name follows is the query's own: the link filter still holds,
+        // and a "?name" beside it is still filled.
+        {"select ItemID,OrderID,Product,Qty,Price from items where Product<>'?' order by ItemID", "OrderID=OrderID",
+         orderTwo},
+        {"select ItemID,OrderID,Product,Qty,Price from items where Product<>'?' and OrderID in "
+         "(select OrderID from orders where Customer='?cust') order by ItemID",
+         "Customer=cust", orderTwo},
     };
     for (const auto &c : cases) {
         CSendData sent = fillRequest(100, QStringLiteral("2"));
@@ -321,8 +346,10 @@ TEST_P(ReportRequestTest, ClockAndBarcodeCells)
     EXPECT_TRUE(document.contains(QStringLiteral("T=\"17\" D=\"1\""))) << qPrintable(document);
 }
 
-// A band taller than the page's content area is cut at the page footer.
-TEST_P(ReportRequestTest, OverTallBandsStopAtThePageFooter)
+// A band taller than the page's content area is placed all the same: its
+// cells keep their size and place, over the page footer and below it, and the
+// next band starts a new page.
+TEST_P(ReportRequestTest, OverTallBandsRunOnOverThePageFooter)
 {
     CReportPage design;
     design.MasterSource = QStringLiteral("订单");
@@ -338,9 +365,10 @@ TEST_P(ReportRequestTest, OverTallBandsStopAtThePageFooter)
     storeReport(100, design);
     const QString document = fillHere(fillRequest(100));
     EXPECT_EQ(PageValues(document),
-              (QList<QStringList>{{"页尾", "高"}, {"页尾", "尾"}}));
-    // The report header's cell ends where the page footer starts (-26000).
-    EXPECT_TRUE(document.contains(QStringLiteral("X=\"2000\" Y=\"-2000\" W=\"100\" H=\"-24000\""))) << qPrintable(document);
+              (QList<QStringList>{{"页尾", "高", "底"}, {"页尾", "尾"}}));
+    // The page footer starts at -26000.
+    EXPECT_TRUE(document.contains(QStringLiteral("X=\"2000\" Y=\"-2000\" W=\"100\" H=\"-30000\""))) << qPrintable(document);
+    EXPECT_TRUE(document.contains(QStringLiteral("X=\"2100\" Y=\"-28000\" W=\"100\" H=\"-4000\""))) << qPrintable(document);
 }
 
 } // namespace

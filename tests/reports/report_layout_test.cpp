@@ -1,4 +1,3 @@
-#include "reports/fill/cell_evaluation.h"
 #include "reports/fill/report_bands.h"
 #include "reports/fill/report_pager.h"
 #include "reports/model/report_page.h"
@@ -69,9 +68,9 @@ TEST(ReportLayoutTest, PagesAreHandedOverOnceTheNextStarts)
     EXPECT_EQ(kept[0].Cells[1].X, 6);
 }
 
-// A band taller than the content area takes a page of its own and leaves no
-// room below: the band after it starts the next page instead of running on
-// over the page footer.
+// A band taller than the content area is placed on a new page all the same
+// and leaves no room below: the band after it starts the next page instead of
+// running on over the page footer.
 TEST(ReportLayoutTest, OverTallBandFillsItsPage)
 {
     ReportPager pager({0, -2000, 19000, -3000}, templateWith(0));
@@ -80,18 +79,6 @@ TEST(ReportLayoutTest, OverTallBandFillsItsPage)
     EXPECT_EQ(pager.PlaceBand(30), -2000);
     EXPECT_EQ(pager.PlaceBand(1), -2000);
     EXPECT_EQ(pager.TakePages().size(), 3u);
-
-    // Its cells are cut at the content area's bottom; those wholly below go.
-    FilledCell cell;
-    cell.Y = -2500;
-    cell.Height = -1000;
-    ASSERT_TRUE(ClipCell(cell, -3000));
-    EXPECT_EQ(cell.Height, -500);
-    cell.Height = -300;
-    ASSERT_TRUE(ClipCell(cell, -3000));
-    EXPECT_EQ(cell.Height, -300);
-    cell.Y = -3000;
-    EXPECT_FALSE(ClipCell(cell, -3000));
 }
 
 TEST(ReportLayoutTest, BandsAreSortedIntoRolesAndGroups)

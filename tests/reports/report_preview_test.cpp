@@ -281,6 +281,60 @@ TEST_P(ReportPreviewTest, ThePreviewsRowsGoWithItAndPrintingClampsItsRange)
     EXPECT_EQ(reportRows(), 0);
 }
 
+// A run of more pages than a 16-bit number holds: the pages from 32,768 on are
+// stored under their own numbers, and the preview and printing find them.
+TEST_P(ReportPreviewTest, PagesPast32767KeepTheirNumbersInPreviewAndPrint)
+{
+    constexpr int kPages = 32770;
+    ReportTable table;
+    ASSERT_TRUE(table.Open(database->connectionString())) << qPrintable(table.Error());
+    const qint32 runId = table.NewRunId();
+    ASSERT_NE(runId, 0) << qPrintable(table.Error());
+    const bool written = table.WritePages(runId, [](const std::function<bool(const CReportBand &)> &write) {
+        for (int n = 1; n <= kPages; ++n) {
+            CReportBand page;
+            page.PageNumber = n;
+            auto cell = std::make_unique<CReportCell>();
+            cell->CellKind = ReportCellKind::PageNumber;
+            cell->Rect = ReportRect{1000, -1000, 9000, -2000};
+            cell->ValueText = QStringLiteral("第%1页").arg(n);
+            page.AddCell(std::move(cell));
+            if (!write(page))
+                return false;
+        }
+        return true;
+    });
+    ASSERT_TRUE(written) << qPrintable(table.Error());
+    EXPECT_EQ(table.CountPages(runId), kPages);
+
+    // The preview: each page of the run under its own number.
+    CPreviewPageWnd preview(nullptr);
+    preview.SetFilled(SheetSize{210, 290}, kPages);
+    for (const int n : {32767, 32768, kPages}) {
+        preview.LoadPreviewPage(table, runId, n);
+        ASSERT_NE(preview.LoadedPage(), nullptr) << n;
+        EXPECT_EQ(preview.LoadedPage()->PageNumber, n);
+        ASSERT_EQ(preview.LoadedPage()->CellCount(), 1);
+        EXPECT_EQ(preview.LoadedPage()->Cell(0)->ValueText, QStringLiteral("第%1页").arg(n));
+    }
+
+    // Printing the last four pages prints four.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("last.pdf"));
+    {
+        QPdfWriter pdf(path);
+        pdf.setPageSize(QPageSize(QSizeF(210, 290), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF());
+        EXPECT_EQ(RenderReportPages(pdf, table, ReportRun{runId, kPages, {}}, kPages - 3, kPages), 4);
+    }
+    const QString text = PdfText(path);
+    EXPECT_EQ(text.count(u'\f'), 4);
+    for (int n = kPages - 3; n <= kPages; ++n)
+        EXPECT_TRUE(text.contains(QStringLiteral("第%1页").arg(n))) << n;
+    EXPECT_TRUE(table.DeleteRun(runId));
+    EXPECT_EQ(reportRows(), 0);
+}
+
 TEST_P(ReportPreviewTest, AOnePageReportHasNoPagingAndASheetWithoutSizeIsTheDefaultSheet)
 {
     CSendData twoItems = ItemPagesRequest(200);

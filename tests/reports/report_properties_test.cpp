@@ -70,7 +70,7 @@ TEST_P(ReportPropertiesTest, TheSourcePanelsGridsAreOfferedAndTheChoicesWrittenB
 
     CReportPropertyDlg dialog;
     dialog.SourceNodeId = 401;
-    dialog.MasterSource = QStringLiteral("主表");
+    dialog.MasterSource = QStringLiteral("主表格");
     dialog.DetailSources = QStringLiteral("c;a;无");
     dialog.show();
     EXPECT_EQ(dialog.ReportTypeBox->currentText(), QStringLiteral("清单报表"));
@@ -92,19 +92,21 @@ TEST_P(ReportPropertiesTest, TheSourcePanelsGridsAreOfferedAndTheChoicesWrittenB
     EXPECT_EQ(dialog.DetailSources, QStringLiteral("a;B;c"));
     EXPECT_EQ(dialog.ReportType, 1);
 
-    // A master source no entry begins with selects none, and "确定" keeps it;
-    // so does text typed without choosing an entry.
+    // A master source that is no entry ("主表" only begins "主表格") selects none and
+    // stays in the box, and "确定" keeps it; so does text typed without choosing
+    // an entry.
     for (const QString &typed : {QString(), QStringLiteral("新的")}) {
         SCOPED_TRACE(typed.toStdString());
         CReportPropertyDlg other;
         other.SourceNodeId = 401;
-        other.MasterSource = QStringLiteral("旧表");
+        other.MasterSource = QStringLiteral("主表");
         other.show();
         EXPECT_EQ(other.MasterBox->currentIndex(), -1);
+        EXPECT_EQ(other.MasterBox->currentText(), QStringLiteral("主表"));
         if (!typed.isEmpty())
             other.MasterBox->setEditText(typed);
         other.OkButton()->click();
-        EXPECT_EQ(other.MasterSource, QStringLiteral("旧表"));
+        EXPECT_EQ(other.MasterSource, QStringLiteral("主表"));
         EXPECT_EQ(other.DetailSources, QString());
     }
 

@@ -107,6 +107,31 @@ TEST_F(ConnectionTest, TransportFailureOffersTheServerSettingsAndTriesAgain)
     }
 }
 
+// A port no server listens on is refused by the settings, which stay open until a
+// port is given that one can: 65536 above the server's own never reaches it.
+TEST_F(ConnectionTest, ThePortOfTheSettingsMustBeOneAServerCanListenOn)
+{
+    ProtocolTestServer failing;
+    AnswerEverythingWith(failing, 4);
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), failing.port()});
+    SetCurrentServerAddress(QString());
+    const QString port = QString::number(server.port());
+    AnswerServerSettings(QStringLiteral("127.0.0.1"), QString::number(server.port() + 65536), QString(), true);
+    AnswerServerSettings(QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString(), true);
+    AnswerServerSettings(QStringLiteral("127.0.0.1"), port, QString(), true);
+    CLogin login;
+    login.show();
+    auto *user = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
+    ASSERT_TRUE(waitUntil([&] { return user->count() > 0; }));
+    WaitForConnectionTests();
+    EXPECT_EQ(settingsShown, 3);
+    const QString refused = QStringLiteral("服务端口必须是1到65535之间的整数");
+    EXPECT_EQ(boxes.texts(), (QStringList{refused, refused}));
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Port")), port);
+    EXPECT_EQ(CurrentServerAddresses().Port, server.port());
+    EXPECT_EQ(Requests(RequestCommand::UserList), 1);
+}
+
 TEST_F(ConnectionTest, CancelledSettingsEndTheTestWithoutUsers)
 {
     ProtocolTestServer failing;

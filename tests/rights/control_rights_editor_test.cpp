@@ -352,7 +352,7 @@ TEST_P(ControlRightsEditorTest, WhatTheEditorShowsWhenTheNodeOrItsRightsAreNotAs
         int rights;       // entries of the rights list
     } cases[] = {
         {402, kStoredRights, 0, 1},               // not a panel: an empty view, rights read
-        {403, kStoredRights, 1, 0},               // a design that does not decode: rights as they were
+        {403, kStoredRights, 1, 1},               // a design that does not decode: rights read all the same
         {kOrderPanel, QStringLiteral("<Data><CTRL"), 10, 0}, // rights that do not parse
         {9999, QString(), 0, 0},                   // no such node
     };
@@ -373,6 +373,35 @@ TEST_P(ControlRightsEditorTest, WhatTheEditorShowsWhenTheNodeOrItsRightsAreNotAs
             << c.node;
         EXPECT_FALSE(state.NodeRightsChanged);
     }
+}
+
+// The panel's design does not read: the editor shows an empty panel, and a tick
+// given there is saved beside the group's other rights on the node, not instead
+// of them.
+TEST_P(ControlRightsEditorTest, ATickOnAPanelWhoseDesignDoesNotReadKeepsTheOtherRights)
+{
+    constexpr int kBroken = 403;
+    ASSERT_NO_FATAL_FAILURE(StoreRawDesign(db, ModelNodeRow{kBroken, 0, QStringLiteral("坏设计"), 2, 0}, "not a design"));
+    owner.NodeID = kBroken;
+    owner.Rights[0].ID = kBroken;
+    frame = OpenControlRightsEditor(nullptr, owner, kBroken);
+    CAdvancedPowerView &view = *frame->View();
+    EXPECT_EQ(view.ControlList().GetSize(), 1);
+    Tick(CAdvancedPowerView::IDC_HIDE);
+    boxes.answerWith(platform::IDYES);
+    platform::controlById<QPushButton>(frame->DialogBar(), CAdvancedPowerView::IDC_SAVE)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+
+    ControlRightsArray saved;
+    ASSERT_TRUE(ReadControlRights(owner.CtrlSet, &saved)) << qPrintable(owner.CtrlSet);
+    ASSERT_EQ(saved.GetSize(), 2) << qPrintable(owner.CtrlSet);
+    EXPECT_EQ(saved[0].Name, QStringLiteral("明细"));
+    EXPECT_EQ(saved[0].ReadOnly, 1);
+    EXPECT_EQ(saved[0].NoAdd, 1);
+    EXPECT_EQ(saved[1].Hide, 1);
+    EXPECT_EQ(owner.Rights[0].CtrlSet, owner.CtrlSet);
+    EXPECT_EQ(owner.Rights[0].Modified, 1);
 }
 
 TEST_P(ControlRightsEditorTest, TheRightsManagementRunsTheEditorUntilItIsSaved)

@@ -208,6 +208,7 @@ TEST_P(PowerManageTest, GroupsUsersAndRightsMadeHereAreWhatTheUserLogsInWithAndT
         {RequestCommand::InsertRow, 101, "", "您的权限不允许增加"},
         {RequestCommand::InsertRow, 102, "", "您的权限不允许修改数据"},
         {RequestCommand::UpdateRow, 103, "1", "您的权限不允许修改数据"},
+        {RequestCommand::InsertRow, 103, "", ""}, // read-only: a new row is no change
         {RequestCommand::UpdateRow, 101, "1", ""},
         {RequestCommand::InsertRow, 104, "", ""},
     };
@@ -222,7 +223,7 @@ TEST_P(PowerManageTest, GroupsUsersAndRightsMadeHereAreWhatTheUserLogsInWithAndT
     SetNetworkMode(0);
     server.Stop();
     EXPECT_EQ(column(QStringLiteral("select ID from 客户 order by ID")),
-              QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("204")}));
+              QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("203"), QStringLiteral("204")}));
 }
 
 TEST_P(PowerManageTest, ChildCodesFollowTheAlphabetWhateverTheCollation)

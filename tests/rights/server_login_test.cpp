@@ -42,7 +42,8 @@ TEST_F(ServerLoginTest, TheChosenSystemsSettingNamesTheServerAndTheConnection)
     ApplicationServer secondServer(settings);
     ASSERT_TRUE(secondServer.Start()) << qPrintable(secondServer.errorText());
     SetBaseSet(QStringLiteral("MultiSystem"), QStringLiteral("乙系统"));
-    SetBaseSet(QStringLiteral("乙系统"), QStringLiteral(" 127.0.0.1:%1:%2 ").arg(secondServer.port()).arg(second));
+    // First with a port 65536 above the server's: no server listens there.
+    SetBaseSet(QStringLiteral("乙系统"), QStringLiteral(" 127.0.0.1:%1:%2 ").arg(secondServer.port() + 65536).arg(second));
 
     LoginFrame frame;
     QList<MenuNodeItem> nodes;
@@ -60,6 +61,13 @@ TEST_F(ServerLoginTest, TheChosenSystemsSettingNamesTheServerAndTheConnection)
     platform::controlById<QComboBox>(&login, CLogin::IDC_SYSTEM)->setCurrentIndex(0);
     platform::controlById<QComboBox>(&login, CLogin::IDC_USER)->setEditText(QStringLiteral("李四"));
     platform::controlById<QLineEdit>(&login, CLogin::IDC_PASSWORD)->setText(DefaultPassword());
+    platform::controlById<QPushButton>(&login, CLogin::IDC_LOGIN)->click();
+    EXPECT_NE(login.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("乙系统设置中的端口必须是1到65535之间的整数,请检查System设置")});
+    EXPECT_EQ(secondServer.sessions().size(), 0u);
+    EXPECT_TRUE(reopened.isEmpty());
+    boxes.clear();
+    SetBaseSet(QStringLiteral("乙系统"), QStringLiteral(" 127.0.0.1:%1:%2 ").arg(secondServer.port()).arg(second));
     platform::controlById<QPushButton>(&login, CLogin::IDC_LOGIN)->click();
     ASSERT_EQ(login.result(), QDialog::Accepted) << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(secondServer.sessions().size(), 1u);

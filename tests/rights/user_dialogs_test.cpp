@@ -166,7 +166,8 @@ TEST_P(UserDialogsTest, AGroupMoveChangesTheOneUsersRow)
     EXPECT_EQ(groupsOf(QStringLiteral("clerk")), QStringList({QStringLiteral("01"), QStringLiteral("02")}));
 }
 
-TEST_P(UserDialogsTest, TheGroupNameChosenTwiceMovesToTheFirstListed)
+// Two groups of one name: the user goes to the group of the entry chosen.
+TEST_P(UserDialogsTest, TheGroupNameListedTwiceMovesToTheGroupChosen)
 {
     exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
                         "values('财务组','04','0',0)"));
@@ -175,19 +176,14 @@ TEST_P(UserDialogsTest, TheGroupNameChosenTwiceMovesToTheFirstListed)
     dialog.GroupLevel = QStringLiteral("01");
     dialog.show();
     auto *groups = platform::controlById<QComboBox>(&dialog, CGroupConvert::IDC_TARGET_GROUP);
-    const int second = groups->findText(QStringLiteral("财务组"), Qt::MatchExactly);
-    ASSERT_GE(second, 0);
+    const int first = groups->findText(QStringLiteral("财务组"), Qt::MatchExactly);
+    ASSERT_GE(first, 0);
+    ASSERT_LT(first, groups->count() - 1);
     groups->setCurrentIndex(groups->count() - 1); // the later one of the same name
     ASSERT_EQ(groups->currentText(), QStringLiteral("财务组"));
     dialog.OnOK();
-    QList<ResultRow> rows;
-    ReadResultRows(dialog.GroupListXml, &rows);
-    QString first;
-    for (const ResultRow &row : rows)
-        if (first.isEmpty() && row.value(QStringLiteral("GROUPNAME")) == QStringLiteral("财务组"))
-            first = row.value(QStringLiteral("GROUPLEVEL"));
-    EXPECT_EQ(dialog.TargetLevel, first);
-    EXPECT_EQ(scalar(QStringLiteral("select GroupLevel from UserList where UserName='clerk'")), first);
+    EXPECT_EQ(dialog.TargetLevel, QStringLiteral("04"));
+    EXPECT_EQ(scalar(QStringLiteral("select GroupLevel from UserList where UserName='clerk'")), QStringLiteral("04"));
 }
 
 TEST_P(UserDialogsTest, TheNameDialogRefusesEmptyTakenUnchangedAndQuotedNames)

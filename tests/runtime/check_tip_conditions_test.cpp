@@ -47,6 +47,11 @@ TEST(CheckTipConditionsTest, AQuestionLetsTheUserChooseAndAWarningStops)
         {"a question mark in a value", List({Tip(1, 1, 1, "'?Ask'.length==4")}), platform::IDOK, false, {"提示内容"}},
         {"a name glued to Chinese text", List({Tip(1, 1, 1, "'?Small元'=='800元'")}), platform::IDOK, false,
          {"提示内容"}},
+        // A "?" that no name follows is the script's own: a conditional operator.
+        {"a conditional operator that does not fire", List({Tip(1, 1, 1, "?Small > 1000 ? 1 : 0")}), platform::IDOK,
+         true, {}},
+        {"a conditional operator that fires", List({Tip(1, 1, 1, "?Amount > 1000 ? 1 : 0")}), platform::IDOK, false,
+         {"提示内容"}},
         {"an empty or broken list goes on", QStringLiteral("<Contents><ITEM"), platform::IDOK, true, {}},
         // A script that fails would read as "" and fire a not-"0" check; it stops instead.
         {"a script error stops silently", List({Tip(1, 1, 5, "?Amount >"), Tip(1, 1, 1, "1")}), platform::IDOK,

@@ -8,6 +8,7 @@
 #include "runtime/control_factory.h"
 #include "runtime/design_slots.h"
 #include "runtime/my_log.h"
+#include "runtime/panel_steps.h"
 #include "runtime/sheet_form_view.h"
 
 #include "core/registered_messages.h"
@@ -215,7 +216,7 @@ TEST_P(CommandProtocolTest, DetailDeleteDataHasOneItemPerDetailListThatAnswers)
     EXPECT_TRUE(items.isEmpty());
 }
 
-TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
+TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndTakeTheRights)
 {
     RecordingMainWindow main;
     SetMainWindow(main.hwnd());
@@ -225,9 +226,10 @@ TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
     platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
     ASSERT_EQ(form.Controls.GetSize(), 5);
     ControlCommandRecord record;
+    // The group's rights on the panel itself hold in a tab as in a dialog.
     for (int code : {CMD_SET_READ_ONLY, CMD_SET_NO_ADD, CMD_SET_NO_DELETE})
-        EXPECT_EQ(SendDataChange(&form, code, &record), 0) << code;
-    EXPECT_EQ(form.ROnly + form.NoAdd + form.NoDelete, 0);
+        EXPECT_EQ(SendDataChange(&form, code, &record), 1) << code;
+    EXPECT_EQ(form.ROnly + form.NoAdd + form.NoDelete, 3);
     for (int code : {CMD_OK, CMD_CANCEL})
         EXPECT_EQ(SendDataChange(&form, code, &record), 1) << code;
     EXPECT_EQ(platform::SendMessage(&form, WM_DATACHANGE, CMD_CLOSE, 0), 1);
@@ -235,9 +237,9 @@ TEST_P(CommandProtocolTest, TabFormCodesCloseItsTabAndLeaveItsRights)
 }
 
 // Code 70 sends "numbers&text" as a short message: the numbers before the first
-// "&", the rest as the text; both must be there, and the dialog also refuses a "?"
-// left in either. The answer is 0 whatever happened.
-TEST_P(CommandProtocolTest, ShortMessagesGoAsNumbersAndTextAndOnlyTheDialogRefusesAQuestionMark)
+// "&", the rest as the text; both must be there, and the dialog also refuses a
+// parameter ("?" and a name) left in either. The answer is 0 whatever happened.
+TEST_P(CommandProtocolTest, ShortMessagesGoAsNumbersAndTextAndOnlyTheDialogRefusesAParameterLeft)
 {
     auto recorder = std::make_shared<RecordingExecutor>(service);
     SetLocalExecutor(recorder);
@@ -268,12 +270,31 @@ TEST_P(CommandProtocolTest, ShortMessagesGoAsNumbersAndTextAndOnlyTheDialogRefus
         {"no ampersand", {}, {}},
         {"?电话&你好", {}, {"?电话|你好"}},
         {"13800000001&余额?x", {}, {"13800000001|余额?x"}},
+        // A "?" that no name follows is the message's own.
+        {"13800000001&明天能到吗? 请回复?", {"13800000001|明天能到吗? 请回复?"}, {"13800000001|明天能到吗? 请回复?"}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(sent(*dialog, c.value), c.dialog) << c.value;
         EXPECT_EQ(sent(form, c.value), c.form) << c.value;
     }
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+
+    // Numbers a configured message fills in stand whole: their own "&" does not move
+    // where the text begins.
+    ControlCommandRecord set;
+    set.target = QStringLiteral("Edit1");
+    set.value = QStringLiteral("13800000001&另一条内容");
+    ASSERT_EQ(SendToWnd(dialog.get(), CMD_SET_VALUE, &set), 1);
+    recorder->requests.clear();
+    SendControlMessages(QStringLiteral("<Contents><ITEM ACCEPT=\"%1\" SENDCON=\"0\" MESSAGETYPE=\"70\" "
+                                       "MESSAGEPAR=\"?Edit1&amp;已收费\"/></Contents>")
+                            .arg(dialog->Name),
+                        Edit(*dialog, 0));
+    QStringList messages;
+    for (const auto &request : recorder->requests)
+        if (request->Command == RequestCommand::QueueMessage)
+            messages << request->FileName + u'|' + request->TableName;
+    EXPECT_EQ(messages, QStringList{QStringLiteral("13800000001&另一条内容|已收费")});
     SetLocalExecutor(service);
 }
 

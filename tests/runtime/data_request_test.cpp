@@ -264,6 +264,9 @@ TEST_P(DataRequestTest, UserValuesFillLiteralsAndNeverChangeTheStatement)
         {kByNumber, QStringLiteral("客户编号"), QStringLiteral("2; delete from 客户"), QString(), QString()},
         {kByNumber, QStringLiteral("客户编号"), QStringLiteral(" 2 "), QStringLiteral("select * from 客户 where ID=2"),
          QStringLiteral("O'Brien 商行")},
+        // A "?" that no name follows is the statement's own text.
+        {kByNumber + QStringLiteral(" and 备注<>'?'"), QStringLiteral("客户编号"), QStringLiteral("2"),
+         QStringLiteral("select * from 客户 where ID=2 and 备注<>'?'"), QStringLiteral("O'Brien 商行")},
     };
     int node = 400;
     for (const auto &c : cases) {

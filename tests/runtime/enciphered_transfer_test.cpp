@@ -450,6 +450,44 @@ TEST_P(TransferTest, ARepeatedBidInTheTableUpdatesItsFirstRow)
     EXPECT_EQ(rows, (QStringList{QStringLiteral("新:1"), QStringLiteral("后:2")}));
 }
 
+// A table without a primary key: a row of the file finds the row it changes by
+// its BID, whatever form the engine gives back its other values in (a date
+// written without its time, a time with microseconds); a row the file added is
+// found by its BID when a later row of the file changes it again.
+TEST_P(TransferTest, RowsOfATableWithoutAKeyAreFoundByTheirBid)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    ASSERT_TRUE(second.Execute(QStringLiteral("drop table 往来单位"))) << qPrintable(second.GetLastErrorText());
+    ASSERT_TRUE(second.Execute(onPostgres()
+                                   ? QStringLiteral("create table 往来单位(BID varchar(40),名称 varchar(10),电话 varchar(30),"
+                                                    "LastTime timestamp default clock_timestamp())")
+                                   : QStringLiteral("create table 往来单位(BID varchar(40),名称 varchar(10),电话 varchar(30),"
+                                                    "LastTime datetime)")))
+        << qPrintable(second.GetLastErrorText());
+    ASSERT_TRUE(second.Execute(onPostgres() ? QStringLiteral("insert into 往来单位(BID,名称,电话) values('C7','旧','1')")
+                                            : QStringLiteral("insert into 往来单位 values('C7','旧','1','2020-01-01')")));
+    ExportKey key;
+    QString error;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    WriteFile(answer, EncipherExportDocument(QStringLiteral("<Contents><LIST Name=\"往来单位\"><FIELD><COL TYPE=\"202\">BID"
+                                                            "</COL><COL TYPE=\"202\">名称</COL></FIELD>"
+                                                            "<ROW><BID>C7</BID><名称>新</名称></ROW>"
+                                                            "<ROW><BID>C8</BID><名称>加</名称></ROW>"
+                                                            "<ROW><BID>C8</BID><名称>再</名称></ROW></LIST></Contents>"),
+                                             key));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    CADORecordset rs(second);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select BID,名称,电话 from 往来单位 order by BID")));
+    QStringList rows;
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
+        rows << rs.GetFieldTextAt(0, 6, 1) + u':' + rs.GetFieldTextAt(1, 6, 1) + u':' + rs.GetFieldTextAt(2, 6, 1);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("C7:新:1"), QStringLiteral("C8:再:")}));
+}
+
 TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
 {
     // Names that are no business table of the panel stop the export; no file.
@@ -484,10 +522,11 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
     Export();
     ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
     const QStringList before = Snapshot();
-    // A read-only panel imports nothing.
+    // A read-only panel that may not add imports nothing.
     {
         auto dialog = OpenedPanel();
         dialog->ROnly = 1;
+        dialog->NoAdd = 1;
         Command(*dialog, CMD_ENCIPHERED_IMPORT);
     }
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导入失败:您的权限不允许修改数据\n数据未做任何改变。")});
@@ -503,6 +542,19 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
               QStringList{QStringLiteral("导入完成。成功导入1条,应导入4条。数据导入不完全,建议重新导入")});
     EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).value(QStringLiteral("C1")).value(1), QStringLiteral("名称=华北贸易"));
     EXPECT_EQ(Rows(second, QStringLiteral("订货")).size(), 1);
+    // A read-only panel that may add takes the new rows and leaves the stored one.
+    ASSERT_TRUE(second.Execute(QStringLiteral("update 往来单位 set 名称='旧名' where BID='C1'")));
+    const qsizetype stored = Rows(second, QStringLiteral("往来单位")).size() + Rows(second, QStringLiteral("订货")).size();
+    boxes.clear();
+    {
+        auto dialog = OpenedPanel();
+        dialog->ROnly = 1;
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("导入完成。成功导入3条,应导入4条。数据导入不完全,建议重新导入")});
+    EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).value(QStringLiteral("C1")).value(1), QStringLiteral("名称=旧名"));
+    EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).size() + Rows(second, QStringLiteral("订货")).size(), stored + 3);
 
     // Under another key the file is foreign; a key that is no key stops both.
     ASSERT_TRUE(WriteIniString(QStringLiteral("BaseSet"), QStringLiteral("ExportKey"), QStringLiteral("0123456789ABCDEF")));

@@ -448,7 +448,7 @@ TEST_P(ControlRightsTest, AGroupsControlRightsHideAndLockItsControlsInBothHosts)
         EXPECT_EQ(host.GetControlValue(QStringLiteral("电话")), QStringLiteral("010-65432100"));
     };
     expectRights(*form);
-    EXPECT_EQ(form->NoDelete, 0); // a tab form keeps the rights it was opened with
+    EXPECT_EQ(form->NoDelete, 1); // the rights on the panel itself hold in a tab too
     QCoreApplication::processEvents();
     grabToPng(&f, Png("runtime-tab-clerk"));
 

@@ -7,7 +7,9 @@
 #include "runtime/placeholder_grid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 namespace vesk::test {
 namespace {
@@ -88,6 +90,25 @@ TEST_P(PanelReportChoiceTest, TheMenuListsTheNamedReportsOfThePanelsNode)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, QStringLiteral("当前对话框下无报表可显示"));
     EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
+
+    // A node whose only report has no name: an empty menu, which the user
+    // closes, and nothing is said.
+    const auto unnamed = ControlDesign(-1, QRect(0, 0, 210, 290), QStringLiteral("客户面板"), QString());
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{330, kCustomerNode, QString(), 4, 0}, unnamed.get()));
+    boxes.clear();
+    QList<qsizetype> menus;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&menus] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menus << menu->actions().size();
+            menu->close();
+        }
+    });
+    user.start(10);
+    EXPECT_FALSE(ChoosePanelReport(*dialog, QString(), [&](QWidget *, const CSendData &) { ++runs; }));
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
+    EXPECT_EQ(menus, QList<qsizetype>{0});
 }
 
 TEST_P(PanelReportChoiceTest, TheRequestTakesTheRowListAndJoinsTheAttachLists)

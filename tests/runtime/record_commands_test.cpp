@@ -299,6 +299,77 @@ TEST_P(RecordCommandsTest, ConditionsThatCannotRunStopTheListAndUnansweredParame
     EXPECT_TRUE(notes->Value.isEmpty());
 }
 
+// What a message's parameter is to its receiver decides how a typed value goes in:
+// a document takes it escaped wherever the document begins, the open-window list
+// takes it whole, and a fuzzy filter's condition takes it as a literal.
+TEST_P(RecordCommandsTest, AValueGoesIntoAMessageAsItsReceiverReadsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StoreOrderPanel());
+    auto dialog = OpenedDialog();
+    MessagingEdit *source = Edit(*dialog, "来源");
+    MessagingEdit *name = Edit(*dialog, "名称");
+    MessagingEdit *notes = Edit(*dialog, "备注");
+    MessagingEdit *count = Edit(*dialog, "数量");
+
+    // A set-value document after a blank or a line break: the value stays one
+    // field's text, whatever it holds.
+    for (const QString &lead : {QString(), QStringLiteral(" "), QStringLiteral("\r\n"), QStringLiteral("\n\t ")}) {
+        for (const QString &typed : {QStringLiteral("A&B <C>"), QStringLiteral("x</ITEM><ITEM KEY=\"数量\">0")}) {
+            SCOPED_TRACE(qPrintable(typed));
+            name->Value = typed;
+            notes->Value.clear();
+            count->Value = QStringLiteral("7");
+            SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_SET_VALUE,
+                                             lead + QStringLiteral("<Contents><ITEM KEY=\"备注\">?名称</ITEM></Contents>"))),
+                                source);
+            EXPECT_EQ(notes->Value, typed);
+            EXPECT_EQ(count->Value, QStringLiteral("7"));
+        }
+    }
+
+    // "打开窗口": each filled value is one value, taken as it is: its ";" and "="
+    // split nothing, a value that names a control or begins with "?" is no name.
+    NodeOpener opener;
+    SetMainWindow(platform::hwndOf(&opener));
+    count->Value = QStringLiteral("16");
+    name->Value = QStringLiteral("北京;朝阳区 b=1");
+    notes->Value = QStringLiteral("x;编号=5");
+    Edit(*dialog, "单号")->Value = QStringLiteral("数量");
+    Edit(*dialog, "编号")->Value = QStringLiteral("?数量");
+    SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_OPEN_WINDOW,
+                                     QStringLiteral("?数量@地址=?名称;说明=?备注;引用=?单号;问号=?编号;直接=数量"))),
+                        source);
+    ASSERT_EQ(opener.nodes, QList<int>{16});
+    QList<QPair<QString, QString>> items;
+    ASSERT_TRUE(ReadKeyedItems(opener.params[0], QStringLiteral("KEY"), &items)) << qPrintable(opener.params[0]);
+    EXPECT_EQ(items, (QList<QPair<QString, QString>>{{"地址", "北京;朝阳区 b=1"},
+                                                     {"说明", "x;编号=5"},
+                                                     {"引用", "数量"},
+                                                     {"问号", "?数量"},
+                                                     {"直接", "16"}}));
+    // A node number filled in alone opens that node, with no parameters.
+    opener.nodes.clear();
+    opener.params.clear();
+    count->Value = QStringLiteral("17@a=1");
+    SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_OPEN_WINDOW, QStringLiteral("?数量"))), source);
+    EXPECT_EQ(opener.nodes, QList<int>{17});
+    EXPECT_EQ(opener.params, QStringList{QString()});
+    SetMainWindow(0);
+
+    // A fuzzy filter's condition: the value is a literal of the panel's query, and
+    // one that cannot stand where its word is stops the filter.
+    name->Value = QStringLiteral("x%' or 名称<>'");
+    SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_FUZZY_FILTER,
+                                     QStringLiteral("名称 like '%?名称%'"))),
+                        source);
+    EXPECT_EQ(dialog->RequestExtraText, QStringLiteral("名称 like '%x%'' or 名称<>''%'"));
+    boxes.clear();
+    SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_FUZZY_FILTER, QStringLiteral("编号=?名称"))),
+                        source);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("SQL语句参数不全,退出访问!")});
+    EXPECT_EQ(dialog->RequestExtraText, QStringLiteral("名称 like '%x%'' or 名称<>''%'"));
+}
+
 TEST_P(RecordCommandsTest, MessagesThatSetEachOtherStopWithADebugLine)
 {
     ASSERT_NO_FATAL_FAILURE(StoreOrderPanel());

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace vesk::test {
@@ -250,6 +251,7 @@ TEST_P(WordExportTest, PreparationFindsTemplatesAndResolvesDataSources)
     // A file beside the program folder, which no DOT may reach.
     QFile outside(QFileInfo(folder.path()).dir().filePath(QStringLiteral("outside.docx")));
     ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("Templates/条款.docx")), outside.fileName()));
+    const auto removeOutside = qScopeGuard([&outside] { outside.remove(); }); // also when a check fails
 
     const QString missing = QStringLiteral("模板文件:%1 不存在!");
     const QString unfilled = QStringLiteral("参数不全,不能访问数据源.请检查参数设置");
@@ -275,6 +277,8 @@ TEST_P(WordExportTest, PreparationFindsTemplatesAndResolvesDataSources)
         {"a parameter without a value", QStringLiteral("CTRL=\"select * from 订单明细 where 产品='?无此控件'\""), unfilled},
         {"a grid's part reaches the grid", QStringLiteral("CTRL=\"联系人:1\""), QString(), QStringLiteral("联系人"),
          QString(), QString(), QStringLiteral("ID=客户ID")},
+        {"a question mark of the statement's own", QStringLiteral("CTRL=\"select * from 订单明细 where 产品&lt;&gt;'?' and 产品&lt;&gt;'?客户名称'\""),
+         QString(), QStringLiteral("select * from 订单明细 where 产品<>'?' and 产品<>'O''Brien'")},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -306,7 +310,6 @@ TEST_P(WordExportTest, PreparationFindsTemplatesAndResolvesDataSources)
     // Only the output with a template made a document: the one named ".doc".
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].contains(QStringLiteral("/Temporary/客户_"))) << qPrintable(opened[0]);
-    outside.remove();
 }
 
 TEST_P(WordExportTest, FillingStopsAtWhatTheTemplateLacksAndTellsTheUser)

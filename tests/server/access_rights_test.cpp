@@ -56,14 +56,16 @@ protected:
                             "insert into Auto(TransactionName,TransactionType,RunCircle,StartTime) "
                             "values('月结',0,1,'2020-01-01 00:00:00')"));
         // Nodes of group 01: 7 may do everything, 8 is read-only, 9 may not
-        // delete, 10 may not add; 11 is not the group's.
+        // delete, 10 may not add, 12 is read-only and may not add; 11 is not
+        // the group's.
         QString nodes;
-        for (int id : {7, 8, 9, 10, 11})
+        for (int id : {7, 8, 9, 10, 11, 12})
             nodes += QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(%1,0,'节点%1',2,0)\r\ngo\r\n").arg(id);
         nodes += QStringLiteral("insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) values(7,'01',1,0,0,0)\r\ngo\r\n"
                                 "insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) values(8,'01',1,1,0,0)\r\ngo\r\n"
                                 "insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) values(9,'01',1,0,0,1)\r\ngo\r\n"
-                                "insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) values(10,'01',1,0,1,0)");
+                                "insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) values(10,'01',1,0,1,0)\r\ngo\r\n"
+                                "insert into UserFuction(ID,GroupLevel,NodeShow,ReadOnly,NoAdd,Nodelete) values(12,'01',1,1,1,0)");
         exec(nodes);
         // The order form's rules: a trigger whose comment holds an apostrophe,
         // a query condition and a script condition that flag other nodes.
@@ -94,6 +96,19 @@ protected:
         return r;
     }
 
+
+    // The clerk logged in on the local executor of the same database, which
+    // restricts users without the design right.
+    void logInLocallyAsClerk()
+    {
+        QString error;
+        ASSERT_TRUE(local->EnableSessionRights(false, true, &error)) << qPrintable(error);
+        useLocal();
+        LoginState clerk;
+        clerk.UserName = kClerk;
+        clerk.GroupLevel = QStringLiteral("01");
+        SetLoginState(clerk);
+    }
 
     // The reply must refuse: status 0 and the reason in the message.
     void expectRefused(const std::unique_ptr<CGetData> &reply, const char *what, const QString &reason = QString())
@@ -186,7 +201,7 @@ TEST_P(AccessRightsTest, DigestsRightsAndDesignsAreOutOfReach)
     EXPECT_EQ(scalar("select count(*) from UserList"), "2");
     EXPECT_EQ(scalar("select MayDesign from UserOption where GroupLevel='01'"), "0");
     EXPECT_EQ(scalar("select NodeName from model where ID=7"), "节点7");
-    EXPECT_EQ(scalar("select count(*) from model"), "5");
+    EXPECT_EQ(scalar("select count(*) from model"), "6");
     EXPECT_EQ(scalar("select count(*) from model where FlowFlag is not null"), "0");
     EXPECT_EQ(scalar("select No from orders where ID=1"), "A-1");
 
@@ -277,12 +292,16 @@ TEST_P(AccessRightsTest, PanelWritesFollowTheirNodesRights)
         CSendData request;
         const char *refusal; // empty: allowed
     } writes[] = {
+        // Read-only keeps the stored rows: a new one is no change of them. (A write
+        // through a node clears its workflow flag: this one goes before the flags.)
+        {"add through a read-only node", write(RequestCommand::InsertRow, 8, "orders", {{"ID", "4"}}), ""},
         {"add through a node that may", write(RequestCommand::InsertRow, 7, "orders", {{"ID", "3"}, {"No", "A-3"}, {"Qty", "5"}}), ""},
-        {"add through a read-only node", write(RequestCommand::InsertRow, 8, "orders", {{"ID", "4"}}), "您的权限不允许修改数据"},
-        {"add through a no-add node", write(RequestCommand::InsertRow, 10, "orders", {{"ID", "4"}}), "您的权限不允许增加"},
+        {"add through a no-add node", write(RequestCommand::InsertRow, 10, "orders", {{"ID", "5"}}), "您的权限不允许增加"},
+        {"add through a read-only no-add node", write(RequestCommand::InsertRow, 12, "orders", {{"ID", "5"}}), "您的权限不允许增加"},
         {"add through another group's node", write(RequestCommand::InsertRow, 11, "orders", {{"ID", "4"}}), "您的权限不允许修改数据"},
         {"add through no node", write(RequestCommand::InsertRow, -1, "orders", {{"ID", "4"}}), "您的权限不允许修改数据"},
         {"change through a read-only node", write(RequestCommand::UpdateRow, 8, "orders", {{"No", "x"}}, "1"), "您的权限不允许修改数据"},
+        {"delete through a read-only node", write(RequestCommand::DeleteRow, 8, "orders", {}, "1"), "您的权限不允许修改数据"},
         {"change through a no-add node", write(RequestCommand::UpdateRow, 10, "orders", {{"No", "B-1"}}, "1"), ""},
         {"delete through a no-delete node", write(RequestCommand::DeleteRow, 9, "orders", {}, "1"), "您的权限不允许删除"},
         {"delete through a node that may", write(RequestCommand::DeleteRow, 7, "orders", {}, "2"), ""},
@@ -295,19 +314,27 @@ TEST_P(AccessRightsTest, PanelWritesFollowTheirNodesRights)
             expectDone(reply, w.what);
         }
     }
-    EXPECT_EQ(scalar("select count(*) from orders"), "2");
+    EXPECT_EQ(scalar("select count(*) from orders"), "3");
     EXPECT_EQ(scalar("select No from orders where ID=1"), "B-1");
     // The rules of the permitted insert ran as the executor's own statements.
     EXPECT_EQ(scalar("select count(*) from audit where Note='order 5'"), "1");
     EXPECT_EQ(scalar("select FlowFlag from model where ID=8"), "待审核");
     EXPECT_EQ(scalar("select FlowFlag from model where ID=9"), "待批准");
 
+    // A form save: its stored rows changed only through a node that may change
+    // them, its new rows also through a read-only one.
     CSendData save = request(RequestCommand::SaveForm);
+    const QString changed = QStringLiteral("<D><ITEM LIST=\"orders\" ID=\"%1\" CTRLNAME=\"x\"><ROW STATUS=\"1\" "
+                                           "KEYFIELD=\"ID\" KEYVAL=\"1\"><ITEM KEY=\"Qty\">9</ITEM></ROW></ITEM></D>");
+    save.XmlData = changed.arg(8);
+    expectRefused(submit(save), "a form save changing a row through a read-only node",
+                  QStringLiteral("您的权限不允许修改数据"));
     save.XmlData = QStringLiteral("<D><ITEM LIST=\"orders\" ID=\"8\" CTRLNAME=\"x\"><ROW STATUS=\"2\">"
                                   "<ITEM KEY=\"ID\">5</ITEM><ITEM KEY=\"Qty\">1</ITEM></ROW></ITEM></D>");
-    expectRefused(submit(save), "a form save through a read-only node", QStringLiteral("您的权限不允许修改数据"));
-    save.XmlData.replace(QStringLiteral("ID=\"8\""), QStringLiteral("ID=\"7\""));
-    expectDone(submit(save), "a form save through a node that may");
+    expectDone(submit(save), "a form save adding a row through a read-only node");
+    save.XmlData = changed.arg(7);
+    expectDone(submit(save), "a form save changing a row through a node that may");
+    EXPECT_EQ(scalar("select Qty from orders where ID=1"), "9");
 
     // A value that would end the trigger's statement early: its comment holds
     // an apostrophe, which opens no literal.
@@ -323,7 +350,7 @@ TEST_P(AccessRightsTest, PanelWritesFollowTheirNodesRights)
     importMore.TableName = QStringLiteral("orders where 1=1");
     importMore.XmlData = QStringLiteral("<DATA><FIELD><COL>ID</COL></FIELD><ROW><ID>9</ID></ROW></DATA>");
     expectRefused(submit(importMore), "an import table that is more than a name", QStringLiteral("表名无效"));
-    EXPECT_EQ(scalar("select count(*) from orders"), "3");
+    EXPECT_EQ(scalar("select count(*) from orders"), "4");
 
     // The transaction runner's next start: the one system-table write allowed,
     // for a transaction of the group only.
@@ -369,9 +396,10 @@ TEST_P(AccessRightsTest, ImportsFollowTheirNodesRights)
         const char *refusal; // empty: allowed
     } imports[] = {
         {"through a node that may", 7, ""},
-        {"through a read-only node", 8, "您的权限不允许修改数据"},
+        {"through a read-only node", 8, ""}, // it only adds rows
         {"through a no-delete node", 9, ""},
         {"through a no-add node", 10, "您的权限不允许增加"},
+        {"through a read-only no-add node", 12, "您的权限不允许增加"},
         {"through another group's node", 11, "您的权限不允许修改数据"},
         {"through no node", -1, "您的权限不允许修改数据"},
     };
@@ -462,6 +490,57 @@ TEST_P(AccessRightsTest, TheAdministratorKeepsEveryRight)
                "digests for the promoted clerk");
 }
 
+// The navigation panel list, the command window, the transaction editor and the
+// system settings open for every user; what they write is the design, and a
+// user without the design right is refused each of their writes, by the server
+// and by the local executor alike.
+TEST_P(AccessRightsTest, WhatTheWindowsOpenToEveryoneWriteIsRefusedToOthers)
+{
+    exec(QStringLiteral("insert into Navigate(NavigateName) values('首页')"));
+    const QString panel = scalar(QStringLiteral("select AutoID from Navigate"));
+    const QString transaction = scalar(QStringLiteral("select min(AutoID) from Auto"));
+    const QString system = scalar(QStringLiteral("select AutoID from System"));
+    const auto keyed = [](qint32 command, const QString &table, const QString &keyField, const QString &key,
+                          const QList<QPair<QString, QString>> &items) {
+        CSendData r = request(command);
+        r.TableName = table;
+        r.KeyField = keyField;
+        r.KeyValue = key;
+        if (!items.isEmpty())
+            r.XmlData = rowDocument(items);
+        return r;
+    };
+    const QList<QPair<QString, QString>> named{{"NAVIGATENAME", "改"}, {"NAVIGATE", ""}};
+    const QList<QPair<QString, QString>> task{{"TRANSACTIONNAME", "改"}, {"TRANSACTIONTYPE", "1"}, {"SQLTEXT", "delete from orders"}};
+    const struct {
+        const char *what;
+        CSendData request;
+    } writes[] = {
+        {"a navigation panel added", keyed(RequestCommand::InsertRow, "Navigate", "AUTOID", {}, named)},
+        {"a navigation panel saved", keyed(RequestCommand::UpdateRow, "Navigate", "AUTOID", panel, named)},
+        {"a navigation panel deleted", keyed(RequestCommand::DeleteRow, "Navigate", "AutoID", panel, {})},
+        {"a transaction added", keyed(RequestCommand::InsertRow, "Auto", "AutoID", {}, task)},
+        {"a transaction changed", keyed(RequestCommand::UpdateRow, "Auto", "AutoID", transaction, task)},
+        {"a transaction deleted", keyed(RequestCommand::DeleteRow, "Auto", "AutoID", transaction, {})},
+        {"the main window's caption", keyed(RequestCommand::UpdateRow, "System", "AutoID", system, {{"MainWndCaption", "改"}})},
+        {"the command window", request(RequestCommand::Query, QStringLiteral("update Navigate set NavigateName='改'"))},
+    };
+    logInAsClerk();
+    for (const auto &w : writes)
+        expectRefused(submit(w.request), w.what);
+
+    ASSERT_NO_FATAL_FAILURE(logInLocallyAsClerk());
+    for (const auto &w : writes)
+        expectRefused(submit(w.request), w.what);
+    SetLoginState(LoginState());
+
+    EXPECT_EQ(scalar("select count(*) from Navigate where NavigateName='首页'"), "1");
+    EXPECT_EQ(scalar("select count(*) from Navigate"), "1");
+    EXPECT_EQ(scalar("select count(*) from Auto"), "2");
+    EXPECT_EQ(scalar("select count(*) from Auto where TransactionName='改'"), "0");
+    EXPECT_EQ(scalar("select MainWndCaption from System"), "新管理系统");
+}
+
 // The schema upgrade every client sends after its login makes missing system
 // tables; they are closed to restricted sessions as the others are.
 TEST_P(AccessRightsTest, TablesTheUpgradeMakesAreClosedToo)
@@ -479,18 +558,17 @@ TEST_P(AccessRightsTest, TablesTheUpgradeMakesAreClosedToo)
 // design right.
 TEST_P(AccessRightsTest, TheLocalExecutorRestrictsTheSameWay)
 {
-    QString error;
-    ASSERT_TRUE(local->EnableSessionRights(false, true, &error)) << qPrintable(error);
-    useLocal();
-    LoginState clerk;
-    clerk.UserName = kClerk;
-    clerk.GroupLevel = QStringLiteral("01");
-    SetLoginState(clerk);
+    ASSERT_NO_FATAL_FAILURE(logInLocallyAsClerk());
     expectRefused(submit(request(RequestCommand::Query, QStringLiteral("select UserName,TheOption from UserList"))),
                   "digests", QStringLiteral("权限"));
-    expectRefused(submit(write(RequestCommand::InsertRow, 8, "orders", {{"ID", "4"}})), "a read-only node",
+    expectRefused(submit(write(RequestCommand::UpdateRow, 8, "orders", {{"No", "x"}}, "1")), "a change through a read-only node",
                   QStringLiteral("您的权限不允许修改数据"));
+    expectRefused(submit(write(RequestCommand::InsertRow, 12, "orders", {{"ID", "5"}})), "a read-only no-add node",
+                  QStringLiteral("您的权限不允许增加"));
+    expectDone(submit(write(RequestCommand::InsertRow, 8, "orders", {{"ID", "5"}, {"Qty", "1"}})),
+               "a new row through a read-only node");
     expectDone(submit(write(RequestCommand::InsertRow, 7, "orders", {{"ID", "4"}, {"Qty", "1"}})), "a node that may");
+    EXPECT_EQ(scalar("select No from orders where ID=1"), "A-1");
     SetLoginState(LoginState());
 }
 

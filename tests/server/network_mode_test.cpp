@@ -1,5 +1,6 @@
 #include "core/request_command.h"
 #include "core/send_data.h"
+#include "core/xml_doc.h"
 #include "data/system_schema.h"
 #include "server_fixture.h"
 
@@ -83,6 +84,44 @@ TEST_P(NetworkModeTest, LoginIssuesAServerTokenAndWrongPasswordsGetNone)
     logIn();
     EXPECT_NE(CurrentLogin().Token, first);
     EXPECT_EQ(server->sessions().size(), 2u);
+}
+
+// A designer's column list travels as a description of the statement: the
+// server's engine prepares it and runs nothing, so a statement that writes
+// changes nothing, and the columns are those command 2 would list.
+TEST_P(NetworkModeTest, ColumnsOfAStatementAreDescribedNotRun)
+{
+    exec(QStringLiteral("insert into goods values(1, '苹果', 3)"));
+    logIn();
+    const struct {
+        const char *sql;
+        QStringList columns;
+    } cases[] = {
+        {"select ID, Name as 名称, Price*2 as 双价 from goods where Name like '%'", {"ID", "名称", "双价"}},
+        {"update goods set Price=0\r\ngo\r\nselect Name from goods where ID=0", {"NAME"}},
+        {"update goods set Price=Price-1; select ID from goods", {"ID"}},
+        {"delete from goods", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const CSendData sent = request(RequestCommand::DescribeQuery, QString::fromUtf8(c.sql));
+        EXPECT_EQ(expectSameAnswers(c.sql, sent), 1);
+        const auto reply = submit(sent);
+        ASSERT_TRUE(reply);
+        QStringList columns;
+        CXmlDoc doc;
+        if (doc.SetDocText(reply->ResultXml) && doc.FindChildElement(QStringLiteral("FIELD"))) {
+            doc.EnterElement();
+            while (doc.FindChildElement(QStringLiteral("COL")))
+                columns << doc.GetChildText();
+        }
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_FALSE(reply->ResultXml.contains(QStringLiteral("<ROW")));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) || ':' || sum(Price) from goods")), QStringLiteral("1:3"));
+    }
+    // A statement that does not prepare says why.
+    EXPECT_EQ(expectSameAnswers("no such table", request(RequestCommand::DescribeQuery, QStringLiteral("select x from nowhere"))),
+              0);
 }
 
 TEST_P(NetworkModeTest, AnswersAsTheLocalExecutorDoes)

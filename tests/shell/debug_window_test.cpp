@@ -143,6 +143,15 @@ TEST_P(DefinitionCheckTest, StoredStatementsAreOpenedButChangeNothing)
     rule("SQLCal", "Command", 3, QStringLiteral("update UserList set UserName='改了'"));
     rule("TheTrigger", "SQLText", 4, QStringLiteral("delete from model\r\ngo\r\ncommit"));
     rule("TheTrigger", "SQLText", 5, QStringLiteral("insert into Log(AutoID) values(99)"));
+    // The stored row's "~" words stand for neutral literals too, without any "?".
+    rule("TheTrigger", "SQLText", 6, QStringLiteral("update UserList set UserName='改了' where AutoID=~用户号"));
+    // Transaction words anywhere in a text, not only on lines of their own.
+    rule("SQLCal", "Command", 6,
+         QStringLiteral("update UserList set UserName='改了'; commit; update UserOption set GroupName='改了'"));
+    rule("Auto", "SQLText", 7,
+         QStringLiteral("insert into Log(AutoID) values(7);end;begin;insert into Log(AutoID) values(8);\r\n"
+                        "-- 提交\r\ncommit;\r\ninsert into Log(AutoID) values(9)"));
+    rule("TheTrigger", "SQLText", 8, QStringLiteral("delete from UserOption; ROLLBACK ; delete from UserList"));
 
     CDlgFile panel;
     panel.ControlKind = 0;
@@ -183,6 +192,7 @@ TEST_P(DefinitionCheckTest, StoredStatementsAreOpenedButChangeNothing)
     EXPECT_EQ(count("UserList"), 1);
     EXPECT_EQ(first("select UserName from UserList", "UserName"), QStringLiteral("管理员"));
     EXPECT_EQ(count("UserOption"), 1);
+    EXPECT_EQ(first("select GroupName from UserOption", "GroupName"), QStringLiteral("管理员组"));
     EXPECT_EQ(count("model"), 4);
     EXPECT_EQ(first("select NodeName from model where ID=12", "NodeName"), QStringLiteral("客户"));
     EXPECT_EQ(count("Log"), 0);
@@ -214,6 +224,12 @@ TEST_P(DefinitionCheckTest, FirstFailureIsReportedWithWhereItLives)
          QStringLiteral("\r\n表:TheTrigger\r\nAutoID:5")},
         {"calculation with parameters", [&] { rule("SQLCal", "Command", 8, QStringLiteral("select * from T where A=?a")); },
          QStringLiteral("\r\n表:SQLCal\r\nAutoID:8")},
+        {"statement after a commit",
+         [&] {
+             rule("Auto", "SQLText", 9,
+                  QStringLiteral("delete from UserList; commit; select * from NoSuchTable; delete from UserOption"));
+         },
+         QStringLiteral("\r\n表:Auto\r\nAutoID:9")},
         {"grid source",
          [&] {
              node(21, QStringLiteral("客户"), 2, panelWith([&](CDlgFile &p) {
@@ -282,6 +298,8 @@ TEST_P(DefinitionCheckTest, FirstFailureIsReportedWithWhereItLives)
         EXPECT_TRUE(report.endsWith(c.ending)) << qPrintable(report);
         EXPECT_TRUE(report.startsWith(QStringLiteral("CADORecordset Error"))) << qPrintable(report);
         EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+        EXPECT_EQ(count("UserList"), 1);
+        EXPECT_EQ(count("UserOption"), 1);
     }
 }
 

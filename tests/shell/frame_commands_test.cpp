@@ -28,11 +28,13 @@ TEST_F(FrameCommandTest, EveryCommandIsOnTheToolbarOrInTheHelpMenu)
         EXPECT_NE(Command(id), nullptr) << id;
 }
 
-TEST_F(FrameCommandTest, AdministratorCommandsRefuseEveryoneElse)
+// Only the commands for administrators test the right. The others open for
+// everyone: what a user may then write is the executing side's to refuse.
+TEST_F(FrameCommandTest, OnlyTheAdministratorsCommandsRefuseEveryoneElse)
 {
     frame->AdminFlag = 0;
     FileChoice files(folder.file(QStringLiteral("new.dvi")));
-    for (const int id : {32782, 32781, 32865, 32866, 32783, 32773, 32774, 32871, 32908}) {
+    for (const int id : {32773, 32774, 32871, 32908}) {
         SCOPED_TRACE(id);
         boxes.clear();
         ModalWatch watch;
@@ -45,9 +47,22 @@ TEST_F(FrameCommandTest, AdministratorCommandsRefuseEveryoneElse)
         EXPECT_TRUE(watch.shown.isEmpty()) << qPrintable(watch.shown.join(u','));
     }
     EXPECT_TRUE(files.requests.isEmpty());
-    EXPECT_FALSE(frame->DebugWindow()->isVisible());
-    EXPECT_EQ(DebugFlag(), 0);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("new.dvi"))));
+
+    QList<int> registered;
+    for (const int id : {ID_NAVIGATE_SET, ID_AUTO_TRANSACTION})
+        RegisterFrameDialog(id, [&registered, id](QWidget *) { registered << id; });
+    boxes.clear();
+    ModalWatch watch;
+    for (const int id : {32781, 32782, 32865, 32866, 32783})
+        ASSERT_TRUE(Trigger(id)) << id;
+    for (const int id : {ID_NAVIGATE_SET, ID_AUTO_TRANSACTION})
+        RegisterFrameDialog(id, {});
+    EXPECT_EQ(registered, (QList<int>{ID_NAVIGATE_SET, ID_AUTO_TRANSACTION}));
+    EXPECT_EQ(watch.shown, (QStringList{QStringLiteral("CSqlWindow"), QStringLiteral("CSystemParSet")}));
+    EXPECT_TRUE(frame->DebugWindow()->isVisible());
+    EXPECT_EQ(DebugFlag(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
 }
 
 TEST_F(FrameCommandTest, DialogsOfOtherPartsSayTheyAreMissingUntilRegistered)

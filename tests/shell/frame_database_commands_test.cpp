@@ -24,6 +24,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vesk::test;
 
 namespace {
@@ -244,6 +248,67 @@ TEST_F(NewDatabaseTest, AnExistingFileIsReplacedOnlyByAWholeDatabase)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("创建失败"))) << qPrintable(boxes.last().text);
     EXPECT_EQ(Ask(QStringLiteral("select count(*) as N from Kept")), QStringLiteral("0"));
+}
+
+// A new database in the place of one that another connection (the server)
+// holds in write-ahead-log mode is refused, saying so; in the place of one
+// whose program ended without closing it, nothing of the old file's log is read
+// with the new one.
+TEST_F(NewDatabaseTest, AnExistingDatabaseIsReplacedOnlyWhenNoConnectionHoldsIt)
+{
+    const QString path = folder.file(QStringLiteral("old.dvi"));
+    const QByteArray name = QFile::encodeName(path);
+    const auto run = [](sqlite3 *db, const char *sql) {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        const QString said = QString::fromUtf8(message ? message : "");
+        sqlite3_free(message);
+        return rc == SQLITE_OK ? QString() : said;
+    };
+    sqlite3 *server = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(name.constData(), &server, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    ASSERT_EQ(run(server, "pragma journal_mode=wal; pragma wal_autocheckpoint=0; create table Old(n int);"
+                          "insert into Old values(1)"),
+              QString());
+    {
+        FileChoice files(path);
+        ASSERT_TRUE(Trigger(ID_NEW_SYSTEM_DATABASE));
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("创建失败\n"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("正被其他连接"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
+    EXPECT_EQ(run(server, "insert into Old values(2)"), QString());
+    sqlite3_close_v2(server);
+
+    // Its last program ends without closing it: its log stays beside it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3 *ending = nullptr;
+        sqlite3_open_v2(name.constData(), &ending, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(ending, "pragma wal_autocheckpoint=0; insert into Old values(3)", nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+
+    boxes.clear();
+    {
+        FileChoice files(path);
+        ASSERT_TRUE(Trigger(ID_NEW_SYSTEM_DATABASE));
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("新数据库成功创建")});
+    for (const char *journal : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(path + QLatin1String(journal))) << journal;
+    CADOConnection made;
+    ASSERT_TRUE(made.Open(FileConnectionString(path))) << qPrintable(made.GetLastErrorText());
+    EXPECT_TRUE(made.Execute(QStringLiteral("select * from UserList"))) << qPrintable(made.GetLastErrorText());
+    EXPECT_FALSE(made.Execute(QStringLiteral("select * from Old")));
+    CADORecordset check(made);
+    ASSERT_TRUE(check.OpenQuery(QStringLiteral("pragma integrity_check")));
+    EXPECT_EQ(check.GetFieldTextAt(0, 6, 1), QStringLiteral("ok"));
 }
 
 TEST_F(FrameCommandTest, ConnectionSettingsOfTheOwnDatabaseWriteTheConnectionFile)

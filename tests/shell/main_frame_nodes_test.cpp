@@ -166,7 +166,6 @@ TEST_F(NodeListFrameTest, PressingANodeWithATabSelectsThatTab)
 TEST_F(NodeListFrameTest, CommandsAreOfferedToTheNodeListFirst)
 {
     CMainFrame &f = createFrame();
-    f.AdminFlag = 1; // the debug window is the administrators'
     // A node whose id is the debug window's command shadows that command.
     f.NodeList = {Node(ID_DEBUG_WINDOW, 0, 5, "调试面板")};
     EXPECT_TRUE(f.OnCommand(ID_DEBUG_WINDOW));

@@ -14,6 +14,7 @@
 
 #include "core/registered_messages.h"
 #include "core/status_text.h"
+#include "data/backup_restore.h"
 #include "data/debug_message_sink.h"
 #include "platform/control_id.h"
 #include "platform/window_message.h"
@@ -23,11 +24,15 @@
 #include <QDate>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <thread>
@@ -234,6 +239,35 @@ TEST_F(FrameTest, ADatabaseThatDoesNotOpenEndsTheProgramBeforeTheLogin)
     }
 }
 
+namespace {
+
+// The marks a database file holds, as a new connection reads them.
+QString StoredMarks(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QString marks = QStringLiteral("not readable");
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "select group_concat(n) from (select n from Marks order by n)", -1, &statement, nullptr)
+               == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        marks = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(db);
+    return marks;
+}
+
+bool ExecOn(sqlite3 *db, const char *sql)
+{
+    char *message = nullptr;
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK;
+    EXPECT_TRUE(ok) << (message ? message : "") << " in " << sql;
+    sqlite3_free(message);
+    return ok;
+}
+
+} // namespace
+
 TEST_F(FrameTest, ExitQuestionAndBackupOfTheFileDatabase)
 {
     const QString today = [] {
@@ -242,6 +276,12 @@ TEST_F(FrameTest, ExitQuestionAndBackupOfTheFileDatabase)
     }();
     const QString dvi = folder.file("data.dvi");
     ASSERT_TRUE(QFile::copy(databasePath, dvi));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dvi).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ExecOn(db, "create table Marks(n int); insert into Marks values(1),(2)");
+        sqlite3_close_v2(db);
+    }
     QDir(folder.path()).mkdir(QStringLiteral("BackUp"));
     const QString backup = folder.file(QStringLiteral("BackUp/") + today);
 
@@ -292,17 +332,67 @@ TEST_F(FrameTest, ExitQuestionAndBackupOfTheFileDatabase)
         EXPECT_EQ(boxes.texts(), c.expectedBoxes);
         EXPECT_EQ(boxes.boxes().first().caption, QStringLiteral("警示"));
         EXPECT_EQ(f.isVisible(), !c.closes);
-        QFile copy(backup);
-        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-        QFile original(dvi);
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        if (c.backedUp)
-            EXPECT_EQ(copy.readAll(), original.readAll());
-        else
+        if (c.backedUp) {
+            EXPECT_EQ(StoredMarks(backup), QStringLiteral("1,2"));
+        } else {
+            QFile copy(backup);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
             EXPECT_EQ(copy.readAll(), QByteArray("old"));
+        }
         EXPECT_EQ(QDir(folder.file(QStringLiteral("BackUp"))).entryList(QDir::Files), QStringList{today});
         frame.reset();
     }
+}
+
+// The backup at shutdown holds every committed row, those that another
+// connection (the server, in write-ahead-log mode) keeps in the file's "-wal"
+// among them; a relative name in the connection text is the program folder's
+// file, as the connection opened it, whatever folder the program started in.
+TEST_F(FrameTest, ShutdownBackupHoldsEveryCommittedRowOfTheDatabaseOpened)
+{
+    const QString today = BackupFolder() + QLatin1Char('/') + BackupFileName(0, QDate::currentDate());
+    const QString dvi = folder.file("data.dvi");
+    ASSERT_TRUE(QFile::copy(databasePath, dvi));
+    QDir(folder.path()).mkdir(QStringLiteral("BackUp"));
+    // A file of the same name where the program was started from.
+    QTemporaryDir elsewhere;
+    QFile stranger(elsewhere.filePath(QStringLiteral("data.dvi")));
+    ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
+    stranger.write("another file of that name");
+    stranger.close();
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+
+    sqlite3 *server = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dvi).constData(), &server, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ExecOn(server, "pragma journal_mode=wal; pragma wal_autocheckpoint=0; create table Marks(n int)");
+    int mark = 0;
+    const char *const dataSources[] = {".\\data.dvi", "data.dvi", nullptr};
+    for (const char *dataSource : dataSources) {
+        const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                                   + (dataSource ? QString::fromUtf8(dataSource) : dvi);
+        SCOPED_TRACE(qPrintable(connection));
+        ExecOn(server, QStringLiteral("insert into Marks values(%1)").arg(++mark).toUtf8().constData());
+        ASSERT_TRUE(QFileInfo(dvi + QStringLiteral("-wal")).size() > 0);
+        QFile::remove(today);
+        writeDataLink(connection);
+        setting("AutoBackUp", QStringLiteral("是"));
+        CMainFrame &f = createFrame();
+        boxes.clear();
+        boxes.answerInTurn({platform::IDYES, platform::IDYES});
+        EXPECT_TRUE(f.close());
+        EXPECT_EQ(boxes.texts(), (QStringList{"真的要退出系统吗", "是否备份数据库?"}));
+        frame.reset();
+        QStringList marks;
+        for (int n = 1; n <= mark; ++n)
+            marks << QString::number(n);
+        EXPECT_EQ(StoredMarks(today), marks.join(QLatin1Char(',')));
+    }
+    sqlite3_close_v2(server);
+    QDir::setCurrent(started);
+    QFile check(elsewhere.filePath(QStringLiteral("data.dvi")));
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("another file of that name"));
 }
 
 TEST_F(FrameTest, ExitCommandAsksTheQuestionToo)
@@ -318,7 +408,6 @@ TEST_F(FrameTest, ExitCommandAsksTheQuestionToo)
 TEST_F(FrameTest, DebugMessagesAreCollectedOnlyWhileTheDebugWindowIsShown)
 {
     CMainFrame &f = createFrame();
-    f.AdminFlag = 1; // the debug window is the administrators'
     CDebugDlg *debug = f.DebugWindow();
     const auto send = [&](const QString &text) {
         return platform::SendMessage(f.hwnd(), WM_SETDEBUGMESSAGE, 0, LPARAM(&text));

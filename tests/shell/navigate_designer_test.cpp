@@ -19,11 +19,16 @@
 #include "core/protocol_test_server.h"
 #include "core/request_command.h"
 #include "core/request_environment.h"
+#include "core/request_submission.h"
 #include "core/result_rows.h"
 #include "core/send_data.h"
 #include "core/server_addresses.h"
 #include "core/icon_file.h"
+#include "core/login_state.h"
+#include "core/md5_digest.h"
 #include "core/registered_messages.h"
+#include "data/system_schema.h"
+#include "support/server_process.h"
 #include "platform/font_dialog.h"
 #include "platform/window_message.h"
 
@@ -31,7 +36,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -199,6 +206,18 @@ TEST_P(NavigateDesignerTest, AdministratorBuildsSavesAndUsesAPanel)
     EXPECT_EQ(picture->TargetNodeText, QStringLiteral("客户-资料-12"));
     EXPECT_EQ(picture->Tooltip, QStringLiteral("打开客户资料"));
     EXPECT_FALSE(picture->Picture.isEmpty());
+    // A node that is gone is not taken for one whose entry begins like it: OK
+    // without a change keeps the stored target.
+    picture->TargetNodeText = QStringLiteral("客户-资料-1");
+    {
+        CNavigateTransProperty dialog(picture, view);
+        auto *target = Control<QComboBox>(&dialog, CNavigateTransProperty::IDC_TARGET);
+        EXPECT_EQ(target->currentIndex(), -1);
+        EXPECT_EQ(target->placeholderText(), QStringLiteral("客户-资料-1"));
+        ClickOk(&dialog);
+    }
+    EXPECT_EQ(picture->TargetNodeText, QStringLiteral("客户-资料-1"));
+    picture->TargetNodeText = QStringLiteral("客户-资料-12");
 
     // The 75-pixel case: lefts 10, 50 and 200, widths 20 each.
     label->setGeometry(10, 280, 20, 20);
@@ -374,6 +393,40 @@ TEST_P(NavigateDesignerTest, PanelListEditsAndDeletes)
     EXPECT_EQ(Scalar(QStringLiteral("select NavigateName from UserOption")), QStringLiteral("乙"));
 }
 
+// A new panel is not saved under the name of another: groups and clients' copies
+// know panels by name. The refused name is offered again at the next save.
+TEST_P(NavigateDesignerTest, ANewPanelUnderAnotherPanelsNameIsRefused)
+{
+    CTransView *first = NewDesigner();
+    first->PlaceWidget({10, 10}, CTransView::LabelTool);
+    QStringList names = {QStringLiteral("首页"), QStringLiteral("首页"), QStringLiteral("次页")};
+    QStringList offered;
+    ModalWatch name([&](QWidget *modal) {
+        auto *edit = Control<QLineEdit>(modal, CNavigateNameSet::IDC_NAME);
+        offered << edit->text();
+        edit->setText(names.takeFirst());
+        ClickOk(modal);
+    });
+    ASSERT_TRUE(first->OnSave());
+    EXPECT_EQ(first->PanelName, QStringLiteral("首页"));
+
+    CTransView *second = NewDesigner();
+    second->PlaceWidget({20, 20}, CTransView::LabelTool);
+    boxes.clear();
+    EXPECT_FALSE(second->OnSave());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已有同名面板,请为新面板更改一个名称!")});
+    EXPECT_EQ(second->PanelKey, -1);
+    EXPECT_EQ(NavigateRows(), 1);
+    ASSERT_TRUE(second->OnSave());
+    EXPECT_EQ(offered, QStringList({QString(), QString(), QStringLiteral("首页")}));
+    EXPECT_EQ(Scalar(QStringLiteral("select NavigateName from Navigate where AutoID=%1").arg(second->PanelKey)),
+              QStringLiteral("次页"));
+    EXPECT_EQ(NavigateRows(), 2);
+    // The saved panel is updated under its own name, which no check stops.
+    EXPECT_TRUE(first->OnSave());
+    EXPECT_EQ(NavigateRows(), 2);
+}
+
 VESK_FRAME_ENGINE_SUITE(NavigateDesignerTest);
 
 // A network client's designer, talking to a test application server that keys
@@ -388,6 +441,9 @@ protected:
             reply.Status = 1;
             if (request.Command == RequestCommand::InsertRow)
                 reply.NewKey = QStringLiteral("5");
+            // No panel bears the name yet.
+            if (request.Command == RequestCommand::Query)
+                reply.ResultXml = QStringLiteral("<DATA><FIELD><COL TYPE=\"3\">AUTOID</COL></FIELD></DATA>");
             return reply;
         });
         SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), server.port()});
@@ -418,13 +474,14 @@ TEST_F(NavigateNetworkTest, SecondSaveOfANewPanelUpdatesTheRowTheServerMade)
     ASSERT_TRUE(view->OnSave());
     EXPECT_EQ(name.shown.size(), 1);
     const auto exchanges = server.exchanges();
-    ASSERT_EQ(exchanges.size(), 3u);
+    ASSERT_EQ(exchanges.size(), 4u);
     const CSendData &load = *exchanges[0].request;
     EXPECT_EQ(load.Command, RequestCommand::Query);
     EXPECT_EQ(load.WantLongBinary, 1);
     EXPECT_EQ(load.SqlText, QStringLiteral("select AutoID,NavigateName,Navigate from Navigate where AutoID=-1"));
-    const CSendData &insert = *exchanges[1].request;
-    const CSendData &update = *exchanges[2].request;
+    EXPECT_EQ(exchanges[1].request->SqlText, QStringLiteral("select AutoID from Navigate where NavigateName='总导航'"));
+    const CSendData &insert = *exchanges[2].request;
+    const CSendData &update = *exchanges[3].request;
     EXPECT_EQ(insert.Command, RequestCommand::InsertRow);
     EXPECT_EQ(update.Command, RequestCommand::UpdateRow);
     EXPECT_EQ(update.KeyValue, QStringLiteral("5"));
@@ -445,5 +502,156 @@ TEST_F(NavigateNetworkTest, SecondSaveOfANewPanelUpdatesTheRowTheServerMade)
         EXPECT_TRUE(QDateTime::fromString(items[2].second, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
     }
 }
+
+// A network client of vesk-server (its own process, on a database of its own).
+// The server's panels are keyed with a gap where one was deleted; the client's
+// copy of them, filled in the server's order, is keyed without it, so a server's
+// key names another panel in the copy.
+class NavigateLocalEditTest : public NavigateDesignerTest {
+protected:
+    void SetUp() override
+    {
+        NavigateDesignerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(serverHome.isValid());
+        const QString database = serverHome.filePath(QStringLiteral("server.db"));
+        QString error;
+        ASSERT_TRUE(CreateSystemDatabaseFile(database, &error)) << qPrintable(error);
+        QFile link(serverHome.filePath(QStringLiteral("Data.dlk")));
+        ASSERT_TRUE(link.open(QIODevice::WriteOnly));
+        link.write("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                   + FileConnectionString(database).toUtf8());
+        link.close();
+        ASSERT_TRUE(serverDb.Open(FileConnectionString(database))) << qPrintable(serverDb.GetLastErrorText());
+        CADOConnection cache;
+        ASSERT_TRUE(cache.Open(frame->DbHolder().Connection().GetConnectionString()));
+        for (const char *name : {"甲", "已删", "乙", "丙", "丁"})
+            serverKeys[QString::fromUtf8(name)] = AddPanel(serverDb, QString::fromUtf8(name), QStringLiteral("服务器"));
+        ASSERT_TRUE(serverDb.Execute(QStringLiteral("delete from Navigate where NavigateName='已删'")));
+        // "丁" is new on the server: the copy does not hold it yet.
+        for (const char *name : {"甲", "乙", "丙"})
+            cacheKeys[QString::fromUtf8(name)] = AddPanel(cache, QString::fromUtf8(name), QStringLiteral("本地"));
+        ASSERT_EQ(serverKeys.value(QStringLiteral("乙")), cacheKeys.value(QStringLiteral("丙")));
+
+        QString said;
+        const quint16 port = StartServerProcess(server, serverHome.path(), {}, &said);
+        ASSERT_NE(port, 0) << qPrintable(said);
+        SetNetworkMode(1);
+        SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), port});
+        SetCurrentServerAddress(QString());
+        CSendData login;
+        login.Command = RequestCommand::Login;
+        login.FileName = QStringLiteral("管理员");
+        login.KeyValue = Md5HexOfString(DefaultPassword());
+        CGetData reply;
+        ASSERT_TRUE(SubmitRequest(reply, login) && reply.Status == 1) << qPrintable(reply.Message);
+        SetLoginState(LoginState{reply.Number1, login.FileName, QStringLiteral("00"), QStringLiteral("0"), login.KeyValue});
+    }
+
+    void TearDown() override
+    {
+        SetNetworkMode(0);
+        SetServerAddresses(ServerAddresses{});
+        if (server.state() != QProcess::NotRunning) {
+            server.kill();
+            server.waitForFinished(kPatienceMs);
+        }
+        NavigateDesignerTest::TearDown();
+    }
+
+    // A panel of one label, "<name><where>", added as the design tables are written.
+    static int AddPanel(CADOConnection &db, const QString &name, const QString &where)
+    {
+        CDlgFile root;
+        root.Width = 400;
+        root.Height = 300;
+        auto label = std::make_unique<CDlgFile>();
+        label->ControlKind = 1;
+        label->Width = 80;
+        label->Height = 20;
+        label->Name = name + where;
+        root.AddChild(std::move(label));
+        CADORecordset rs(db);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select * from Navigate where 1=2")));
+        EXPECT_TRUE(rs.AddNew());
+        EXPECT_TRUE(rs.SetFieldString(QStringLiteral("NavigateName"), name));
+        EXPECT_TRUE(rs.SetFieldObject(&root, QStringLiteral("Navigate")));
+        EXPECT_TRUE(rs.Update()) << qPrintable(rs.GetLastErrorText());
+        CADORecordset key(db);
+        EXPECT_TRUE(key.OpenQuery(QStringLiteral("select max(AutoID) from Navigate")));
+        return key.GetFieldTextAt(0, 0, 0).toInt();
+    }
+
+    // The name and the label of a panel as the server keeps it.
+    QStringList ServerPanel(int key)
+    {
+        CADORecordset rs(serverDb);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select NavigateName,Navigate from Navigate where AutoID=%1").arg(key)));
+        if (rs.IsEof())
+            return {};
+        QString name;
+        rs.GetFieldString(QStringLiteral("NavigateName"), name);
+        auto tree = rs.GetFieldObject(QStringLiteral("Navigate"));
+        auto *root = dynamic_cast<CDlgFile *>(tree.get());
+        return {name, root && root->Children.GetSize() == 1 ? root->Child(0)->Name : QStringLiteral("?")};
+    }
+
+    // "当地编辑" on the list's row of the panel; the designer it opened.
+    CTransView *EditLocally(CNavigateSet &list, const QString &name)
+    {
+        QTreeWidget *rows = list.List();
+        for (int i = 0; i < rows->topLevelItemCount(); ++i)
+            if (rows->topLevelItem(i)->text(1) == name)
+                rows->setCurrentItem(rows->topLevelItem(i));
+        EXPECT_EQ(rows->currentItem() ? rows->currentItem()->text(1) : QString(), name);
+        QList<QWidget *> before = QApplication::topLevelWidgets();
+        Control<QPushButton>(&list, CNavigateSet::IDC_EDIT_LOCAL)->click();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *opened = dynamic_cast<CTransFrm *>(widget); opened && !before.contains(widget))
+                return opened->GetView();
+        return nullptr;
+    }
+
+    static QString LabelOf(const CTransView &view)
+    {
+        auto *label = view.Widgets().size() == 1 ? dynamic_cast<shell::CStaticCh *>(view.Widgets()[0].data()) : nullptr;
+        return label ? label->text() : QStringLiteral("?");
+    }
+
+    QTemporaryDir serverHome;
+    CADOConnection serverDb;
+    QProcess server;
+    QHash<QString, int> serverKeys;
+    QHash<QString, int> cacheKeys;
+};
+
+// The panel chosen is the panel edited: found in the copy by the server's name,
+// and saved back into its own server row; one the copy does not hold is read from
+// the server.
+TEST_P(NavigateLocalEditTest, LocalEditOnANetworkClientEditsThePanelChosen)
+{
+    CNavigateSet list(frame.get());
+    ASSERT_EQ(list.List()->topLevelItemCount(), 4);
+
+    CTransView *view = EditLocally(list, QStringLiteral("乙"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->PanelKey, serverKeys.value(QStringLiteral("乙")));
+    EXPECT_EQ(view->PanelName, QStringLiteral("乙"));
+    EXPECT_EQ(LabelOf(*view), QStringLiteral("乙本地"));
+    boxes.clear();
+    ASSERT_TRUE(view->OnSave());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(ServerPanel(serverKeys.value(QStringLiteral("乙"))), QStringList({"乙", "乙本地"}));
+    EXPECT_EQ(ServerPanel(serverKeys.value(QStringLiteral("丙"))), QStringList({"丙", "丙服务器"}));
+
+    CTransView *fresh = EditLocally(list, QStringLiteral("丁"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->PanelKey, serverKeys.value(QStringLiteral("丁")));
+    EXPECT_EQ(fresh->PanelName, QStringLiteral("丁"));
+    EXPECT_EQ(LabelOf(*fresh), QStringLiteral("丁服务器"));
+}
+
+VESK_FRAME_ENGINE_SUITE(NavigateLocalEditTest);
 
 } // namespace

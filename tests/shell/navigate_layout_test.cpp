@@ -288,34 +288,47 @@ TEST_F(NavigateLayoutTest, DeletingAsksFirst)
 
 TEST_F(NavigateLayoutTest, LabelAndButtonProperties)
 {
-    auto *button = Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30});
-    button->setText(QStringLiteral("客户页"));
+    // Pages 1 to 4: "客户页" begins like "客户", and two pages share "其他".
+    CIconButton *button = nullptr;
+    for (const char *caption : {"客户页", "客户", "其他", "其他"}) {
+        button = Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30});
+        button->setText(QString::fromUtf8(caption));
+    }
     auto *label = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
+    // The label's page is shown by its whole name (of two of that name, its own)
+    // and OK keeps it; a page that is gone stays the label's.
     const struct {
-        QString pageName;
+        const char *pageName;
+        int storedPage;
         int shownEntry;
         int page;
-    } cases[] = {{QString(), 0, -1}, {QStringLiteral("客户"), 1, 1}, {QStringLiteral("已删"), -1, 0}};
+    } cases[] = {{"", 0, 0, -1}, {"客户", 2, 2, 2}, {"其他", 4, 4, 4}, {"其他", 3, 3, 3}, {"已删", 7, -1, 7}};
     for (const auto &c : cases) {
-        label->PageName = c.pageName;
-        label->Page = 0;
+        SCOPED_TRACE(c.storedPage);
+        label->PageName = QString::fromUtf8(c.pageName);
+        label->Page = c.storedPage;
         CNavigateStaticProperty dialog(label, view);
         auto *pages = Control<QComboBox>(&dialog, CNavigateStaticProperty::IDC_PAGE);
-        ASSERT_EQ(pages->count(), 2);
-        EXPECT_EQ(pages->itemData(1).toInt(), 1);
-        EXPECT_EQ(pages->currentIndex(), c.shownEntry) << qPrintable(c.pageName);
+        ASSERT_EQ(pages->count(), 5);
+        EXPECT_EQ(pages->itemData(4).toInt(), 4);
+        EXPECT_EQ(pages->currentIndex(), c.shownEntry);
         Control<QLineEdit>(&dialog, NavigatePropertyDialog::IDC_TEXT)->setText(QStringLiteral("说明"));
         boxes.clear();
         ClickOk(&dialog);
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(label->text(), QStringLiteral("说明"));
         EXPECT_EQ(label->Page, c.page);
-        if (c.shownEntry < 0) {
-            EXPECT_EQ(boxes.texts(), QStringList {QStringLiteral("请选择所属页")});
-            EXPECT_EQ(dialog.result(), 0);
-        } else {
-            EXPECT_EQ(label->text(), QStringLiteral("说明"));
-            EXPECT_EQ(label->PageName, pages->currentText());
-        }
+        EXPECT_EQ(label->PageName, QString::fromUtf8(c.pageName));
     }
+    // Another page chosen is taken.
+    {
+        CNavigateStaticProperty dialog(label, view);
+        Control<QComboBox>(&dialog, CNavigateStaticProperty::IDC_PAGE)->setCurrentIndex(1);
+        ClickOk(&dialog);
+    }
+    EXPECT_EQ(label->Page, 1);
+    EXPECT_EQ(label->PageName, QStringLiteral("客户页"));
 
     // The real font dialog: cancelled, it changes nothing.
     {
@@ -368,15 +381,17 @@ TEST_F(NavigateLayoutTest, LabelAndButtonProperties)
     // What the dialogs set is what a save keeps.
     CDlgFile root;
     view->BuildRecords(root);
-    ASSERT_EQ(root.Children.GetSize(), 2);
-    EXPECT_EQ(root.Child(0)->ControlKind, 12);
-    EXPECT_EQ(root.Child(0)->Int6, 1);
-    EXPECT_EQ(root.Child(0)->Int7, 2);
-    EXPECT_EQ(root.Child(0)->Caption, QStringLiteral("客户的页面"));
-    EXPECT_FALSE(root.Child(0)->Data1.isEmpty());
-    EXPECT_EQ(root.Child(1)->ControlKind, 1);
-    EXPECT_EQ(root.Child(1)->Font.LogFont.lfHeight, -20);
-    EXPECT_EQ(root.Child(1)->Font.TextColor, 200u);
+    ASSERT_EQ(root.Children.GetSize(), 5);
+    EXPECT_EQ(root.Child(3)->ControlKind, 12);
+    EXPECT_EQ(root.Child(3)->Int6, 1);
+    EXPECT_EQ(root.Child(3)->Int7, 2);
+    EXPECT_EQ(root.Child(3)->Caption, QStringLiteral("客户的页面"));
+    EXPECT_FALSE(root.Child(3)->Data1.isEmpty());
+    EXPECT_EQ(root.Child(4)->ControlKind, 1);
+    EXPECT_EQ(root.Child(4)->Page, 1);
+    EXPECT_EQ(root.Child(4)->Caption, QStringLiteral("客户页"));
+    EXPECT_EQ(root.Child(4)->Font.LogFont.lfHeight, -20);
+    EXPECT_EQ(root.Child(4)->Font.TextColor, 200u);
 }
 
 TEST_F(NavigateLayoutTest, PictureTipsAreWrappedAndNeverEmpty)
@@ -392,15 +407,20 @@ TEST_F(NavigateLayoutTest, PictureTipsAreWrappedAndNeverEmpty)
     EXPECT_TRUE(picture.toolTip().isEmpty());
 }
 
-TEST_F(NavigateLayoutTest, OnlyAdministratorsListThePanels)
+TEST_F(NavigateLayoutTest, EveryUserListsThePanels)
 {
     RegisterNavigateSet();
     frame->AdminFlag = 0;
-    ModalWatch watch;
+    boxes.clear();
+    int lists = 0;
+    ModalWatch watch([&lists](QWidget *window) {
+        lists += dynamic_cast<CNavigateSet *>(window) ? 1 : 0;
+        window->close();
+    });
     ASSERT_TRUE(Trigger(ID_NAVIGATE_SET));
-    EXPECT_TRUE(watch.shown.isEmpty());
-    EXPECT_EQ(boxes.texts().last(), QStringLiteral("您没有管理员权限,不能进行该操作!"));
     RegisterFrameDialog(ID_NAVIGATE_SET, nullptr);
+    EXPECT_EQ(lists, 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'\n'));
 }
 
 TEST_F(NavigateLayoutTest, AFailedSaveSaysSoAndAMissingPanelStartsEmpty)

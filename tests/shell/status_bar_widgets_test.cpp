@@ -91,7 +91,8 @@ TEST(StatusBarWidgetsTest, ProgressPaneKeepsTextRangeAndPosition)
         int shown;    // where the bar stands afterwards
     } cases[] = {
         {100, 40, 0, 40},
-        {70000, 70000, 0, 65535}, // the range is 16 bits
+        {70000, 70000, 0, 70000}, // the range is whole, beyond 16 bits
+        {3000000, 1500000, 0, 1500000},
         {10, -3, 0, 0},
         {10, 11, 0, 10},
         {0, 5, 0, 0},

@@ -119,15 +119,45 @@ TEST_P(SystemParSetTest, RefusedByTheDatabaseNothingIsWritten)
     EXPECT_EQ(Ini("Tel"), QStringLiteral("010-1"));
 }
 
+// The port must be one a server can listen on: another is said, the dialog stays
+// open and nothing is written, the database's caption included; no port at all
+// (a stand-alone client) is taken.
+TEST_P(SystemParSetTest, APortNoServerListensOnIsRefusedAndNothingWritten)
+{
+    setting("MainWndCaption", QStringLiteral("旧标题"));
+    setting("Port", QStringLiteral("3001"));
+    QList<bool> stayedOpen;
+    QStringList written;
+    ModalWatch watch([&](QWidget *window) {
+        Edit(window, CSystemParSet::IDC_MAIN_CAPTION)->setText(QStringLiteral("新标题"));
+        for (const char *port : {"68537", "-1", "0", ""}) {
+            Edit(window, CSystemParSet::IDC_PORT)->setText(QString::fromLatin1(port));
+            platform::controlById<QPushButton>(window, IDC_OK)->click();
+            stayedOpen << window->isVisible();
+            written << Ini("MainWndCaption");
+        }
+    });
+    ASSERT_TRUE(Trigger(ID_SYSTEM_SETTINGS));
+    EXPECT_EQ(stayedOpen, (QList<bool>{true, true, true, false}));
+    EXPECT_EQ(written, (QStringList{QStringLiteral("旧标题"), QStringLiteral("旧标题"), QStringLiteral("旧标题"),
+                                    QStringLiteral("新标题")}));
+    const QString refused = QStringLiteral("连接端口必须是1到65535之间的整数");
+    EXPECT_EQ(boxes.texts(), (QStringList{refused, refused, refused}));
+    EXPECT_EQ(Ini("Port"), QString());
+    EXPECT_EQ(Scalar(QStringLiteral("select MainWndCaption from System")), QStringLiteral("新标题"));
+}
+
 TEST_F(FrameCommandTest, ComboSettingsAreReadAsTheDialogReadsThem)
 {
+    // The backup setting by its whole text: one that is neither entry (none at
+    // all among them) selects none and is what the dialog keeps.
     const struct {
         const char *autoBackUp;
         const char *netSign;
-        const char *shownBackUp;
+        int shownBackUp;
         int shownMode;
     } cases[] = {
-        {"是", "1", "是", 1}, {"否", "0", "否", 0}, {"", "", "否", 0}, {"是的", "abc", "", 0}, {"x", "7", "", -1},
+        {"是", "1", 1, 1}, {"否", "0", 0, 0}, {"", "", -1, 0}, {"是的", "abc", -1, 0}, {"x", "7", -1, -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.netSign);
@@ -135,8 +165,12 @@ TEST_F(FrameCommandTest, ComboSettingsAreReadAsTheDialogReadsThem)
         setting("NetSign", QString::fromUtf8(c.netSign));
         CSystemParSet dialog(frame.get());
         dialog.InitDialog();
-        EXPECT_EQ(Combo(&dialog, CSystemParSet::IDC_AUTO_BACKUP)->currentText(), QString::fromUtf8(c.shownBackUp));
+        QComboBox *backUp = Combo(&dialog, CSystemParSet::IDC_AUTO_BACKUP);
+        EXPECT_EQ(backUp->currentIndex(), c.shownBackUp);
+        EXPECT_EQ(backUp->placeholderText(), c.shownBackUp < 0 ? QString::fromUtf8(c.autoBackUp) : QString());
         EXPECT_EQ(Combo(&dialog, CSystemParSet::IDC_NET_SIGN)->currentIndex(), c.shownMode);
+        dialog.OnOK();
+        EXPECT_EQ(Ini("AutoBackUp"), QString::fromUtf8(c.autoBackUp));
     }
 }
 

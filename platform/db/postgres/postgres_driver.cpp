@@ -241,6 +241,48 @@ void PostgresDriver::executeBatch(std::vector<BatchQuery> &queries)
         batchAlone(queries, texts);
 }
 
+bool PostgresDriver::describe(const QString &sql, RowSet *columns, Error *error)
+{
+    columns->clear();
+    if (!conn_)
+        return objectClosed(error, QStringLiteral("ADODB.Connection"));
+    afterRead_.result.reset();
+    sendIgnored();
+    if (failed_)
+        return failWith(*failed_, error);
+    // Inside a transaction a statement that does not prepare would end it: the
+    // descriptions are made after a savepoint that is rolled back to.
+    const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    if (inTransaction && (!sendHeld(error) || !flushBegin(error) || !command(kSavepoint.constData(), error)))
+        return false;
+    bool ok = true;
+    // The server prepares one statement at a time (the unnamed one, replaced
+    // by the next); each is described as it is, none runs.
+    for (const QString &statement : splitStatements(sql, true)) {
+        const QByteArray text = statement.toUtf8();
+        ResultPtr prepared(PQprepare(conn_, "", text.constData(), 0, nullptr));
+        if (!succeeded(prepared)) {
+            ok = handle(prepared, nullptr, nullptr, nullptr, error);
+            break;
+        }
+        ResultPtr described(PQdescribePrepared(conn_, ""));
+        if (!succeeded(described)) {
+            ok = handle(described, nullptr, nullptr, nullptr, error);
+            break;
+        }
+        if (PQnfields(described.get()) > 0) {
+            RowSet these;
+            describeColumns(described.get(), &these, &origins_);
+            *columns = std::move(these);
+        }
+    }
+    if (inTransaction) {
+        Error ignored;
+        command(kUndo.constData(), &ignored);
+    }
+    return ok;
+}
+
 bool PostgresDriver::tables(RowSet *out, Error *error)
 {
     bool produced = false;
@@ -278,18 +320,17 @@ bool PostgresDriver::primaryKey(const QString &table, QStringList *columns, Erro
     return true;
 }
 
-bool PostgresDriver::generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
+bool PostgresDriver::learnColumns(const QString &table, const QStringList &seen, Error *error)
 {
     TableFacts::Facts &facts = facts_.of(table);
-    if (facts.columnsKnown && columnsCover(facts.columns, seen)) {
-        *columns = facts.generated;
+    if (facts.columnsKnown && columnsCover(facts.columns, seen))
         return true;
-    }
     // The catalogue directly: information_schema costs milliseconds per call.
     RowSet rows;
     bool produced = false;
     if (!execute(QStringLiteral("select a.attname::text, (a.attidentity<>'' or coalesce(pg_get_expr(d.adbin,d.adrelid) "
-                                "like 'nextval(%', false)) from pg_attribute a left join pg_attrdef d "
+                                "like 'nextval(%', false)), (a.attidentity<>'' or a.atthasdef) "
+                                "from pg_attribute a left join pg_attrdef d "
                                 "on d.adrelid=a.attrelid and d.adnum=a.attnum "
                                 "where a.attrelid=to_regclass($1) and a.attnum>0 and not a.attisdropped"),
                  {Value::fromText(table)}, &rows, &produced, nullptr, error))
@@ -297,14 +338,32 @@ bool PostgresDriver::generatedColumns(const QString &table, const QStringList &s
     TableFacts::Facts &learned = facts_.of(table);
     learned.columns.clear();
     learned.generated.clear();
+    learned.filled.clear();
     for (int64_t r = 0; r < rows.rowCount(); ++r) {
         const QString name = rows.value(r, 0).text().toLower();
         learned.columns.append(name);
         if (rows.value(r, 1).integer() != 0)
             learned.generated.append(name);
+        if (rows.value(r, 2).integer() != 0)
+            learned.filled.append(name);
     }
     learned.columnsKnown = true;
-    *columns = learned.generated;
+    return true;
+}
+
+bool PostgresDriver::generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
+{
+    if (!learnColumns(table, seen, error))
+        return false;
+    *columns = facts_.of(table).generated;
+    return true;
+}
+
+bool PostgresDriver::filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error)
+{
+    if (!learnColumns(table, seen, error))
+        return false;
+    *columns = facts_.of(table).filled;
     return true;
 }
 

@@ -50,9 +50,11 @@ public:
     void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params) override;
     void readAfterTransaction(const QString &sql) override;
     void executeBatch(std::vector<BatchQuery> &queries) override;
+    bool describe(const QString &sql, RowSet *columns, Error *error) override;
     bool tables(RowSet *out, Error *error) override;
     bool primaryKey(const QString &table, QStringList *columns, Error *error) override;
     bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override;
+    bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override;
     QString quoteIdentifier(const QString &name) const override;
     QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
     bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error) override;
@@ -65,6 +67,9 @@ public:
     bool takeStoredWrite() override { return std::exchange(stored_, false); }
 
 private:
+    // Learns a table's columns and which of them the engine fills, unless
+    // known and covering `seen`.
+    bool learnColumns(const QString &table, const QStringList &seen, Error *error);
     // The role the session's current transaction runs as. A rollback to a
     // savepoint may give back an older one: then it is not known.
     enum class Role { None, Restricted, Unknown };

@@ -314,6 +314,51 @@ public:
         afterRead_.thread = std::this_thread::get_id();
     }
 
+    bool describe(const QString &sql, RowSet *columns, Error *error) override
+    {
+        columns->clear();
+        if (!db_)
+            return objectClosed(error, QStringLiteral("ADODB.Connection"));
+        // A schema another connection changed is read again by a statement
+        // that runs; the descriptions are then made against it.
+        if (!runOwn("select 1 from sqlite_master limit 0", error))
+            return false;
+        const QByteArray text = sql.toUtf8();
+        const char *tail = text.constData();
+        const char *const end = tail + text.size();
+        denial_.clear();
+        describing_ = true;
+        bool ok = true;
+        while (tail < end) {
+            sqlite3_stmt *st = nullptr;
+            const char *next = end;
+            const int rc = sqlite3_prepare_v3(db_, tail, int(end - tail), 0, &st, &next);
+            if (rc != SQLITE_OK) {
+                ok = engineError(rc, error);
+                break;
+            }
+            tail = next;
+            if (!st)
+                continue; // blanks or a comment
+            const int count = sqlite3_column_count(st);
+            if (count > 0) {
+                RowSet described;
+                described.columns.resize(size_t(count));
+                std::vector<int> inferred;
+                for (int i = 0; i < count; ++i) {
+                    if (!describeColumn(st, i, &described.columns[size_t(i)]))
+                        inferred.push_back(i);
+                }
+                for (int i : inferred)
+                    sqlite::settleInferredColumn(&described, i);
+                *columns = std::move(described);
+            }
+            sqlite3_finalize(st);
+        }
+        describing_ = false;
+        return ok;
+    }
+
     bool tables(RowSet *out, Error *error) override
     {
         RowSet master;
@@ -351,12 +396,12 @@ public:
 
     bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override
     {
-        if (!columnsCover(facts_.of(table).columns, seen))
-            facts_.of(table).columnsKnown = false;
-        if (!learnColumns(table, error))
-            return false;
-        *columns = facts_.of(table).generated;
-        return true;
+        return learnedColumns(table, seen, &TableFacts::Facts::generated, columns, error);
+    }
+
+    bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override
+    {
+        return learnedColumns(table, seen, &TableFacts::Facts::filled, columns, error);
     }
 
     QString quoteIdentifier(const QString &name) const override
@@ -433,17 +478,21 @@ private:
     static int authorize(void *self, int action, const char *a, const char *b, const char *, const char *)
     {
         auto *d = static_cast<SqliteDriver *>(self);
-        if (changesSchema(action))
+        if (changesSchema(action) && !d->describing_)
             noteSchemaChange();
         // Such a statement runs fresh every time: a schema change must be
         // noted again, and a pragma reads the state as it is when prepared.
         if (changesSchema(action) || action == SQLITE_PRAGMA || action == SQLITE_ATTACH || action == SQLITE_DETACH
             || action == SQLITE_ANALYZE || action == SQLITE_REINDEX)
             d->uncacheable_ = true;
-        if (!d->restricted_)
-            return SQLITE_OK;
         const QString first = QString::fromUtf8(a ? a : "").toLower();
         const QString second = QString::fromUtf8(b ? b : "").toLower();
+        // A pragma that sets something does it while it is prepared: a
+        // description asks what it would set, never sets it.
+        if (d->describing_ && action == SQLITE_PRAGMA && b && !isSchemaPragma(first))
+            return d->deny(QStringLiteral("不能执行PRAGMA"));
+        if (!d->restricted_)
+            return SQLITE_OK;
         switch (action) {
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
@@ -520,18 +569,32 @@ private:
 
     // A table's columns, key and rowid alias (the one primary key column,
     // declared INTEGER), asked once and kept.
+    // One list of what is learned about a table's columns, learned again when
+    // `seen` names a column the table did not have then.
+    bool learnedColumns(const QString &table, const QStringList &seen, QStringList TableFacts::Facts::*list,
+                        QStringList *columns, Error *error)
+    {
+        if (!columnsCover(facts_.of(table).columns, seen))
+            facts_.of(table).columnsKnown = false;
+        if (!learnColumns(table, error))
+            return false;
+        *columns = facts_.of(table).*list;
+        return true;
+    }
+
     bool learnColumns(const QString &table, Error *error)
     {
         if (facts_.of(table).columnsKnown)
             return true;
         RowSet info;
-        if (!execute(QStringLiteral("select name, type, pk from pragma_table_info(?) order by pk"),
+        if (!execute(QStringLiteral("select name, type, pk, dflt_value is not null from pragma_table_info(?) order by pk"),
                      {Value::fromText(table)}, &info, nullptr, nullptr, error))
             return false;
         TableFacts::Facts &facts = facts_.of(table);
         facts.columns.clear();
         facts.key.clear();
         facts.generated.clear();
+        facts.filled.clear();
         for (int64_t r = 0; r < info.rowCount(); ++r) {
             facts.columns.append(info.value(r, 0).text().toLower());
             if (info.value(r, 2).integer() > 0)
@@ -543,6 +606,11 @@ private:
                     && info.value(r, 1).text().compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
                     facts.generated.append(info.value(r, 0).text().toLower());
             }
+        }
+        facts.filled = facts.generated;
+        for (int64_t r = 0; r < info.rowCount(); ++r) {
+            if (info.value(r, 3).integer() != 0 && !facts.filled.contains(info.value(r, 0).text().toLower()))
+                facts.filled.append(info.value(r, 0).text().toLower());
         }
         facts.columnsKnown = true;
         facts.keyKnown = true;
@@ -715,17 +783,10 @@ private:
         rows->columns.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
             Column &c = rows->columns[size_t(i)];
-            c.name = QString::fromUtf8(sqlite3_column_name(st, i));
-            if (const char *table = sqlite3_column_table_name(st, i))
-                c.baseTable = QString::fromUtf8(table);
-            if (const char *origin = sqlite3_column_origin_name(st, i))
-                c.baseColumn = QString::fromUtf8(origin);
-            if (sqlite::declaredColumn(sqlite3_column_decltype(st, i), &c)) {
+            if (describeColumn(st, i, &c))
                 types[size_t(i)] = c.type;
-                c.attributes = columnAttributes(c.type, !c.baseColumn.isEmpty());
-            } else {
+            else
                 inferred.push_back(i);
-            }
         }
         // What the rows hold is measured against the request's memory as they grow.
         int64_t held = 0;
@@ -751,6 +812,21 @@ private:
             return false;
         for (int i : inferred)
             sqlite::settleInferredColumn(rows, i);
+        return true;
+    }
+
+    // A result column as the prepared statement describes it; false when its
+    // type is declared nowhere (an expression's): the values must tell it.
+    static bool describeColumn(sqlite3_stmt *st, int i, Column *c)
+    {
+        c->name = QString::fromUtf8(sqlite3_column_name(st, i));
+        if (const char *table = sqlite3_column_table_name(st, i))
+            c->baseTable = QString::fromUtf8(table);
+        if (const char *origin = sqlite3_column_origin_name(st, i))
+            c->baseColumn = QString::fromUtf8(origin);
+        if (!sqlite::declaredColumn(sqlite3_column_decltype(st, i), c))
+            return false;
+        c->attributes = columnAttributes(c->type, !c->baseColumn.isEmpty());
         return true;
     }
 
@@ -786,6 +862,7 @@ private:
     TableFacts facts_;
     std::shared_ptr<const AccessPolicy> policy_;
     bool restricted_ = false;
+    bool describing_ = false; // statements are prepared only, to be described
     QString denial_;
     int timeoutMs_ = 0;
     Clock::time_point deadline_ = Clock::time_point::max();

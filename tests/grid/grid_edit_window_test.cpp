@@ -1,0 +1,171 @@
+// A row edited in the grid's edit window stores what its user changed and
+// nothing else, on both engines, row by row and saved all at once: a timestamp
+// the grid shows as a date (which a date-and-time field shows at midnight and a
+// time field without its day), and a number with more decimals than the program
+// shows (which a number field rounds), stay as stored when the user changes
+// another field; a value the user types is stored as typed; and a second user
+// who changes yet another field of the row is neither refused nor undoes the
+// first user's change.
+#include "grid_binding_fixture.h"
+
+#include "controls/date_time_ctrl_ch.h"
+
+#include <QLineEdit>
+
+namespace vesk::test {
+namespace {
+
+constexpr int kCardPanelNode = 150;
+constexpr int kCardWindowNode = 151;
+
+// The grid of the cards: 单价 shown with three decimals, 建档 and 时刻 as dates.
+std::unique_ptr<CDlgFile> CardPanel(bool uniteSave)
+{
+    auto root = PanelDesign(QSize(640, 360), QStringLiteral("档案"), QStringLiteral("档案面板"), 2);
+    CDlgFile &grid = AddControl(*root, 8, {10, 10, 620, 300}, QStringLiteral("档案表"));
+    grid.String(2) = QStringLiteral("select * from 档案 order by ID");
+    grid.String(3) = QStringLiteral("档案");
+    grid.String(4) = QStringLiteral("ID");
+    grid.String(10) = QStringLiteral("档案窗-%1").arg(kCardWindowNode);
+    grid.String(26) = QStringLiteral("更新失败");
+    grid.String(25) = QStringLiteral("更新成功");
+    grid.String(27) = QStringLiteral("<Contents><ITEM PRECISION=\"3\">单价</ITEM></Contents>");
+    grid.Trailing(6) = uniteSave ? 1 : 0;
+    return root;
+}
+
+// The edit window: plain fields for the texts, a date-and-time field for 建档, a
+// time field for 时刻 and a number field for 单价.
+std::unique_ptr<CDlgFile> CardWindow()
+{
+    auto root = PanelDesign(QSize(360, 260), QStringLiteral("档案窗"), QStringLiteral("档案窗"), 1);
+    AddControl(*root, 3, {90, 10, 220, 22}, QStringLiteral("品名"));
+    AddControl(*root, 3, {90, 40, 220, 22}, QStringLiteral("电话"));
+    CDlgFile &created = AddControl(*root, 7, {90, 70, 220, 22}, QStringLiteral("建档"));
+    created.Integer(6) = CDateTimeCtrlCh::FormatDateTime;
+    CDlgFile &time = AddControl(*root, 7, {90, 100, 220, 22}, QStringLiteral("时刻"));
+    time.Integer(6) = CDateTimeCtrlCh::FormatTime;
+    CDlgFile &price = AddControl(*root, 3, {90, 130, 220, 22}, QStringLiteral("单价"));
+    price.Integer(6) = 1; // numbers only
+    AddCommandButton(*root, {130, 200, 80, 28}, QStringLiteral("确定"), CMD_OK);
+    return root;
+}
+
+class GridEditWindowTest : public GridBindingFixture {
+protected:
+    void SetUp() override
+    {
+        GridBindingFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(2));
+        exec(pick("create table 档案(ID integer primary key,品名 varchar(50),电话 varchar(30),建档 datetime,"
+                  "时刻 datetime,单价 numeric(12,3))",
+                  "create table 档案(ID integer primary key,品名 varchar(50),电话 varchar(30),建档 timestamp,"
+                  "时刻 timestamp,单价 numeric(12,3))"));
+        exec(QStringLiteral("insert into 档案 values(1,'品1','010-1','2025-11-02 10:00:00','2025-11-02 08:30:15',1.555)"));
+        exec(QStringLiteral("insert into 档案 values(2,'品2','010-2','2025-10-01 09:15:00','2025-10-01 17:45:20',2.125)"));
+    }
+
+    void StoreCardPanels(bool uniteSave)
+    {
+        exec(QStringLiteral("delete from model where ID in (%1,%2)").arg(kCardPanelNode).arg(kCardWindowNode));
+        const auto panel = CardPanel(uniteSave);
+        StorePanel(db, ModelNodeRow{kCardPanelNode, 0, QStringLiteral("档案"), 2, 1}, panel.get());
+        const auto window = CardWindow();
+        StorePanel(db, ModelNodeRow{kCardWindowNode, 0, QStringLiteral("档案窗"), 2, 1}, window.get());
+    }
+
+    std::unique_ptr<CMyLog> OpenedCards()
+    {
+        auto dialog = std::make_unique<CMyLog>();
+        dialog->SetNodeID(kCardPanelNode);
+        dialog->OnInitDialog();
+        EXPECT_TRUE(waitUntil([&] { return CardGrid(*dialog).GetRowCount() == 3 && CardGrid(*dialog).LoadBusy == 0; }));
+        return dialog;
+    }
+
+    static CGridCtrl &CardGrid(CMyLog &dialog)
+    {
+        auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("档案表")));
+        EXPECT_NE(grid, nullptr);
+        return *grid;
+    }
+
+    QString EditCard(CMyLog &dialog, int key, const std::function<void(CMyLog &)> &user)
+    {
+        return EditInWindow(CardGrid(dialog), key, user);
+    }
+
+    QString Card(int id, const char *column)
+    {
+        return ValueOf(QStringLiteral("select %1 from 档案 where ID=%2").arg(QString::fromUtf8(column)).arg(id));
+    }
+};
+VESK_DATABASE_TEST_SUITE(GridEditWindowTest);
+
+// The user types into a field of the window, as at the keyboard.
+void TypeInto(CMyLog &panel, const char *field, const QString &text)
+{
+    auto *edit = qobject_cast<QLineEdit *>(PanelControl(panel, QString::fromUtf8(field)));
+    ASSERT_NE(edit, nullptr) << field;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+TEST_P(GridEditWindowTest, TheEditWindowWritesBackOnlyWhatTheUserChanged)
+{
+    for (const bool uniteSave : {false, true}) {
+        SCOPED_TRACE(uniteSave ? "saved all at once" : "saved row by row");
+        StoreCardPanels(uniteSave);
+        const QString saved = uniteSave ? QStringLiteral("保存成功!") : QStringLiteral("更新成功");
+        exec(QStringLiteral("update 档案 set 电话='010-1',品名='品1',单价=1.555 where ID=1"));
+        const auto a = OpenedCards();
+        const auto b = OpenedCards();
+        CGridCtrl &grid = CardGrid(*a);
+        const int row = grid.FindRowByKey(QStringLiteral("1"));
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(grid.GetTextByHeader(QStringLiteral("建档"), row), QStringLiteral("2025-11-02"));
+        EXPECT_EQ(grid.GetTextByHeader(QStringLiteral("单价"), row), QStringLiteral("1.555"));
+
+        // A changes only the telephone; the window shows what it shows of the rest.
+        QStringList shown;
+        EXPECT_EQ(EditCard(*a, 1,
+                           [&](CMyLog &panel) {
+                               for (const char *field : {"建档", "时刻", "单价"})
+                                   shown << panel.GetControlValue(QString::fromUtf8(field));
+                               panel.SetControlValue(QStringLiteral("电话"), QStringLiteral("020-9"));
+                           }),
+                  saved);
+        EXPECT_EQ(shown, (QStringList{"2025-11-02 00:00:00", "00:00:00", "1.56"}));
+        EXPECT_EQ(Card(1, "电话"), QStringLiteral("020-9"));
+        EXPECT_EQ(Card(1, "建档"), QStringLiteral("2025-11-02 10:00:00"));
+        EXPECT_EQ(Card(1, "时刻"), QStringLiteral("2025-11-02 08:30:15"));
+        EXPECT_DOUBLE_EQ(Card(1, "单价").toDouble(), 1.555);
+
+        // B, who read the row before, changes only the name: nothing of A's is
+        // undone, and the fields neither touched are no change of another user's.
+        EXPECT_EQ(EditCard(*b, 1, [](CMyLog &panel) { panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("乙改")); }),
+                  saved);
+        EXPECT_EQ(Card(1, "品名"), QStringLiteral("乙改"));
+        EXPECT_EQ(Card(1, "电话"), QStringLiteral("020-9"));
+        EXPECT_EQ(Card(1, "建档"), QStringLiteral("2025-11-02 10:00:00"));
+        EXPECT_DOUBLE_EQ(Card(1, "单价").toDouble(), 1.555);
+
+        // Typed values are stored as typed: more decimals than the field shows, a
+        // new time of day.
+        EXPECT_EQ(EditCard(*a, 2,
+                           [](CMyLog &panel) {
+                               TypeInto(panel, "单价", QStringLiteral("7.125"));
+                               panel.SetControlValue(QStringLiteral("建档"), QStringLiteral("2025-12-24 18:30:00"));
+                           }),
+                  saved);
+        EXPECT_DOUBLE_EQ(Card(2, "单价").toDouble(), 7.125);
+        EXPECT_EQ(Card(2, "建档"), QStringLiteral("2025-12-24 18:30:00"));
+        EXPECT_EQ(Card(2, "时刻"), QStringLiteral("2025-10-01 17:45:20"));
+        exec(QStringLiteral("update 档案 set 单价=2.125,建档='2025-10-01 09:15:00' where ID=2"));
+    }
+}
+
+} // namespace
+} // namespace vesk::test
