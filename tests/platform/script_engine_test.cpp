@@ -174,7 +174,7 @@ TEST(ScriptEngineTest, ChangesMadeByNamesBuiltAtRunTimeDoNotCarryOver)
     // As they are, and beside an assignment of an undeclared name, which the
     // engine lets add a name to the global object: one that runs, and one that
     // does not, which leaves the change alone on it.
-    for (const QString prefix : {QString(), QStringLiteral("x = 1; "), QStringLiteral("if (0) x = 1; ")}) {
+    for (const QString &prefix : {QString(), QStringLiteral("x = 1; "), QStringLiteral("if (0) x = 1; ")}) {
         for (const auto &c : cases) {
             const QString change = prefix + QString::fromUtf8(c.change);
             const QString later = prefix + QString::fromUtf8(c.later);
