@@ -317,7 +317,9 @@ void CBandPropertyDlg::OnApply()
                             QStringLiteral("区段高度不能超过%1毫米!").arg(kMaxReportLengthMm)}}))
         return;
     Height = height;
-    CReportBand *band = LastBandOfKind(*Page, EntryKind(item));
+    // The band whose values the controls show: the first of its kind, as
+    // selecting and deleting take it.
+    CReportBand *band = FirstBandOfKind(*Page, EntryKind(item));
     if (!band)
         return;
     band->BandHeight = height;

@@ -53,14 +53,6 @@ CReportBand *FirstBandOfKind(const CReportPage &page, qint32 kind)
     return nullptr;
 }
 
-CReportBand *LastBandOfKind(const CReportPage &page, qint32 kind)
-{
-    for (qsizetype i = page.BandCount() - 1; i >= 0; --i)
-        if (CReportBand *band = page.Band(i); band && band->BandKind == kind)
-            return band;
-    return nullptr;
-}
-
 std::unique_ptr<CReportBand> TakeBand(CReportPage &page, const CReportBand *band)
 {
     for (qsizetype i = 0; i < page.BandCount(); ++i) {

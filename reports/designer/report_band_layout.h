@@ -37,9 +37,8 @@ void StackBands(CReportPage &page, const QList<qint32> &kinds);
 // top margin changed from `oldTopMargin` moves every band down by the growth.
 void FitBandsToMargins(CReportPage &page, qint32 oldTopMargin);
 
-// The first and last band of a kind in page order, null when there is none.
+// The first band of a kind in page order, null when there is none.
 CReportBand *FirstBandOfKind(const CReportPage &page, qint32 kind);
-CReportBand *LastBandOfKind(const CReportPage &page, qint32 kind);
 
 // Removes the band from the page and hands it over; null when the page does
 // not hold it.

@@ -360,6 +360,21 @@ TEST_F(BandPropertiesTest, ABandShowsItsStoredSourceByTheWholeTextAndKeepsOneNot
     EXPECT_EQ(dialog->RowSourceBox->currentText(), QStringLiteral("销售"));
 }
 
+// A stored design may hold two bands of one kind: "应用" writes into the band
+// whose values the dialog shows, never into the other.
+TEST_F(BandPropertiesTest, ApplyWritesIntoTheBandShown)
+{
+    CReportBand &first = AddDesignBand(page, ReportBandKind::Detail, 10);
+    CReportBand &second = AddDesignBand(page, ReportBandKind::Detail, 20);
+    auto dialog = open();
+    Select(*dialog, ReportBandKind::Detail);
+    EXPECT_EQ(dialog->HeightEdit->text(), QStringLiteral("10"));
+    dialog->HeightEdit->setText(QStringLiteral("12"));
+    dialog->ApplyButton->click();
+    EXPECT_EQ(first.BandHeight, 12);
+    EXPECT_EQ(second.BandHeight, 20);
+}
+
 TEST_F(BandPropertiesTest, TheDesignerMarksAnyChangeWhicheverButtonEndsTheDialog)
 {
     canvas.Page = CReportView::DefaultDesign();
