@@ -8,51 +8,31 @@ namespace {
 // The stored text a list keeps while none of its entries holds it.
 constexpr char kKeptText[] = "veskKeptStoredText";
 
+// The first entry of exactly that text, -1 when none holds it.
+int ExactEntry(const QComboBox *combo, const QString &text)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == text)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 int SelectComboItemByText(const QString &text, QComboBox *combo)
 {
-    if (!combo || combo->count() == 0)
+    const int index = combo ? ExactEntry(combo, text) : -1;
+    if (index < 0)
         return 0;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i) == text) {
-            combo->setCurrentIndex(i);
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int FindComboItemByPrefix(const QComboBox *combo, const QString &prefix, int after)
-{
-    if (!combo || combo->count() == 0)
-        return -1;
-    const int count = combo->count();
-    const int start = after < 0 || after >= count ? 0 : after + 1;
-    for (int step = 0; step < count; ++step) {
-        const int index = (start + step) % count;
-        if (combo->itemText(index).startsWith(prefix, Qt::CaseInsensitive))
-            return index;
-    }
-    return -1;
-}
-
-int SelectComboItemByPrefix(QComboBox *combo, const QString &prefix, int after)
-{
-    const int index = FindComboItemByPrefix(combo, prefix, after);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
-    return index;
+    combo->setCurrentIndex(index);
+    return 1;
 }
 
 bool SelectStoredText(QComboBox *combo, const QString &text)
 {
     if (!combo)
         return false;
-    int index = -1;
-    for (int i = 0; i < combo->count() && index < 0; ++i)
-        if (combo->itemText(i) == text)
-            index = i;
+    const int index = ExactEntry(combo, text);
     const QString kept = index < 0 ? text : QString();
     combo->setProperty(kKeptText, kept);
     // The placeholder first: Qt selects the first entry when it is emptied while

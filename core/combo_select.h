@@ -8,17 +8,6 @@ class QComboBox;
 // found, else 0 with the selection unchanged (also for a missing or empty list).
 int SelectComboItemByText(const QString &text, QComboBox *combo);
 
-// The index of the first entry whose text begins with `prefix` (letters in any
-// case), searched from the entry after `after` to the end and then from the
-// start up to `after` (-1 searches the whole list from the start); an empty
-// prefix matches the first entry searched. -1 when none matches. Only for a user
-// searching a list by typing: a stored value is brought back by SelectStoredText.
-int FindComboItemByPrefix(const QComboBox *combo, const QString &prefix, int after = -1);
-
-// Selects the entry FindComboItemByPrefix finds and returns its index; -1 with
-// the selection unchanged when none matches.
-int SelectComboItemByPrefix(QComboBox *combo, const QString &prefix, int after = -1);
-
 // Brings a value back from storage (a design slot, a setting, a default) into a
 // list: the first entry of exactly that text is selected. A text that no entry
 // holds selects none and stays the list's value until the user chooses an entry:

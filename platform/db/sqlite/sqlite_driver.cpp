@@ -2,12 +2,12 @@
 
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
-#include "platform/db/ole_date.h"
 #include "platform/db/schema_generation.h"
 #include "platform/db/sqlite/sqlite_format_functions.h"
 #include "platform/db/sqlite/sqlite_heap.h"
 #include "platform/db/sqlite/sqlite_measure_functions.h"
 #include "platform/db/sqlite/sqlite_pattern_functions.h"
+#include "platform/db/sqlite/sqlite_rows.h"
 #include "platform/db/sqlite/sqlite_search_functions.h"
 #include "platform/db/sqlite/sqlite_statement_cache.h"
 #include "platform/db/sqlite/sqlite_statement_facts.h"
@@ -235,7 +235,7 @@ public:
         const int columns = sqlite3_column_count(st);
         if (columns > 0 && rows) {
             rows->clear();
-            if (!fetch(st, columns, rows, error))
+            if (!fetch(st, rows, error))
                 return false;
             if (producedRows)
                 *producedRows = true;
@@ -340,16 +340,9 @@ public:
             tail = next;
             if (!st)
                 continue; // blanks or a comment
-            const int count = sqlite3_column_count(st);
-            if (count > 0) {
+            if (sqlite3_column_count(st) > 0) {
                 RowSet described;
-                described.columns.resize(size_t(count));
-                std::vector<int> inferred;
-                for (int i = 0; i < count; ++i) {
-                    if (!describeColumn(st, i, &described.columns[size_t(i)]))
-                        inferred.push_back(i);
-                }
-                for (int i : inferred)
+                for (int i : describeColumns(st, &described))
                     sqlite::settleInferredColumn(&described, i);
                 *columns = std::move(described);
             }
@@ -726,123 +719,17 @@ private:
 
     bool bind(sqlite3_stmt *st, const std::vector<Value> &params, Error *error)
     {
-        const int placeholders = sqlite3_bind_parameter_count(st);
-        for (int i = 0; i < int(params.size()) && i < placeholders; ++i) {
-            const Value &v = params[size_t(i)];
-            int rc = SQLITE_OK;
-            switch (v.type()) {
-            case VarType::Empty:
-            case VarType::Null:
-                rc = sqlite3_bind_null(st, i + 1);
-                break;
-            case VarType::I2:
-            case VarType::I4:
-            case VarType::I8:
-            case VarType::UI1:
-            case VarType::UI4:
-                rc = sqlite3_bind_int64(st, i + 1, v.integer());
-                break;
-            case VarType::Bool:
-                rc = sqlite3_bind_int(st, i + 1, v.integer() ? 1 : 0);
-                break;
-            case VarType::R4:
-            case VarType::R8:
-            case VarType::Cy:
-                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
-                break;
-            case VarType::Date: {
-                // Dates are stored as their text, so that they sort and compare as written.
-                const QByteArray text = formatDateText(v.real()).toUtf8();
-                rc = sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case VarType::Bytes:
-                rc = sqlite3_bind_blob64(st, i + 1, v.bytes().constData(), sqlite3_uint64(v.bytes().size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            default: {
-                const QByteArray text = v.text().toUtf8();
-                rc = sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-            if (rc != SQLITE_OK)
-                return engineError(rc, error);
-        }
-        return true;
+        const int rc = bindValues(st, params);
+        return rc == SQLITE_OK || engineError(rc, error);
     }
 
-    bool fetch(sqlite3_stmt *st, int count, RowSet *rows, Error *error)
-    {
-        // A table another connection changed shows only once the statement
-        // ran (the first step prepares it again): its columns are read after.
-        int rc = sqlite3_step(st);
-        count = sqlite3_column_count(st);
-        std::vector<int> types(size_t(count), -1);
-        std::vector<int> inferred;
-        rows->columns.resize(size_t(count));
-        for (int i = 0; i < count; ++i) {
-            Column &c = rows->columns[size_t(i)];
-            if (describeColumn(st, i, &c))
-                types[size_t(i)] = c.type;
-            else
-                inferred.push_back(i);
-        }
-        // What the rows hold is measured against the request's memory as they grow.
-        int64_t held = 0;
-        int64_t measured = 0;
-        for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
-            rows->beginRow();
-            for (int i = 0; i < count; ++i) {
-                sqlite::putCell(st, i, types[size_t(i)], rows);
-                const int type = sqlite3_column_type(st, i);
-                held += kCellBytes + (type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_column_bytes(st, i) : 0);
-            }
-            rows->endRow();
-            if (held - measured >= kMeasureEvery) {
-                measured = held;
-                if (!measure(rows, held, error))
-                    return false;
-            }
-        }
-        if (rc != SQLITE_DONE)
-            return engineError(rc, error);
-        // Small results count too: a request may hold many at once.
-        if (!measure(rows, held, error))
-            return false;
-        for (int i : inferred)
-            sqlite::settleInferredColumn(rows, i);
-        return true;
-    }
-
-    // A result column as the prepared statement describes it; false when its
-    // type is declared nowhere (an expression's): the values must tell it.
-    static bool describeColumn(sqlite3_stmt *st, int i, Column *c)
-    {
-        c->name = QString::fromUtf8(sqlite3_column_name(st, i));
-        if (const char *table = sqlite3_column_table_name(st, i))
-            c->baseTable = QString::fromUtf8(table);
-        if (const char *origin = sqlite3_column_origin_name(st, i))
-            c->baseColumn = QString::fromUtf8(origin);
-        if (!sqlite::declaredColumn(sqlite3_column_decltype(st, i), c))
-            return false;
-        c->attributes = columnAttributes(c->type, !c->baseColumn.isEmpty());
-        return true;
-    }
-
-    // What a row set keeps for a cell besides its text or bytes, and how
-    // often a growing result is measured.
-    static constexpr int64_t kCellBytes = 9;
-    static constexpr int64_t kMeasureEvery = 1 << 20;
-
-    // A result the request's memory does not take goes at once.
-    static bool measure(RowSet *rows, int64_t bytes, Error *error)
+    bool fetch(sqlite3_stmt *st, RowSet *rows, Error *error)
     {
         QString refusal;
-        if (rows->measure(bytes, &refusal))
-            return true;
-        rows->clear();
-        return fail(error, hr::kUnspecified, kSource, refusal);
+        const int rc = fetchRows(st, rows, &refusal);
+        if (rc == kRowsRefused)
+            return fail(error, hr::kUnspecified, kSource, refusal);
+        return rc == SQLITE_DONE || engineError(rc, error);
     }
 
     struct AfterRead {
