@@ -35,7 +35,8 @@ void restartKeepAlive()
 void stampRequest(CSendData &request)
 {
     request.Token = CurrentLogin().Token;
-    ReplaceIdentityWords(request.SqlText);
+    if (!request.IdentityFilled)
+        ReplaceIdentityWords(request.SqlText);
 }
 
 std::unique_ptr<CGetData> executeLocally(CSendData &request)
