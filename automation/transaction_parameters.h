@@ -12,5 +12,7 @@ enum class ParameterFill {
 // Replaces every "?name" of the statement (FillParams) by the text of the
 // parameter document's child element "name", quoted as it stands. An unfit value's
 // word is named in *refused. A "?" inside a value is no parameter left, nor is a
-// "?" of the statement that no name follows.
+// "?" of the statement that no name follows. The login's words ("CurUser()" and
+// its kin) are filled in the same pass, or alone when there are no parameters:
+// the statement is finished and runs with CSendData::IdentityFilled.
 ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused = nullptr);
