@@ -736,12 +736,10 @@ void CTreeCtrlCh::SendSelectionMessages(QTreeWidgetItem *item)
     const TreeNodeRecord *node = item->parent() ? SelectedNode() : nullptr;
     const TreeMessageColumns columns{AutoIDField, ParentIDField, NodeNameField, MessageParameterField};
     for (const TreeMessage &message : ReadTreeMessages(MessageQueue)) {
-        QString value;
-        if (!FillTreeMessage(message.Parameter, message.Code, columns, node, &value))
-            continue;
         ControlCommandRecord record;
         record.target = message.Target;
-        record.value = value;
+        if (!FillTreeMessageRecord(message.Parameter, message.Code, columns, node, record))
+            continue;
         SendParentToWnd(message.Code, record);
     }
 }

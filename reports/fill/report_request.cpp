@@ -13,5 +13,6 @@ ReportRequest ReportRequest::FromRecord(const CSendData &request)
     r.MasterFilter = request.Text16;
     r.DataSetQueries = request.SqlText.split(QLatin1Char('$'));
     r.LinkConditions = request.Text17.split(QLatin1Char('$'));
+    r.DataSetFilters = request.Text13.split(QLatin1Char('$'));
     return r;
 }

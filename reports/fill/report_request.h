@@ -15,6 +15,7 @@ struct ReportRequest {
     QString MasterFilter;     // a record filter on the master query
     QStringList DataSetQueries; // one per named detail data set, in the order of the page's detail sources
     QStringList LinkConditions; // the same order: "column=name" pairs joined by ";"
+    QStringList DataSetFilters; // the same order: each query's filter condition, for its "Filter()"
 
     static ReportRequest FromRecord(const CSendData &request);
 };
