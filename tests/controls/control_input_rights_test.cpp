@@ -247,6 +247,7 @@ protected:
         // no tick.
         auto *contacts = dynamic_cast<CSelfListCtrl *>(Control(host, QStringLiteral("联系人")));
         ASSERT_NE(contacts, nullptr);
+        ASSERT_TRUE(contacts->isVisibleTo(window));
         ASSERT_EQ(contacts->rowCount(), 1);
         for (int column = 0; column < 3; ++column) {
             const QRect cell = contacts->visualItemRect(contacts->item(0, column));
