@@ -1,6 +1,6 @@
 #include "rights/editor/advanced_power_view.h"
 
-#include "rights/control_rights_document.h"
+#include "core/control_rights_document.h"
 #include "rights/node_rights_owner.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"

@@ -11,7 +11,7 @@
 #include "controls/cool_tab_ctrl.h"
 #include "controls/register_controls.h"
 #include "platform/control_id.h"
-#include "rights/control_rights_document.h"
+#include "core/control_rights_document.h"
 #include "rights/control_rights_editor.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/editor/advanced_power_view.h"

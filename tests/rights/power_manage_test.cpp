@@ -10,7 +10,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "controls/register_controls.h"
-#include "rights/control_rights_document.h"
+#include "core/control_rights_document.h"
 #include "rights/control_rights_editor.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/editor/advanced_power_view.h"
