@@ -14,6 +14,8 @@ QString ParameterRowValue(const QTableWidget *list, int row);
 // The text of the stored parameter document's child element `name`; false when the
 // document does not parse or has no such child.
 bool StoredParameterValue(const QString &parameter, const QString &name, QString *value);
+// Whether a stored parameter document reads: an empty one does (no values).
+bool StoredParametersRead(const QString &parameter);
 
 // The parameter document of the rows, in list order: root "Contents" and one child
 // per row, named by the row's name, its text the row's value.
