@@ -198,4 +198,3 @@ inline QString RulesNameOn(CDlgView *canvas, QWidget *control, const QString &na
 {
     return canvas && control ? canvas->RulesName(control) : name;
 }
-

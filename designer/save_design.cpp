@@ -9,11 +9,11 @@
 #include "runtime/placeholder_tab_ctrl.h"
 
 #include "core/date_text.h"
+#include "core/dlg_file.h"
 #include "core/get_data.h"
+#include "core/object_encoding.h"
 #include "core/request_command.h"
 #include "core/send_data.h"
-#include "core/dlg_file.h"
-#include "core/object_encoding.h"
 #include "data/data_dialog.h"
 #include "shell/admin_right.h"
 #include "shell/main_frame.h"
