@@ -375,6 +375,8 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         if (QWidget *parent = parentWidget()) {
             ControlCommandRecord record;
             record.value = reply.Text2;
+            // From the grid: a group box it lies in hands the values on to their controls.
+            record.param = this;
             SendDataChange(parent, CMD_SET_VALUE, &record);
         }
     }

@@ -452,6 +452,8 @@ int CGridCtrl::DeleteRecord()
         for (const QString &name : RelationRegulation.split(u';', Qt::SkipEmptyParts)) {
             ControlCommandRecord ask;
             ask.value = name;
+            // From the grid: a group box it lies in hands the question on.
+            ask.param = this;
             if (host)
                 SendDataChange(host, CMD_DESCRIBE_DETAIL_GRID, &ask);
             if (!ask.value.isEmpty() && ask.value != name) {
@@ -565,6 +567,8 @@ void CGridCtrl::HandPanelValues(const CGetData &reply)
         return;
     ControlCommandRecord record;
     record.value = reply.Text2;
+    // From the grid: a group box it lies in hands the values on to their controls.
+    record.param = this;
     SendDataChange(host, CMD_SET_VALUE, &record);
 }
 
