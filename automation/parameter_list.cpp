@@ -54,6 +54,11 @@ bool StoredParameterValue(const QString &parameter, const QString &name, QString
     return true;
 }
 
+bool StoredParametersRead(const QString &parameter)
+{
+    return parameter.isEmpty() || CXmlDoc(parameter).IsWellFormed();
+}
+
 QString ParameterTextOf(const QTableWidget *list)
 {
     CXmlDoc doc;

@@ -14,6 +14,8 @@ QString ParameterRowValue(const QTableWidget *list, int row);
 // The stored parameter document's value of `name` (a values document,
 // core/named_values); false when the document does not parse or has no such value.
 bool StoredParameterValue(const QString &parameter, const QString &name, QString *value);
+// Whether a stored parameter document reads: an empty one does (no values).
+bool StoredParametersRead(const QString &parameter);
 
 // The parameter document of the rows, in list order: root "Contents" and one child
 // per row holding the row's value under the row's name (AddNamedValue: "?1" is

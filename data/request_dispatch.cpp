@@ -51,7 +51,6 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::WordOutputData, ExecuteWordData},
     {RequestCommand::InsertModelNode, ExecuteInsertModelNode},
     {RequestCommand::DeleteModelNode, ExecuteDeleteModelNode},
-    {RequestCommand::DeleteGridRules, ExecuteDeleteGridRules},
     {RequestCommand::ChangeOwnPassword, ExecuteChangeOwnPassword},
     {RequestCommand::DeleteGroup, ExecuteDeleteGroup},
     {RequestCommand::InitialiseRights, ExecuteInitialiseRights},

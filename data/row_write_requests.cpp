@@ -1,5 +1,6 @@
 #include "data/row_write_requests.h"
 
+#include "core/control_renames.h"
 #include "core/date_text.h"
 #include "core/get_data.h"
 #include "core/reply_status.h"
@@ -7,6 +8,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
+#include "data/control_rule_moves.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
 #include "data/query_requests.h"
@@ -182,6 +184,23 @@ bool deleteRow(CADOConnection &connection, const CSendData &request)
     SetLastDatabaseError(
         QStringLiteral("要删除的行不存在:%1 %2=%3").arg(request.TableName, request.KeyField, request.KeyValue));
     return false;
+}
+
+// The renames of a stored design's controls (the request's Text14) applied to
+// the rules and rights of the node the row is.
+bool followControlRenames(CDataService &service, CADORecordset &stored, const QString &document)
+{
+    ControlRenames renames;
+    int64_t nodeId = 0;
+    if (!ControlRenames::FromDocument(document, &renames)) {
+        SetLastDatabaseError(QStringLiteral("控件改名的说明无法读取"));
+        return false;
+    }
+    if (!stored.GetFieldLong(QStringLiteral("ID"), nodeId)) {
+        SetLastDatabaseError(QStringLiteral("节点没有编号"));
+        return false;
+    }
+    return MoveControlRules(service, nodeId, renames);
 }
 
 QString nodeIdText(const CSendData &request)
@@ -371,10 +390,14 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
                          &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 6, asStored, oldRow, request.TableName,
                     tx.Messages(), &rules);
+        // A panel's design carries its controls' renames and removals along: the
+        // rules and rights stored under their names follow in this transaction.
+        const bool model = request.TableName.compare(QLatin1String("MODEL"), Qt::CaseInsensitive) == 0;
+        if (model && !request.Text14.isEmpty() && !followControlRenames(service, rs, request.Text14))
+            return false;
         // Designs changed: clients compare this time to reload them.
         // Senders spell the tables as they like ("Navigate", "model"): any case counts.
-        if (request.TableName.compare(QLatin1String("MODEL"), Qt::CaseInsensitive) == 0
-            || request.TableName.compare(QLatin1String("NAVIGATE"), Qt::CaseInsensitive) == 0) {
+        if (model || request.TableName.compare(QLatin1String("NAVIGATE"), Qt::CaseInsensitive) == 0) {
             const ExecutorStatements own;
             CADORecordset system(connection);
             if (system.OpenQuery(QStringLiteral("select * from System")) && system.IsOpen()

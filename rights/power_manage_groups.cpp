@@ -149,6 +149,8 @@ void CPowerManage::OnAdvanced()
     const QTreeWidgetItem *item = NodeTreeItem(nodeId);
     const int index = item ? item->data(0, ItemIndexRole).toInt() : -1;
     const int type = index >= 0 && index < m_Nodes.size() ? m_Nodes[index].NodeType : -1;
+    if (!GroupRightsRead)
+        return;
     if (nodeId < 1 || (type != 2 && type != 3)) {
         platform::messageBox(this, QStringLiteral("当前选中模块不是可控制权限模块,请不要选择文件夹模块进行授权!"),
                              QStringLiteral("警告"), platform::MB_OK);

@@ -44,10 +44,7 @@ bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key)
     return true;
 }
 
-namespace {
-
-// The row document of a write: one "ITEM" per column, attribute "KEY" its name.
-QString rowDocument(const QList<QPair<QString, QString>> &columns)
+QString RowDocument(const QList<QPair<QString, QString>> &columns)
 {
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("Contents"));
@@ -58,8 +55,6 @@ QString rowDocument(const QList<QPair<QString, QString>> &columns)
     return doc.GetDocText();
 }
 
-} // namespace
-
 bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
                     const QList<QPair<QString, QString>> &columns, QString *error)
 {
@@ -68,7 +63,7 @@ bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyVal
     request.TableName = table;
     request.KeyField = keyField;
     request.KeyValue = QString::number(keyValue);
-    request.XmlData = rowDocument(columns);
+    request.XmlData = RowDocument(columns);
     CGetData reply;
     return SubmitChecked(request, reply, error);
 }
@@ -80,7 +75,7 @@ bool InsertRow(const QString &table, const QString &keyField, const QList<QPair<
     request.Command = RequestCommand::InsertRow;
     request.TableName = table;
     request.KeyField = keyField;
-    request.XmlData = rowDocument(columns);
+    request.XmlData = RowDocument(columns);
     CGetData reply;
     if (!SubmitChecked(request, reply, error))
         return false;

@@ -26,6 +26,10 @@ bool QueryRows(const QString &sql, QList<ResultRow> *rows, bool wantLongBinary =
 // read back from a reply is put into SQL only as a number.
 bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key);
 
+// The row document of a write: root "Contents", one "ITEM" per column, its
+// attribute "KEY" the column's name and its text the value.
+QString RowDocument(const QList<QPair<QString, QString>> &columns);
+
 // Writes columns of the one row of `table` whose `keyField` is the integer
 // `keyValue` (command 4). The values travel in the row document and are bound
 // by the executing side, never put into SQL text. True when the write

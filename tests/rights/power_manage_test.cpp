@@ -10,7 +10,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "controls/register_controls.h"
-#include "rights/control_rights_document.h"
+#include "core/control_rights_document.h"
 #include "rights/control_rights_editor.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/editor/advanced_power_view.h"
@@ -417,6 +417,44 @@ TEST_P(PowerManageTest, AFailedSaveKeepsTheChangesAndTheGroupSelected)
     EXPECT_EQ(scalar(QStringLiteral("select NodeShow from UserFuction where GroupLevel='000' and ID=101")),
               QStringLiteral("1"));
     EXPECT_EQ(column(QStringLiteral("select count(*) from UserFuction")), QStringList{QStringLiteral("1")});
+}
+
+// A group whose rights rows cannot be read is said to be so and shows no rights
+// to change: a node ticked then would get a second rights row beside the stored
+// one, its stored rights overruled.
+TEST_P(PowerManageTest, AGroupWhoseRightsCannotBeReadGetsNoSecondRightsRow)
+{
+    addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    addNode(101, 1, 2, QStringLiteral("客户资料"));
+    exec(QStringLiteral("insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName,GroupLevel,NodeShow,ReadOnly,"
+                        "NoAdd,Nodelete) values(101,1,'客户资料',2,'甲组','000',1,1,0,0)"));
+    open();
+    exec(QStringLiteral("alter table UserFuction rename to RightsAway"));
+    boxes.clear();
+    boxes.answerWith(platform::IDYES);
+    selectGroup(QStringLiteral("000"));
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("当前用户组的权限数据读取失败,不能修改其模块权限!")))
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_FALSE(dialog->GroupRightsRead);
+    exec(QStringLiteral("alter table RightsAway rename to UserFuction"));
+    selectNode(101);
+    EXPECT_EQ(dialog->RightsOf(101), nullptr);
+    EXPECT_FALSE(platform::controlById<QCheckBox>(dialog.get(), CPowerManage::IDC_NODE_SHOW)->isEnabled());
+    click(CPowerManage::IDC_NODE_SHOW);
+    click(CPowerManage::IDC_READ_ONLY);
+    EXPECT_FALSE(dialog->HasChanges());
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(column(QStringLiteral("select ReadOnly from UserFuction where ID=101")), QStringList{QStringLiteral("1")});
+
+    // Read again, the group's rights are there to change.
+    open();
+    selectGroup(QStringLiteral("000"));
+    selectNode(101);
+    EXPECT_TRUE(dialog->GroupRightsRead);
+    ASSERT_NE(dialog->RightsOf(101), nullptr);
+    EXPECT_TRUE(platform::controlById<QCheckBox>(dialog.get(), CPowerManage::IDC_READ_ONLY)->isChecked());
 }
 
 TEST_P(PowerManageTest, GroupOptionsAreAskedForOnceAndWrittenWhenTheGroupIsLeft)
