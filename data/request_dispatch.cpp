@@ -56,6 +56,7 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::DeleteGroup, ExecuteDeleteGroup},
     {RequestCommand::InitialiseRights, ExecuteInitialiseRights},
     {RequestCommand::RenameGroup, ExecuteRenameGroup},
+    {RequestCommand::AddGroup, ExecuteAddGroup},
 };
 
 } // namespace
