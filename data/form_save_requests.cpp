@@ -139,15 +139,17 @@ public:
                 return refusedParam(triggers);
             if (!StoredRowStillAsRead(Service.m_MainConnection, request.TableName, keyField, keyValue, request.XmlData))
                 return false;
+            const std::optional<QString> nameBefore = NameBeforeWrite(request.TableName, Rows);
             Rows.EditMode = CADORecordset::EditInProgress;
             Tx.Attachments().SetRowKeyField(keyField);
             if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments()))
                 return false;
             const QString storedRow =
                 QStringLiteral("select * from %1 where %2=%3").arg(request.TableName, keyField, keyValue);
-            if (!runTriggersAround(triggers, [this, &storedRow, &request] {
+            if (!runTriggersAround(triggers, [this, &storedRow, &request, &nameBefore] {
                     return StoreAndReadBack(Rows, storedRow, [this] { return Rows.Update(); })
-                           && StoredNameIsUnique(Service, request.TableName, Rows) && Tx.Attachments().RowStored(Rows);
+                           && StoredNameIsUnique(Service, request.TableName, Rows, nameBefore)
+                           && Tx.Attachments().RowStored(Rows);
                 }))
                 return false;
         }

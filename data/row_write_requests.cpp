@@ -344,6 +344,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
     if (!system)
         CollectTriggerSql(service, request, &rs, triggers, &rules);
     const QString oldRow = BuildOldRowDocument(rs);
+    const std::optional<QString> nameBefore = NameBeforeWrite(request.TableName, rs);
 
     WriteTransaction tx(service);
     if (!tx.Begun()) {
@@ -366,7 +367,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation)
             || !StoreAndReadBack(rs, storedRow, [&rs] { return storeRow(rs); })
-            || !StoredNameIsUnique(service, request.TableName, rs) || !tx.Attachments().RowStored(rs)
+            || !StoredNameIsUnique(service, request.TableName, rs, nameBefore) || !tx.Attachments().RowStored(rs)
             || !FillAfterTriggerWords(triggers, rs) || !RunWriteTriggerStatements(service, triggers.AfterOperation)
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;

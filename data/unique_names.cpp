@@ -38,14 +38,24 @@ QString UniqueNameColumn(const QString &table)
     return name ? QString::fromLatin1(name->column) : QString();
 }
 
-bool StoredNameIsUnique(CDataService &service, const QString &table, CADORecordset &stored)
+std::optional<QString> NameBeforeWrite(const QString &table, CADORecordset &row)
 {
     const UniqueName *name = uniqueNameOf(table);
     const QString column = name ? QString::fromLatin1(name->column) : QString();
-    if (!name || !stored.IsOpen() || stored.IsEof() || stored.IsBof() || !stored.FieldExists(column)
-        || stored.IsFieldNull(column))
+    if (!name || !row.IsOpen() || row.IsEof() || row.IsBof() || !row.FieldExists(column) || row.IsFieldNull(column))
+        return std::nullopt;
+    return row.GetFieldText(column, 6, 1);
+}
+
+bool StoredNameIsUnique(CDataService &service, const QString &table, CADORecordset &stored,
+                        const std::optional<QString> &before)
+{
+    const UniqueName *name = uniqueNameOf(table);
+    const std::optional<QString> now = NameBeforeWrite(table, stored);
+    if (!name || !now || now == before)
         return true;
-    const QString value = stored.GetFieldText(column, 6, 1);
+    const QString column = QString::fromLatin1(name->column);
+    const QString &value = *now;
     // The executor's own look at a system table, with the name bound.
     const ExecutorStatements own;
     platform::db::RowSet rows;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class CADORecordset;
 class CDataService;
 
@@ -14,10 +16,16 @@ class CDataService;
 // case; empty for any other table.
 QString UniqueNameColumn(const QString &table);
 
+// The name a row of such a table holds before a write changes it (the
+// recordset on the row as read); none for another table or a row without one.
+std::optional<QString> NameBeforeWrite(const QString &table, CADORecordset &row);
+
 // Run inside a write's transaction, after its row is stored (the recordset on
 // the row as stored): whether no other row of the table holds the stored
 // row's name. Writes queue for their transactions (SQLite's write lock, the
 // writers' lock on PostgreSQL), so nothing is stored between this look and
-// the commit. False, with the refusal as the last database error, when
-// another row does, or when the look fails.
-bool StoredNameIsUnique(CDataService &service, const QString &table, CADORecordset &stored);
+// the commit. A changed row that keeps the name it had (`before`) is not
+// refused for a twin stored earlier. False, with the refusal as the last
+// database error, when another row holds the name, or when the look fails.
+bool StoredNameIsUnique(CDataService &service, const QString &table, CADORecordset &stored,
+                        const std::optional<QString> &before = std::nullopt);

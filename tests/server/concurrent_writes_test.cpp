@@ -186,6 +186,14 @@ TEST_P(ConcurrentWritesTest, NamesAreDecidedWhereTheRowIsStored)
     EXPECT_EQ(renamed->Status, 0);
     EXPECT_EQ(renamed->Message, QStringLiteral("已有同名用户,请为新用户更改一个名称!"));
     EXPECT_EQ(scalar(QStringLiteral("select UserName from UserList where AutoID=%1").arg(zhao)), QStringLiteral("赵六"));
+    // A twin stored earlier (before names were decided here) does not stop a
+    // change of a row that keeps its name.
+    exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('赵六','00','y')"));
+    const auto kept = sendFrom(write(RequestCommand::UpdateRow, QStringLiteral("UserList"), QStringLiteral("AutoID"),
+                                     zhao, {{QStringLiteral("TheOption"), QStringLiteral("z")}}),
+                               tokens[0], kAddresses[0], 30000);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Status, 1) << qPrintable(kept->Message);
 
     // Sub-groups of the administrators' group, four from each client at once.
     together([](int client) {
