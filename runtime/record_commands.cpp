@@ -134,8 +134,10 @@ LRESULT PanelHost::SaveRecord()
     check.AddSiblingElement(QStringLiteral("Contents"));
     QHash<QString, LoadedValue> written;
     for (const ColumnEntry &column : Columns) {
-        if (column.Name == DataKeyField)
-            continue; // the key is the database's, never written by the panel
+        // An existing record keeps its key. A new one takes the key its user typed;
+        // left empty, the database makes one or refuses the record, naming the key.
+        if (column.Name == DataKeyField && !insert)
+            continue;
         for (const qsizetype position : RegistryPositions(column.Name)) {
             const QWidget *control = Controls[position].Value.data();
             if (!control)
@@ -304,14 +306,14 @@ LRESULT PanelHost::AnswerDataSource(ControlCommandRecord &record) const
 
 LRESULT PanelHost::PrintReport(const QString &value)
 {
-    if (!value.isEmpty())
-        return 1;
+    // A report id is printed as the preview shows it: a command that says it
+    // printed has printed.
     const PanelReportPrintRunner print = PanelReportPrinter();
     if (!print) {
         ShowNotAvailable(QStringLiteral("打印"));
         return 0;
     }
-    return print(*this) ? 1 : 0;
+    return print(*this, value) ? 1 : 0;
 }
 
 LRESULT PanelHost::PreviewReport(const QString &value)
