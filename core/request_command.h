@@ -51,5 +51,9 @@ enum : qint32 {
     // engine, never run. A peer that does not know the command answers
     // status 0, and nothing runs there either.
     DescribeQuery = 67,
+    // The rights management's new sub-group: KeyValue = the parent's code,
+    // Text6 = the name. The code is made where the row is stored; the reply
+    // names the group's AutoID in NewKey and its code in Text6.
+    AddGroup = 68,
 };
 } // namespace RequestCommand

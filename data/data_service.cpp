@@ -39,7 +39,8 @@ bool administratorsOnly(qint32 command)
 {
     return command == RequestCommand::InsertModelNode || command == RequestCommand::DeleteModelNode
            || command == RequestCommand::DeleteGroup
-           || command == RequestCommand::InitialiseRights || command == RequestCommand::RenameGroup;
+           || command == RequestCommand::InitialiseRights || command == RequestCommand::RenameGroup
+           || command == RequestCommand::AddGroup;
 }
 
 // Commands that only read: a restricted session's statements there may only

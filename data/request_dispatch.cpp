@@ -55,6 +55,7 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::DeleteGroup, ExecuteDeleteGroup},
     {RequestCommand::InitialiseRights, ExecuteInitialiseRights},
     {RequestCommand::RenameGroup, ExecuteRenameGroup},
+    {RequestCommand::AddGroup, ExecuteAddGroup},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/request_submission.h"
 #include "core/send_data.h"
 #include "core/xml_doc.h"
+#include "data/values_as_read.h"
 
 bool SubmitChecked(CSendData &request, CGetData &reply, QString *error)
 {
@@ -64,6 +65,25 @@ bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyVal
     request.KeyField = keyField;
     request.KeyValue = QString::number(keyValue);
     request.XmlData = RowDocument(columns);
+    CGetData reply;
+    return SubmitChecked(request, reply, error);
+}
+
+bool UpdateValueAsRead(const QString &table, const QString &keyField, qint64 keyValue, const QString &column,
+                       const QString &asRead, const QString &value, QString *error)
+{
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("Contents"));
+    doc.AddChildElement(QStringLiteral("ITEM"), value);
+    doc.SetChildAttribute(QStringLiteral("KEY"), column);
+    // The value as read: the executing side writes only while the row holds it.
+    doc.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), asRead);
+    CSendData request;
+    request.Command = RequestCommand::UpdateRow;
+    request.TableName = table;
+    request.KeyField = keyField;
+    request.KeyValue = QString::number(keyValue);
+    request.XmlData = doc.GetDocText();
     CGetData reply;
     return SubmitChecked(request, reply, error);
 }

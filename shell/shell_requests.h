@@ -37,6 +37,14 @@ QString RowDocument(const QList<QPair<QString, QString>> &columns);
 bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
                     const QList<QPair<QString, QString>> &columns, QString *error = nullptr);
 
+// Writes `value` into `column` of the one row of `table` whose `keyField` is the
+// integer `keyValue` (command 4), only while the row still holds `asRead`
+// there: the value this client read it with (an empty text for none). False,
+// with nothing written, when another client changed it since, or when the
+// write fails; *error (when given) says why.
+bool UpdateValueAsRead(const QString &table, const QString &keyField, qint64 keyValue, const QString &column,
+                       const QString &asRead, const QString &value, QString *error = nullptr);
+
 // Inserts one row of `table` (command 3) with the columns in the row document; true,
 // with the key the row was given, when the write committed.
 bool InsertRow(const QString &table, const QString &keyField, const QList<QPair<QString, QString>> &columns,

@@ -14,7 +14,8 @@
 #include "rights/control_rights_editor.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/editor/advanced_power_view.h"
-#include "rights/group_level.h"
+#include "data/group_level.h"
+#include "data/system_schema.h"
 #include "rights/own_password_change.h"
 #include "rights/pass_word_modify.h"
 #include "server/application_server.h"
@@ -674,6 +675,39 @@ TEST_P(PowerManageTest, TheUserListsCommands)
     EXPECT_EQ(boxes.last().text, QStringLiteral("请首先选定用户组"));
     click(CPowerManage::IDC_AUTO_SET);
     EXPECT_EQ(boxes.last().text, QStringLiteral("请选择用户组"));
+}
+
+// The account in use is known by its key: renamed, it still cannot be deleted.
+TEST_P(PowerManageTest, TheAccountInUseCannotBeDeletedAfterItsRename)
+{
+    QWidget view;
+    ASSERT_EQ(LogIn(&view, QStringLiteral("管理员"), DefaultPassword()), platform::IDOK);
+    exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('管理员二','00','x')"));
+    open();
+    selectGroup(QStringLiteral("00"));
+    ASSERT_EQ(dialog->UserList()->rowCount(), 2);
+    int own = -1;
+    for (int row = 0; row < dialog->UserList()->rowCount(); ++row)
+        own = dialog->UserList()->item(row, 1)->text() == QStringLiteral("管理员") ? row : own;
+    ASSERT_GE(own, 0);
+    dialog->UserList()->selectRow(own);
+    {
+        ModalDialogs<CUserModify> rename(typeName(QStringLiteral("老管理员")));
+        click(CPowerManage::IDC_RENAME_USER);
+        EXPECT_EQ(rename.count, 1);
+    }
+    EXPECT_EQ(dialog->UserList()->item(own, 1)->text(), QStringLiteral("老管理员"));
+    boxes.clear();
+    dialog->UserList()->selectRow(own);
+    click(CPowerManage::IDC_DELETE_USER);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您不能删除您自己的帐户信息!")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserList where UserName='老管理员'")), QStringLiteral("1"));
+
+    // Another administrator's account, whatever its name, may go.
+    dialog->UserList()->selectRow(1 - own);
+    click(CPowerManage::IDC_DELETE_USER);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("您确实要删除当前选中的用户吗?"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserList where UserName='管理员二'")), QStringLiteral("0"));
 }
 
 TEST_P(PowerManageTest, AdvancedSettingsOpenThePanelsControlRightsAndTheSaveWritesThem)
