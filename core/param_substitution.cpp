@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 #include <deque>
@@ -488,6 +489,7 @@ ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup
         return FillParams(text, ParamTarget::Text, lookup, rules);
     case MessageValues::Sql:
         return FillParams(text, ParamTarget::Sql, lookup, rules);
+    case MessageValues::Url:
     case MessageValues::Markup:
     case MessageValues::List:
         break;
@@ -495,6 +497,8 @@ ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup
     const auto written = [form](const QString &value) {
         if (form == MessageValues::List)
             return WholeListValue(value);
+        if (form == MessageValues::Url)
+            return QString::fromLatin1(QUrl::toPercentEncoding(value));
         QString escaped;
         XmlAppendEscaped(escaped, value, true);
         return escaped;
@@ -523,10 +527,18 @@ bool ReplaceParamText(QString &text, const QString &word, const QString &value, 
     return replaceParam(text, word, value, target, false);
 }
 
-void ReplaceIdentityWords(QString &sql)
+void ReplaceIdentityWords(QString &sql, bool inMarkup)
 {
     const LoginState login = CurrentLogin();
-    sql.replace(QStringLiteral("CurUser()"), SqlEscaped(login.UserName));
-    sql.replace(QStringLiteral("CurLevel()"), SqlEscaped(login.GroupLevel));
-    sql.replace(QStringLiteral("CurParentLevel()"), SqlEscaped(login.ParentGroupLevel));
+    const auto literal = [inMarkup](const QString &value) {
+        QString text = SqlEscaped(value);
+        if (!inMarkup)
+            return text;
+        QString escaped;
+        XmlAppendEscaped(escaped, text, true);
+        return escaped;
+    };
+    sql.replace(QStringLiteral("CurUser()"), literal(login.UserName));
+    sql.replace(QStringLiteral("CurLevel()"), literal(login.GroupLevel));
+    sql.replace(QStringLiteral("CurParentLevel()"), literal(login.ParentGroupLevel));
 }
