@@ -121,7 +121,7 @@ TEST_P(ReportRequestTest, ADetailListsFilterGoesInAfterItsWordsAreFilled)
     } cases[] = {
         {"select ItemID,OrderID,Product,Qty,Price from items where OrderID in "
          "(select OrderID from orders where Customer='?cust') and Filter() order by ItemID",
-         "Product<>'产品26'", {"Product:产品27", "Product:?cust"}},
+         "Product<>'产品26' and Product<>'US$'", {"Product:产品27", "Product:?cust"}},
         {"select ItemID,OrderID,Product,Qty,Price from items where OrderID in "
          "(select OrderID from orders where Customer='?cust') and Filter() order by ItemID",
          "Product<>'?cust' and Product<>'Filter()'", {"Product:产品26", "Product:产品27"}},
@@ -136,7 +136,7 @@ TEST_P(ReportRequestTest, ADetailListsFilterGoesInAfterItsWordsAreFilled)
         sent.Text17 = QStringLiteral("Customer=cust");
         if (!QString::fromUtf8(c.sql).contains(QStringLiteral("?cust")))
             sent.Text17 = QStringLiteral("OrderID=OrderID");
-        sent.Text13 = QString::fromUtf8(c.filter);
+        sent.Text13 = JoinWholeValues({QString::fromUtf8(c.filter)}, QStringLiteral("$"));
         EXPECT_EQ(CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:")), c.products)
             << c.sql << " / " << c.filter;
     }

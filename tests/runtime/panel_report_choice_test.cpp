@@ -176,19 +176,22 @@ TEST_P(PanelReportChoiceTest, ADetailGridsFilterConditionTravelsApartFromItsQuer
         auto *placeholder = dynamic_cast<PlaceholderGrid *>(item.Value.data());
         ASSERT_TRUE(placeholder);
         placeholder->Source.SQLText = QStringLiteral("select * from 订单 where 客户=?ID and Filter()");
-        placeholder->Source.FilterText = QStringLiteral("产品<>'a?ID'");
+        placeholder->Source.FilterText = QStringLiteral("产品<>'US$?ID'");
     }
     QMenu menu;
     QString document;
     ASSERT_TRUE(AppendReportMenu(kPanelNode, menu, &document));
     const CSendData full = BuildPanelReportRequest(*dialog, QStringLiteral("310"), document);
-    EXPECT_EQ(full.SqlText, QStringLiteral("select * from 联系人$select * from 订单 where 客户=?ID and Filter()"));
-    EXPECT_EQ(full.Text13, QStringLiteral("$产品<>'a?ID'"));
+    // One condition per query, joined as the queries are: its own "$" cuts nothing.
+    const auto split = [](const QString &list) { return SplitWholeValues(list, QStringLiteral("$")); };
+    EXPECT_EQ(split(full.SqlText), (QStringList{QStringLiteral("select * from 联系人"),
+                                                QStringLiteral("select * from 订单 where 客户=?ID and Filter()")}));
+    EXPECT_EQ(split(full.Text13), (QStringList{QString(), QStringLiteral("产品<>'US$?ID'")}));
     // As the row list, the grid's rows with its condition.
     const auto rowList = ControlDesign(-1, QRect(0, 0, 210, 290), QStringLiteral("订单"), QString());
     ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{313, kPanelNode, QStringLiteral("订单报表"), 4, 0}, rowList.get()));
     const CSendData rows = BuildPanelReportRequest(*dialog, QStringLiteral("313"), QString());
-    EXPECT_EQ(rows.Text10, QStringLiteral("select * from 订单 where 客户=?ID and 产品<>'a?ID'"));
+    EXPECT_EQ(rows.Text10, QStringLiteral("select * from 订单 where 客户=?ID and 产品<>'US$?ID'"));
     EXPECT_TRUE(rows.Text13.isEmpty());
 }
 
