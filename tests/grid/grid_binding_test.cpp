@@ -916,10 +916,12 @@ TEST_P(GridBindingTest, ThePanelDescribesItsLoadedGridToOtherPanels)
                                      "<ITEM KEY=\"订单号\">1</ITEM>\r\n</FIELDITEM>\r\n</Contents>\r\n")
                           .arg(dialog.NodeID));
     EXPECT_EQ(describe(CMD_QUERY_SOURCE, QStringLiteral("明细"), QString(), &answer), 1);
+    // Its query as designed, its filter condition apart (a report puts it in
+    // after filling the query's words).
     EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 订单明细 where 订单=?订单号</SQL>\r\n"
                                      "<FILTER/>\r\n<DATALIST>订单明细</DATALIST>\r\n<DATAKEY>ID</DATAKEY>\r\n"
                                      "<DATAKEYVAL>6</DATAKEYVAL>\r\n<RELATION>订单号=订单</RELATION>\r\n"
-                                     "</Contents>\r\n"));
+                                     "<CONDITION>品名 like '%品6%'</CONDITION>\r\n</Contents>\r\n"));
 }
 
 VESK_DATABASE_TEST_SUITE(GridBindingTest);
