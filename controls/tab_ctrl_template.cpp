@@ -289,15 +289,9 @@ LRESULT CTabCtrlTemplate::OpenNodeFromPage(const QString &value)
     return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
 }
 
-void CTabCtrlTemplate::DeletePageControlCalcs(QList<GridRulesKey> &removedGrids)
+void CTabCtrlTemplate::DeletePageControlCalcs()
 {
-    for (const KeyValueItem &item : PageControls) {
-        QWidget *control = item.Value.data();
-        if (!control)
-            continue;
-        if (GetControlTypeCode(control) == CONTROL_GRID)
-            removedGrids.append(GridRulesKey{PanelNodeID, item.Name});
-        delete control;
-    }
+    for (const KeyValueItem &item : PageControls)
+        delete item.Value.data();
     PageControls.RemoveAll();
 }

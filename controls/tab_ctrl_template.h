@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/balloon_tip_wnd.h"
-#include "controls/grid_rules.h"
 #include "runtime/runtime_class.h"
 
 #include "rights/key_value_item.h"
@@ -56,9 +55,10 @@ public:
     // Code 8: opens the model node of the value ("12", or "12@Key=Control;...",
     // the parameters the values of the page's controls). The opener's answer.
     LRESULT OpenNodeFromPage(const QString &value);
-    // Before the page is removed: notes the rules of its grids in `removedGrids`
-    // (for the designer to delete with its save) and deletes its controls.
-    void DeletePageControlCalcs(QList<GridRulesKey> &removedGrids);
+    // Before the page is removed: deletes its controls. The rules stored under
+    // their names stay: a designer removes them with the save of the design
+    // that no longer holds the controls, and a running panel never does.
+    void DeletePageControlCalcs();
 
     BalloonTipWnd *Balloon() const { return balloon_; }
 

@@ -168,7 +168,7 @@ void CGridCtrl::LoadFromSql()
                     if (passed)
                         ParamDocument = BuildParamDocument(WorkingSql, values, &WorkingSqlFilled);
                 } else {
-                    const int node = NodeIdAfterFirstDash(ParWndID);
+                    const int node = NodeIdAfterLastDash(ParWndID);
                     passed = false;
                     if (node > 0) {
                         CMyLog panel(nullptr);

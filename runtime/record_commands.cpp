@@ -6,6 +6,7 @@
 #include "runtime/panel_report_preview.h"
 
 #include "core/column_value_check.h"
+#include "core/named_values.h"
 #include "core/node_name_id.h"
 #include "core/number_text.h"
 #include "core/param_substitution.h"
@@ -89,7 +90,7 @@ LRESULT PanelHost::DeleteRecord()
     CXmlDoc check;
     check.AddSiblingElement(QStringLiteral("Contents"));
     for (const ColumnEntry &column : Columns)
-        check.AddChildElement(column.Name, GetTopLevelControlValue(column.Name));
+        AddNamedValue(check, column.Name, GetTopLevelControlValue(column.Name));
     // The record the tips see is the one deleted, or none.
     const QString key = CurrentKeyValue;
     if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, check.GetDocText(), window_)
@@ -159,7 +160,7 @@ LRESULT PanelHost::SaveRecord()
             if ((kind == CONTROL_STATIC || kind == CONTROL_CHECKBOX) && !CarriesValue(control))
                 continue;
             const SavedField field = FieldToSave(column.Name);
-            check.AddChildElement(column.Name, field.Value);
+            AddNamedValue(check, column.Name, field.Value);
             if (!IsValueForColumnType(field.Value, column.Type)) {
                 platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
                                      platform::MB_OK);
@@ -232,13 +233,13 @@ QString PanelHost::CollectValuesDocument()
         case CONTROL_SELFLIST: {
             const QString value = HandedBackValue(name);
             if (!value.isEmpty())
-                document.AddChildElement(name, value);
+                AddNamedValue(document, name, value);
             continue;
         }
         default:
             continue;
         }
-        document.AddChildElement(name, HandedBackValue(name));
+        AddNamedValue(document, name, HandedBackValue(name));
     }
     return document.GetDocText();
 }

@@ -68,6 +68,33 @@ TEST_P(NetworkPanelTest, TheRecordComesAsALaterReplyAndFillsThePanel)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// The user's name goes into the item lists' statements as a value, through the
+// server too: a name holding markup characters still gets the lists naming it.
+TEST_P(NetworkPanelTest, ListsNamingTheUserComeWhateverTheUsersNameHolds)
+{
+    const QString user = QStringLiteral("李<四>&\"五\"");
+    exec(QStringLiteral("create table 负责(名称 varchar(20),负责人 varchar(20))"));
+    exec(QStringLiteral("insert into 负责 values('甲公司','%1')").arg(user));
+    exec(QStringLiteral("insert into 负责 values('乙公司','张三')"));
+    exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','00','%2')")
+             .arg(user, ClerkDigest()));
+    ASSERT_NO_FATAL_FAILURE(logInAs(user, ClerkDigest()));
+    CADOConnection db;
+    ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
+    auto root = PanelDesign(QSize(400, 200), QStringLiteral("负责"));
+    AddControl(*root, 6, {10, 30, 200, 22}, QStringLiteral("客户")).String(2) =
+        QStringLiteral("select 名称 from 负责 where 负责人='CurUser()'");
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{801, 0, QStringLiteral("负责"), 2, 0}, root.get()));
+
+    CMyLog dialog;
+    dialog.SetNodeID(801);
+    ASSERT_TRUE(dialog.LoadPanel());
+    ASSERT_EQ(dialog.Controls.GetSize(), 1);
+    auto *list = dynamic_cast<PlaceholderControl *>(dialog.Controls[0].Value.data());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Items(), QStringList{QStringLiteral("甲公司")});
+}
+
 TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
 {
     // A dialog that ended before its reply came: it takes nothing more.
