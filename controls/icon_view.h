@@ -65,7 +65,7 @@ public:
     void RefreshRequest();
     // Command 19: the condition with the panel's values becomes the filter; 1 when
     // the board was rebuilt with it.
-    LRESULT FuzzyFilter(const QString &condition);
+    LRESULT FuzzyFilter(const ControlCommandRecord &record);
     // Command 20: the advanced filter dialog over the board's columns; 1 on OK.
     LRESULT AdvancedFilter();
 

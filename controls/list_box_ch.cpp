@@ -120,7 +120,7 @@ void CListBoxCh::ReloadOptions()
     QString sql = DataCommand;
     // A parameter that cannot be filled leaves the list empty, quietly.
     if (FillParamsFromPanel(sql))
-        SubmitOwnQuery(ReplyOptions, sql);
+        SubmitOwnQuery(ReplyOptions, sql, true);
 }
 
 void CListBoxCh::AppendOptions(const QStringList &texts)

@@ -5,6 +5,7 @@
 #include "core/send_data.h"
 #include "core/xml_child_names.h"
 #include "core/xml_doc.h"
+#include "core/word_substitution.h"
 #include "core/xml_names.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
@@ -44,7 +45,7 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
 
 void ExecuteDescribeQuery(CDataService &service, CSendData &request, CGetData &reply)
 {
-    request.SqlText.replace(QStringLiteral("Filter()"), QStringLiteral("(1=1)"));
+    request.SqlText = ReplaceFilterMacro(request.SqlText, QString());
     platform::db::RowSet columns;
     bool described;
     {

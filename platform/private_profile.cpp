@@ -217,7 +217,7 @@ bool readProfileFile(const QString &filePath, QByteArray *content, QString *prob
     }
     content->clear();
     if (problem)
-        *problem = QStringLiteral("文件\"%1\"过大(超过了%2字节),不是有效的设置文件,未读取").arg(filePath).arg(MaxProfileFileSize);
+        *problem = QStringLiteral("文件\"%1\"过大(超过了%2字节),不是有效的设置文件,未读取").arg(filePath, QString::number(MaxProfileFileSize));
     return false;
 }
 
