@@ -486,4 +486,48 @@ TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtA
     EXPECT_GT(took[2] - took[1], 1000);
 }
 
+// Three calls that answer no cancel, given up at their time, while another
+// user asks again and again for what takes no time: the cancels of the calls
+// and the ends of their sessions hold up no other request.
+TEST_P(PostgresStuckCallTest, GivenUpCallsDoNotSlowAnotherUsersRequests)
+{
+    settings.RequestsPerUser = 3;
+    startServer();
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    ASSERT_NE(administrator, 0);
+    ASSERT_NE(clerk, 0);
+    // Billions of comparisons in one call each: seconds in the backend.
+    const QString stuck = QStringLiteral("select length(btrim(repeat('a', 300000), repeat('b', 8000) || 'a')) as n");
+    std::vector<std::thread> senders;
+    std::atomic<int> stopped{0};
+    for (int i = 0; i < 3; ++i) {
+        senders.emplace_back([&] {
+            const auto reply = sendFrom(request(RequestCommand::Query, stuck), administrator, "127.0.0.1", 120000);
+            if (reply && reply->Status == 0 && reply->Message.contains(kTimeUp))
+                ++stopped;
+        });
+    }
+    // Once the three are given up (their limit and a grace after it).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::vector<long long> took;
+    const auto start = Clock::now();
+    while (ElapsedMs(start) < 4000) {
+        const auto asked = Clock::now();
+        const auto reply = sendFrom(request(RequestCommand::Query, QStringLiteral("select 1 as a")), clerk,
+                                    "127.0.32.1", 60000);
+        took.push_back(ElapsedMs(asked));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    }
+    for (std::thread &t : senders)
+        t.join();
+    EXPECT_EQ(stopped.load(), 3);
+    std::sort(took.begin(), took.end());
+    std::printf("%zu requests meanwhile: median %lld ms, longest %lld ms\n", took.size(), took[took.size() / 2],
+                took.back());
+    // A loaded machine's bound, where each took seconds.
+    EXPECT_LT(took.back(), 1500);
+}
+
 } // namespace
