@@ -203,6 +203,10 @@ TEST_P(StuckCallTest, ARequestIsStoppedAtItsTimeUnlessAWriteOfItChangedSomething
         exec(QStringLiteral("create function tag_first() returns int language sql as "
                             "$$ update notes set Tag='w' where ID=1 returning 1 $$"));
         cases.push_back({true, QStringLiteral("(select 1 as a)"), false});
+        // A transaction number alone stores nothing.
+        cases.push_back({true, QStringLiteral("select txid_current() as a"), false});
+        cases.push_back({true, QStringLiteral("select pg_current_xact_id() as a"), false});
+        cases.push_back({false, QStringLiteral("select txid_current() as a"), false});
         cases.push_back({false, QStringLiteral("select tag_first() as a"), true});
         cases.push_back({false, QStringLiteral("with d as (update notes set Tag='w' where ID=1 returning ID) "
                                                "select ID as a from d"),
