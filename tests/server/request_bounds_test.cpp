@@ -10,6 +10,8 @@
 #include "platform/db/connection.h"
 #include "server_fixture.h"
 
+#include <QStringList>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -239,6 +241,69 @@ TEST_P(RequestBoundsTest, AReplyPastTheMemoryBudgetIsRefusedBeforeItIsMade)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Status, 1) << qPrintable(again->Message);
     EXPECT_EQ(server->memoryBudget().used(), 0);
+}
+
+// A master-and-detail save whose line holds 50,000 empty values under a
+// relation of 50,000 pairs (an empty value of a related column is left out):
+// done in time in proportion to its size, well within a
+// limit that leaves a slow, loaded machine room, where matching every value
+// against every pair took minutes.
+TEST_P(RequestBoundsTest, AMasterDetailSaveIsDoneInTimeInProportionToItsSize)
+{
+    exec(QStringLiteral("create table orders(ID int primary key, No varchar(20))\r\ngo\r\n"
+                        "create table lines(ID int primary key, OrderID int, Goods varchar(20))"));
+    settings.RequestTimeoutMs = 20000;
+    startServer();
+    SetServerWaitTimeout(120000);
+    logIn();
+    constexpr int kMany = 50000;
+    CSendData save = request(RequestCommand::SaveMasterDetail);
+    save.XmlData = QStringLiteral("<SAVE><MAST LIST=\"orders\" ID=\"0\" KEYFIELD=\"ID\" KEYVALUE=\"\">"
+                                  "<ITEM KEY=\"ID\">1</ITEM><ITEM KEY=\"No\">A-1</ITEM></MAST>"
+                                  "<SUB><ITEM LIST=\"lines\" ID=\"0\" RELATION=\"%1\">"
+                                  "<ROW STATUS=\"2\" KEYFIELD=\"ID\" KEYVAL=\"\"><ITEM KEY=\"ID\">5</ITEM>%2</ROW>"
+                                  "</ITEM></SUB></SAVE>")
+                       .arg(QStringLiteral("ID=OrderID;").repeated(kMany),
+                            QStringLiteral("<ITEM KEY=\"Goods\"></ITEM>").repeated(kMany));
+    const auto start = Clock::now();
+    const auto saved = submit(save);
+    const long long tookMs = ElapsedMs(start);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Status, 1) << qPrintable(saved->Message);
+    std::printf("saved in %lld ms\n", tookMs);
+    EXPECT_EQ(scalar(QStringLiteral("select OrderID from lines where ID=5")), QStringLiteral("1"));
+}
+
+// A query's filter (matched by the server against the rows it read) of
+// 20,000 terms over 100,000 rows: billions of comparisons, stopped at the
+// request's time, so the user's turn (one here) serves the next request at
+// once, where the filter kept it for a minute.
+TEST_P(RequestBoundsTest, AFilterOfManyTermsOverManyRowsStopsAtTheRequestsTime)
+{
+    settings.RequestTimeoutMs = 1000;
+    settings.RequestsPerUser = 1;
+    startServer();
+    logIn();
+    CSendData filtered = request(
+        RequestCommand::Query,
+        GetParam() == Engine::Postgres
+            ? QStringLiteral("select i as ID, 'n' || i as Name from generate_series(1, 100000) as g(i)")
+            : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < 100000) "
+                             "select i as ID, 'n' || i as Name from n"));
+    QStringList terms(20000, QStringLiteral("Name='x'"));
+    filtered.Text16 = QStringLiteral("(") + terms.join(QStringLiteral(" or ")) + QStringLiteral(")");
+    const auto start = Clock::now();
+    const auto stopped = submit(filtered);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->Status, 0);
+    EXPECT_TRUE(stopped->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(stopped->Message);
+    const auto next = submit(request(RequestCommand::Query, QStringLiteral("select Body from notes")));
+    const long long tookMs = ElapsedMs(start);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
+    std::printf("the next request answered %lld ms after the filter was sent\n", tookMs);
+    // A loaded machine's bound.
+    EXPECT_LT(tookMs, 10000);
 }
 
 } // namespace
