@@ -2,7 +2,6 @@
 
 #include "platform/db/connection.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -69,65 +68,62 @@ void RequestWatchdog::release(std::uint64_t id)
 
 // The interrupts (a cancel on PostgreSQL waits for the server's answer) and
 // the owner's calls run outside the mutex that every request's start and end
-// take: a slow one keeps no other request waiting.
+// take: a slow one keeps no other request waiting. They run one at a time, the
+// one due longest first, so that none waits behind the others for long.
 void RequestWatchdog::run()
 {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         const Clock::time_point now = Clock::now();
-        // One due interrupt at a time, so that a request letting go waits
-        // at most for its own.
-        bool acted = false;
-        for (auto &[id, entry] : entries_) {
-            if (entry.Next > now)
-                continue;
+        Clock::time_point next = Clock::time_point::max();
+        std::uint64_t chosen = 0;
+        bool ask = false; // the owner's call rather than an interrupt
+        for (const auto &[id, entry] : entries_) {
+            if (entry.Next < next) {
+                next = entry.Next;
+                chosen = id;
+                ask = false;
+            }
+            if (entry.Stuck && entry.GiveUp < next) {
+                next = entry.GiveUp;
+                chosen = id;
+                ask = true;
+            }
+        }
+        if (next > now) {
+            if (next == Clock::time_point::max())
+                wake_.wait(lock);
+            else
+                wake_.wait_until(lock, next);
+            continue;
+        }
+        Entry &entry = entries_.at(chosen);
+        if (!ask) {
+            // One at a time, so that a request letting go waits at most for its own.
             entry.Next = now + kAgain;
             entry.Interrupting = true;
-            const std::uint64_t interrupted = id;
-            std::shared_ptr<platform::db::Connection> connection = entry.Connection;
+            const std::shared_ptr<platform::db::Connection> connection = entry.Connection;
             lock.unlock();
             connection->interrupt();
             lock.lock();
-            if (const auto it = entries_.find(interrupted); it != entries_.end())
+            if (const auto it = entries_.find(chosen); it != entries_.end())
                 it->second.Interrupting = false;
             settled_.notify_all();
-            acted = true;
-            break;
-        }
-        if (acted)
             continue;
-        for (auto &[id, entry] : entries_) {
-            if (!entry.Stuck || entry.GiveUp > now)
-                continue;
-            std::function<bool()> stuck = std::exchange(entry.Stuck, nullptr);
-            const std::uint64_t asked = id;
-            lock.unlock();
-            const bool givenUp = stuck();
-            lock.lock();
-            if (const auto it = entries_.find(asked); it != entries_.end()) {
-                if (givenUp) {
-                    // Its session is being ended (or it has let go): a
-                    // cancel again and again would reach nothing.
-                    it->second.Next = Clock::time_point::max();
-                } else {
-                    it->second.Stuck = std::move(stuck);
-                    it->second.GiveUp = Clock::now() + kAgain;
-                }
+        }
+        std::function<bool()> stuck = std::exchange(entry.Stuck, nullptr);
+        lock.unlock();
+        const bool givenUp = stuck();
+        lock.lock();
+        if (const auto it = entries_.find(chosen); it != entries_.end()) {
+            if (givenUp) {
+                // Its session is being ended (or it has let go): a cancel
+                // again and again would reach nothing.
+                it->second.Next = Clock::time_point::max();
+            } else {
+                it->second.Stuck = std::move(stuck);
+                it->second.GiveUp = Clock::now() + kAgain;
             }
-            acted = true;
-            break;
         }
-        if (acted)
-            continue;
-        Clock::time_point next = Clock::time_point::max();
-        for (const auto &[id, entry] : entries_) {
-            next = std::min(next, entry.Next);
-            if (entry.Stuck)
-                next = std::min(next, entry.GiveUp);
-        }
-        if (next == Clock::time_point::max())
-            wake_.wait(lock);
-        else
-            wake_.wait_until(lock, next);
     }
 }
