@@ -95,28 +95,35 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     // the haystack inside one call, which looks at no interrupt: minutes for
     // these values (seconds for the LIKE, a pattern as long as a restricted
     // user may send, 1000 bytes, on 640,000 characters). SQLite's instr() and
-    // LIKE are the server's own and answer at once.
+    // LIKE are the server's own and answer at once. On PostgreSQL only an
+    // administrator may search so (a restricted user's needle is a short
+    // constant): the searches are the administrator's, and the clerk is the
+    // other user.
+    const bool postgres = GetParam() == Engine::Postgres;
+    const qint32 searcher = postgres ? administrator : clerk;
+    const char *const searcherFrom = postgres ? "127.0.0.1" : "127.0.31.1";
+    const qint32 otherUser = postgres ? clerk : administrator;
+    const char *const otherFrom = postgres ? "127.0.31.1" : "127.0.0.1";
     const QString position = QStringLiteral("select position(decode(repeat('00', 700000) || '01', 'hex') in "
                                             "decode(repeat('00', 1400000), 'hex')) as p");
     const QString instr = QStringLiteral("select instr(zeroblob(2400000), cast(zeroblob(1200000) || x'01' as blob)) as p");
     const QString like = QStringLiteral("select replace(hex(zeroblob(320000)), '0', 'a') like "
                                         "'%' || replace(hex(zeroblob(499)), '0', 'a') || 'b' as p");
-    const QStringList searches =
-        GetParam() == Engine::Postgres ? QStringList{position, position} : QStringList{instr, like};
+    const QStringList searches = postgres ? QStringList{position, position} : QStringList{instr, like};
     std::vector<std::unique_ptr<CGetData>> replies(2);
     std::vector<long long> took(2, 0);
     std::vector<std::thread> senders;
     const auto start = Clock::now();
     for (int i = 0; i < 2; ++i) {
         senders.emplace_back([&, i] {
-            replies[size_t(i)] = sendFrom(request(RequestCommand::Query, searches[i]), clerk, "127.0.31.1", 120000);
+            replies[size_t(i)] = sendFrom(request(RequestCommand::Query, searches[i]), searcher, searcherFrom, 120000);
             took[size_t(i)] = ElapsedMs(start);
         });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Another user is served meanwhile, though both workers were taken.
-    const auto other = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), administrator,
-                                "127.0.0.1", 30000);
+    const auto other = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), otherUser,
+                                otherFrom, 30000);
     const long long otherTook = ElapsedMs(start);
     for (std::thread &t : senders)
         t.join();
@@ -143,11 +150,11 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     // backend is gone by then), on workers and connections that serve as before.
     // Nothing ends them sooner: some seconds on a fast machine, minutes where
     // two of them share a slow machine's cores with other work.
-    const auto next = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
-                               "127.0.31.1", kSearchesEndWithinMs);
+    const auto next = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), searcher,
+                               searcherFrom, kSearchesEndWithinMs);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
-    if (GetParam() == Engine::Postgres) {
+    if (postgres) {
         platform::db::RowSet rows;
         platform::db::Error error;
         bool produced = false;
@@ -164,7 +171,7 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
 TEST_P(RequestBoundsTest, ARestrictedUsersLikePatternsAreShort)
 {
     if (GetParam() != Engine::Sqlite)
-        GTEST_SKIP() << "PostgreSQL's LIKE answers a cancel";
+        GTEST_SKIP() << "PostgreSQL's LIKE answers no cancel: a restricted user's pattern there is a short constant";
     startServer();
     const QString pattern = QStringLiteral("select 'ab' like '%' || replace(hex(zeroblob(%1)), '0', 'a') || 'b' as p");
     logInAsClerk();
