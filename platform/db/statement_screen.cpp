@@ -236,7 +236,8 @@ bool opensAllowedStatement(const QList<Token> &tokens, bool postgres)
 // expression is worked out): the server could neither stop them nor end
 // their session. A restricted statement gives each the value it looks for
 // (the text searched for, the characters trimmed or translated, the LIKE
-// pattern, the one side of a containment or overlap) as a short constant, so
+// pattern, the one side of a containment, an overlap or a test for any or
+// all of several keys) as a short constant, so
 // that the call takes time in proportion to the other value alone; XPath,
 // whose work grows with its document in a way no constant bounds, is refused.
 class UnstoppableCalls {
@@ -270,7 +271,8 @@ public:
                 || op == QLatin1String("!~~*")) {
                 if (!shortConstantAt(next))
                     return QStringLiteral("%1的模式只能是不超过%2个字符的常量").arg(op).arg(kLongest);
-            } else if (op == QLatin1String("@>") || op == QLatin1String("&&")) {
+            } else if (op == QLatin1String("@>") || op == QLatin1String("&&") || op == QLatin1String("?|")
+                       || op == QLatin1String("?&")) {
                 if (!shortConstantAt(next))
                     return QStringLiteral("%1右边只能是不超过%2个字符的常量").arg(op).arg(kLongest);
             } else if (op == QLatin1String("<@") || op.startsWith(QLatin1String("<@"))) {
@@ -294,7 +296,8 @@ private:
                                        QStringLiteral("xmlexists"), QStringLiteral("xmltable")};
         static const QStringList wholeValues{QStringLiteral("arraycontains"), QStringLiteral("arraycontained"),
                                              QStringLiteral("arrayoverlap"), QStringLiteral("jsonb_contains"),
-                                             QStringLiteral("jsonb_contained"), QStringLiteral("operator")};
+                                             QStringLiteral("jsonb_contained"), QStringLiteral("jsonb_exists_any"),
+                                             QStringLiteral("jsonb_exists_all"), QStringLiteral("operator")};
         if (xpath.contains(name) || wholeValues.contains(name))
             return QStringLiteral("语句不能调用%1").arg(name);
         // The arguments that must be short constants, from the second on.
@@ -385,10 +388,17 @@ private:
     // starts there. `length` counts the characters of its literals.
     qsizetype constantEnd(qsizetype at, int *length) const
     {
-        if (isSymbol(at, u'(')) {
-            const qsizetype inner = constantEnd(at + 1, length);
-            return inner >= 0 && isSymbol(inner, u')') ? castEnd(inner + 1) : -1;
-        }
+        qsizetype opened = 0;
+        while (isSymbol(at + opened, u'('))
+            ++opened;
+        qsizetype k = innerConstantEnd(at + opened, length);
+        for (; k >= 0 && opened > 0; --opened)
+            k = isSymbol(k, u')') ? castEnd(k + 1) : -1;
+        return k;
+    }
+
+    qsizetype innerConstantEnd(qsizetype at, int *length) const
+    {
         qsizetype k = at;
         if (isWord(k, "array") && isSymbol(k + 1, u'[')) {
             k += 2;
@@ -438,9 +448,9 @@ private:
             if (!chars.contains(c))
                 break;
             op += c;
-            // "@name" and "?" read as parameters: only their first character
-            // belongs to the operator.
-            if (token.kind != Token::Symbol) {
+            // "@name" reads as a parameter: only its "@" belongs to the
+            // operator. A lone "?" does, and what follows it too.
+            if (token.kind != Token::Symbol && token.end - token.start > 1) {
                 ++k;
                 break;
             }

@@ -141,10 +141,17 @@ TEST(StatementScreenTest, CallsPostgresCannotStopTakeAShortConstant)
                         "generate_series(1, 50000) g)"),
          false},
         {QStringLiteral("select arraycontains(Tags, Others) from goods"), false},
+        {QStringLiteral("select * from goods where Doc ?| array['a','b'] and Doc ? 'c' and Doc ?& '{d}'"), true},
+        {QStringLiteral("select * from goods where Doc ?| Keys"), false},
+        {QStringLiteral("select * from goods where Doc?&Keys"), false},
         {QStringLiteral("select xpath('//a', Doc) from goods"), false},
         {QStringLiteral("select * from goods where xmlexists('//a' passing by ref Doc)"), false},
         {QStringLiteral("select * from goods where Name operator(pg_catalog.~~) Code"), false},
         {QStringLiteral("select 'like x' as w, \"like\" from goods where ID = 1 or ID >= 2"), true},
+        // Parentheses however deep are read without recursion.
+        {QStringLiteral("select * from goods where Name like ") + QString(200000, u'(') + QStringLiteral("'a%'")
+             + QString(200000, u')'),
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.sql.left(120)));
