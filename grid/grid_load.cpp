@@ -31,6 +31,7 @@
 #include "core/xml_chars.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
+#include "data/last_database_error.h"
 #include "data/debug_message_sink.h"
 #include "platform/message_box.h"
 #include "platform/window_message.h"
@@ -41,6 +42,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -120,6 +122,12 @@ void CGridCtrl::LoadFromSql()
         LoadBusy = 0;
         return;
     }
+    // A load the grid's own commands did not ask about (the panel's, an import's)
+    // asks before it replaces rows kept for saving all at once.
+    if (!MayReplaceUnsavedRows()) {
+        LoadBusy = 0;
+        return;
+    }
     const bool reload = m_nRows > 0;
     if (reload)
         DeleteNonFixedRows();
@@ -160,7 +168,7 @@ void CGridCtrl::LoadFromSql()
                     if (passed)
                         ParamDocument = BuildParamDocument(WorkingSql, values, &WorkingSqlFilled);
                 } else {
-                    const int node = NodeIdAfterFirstDash(ParWndID);
+                    const int node = NodeIdAfterLastDash(ParWndID);
                     passed = false;
                     if (node > 0) {
                         CMyLog panel(nullptr);
@@ -298,8 +306,20 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
     LoadBusy = 0;
     Busy = 0;
     m_pBusyPicture->Stop();
+    const std::optional<SortTrial> sortTried = std::exchange(SortOnTrial, std::nullopt);
     if (reply.Status != ReplyStatus::Succeeded) {
         viewport()->update();
+        // A heading's sort the rows could not take: the user is told why, and
+        // the rows come again in the order they had.
+        if (sortTried && CurrentSortText != sortTried->before) {
+            if (CGridCellItem *heading = GetCell(0, sortTried->column))
+                heading->SetSortDescending(heading->SortDescending() ? 0 : 1);
+            CurrentSortText = sortTried->before;
+            const QString reason = DatabaseErrorDescription(reply.Message).trimmed();
+            ShowTip(reason.isEmpty() ? QStringLiteral("排序失败") : QStringLiteral("排序失败\r\n") + reason);
+            ReloadFlag = 1;
+            LoadFromSql();
+        }
         return;
     }
     CXmlDoc doc;
@@ -355,6 +375,8 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         if (QWidget *parent = parentWidget()) {
             ControlCommandRecord record;
             record.value = reply.Text2;
+            // From the grid: a group box it lies in hands the values on to their controls.
+            record.param = this;
             SendDataChange(parent, CMD_SET_VALUE, &record);
         }
     }

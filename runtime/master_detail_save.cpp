@@ -5,9 +5,11 @@
 
 #include "runtime/check_tip_conditions.h"
 #include "runtime/control_command.h"
+#include "runtime/panel_grid.h"
 
 #include "core/column_value_check.h"
 #include "core/get_data.h"
+#include "core/named_values.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
@@ -107,7 +109,7 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
             // An empty key is the database's to give: a new record sends none.
             if (column.Name == DataKeyField && field.Value.isEmpty())
                 continue;
-            check.AddChildElement(column.Name, field.Value);
+            AddNamedValue(check, column.Name, field.Value);
             if (!IsValueForColumnType(field.Value, column.Type)) {
                 platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
                                      platform::MB_OK);
@@ -166,6 +168,12 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
     while (alive && !names.isEmpty()) {
         ControlCommandRecord record;
         record.target = SplitHead(names, QStringLiteral(";"));
+        // The rows the grid handed over are stored: its load replaces them
+        // without asking whether to save them.
+        for (const qsizetype position : RegistryPositions(record.target)) {
+            if (auto *grid = dynamic_cast<PanelGrid *>(Controls[position].Value.data()))
+                grid->TakeRowsAsStored();
+        }
         SendToWnd(window_, CMD_RELOAD, &record);
     }
     return 1;
