@@ -281,36 +281,61 @@ TEST_P(RequestBoundsTest, AMasterDetailSaveIsDoneInTimeInProportionToItsSize)
     EXPECT_EQ(scalar(QStringLiteral("select OrderID from lines where ID=5")), QStringLiteral("1"));
 }
 
-// A query's filter (matched by the server against the rows it read) of
-// 20,000 terms over 100,000 rows: billions of comparisons, stopped at the
-// request's time, so the user's turn (one here) serves the next request at
-// once, where the filter kept it for a minute.
-TEST_P(RequestBoundsTest, AFilterOfManyTermsOverManyRowsStopsAtTheRequestsTime)
+// A query's filter and sort (applied by the server to the rows it read) are
+// the request's own: a filter of 20,000 terms over 100,000 rows, a LIKE whose
+// pattern of 100,000 characters fails late at every place of a 1,000,000
+// character value, a sort naming one column 5,000 times over 10,000 rows that
+// tie. Each is stopped at the request's time or done at once, so that the
+// user's turn (one here) serves the next request at once, where each kept it
+// for a minute or more.
+TEST_P(RequestBoundsTest, AFilterOrSortOfTheRequestsOwnEndsByTheRequestsTime)
 {
     settings.RequestTimeoutMs = 1000;
     settings.RequestsPerUser = 1;
     startServer();
     logIn();
-    CSendData filtered = request(
-        RequestCommand::Query,
-        GetParam() == Engine::Postgres
-            ? QStringLiteral("select i as ID, 'n' || i as Name from generate_series(1, 100000) as g(i)")
-            : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < 100000) "
-                             "select i as ID, 'n' || i as Name from n"));
-    QStringList terms(20000, QStringLiteral("Name='x'"));
-    filtered.Text16 = QStringLiteral("(") + terms.join(QStringLiteral(" or ")) + QStringLiteral(")");
-    const auto start = Clock::now();
-    const auto stopped = submit(filtered);
-    ASSERT_TRUE(stopped);
-    EXPECT_EQ(stopped->Status, 0);
-    EXPECT_TRUE(stopped->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(stopped->Message);
-    const auto next = submit(request(RequestCommand::Query, QStringLiteral("select Body from notes")));
-    const long long tookMs = ElapsedMs(start);
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
-    std::printf("the next request answered %lld ms after the filter was sent\n", tookMs);
-    // A loaded machine's bound.
-    EXPECT_LT(tookMs, 10000);
+    const bool pg = GetParam() == Engine::Postgres;
+    const auto numbers = [pg](int count, const QString &name) {
+        return pg ? QStringLiteral("select i as ID, %2 as Name from generate_series(1, %1) as g(i)").arg(count).arg(name)
+                  : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < %1) "
+                                   "select i as ID, %2 as Name from n")
+                        .arg(count)
+                        .arg(name);
+    };
+    struct Case {
+        const char *what;
+        QString query, filter, sort;
+    };
+    const Case cases[] = {
+        {"a filter of many terms", numbers(100000, QStringLiteral("'n' || i")),
+         QStringLiteral("(") + QStringList(20000, QStringLiteral("Name='x'")).join(QStringLiteral(" or ")) +
+             QStringLiteral(")"),
+         QString()},
+        {"a LIKE failing late everywhere",
+         pg ? QStringLiteral("select 1 as ID, repeat('a', 1000000) as Name")
+            : QStringLiteral("select 1 as ID, replace(hex(zeroblob(500000)), '0', 'a') as Name"),
+         QStringLiteral("Name like '*%1b'").arg(QString(100000, QLatin1Char('a'))), QString()},
+        {"a sort naming a column again and again", numbers(10000, QStringLiteral("'n'")), QString(),
+         QStringList(5000, QStringLiteral("Name")).join(QLatin1Char(','))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CSendData arranged = request(RequestCommand::Query, c.query);
+        arranged.Text16 = c.filter;
+        arranged.Text11 = c.sort;
+        const auto start = Clock::now();
+        const auto answered = submit(arranged);
+        ASSERT_TRUE(answered);
+        if (answered->Status != 1)
+            EXPECT_TRUE(answered->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(answered->Message);
+        const auto next = submit(request(RequestCommand::Query, QStringLiteral("select Body from notes")));
+        const long long tookMs = ElapsedMs(start);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
+        std::printf("%s: the next request answered %lld ms after it was sent\n", c.what, tookMs);
+        // A loaded machine's bound.
+        EXPECT_LT(tookMs, 10000);
+    }
 }
 
 } // namespace
