@@ -159,8 +159,9 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
         platform::db::Error error;
         bool produced = false;
         ASSERT_TRUE(local->m_MainConnection.GetConnection()->execute(
-            QStringLiteral("select count(*) from pg_stat_activity where query like 'select position%'"), {}, &rows,
-            &produced, nullptr, &error))
+            QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                           "query like 'select position%'"),
+            {}, &rows, &produced, nullptr, &error))
             << qPrintable(error.description);
         EXPECT_LE(rows.value(0, 0).integer(), 1);
     }

@@ -163,7 +163,8 @@ TEST_P(ServerProcessTest, EndsOnTermWithinSecondsWhileACallIsStuckKeepingWhatItA
     EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=7")), QStringLiteral("停止前"));
     // The backend goes once its call returns; the test's database is dropped after.
     while (postgres && vesk::test::ElapsedMs(start) < vesk::test::kPatienceMs
-           && scalar(QStringLiteral("select count(*) from pg_stat_activity where query like 'select length(btrim%'"))
+           && scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                                    "query like 'select length(btrim%'"))
                   != QStringLiteral("0"))
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }

@@ -508,7 +508,8 @@ TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreRefusedToARestrictedUser
                                                                       << qPrintable(refused->Message);
         EXPECT_LT(ElapsedMs(start), 5000) << qPrintable(sql);
     }
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and "
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                                    "state = 'active' and "
                                     "(query like 'select position%' or query like 'select length%' or "
                                     "query like 'select repeat%' or query like 'select (select array%')")),
               QStringLiteral("0"));
@@ -551,7 +552,8 @@ TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtA
     // 750 million comparisons: some seconds in the backend.
     const QString trim = QStringLiteral("select length(btrim(repeat('a', 300000), repeat('b', 2500) || 'a')) as n");
     const QString running =
-        QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and query like 'select length(btrim%'");
+        QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                       "state = 'active' and query like 'select length(btrim%'");
     std::vector<std::unique_ptr<CGetData>> replies(3);
     std::vector<long long> took(3, 0);
     std::atomic<int> answered{0};
