@@ -13,10 +13,10 @@
 #include "data/request_query.h"
 #include "data/row_field_writer.h"
 #include "data/request_rights.h"
+#include "data/request_time.h"
 #include "data/result_documents.h"
 #include "data/unique_names.h"
 #include "core/sql_literal.h"
-#include "platform/request_deadline.h"
 #include "platform/request_memory.h"
 
 #include <QStringList>
@@ -124,10 +124,10 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
     // The import holds its transaction while it reads the rows: once the
     // request's time is up it stops, between rows and between columns.
     const auto timeIsUp = [&] {
-        if (!platform::requestTimeIsUp())
+        if (!RequestTimeIsUp())
             return false;
         connection.RollbackTrans();
-        reply.Message = QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs());
+        reply.Message = RequestTimeUpText();
         return true;
     };
     while (doc.FindChildElement(QStringLiteral("ROW"))) {
@@ -222,6 +222,10 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
     platform::ResultMeasure built;
     int64_t builtBytes = 0;
     while (input.FindChildElement(item)) {
+        if (RequestTimeIsUp()) {
+            failures << RequestTimeUpText();
+            break;
+        }
         const QString name = input.GetChildAttribute(nameKey);
         output.AddChildElement(item);
         output.SetChildAttribute(nameKey, name);

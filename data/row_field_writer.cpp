@@ -14,6 +14,7 @@
 #include "data/attachment_names.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/request_time.h"
 #include "data/rule_params.h"
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
@@ -232,6 +233,8 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
         keys = NewRecordKeyColumns(rs, keyField);
     }
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+        if (RequestTimeIsUp())
+            return false;
         const QString column = doc.GetChildAttribute(QStringLiteral("KEY"));
         // A field the client read and its user left alone keeps what is stored,
         // whatever another user wrote there meanwhile.

@@ -3,6 +3,7 @@
 #include "platform/db/ado_types.h"
 #include "platform/db/column_value.h"
 #include "platform/db/row_writer.h"
+#include "platform/request_deadline.h"
 
 #include <algorithm>
 
@@ -210,20 +211,35 @@ bool Recordset::actualSize(int index, int64_t *out, Error *error) const
     return true;
 }
 
-void Recordset::arrange()
+bool Recordset::arrange(Error *error)
 {
     ordered_ = filtered_ || !order_.isEmpty();
     view_.clear();
-    if (ordered_) {
-        for (int64_t r = 0; r < rows_.rowCount(); ++r) {
-            if (!filtered_ || filter_.matches(rows_, r))
-                view_.push_back(r);
-        }
-        if (!order_.isEmpty())
-            order_.sort(rows_, &view_);
-    }
     position_ = 0;
     deleted_ = false;
+    if (!ordered_)
+        return true;
+    // A request's filter over a request's rows: both may be long, so the
+    // request's time is looked at as the rows go.
+    for (int64_t r = 0; r < rows_.rowCount(); ++r) {
+        if (r % 256 == 0 && platform::requestTimeIsUp())
+            return timeUp(error);
+        if (!filtered_ || filter_.matches(rows_, r))
+            view_.push_back(r);
+    }
+    if (platform::requestTimeIsUp())
+        return timeUp(error);
+    if (!order_.isEmpty())
+        order_.sort(rows_, &view_);
+    return true;
+}
+
+// The rows arranged so far are none: the cursor sees no row.
+bool Recordset::timeUp(Error *error)
+{
+    view_.clear();
+    return fail(error, hr::kTimeout, kRecordsetSource,
+                QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs()));
 }
 
 bool Recordset::setFilter(const QString &criterion, Error *error)
@@ -238,8 +254,7 @@ bool Recordset::setFilter(const QString &criterion, Error *error)
         return false;
     filter_ = std::move(filter);
     filtered_ = !none;
-    arrange();
-    return true;
+    return arrange(error);
 }
 
 bool Recordset::setSort(const QString &criterion, Error *error)
@@ -252,8 +267,7 @@ bool Recordset::setSort(const QString &criterion, Error *error)
     if (!update(error))
         return false;
     order_ = std::move(order);
-    arrange();
-    return true;
+    return arrange(error);
 }
 
 namespace {

@@ -127,8 +127,10 @@ private:
     bool noCurrentRecord(Error *error) const;
     void hold(RowSet rows);
     int64_t rowAt(int64_t position) const { return ordered_ ? view_[size_t(position)] : position; }
-    // Rebuilds the rows the cursor sees from the filter and the sort.
-    void arrange();
+    // Rebuilds the rows the cursor sees from the filter and the sort; false
+    // (and no row seen) when the request's time ran out on the way.
+    bool arrange(Error *error);
+    bool timeUp(Error *error);
     bool beginEdit(int index, Error *error);
     void endEdit();
     void forgetRow(int64_t row);
