@@ -459,6 +459,16 @@ void CCellPropertyDlg::OnOK()
         }
     }
     const auto [refRow, refColumn, left, right, top, bottom, decimals] = numbers;
+    // The model keeps y upward: what is typed as a depth is stored negated. An
+    // edge the stored design could not hold is refused, naming its field.
+    const std::pair<QString, qint64> edges[] = {{QStringLiteral("左"), left.value},
+                                                {QStringLiteral("右"), right.value},
+                                                {QStringLiteral("上"), -qint64(top.value)},
+                                                {QStringLiteral("下"), -qint64(bottom.value)}};
+    for (const auto &[field, edge] : edges) {
+        if (!AcceptCellEdge(this, field, edge))
+            return;
+    }
 
     Cell->CellText = NameEdit->text();
     const qint32 symbology = BarcodeBox->currentData().toInt();
@@ -475,11 +485,7 @@ void CCellPropertyDlg::OnOK()
     Cell->DisplayRule = DisplayRuleEdit->toPlainText();
     Cell->Query = QueryEdit->toPlainText();
 
-    // The model keeps y upward: what is typed as a depth is stored negated.
-    const auto negated = [](int value) {
-        return qint32(std::min<qint64>(-qint64(value), std::numeric_limits<qint32>::max()));
-    };
-    Cell->Rect = {left.value, negated(top.value), right.value, negated(bottom.value)};
+    Cell->Rect = {left.value, qint32(-qint64(top.value)), right.value, qint32(-qint64(bottom.value))};
 
     if (const qint32 h = CellLookControls::TickedAlignment(Look.HAlignButtons); h >= 0)
         Cell->HAlign = h;
