@@ -106,12 +106,12 @@ TEST_F(ListBoxChTest, AnEditableDropDownHoldsTheTextAListOnlyOneAnOption)
         const char *value;
         const char *editableReads, *listOnlyReads;
     } steps[] = {
-        {"12", "12", ""},           // digits alone are not rewritten
-        {"12.5", "12.50", ""},      // a decimal with the system's two decimals
-        {"-0.5", "-0.50", ""},
-        {"1.2.3", "1.2.3", ""},     // two points: not a number
+        {"12", "12", "12"},         // digits alone are not rewritten; no such option:
+        {"12.5", "12.50", "12.5"},  // the value still. A decimal with the system's two
+        {"-0.5", "-0.50", "-0.5"},  // decimals in an editable one.
+        {"1.2.3", "1.2.3", "1.2.3"}, // two points: not a number
         {"箱", "箱", "箱"},
-        {"盒", "盒", "箱"},          // no such option: the choice stays
+        {"盒", "盒", "盒"},          // no such option: the value still, no option chosen
         {"12.50", "12.50", "12.50"}, // options are matched as they are
         {"", "", ""},                // empty: no choice (the last record's is not kept)
     };
@@ -125,6 +125,20 @@ TEST_F(ListBoxChTest, AnEditableDropDownHoldsTheTextAListOnlyOneAnOption)
         }
     }
     EXPECT_EQ(messages.runs.size(), 0); // MessagesOnSet is off
+
+    // A value no option holds is shown, kept while options are added, and
+    // answered until an option is chosen.
+    EXPECT_EQ(Command(listOnly, CMD_SET_VALUE, QStringLiteral("箱")), 1);
+    EXPECT_EQ(Command(listOnly, CMD_SET_VALUE, QStringLiteral("盒")), 1);
+    EXPECT_EQ(listOnly->currentIndex(), -1);
+    EXPECT_EQ(listOnly->placeholderText(), QStringLiteral("盒"));
+    listOnly->AddNewOptions({QStringLiteral("袋")});
+    EXPECT_EQ(listOnly->currentIndex(), -1);
+    EXPECT_EQ(listOnly->Value(), QStringLiteral("盒"));
+    listOnly->setCurrentIndex(0);
+    emit listOnly->activated(0);
+    EXPECT_EQ(listOnly->Value(), QStringLiteral("个"));
+    EXPECT_EQ(listOnly->placeholderText(), QString());
 
     // Another type has no value and takes none.
     auto *other = Make(*DropDownDesign(QStringLiteral("其他"), QStringLiteral("甲;乙"), 2, QStringLiteral("@0")));
