@@ -47,7 +47,7 @@ enum : qint32 {
     RenameGroup = 66,
     // The columns of the query in SqlText, as command 2 gives them in its
     // "FIELD" list, without any row: the statement is described by the
-    // engine, never run. A peer that does not know the command answers
+    // engine, never run. A column of its table's primary key carries KEY="1". A peer that does not know the command answers
     // status 0, and nothing runs there either.
     DescribeQuery = 67,
 };
