@@ -347,6 +347,15 @@ void COutWordPar::OnAddChild()
         ShowNotice(this, QStringLiteral("请选择节点"));
         return;
     }
+    // A block deeper than the parameter is read to would be left out when it
+    // is opened again.
+    int level = 1;
+    for (const QTreeWidgetItem *above = item; above->parent(); above = above->parent())
+        ++level;
+    if (level > kWordExportMaxDepth) {
+        ShowNotice(this, QStringLiteral("导出参数最多%1层,不能再增加子节点").arg(kWordExportMaxDepth));
+        return;
+    }
     AddBlockItem(item, WordExportNode());
     item->setExpanded(true);
 }

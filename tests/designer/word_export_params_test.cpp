@@ -178,9 +178,26 @@ TEST_P(WordExportParamsTest, BlocksDeeperThanTheCapAreLeftOutWithAMessage)
             text += QStringLiteral("</GRID>");
         return text + QStringLiteral("</Word>");
     };
-    // Exactly as deep as the cap: all read, nothing said.
+    // Exactly as deep as the cap: all read, nothing said; no block is added
+    // below the deepest, which would be left out when read again.
     EXPECT_EQ(Depth(Blocks(Rewritten(nested(kWordExportMaxDepth)))), kWordExportMaxDepth);
     EXPECT_EQ(boxes.count(), 0);
+    {
+        auto deepest = Opened(nested(kWordExportMaxDepth));
+        QTreeWidgetItem *item = Root(*deepest);
+        while (item->childCount() > 0)
+            item = item->child(0);
+        deepest->Tree->setCurrentItem(item);
+        item->setSelected(true);
+        deepest->OnAddChild();
+        EXPECT_EQ(item->childCount(), 0);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出参数最多32层,不能再增加子节点")});
+        item->parent()->setSelected(true);
+        item->setSelected(false);
+        deepest->OnAddChild();
+        EXPECT_EQ(item->parent()->childCount(), 2);
+        boxes.clear();
+    }
 
     // Deeper: said; confirmed unchanged, the stored text keeps them.
     EXPECT_EQ(Rewritten(nested(kWordExportMaxDepth + 8)), nested(kWordExportMaxDepth + 8));
@@ -299,13 +316,9 @@ TEST_P(WordExportParamsTest, ABlockIsEditedFromItsSourcesFields)
     dialog->OkButton()->click();
     EXPECT_EQ(Blocks(dialog->Parameter),
               (std::vector<WordExportTree>{
-                  {{.CTRL = QStringLiteral("联系人"),
-                    .DOT = QStringLiteral("客户.dot"),
-                    .FIELD = QStringLiteral("客户名称:名称;电话:手机"),
-                    .Related = QStringLiteral("主键=ID"),
-                    .FOCUS = 1,
-                    .SPLIT = 1},
-                   {{{.CTRL = QStringLiteral("客户面板"), .FIELD = QStringLiteral("余额")}, {}}}}}));
+                  {{QStringLiteral("联系人"), QStringLiteral("客户.dot"), QStringLiteral("客户名称:名称;电话:手机"),
+                    QStringLiteral("主键=ID"), 1, 1, {}, {}},
+                   {{{QStringLiteral("客户面板"), QString(), QStringLiteral("余额"), QString(), 0, 0, {}, {}}, {}}}}}));
     EXPECT_EQ(boxes.count(), 0);
 }
 
