@@ -6,6 +6,7 @@
 #include "../runtime/panel_engine_fixture.h"
 
 #include "controls/list_box_ch.h"
+#include "support/grab_png.h"
 
 #include "platform/message_box_recorder.h"
 
@@ -132,6 +133,7 @@ TEST_F(ListBoxChTest, AnEditableDropDownHoldsTheTextAListOnlyOneAnOption)
     EXPECT_EQ(Command(listOnly, CMD_SET_VALUE, QStringLiteral("盒")), 1);
     EXPECT_EQ(listOnly->currentIndex(), -1);
     EXPECT_EQ(listOnly->placeholderText(), QStringLiteral("盒"));
+    grabToPng(listOnly, QStringLiteral("dropdown-value-no-option-holds"));
     listOnly->AddNewOptions({QStringLiteral("袋")});
     EXPECT_EQ(listOnly->currentIndex(), -1);
     EXPECT_EQ(listOnly->Value(), QStringLiteral("盒"));

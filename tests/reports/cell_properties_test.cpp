@@ -289,6 +289,8 @@ TEST_F(CellDialogTest, AKindOrFormatTheDialogDoesNotListStaysTheCells)
         cell.FieldName = QStringLiteral("日期");
         cell.Format = 2;
         auto dialog = open(*page, c.band, cell);
+        if (c.band == 2)
+            grabToPng(dialog.get(), QStringLiteral("cell-properties-kind-kept"));
         dialog->OkButton()->click();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(cell.CellKind, ReportCellKind::Field);
