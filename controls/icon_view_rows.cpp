@@ -49,16 +49,18 @@ CIconView::RowValues CIconView::ValuesOf(const QHash<QString, QString> &row) con
         const auto found = row.constFind(name);
         if (found == row.constEnd())
             continue; // a column the row lacks adds nothing
-        QString value = *found;
-        if (IsDecimalType(type))
-            value = FormatNumber(DefaultPrecision(), LeadingReal(value));
-        values.fields.append(name + u'=' + value);
+        // The icon shows a number with the system's decimals; its field list,
+        // which its messages and statements take their values from, its key and
+        // its position keep the value as read.
+        const QString &read = *found;
+        const QString value = IsDecimalType(type) ? FormatNumber(DefaultPrecision(), LeadingReal(read)) : read;
+        values.fields.append(name + u'=' + read);
         if (name == CaptionColumn)
             values.caption = value;
         if (name == PositionColumn)
-            values.position = value;
+            values.position = read;
         if (name == KeyColumn)
-            values.key = value;
+            values.key = read;
         values.tip.replace(u'?' + name, value);
         columnValues.insert(name, value);
     }

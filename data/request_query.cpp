@@ -125,7 +125,12 @@ bool OpenRequestQuery(CDataService &, CADORecordset &recordset, CSendData &reque
     }
     if (!filter.isEmpty())
         SendDebugMessage((ok ? QStringLiteral("执行筛选成功:") : QStringLiteral("执行筛选失败:")) + filter);
-    if (recordset.IsOpen() && recordset.GetRecordCount() > 0 && !request.Text11.isEmpty())
-        recordset.SetSort(request.Text11);
+    // A sort the rows cannot take (a column it does not name, a binary one) fails
+    // the request with the recordset's reason, as a refused filter does: rows in
+    // another order than asked are no answer to the request.
+    if (ok && recordset.IsOpen() && !request.Text11.isEmpty() && !recordset.SetSort(request.Text11)) {
+        SendDebugMessage(QStringLiteral("执行排序失败:") + request.Text11);
+        return false;
+    }
     return ok;
 }

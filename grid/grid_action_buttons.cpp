@@ -90,10 +90,15 @@ void CGridCtrl::PostKeyAction(int key)
     const int row = m_idCurrentCell.row;
     if (row <= 0 || row >= m_nRows)
         return;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    // The event runs later, when a reply may have loaded the rows again: the
+    // row the key was pressed on is found again by its key then.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        PostedRow = MarkRow(row);
         platform::PostMessage(this, WM_DYNSENDMESSAGE, EventActivateRow, 0);
-    else if (key == Qt::Key_Delete && DeleteKeyAsksForRow())
+    } else if (key == Qt::Key_Delete && DeleteKeyAsksForRow()) {
+        PostedRow = MarkRow(row);
         platform::PostMessage(this, WM_DYNSENDMESSAGE, EventDeleteRow, 0);
+    }
 }
 
 bool CGridCtrl::HoverOperationImages(const QPoint &point)
@@ -125,6 +130,13 @@ LRESULT CGridCtrl::OnDynSendMessage(WPARAM event, LPARAM argument)
     switch (int(event)) {
     case EventActivateRow:
     case EventDeleteRow: {
+        const int row = MarkedRow(PostedRow);
+        if (row <= 0)
+            return 0;
+        if (row != m_idCurrentCell.row) {
+            m_idSelectionStart = GridCellID{row, m_idCurrentCell.col > 0 ? m_idCurrentCell.col : 1};
+            SetFocusCell(row, m_idSelectionStart.col);
+        }
         ControlCommandRecord record;
         record.target = ControlName;
         SendDataChange(this, event == EventActivateRow ? CMD_GRID_57 : CMD_DELETE, &record);
@@ -133,10 +145,10 @@ LRESULT CGridCtrl::OnDynSendMessage(WPARAM event, LPARAM argument)
     case EventRunOperation: {
         if (HoverOperation < 0 || HoverOperation >= Operations.size())
             return 0;
-        // The row under the pointer; the press that started the click made it the
-        // focus row as well.
-        const int row = HoverRow > 0 && HoverRow < m_nRows ? HoverRow : m_idCurrentCell.row;
-        if (row <= 0 || row >= m_nRows)
+        // The row under the pointer when the button was released; the press that
+        // started the click made it the focus row as well.
+        const int row = MarkedRow(PostedRow);
+        if (row <= 0)
             return 0;
         RunOperation(HoverOperation, row);
         return 0;
@@ -163,8 +175,10 @@ QString CGridCtrl::OperationValue(const QString &name, int row) const
         const CGridCellItem *cell = GetCell(row, 0);
         return cell ? cell->KeyValue() : QString();
     }
+    // The value as read: a statement or a control given the text would take a
+    // rounded number or a day without its time for it.
     const int col = ColumnOfHeader(name);
-    return col > 0 ? GetItemText(row, col) : QString();
+    return col > 0 ? CellValue(row, col) : QString();
 }
 
 int CGridCtrl::RunOperation(int index, int row)
@@ -235,11 +249,6 @@ int CGridCtrl::RunOperation(int index, int row)
                 platform::messageBox(this, tip, QStringLiteral("提示"));
             if (!alive)
                 return 0;
-            // The messages take their values from the same row; one gone meanwhile
-            // gives them none.
-            row = MarkedRow(mark);
-            if (row < 0)
-                row = m_nRows;
         }
     }
 
@@ -254,6 +263,12 @@ int CGridCtrl::RunOperation(int index, int row)
         if (!send)
             continue;
         const int code = messages.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
+        // Each message takes its values from the same row, wherever a tip or an
+        // earlier message (a reload, a window) put it; one gone meanwhile gives
+        // them none.
+        row = MarkedRow(mark);
+        if (row < 0)
+            row = m_nRows;
         const QString text = FillMessageParameter(messages.GetChildText(), code, cellOf,
                                                   row < m_nRows ? emptyWhenNoColumn : ParamFillRules{});
         SendToNamed(code, messages.GetChildAttribute(QStringLiteral("ACCEPT")), text);

@@ -5,6 +5,8 @@
 #include "grid/cell_value_text.h"
 #include "grid/shared_text_release.h"
 
+#include "core/date_text.h"
+
 #include <new>
 #include <utility>
 #include <vector>
@@ -139,6 +141,23 @@ QString CGridCtrl::ValueAsRead(int row, int col) const
         return *kept;
     const QString read = row >= m_nFixedRows ? cell->SpareText() : QString();
     return read.isEmpty() ? cell->Text : read;
+}
+
+QString CGridCtrl::CellValue(int row, int col) const
+{
+    const QString text = GetItemText(row, col);
+    if (row < m_nFixedRows || col < m_nFixedCols)
+        return text;
+    const QString value = WrittenValue(row, col, text);
+    if (value != text)
+        return value;
+    // A date read at midnight shows as its day and keeps nothing more.
+    if (text.size() == 10 && IsDateType(ValueFormatOf(col).type)) {
+        double when = 0;
+        if (ParseDateText(text, &when))
+            return FormatOleDate(when, DateTimeFormat());
+    }
+    return text;
 }
 
 void CGridCtrl::KeepValueAsRead(int row, int col)

@@ -92,15 +92,21 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         return DeleteRecord();
     case CMD_EDIT:
         return EditRecord(record.value);
-    case CMD_RELOAD:
+    case CMD_RELOAD: {
+        // A detail grid's rows kept for saving are its master row's: when the
+        // master moved to another row they cannot be kept under the new one.
+        const QString master = LinkMode != 0 ? AskMasterValues() : QString();
+        if (!MayReplaceUnsavedRows(LinkMode != 0 && master != ParamValues))
+            return 0;
         ReloadFlag = 1;
         PageIndex = 0;
         if (LinkMode != 0) {
             FilterText.clear();
-            ParamValues = AskMasterValues();
+            ParamValues = master;
         }
         LoadFromSql();
         return 1;
+    }
     case CMD_SHOW:
         show();
         return 1;
@@ -125,7 +131,7 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         const QPointer<CGridCtrl> alive(this);
         CAdvanceFilter dialog(this);
         dialog.FieldListXml = fields.GetDocText();
-        if (dialog.DoModal() != platform::IDOK || !alive)
+        if (dialog.DoModal() != platform::IDOK || !alive || !MayReplaceUnsavedRows())
             return 0;
         FilterText = dialog.ConditionText;
         ReloadFlag = 1;
@@ -150,15 +156,19 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         return PageIndex != 0 ? ChangePage(0) : 0;
     case CMD_LAST_PAGE:
         return PageIndex < PageCount - 1 ? ChangePage(PageCount - 1) : 0;
-    case CMD_GRID_27:
+    case CMD_GRID_27: {
         if (LinkMode == 0)
             return 0;
+        const QString master = AskMasterValues();
+        if (!MayReplaceUnsavedRows(master != ParamValues))
+            return 0;
         FilterText.clear();
-        ParamValues = AskMasterValues();
+        ParamValues = master;
         PageIndex = 0;
         ReloadFlag = 1;
         LoadFromSql();
         return 1;
+    }
     case CMD_COLLECT_VALUES: {
         if (LinkMode != 0)
             return 0;
@@ -173,7 +183,7 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
             const int col = IsKeyColumn(master) ? 0 : ColumnOfName(master);
             QString value;
             if (row > 0)
-                value = col == 0 ? GetCell(row, 0)->KeyValue() : col > 0 ? GetItemText(row, col) : QString();
+                value = col == 0 ? GetCell(row, 0)->KeyValue() : col > 0 ? CellValue(row, col) : QString();
             values.AddChildElement(QStringLiteral("ITEM"), value);
             values.SetChildAttribute(QStringLiteral("KEY"), pair.mid(equals + 1));
             const int type = col > 0 ? GetCell(0, col)->Param : col == 0 ? KeyType : 3;
@@ -191,7 +201,7 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
             return 1;
         }
         const int col = ColumnOfHeader(record.part);
-        record.value = col > 0 ? GetItemText(row, col) : QString();
+        record.value = col > 0 ? CellValue(row, col) : QString();
         return 1;
     }
     case CMD_IMPORT_EXCEL:
@@ -283,7 +293,7 @@ QString CGridCtrl::AskMasterValues()
 
 int CGridCtrl::ChangePage(int page)
 {
-    if (page < 0 || page >= PageCount)
+    if (page < 0 || page >= PageCount || !MayReplaceUnsavedRows())
         return 0;
     PageIndex = page;
     ReloadFlag = 1;
@@ -310,6 +320,8 @@ int CGridCtrl::FuzzyFilter(const QString &condition)
         platform::messageBox(this, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
         return 0;
     }
+    if (!MayReplaceUnsavedRows())
+        return 0;
     FilterText = filled;
     ReloadFlag = 1;
     PageIndex = 0;
@@ -361,14 +373,15 @@ int CGridCtrl::ColumnTotal(const QString &value)
     if (platform::db::ado::IsIntegerType(type)) {
         qint64 sum = 0;
         for (int row = m_nFixedRows; row < m_nRows; ++row)
-            sum += GetItemText(row, col).trimmed().toLongLong();
+            sum += CellValue(row, col).trimmed().toLongLong();
         total = QString::number(sum);
     } else if (IsRealType(type)) {
         // Currency adds in ten-thousandths, as the currency type keeps it.
         double sum = 0;
         qint64 currency = 0;
         for (int row = m_nFixedRows; row < m_nRows; ++row) {
-            const double number = GetItemText(row, col).trimmed().toDouble();
+            // The values as read: the texts may show them rounded.
+            const double number = CellValue(row, col).trimmed().toDouble();
             sum += number;
             currency += qRound64(number * 10000.0);
         }
@@ -389,8 +402,10 @@ QString CGridCtrl::RowDocument(int row) const
         document.AddChildElement(QStringLiteral("LIST"), DataList);
     document.AddChildElement(QStringLiteral("KEY"), DataKeyField);
     document.AddChildElement(QStringLiteral("VALUE"), GetCell(row, 0) ? GetCell(row, 0)->KeyValue() : QString());
+    // The values as read: each field of the window shows its value in its own
+    // format, and one the user leaves alone is handed back as it was given.
     for (int col = 1; col < m_nCols; ++col) {
-        document.AddChildElement(QStringLiteral("ITEM"), GetItemText(row, col));
+        document.AddChildElement(QStringLiteral("ITEM"), CellValue(row, col));
         document.SetChildAttribute(QStringLiteral("KEY"), GetItemText(0, col));
     }
     return document.GetDocText();

@@ -278,6 +278,18 @@ public:
     int DeleteRecord();
     int SaveAll();
     QString DetailListDocument() const;
+    // --- rows kept for saving all at once (grid_unsaved_rows.cpp) ----------------
+    // Whether a grid that saves all at once holds rows added or changed here.
+    bool HasUnsavedRows() const;
+    // Before a load replaces rows kept for saving all at once, the user says what
+    // becomes of them: Yes saves them first (a refused save keeps them and stops
+    // the load), No lets them go, Cancel keeps them and stops the load. When the
+    // master moved to another row (`masterMoved`) the rows are the previous
+    // row's: they are saved with its values, and there is no keeping them under
+    // the new one. True when the load may go on.
+    bool MayReplaceUnsavedRows(bool masterMoved = false);
+    // The panel's own save stored the rows it took from the grid (code 54).
+    void TakeRowsAsStored() override;
     void OnWriteReply(int kind, const CGetData &reply);
 
     // --- action images and keys (grid_action_buttons.cpp) --------------------------
@@ -341,6 +353,13 @@ public:
     int HoverOperation = -1;
     int HoverRow = -1;
     int ReloadFlag = 1; // the data binding reloads when set
+    // A heading click's sort while the load it asked for is out: the column
+    // clicked and the sort before, which a refused sort goes back to.
+    struct SortTrial {
+        int column = -1;
+        QString before;
+    };
+    std::optional<SortTrial> SortOnTrial;
 
     QList<GridOperation> Operations;
 
@@ -450,9 +469,27 @@ protected:
         QString key;
     };
     RowMark MarkRow(int row) const;
+    // The row a posted key or click event acts on.
+    RowMark PostedRow;
     // The marked row now: the same row, else the row of its record after a
     // reload; -1 when it is gone.
     int MarkedRow(const RowMark &mark) const;
+    // The value a data cell holds, which windows, statements and other controls
+    // are given: as read (or as typed), also where its text shows less of it; a
+    // date shown without its time of day is the day at midnight.
+    QString CellValue(int row, int col) const;
+    // A detail grid's master values for a save of its rows: those given, else its
+    // master's now; false, after the warning, when one is missing.
+    bool TakeMasterValuesForSave(const QString *rowsMaster);
+    // Writes the rows added or changed here in one request; true when stored
+    // (the rows are then as loaded). A refusal has been shown.
+    bool SaveRows();
+    // The rows kept for saving are let go: each is as loaded until the load that
+    // replaces them.
+    void ForgetUnsavedRows();
+    // The sort text of a heading click: the column named as one field, then
+    // " desc" when descending.
+    static QString SortTextOf(const QString &column, bool descending);
     // A cell shows a value just read from the database (a write's reply).
     void SetReadValue(int row, int col, const QString &value);
     // The column whose heading is `header`; -1 when none.

@@ -31,6 +31,7 @@
 #include "core/xml_chars.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
+#include "data/last_database_error.h"
 #include "data/debug_message_sink.h"
 #include "platform/message_box.h"
 #include "platform/window_message.h"
@@ -41,6 +42,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -117,6 +119,12 @@ void CGridCtrl::LoadFromSql()
 {
     LoadBusy = 1;
     if (!ReloadFlag) {
+        LoadBusy = 0;
+        return;
+    }
+    // A load the grid's own commands did not ask about (the panel's, an import's)
+    // asks before it replaces rows kept for saving all at once.
+    if (!MayReplaceUnsavedRows()) {
         LoadBusy = 0;
         return;
     }
@@ -298,8 +306,20 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
     LoadBusy = 0;
     Busy = 0;
     m_pBusyPicture->Stop();
+    const std::optional<SortTrial> sortTried = std::exchange(SortOnTrial, std::nullopt);
     if (reply.Status != ReplyStatus::Succeeded) {
         viewport()->update();
+        // A heading's sort the rows could not take: the user is told why, and
+        // the rows come again in the order they had.
+        if (sortTried && CurrentSortText != sortTried->before) {
+            if (CGridCellItem *heading = GetCell(0, sortTried->column))
+                heading->SetSortDescending(heading->SortDescending() ? 0 : 1);
+            CurrentSortText = sortTried->before;
+            const QString reason = DatabaseErrorDescription(reply.Message).trimmed();
+            ShowTip(reason.isEmpty() ? QStringLiteral("排序失败") : QStringLiteral("排序失败\r\n") + reason);
+            ReloadFlag = 1;
+            LoadFromSql();
+        }
         return;
     }
     CXmlDoc doc;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -194,12 +195,25 @@ void CGridCtrl::OnLButtonDown(const QPoint &point, Qt::KeyboardModifiers modifie
     if (down.row < m_nFixedRows && down.col > 0 && MouseMode != 9 && m_nRows >= 2 && !IsUniteSave) {
         CGridCellItem *heading = GetCell(0, down.col);
         if (heading) {
+            SortOnTrial = SortTrial{down.col, CurrentSortText};
             heading->SetSortDescending(heading->SortDescending() ? 0 : 1);
-            CurrentSortText = heading->SortDescending() ? heading->Text + QStringLiteral(" desc") : heading->Text;
+            CurrentSortText = SortTextOf(heading->Text, heading->SortDescending() != 0);
             ReloadFlag = 1;
             LoadFromSql();
         }
     }
+}
+
+QString CGridCtrl::SortTextOf(const QString &column, bool descending)
+{
+    // A name the sort would read in pieces (a blank, a comma, a bracket or a
+    // quote in it) stands in brackets, or in quotes when it holds a bracket.
+    QString field = column;
+    static const QRegularExpression pieces(QStringLiteral("[\\s,\\[\\]\"]"));
+    if (field.isEmpty() || field.contains(pieces))
+        field = field.contains(u']') && !field.contains(u'"') ? QLatin1Char('"') + field + QLatin1Char('"')
+                                                               : QLatin1Char('[') + field + QLatin1Char(']');
+    return descending ? field + QStringLiteral(" desc") : field;
 }
 
 void CGridCtrl::OnMouseMove(const QPoint &point, Qt::MouseButtons buttons)
@@ -286,8 +300,11 @@ void CGridCtrl::OnLButtonUp(const QPoint &point)
     if (!IsValid(m_LeftClickDownCell.row, m_LeftClickDownCell.col))
         return;
     const GridCellID cell = CellFromPoint(point, true);
-    if (cell.col == 0 && cell.row > 0 && HoverOperation >= 0 && HoverOperation < Operations.size())
+    if (cell.col == 0 && cell.row > 0 && HoverOperation >= 0 && HoverOperation < Operations.size()) {
+        // The event runs later: the row clicked is found again by its key then.
+        PostedRow = MarkRow(HoverRow > 0 && HoverRow < m_nRows ? HoverRow : cell.row);
         platform::PostMessage(this, WM_DYNSENDMESSAGE, 3, 0);
+    }
     for (int row = 0; row < m_nRows; ++row)
         InvalidateCellRect(GridCellID{row, 0});
 }

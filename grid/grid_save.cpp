@@ -311,15 +311,12 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     const RowMark mark = MarkRow(row);
     struct GivenCell {
         QString heading;
-        QString shown;  // the text the window is given
-        QString value;  // what a save sends for it: the value behind the text
+        QString value;  // the value the window is given, which a save sends for it
         QString asRead; // the value the row was read with
     };
     QList<GivenCell> given;
-    for (int col = 1; col < m_nCols; ++col) {
-        const QString shown = GetItemText(row, col);
-        given.append({GetItemText(0, col), shown, WrittenValue(row, col, shown), ValueAsRead(row, col)});
-    }
+    for (int col = 1; col < m_nCols; ++col)
+        given.append({GetItemText(0, col), CellValue(row, col), ValueAsRead(row, col)});
     const auto givenOf = [&given](const QString &name) -> const GivenCell * {
         for (const GivenCell &cell : given) {
             if (cell.heading.compare(name, Qt::CaseInsensitive) == 0)
@@ -354,7 +351,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
         for (const auto &[name, value] : record) {
             const int col = ColumnOfName(name);
             const GivenCell *cell = givenOf(name);
-            if (col > 0 && (!cell || value != cell->shown))
+            if (col > 0 && (!cell || value != cell->value))
                 SetTypedValue(row, col, value);
         }
         // A row added here and not saved yet stays a new row: saving it as a
@@ -368,11 +365,14 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     if (!NumbersFit(record) || (LinkMode != 0 && !AddMasterValues(record)))
         return 0;
     const QString recordDocument = RecordDocument(record);
-    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, recordDocument, this)
-        || !CheckTipConditions(TIP_BEFORE_UPDATE, SqlVerify, recordDocument, this))
+    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, recordDocument, this) || !alive
+        || !CheckTipConditions(TIP_BEFORE_UPDATE, SqlVerify, recordDocument, this) || !alive)
         return 0;
-    if (!alive)
+    // The tips may ask, and the grid may load again while they do.
+    if (MarkedRow(mark) < 0) {
+        ShowTip(WithReason(AfterEditLostTip, QStringLiteral("要修改的行已不存在")));
         return 0;
+    }
     CXmlDoc update;
     update.AddSiblingElement(QStringLiteral("CONTENTS"));
     int items = 0;
@@ -381,9 +381,10 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
         const GivenCell *cell = givenOf(name);
         if (!cell || ColumnOfName(name) <= 0 || !FindValue(record, name, &value))
             continue;
-        // A field left alone travels with its value as read, which the executor
-        // leaves as stored; what the user typed goes as typed.
-        update.AddChildElement(QStringLiteral("ITEM"), value == cell->shown ? cell->value : value);
+        // A field left alone hands back the value it was given, which the
+        // executor leaves as stored beside its value as read; what the user
+        // typed goes as typed.
+        update.AddChildElement(QStringLiteral("ITEM"), value);
         update.SetChildAttribute(QStringLiteral("KEY"), name);
         update.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), cell->asRead);
         ++items;
@@ -396,7 +397,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     request.XmlData = update.GetDocText();
     UpdatesSent = UpdatesSent % (INT_MAX / kUpdateKindStep - 1) + 1;
     const int kind = ReplyUpdate + UpdatesSent * kUpdateKindStep;
-    UpdateKeysSent.insert(kind, GetCell(row, 0)->KeyValue());
+    UpdateKeysSent.insert(kind, mark.key);
     SubmitRequestEx(kind, hwnd(), request);
     return 1;
 }
@@ -431,7 +432,7 @@ int CGridCtrl::DeleteRecord()
     }
     QList<QPair<QString, QString>> record;
     for (int col = 1; col < m_nCols; ++col)
-        record.append({GetItemText(0, col), GetItemText(row, col)});
+        record.append({GetItemText(0, col), CellValue(row, col)});
     QList<QPair<QString, QString>> masterItems;
     if (ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &masterItems))
         record.append(masterItems);
@@ -522,45 +523,8 @@ QString CGridCtrl::SaveDocument(bool nested) const
 
 int CGridCtrl::SaveAll()
 {
-    if (LinkMode != 0) {
-        ParamValues = AskMasterValues();
-        QList<QPair<QString, QString>> items;
-        ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &items);
-        for (const auto &item : items) {
-            if (item.second.isEmpty()) {
-                platform::messageBox(this, QStringLiteral("主表数据不完整,请完善主表数据再保存!"), QStringLiteral("警告"));
-                return 0;
-            }
-        }
-    }
-    for (int row = m_nFixedRows; row < m_nRows; ++row) {
-        if (RowState(row) != 1 && RowState(row) != 2)
-            continue;
-        QList<QPair<QString, QString>> cells;
-        for (int col = m_nFixedCols; col < m_nCols; ++col)
-            cells.append({GetItemText(0, col), GetItemText(row, col)});
-        if (!NumbersFit(cells))
-            return 0;
-    }
-    CSendData request;
-    request.Command = RequestCommand::SaveForm;
-    request.XmlData = SaveDocument(false);
-    request.Number1 = NodeID;
-    request.FileName = ControlName;
-    request.Number3 = PageRecordCount;
-    request.Number4 = PageIndex;
-    request.WantLongBinary = 0;
-    CGetData reply;
-    const QPointer<CGridCtrl> alive(this);
-    const int answered = SubmitRequest(reply, request);
-    if (!alive)
+    if (!TakeMasterValuesForSave(nullptr) || !SaveRows())
         return 0;
-    // The request itself has shown a refusal's reason: the grid's words alone
-    // follow it, so that the user reads the reason once.
-    if (!answered || reply.Status != ReplyStatus::Succeeded) {
-        ShowTip(QStringLiteral("保存失败!"));
-        return 0;
-    }
     ControlCommandRecord reload;
     reload.target = ControlName;
     OnDataChange(CMD_RELOAD, reload);

@@ -5,6 +5,7 @@
 
 #include "runtime/check_tip_conditions.h"
 #include "runtime/control_command.h"
+#include "runtime/panel_grid.h"
 
 #include "core/column_value_check.h"
 #include "core/get_data.h"
@@ -166,6 +167,12 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
     while (alive && !names.isEmpty()) {
         ControlCommandRecord record;
         record.target = SplitHead(names, QStringLiteral(";"));
+        // The rows the grid handed over are stored: its load replaces them
+        // without asking whether to save them.
+        for (const qsizetype position : RegistryPositions(record.target)) {
+            if (auto *grid = dynamic_cast<PanelGrid *>(Controls[position].Value.data()))
+                grid->TakeRowsAsStored();
+        }
         SendToWnd(window_, CMD_RELOAD, &record);
     }
     return 1;

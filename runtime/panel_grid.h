@@ -33,6 +33,9 @@ public:
     // Fills the grid from its own query; the grid tests its reload flag first.
     virtual void LoadFromSql() = 0;
     virtual GridQuerySource QuerySource() const = 0;
+    // The panel's save stored the rows the grid handed it for saving (code 54):
+    // they are no longer the grid's to save.
+    virtual void TakeRowsAsStored() {}
 
     // The grid's cells as a chart reads them: row 0 holds the column headers, the
     // data rows are 1 to the row count - 1; the current row is the row of the

@@ -35,6 +35,29 @@ QString fieldOf(const QString &part, QString *rest)
     return space < 0 ? t : t.left(space);
 }
 
+// The parts of a criterion between its commas, a comma inside "[...]" or
+// "\"...\"" being part of the field's name.
+QStringList partsOf(const QString &criterion)
+{
+    QStringList parts;
+    QString part;
+    QChar close;
+    for (const QChar c : criterion) {
+        if (!close.isNull()) {
+            close = c == close ? QChar() : close;
+        } else if (c == QLatin1Char(',')) {
+            parts << part;
+            part.clear();
+            continue;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+        }
+        part += c;
+    }
+    parts << part;
+    return parts;
+}
+
 } // namespace
 
 bool RowOrder::parse(const QString &criterion, const std::vector<Column> &columns, Error *error)
@@ -43,7 +66,7 @@ bool RowOrder::parse(const QString &criterion, const std::vector<Column> &column
     if (criterion.trimmed().isEmpty())
         return true;
     std::vector<Key> keys;
-    for (const QString &part : criterion.split(QLatin1Char(','))) {
+    for (const QString &part : partsOf(criterion)) {
         QString rest;
         const QString name = fieldOf(part, &rest);
         int column = -1;

@@ -53,12 +53,15 @@ TEST_P(IconBoardTest, EachRowIsAButtonWithTheIconItsValuesChoose)
                                              QStringLiteral("三号泵")}));
 
     const CImgButton *first = board->Icons()[0];
-    // Every column "name=value", decimals with the system's two places.
-    EXPECT_EQ(first->FieldList, (QStringList{QStringLiteral("ID=1"), QStringLiteral("NAME=一号泵"),
-                                             QStringLiteral("STATE=run"), QStringLiteral("TEMP=36.50"),
-                                             QStringLiteral("POS=")}));
+    // Every column "name=value", each value as read (the tip shows decimals with
+    // the system's two places; the messages and statements take the value whole).
+    ASSERT_EQ(first->FieldList.size(), 5);
+    EXPECT_EQ(first->FieldList.mid(0, 3), (QStringList{QStringLiteral("ID=1"), QStringLiteral("NAME=一号泵"),
+                                                       QStringLiteral("STATE=run")}));
+    EXPECT_TRUE(first->FieldList[3].startsWith(QStringLiteral("TEMP=36.5"))) << qPrintable(first->FieldList[3]);
+    EXPECT_EQ(first->FieldList[4], QStringLiteral("POS="));
     EXPECT_EQ(first->KeyValue, QStringLiteral("1"));
-    EXPECT_EQ(first->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("36.50"));
+    EXPECT_DOUBLE_EQ(first->GetFieldValue(QStringLiteral("TEMP")).toDouble(), 36.5);
     EXPECT_EQ(first->GetFieldValue(QStringLiteral("NONE")), QString());
     EXPECT_EQ(first->toolTip(), QStringLiteral("一号泵: 36.50度"));
     EXPECT_EQ(board->Icons()[2]->toolTip(), QStringLiteral("三号泵: 18.25度"));
@@ -103,7 +106,8 @@ TEST_P(IconBoardTest, TheTimerRefreshesIconsTipsAndValuesInPlace)
     EXPECT_EQ(board->Icons(), before);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(before[i]->geometry(), places[i]) << i;
-    EXPECT_EQ(before[1]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("21.13"));
+    // SQLite keeps the third decimal the column's type does not hold.
+    EXPECT_DOUBLE_EQ(before[1]->GetFieldValue(QStringLiteral("TEMP")).toDouble(), onPostgres() ? 21.13 : 21.125);
     EXPECT_EQ(before[1]->toolTip(), QStringLiteral("O'Neil 阀: 21.13度"));
     EXPECT_GT(PixelsOf(before[1], kRunColour), 200);
     EXPECT_EQ(PixelsOf(before[1], kStopColour), 0);
@@ -606,7 +610,7 @@ TEST_P(IconBoardTest, ARefreshGivesEachIconItsOwnRow)
             const CImgButton *icon = board->Icons()[i];
             EXPECT_EQ(icon->text(), names[i]) << i; // the caption is not refreshed
             EXPECT_EQ(icon->GetFieldValue(QStringLiteral("NAME")), names[i]) << i;
-            EXPECT_EQ(icon->GetFieldValue(QStringLiteral("TEMP")), temperatures[i]) << i;
+            EXPECT_DOUBLE_EQ(icon->GetFieldValue(QStringLiteral("TEMP")).toDouble(), temperatures[i].toDouble()) << i;
             EXPECT_EQ(icon->toolTip(), names[i] + QStringLiteral(": ") + temperatures[i] + QStringLiteral("度")) << i;
             EXPECT_GT(PixelsOf(board->Icons()[i], kStopColour), 200) << i;
         }
@@ -626,8 +630,8 @@ TEST_P(IconBoardTest, ARefreshGivesEachIconItsOwnRow)
     EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("NAME")), QStringLiteral("一号泵"));
     EXPECT_EQ(board->Icons()[0]->GetFieldValue(QStringLiteral("TEMP")), pumpTemperature);
     EXPECT_EQ(board->Icons()[1]->GetFieldValue(QStringLiteral("NAME")), QStringLiteral("O'Neil 阀"));
-    EXPECT_EQ(board->Icons()[1]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("50.00"));
-    EXPECT_EQ(board->Icons()[2]->GetFieldValue(QStringLiteral("TEMP")), QStringLiteral("50.00"));
+    EXPECT_DOUBLE_EQ(board->Icons()[1]->GetFieldValue(QStringLiteral("TEMP")).toDouble(), 50.0);
+    EXPECT_DOUBLE_EQ(board->Icons()[2]->GetFieldValue(QStringLiteral("TEMP")).toDouble(), 50.0);
 }
 
 VESK_DATABASE_TEST_SUITE(IconBoardTest);

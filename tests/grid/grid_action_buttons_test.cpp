@@ -391,6 +391,33 @@ TEST_P(GridActionButtonsTest, AnOperationActsOnTheLineItsQuestionAskedAbout)
     }
 }
 
+// Before, the messages after one that loaded the grid again took the row by its
+// place: with a line above deleted meanwhile, they told the next line's values.
+TEST_P(GridActionButtonsTest, EachMessageOfAnOperationTakesTheLineTheOperationRanOn)
+{
+    CMyLog dialog;
+    CGridCtrl &grid = OpenShown(dialog);
+    ASSERT_EQ(grid.GetRowCount(), 31);
+    grid.Operations = ReadGridOperations(
+        QStringLiteral("<Contents><ITEM><IMAGENUM>0</IMAGENUM><IMAGETIP>发货</IMAGETIP><SQL>%1</SQL>"
+                       "<SUCCESSTIP>已发货</SUCCESSTIP><FAILEDTIP></FAILEDTIP><VERIFY></VERIFY><MESSAGE>%2</MESSAGE>"
+                       "</ITEM></Contents>")
+            .arg(QStringLiteral("select 品名 from 订单明细 where ID=?ID").toHtmlEscaped(),
+                 (QStringLiteral("<Contents>") + Message(QStringLiteral("明细"), 0, CMD_RELOAD, QString())
+                  + Message(QStringLiteral("日志"), 0, 22, QStringLiteral("?ID ?品名")) + QStringLiteral("</Contents>"))
+                     .toHtmlEscaped()));
+    // Another user deletes line 2 while the tip is open.
+    boxes.answerWith([&](const platform::MessageBoxRequest &box) {
+        if (box.text == QStringLiteral("已发货"))
+            exec(QStringLiteral("delete from 订单明细 where ID=2"));
+        return platform::IDOK;
+    });
+    Click(grid, ImagePoint(grid, 0, grid.FindRowByKey(QStringLiteral("5"))));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已发货")});
+    EXPECT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.FindRowByKey(QStringLiteral("2")) < 0; }));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("日志")), QStringLiteral("5 品5"));
+}
+
 VESK_DATABASE_TEST_SUITE(GridActionButtonsTest);
 
 // A network client: the operation's check and statement go to the application server.

@@ -4,6 +4,7 @@
 // them.
 #include "../rights/modal_dialogs.h"
 #include "../runtime/panel_engine_fixture.h"
+#include "network_order_fixture.h"
 
 #include "grid/grid_ctrl.h"
 #include "grid/input_excel.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace vesk::test {
 namespace {
@@ -132,6 +134,122 @@ TEST_P(GridColumnNamesTest, EveryColumnShowsItsValuesAndTravelsThroughExcel)
     ASSERT_EQ(grid->GetRowCount(), 3);
     EXPECT_EQ(Row(2), QStringList({"丙 丁", QString(), "名二", "月"}));
 }
+
+// A click on a heading.
+void ClickHeading(CGridCtrl &grid, int col)
+{
+    QRect heading;
+    ASSERT_TRUE(grid.GetCellRect(0, col, &heading));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, heading.center());
+}
+
+// Before, the sort named the heading "A B" as the field "A": the sort was refused,
+// the rows stayed in their order, the reply said success, and the export wrote
+// them unsorted; a binary column's refused sort said nothing either.
+TEST_P(GridColumnNamesTest, AHeadingClickSortsEveryColumnOrSaysWhyNot)
+{
+    for (const char *text : {"丙", "甲乙", "乙"})
+        exec(QStringLiteral("insert into 名单(\"a b\",名称) values('%1','名')").arg(QString::fromUtf8(text)));
+    Load();
+    window.show();
+    ASSERT_EQ(grid->GetRowCount(), 5);
+    const auto column = [this](int col) {
+        QStringList texts;
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            texts << grid->GetItemText(row, col);
+        return texts;
+    };
+    ClickHeading(*grid, 1);
+    ASSERT_TRUE(waitUntil([&] { return grid->LoadBusy == 0; }));
+    EXPECT_EQ(grid->CurrentSortText, QStringLiteral("[A B] desc"));
+    EXPECT_EQ(column(1), QStringList({"甲乙", "甲 乙", "乙", "丙"}));
+    ClickHeading(*grid, 1);
+    ASSERT_TRUE(waitUntil([&] { return grid->LoadBusy == 0; }));
+    EXPECT_EQ(column(1), QStringList({"丙", "乙", "甲 乙", "甲乙"}));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'|'));
+
+    // The export asks for the rows in the same order.
+    ModalDialogs<COutExcel> exportAnswer([](COutExcel &dialog) {
+        dialog.SheetNameEdit()->setText(QStringLiteral("名单"));
+        dialog.WithHeaderCheck()->setChecked(true);
+        dialog.OnOK();
+    });
+    ControlCommandRecord exportRecord;
+    ASSERT_EQ(grid->OnDataChange(CMD_EXPORT_EXCEL, exportRecord), 1) << qPrintable(boxes.texts().join(u'\n'));
+    ASSERT_EQ(opened.size(), 1);
+    platform::WorkbookReader reader;
+    platform::SheetCells cells;
+    ASSERT_TRUE(reader.open(opened[0]) && reader.readSheet(0, &cells)) << qPrintable(reader.errorString());
+    QStringList exported;
+    for (int row = 2; row <= 5; ++row)
+        exported << cells.text(row, 1);
+    EXPECT_EQ(exported, column(1));
+
+    // A binary column's rows cannot be sorted: the user is told why, and the rows
+    // come again in their order.
+    exec(pick("create table 图片(ID integer primary key, 图 blob, 名 varchar(10))",
+              "create table 图片(ID integer primary key, 图 bytea, 名 varchar(10))"));
+    exec(QStringLiteral("insert into 图片 values(1,null,'乙')"));
+    exec(QStringLiteral("insert into 图片 values(2,null,'甲')"));
+    auto *pictures = new CGridCtrl(0, 0, 0, 0, &window);
+    pictures->DataList = QStringLiteral("图片");
+    pictures->DataKeyField = QStringLiteral("ID");
+    pictures->CreateFromDefinition(&window, QRect(10, 10, 600, 300));
+    pictures->SQLText = QStringLiteral("select * from 图片 order by ID");
+    pictures->show();
+    pictures->raise();
+    pictures->ReloadFlag = 1;
+    pictures->LoadFromSql();
+    ASSERT_TRUE(waitUntil([&] { return pictures->GetRowCount() == 3 && pictures->LoadBusy == 0; }));
+    ASSERT_EQ(pictures->GetItemText(0, 1), QStringLiteral("图"));
+    boxes.clear();
+    ClickHeading(*pictures, 1);
+    ASSERT_TRUE(waitUntil([&] { return pictures->LoadBusy == 0 && pictures->GetRowCount() == 3; }));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("排序失败\r\n"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("二进制字段"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(pictures->CurrentSortText.isEmpty());
+    EXPECT_EQ(pictures->GetItemText(1, 2), QStringLiteral("乙"));
+    // A click on another heading still sorts.
+    ClickHeading(*pictures, 2);
+    ASSERT_TRUE(waitUntil([&] { return pictures->LoadBusy == 0; }));
+    EXPECT_EQ(pictures->GetItemText(1, 2), QStringLiteral("甲"));
+    EXPECT_EQ(pictures->CurrentSortText, QStringLiteral("名 desc"));
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+// A network client: the sort runs on the application server.
+class NetworkGridColumnNamesTest : public NetworkOrderTest {};
+
+TEST_P(NetworkGridColumnNamesTest, AHeadingClickSortsAColumnWithABlankThroughTheServer)
+{
+    exec(GetParam() == platform::db::Engine::Postgres
+             ? QStringLiteral("create table 名单(ID serial primary key, \"a b\" varchar(20), 名称 varchar(20))")
+             : QStringLiteral("create table 名单(ID integer primary key, \"a b\" varchar(20), 名称 varchar(20))"));
+    for (const char *text : {"丙", "甲", "乙"})
+        exec(QStringLiteral("insert into 名单(\"a b\",名称) values('%1','名')").arg(QString::fromUtf8(text)));
+    auto root = PanelDesign(QSize(640, 360), QStringLiteral("名单"), QStringLiteral("名单面板"), 2);
+    CDlgFile &design = AddControl(*root, 8, {10, 10, 620, 300}, QStringLiteral("名单表"));
+    design.String(2) = QStringLiteral("select * from 名单 order by ID");
+    design.String(3) = QStringLiteral("名单");
+    design.String(4) = QStringLiteral("ID");
+    ASSERT_NO_FATAL_FAILURE(StoreAndConnect({{170, QStringLiteral("名单"), root.get()}}));
+    CMyLog dialog;
+    dialog.SetNodeID(170);
+    dialog.OnInitDialog();
+    dialog.show();
+    auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("名单表")));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 4 && grid->LoadBusy == 0; }));
+    ASSERT_EQ(grid->GetItemText(0, 1), QStringLiteral("A B"));
+    ClickHeading(*grid, 1);
+    ASSERT_TRUE(waitUntil([&] { return grid->LoadBusy == 0 && grid->GetItemText(1, 1) == QStringLiteral("甲"); }));
+    EXPECT_EQ(grid->GetItemText(2, 1), QStringLiteral("乙"));
+    EXPECT_EQ(grid->GetItemText(3, 1), QStringLiteral("丙"));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'|'));
+}
+
+VESK_SERVER_TEST_SUITE(NetworkGridColumnNamesTest);
 
 } // namespace
 } // namespace vesk::test

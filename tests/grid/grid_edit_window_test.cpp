@@ -7,9 +7,11 @@
 // who changes yet another field of the row is neither refused nor undoes the
 // first user's change.
 #include "grid_binding_fixture.h"
+#include "network_order_fixture.h"
 
 #include "controls/date_time_ctrl_ch.h"
 
+#include <QDateTimeEdit>
 #include <QLineEdit>
 
 namespace vesk::test {
@@ -137,7 +139,10 @@ TEST_P(GridEditWindowTest, TheEditWindowWritesBackOnlyWhatTheUserChanged)
                                panel.SetControlValue(QStringLiteral("电话"), QStringLiteral("020-9"));
                            }),
                   saved);
-        EXPECT_EQ(shown, (QStringList{"2025-11-02 00:00:00", "00:00:00", "1.56"}));
+        // Each field shows the value as stored, in its own format (before, the
+        // window was given the grid's text: the date-and-time field showed
+        // midnight and the time field "00:00:00").
+        EXPECT_EQ(shown, (QStringList{"2025-11-02 10:00:00", "08:30:15", "1.56"}));
         EXPECT_EQ(Card(1, "电话"), QStringLiteral("020-9"));
         EXPECT_EQ(Card(1, "建档"), QStringLiteral("2025-11-02 10:00:00"));
         EXPECT_EQ(Card(1, "时刻"), QStringLiteral("2025-11-02 08:30:15"));
@@ -164,8 +169,91 @@ TEST_P(GridEditWindowTest, TheEditWindowWritesBackOnlyWhatTheUserChanged)
         EXPECT_EQ(Card(2, "建档"), QStringLiteral("2025-12-24 18:30:00"));
         EXPECT_EQ(Card(2, "时刻"), QStringLiteral("2025-10-01 17:45:20"));
         exec(QStringLiteral("update 档案 set 单价=2.125,建档='2025-10-01 09:15:00' where ID=2"));
+
+        // A user who changes only the day keeps the time of day.
+        const auto anotherDay = [](CMyLog &panel) {
+            auto *field = qobject_cast<QDateTimeEdit *>(PanelControl(panel, QStringLiteral("建档")));
+            ASSERT_NE(field, nullptr);
+            field->setDate(QDate(2025, 11, 5));
+        };
+        EXPECT_EQ(EditCard(*a, 1, anotherDay), saved);
+        EXPECT_EQ(Card(1, "建档"), QStringLiteral("2025-11-05 10:00:00"));
+        exec(QStringLiteral("update 档案 set 建档='2025-11-02 10:00:00' where ID=1"));
     }
 }
+
+// Before, an action button's statement and the answers to codes 31 and 28 took
+// the grid's text: a timestamp shown as a date went as its day at midnight.
+TEST_P(GridEditWindowTest, StatementsAndOtherControlsGetTheValuesAsStored)
+{
+    StoreCardPanels(false);
+    const auto dialog = OpenedCards();
+    CGridCtrl &grid = CardGrid(*dialog);
+    const int row = grid.FindRowByKey(QStringLiteral("1"));
+    ASSERT_GT(row, 0);
+    grid.SetFocusCell(row, 1);
+    EXPECT_EQ(grid.GetTextByHeader(QStringLiteral("时刻"), row), QStringLiteral("2025-11-02"));
+
+    ControlCommandRecord get;
+    get.part = QStringLiteral("时刻");
+    EXPECT_EQ(SendDataChange(&grid, CMD_GET_VALUE, &get), 1);
+    EXPECT_EQ(get.value, QStringLiteral("2025-11-02 08:30:15"));
+
+    ControlCommandRecord master;
+    master.part = QStringLiteral("时刻=开始;单价=价");
+    EXPECT_EQ(SendDataChange(&grid, CMD_COLLECT_VALUES, &master), 1);
+    QList<QPair<QString, QString>> items;
+    ASSERT_TRUE(ReadKeyedItems(master.value, QStringLiteral("KEY"), &items));
+    EXPECT_EQ(items, (QList<QPair<QString, QString>>{{"开始", "2025-11-02 08:30:15"}, {"价", "1.555"}}));
+
+    grid.Operations = ReadGridOperations(
+        QStringLiteral("<Contents><ITEM><IMAGENUM>0</IMAGENUM><IMAGETIP>记下</IMAGETIP><SQL>%1</SQL></ITEM></Contents>")
+            .arg(QStringLiteral("update 档案 set 电话='?时刻',品名='?建档' where ID=?ID").toHtmlEscaped()));
+    EXPECT_EQ(grid.RunOperation(0, row), 1);
+    EXPECT_EQ(Card(1, "电话"), QStringLiteral("2025-11-02 08:30:15"));
+    EXPECT_EQ(Card(1, "品名"), QStringLiteral("2025-11-02 10:00:00"));
+}
+
+// A network client on the server's database: the edit window shows the stored
+// time of day, and a change of the day alone keeps it.
+class NetworkGridEditWindowTest : public NetworkOrderTest {};
+
+TEST_P(NetworkGridEditWindowTest, TheEditWindowKeepsTheTimeOfDayThroughTheServer)
+{
+    const bool postgres = GetParam() == platform::db::Engine::Postgres;
+    exec(QStringLiteral("create table 档案(ID integer primary key,品名 varchar(50),电话 varchar(30),建档 %1,"
+                        "时刻 %1,单价 numeric(12,3))")
+             .arg(postgres ? "timestamp" : "datetime"));
+    exec(QStringLiteral("insert into 档案 values(1,'品1','010-1','2025-11-02 10:00:00','2025-11-02 08:30:15',1.555)"));
+    const auto panel = CardPanel(false);
+    const auto window = CardWindow();
+    ASSERT_NO_FATAL_FAILURE(StoreAndConnect({{kCardPanelNode, QStringLiteral("档案"), panel.get()},
+                                             {kCardWindowNode, QStringLiteral("档案窗"), window.get()}}));
+    CMyLog dialog;
+    dialog.SetNodeID(kCardPanelNode);
+    dialog.OnInitDialog();
+    auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("档案表")));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 2 && grid->LoadBusy == 0; }));
+    QString shown;
+    PanelUser user([&](CMyLog &panel) {
+        shown = panel.GetControlValue(QStringLiteral("建档"));
+        auto *field = qobject_cast<QDateTimeEdit *>(PanelControl(panel, QStringLiteral("建档")));
+        ASSERT_NE(field, nullptr);
+        field->setDate(QDate(2025, 11, 5));
+        EXPECT_TRUE(PressOk(panel));
+    });
+    grid->SetFocusCell(1, 1);
+    ControlCommandRecord record;
+    EXPECT_EQ(SendDataChange(grid, CMD_EDIT, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("更新成功")});
+    EXPECT_EQ(shown, QStringLiteral("2025-11-02 10:00:00"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 建档 from 档案 where ID=1")), QStringLiteral("2025-11-05 10:00:00"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 时刻 from 档案 where ID=1")), QStringLiteral("2025-11-02 08:30:15"));
+}
+
+VESK_SERVER_TEST_SUITE(NetworkGridEditWindowTest);
 
 } // namespace
 } // namespace vesk::test

@@ -205,6 +205,55 @@ TEST_P(GridNetworkTest, ASaveOfAllRowsThroughTheServerAnswersWhatHappened)
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=2")), QStringLiteral("99"));
 }
 
+// The before-update question of a row edit while the grid loads again from the
+// server with a line above gone: the update goes to the edited line, and no
+// other row takes its key. Before, the reply gave the next line the edited
+// line's key.
+TEST_P(GridNetworkTest, AnEditActsOnTheLineItsQuestionAskedAboutThroughTheServer)
+{
+    auto order = OrderPanel(false);
+    for (qsizetype i = 0; i < order->Children.GetSize(); ++i) {
+        CDlgFile *grid = order->Child(i);
+        if (grid->Name != QStringLiteral("明细"))
+            continue;
+        grid->String(2) += QStringLiteral(" order by ID");
+        grid->String(19) = QStringLiteral("<Contents><ITEM NAME=\"问\" TIME=\"3\" TIPTYPE=\"0\" TIPCONDITION=\"1\" "
+                                          "TIPCONTENTS=\"真的更新吗?\" ENGINE=\"0\">1</ITEM></Contents>");
+    }
+    const auto line = LinePanel();
+    ASSERT_NO_FATAL_FAILURE(StoreAndConnect(
+        {{kOrderPanelNode, QStringLiteral("订单"), order.get()}, {kLineNode, QStringLiteral("明细"), line.get()}}));
+    CMyLog dialog;
+    CGridCtrl *grid = OpenOrderPanel(dialog);
+    ASSERT_TRUE(grid && grid->GetRowCount() == 31);
+    boxes.answerWith([&](const platform::MessageBoxRequest &box) {
+        if (box.text == QStringLiteral("真的更新吗?")) {
+            exec(QStringLiteral("delete from 订单明细 where ID=2"));
+            ControlCommandRecord reload;
+            SendDataChange(grid, CMD_RELOAD, &reload);
+            EXPECT_TRUE(waitUntil([&] { return grid->LoadBusy == 0 && grid->FindRowByKey(QStringLiteral("2")) < 0; }));
+            return platform::IDYES;
+        }
+        return platform::IDOK;
+    });
+    PanelUser user([](CMyLog &panel) {
+        panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("改过"));
+        EXPECT_TRUE(PressOk(panel));
+    });
+    grid->SetFocusCell(grid->FindRowByKey(QStringLiteral("5")), 1);
+    ControlCommandRecord record;
+    EXPECT_EQ(SendDataChange(grid, CMD_EDIT, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 1; }));
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("真的更新吗?"), QStringLiteral("更新成功")}));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where ID=5")), QStringLiteral("改过"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 品名='改过'")), QStringLiteral("1"));
+    for (int row = 1; row < grid->GetRowCount(); ++row) {
+        const QString key = grid->GetCell(row, 0)->KeyValue();
+        EXPECT_EQ(grid->GetItemText(row, 2), key == QStringLiteral("5") ? QStringLiteral("改过") : QStringLiteral("品") + key)
+            << row;
+    }
+}
+
 VESK_SERVER_TEST_SUITE(GridNetworkTest);
 
 } // namespace

@@ -60,7 +60,9 @@ TEST_P(GridRecordValuesTest, ValuesTheUserDidNotChangeAreWrittenBackAsRead)
         ControlCommandRecord record;
         {
             PanelUser user([&](CMyLog &panel) {
-                EXPECT_EQ(panel.GetControlValue(QStringLiteral("单价")), QStringLiteral("8010"));
+                // The window's plain field shows the price as stored, not as the
+                // grid rounds it.
+                EXPECT_DOUBLE_EQ(panel.GetControlValue(QStringLiteral("单价")).toDouble(), 8009.75);
                 panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("42"));
                 EXPECT_TRUE(PressOk(panel)) << qPrintable(boxes.texts().join(u'|'));
             });

@@ -8,6 +8,7 @@
 #include "grid_binding_fixture.h"
 
 #include <QSet>
+#include <functional>
 #include <QTest>
 
 namespace vesk::test {
@@ -158,6 +159,77 @@ TEST_P(GridRowActionsTest, AnEditOrADeleteActsOnTheLineItsWindowWasOpenedFor)
             for (const int key : QSet<int>{c.removed, 7})
                 exec(QStringLiteral("insert into 订单明细(ID,订单,品名,数量,单价) values(%1,1,'品%1',1,1.5)").arg(key));
         }
+    }
+}
+
+// Before, a row edit took its row by its place again after the before-update
+// question: a reload under the question with a line above gone stored the
+// right line but gave the next line the edited line's key, and one with fewer
+// rows crashed the client.
+TEST_P(GridRowActionsTest, AnEditActsOnTheLineItsBeforeUpdateQuestionAskedAbout)
+{
+    GridBindingFixture::StoreOrderedPanels(false, [](CDlgFile &grid) {
+        grid.String(19) = QStringLiteral("<Contents><ITEM NAME=\"问\" TIME=\"3\" TIPTYPE=\"0\" TIPCONDITION=\"1\" "
+                                         "TIPCONTENTS=\"真的更新吗?\" ENGINE=\"0\">1</ITEM></Contents>");
+    });
+    const auto filterTo = [](CGridCtrl &grid, const QString &condition) {
+        ControlCommandRecord filter;
+        filter.value = condition;
+        SendDataChange(&grid, CMD_FUZZY_FILTER, &filter);
+        EXPECT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
+    };
+    const struct {
+        const char *what;
+        int edited;
+        std::function<void(CGridCtrl &)> underQuestion;
+        bool stored;
+    } cases[] = {
+        {"a line above deleted", 5, [this](CGridCtrl &grid) { DeleteAndReload(grid, 2); }, true},
+        {"the line itself deleted", 5, [this](CGridCtrl &grid) { DeleteAndReload(grid, 5); }, false},
+        {"fewer lines shown", 30, [&](CGridCtrl &grid) { filterTo(grid, QStringLiteral(" ID<10 ")); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto dialog = Opened();
+        CGridCtrl &grid = Grid(*dialog);
+        boxes.clear();
+        boxes.answerWith([&](const platform::MessageBoxRequest &box) {
+            if (box.text == QStringLiteral("真的更新吗?")) {
+                c.underQuestion(grid);
+                return platform::IDYES;
+            }
+            return platform::IDOK;
+        });
+        {
+            PanelUser user([](CMyLog &panel) {
+                panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("改过"));
+                EXPECT_TRUE(PressOk(panel));
+            });
+            Command(grid, c.edited, CMD_EDIT, false);
+        }
+        ASSERT_TRUE(waitUntil([&] { return boxes.count() > 1 && grid.LoadBusy == 0; }));
+        const QString name = QStringLiteral("品%1").arg(c.edited);
+        if (c.stored) {
+            EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("真的更新吗?"), QStringLiteral("更新成功")}));
+            EXPECT_EQ(Line(c.edited, "品名"), QStringLiteral("改过"));
+        } else {
+            EXPECT_EQ(boxes.texts(),
+                      (QStringList{QStringLiteral("真的更新吗?"), QStringLiteral("更新失败\r\n要修改的行已不存在")}));
+        }
+        EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 品名='改过' and ID<>%1").arg(c.edited)),
+                  QStringLiteral("0"));
+        // Every row keeps its own key and shows its own line.
+        for (int row = 1; row < grid.GetRowCount(); ++row) {
+            const QString key = grid.GetCell(row, 0)->KeyValue();
+            EXPECT_EQ(grid.GetTextByHeader(QStringLiteral("品名"), row), key == QString::number(c.edited) && c.stored
+                                                                          ? QStringLiteral("改过")
+                                                                          : QStringLiteral("品") + key)
+                << row;
+        }
+        exec(QStringLiteral("delete from 订单明细 where ID in (2,5)"));
+        exec(QStringLiteral("update 订单明细 set 品名='%1' where ID=%2").arg(name).arg(c.edited));
+        for (const int key : {2, 5})
+            exec(QStringLiteral("insert into 订单明细(ID,订单,品名,数量,单价) values(%1,1,'品%1',1,1.5)").arg(key));
     }
 }
 

@@ -1,0 +1,221 @@
+// A grid that saves all at once keeps the lines added and changed in it until they
+// are saved, on both engines and through the application server: a page turn, a
+// filter, a reload or its master grid moving to another order first asks what
+// becomes of them; Yes stores them (with the order they were added to), No lets
+// them go, Cancel keeps them and the grid where it was. Before, each of these
+// loaded the grid again and the lines were gone, and the next "保存" said
+// "保存成功!" for them.
+#include "grid_binding_fixture.h"
+#include "network_order_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+const QString kQuestion = QStringLiteral("表格数据已修改,是否保存?");
+
+// Whether the grid holds lines added or changed and not saved.
+bool HoldsUnsavedLines(const CGridCtrl &grid)
+{
+    for (int row = 1; row < grid.GetRowCount(); ++row)
+        if (grid.RowState(row) != 0)
+            return true;
+    return false;
+}
+
+// The user changes line 3's quantity to 42 and adds a line "新加" in the grid's
+// line window, nothing saved yet.
+void ChangeAndAddLines(CGridCtrl &grid)
+{
+    PanelUser user([](CMyLog &panel) {
+        if (panel.GetControlValue(QStringLiteral("品名")).isEmpty()) {
+            for (const auto &[name, value] : {std::pair{"订单", "1"}, {"品名", "新加"}, {"数量", "3"}, {"单价", "2"}})
+                panel.SetControlValue(QString::fromUtf8(name), QString::fromUtf8(value));
+        } else {
+            // A detail grid does not show a line's order: the window's field is
+            // filled as the user would.
+            if (panel.GetControlValue(QStringLiteral("订单")).isEmpty())
+                panel.SetControlValue(QStringLiteral("订单"), QStringLiteral("1"));
+            panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("42"));
+        }
+        EXPECT_TRUE(PressOk(panel));
+    });
+    const int row = grid.FindRowByKey(QStringLiteral("3"));
+    ASSERT_GT(row, 0);
+    grid.SetFocusCell(row, 1);
+    ControlCommandRecord record;
+    ASSERT_EQ(SendDataChange(&grid, CMD_EDIT, &record), 1);
+    record.value = QStringLiteral("订单=ID");
+    ASSERT_EQ(SendDataChange(&grid, CMD_ADD, &record), 1);
+    ASSERT_TRUE(HoldsUnsavedLines(grid));
+}
+
+class GridUnsavedRowsTest : public GridBindingFixture {};
+VESK_DATABASE_TEST_SUITE(GridUnsavedRowsTest);
+
+TEST_P(GridUnsavedRowsTest, ALoadAsksWhatBecomesOfTheUnsavedLines)
+{
+    StoreOrderedPanels(true);
+    const struct {
+        const char *what;
+        int code;
+        const char *value;
+        int answer;
+    } cases[] = {
+        {"next page, kept", CMD_NEXT_PAGE, "", platform::IDCANCEL},
+        {"next page, let go", CMD_NEXT_PAGE, "", platform::IDNO},
+        {"next page, saved", CMD_NEXT_PAGE, "", platform::IDYES},
+        {"filter, kept", CMD_FUZZY_FILTER, " 数量>1 ", platform::IDCANCEL},
+        {"filter, saved", CMD_FUZZY_FILTER, " 数量>1 ", platform::IDYES},
+        {"reload, kept", CMD_RELOAD, "", platform::IDCANCEL},
+        {"reload, let go", CMD_RELOAD, "", platform::IDNO},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto dialog = Opened();
+        CGridCtrl &grid = Grid(*dialog);
+        ASSERT_NO_FATAL_FAILURE(ChangeAndAddLines(grid));
+        ASSERT_EQ(grid.GetRowCount(), 32);
+        boxes.clear();
+        boxes.answerWith(c.answer);
+        ControlCommandRecord record;
+        record.target = grid.ControlName;
+        record.value = QString::fromUtf8(c.value);
+        const LRESULT result = SendDataChange(&grid, c.code, &record);
+        ASSERT_FALSE(boxes.boxes().isEmpty());
+        EXPECT_EQ(boxes.boxes().first().text, kQuestion);
+        EXPECT_EQ(boxes.boxes().first().buttons(), platform::MB_YESNOCANCEL);
+        EXPECT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
+        const bool saved = c.answer == platform::IDYES;
+        EXPECT_EQ(Line(3, "数量"), saved ? QStringLiteral("42") : QStringLiteral("4"));
+        EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=1 and 品名='新加'")),
+                  saved ? QStringLiteral("1") : QStringLiteral("0"));
+        if (c.answer == platform::IDCANCEL) {
+            // Kept: the grid stays on its page with its lines, and saves them later.
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(grid.PageIndex, 0);
+            EXPECT_TRUE(grid.FilterText.isEmpty());
+            EXPECT_EQ(grid.GetRowCount(), 32);
+            EXPECT_EQ(grid.RowState(grid.FindRowByKey(QStringLiteral("3"))), 1);
+            EXPECT_EQ(grid.RowState(31), 2);
+            boxes.clear();
+            SendDataChange(&grid, CMD_SAVE_ALL, &record);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+            EXPECT_EQ(Line(3, "数量"), QStringLiteral("42"));
+            EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=1 and 品名='新加'")),
+                      QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(boxes.texts().contains(QStringLiteral("保存成功!")), saved);
+            EXPECT_FALSE(HoldsUnsavedLines(grid));
+            EXPECT_EQ(grid.PageIndex, c.code == CMD_NEXT_PAGE ? 1 : 0);
+        }
+        exec(QStringLiteral("update 订单明细 set 数量=4 where ID=3"));
+        exec(QStringLiteral("delete from 订单明细 where 品名='新加'"));
+    }
+}
+
+// The master's grid of orders and a detail grid of the current order's lines that
+// saves all at once.
+std::unique_ptr<CDlgFile> OrdersAndLinesPanel()
+{
+    auto root = PanelDesign(QSize(640, 520), QStringLiteral("订单和明细"), QStringLiteral("订单和明细"), 2);
+    CDlgFile &orders = AddControl(*root, 8, {10, 10, 620, 150}, QStringLiteral("订单表"));
+    orders.String(2) = QStringLiteral("select * from 订单 order by ID");
+    orders.String(3) = QStringLiteral("订单");
+    orders.String(4) = QStringLiteral("ID");
+    orders.String(9) = QStringLiteral("明细"); // reloaded when the order changes
+    SetGridTips(orders);
+    CDlgFile &lines = AddControl(*root, 8, {10, 170, 620, 330}, QStringLiteral("明细"));
+    lines.String(2) = QStringLiteral("select * from 订单明细 where 订单=?订单 order by ID");
+    lines.String(3) = QStringLiteral("订单明细");
+    lines.String(4) = QStringLiteral("ID");
+    lines.String(9) = QStringLiteral("ID=订单");
+    lines.String(10) = QStringLiteral("明细-141");
+    lines.String(15) = QStringLiteral("订单表");
+    lines.String(28) = QStringLiteral("明细-141");
+    SetGridTips(lines);
+    lines.Integer(5) = 30;
+    lines.Integer(7) = 1; // loaded by its master
+    lines.Trailing(6) = 1;
+    return root;
+}
+
+TEST_P(GridUnsavedRowsTest, TheMasterMovingToAnotherOrderAsksAboutThePreviousOrdersLines)
+{
+    constexpr int kNode = 160;
+    exec(QStringLiteral("insert into 订单 values(2,'华南贸易','待发')"));
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'南1',1,1)"));
+    const auto design = OrdersAndLinesPanel();
+    StorePanel(db, ModelNodeRow{kNode, 0, QStringLiteral("订单和明细"), 2, 1}, design.get());
+    for (const int answer : {platform::IDNO, platform::IDYES}) {
+        SCOPED_TRACE(answer == platform::IDYES ? "saved" : "let go");
+        CMyLog dialog;
+        dialog.SetNodeID(kNode);
+        dialog.OnInitDialog();
+        auto *orders = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("订单表")));
+        auto *lines = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+        ASSERT_TRUE(orders && lines);
+        ASSERT_TRUE(waitUntil([&] { return orders->GetRowCount() == 3 && lines->GetRowCount() == 31; }));
+        ASSERT_NO_FATAL_FAILURE(ChangeAndAddLines(*lines));
+
+        boxes.clear();
+        boxes.answerWith(answer);
+        orders->SetFocusCell(orders->FindRowByKey(QStringLiteral("2")), 1);
+        ASSERT_TRUE(waitUntil([&] { return lines->LoadBusy == 0 && lines->GetRowCount() == 2; }));
+        ASSERT_FALSE(boxes.boxes().isEmpty());
+        EXPECT_EQ(boxes.boxes().first().text, kQuestion);
+        // The lines are order 1's: they cannot be kept under order 2.
+        EXPECT_EQ(boxes.boxes().first().buttons(), platform::MB_YESNO);
+        const bool saved = answer == platform::IDYES;
+        EXPECT_EQ(lines->GetItemText(1, 1), QStringLiteral("南1"));
+        EXPECT_EQ(Line(3, "数量"), saved ? QStringLiteral("42") : QStringLiteral("4"));
+        EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=1 and 品名='新加'")),
+                  saved ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=2")), QStringLiteral("1"));
+        exec(QStringLiteral("update 订单明细 set 数量=4 where ID=3"));
+        exec(QStringLiteral("delete from 订单明细 where 品名='新加'"));
+    }
+}
+
+// A network client: the question comes before the page is asked of the server,
+// and the lines saved or kept reach the server's database.
+class NetworkGridUnsavedRowsTest : public NetworkOrderTest {};
+
+TEST_P(NetworkGridUnsavedRowsTest, APageTurnAsksBeforeTheServerLoadsTheNextPage)
+{
+    const auto order = OrderPanel(true);
+    const auto line = LinePanel();
+    ASSERT_NO_FATAL_FAILURE(StoreAndConnect({{kOrderPanelNode, QStringLiteral("订单"), order.get()},
+                                             {kLineNode, QStringLiteral("明细"), line.get()}}));
+    CMyLog dialog;
+    dialog.SetNodeID(kOrderPanelNode);
+    dialog.SetParameter(kFirstOrder);
+    dialog.OnInitDialog();
+    auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31 && grid->LoadBusy == 0; }));
+    ASSERT_NO_FATAL_FAILURE(ChangeAndAddLines(*grid));
+
+    // Kept: still the first page, and "保存" stores the lines.
+    boxes.answerWith(platform::IDCANCEL);
+    ControlCommandRecord record;
+    EXPECT_EQ(SendDataChange(grid, CMD_NEXT_PAGE, &record), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{kQuestion});
+    EXPECT_EQ(grid->PageIndex, 0);
+    EXPECT_EQ(grid->GetRowCount(), 32);
+
+    // Saved on the way to the next page.
+    boxes.clear();
+    boxes.answerWith(platform::IDYES);
+    EXPECT_EQ(SendDataChange(grid, CMD_NEXT_PAGE, &record), 1);
+    EXPECT_EQ(boxes.texts(), (QStringList{kQuestion, QStringLiteral("保存成功!")}));
+    ASSERT_TRUE(waitUntil([&] { return grid->PageIndex == 1 && grid->LoadBusy == 0 && grid->GetRowCount() == 31; }));
+    EXPECT_FALSE(HoldsUnsavedLines(*grid));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")), QStringLiteral("42"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 订单 from 订单明细 where 品名='新加'")), QStringLiteral("1"));
+}
+
+VESK_SERVER_TEST_SUITE(NetworkGridUnsavedRowsTest);
+
+} // namespace
+} // namespace vesk::test
