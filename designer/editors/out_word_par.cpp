@@ -10,6 +10,7 @@
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
 #include "platform/control_id.h"
+#include "platform/message_box.h"
 #include "shell/tree_ctr.h"
 
 #include <QCheckBox>
@@ -266,7 +267,13 @@ void COutWordPar::OnInitDialog()
     root_->setData(0, Qt::UserRole, -1);
     read_.clear();
     bool truncated = false;
-    if (!Parameter.isEmpty() && ReadWordExportBlocks(Parameter, &read_, &truncated)) {
+    parameterRead_ = Parameter.isEmpty() || ReadWordExportBlocks(Parameter, &read_, &truncated);
+    if (!parameterRead_) {
+        // Taken for no blocks, "确定" would write an empty export over it.
+        Tree->setEnabled(false);
+        platform::messageBox(this, QStringLiteral("导出参数无法读取,将保持原样,不能在此修改!"), QStringLiteral("警告"),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+    } else if (!Parameter.isEmpty()) {
         AddBlocks(root_, read_);
         if (truncated)
             ShowNotice(this, QStringLiteral("导出参数的层次超过%1层,更深的节点没有读入").arg(kWordExportMaxDepth));
@@ -303,11 +310,13 @@ std::vector<WordExportTree> COutWordPar::BlocksUnder(const QTreeWidgetItem *item
 
 void COutWordPar::OnOK()
 {
-    // Unchanged, the parameter keeps its own text: its spelling, its layout,
-    // and blocks too deep or a text too broken to be read.
-    const std::vector<WordExportTree> blocks = BlocksUnder(root_);
-    if (blocks != read_)
-        Parameter = WriteWordExportBlocks(blocks);
+    // Unchanged, the parameter keeps its own text: its spelling, its layout
+    // and blocks too deep to be read. One that could not be read is kept as it is.
+    if (parameterRead_) {
+        const std::vector<WordExportTree> blocks = BlocksUnder(root_);
+        if (blocks != read_)
+            Parameter = WriteWordExportBlocks(blocks);
+    }
     accept();
 }
 
