@@ -34,6 +34,8 @@ void SelectPreset(QComboBox *combo, int code)
 {
     const bool listed = code >= 0 && code < combo->count();
     combo->setProperty(kKeptPreset, listed ? QVariant() : QVariant(code));
+    // A kept code has no entry's name: the list shows its number.
+    combo->setPlaceholderText(listed || code < 0 ? QString() : QString::number(code));
     combo->setCurrentIndex(listed ? code : -1);
 }
 

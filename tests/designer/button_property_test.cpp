@@ -379,6 +379,7 @@ TEST_P(ButtonPropertyTest, StoredListsAndTheParameterPanelOpenAndApplyAsTheButto
         EXPECT_EQ(dialog->HotKeys->currentIndex(), -1);
         EXPECT_EQ(dialog->HotKeys->placeholderText(), QStringLiteral("F2"));
         EXPECT_EQ(dialog->IconPositions->currentIndex(), -1);
+        EXPECT_EQ(dialog->IconPositions->placeholderText(), QStringLiteral("7"));
         grabToPng(dialog.get(), Png("button-property-hot-key-kept"));
         // A type the button editor has no name for stays a number in the list.
         EXPECT_EQ(Rows(dialog->Messages), (QList<QStringList>{{"备注", "2", "58", "x"}}));
