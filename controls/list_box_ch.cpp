@@ -58,14 +58,6 @@ void CListBoxCh::OnCreated()
             RunMessages(MessageQueue);
         });
     }
-    // An option chosen, by the user or the program, replaces a value no option
-    // held.
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && !keptValue_.isEmpty()) {
-            keptValue_.clear();
-            setPlaceholderText(QString());
-        }
-    });
     ApplyFont(LogFont);
     FillFixedOptions();
 }
@@ -77,7 +69,7 @@ QString CListBoxCh::Value() const
     if (ListType == TypeEditable)
         return currentIndex() >= 0 ? itemText(currentIndex()) : QString();
     if (ListType == TypeListOnly)
-        return currentIndex() >= 0 ? itemText(currentIndex()) : keptValue_;
+        return StoredComboText(this);
     return QString();
 }
 
@@ -88,12 +80,13 @@ void CListBoxCh::SetValue(const QString &value)
         // The text set is the value now, whatever option the user chose before.
         typed_ = true;
     } else if (ListType == TypeListOnly) {
-        // The option of that very text. A value no option holds is the value
-        // still: no option is chosen, the list shows the value and answers it
-        // until an option is chosen. An empty one clears the choice, so that a
-        // record without one does not keep the last record's.
-        if (!SelectComboItemByText(value, this))
-            KeepValue(value);
+        // The list shows the value it is given, never the last record's choice: a
+        // value no option holds is kept (and shown) until the user chooses one,
+        // an empty value chooses none.
+        if (value.isEmpty())
+            ForgetStoredText(this);
+        else
+            SelectStoredText(this, value);
     } else {
         return;
     }
@@ -136,22 +129,12 @@ void CListBoxCh::AppendOptions(const QStringList &texts)
     // here, and leaves the typed text and a value no option held alone.
     const int chosen = currentIndex();
     const QString typed = ListType == TypeEditable ? currentText() : QString();
-    const QString kept = keptValue_;
     addItems(texts);
     if (chosen < 0 && currentIndex() >= 0) {
         setCurrentIndex(-1);
         if (ListType == TypeEditable)
             setEditText(typed);
-        else
-            KeepValue(kept);
     }
-}
-
-void CListBoxCh::KeepValue(const QString &value)
-{
-    setCurrentIndex(-1);
-    keptValue_ = value;
-    setPlaceholderText(value);
 }
 
 QStringList CListBoxCh::OptionTexts() const

@@ -74,10 +74,6 @@ private:
     bool ReplaceOptions(const QString &document);
     void OnInitData(const QString &document);
 
-    // List only: no option chosen, the value set that no option held.
-    void KeepValue(const QString &value);
-
     bool typed_ = true;
     bool modified_ = false;
-    QString keptValue_;
 };

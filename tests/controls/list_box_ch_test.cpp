@@ -107,12 +107,14 @@ TEST_F(ListBoxChTest, AnEditableDropDownHoldsTheTextAListOnlyOneAnOption)
         const char *value;
         const char *editableReads, *listOnlyReads;
     } steps[] = {
-        {"12", "12", "12"},         // digits alone are not rewritten; no such option:
-        {"12.5", "12.50", "12.5"},  // the value still. A decimal with the system's two
-        {"-0.5", "-0.50", "-0.5"},  // decimals in an editable one.
+        // A list-only one holds what it is given, an option or not: a value no
+        // option holds is kept as it came, never the last record's choice.
+        {"12", "12", "12"},          // digits alone are not rewritten
+        {"12.5", "12.50", "12.5"},   // a decimal with the system's two decimals
+        {"-0.5", "-0.50", "-0.5"},
         {"1.2.3", "1.2.3", "1.2.3"}, // two points: not a number
         {"箱", "箱", "箱"},
-        {"盒", "盒", "盒"},          // no such option: the value still, no option chosen
+        {"盒", "盒", "盒"},
         {"12.50", "12.50", "12.50"}, // options are matched as they are
         {"", "", ""},                // empty: no choice (the last record's is not kept)
     };
@@ -140,7 +142,6 @@ TEST_F(ListBoxChTest, AnEditableDropDownHoldsTheTextAListOnlyOneAnOption)
     listOnly->setCurrentIndex(0);
     emit listOnly->activated(0);
     EXPECT_EQ(listOnly->Value(), QStringLiteral("个"));
-    EXPECT_EQ(listOnly->placeholderText(), QString());
 
     // Another type has no value and takes none.
     auto *other = Make(*DropDownDesign(QStringLiteral("其他"), QStringLiteral("甲;乙"), 2, QStringLiteral("@0")));
