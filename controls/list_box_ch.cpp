@@ -126,7 +126,7 @@ void CListBoxCh::ReloadOptions()
 void CListBoxCh::AppendOptions(const QStringList &texts)
 {
     // Qt chooses the first option of an empty list; adding options chooses nothing
-    // here, and leaves the typed text alone.
+    // here, and leaves the typed text and a value no option held alone.
     const int chosen = currentIndex();
     const QString typed = ListType == TypeEditable ? currentText() : QString();
     addItems(texts);

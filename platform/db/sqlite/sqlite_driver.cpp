@@ -348,9 +348,12 @@ public:
             if (!st)
                 continue; // blanks or a comment
             if (sqlite3_column_count(st) > 0) {
+                // A computed column has no declared type: the engine tells it
+                // by the first row of a statement that writes nothing, as a run
+                // of it would.
                 RowSet described;
-                for (int i : describeColumns(st, &described))
-                    sqlite::settleInferredColumn(&described, i);
+                const std::vector<int> inferred = describeColumns(st, &described);
+                settleDescribedColumns(st, &described, inferred, sqlite3_stmt_readonly(st) != 0);
                 *columns = std::move(described);
             }
             sqlite3_finalize(st);
