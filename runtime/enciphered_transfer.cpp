@@ -370,14 +370,26 @@ public:
         return ReadRows(error);
     }
 
-    // The table's columns that the file carries, by their element names.
+    // The table's columns that the file carries, by their element names. On
+    // PostgreSQL a longer name (a file from SQLite) is the column the engine
+    // made of it, never left out.
     void SetColumns(const QStringList &names)
     {
         columns_.clear();
+        QList<int> taken;
         for (int i = 0; i < rs_.GetFieldCount(); ++i) {
             const QString upper = rs_.GetFieldName(i).toUpper();
-            if (names.contains(upper, Qt::CaseInsensitive))
+            if (names.contains(upper, Qt::CaseInsensitive)) {
                 columns_.append({i, upper});
+                taken << i;
+            }
+        }
+        for (const QString &name : names) {
+            const int i = rs_.GetFieldIndex(name);
+            if (i >= 0 && !taken.contains(i)) {
+                columns_.append({i, name.toUpper()});
+                taken << i;
+            }
         }
     }
 

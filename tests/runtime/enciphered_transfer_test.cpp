@@ -423,6 +423,40 @@ TEST_P(TransferTest, ARowAFileAddsTwiceIsOneRow)
     EXPECT_EQ(rows.value(QStringLiteral("D3")).value(1), QStringLiteral("名称=叁"));
 }
 
+// A file from SQLite names a column by its whole name; PostgreSQL keeps its
+// first 63 bytes. The import writes the value into that column, never leaves it
+// out.
+TEST_P(TransferTest, AColumnNameTheEngineCutsIsImported)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    const QString column = QStringLiteral("备注").repeated(11);
+    ASSERT_TRUE(second.Execute(onPostgres() ? QStringLiteral("create table 客户档案(ID serial primary key,BID varchar(40),"
+                                                             "%1 varchar(50),LastTime timestamp)").arg(column)
+                                            : QStringLiteral("create table 客户档案(ID integer primary key autoincrement,"
+                                                             "BID varchar(40),%1 varchar(50),LastTime datetime)").arg(column)))
+        << qPrintable(second.GetLastErrorText());
+    ExportKey key;
+    QString error;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    WriteFile(answer, EncipherExportDocument(QStringLiteral("<Contents><LIST Name=\"客户档案\"><FIELD><COL TYPE=\"202\">BID"
+                                                            "</COL><COL TYPE=\"202\">%1</COL></FIELD>"
+                                                            "<ROW><BID>E1</BID><%1>长名</%1></ROW></LIST></Contents>")
+                                                 .arg(column),
+                                             key));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    CADORecordset rs(second);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select %1 from 客户档案 where BID='E1'").arg(column)))
+        << qPrintable(rs.GetLastErrorText());
+    ASSERT_FALSE(rs.IsEof());
+    QString value;
+    rs.GetFieldString(0, value);
+    EXPECT_EQ(value, QStringLiteral("长名"));
+}
+
 // A table may hold a BID more than once: a row of the file updates the first
 // of them, as filtering the table by the BID finds it, and leaves the others.
 TEST_P(TransferTest, ARepeatedBidInTheTableUpdatesItsFirstRow)
