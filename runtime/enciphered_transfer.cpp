@@ -293,6 +293,12 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
         out.Ascii("</COL>");
     }
     out.Ascii("</FIELD>\n");
+    // The file is code page 936 for every reader of it: a name or value with a
+    // character that code page lacks refuses the export, never a "?" for it.
+    if (!out.Refusal().isEmpty()) {
+        Failed(error, QStringLiteral("表%1不能写入文件:%2").arg(table, out.Refusal()));
+        return false;
+    }
     // Once a few rows are written, room for the rest as long as they are.
     constexpr int64_t kSampleRows = 64;
     const int64_t rows = rs.GetRecordCount();
@@ -304,6 +310,10 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
         out.Ascii("<ROW>");
         for (const ExportColumn &column : columns) {
             const QString text = WriteValue(rs, column, out);
+            if (!out.Refusal().isEmpty()) {
+                Failed(error, QStringLiteral("表%1的列%2的值不能写入文件:%3").arg(table, column.Element, out.Refusal()));
+                return false;
+            }
             QString name, stored;
             if (IsBinaryType(column.Type) && !attachmentFolder.isEmpty() && SplitFileText(text, &name, &stored)
                 && !stored.isEmpty())
@@ -588,6 +598,8 @@ void EncipherExportBytes(QByteArray &bytes, const ExportKey &key)
 
 QByteArray EncipherExportDocument(const QString &document, const ExportKey &key)
 {
+    if (!platform::fitsCodePage936(document))
+        return QByteArray();
     QByteArray bytes = platform::toCodePage936(document);
     bytes.append(2, '\0');
     EncipherExportBytes(bytes, key);
