@@ -5,6 +5,7 @@
 
 #include "core/word_substitution.h"
 #include "platform/control_id.h"
+#include "platform/message_box.h"
 #include "shell/ok_cancel_buttons.h"
 
 #include <QDialogButtonBox>
@@ -31,11 +32,19 @@ CAutoParSet::CAutoParSet(const QString &sql, const QString &parameter, QWidget *
         AppendParameterRow(list_, name, value);
     }
     resize(260, 220);
+    if (!StoredParametersRead(parameter_)) {
+        // Taken for empty values, "确定" would write them over the stored ones.
+        read_ = false;
+        list_->setEnabled(false);
+        platform::messageBox(parent, QStringLiteral("事务保存的参数值无法读取,将保持原样,不能在此修改!"),
+                             QStringLiteral("警告"), platform::MB_OK | platform::MB_ICONWARNING);
+    }
 }
 
 void CAutoParSet::accept()
 {
-    parameter_ = ParameterTextOf(list_);
+    if (read_)
+        parameter_ = ParameterTextOf(list_);
     QDialog::accept();
 }
 

@@ -22,6 +22,7 @@ private:
     QString sql_;
     QString parameter_;
     QTableWidget *list_ = nullptr;
+    bool read_ = true; // false when the stored values did not read: kept as they are
 };
 
 // Puts the dialog in as the runner's parameter editor.

@@ -93,14 +93,22 @@ void CAutoTransactionSet::OnInitDialog()
             AppendRow(active_, row.value(QStringLiteral("AUTOID")), row.value(QStringLiteral("TRANSACTIONNAME")));
     }
     QList<QPair<QString, QString>> items;
-    if (!AutoSet.isEmpty() && ReadKeyedItems(AutoSet, QStringLiteral("AUTOID"), &items)) {
+    autoSetRead_ = AutoSet.isEmpty() || ReadKeyedItems(AutoSet, QStringLiteral("AUTOID"), &items);
+    if (autoSetRead_) {
         for (const auto &item : std::as_const(items))
             AppendRow(group_, item.first, item.second);
+    } else {
+        // Taken for none, "确定" would give the group no transactions at all.
+        group_->setEnabled(false);
+        platform::messageBox(this, QStringLiteral("当前用户组的自动事务设置无法读取,将保持原样,不能在此修改!"),
+                             QStringLiteral("警告"), platform::MB_OK | platform::MB_ICONWARNING);
     }
 }
 
 void CAutoTransactionSet::OnAdd()
 {
+    if (!autoSetRead_)
+        return;
     const int row = SelectionMark(active_);
     if (row >= 0)
         AppendRow(group_, Cell(active_, row, 0), Cell(active_, row, 1));
@@ -108,6 +116,8 @@ void CAutoTransactionSet::OnAdd()
 
 void CAutoTransactionSet::OnRemove()
 {
+    if (!autoSetRead_)
+        return;
     const int row = SelectionMark(group_);
     if (row >= 0)
         group_->removeRow(row);
@@ -115,6 +125,10 @@ void CAutoTransactionSet::OnRemove()
 
 void CAutoTransactionSet::accept()
 {
+    if (!autoSetRead_) {
+        QDialog::accept();
+        return;
+    }
     if (group_->rowCount() == 0) {
         AutoSet.clear();
     } else {

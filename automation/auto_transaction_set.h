@@ -50,6 +50,8 @@ private:
     QTableWidget *active_ = nullptr;
     QTableWidget *group_ = nullptr;
     bool initialised_ = false;
+    // False when the group's stored AutoSet did not read: "确定" keeps it.
+    bool autoSetRead_ = true;
 };
 
 // Makes it the rights management's "自动事务..." editor.

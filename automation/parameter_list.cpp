@@ -1,5 +1,6 @@
 #include "automation/parameter_list.h"
 
+#include "core/named_values.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
 
@@ -47,11 +48,15 @@ bool StoredParameterValue(const QString &parameter, const QString &name, QString
     CXmlDoc doc(parameter);
     if (!doc.IsWellFormed())
         return false;
-    doc.ResetChildPos();
-    if (!doc.FindChildElement(name))
+    if (!FindNamedValue(doc, name))
         return false;
     *value = doc.GetChildText();
     return true;
+}
+
+bool StoredParametersRead(const QString &parameter)
+{
+    return parameter.isEmpty() || CXmlDoc(parameter).IsWellFormed();
 }
 
 QString ParameterTextOf(const QTableWidget *list)
@@ -59,6 +64,6 @@ QString ParameterTextOf(const QTableWidget *list)
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("Contents"));
     for (int row = 0; row < list->rowCount(); ++row)
-        doc.AddChildElement(ParameterRowName(list, row), ParameterRowValue(list, row));
+        AddNamedValue(doc, ParameterRowName(list, row), ParameterRowValue(list, row));
     return doc.GetDocText();
 }

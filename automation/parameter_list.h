@@ -11,10 +11,13 @@ void AppendParameterRow(QTableWidget *list, const QString &name, const QString &
 QString ParameterRowName(const QTableWidget *list, int row);
 QString ParameterRowValue(const QTableWidget *list, int row);
 
-// The text of the stored parameter document's child element `name`; false when the
-// document does not parse or has no such child.
+// The stored parameter document's value of `name` (a values document,
+// core/named_values); false when the document does not parse or has no such value.
 bool StoredParameterValue(const QString &parameter, const QString &name, QString *value);
+// Whether a stored parameter document reads: an empty one does (no values).
+bool StoredParametersRead(const QString &parameter);
 
 // The parameter document of the rows, in list order: root "Contents" and one child
-// per row, named by the row's name, its text the row's value.
+// per row holding the row's value under the row's name (AddNamedValue: "?1" is
+// written so that it reads back).
 QString ParameterTextOf(const QTableWidget *list);

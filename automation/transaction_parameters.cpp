@@ -1,5 +1,6 @@
 #include "automation/transaction_parameters.h"
 
+#include "core/named_values.h"
 #include "core/xml_doc.h"
 #include "data/rule_params.h"
 
@@ -10,8 +11,7 @@ ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, 
     CXmlDoc values;
     const bool parsed = !parameter.isEmpty() && values.SetDocText(parameter);
     const ParamLookup lookup = [&](const QString &name) -> std::optional<QString> {
-        values.ResetChildPos();
-        if (!parsed || !values.FindChildElement(name))
+        if (!parsed || !FindNamedValue(values, name))
             return std::nullopt;
         return values.GetChildText();
     };

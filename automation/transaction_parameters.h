@@ -9,8 +9,9 @@ enum class ParameterFill {
     Unfit,   // a value cannot stand where its parameter stands (text outside quotes)
 };
 
-// Replaces every "?name" of the statement (FillParams) by the text of the
-// parameter document's child element "name", quoted as it stands. An unfit value's
+// Replaces every "?name" of the statement (FillParams) by the parameter
+// document's value of "name" (a values document, core/named_values), quoted as it
+// stands. An unfit value's
 // word is named in *refused. A "?" inside a value is no parameter left, nor is a
 // "?" of the statement that no name follows.
 ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused = nullptr);

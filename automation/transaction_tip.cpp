@@ -126,6 +126,36 @@ void CTransactionTip::RunDueTransaction(int autoId)
         return;
     }
 
+    // A background transaction changes data: of the clients on one database
+    // only the one that moves the stored start on runs it.
+    const bool background = entry.TransactionType == 1;
+    if (background) {
+        QString claimError;
+        switch (claimStart(entry, NextStartAfter(entry.StartTime, entry.CycleSeconds, now), &claimError)) {
+        case Claim::Claimed:
+            break;
+        case Claim::RunElsewhere:
+            // Another client ran it: this one waits for the start it stored.
+            KillTimer(autoId);
+            armFor(entry, entry.StartTime, now);
+            entries_[index] = entry;
+            clearReport(autoId);
+            return;
+        case Claim::Failed:
+            // Not run, for nobody knows whether another client runs it; tried
+            // again at the next start of its cycle.
+            entry.StartTime = NextStartAfter(entry.StartTime, entry.CycleSeconds, now);
+            if (entry.ArmedMs != entry.CycleSeconds * 1000) {
+                KillTimer(autoId);
+                armFor(entry, entry.StartTime, now);
+            }
+            entries_[index] = entry;
+            report(entry, QStringLiteral("开始时间未能保存:") + claimError,
+                   QStringLiteral("下次开始时间%1未能保存,事务未运行:%2").arg(FormatDateTime(entry.StartTime), claimError));
+            return;
+        }
+    }
+
     int rowCount = 0;
     QString error;
     const bool ran = runStatement(entry, &rowCount, &error);
@@ -153,7 +183,7 @@ void CTransactionTip::RunDueTransaction(int autoId)
     entries_[index] = entry;
 
     QString storeError;
-    const bool stored = storeStart(entry, &storeError);
+    const bool stored = background || storeStart(entry, &storeError);
     if (!ran) {
         QString detail = QStringLiteral("运行失败,下次%1再试:%2\r\n%3").arg(FormatDateTime(entry.StartTime), error, entry.SQLText);
         if (!stored)
@@ -185,6 +215,35 @@ bool CTransactionTip::storeStart(const TransactionEntry &entry, QString *error)
 {
     return UpdateRowByKey(QStringLiteral("AUTO"), QStringLiteral("AutoID"), entry.AutoID,
                           {{QStringLiteral("StartTime"), FormatDateTime(entry.StartTime)}}, error);
+}
+
+CTransactionTip::Claim CTransactionTip::claimStart(TransactionEntry &entry, const QDateTime &next, QString *error)
+{
+    // Read first: that another client ran it is no failed request.
+    QList<ResultRow> rows;
+    if (!QueryRows(QStringLiteral("select StartTime from Auto where AutoID=%1").arg(entry.AutoID), &rows)) {
+        *error = QStringLiteral("开始时间读取失败");
+        return Claim::Failed;
+    }
+    if (rows.isEmpty()) {
+        *error = QStringLiteral("事务已不存在");
+        return Claim::Failed;
+    }
+    // A start stored that is not the one this client holds: another client
+    // ran the transaction and stored its next start (or this client's own
+    // store of it failed, and it is due again).
+    const QString stored = rows.first().value(QStringLiteral("STARTTIME"));
+    QDateTime storedStart;
+    if (ParseDateText(stored, &storedStart) && storedStart != entry.StartTime) {
+        entry.StartTime = storedStart;
+        return Claim::RunElsewhere;
+    }
+    // Written only while the table still holds the start read: of two clients
+    // that read it at once, one claims it.
+    if (!UpdateValueAsRead(QStringLiteral("AUTO"), QStringLiteral("AutoID"), entry.AutoID, QStringLiteral("StartTime"),
+                           stored, FormatDateTime(next), error))
+        return Claim::Failed;
+    return Claim::Claimed;
 }
 
 void CTransactionTip::ClearTransactions()

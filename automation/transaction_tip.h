@@ -90,6 +90,12 @@ private:
     void armOrRun(int index, const QDateTime &now);
     bool runStatement(const TransactionEntry &entry, int *rowCount, QString *error);
     bool storeStart(const TransactionEntry &entry, QString *error);
+    // Claims a due start of a background transaction for this client: the
+    // stored start moves on to `next` only while it is the one this client
+    // holds. RunElsewhere when another client has moved it on (the entry
+    // then takes the start stored), Failed when it could not be written.
+    enum class Claim { Claimed, RunElsewhere, Failed };
+    Claim claimStart(TransactionEntry &entry, const QDateTime &next, QString *error);
 
     // Rows.
     int rowOf(int autoId) const;

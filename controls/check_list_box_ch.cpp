@@ -41,30 +41,35 @@ QStringList CCheckListBoxCh::ItemTexts() const
     return texts;
 }
 
-QString CCheckListBoxCh::Value() const
+QStringList CCheckListBoxCh::ValueParts() const
 {
-    QStringList checked;
+    QStringList parts;
     for (int i = 0; i < count(); ++i) {
         const QListWidgetItem *entry = item(i);
         if (entry->checkState() == Qt::Checked && !entry->text().isEmpty())
-            checked.append(entry->text());
+            parts.append(entry->text());
     }
-    return checked.join(u';');
+    return parts + keptParts_;
+}
+
+QString CCheckListBoxCh::Value() const
+{
+    return ValueParts().join(u';');
 }
 
 void CCheckListBoxCh::SetValue(const QString &value)
 {
-    if (value.isEmpty()) {
-        CheckAll(false);
-        return;
-    }
-    for (const QString &part : value.split(u';')) {
-        for (int i = 0; i < count(); ++i) {
-            if (item(i)->text() == part) {
-                item(i)->setCheckState(Qt::Checked);
-                break;
-            }
-        }
+    // The items another value ticked are unticked: the list shows this one alone.
+    CheckAll(false);
+    keptParts_.clear();
+    for (const QString &part : value.split(u';', Qt::SkipEmptyParts)) {
+        int i = 0;
+        while (i < count() && (item(i)->text() != part || item(i)->checkState() == Qt::Checked))
+            ++i;
+        if (i < count())
+            item(i)->setCheckState(Qt::Checked);
+        else
+            keptParts_.append(part);
     }
 }
 
@@ -84,9 +89,17 @@ void CCheckListBoxCh::AppendItems(const QStringList &texts)
     for (const QString &text : texts) {
         auto *entry = new QListWidgetItem(text);
         entry->setFlags(ItemFlags());
-        entry->setCheckState(Qt::Unchecked);
+        // A part of the value that waited for its item is shown by it from now on.
+        const bool named = !text.isEmpty() && keptParts_.removeOne(text);
+        entry->setCheckState(named ? Qt::Checked : Qt::Unchecked);
         addItem(entry);
     }
+}
+
+void CCheckListBoxCh::ClearItemsKeepingValue()
+{
+    keptParts_ = ValueParts();
+    clear();
 }
 
 Qt::ItemFlags CCheckListBoxCh::ItemFlags() const
@@ -103,7 +116,7 @@ void CCheckListBoxCh::AddNewItems(const QStringList &texts)
 
 void CCheckListBoxCh::FillItems(bool wait)
 {
-    clear();
+    ClearItemsKeepingValue();
     if (DataCommand.isEmpty())
         return;
     if (!HasQuery()) {
@@ -135,7 +148,7 @@ void CCheckListBoxCh::OnOwnReply(int kind, const CGetData &reply)
 LRESULT CCheckListBoxCh::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_INITDATA) {
-        clear();
+        ClearItemsKeepingValue();
         QStringList texts;
         const auto *document = reinterpret_cast<const QString *>(lParam);
         if (document && ReadItemTexts(*document, &texts))
@@ -153,7 +166,7 @@ LRESULT CCheckListBoxCh::OnDataChange(int code, ControlCommandRecord &record)
         FillItems(false);
         return 1;
     case CMD_REPLACE_ITEMS: {
-        clear();
+        ClearItemsKeepingValue();
         QStringList texts;
         if (record.value.isEmpty() || !ReadItemTexts(record.value, &texts))
             return 0;
@@ -165,6 +178,7 @@ LRESULT CCheckListBoxCh::OnDataChange(int code, ControlCommandRecord &record)
         return 0;
     case CMD_CHECK_NONE:
         CheckAll(false);
+        keptParts_.clear();
         return 0;
     case CMD_SET_READ_ONLY:
         readOnly_ = true;

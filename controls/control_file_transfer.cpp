@@ -1,5 +1,6 @@
 #include "controls/control_file_transfer.h"
 
+#include "core/file_value.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/send_data.h"
@@ -70,5 +71,5 @@ QString JoinFileValue(const QString &fileName, const QString &storedName)
 {
     if (fileName.isEmpty() || storedName.isEmpty())
         return QString();
-    return QString::asprintf("%ls:%ls", qUtf16Printable(fileName), qUtf16Printable(storedName));
+    return FileValueText(fileName, storedName);
 }

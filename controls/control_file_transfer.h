@@ -23,5 +23,6 @@ void DownloadControlFile(HWND control, const QString &storedName, const QString 
 // gives a file name.
 QString TemporaryDownloadPath(const QString &fileName, const QString &storedName);
 
-// The value of both controls: "file name:stored name", empty unless both are there.
+// The value of both controls: "file name:stored name" (FileValueText), empty
+// unless both are there. Read back with SplitFileValue.
 QString JoinFileValue(const QString &fileName, const QString &storedName);

@@ -207,7 +207,7 @@ void CCoolTabCtrl::SetActivePage(int index)
 void CCoolTabCtrl::RemovePage(TabItem &tab)
 {
     if (auto *page = dynamic_cast<CTabCtrlTemplate *>(tab.Page.data()))
-        page->DeletePageControlCalcs(removedRules_);
+        page->DeletePageControlCalcs();
     delete tab.Page.data();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "controls/grid_rules.h"
 #include "controls/runtime_control.h"
 #include "controls/title_tip_wnd.h"
 
@@ -60,8 +59,7 @@ public:
     bool RecalcLayout();
     // Selects the page at `index`; an index without a page changes nothing.
     void SetActivePage(int index);
-    // Remove pages. The rules of the grids on removed pages are noted in
-    // RemovedGridRules, for the designer to delete when it saves the design.
+    // Remove pages, and the controls on them.
     void DeleteAllPages();
     // The page at `index`; an index without a tab changes nothing.
     void DeletePageAt(int index);
@@ -97,9 +95,6 @@ public:
     QString CutCaption(const QString &caption, int width) const;
 
     TitleTipWnd *TitleTip() const { return titleTip_; }
-    // The rules of grids on removed pages, not yet deleted.
-    const QList<GridRulesKey> &RemovedGridRules() const { return removedRules_; }
-    void ClearRemovedGridRules() { removedRules_.clear(); }
 
     int LayoutFlags = TabsAtBottom;
     int BorderStyle = 1;
@@ -133,7 +128,6 @@ private:
     QIcon activeIcon_;
     QIcon inactiveIcon_;
     QPointer<TitleTipWnd> titleTip_;
-    QList<GridRulesKey> removedRules_;
     // The slide's step counter and width, this control's own.
     int slideCounter_ = 10;
     int slideStep_ = 0;

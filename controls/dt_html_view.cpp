@@ -6,6 +6,7 @@
 #include "runtime/my_log.h"
 
 #include "core/get_data.h"
+#include "core/named_values.h"
 #include "core/node_name_id.h"
 #include "core/param_substitution.h"
 #include "core/result_rows.h"
@@ -101,14 +102,13 @@ LRESULT CDTHtmlView::DrawLine(const QString &parameters)
         // The panel's values fill what the command's entries left, in one pass over
         // the designed query.
         CMyLog panel;
-        panel.SetNodeID(NodeIdAfterFirstDash(ParamPanel));
+        panel.SetNodeID(NodeIdAfterLastDash(ParamPanel));
         if (panel.DoModal() == platform::IDOK) {
             CXmlDoc values;
             const bool parsed = values.SetDocText(panel.ValuesDocument) && values.FindElement();
             sql = LineSql;
             complete = FillQuery(sql, entries, [&](const QString &name) -> std::optional<QString> {
-                values.ResetChildPos();
-                if (parsed && values.FindChildElement(name))
+                if (parsed && FindNamedValue(values, name))
                     return values.GetChildText();
                 return std::nullopt;
             });

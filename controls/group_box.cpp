@@ -4,6 +4,10 @@
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
+#include "runtime/tab_order_walk.h"
+
+#include "core/result_rows.h"
+#include "core/xml_stream_writer.h"
 
 #include "platform/message_box.h"
 
@@ -60,7 +64,7 @@ QString CGroupBox::Value() const
             return ask.value;
         checked << ask.value;
     }
-    return checked.join(u';');
+    return (checked + keptParts_).join(u';');
 }
 
 void CGroupBox::SetValue(const QString &value)
@@ -77,22 +81,43 @@ void CGroupBox::SetValue(const QString &value)
             SendDataChange(control, CMD_SET_VALUE, &set);
         }
     } else if (ValType == MultipleChoice) {
-        for (const QString &part : value.split(u';')) {
-            for (const KeyValueItem &item : childControls_) {
-                QWidget *control = item.Value.data();
-                if (GetControlTypeCode(control) != CONTROL_CHECKBOX)
-                    continue;
+        // The group shows this value alone: the boxes are unchecked first, as
+        // quietly as the parts then check theirs.
+        const QStringList parts = value.split(u';', Qt::SkipEmptyParts);
+        for (const KeyValueItem &item : childControls_) {
+            QWidget *control = item.Value.data();
+            if (GetControlTypeCode(control) != CONTROL_CHECKBOX)
+                continue;
+            ControlCommandRecord uncheck;
+            uncheck.target = item.Name;
+            SendDataChange(control, CMD_UNCHECK, &uncheck);
+            for (const QString &part : parts) {
                 ControlCommandRecord check;
                 check.target = item.Name;
                 check.value = part;
                 SendDataChange(control, CMD_CHECK_WHEN_MATCHES, &check);
             }
         }
+        // A part no box stands for stays in the value.
+        keptParts_.clear();
+        const QString shown = Value();
+        keptParts_ = parts;
+        for (const QString &checked : shown.split(u';', Qt::SkipEmptyParts))
+            keptParts_.removeOne(checked);
     }
+}
+
+bool CGroupBox::SentFromInside(const ControlCommandRecord &record) const
+{
+    // A command addressed to the group by name is the group's own, whoever sent it.
+    const auto *sender = qobject_cast<const QWidget *>(record.param.data());
+    return !record.delivered && sender && sender != this && isAncestorOf(sender);
 }
 
 LRESULT CGroupBox::OnDataChange(int code, ControlCommandRecord &record)
 {
+    if (SentFromInside(record))
+        return FromInside(code, record);
     switch (code) {
     case CMD_UNCHECK_CHILDREN:
         return UncheckOthers(record.value);
@@ -106,6 +131,64 @@ LRESULT CGroupBox::OnDataChange(int code, ControlCommandRecord &record)
     default:
         return RuntimeControl::OnDataChange(code, record);
     }
+}
+
+LRESULT CGroupBox::FromInside(int code, ControlCommandRecord &record)
+{
+    switch (code) {
+    case CMD_CHILD_CLICKED:
+        // The group's value is read from its controls when asked; nothing to keep.
+        return 1;
+    case CMD_ENTER_OR_TAB:
+        // The controls of a group are numbered among themselves.
+        return FocusNextByTabIndex(childControls_, record.value, ControlTabIndex, this);
+    case CMD_SET_VALUE:
+        return SetInsideValues(record);
+    default:
+        // What the group does not serve (an input assist, a question for the
+        // panel) goes on to the window that holds it, as a tab page passes it on.
+        return SendParentCommand(code, record);
+    }
+}
+
+LRESULT CGroupBox::SetInsideValues(const ControlCommandRecord &record)
+{
+    QList<QPair<QString, QString>> items;
+    if (!ReadKeyedItems(record.value, QStringLiteral("KEY"), &items))
+        return 0;
+    // Each value goes to the group's controls of its name ("name-part" addresses
+    // a part of one); those the group does not hold go on to its window.
+    XmlStreamWriter rest(QStringLiteral("Contents"));
+    bool restLeft = false;
+    // A copy: a control that takes its value may run messages of its own.
+    const KeyValueArray controls = childControls_;
+    for (const auto &[key, text] : items) {
+        const qsizetype dash = key.indexOf(u'-');
+        const QString name = dash > 0 ? key.left(dash) : key;
+        bool taken = false;
+        for (const KeyValueItem &item : controls) {
+            QWidget *control = item.Value.data();
+            if (item.Name != name || !control)
+                continue;
+            ControlCommandRecord set;
+            set.target = name;
+            set.part = dash > 0 ? key.mid(dash + 1) : QString();
+            set.value = text;
+            set.delivered = 1;
+            SendDataChange(control, CMD_SET_VALUE, &set);
+            taken = true;
+        }
+        if (!taken) {
+            rest.AddElement(u"ITEM", text, u"KEY", key);
+            restLeft = true;
+        }
+    }
+    if (restLeft) {
+        ControlCommandRecord onward = record;
+        onward.value = rest.Finish();
+        SendParentCommand(CMD_SET_VALUE, onward);
+    }
+    return 1;
 }
 
 LRESULT CGroupBox::UncheckOthers(const QString &keep)

@@ -24,10 +24,12 @@ public:
     void ReadDesign(const CDlgFile &record) override;
 
     // ValType 0: the stored value; 1: the value of the first checked choice; 2: the
-    // values of the checked boxes joined with ";".
+    // values of the checked boxes joined with ";", then the parts of the value last
+    // set that no box stands for.
     QString Value() const override;
     // Stores the value; 1: offers it to every choice, so only its owner is checked;
-    // 2: checks the boxes whose values are among its ";" parts.
+    // 2: checks exactly the boxes whose values are among its ";" parts, and keeps
+    // the parts no box stands for.
     void SetValue(const QString &value) override;
 
     // The controls inside, in creation order.
@@ -45,9 +47,19 @@ protected:
     LRESULT OnSendToWnd(int code, ControlCommandRecord &record) override;
 
 private:
+    // Whether a control inside sent the record to the group as its window (rather
+    // than the panel or a container addressing the group itself).
+    bool SentFromInside(const ControlCommandRecord &record) const;
+    // A command a control inside sends its window: Enter and Tab walk the group's
+    // controls, a document of values (an identity card's, an input assist's) sets
+    // the group's controls it names and goes on with the rest, and everything
+    // else goes on to the group's own window.
+    LRESULT FromInside(int code, ControlCommandRecord &record);
+    LRESULT SetInsideValues(const ControlCommandRecord &record);
     // Code 58: unchecks every choice but the one named; 0.
     LRESULT UncheckOthers(const QString &keep);
 
     KeyValueArray childControls_;
     mutable QString storedValue_;
+    QStringList keptParts_; // ValType 2: parts of the value no box stands for
 };

@@ -10,6 +10,7 @@
 #include "runtime/panel_host.h"
 
 #include "core/get_data.h"
+#include "core/named_values.h"
 #include "core/node_name_id.h"
 #include "core/param_document.h"
 #include "core/param_substitution.h"
@@ -192,13 +193,13 @@ bool CIconView::FillParameters(bool *complete)
         values.AddElement(QStringLiteral("Contents"), QString(), 0);
         if (items.SetDocText(ParamDocument) && items.FindElement())
             while (items.FindChildElement(QStringLiteral("ITEM")))
-                values.AddChildElement(items.GetChildAttribute(QStringLiteral("KEY")), items.GetChildText());
+                AddNamedValue(values, items.GetChildAttribute(QStringLiteral("KEY")), items.GetChildText());
         BuildParamDocument(WorkingSql, values.GetDocText(), complete);
         return true;
     }
     if (!ParamPanel.isEmpty()) {
         CMyLog panel;
-        panel.SetNodeID(NodeIdAfterFirstDash(ParamPanel));
+        panel.SetNodeID(NodeIdAfterLastDash(ParamPanel));
         if (panel.DoModal() != platform::IDOK) {
             platform::PostMessage(MessageParent(), WM_DATACHANGE, CMD_CLOSE, 0);
             return false;

@@ -51,7 +51,7 @@ void CObjectHtml::OnCreated()
 
 void CObjectHtml::Navigate(const QString &page)
 {
-    if (page.left(4).toLower() == QLatin1String("http"))
+    if (IsWebAddressPage(page))
         platform::BrowserHost::Navigate(QUrl(page));
     else
         platform::BrowserHost::Navigate(QUrl::fromLocalFile(platform::programPath(page)));

@@ -9,7 +9,7 @@
 
 #include "core/get_data.h"
 #include "core/reply_status.h"
-#include "core/split_head.h"
+#include "core/file_value.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 
@@ -45,9 +45,9 @@ QString COleContainer::GetValue() const
 
 void COleContainer::SetValue(const QString &value)
 {
-    QString rest = value;
-    fileName_ = SplitHead(rest, QStringLiteral(":"));
-    storedName_ = rest;
+    const FileValueParts parts = SplitFileValue(value);
+    fileName_ = parts.FileName;
+    storedName_ = parts.StoredName;
     Repaint();
 }
 

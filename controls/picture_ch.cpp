@@ -10,7 +10,7 @@
 #include "core/fit_rect.h"
 #include "core/get_data.h"
 #include "core/reply_status.h"
-#include "core/split_head.h"
+#include "core/file_value.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 
@@ -50,9 +50,9 @@ QString CPictureCh::GetValue() const
 void CPictureCh::DownloadPicture(const QString &value)
 {
     picture_.FreePictureData();
-    QString rest = value;
-    fileName_ = SplitHead(rest, QStringLiteral(":"));
-    storedName_ = rest;
+    const FileValueParts parts = SplitFileValue(value);
+    fileName_ = parts.FileName;
+    storedName_ = parts.StoredName;
     latestDownload_.clear();
     update();
     if (storedName_.isEmpty())

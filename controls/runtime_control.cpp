@@ -108,7 +108,13 @@ QWidget *RuntimeControl::MessageParent() const
 LRESULT RuntimeControl::SendParentCommand(int code, ControlCommandRecord &record) const
 {
     QWidget *parent = MessageParent();
-    return parent ? SendDataChange(parent, code, &record) : 0;
+    if (!parent)
+        return 0;
+    // The sender, unless the record already names one: a group box knows by it
+    // that the command comes from inside and is not meant for the group itself.
+    if (!record.param)
+        record.param = self_;
+    return SendDataChange(parent, code, &record);
 }
 
 LRESULT RuntimeControl::SendParentToWnd(int code, ControlCommandRecord &record) const
@@ -156,4 +162,17 @@ void RuntimeControl::ApplyFont(const CLogFont &font)
         palette.setColor(QPalette::Inactive, role, font.Color());
     }
     self_->setPalette(palette);
+}
+
+bool TakesEnterAndTab(int kind)
+{
+    return kind == CONTROL_EDIT || kind == CONTROL_RICHEDIT || kind == CONTROL_DROPDOWN || kind == CONTROL_DATETIME;
+}
+
+int ControlTabIndex(const QWidget *control)
+{
+    const auto *runtime = dynamic_cast<const RuntimeControl *>(control);
+    if (!runtime || !TakesEnterAndTab(runtime->Kind()))
+        return -1;
+    return runtime->TabIndex();
 }

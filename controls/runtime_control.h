@@ -110,3 +110,10 @@ private:
     int kind_;
     QString name_;
 };
+
+// Whether the kind walks by tab index on Enter and Tab: edit, rich edit, drop-down
+// and date field.
+bool TakesEnterAndTab(int kind);
+// The place of a control in the Enter/Tab order of the window that holds it (a
+// panel, a tab page, a group box); -1 for controls that take no part.
+int ControlTabIndex(const QWidget *control);

@@ -8,6 +8,7 @@
 #include "core/decimal_text.h"
 #include "core/split_head.h"
 #include "core/xml_doc.h"
+#include "data/data_dialog.h"
 #include "platform/message_box.h"
 
 #include <QHeaderView>
@@ -212,14 +213,7 @@ void CSelfListCtrl::CommitEditor()
         if (combo_ && combo_->isVisible() && combo_->currentIndex() >= 0)
             WriteCell(EditRow, EditColumn, combo_->currentText());
     }
-    if (edit_) {
-        edit_->clear();
-        edit_->hide();
-    }
-    if (combo_) {
-        combo_->setCurrentIndex(-1);
-        combo_->hide();
-    }
+    CloseEditor();
 }
 
 bool CSelfListCtrl::HitTestCell(const QPoint &point, int *row, int *column) const
@@ -249,7 +243,8 @@ QRect CSelfListCtrl::GetCellRect(int row, int column)
 
 void CSelfListCtrl::EditCell(int row, int column)
 {
-    if (!ValidCell(row, column) || column >= Columns.size())
+    // A list made read-only opens no editor and turns no tick.
+    if (ReadOnly || !ValidCell(row, column) || column >= Columns.size())
         return;
     switch (Columns[column].Type) {
     case SelfListColumn::Text: {
@@ -334,18 +329,42 @@ LRESULT CSelfListCtrl::FillCellFromControl(const QString &value)
     return 0;
 }
 
+void CSelfListCtrl::CloseEditor()
+{
+    if (edit_) {
+        edit_->clear();
+        edit_->hide();
+    }
+    if (combo_) {
+        combo_->setCurrentIndex(-1);
+        combo_->hide();
+    }
+}
+
 LRESULT CSelfListCtrl::OnDataChange(int code, ControlCommandRecord &record)
 {
-    if (TakeRightCommand(code, ReadOnly, NoAdd, NoDelete))
+    if (TakeRightCommand(code, ReadOnly, NoAdd, NoDelete)) {
+        // An editor the user opened before the rights came writes nothing.
+        if (ReadOnly)
+            CloseEditor();
         return 1;
+    }
     switch (code) {
     case CMD_ADD: {
+        if (NoAdd) {
+            platform::messageBox(this, QStringLiteral("您的权限不允许增加"), ApplicationTitle(), platform::MB_OK);
+            return 0;
+        }
         const int row = rowCount();
         insertRow(row);
         SetCellText(row, 0, QString::number(row + 1));
         return 1;
     }
     case CMD_DELETE: {
+        if (NoDelete) {
+            platform::messageBox(this, QStringLiteral("您的权限不允许删除"), ApplicationTitle(), platform::MB_OK);
+            return 0;
+        }
         const int mark = SelectionMark();
         if (mark < 0)
             return 0;
@@ -356,7 +375,9 @@ LRESULT CSelfListCtrl::OnDataChange(int code, ControlCommandRecord &record)
         SetRowsText(record.value);
         return 1;
     case CMD_GET_VALUE:
-        if (record.part.isEmpty()) {
+        // The panel asks a bare name with the name as its part: the whole value,
+        // as it stores and reloads it.
+        if (record.part.isEmpty() || record.part == ControlName()) {
             record.value = GetRowsText();
         } else if (CurrentRow < 0 || CurrentRow >= rowCount()) {
             record.value.clear();

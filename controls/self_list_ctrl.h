@@ -45,7 +45,7 @@ public:
     explicit CSelfListCtrl(QWidget *parent = nullptr);
 
     // S0 (name), S1 (column list), S2 (messages); E0 to E2 (read-only,
-    // no-add, no-delete, kept only).
+    // no-add, no-delete).
     void ReadDesign(const CDlgFile &record) override;
 
     QString Value() const override { return GetRowsText(); }
@@ -68,7 +68,8 @@ public:
     QRect GetCellRect(int row, int column);
     // Closes the open in-place editor, writing its text into its cell.
     void CommitEditor();
-    // The double click on a cell: the column's in-place editing.
+    // The double click on a cell: the column's in-place editing; nothing while the
+    // list is read-only (code 46), whose cells only the program then sets.
     void EditCell(int row, int column);
 
     // The columns (Columns and the list's own) made again from ColumnList.
@@ -76,6 +77,8 @@ public:
 
     QString ColumnList;
     QString MessageQueue;
+    // The rights: no cell edited by the user; codes 0 (add a row) and 1 (delete
+    // the marked row) refused.
     int ReadOnly = 0;
     int NoAdd = 0;
     int NoDelete = 0;
@@ -100,6 +103,8 @@ private:
     void SetCellText(int row, int column, const QString &text);
     QString CellText(int row, int column) const;
     int SelectionMark() const;
+    // Hides the in-place editors without writing their text.
+    void CloseEditor();
     LRESULT FillCellFromControl(const QString &value);
     void MakeEditors();
 

@@ -5,6 +5,8 @@
 #include "controls/runtime_control.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
+#include "runtime/route_by_name.h"
+#include "runtime/tab_order_walk.h"
 
 #include "core/get_data.h"
 #include "core/node_name_id.h"
@@ -17,19 +19,12 @@
 #include "platform/dialog_units.h"
 #include "platform/pre_translate.h"
 #include "platform/window_message.h"
-#include "platform/window_text.h"
 #include "shell/open_node_request.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 namespace {
-
-// The kinds that walk by tab index on Enter and Tab.
-bool TakesEnterAndTab(int kind)
-{
-    return kind == CONTROL_EDIT || kind == CONTROL_RICHEDIT || kind == CONTROL_DROPDOWN || kind == CONTROL_DATETIME;
-}
 
 // "name" + separator + "part" split at the first separator after the first
 // character; false (and nothing split) otherwise.
@@ -44,14 +39,6 @@ bool SplitAfterFirst(const QString &text, QChar separator, QString *head, QStrin
 }
 
 } // namespace
-
-int ControlTabIndex(const QWidget *control)
-{
-    const auto *runtime = dynamic_cast<const RuntimeControl *>(control);
-    if (!runtime || !TakesEnterAndTab(runtime->Kind()))
-        return -1;
-    return runtime->TabIndex();
-}
 
 CTabCtrlTemplate::CTabCtrlTemplate(QWidget *parent) : QWidget(parent), platform::MessageTarget(this)
 {
@@ -143,7 +130,7 @@ LRESULT CTabCtrlTemplate::OnDataChange(int code, ControlCommandRecord &record)
         return 1;
     }
     case CMD_GET_VALUE:
-        record.value = GetPageControlText(record.value);
+        record.value = GetPageControlValue(record.value);
         return 1;
     case CMD_INPUT_ASSIST:
         return parentWidget() ? SendDataChange(parentWidget(), CMD_INPUT_ASSIST, &record) : 0;
@@ -210,33 +197,12 @@ LRESULT CTabCtrlTemplate::FocusNextByTabIndex(const QString &current)
 {
     if (PageControls.GetSize() == 0)
         return 0;
-    std::int64_t number = 0;
-    LeadingInteger(current, &number);
-    const std::int64_t next = number + 1;
-    for (const KeyValueItem &item : PageControls) {
-        QWidget *control = item.Value.data();
-        if (!control)
-            continue;
-        const int index = ControlTabIndex(control);
-        // The first of the order takes the focus as the walk passes it, so that the
-        // last control of the order wraps round to it.
-        if (index == 0)
-            control->setFocus(Qt::TabFocusReason);
-        if (index == next) {
-            control->setFocus(Qt::TabFocusReason);
-            return 0;
-        }
-    }
-    return 1;
+    return ::FocusNextByTabIndex(PageControls, current, ControlTabIndex, this);
 }
 
-QString CTabCtrlTemplate::GetPageControlText(const QString &name) const
+QString CTabCtrlTemplate::GetPageControlValue(const QString &name) const
 {
-    for (const KeyValueItem &item : PageControls) {
-        if (item.Name == name)
-            return platform::GetWindowText(item.Value.data());
-    }
-    return QString();
+    return AskFirstNamedValue(PageControls, name);
 }
 
 void CTabCtrlTemplate::SetPageControlValue(const QString &key, const QString &text)
@@ -285,7 +251,7 @@ LRESULT CTabCtrlTemplate::OpenNodeFromPage(const QString &value)
             // What is left of the pair names the control; empty without "=".
             bool filled = false;
             const QString control = ListPieceText(pair, &filled);
-            document.AddChildElement(QStringLiteral("ITEM"), filled ? control : GetPageControlText(control));
+            document.AddChildElement(QStringLiteral("ITEM"), filled ? control : GetPageControlValue(control));
             document.SetChildAttribute(QStringLiteral("KEY"), key);
         }
         parameterText = document.GetDocText();
@@ -294,15 +260,9 @@ LRESULT CTabCtrlTemplate::OpenNodeFromPage(const QString &value)
     return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
 }
 
-void CTabCtrlTemplate::DeletePageControlCalcs(QList<GridRulesKey> &removedGrids)
+void CTabCtrlTemplate::DeletePageControlCalcs()
 {
-    for (const KeyValueItem &item : PageControls) {
-        QWidget *control = item.Value.data();
-        if (!control)
-            continue;
-        if (GetControlTypeCode(control) == CONTROL_GRID)
-            removedGrids.append(GridRulesKey{PanelNodeID, item.Name});
-        delete control;
-    }
+    for (const KeyValueItem &item : PageControls)
+        delete item.Value.data();
     PageControls.RemoveAll();
 }

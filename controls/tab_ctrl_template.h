@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/balloon_tip_wnd.h"
-#include "controls/grid_rules.h"
 #include "runtime/runtime_class.h"
 
 #include "rights/key_value_item.h"
@@ -43,20 +42,23 @@ public:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // Code 41: the focus goes to the control whose tab index follows `current`
-    // (decimal text), wrapping round to tab index 0. 0 when the next control took
-    // it or the page holds no controls; 1 when the walk found none.
+    // (decimal text), wrapping round to tab index 0, past controls that cannot
+    // take it. 0 when the next control took it or the page holds no controls; 1
+    // when the walk went round.
     LRESULT FocusNextByTabIndex(const QString &current);
-    // The text the first control of the name shows; empty when none.
-    QString GetPageControlText(const QString &name) const;
+    // The value (code 31) of the first control of the name ("name:part" asks a
+    // part of it), as the panel asks its controls; empty when none.
+    QString GetPageControlValue(const QString &name) const;
     // Code 22 for every control named exactly `key`: a key "name-part" addresses
     // the part of the control it names.
     void SetPageControlValue(const QString &key, const QString &text);
     // Code 8: opens the model node of the value ("12", or "12@Key=Control;...",
-    // the parameters taken from the page's controls). The opener's answer.
+    // the parameters the values of the page's controls). The opener's answer.
     LRESULT OpenNodeFromPage(const QString &value);
-    // Before the page is removed: notes the rules of its grids in `removedGrids`
-    // (for the designer to delete with its save) and deletes its controls.
-    void DeletePageControlCalcs(QList<GridRulesKey> &removedGrids);
+    // Before the page is removed: deletes its controls. The rules stored under
+    // their names stay: a designer removes them with the save of the design
+    // that no longer holds the controls, and a running panel never does.
+    void DeletePageControlCalcs();
 
     BalloonTipWnd *Balloon() const { return balloon_; }
 
@@ -75,7 +77,3 @@ private:
 
     QPointer<BalloonTipWnd> balloon_;
 };
-
-// The place of a control in the Enter/Tab order of its page; -1 for controls that
-// take no part.
-int ControlTabIndex(const QWidget *control);

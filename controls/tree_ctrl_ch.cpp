@@ -11,6 +11,7 @@
 
 #include "core/decimal_text.h"
 #include "core/get_data.h"
+#include "core/named_values.h"
 #include "core/node_name_id.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
@@ -97,7 +98,7 @@ bool ReadChildTexts(const QString &text, QHash<QString, QString> *children)
     if (!doc.SetDocText(text) || !doc.FindElement())
         return false;
     while (doc.FindChildElement()) {
-        const QString name = doc.GetTagNameAt(doc.ChildPos());
+        const QString name = ValueNameAt(doc, doc.ChildPos());
         if (!children->contains(name))
             children->insert(name, doc.GetChildText());
     }
@@ -540,7 +541,7 @@ void CTreeCtrlCh::OnAddChild()
         }
     }
     QString returned;
-    if (!RunPanel(NodeIdAfterFirstDashOrWhole(AddDlgName), initial, &returned))
+    if (!RunPanel(NodeIdAfterLastDashOrWhole(AddDlgName), initial, &returned))
         return;
 
     QHash<QString, QString> entered;
@@ -668,7 +669,7 @@ void CTreeCtrlCh::OnEditNode()
         shown.SetChildAttribute(QStringLiteral("KEY"), column);
     }
     QString returned;
-    if (!RunPanel(NodeIdAfterFirstDashOrWhole(EditDlgName), shown.GetDocText(), &returned))
+    if (!RunPanel(NodeIdAfterLastDashOrWhole(EditDlgName), shown.GetDocText(), &returned))
         return;
 
     QHash<QString, QString> entered;

@@ -10,6 +10,7 @@
 
 #include "core/get_data.h"
 #include "core/icon_file.h"
+#include "core/named_values.h"
 #include "core/node_name_id.h"
 #include "core/param_substitution.h"
 #include "core/reply_status.h"
@@ -134,7 +135,7 @@ void CWBButton::OnLButtonDown()
 
 int CWBButton::ParameterPanelNode(const QString &parWndId)
 {
-    return NodeIdAfterFirstDashOrWhole(parWndId);
+    return NodeIdAfterLastDashOrWhole(parWndId);
 }
 
 QString CWBButton::AskParameterPanel() const
@@ -159,7 +160,7 @@ bool CWBButton::RunButtonAction(QString &parameterDocument)
         FillParams(text, ParamTarget::Text, [&](const QString &name) -> std::optional<QString> {
             const std::optional<QString> value = AskPanelValue(name);
             if (value)
-                doc.AddChildElement(name, *value);
+                AddNamedValue(doc, name, *value);
             return value;
         });
     };
@@ -189,8 +190,7 @@ int CWBButton::RunCommand(const QString &parameterDocument)
     const ParamLookup found = [&](const QString &name) -> std::optional<QString> {
         if (!parsed)
             return std::nullopt;
-        doc.ResetChildPos();
-        if (doc.FindChildElement(name))
+        if (FindNamedValue(doc, name))
             return doc.GetChildText();
         return std::nullopt;
     };

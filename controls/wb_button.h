@@ -32,8 +32,8 @@ public:
     int RunCommand(const QString &parameterDocument);
     void SendResultMessages(int commandResult);
 
-    // The model node of the parameter panel: the number after the first "-" of
-    // ParWndID, or the whole text without one.
+    // The model node of the parameter panel: the number after the last "-" of
+    // ParWndID (its caption may hold dashes), or the whole text without one.
     static int ParameterPanelNode(const QString &parWndId);
 
     // Whether a user could press the button: it is enabled, and neither it nor a

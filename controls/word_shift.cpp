@@ -306,6 +306,9 @@ void CWordShift::Accept()
     }
     ControlCommandRecord record;
     record.value = values.Finish();
+    // From the edit the lookup serves, so that a group box it lies in hands the
+    // values on rather than taking them for its own.
+    record.param = owner_.data();
     if (QWidget *parent = owner_ ? owner_->parentWidget() : nullptr)
         SendDataChange(parent, CMD_SET_VALUE, &record);
     done(QDialog::Accepted);

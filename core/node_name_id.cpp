@@ -5,22 +5,16 @@
 
 #include <cstdint>
 
-int NodeIdAfterFirstDash(const QString &name)
-{
-    const qsizetype dash = name.indexOf(u'-');
-    return dash < 0 ? 0 : DecimalTextValue(name.mid(dash + 1));
-}
-
-int NodeIdAfterFirstDashOrWhole(const QString &name)
-{
-    const qsizetype dash = name.indexOf(u'-');
-    return DecimalTextValue(dash < 0 ? name : name.mid(dash + 1));
-}
-
 int NodeIdAfterLastDash(const QString &name)
 {
     const qsizetype dash = name.lastIndexOf(u'-');
     return dash < 0 ? 0 : DecimalTextValue(name.mid(dash + 1));
+}
+
+int NodeIdAfterLastDashOrWhole(const QString &name)
+{
+    const qsizetype dash = name.lastIndexOf(u'-');
+    return DecimalTextValue(dash < 0 ? name : name.mid(dash + 1));
 }
 
 int LeadingNodeId(const QString &text)

@@ -1,5 +1,6 @@
 #include "core/param_document.h"
 
+#include "core/named_values.h"
 #include "core/param_substitution.h"
 #include "core/result_rows.h"
 #include "core/xml_doc.h"
@@ -17,8 +18,7 @@ QString BuildParamDocument(QString &sql, const QString &valuesDocument, bool *co
     CXmlDoc document;
     document.AddSiblingElement(QStringLiteral("Contents"));
     const bool filled = FillParams(sql, ParamTarget::Sql, [&](const QString &name) -> std::optional<QString> {
-        values.ResetChildPos();
-        if (!values.FindChildElement(name))
+        if (!FindNamedValue(values, name))
             return std::nullopt;
         const QString value = values.GetChildText();
         document.AddChildElement(QStringLiteral("ITEM"), value);
@@ -39,7 +39,7 @@ bool ValuesOfKeyedItems(const QString &parameterText, QString *values)
     document.AddSiblingElement(QStringLiteral("Contents"));
     for (const auto &[key, text] : items) {
         if (!key.isEmpty())
-            document.AddChildElement(key, text);
+            AddNamedValue(document, key, text);
     }
     *values = document.GetDocText();
     return true;

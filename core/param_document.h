@@ -4,7 +4,7 @@
 
 // The parameter document of a request: for every "?name" of the SQL text whose
 // value the values document holds (a root with one child element per value,
-// named by control or field name), an "ITEM" with the value as text and the
+// named by control or field name: core/named_values), an "ITEM" with the value as text and the
 // name as attribute "KEY", under the root "Contents". Each such parameter is
 // replaced in the SQL text in place, through the one filling of values into SQL
 // (FillParams): a value fills a literal, and stands bare only as a number. A

@@ -8,6 +8,7 @@
 #include "core/xml_escape.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <map>
 #include <vector>
@@ -391,6 +392,7 @@ ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup
         return FillParams(text, ParamTarget::Text, lookup, rules);
     case MessageValues::Sql:
         return FillParams(text, ParamTarget::Sql, lookup, rules);
+    case MessageValues::Url:
     case MessageValues::Markup:
     case MessageValues::List:
         break;
@@ -398,6 +400,8 @@ ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup
     const auto written = [form](const QString &value) {
         if (form == MessageValues::List)
             return WholeListValue(value);
+        if (form == MessageValues::Url)
+            return QString::fromLatin1(QUrl::toPercentEncoding(value));
         QString escaped;
         XmlAppendEscaped(escaped, value, true);
         return escaped;
@@ -426,10 +430,18 @@ bool ReplaceParamText(QString &text, const QString &word, const QString &value, 
     return replaceParam(text, word, value, target, false);
 }
 
-void ReplaceIdentityWords(QString &sql)
+void ReplaceIdentityWords(QString &sql, bool inMarkup)
 {
     const LoginState login = CurrentLogin();
-    sql.replace(QStringLiteral("CurUser()"), SqlEscaped(login.UserName));
-    sql.replace(QStringLiteral("CurLevel()"), SqlEscaped(login.GroupLevel));
-    sql.replace(QStringLiteral("CurParentLevel()"), SqlEscaped(login.ParentGroupLevel));
+    const auto literal = [inMarkup](const QString &value) {
+        QString text = SqlEscaped(value);
+        if (!inMarkup)
+            return text;
+        QString escaped;
+        XmlAppendEscaped(escaped, text, true);
+        return escaped;
+    };
+    sql.replace(QStringLiteral("CurUser()"), literal(login.UserName));
+    sql.replace(QStringLiteral("CurLevel()"), literal(login.GroupLevel));
+    sql.replace(QStringLiteral("CurParentLevel()"), literal(login.ParentGroupLevel));
 }

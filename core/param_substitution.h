@@ -99,6 +99,7 @@ enum class MessageValues {
     Markup, // an XML document: each value escaped for XML
     List,   // a list the receiver splits (";", "=", "@", "&"): each value whole (WholeListValue)
     Sql,    // a statement or condition: each value as an SQL literal or a number (ParamTarget::Sql)
+    Url,    // a web address: each value percent-encoded (UTF-8), one value of the address
 };
 
 // Whether a parameter text is an XML document, whatever blanks or line breaks
@@ -131,5 +132,7 @@ QString ScriptEscaped(QStringView value);
 
 // "CurUser()", "CurLevel()" and "CurParentLevel()" replaced by the logged-in
 // user's name, group code and parent group code. They stand inside quoted
-// literals of statements ("='CurUser()'"), so their quotes are doubled.
-void ReplaceIdentityWords(QString &sql);
+// literals of statements ("='CurUser()'"), so their quotes are doubled; in
+// statements that stand in a document (`inMarkup`, a batch of named queries) the
+// literal is also escaped for XML.
+void ReplaceIdentityWords(QString &sql, bool inMarkup = false);

@@ -9,6 +9,9 @@ enum : qint32 {
     Login = 1,
     Query = 2,
     InsertRow = 3,
+    // A panel design's save (table MODEL) may carry in Text14 what the
+    // design changed of its controls' names (ControlRenames): the node's rules
+    // and rights follow in the same transaction.
     UpdateRow = 4,
     DeleteRow = 5,
     FillReport = 6,
@@ -31,10 +34,8 @@ enum : qint32 {
     DeleteModelNode = 61,
     // A user's own password: KeyValue the old digest, Text6 the new one.
     ChangeOwnPassword = 62,
-    // The designer's save of a panel from which grids were removed: the
-    // grid's triggers and SQL calculations, Number1 = the panel's node id,
-    // KeyValue = the grid's name.
-    DeleteGridRules = 63,
+    // 63 is no longer sent: a removed control's rules now go with the
+    // design's own save (UpdateRow).
     // The rights management's group writes, each in one transaction and for
     // administrators only. Delete: KeyValue = the group's code; the group and
     // every group below it go with their users and rights rows.
@@ -50,5 +51,9 @@ enum : qint32 {
     // engine, never run. A peer that does not know the command answers
     // status 0, and nothing runs there either.
     DescribeQuery = 67,
+    // The rights management's new sub-group: KeyValue = the parent's code,
+    // Text6 = the name. The code is made where the row is stored; the reply
+    // names the group's AutoID in NewKey and its code in Text6.
+    AddGroup = 68,
 };
 } // namespace RequestCommand

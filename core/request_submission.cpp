@@ -7,6 +7,7 @@
 #include "core/protocol_frame.h"
 #include "core/registered_messages.h"
 #include "core/reply_status.h"
+#include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/request_workers.h"
 #include "core/send_data.h"
@@ -31,11 +32,12 @@ void restartKeepAlive()
         platform::SetTimer(MainWindow(), kKeepAliveTimerId, kKeepAliveInterval);
 }
 
-// Token and identity into the request.
+// Token and identity into the request. A batch of named queries carries its
+// statements in a document: the names go in escaped for it as well.
 void stampRequest(CSendData &request)
 {
     request.Token = CurrentLogin().Token;
-    ReplaceIdentityWords(request.SqlText);
+    ReplaceIdentityWords(request.SqlText, request.Command == RequestCommand::QueryBatch);
 }
 
 std::unique_ptr<CGetData> executeLocally(CSendData &request)

@@ -78,3 +78,29 @@ QString ListPieceText(QStringView piece, bool *holdsValue)
         *holdsValue = marked;
     return text;
 }
+
+QString JoinWholeValues(const QStringList &values, const QString &separator)
+{
+    QString list;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            list += separator;
+        list += WholeListValue(values[i]);
+    }
+    return list;
+}
+
+QStringList SplitWholeValues(const QString &list, const QString &separator)
+{
+    QStringList values;
+    QString rest = list;
+    for (;;) {
+        const qsizetype before = rest.size();
+        const QString head = SplitListHead(rest, separator);
+        values.append(ListPieceText(head));
+        // The separator was found when more than the head was taken: a value
+        // follows it, an empty one too.
+        if (rest.isEmpty() && before == head.size())
+            return values;
+    }
+}

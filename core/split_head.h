@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // The list splitter of the whole program: the part of `text` before the first
@@ -21,3 +22,9 @@ QString SplitListHead(QString &text, const QString &separator);
 // tells whether a filled value stands in it: the receiver then takes the piece
 // as it is, never as a control's name or a "?name" to look up.
 QString ListPieceText(QStringView piece, bool *holdsValue = nullptr);
+
+// Values joined into one list and split again, each whole (WholeListValue): a value
+// may hold the separator. A list written without the marks splits at every
+// separator, as such lists always did; an empty list is one empty value.
+QString JoinWholeValues(const QStringList &values, const QString &separator);
+QStringList SplitWholeValues(const QString &list, const QString &separator);

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringView>
 
-// Column names as element names of the documents that carry rows. A name that
+// Column names as element names of the documents that carry rows, and the
+// names of values documents (core/named_values). A name that
 // is an XML name stands as it is, as it always has; in any other name each
 // character that cannot stand where it is (a blank, a leading digit, a quote)
 // is written "_x" + four upper-case hexadecimal digits + "_", one per UTF-16

@@ -4,6 +4,7 @@
 
 #include "core/base64.h"
 #include "core/date_text.h"
+#include "core/file_value.h"
 #include "core/number_text.h"
 #include "core/object_encoding.h"
 #include "core/ole_file.h"
@@ -63,7 +64,7 @@ QString CADORecordset::LongBinaryText(int index, const QByteArray &bytes, int mo
 {
     if (form == TextForm::Display) {
         const std::unique_ptr<COleFile> file = storedFileRecord(bytes);
-        return file ? file->First + QLatin1Char(':') + file->Second : QString();
+        return file ? FileValueText(file->First, file->Second) : QString();
     }
     if (isDesignColumn(Rows.column(index).name))
         return BytesToBase64(bytes);

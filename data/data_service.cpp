@@ -33,13 +33,14 @@ bool opensSession(qint32 command)
     return command == RequestCommand::UserList || command == RequestCommand::Login;
 }
 
-// The node diagram's tree edits, the designer's removal of grid rules and the
-// rights management's group writes are design work.
+// The node diagram's tree edits and the rights management's group writes are
+// design work.
 bool administratorsOnly(qint32 command)
 {
     return command == RequestCommand::InsertModelNode || command == RequestCommand::DeleteModelNode
-           || command == RequestCommand::DeleteGridRules || command == RequestCommand::DeleteGroup
-           || command == RequestCommand::InitialiseRights || command == RequestCommand::RenameGroup;
+           || command == RequestCommand::DeleteGroup
+           || command == RequestCommand::InitialiseRights || command == RequestCommand::RenameGroup
+           || command == RequestCommand::AddGroup;
 }
 
 // Commands that only read: a restricted session's statements there may only

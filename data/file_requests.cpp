@@ -98,7 +98,10 @@ QString UploadStoredName(const QDateTime &now, quint32 tick, const QString &exte
 
 QString CreateUploadFile(const QString &chosenName, QFile &file)
 {
-    const QString extension = UploadExtension(chosenName);
+    // A record reads "file name:stored name" after the last ":" (SplitFileValue):
+    // a ":" of the file's own name does not go into the stored name.
+    QString extension = UploadExtension(chosenName);
+    extension.replace(u':', u'_');
     // The extension becomes part of a file name inside "Temporary": a separator in
     // it would put the file somewhere else.
     if (holdsPathSyntax(extension))

@@ -14,6 +14,7 @@
 #include "data/row_field_writer.h"
 #include "data/sql_names.h"
 #include "data/trigger_sql.h"
+#include "data/unique_names.h"
 #include "data/values_as_read.h"
 #include "data/write_transaction.h"
 
@@ -107,7 +108,10 @@ public:
             if (!Rows.AddNew() || !WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments(), keyField)
                 || !ComputeAutoField(Service, Rows, request, Reply.Text6) || !NewRecordHasKey(Rows, keyField))
                 return false;
-            if (!runTriggersAround(triggers, [this] { return Rows.Update() && Tx.Attachments().RowStored(Rows); }))
+            if (!runTriggersAround(triggers, [this, &request] {
+                    return Rows.Update() && StoredNameIsUnique(Service, request.TableName, Rows)
+                           && Tx.Attachments().RowStored(Rows);
+                }))
                 return false;
         } else {
             if (!IsSqlName(keyField) || !IsSqlKeyLiteral(keyValue)) {
@@ -120,8 +124,11 @@ public:
                 SetLastDatabaseError(QStringLiteral("主键列不存在:") + keyField);
                 return false;
             }
-            if (!Rows.IsOpen() || Rows.GetRecordCount() <= 0) {
-                SetLastDatabaseError(QStringLiteral("要保存的行不存在:%1 %2=%3").arg(request.TableName, keyField, keyValue));
+            // Read inside the save's transaction: the key names exactly the
+            // row its sender changed, or the save is refused.
+            const qint64 found = Rows.IsOpen() ? Rows.GetRecordCount() : 0;
+            if (found != 1) {
+                SetLastDatabaseError(KeyRowCountRefusal(QStringLiteral("保存"), request.TableName, keyField, keyValue, found));
                 return false;
             }
             // Written where its key finds it, in a table without a primary key too.
@@ -132,14 +139,16 @@ public:
                 return refusedParam(triggers);
             if (!StoredRowStillAsRead(Service.m_MainConnection, request.TableName, keyField, keyValue, request.XmlData))
                 return false;
+            const std::optional<QString> nameBefore = NameBeforeWrite(request.TableName, Rows);
             Rows.EditMode = CADORecordset::EditInProgress;
             Tx.Attachments().SetRowKeyField(keyField);
             if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments()))
                 return false;
             const QString storedRow =
                 QStringLiteral("select * from %1 where %2=%3").arg(request.TableName, keyField, keyValue);
-            if (!runTriggersAround(triggers, [this, &storedRow] {
+            if (!runTriggersAround(triggers, [this, &storedRow, &request, &nameBefore] {
                     return StoreAndReadBack(Rows, storedRow, [this] { return Rows.Update(); })
+                           && StoredNameIsUnique(Service, request.TableName, Rows, nameBefore)
                            && Tx.Attachments().RowStored(Rows);
                 }))
                 return false;

@@ -4,6 +4,7 @@
 #include "core/reply_status.h"
 #include "core/send_data.h"
 #include "data/data_service.h"
+#include "data/group_level.h"
 #include "data/password_requests.h"
 #include "data/request_rights.h"
 #include "data/write_transaction.h"
@@ -11,6 +12,7 @@
 #include "platform/db/connection.h"
 
 using platform::db::Error;
+using platform::db::RowSet;
 using platform::db::Value;
 
 namespace {
@@ -39,6 +41,76 @@ void writeInTransaction(CDataService &service, CGetData &reply, Writes writes)
 }
 
 } // namespace
+
+void ExecuteAddGroup(CDataService &service, CSendData &request, CGetData &reply)
+{
+    const QString parent = request.KeyValue;
+    if (parent.isEmpty() || request.Text6.isEmpty()) {
+        reply.Message = QStringLiteral("请选择上级用户组并给出新组的名称");
+        return;
+    }
+    QString code;
+    QString newKey;
+    writeInTransaction(service, reply, [&] {
+        // Another administrator's group write ends before this transaction
+        // begins or waits until it ends: what is read here stays so.
+        RowSet rows;
+        if (!RunServiceStatement(
+                service,
+                QStringLiteral("select GroupLevel,ParentLevel from UserOption where GroupLevel=%1 or ParentLevel=%2")
+                    .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2)),
+                {Value::fromText(parent), Value::fromText(parent)}, &rows))
+            return false;
+        if (rows.rowCount() == 0) {
+            reply.Message = QStringLiteral("上级用户组已不存在");
+            return false;
+        }
+        // The children's codes are compared by the alphabet, which the
+        // database's Max() would not do under most collations.
+        QStringList children;
+        for (int64_t r = 0; r < rows.rowCount(); ++r) {
+            if (rows.value(r, 1).text() == parent)
+                children << rows.value(r, 0).text();
+        }
+        code = NextGroupLevel(parent, LargestChildLevel(children));
+        if (code.isEmpty()) {
+            reply.Message = QStringLiteral("每个组下最多只能生成110个分组,您的分组已经超出限制!");
+            return false;
+        }
+        RowSet taken;
+        if (!RunServiceStatement(service,
+                                 QStringLiteral("select count(*) from UserOption where GroupLevel=%1")
+                                     .arg(ServicePlaceholder(service, 1)),
+                                 {Value::fromText(code)}, &taken))
+            return false;
+        if (taken.rowCount() == 0 || taken.value(0, 0).integer() != 0) {
+            reply.Message = QStringLiteral("已有编码为%1的用户组").arg(code);
+            return false;
+        }
+        RowSet added;
+        if (!RunServiceStatement(service,
+                                 QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                                                "values(%1,%2,%3,0)")
+                                     .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2),
+                                          ServicePlaceholder(service, 3)),
+                                 {Value::fromText(request.Text6), Value::fromText(code), Value::fromText(parent)})
+            || !RunServiceStatement(service,
+                                    QStringLiteral("select AutoID from UserOption where GroupLevel=%1")
+                                        .arg(ServicePlaceholder(service, 1)),
+                                    {Value::fromText(code)}, &added))
+            return false;
+        if (added.rowCount() != 1) {
+            reply.Message = QStringLiteral("新用户组未能保存");
+            return false;
+        }
+        newKey = QString::number(added.value(0, 0).integer());
+        return true;
+    });
+    if (reply.Status != ReplyStatus::Succeeded)
+        return;
+    reply.NewKey = newKey;
+    reply.Text6 = code;
+}
 
 void ExecuteDeleteGroup(CDataService &service, CSendData &request, CGetData &reply)
 {

@@ -9,6 +9,14 @@ class CSendData;
 // subtree is every group whose code begins with the group's code, compared as
 // the leading characters of the code, never by LIKE or by the collation.
 
+// Add (command 68): a sub-group named Text6 under the group of code KeyValue
+// (or under the root, the administrators' parent code). Its code is made
+// inside the transaction, from the child codes stored then and by the code
+// alphabet, so two administrators adding at once get two codes. The reply
+// names the new group's AutoID in NewKey and its code in Text6. Refused when
+// the parent is gone or has no code left.
+void ExecuteAddGroup(CDataService &service, CSendData &request, CGetData &reply);
+
 // Delete (command 64): KeyValue = the group's code. The group, every group
 // below it, their users and their rights rows go. The requester's own group
 // and the groups above it are refused. Number4 of the reply is the number of

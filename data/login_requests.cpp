@@ -75,6 +75,14 @@ void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
         QueryFailed(rs, reply);
         return;
     }
+    // Two accounts of one name and password: either might be meant, and each
+    // may be in another group with other rights.
+    if (rs.GetRecordCount() > 1) {
+        reply.Message = QStringLiteral("有%1个帐户使用这个用户名和密码,不能确定是哪一个,请管理员更改用户名")
+                            .arg(rs.GetRecordCount());
+        return;
+    }
+    const QString userId = Text(rs, "AutoID");
     const QString groupLevel = Text(rs, "GroupLevel");
     if (!OpenWithRows(rs, QStringLiteral("select * from UserOption where GroupLevel='%1'").arg(SqlEscaped(groupLevel)))) {
         QueryFailed(rs, reply);
@@ -95,6 +103,8 @@ void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
         AddSessionItem(session, "ISLEVEL", Text(rs, "IsLevel"));
     }
     AddSessionItem(session, "SQLVERSION", QString::number(ServiceDatabaseKind(service)));
+    // The account's key: what stays the account's own when it is renamed.
+    AddSessionItem(session, "USERID", userId);
     reply.Text2 = session.GetDocText();
 
     const QString rights =

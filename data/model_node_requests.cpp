@@ -183,35 +183,3 @@ void ExecuteDeleteModelNode(CDataService &service, CSendData &request, CGetData 
     reply.Number4 = deleted;
     reply.Status = ReplyStatus::Succeeded;
 }
-
-void ExecuteDeleteGridRules(CDataService &service, CSendData &request, CGetData &reply)
-{
-    if (request.KeyValue.isEmpty()) {
-        reply.Message = QStringLiteral("没有控件名");
-        return;
-    }
-    NodeTransaction transaction(service);
-    if (!transaction.begun()) {
-        reply.Message = LastDatabaseError();
-        return;
-    }
-    int deleted = 0;
-    for (const char *table : {"TheTrigger", "SQLCal"}) {
-        const QString sql =
-            QStringLiteral("delete from %1 where ID=%2 and CtrlName=%3")
-                .arg(QLatin1String(table), ServicePlaceholder(service, 1), ServicePlaceholder(service, 2));
-        int64_t affected = 0;
-        if (!RunServiceStatement(service, sql, {Value::fromI4(request.Number1), Value::fromText(request.KeyValue)},
-                                 nullptr, &affected)) {
-            reply.Message = LastDatabaseError();
-            return;
-        }
-        deleted += int(affected);
-    }
-    if (!transaction.commit()) {
-        reply.Message = LastDatabaseError();
-        return;
-    }
-    reply.Number4 = deleted;
-    reply.Status = ReplyStatus::Succeeded;
-}

@@ -21,9 +21,3 @@ void ExecuteInsertModelNode(CDataService &service, CSendData &request, CGetData 
 // triggers, workflow and short-message rules. Number4 of the reply is the count
 // of model nodes deleted.
 void ExecuteDeleteModelNode(CDataService &service, CSendData &request, CGetData &reply);
-
-// The rules of one grid of a panel go: its triggers (TheTrigger) and SQL
-// calculations (SQLCal), Number1 = the panel's node id, KeyValue = the grid's
-// name, both bound as values, in one transaction. Number4 of the reply is the
-// count of rows deleted.
-void ExecuteDeleteGridRules(CDataService &service, CSendData &request, CGetData &reply);

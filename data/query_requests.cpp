@@ -13,6 +13,7 @@
 #include "data/row_field_writer.h"
 #include "data/request_rights.h"
 #include "data/result_documents.h"
+#include "data/unique_names.h"
 #include "core/sql_literal.h"
 #include "platform/request_deadline.h"
 #include "platform/request_memory.h"
@@ -176,6 +177,11 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
         if (!rs.Update()) {
             connection.RollbackTrans();
             reply.Message = LastDatabaseError();
+            return;
+        }
+        if (!StoredNameIsUnique(service, request.TableName, rs)) {
+            connection.RollbackTrans();
+            reply.Message = QStringLiteral("第%1行: ").arg(stored + 1) + LastDatabaseError();
             return;
         }
         ++stored;

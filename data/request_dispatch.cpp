@@ -51,11 +51,11 @@ constexpr DispatchEntry kDispatch[] = {
     {RequestCommand::WordOutputData, ExecuteWordData},
     {RequestCommand::InsertModelNode, ExecuteInsertModelNode},
     {RequestCommand::DeleteModelNode, ExecuteDeleteModelNode},
-    {RequestCommand::DeleteGridRules, ExecuteDeleteGridRules},
     {RequestCommand::ChangeOwnPassword, ExecuteChangeOwnPassword},
     {RequestCommand::DeleteGroup, ExecuteDeleteGroup},
     {RequestCommand::InitialiseRights, ExecuteInitialiseRights},
     {RequestCommand::RenameGroup, ExecuteRenameGroup},
+    {RequestCommand::AddGroup, ExecuteAddGroup},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/base64.h"
 #include "core/date_text.h"
 #include "core/file_helpers.h"
+#include "core/file_value.h"
 #include "core/login_state.h"
 #include "core/ole_file.h"
 #include "core/send_data.h"
@@ -90,9 +91,9 @@ bool writeAttachment(CADORecordset &rs, const QString &column, const QString &va
         return rs.SetFieldNull(column);
     }
     COleFile file;
-    const qsizetype colon = value.indexOf(u':');
-    file.First = colon < 0 ? value : value.left(colon);
-    file.Second = colon < 0 ? QString() : value.mid(colon + 1);
+    const FileValueParts parts = SplitFileValue(value);
+    file.First = parts.FileName;
+    file.Second = parts.StoredName;
     EnsureDirectory(platform::programPath(QStringLiteral("UserData")));
     bool ok = false;
     if (rs.EditMode == CADORecordset::EditAdd) {

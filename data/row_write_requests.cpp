@@ -1,5 +1,6 @@
 #include "data/row_write_requests.h"
 
+#include "core/control_renames.h"
 #include "core/date_text.h"
 #include "core/get_data.h"
 #include "core/reply_status.h"
@@ -7,6 +8,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
+#include "data/control_rule_moves.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
 #include "data/query_requests.h"
@@ -20,6 +22,7 @@
 #include "data/sql_names.h"
 #include "data/system_schema.h"
 #include "data/trigger_sql.h"
+#include "data/unique_names.h"
 #include "data/values_as_read.h"
 #include "data/workflow_rules.h"
 #include "data/write_transaction.h"
@@ -95,38 +98,53 @@ void storeNextStart(CDataService &service, const CSendData &request, CGetData &r
     }
     const ExecutorStatements own;
     platform::db::Connection &db = *service.m_MainConnection.GetConnection();
-    // Its group's transactions: those assigned to it, and the background ones,
-    // which every group runs.
-    platform::db::RowSet rows;
-    platform::db::Error error;
-    bool produced = false;
-    if (!db.execute(QStringLiteral("select AutoSet from UserOption where GroupLevel=%1").arg(db.placeholder(1)),
-                    {platform::db::Value::fromText(CurrentRequestRights().GroupLevel)}, &rows, &produced, nullptr,
-                    &error)) {
-        service.m_MainConnection.ReportError(error);
-        reply.Message = LastDatabaseError();
+    WriteTransaction tx(service);
+    if (!tx.Begun()) {
+        reply.Message = tx.FailureText();
         return;
     }
-    bool assigned = false;
-    for (int64_t r = 0; r < rows.rowCount() && !assigned; ++r) {
-        CXmlDoc set;
-        if (!set.SetDocText(rows.value(r, 0).text()) || !set.FindElement())
-            continue;
-        while (!assigned && set.FindChildElement(QStringLiteral("ITEM")))
-            assigned = set.GetChildAttribute(QStringLiteral("AUTOID")).trimmed() == QString::number(id);
-    }
-    const QString sql = QStringLiteral("update Auto set StartTime=%1 where AutoID=%2%3")
-                            .arg(db.placeholder(1), db.placeholder(2),
-                                 assigned ? QString() : QStringLiteral(" and TransactionType=1"));
-    int64_t affected = 0;
-    if (!db.execute(sql, {platform::db::Value::fromDate(DateTimeToOleDate(when)), platform::db::Value::fromI8(id)},
-                    nullptr, nullptr, &affected, &error)) {
-        service.m_MainConnection.ReportError(error);
-        reply.Message = LastDatabaseError();
-        return;
-    }
-    if (affected != 1) {
-        reply.Message = QStringLiteral("您的组不运行这个自动事务");
+    const bool written = [&] {
+        // Its group's transactions: those assigned to it, and the background
+        // ones, which every group runs.
+        platform::db::RowSet rows;
+        platform::db::Error error;
+        bool produced = false;
+        if (!db.execute(QStringLiteral("select AutoSet from UserOption where GroupLevel=%1").arg(db.placeholder(1)),
+                        {platform::db::Value::fromText(CurrentRequestRights().GroupLevel)}, &rows, &produced, nullptr,
+                        &error)) {
+            service.m_MainConnection.ReportError(error);
+            return false;
+        }
+        bool assigned = false;
+        for (int64_t r = 0; r < rows.rowCount() && !assigned; ++r) {
+            CXmlDoc set;
+            if (!set.SetDocText(rows.value(r, 0).text()) || !set.FindElement())
+                continue;
+            while (!assigned && set.FindChildElement(QStringLiteral("ITEM")))
+                assigned = set.GetChildAttribute(QStringLiteral("AUTOID")).trimmed() == QString::number(id);
+        }
+        // A client claims a due start by the start it read: the start moves
+        // on only while the table still holds that one.
+        if (!StoredRowStillAsRead(service.m_MainConnection, QStringLiteral("Auto"), QStringLiteral("AutoID"),
+                                  QString::number(id), request.XmlData))
+            return false;
+        const QString sql = QStringLiteral("update Auto set StartTime=%1 where AutoID=%2%3")
+                                .arg(db.placeholder(1), db.placeholder(2),
+                                     assigned ? QString() : QStringLiteral(" and TransactionType=1"));
+        int64_t affected = 0;
+        if (!db.execute(sql, {platform::db::Value::fromDate(DateTimeToOleDate(when)), platform::db::Value::fromI8(id)},
+                        nullptr, nullptr, &affected, &error)) {
+            service.m_MainConnection.ReportError(error);
+            return false;
+        }
+        if (affected != 1) {
+            SetLastDatabaseError(QStringLiteral("您的组不运行这个自动事务"));
+            return false;
+        }
+        return true;
+    }();
+    if (!tx.Finish(written)) {
+        reply.Message = tx.FailureText();
         return;
     }
     reply.NewKey = request.KeyValue;
@@ -170,18 +188,38 @@ bool storeRow(CADORecordset &rs)
     return rs.Update();
 }
 
-// A key that finds no row deletes nothing, which is no success.
+// A key deletes the one row it names: one that finds no row deletes nothing,
+// which is no success, and one that finds several is refused (the write rolls
+// back), as an update by it is.
 bool deleteRow(CADOConnection &connection, const CSendData &request)
 {
     const platform::db::FailureEndsTransaction ends;
     if (!connection.Execute(QStringLiteral("delete from %1 where %2=%3").arg(request.TableName, request.KeyField,
                                                                            request.KeyValue)))
         return false;
-    if (connection.GetRecordsAffected() > 0)
+    const int64_t deleted = connection.GetRecordsAffected();
+    if (deleted == 1)
         return true;
-    SetLastDatabaseError(
-        QStringLiteral("要删除的行不存在:%1 %2=%3").arg(request.TableName, request.KeyField, request.KeyValue));
+    SetLastDatabaseError(KeyRowCountRefusal(QStringLiteral("删除"), request.TableName, request.KeyField,
+                                            request.KeyValue, deleted));
     return false;
+}
+
+// The renames of a stored design's controls (the request's Text14) applied to
+// the rules and rights of the node the row is.
+bool followControlRenames(CDataService &service, CADORecordset &stored, const QString &document)
+{
+    ControlRenames renames;
+    int64_t nodeId = 0;
+    if (!ControlRenames::FromDocument(document, &renames)) {
+        SetLastDatabaseError(QStringLiteral("控件改名的说明无法读取"));
+        return false;
+    }
+    if (!stored.GetFieldLong(QStringLiteral("ID"), nodeId)) {
+        SetLastDatabaseError(QStringLiteral("节点没有编号"));
+        return false;
+    }
+    return MoveControlRules(service, nodeId, renames);
 }
 
 QString nodeIdText(const CSendData &request)
@@ -267,7 +305,8 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         // the rules after it see that row.
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
-            || !tx.Attachments().RowStored(rs) || !FillAfterTriggerWords(triggers, rs)
+            || !StoredNameIsUnique(service, request.TableName, rs) || !tx.Attachments().RowStored(rs)
+            || !FillAfterTriggerWords(triggers, rs)
             || !RunWriteTriggerStatements(service, triggers.AfterSave)
             || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
@@ -324,6 +363,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
     if (!system)
         CollectTriggerSql(service, request, &rs, triggers, &rules);
     const QString oldRow = BuildOldRowDocument(rs);
+    const std::optional<QString> nameBefore = NameBeforeWrite(request.TableName, rs);
 
     WriteTransaction tx(service);
     if (!tx.Begun()) {
@@ -345,7 +385,8 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         const QString storedRow = rowQuery(request.TableName, request.KeyField, request.KeyValue);
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation)
-            || !StoreAndReadBack(rs, storedRow, [&rs] { return storeRow(rs); }) || !tx.Attachments().RowStored(rs)
+            || !StoreAndReadBack(rs, storedRow, [&rs] { return storeRow(rs); })
+            || !StoredNameIsUnique(service, request.TableName, rs, nameBefore) || !tx.Attachments().RowStored(rs)
             || !FillAfterTriggerWords(triggers, rs) || !RunWriteTriggerStatements(service, triggers.AfterOperation)
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
@@ -371,10 +412,14 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
                          &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 6, asStored, oldRow, request.TableName,
                     tx.Messages(), &rules);
+        // A panel's design carries its controls' renames and removals along: the
+        // rules and rights stored under their names follow in this transaction.
+        const bool model = request.TableName.compare(QLatin1String("MODEL"), Qt::CaseInsensitive) == 0;
+        if (model && !request.Text14.isEmpty() && !followControlRenames(service, rs, request.Text14))
+            return false;
         // Designs changed: clients compare this time to reload them.
         // Senders spell the tables as they like ("Navigate", "model"): any case counts.
-        if (request.TableName.compare(QLatin1String("MODEL"), Qt::CaseInsensitive) == 0
-            || request.TableName.compare(QLatin1String("NAVIGATE"), Qt::CaseInsensitive) == 0) {
+        if (model || request.TableName.compare(QLatin1String("NAVIGATE"), Qt::CaseInsensitive) == 0) {
             const ExecutorStatements own;
             CADORecordset system(connection);
             if (system.OpenQuery(QStringLiteral("select * from System")) && system.IsOpen()

@@ -128,6 +128,14 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             SetLastDatabaseError(QStringLiteral("计算结果的接收行不存在:%1 %2=%3").arg(table, keyField, keyValue));
             return false;
         }
+        // The values go into the one row the key names, never into whichever
+        // of several comes first.
+        if (target.GetRecordCount() > 1) {
+            SetLastDatabaseError(QStringLiteral("计算结果的接收行不唯一:%1 %2=%3 有%4行")
+                                     .arg(table, keyField, keyValue)
+                                     .arg(target.GetRecordCount()));
+            return false;
+        }
         // Written where its key finds it, in a table without a primary key too.
         target.LocateRowsBy(keyField);
         target.EditMode = CADORecordset::EditInProgress;

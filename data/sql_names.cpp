@@ -32,3 +32,11 @@ bool KeyNamesColumn(const CADORecordset &recordset, const QString &keyField)
     const QString bare = BareSqlName(keyField);
     return !bare.isEmpty() && recordset.FieldExists(bare);
 }
+
+QString KeyRowCountRefusal(const QString &write, const QString &table, const QString &keyField,
+                           const QString &keyValue, qint64 rows)
+{
+    if (rows <= 0)
+        return QStringLiteral("要%1的行不存在:%2 %3=%4").arg(write, table, keyField, keyValue);
+    return QStringLiteral("要%1的行不唯一:%2 %3=%4 有%5行").arg(write, table, keyField, keyValue).arg(rows);
+}

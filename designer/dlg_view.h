@@ -1,10 +1,10 @@
 #pragma once
 
+#include "designer/control_rule_names.h"
 #include "designer/designed_controls.h"
 #include "designer/designed_panel.h"
 #include "designer/rect_tracker.h"
 
-#include "controls/grid_rules.h"
 #include "rights/key_value_item.h"
 
 #include <QPointer>
@@ -12,7 +12,6 @@
 
 #include <vector>
 
-class CCoolTabCtrl;
 class CObArray;
 class QPainter;
 
@@ -119,23 +118,18 @@ public:
     void OnDeleteAll();
     // Controls filled anew from the containers' lists.
     void RebuildControlList();
-    // After a save: the triggers and calculations of the grids taken off the
-    // canvas are deleted, unless a control of the design bears the name again.
-    void DeleteRemovedGridRules();
-    // Grids taken off the canvas (also inside a removed container or tab page)
-    // since the last save; their rules stay until the design is saved.
-    QList<GridRulesKey> RemovedGridRules;
-    // Notes the grids inside `control` (and the control itself when `withItself`),
-    // at any depth, with what the tab controls among them noted of pages removed
-    // earlier. Run before the control or tab page goes.
-    void NoteRemovedGrids(QWidget *control, bool withItself);
-    // What a tab control noted of its removed pages joins RemovedGridRules.
-    void TakeTabPageGridRules(CCoolTabCtrl &tabs);
+    // The name the rules of a control (or of the panel) are stored under until
+    // the design is saved: the rule editors list and store them under it.
+    QString RulesName(QWidget *control) { return RuleNames.RulesName(control); }
+    // The controls of the design as a save would write them, the panel first.
+    QList<NamedControl> DesignNames();
 
     // Saving (save_design.cpp): the panel written back into its model node. True
     // when the design was stored.
     bool OnSaveDesign();
     void BuildDesignRecord(CObArray &records, QWidget *container);
+    // The same, noting each control written with its name in `names`.
+    void BuildDesignRecord(CObArray &records, QWidget *container, QList<NamedControl> *names);
 
     // The area the canvas scrolls over; the canvas itself fills at least the
     // window, so what is drawn beyond that area still shows.
@@ -165,6 +159,8 @@ public:
     int Modified = 0;
     // What the canvas made each control from.
     DesignedControls Designs;
+    // The names the controls' rules and rights are stored under.
+    ControlRuleNames RuleNames;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -195,3 +191,10 @@ private:
     QRect trackStart_;
     QRect trackRect_;
 };
+
+// The name a control's rules are stored under on the canvas; without a canvas,
+// the name it bears.
+inline QString RulesNameOn(CDlgView *canvas, QWidget *control, const QString &name)
+{
+    return canvas && control ? canvas->RulesName(control) : name;
+}

@@ -361,57 +361,26 @@ QWidget *CDlgView::ConvertControl(QWidget *control, int kind)
             entry.Control = made;
     if (Selected == control)
         Selected = made;
-    // Grids inside a converted container go with it.
-    NoteRemovedGrids(control, false);
+    // What stood inside a converted container goes with it; the rules of all
+    // of it go with the next save.
     if (auto *cool = dynamic_cast<CCoolTabCtrl *>(control))
         cool->DeleteAllPages();
     delete control;
     return made;
 }
 
-void CDlgView::NoteRemovedGrids(QWidget *control, bool withItself)
-{
-    if (!control)
-        return;
-    for (const KeyValueItem &item : Controls) {
-        QWidget *held = item.Value;
-        if (!held || (held != control && !control->isAncestorOf(held)))
-            continue;
-        // A tab control going (or being converted) takes along the grids of the
-        // pages removed from it earlier.
-        if (auto *cool = dynamic_cast<CCoolTabCtrl *>(held))
-            TakeTabPageGridRules(*cool);
-        if (GetControlTypeCode(held) != CONTROL_GRID || (held == control && !withItself))
-            continue;
-        const GridRulesKey key{NodeId, item.Name};
-        if (!RemovedGridRules.contains(key))
-            RemovedGridRules.append(key);
-    }
-}
-
-void CDlgView::TakeTabPageGridRules(CCoolTabCtrl &tabs)
-{
-    for (const GridRulesKey &key : tabs.RemovedGridRules())
-        if (!RemovedGridRules.contains(key))
-            RemovedGridRules.append(key);
-    tabs.ClearRemovedGridRules();
-}
-
 void CDlgView::DeleteDesignedControl(QWidget *control)
 {
     if (!control || control == Panel.data())
         return;
-    // The rules of its grids are deleted with the next save, so that closing the
-    // designer without saving keeps them with the stored design.
-    NoteRemovedGrids(control, true);
+    // The rules and rights of it and of what it holds go with the next save, so
+    // that closing the designer without saving keeps them with the stored design.
     MultiTrackers.erase(std::remove_if(MultiTrackers.begin(), MultiTrackers.end(),
                                        [control](const MultiTracker &entry) { return entry.Control == control; }),
                         MultiTrackers.end());
     RemoveEntriesOf(Designs.ListOf(control->parentWidget()), control);
-    if (auto *cool = dynamic_cast<CCoolTabCtrl *>(control)) {
+    if (auto *cool = dynamic_cast<CCoolTabCtrl *>(control))
         cool->DeleteAllPages();
-        cool->ClearRemovedGridRules();
-    }
     delete control;
 }
 
@@ -492,19 +461,4 @@ void CDlgView::RebuildControlList()
     for (qsizetype i = Panel->Controls.GetSize() - 1; i >= 0; --i)
         if (!Panel->Controls[i].Value)
             Panel->Controls.RemoveAt(i);
-}
-
-void CDlgView::DeleteRemovedGridRules()
-{
-    QList<GridRulesKey> gone;
-    for (const GridRulesKey &key : RemovedGridRules) {
-        // A control that bears the name now owns the rows stored under it.
-        bool named = Panel && Panel->Name == key.CtrlName;
-        for (const KeyValueItem &item : Controls)
-            named = named || (item.Value && item.Name == key.CtrlName);
-        if (!named)
-            gone.append(key);
-    }
-    DeleteGridRules(gone);
-    RemovedGridRules.clear();
 }

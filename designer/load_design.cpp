@@ -15,6 +15,8 @@
 #include "platform/message_box.h"
 #include "shell/shell_requests.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 // The node's type and its stored design (Base64 of the archived record tree), as
@@ -44,6 +46,9 @@ void CDlgView::LoadDesign(int nodeId, int nodeType, int furtherValue, int newNod
     OpenerValue = furtherValue;
     NewNodeKind = newNodeKind;
     DestroyPanel();
+    // Whatever is opened is the design as stored: the names its controls' rules
+    // and rights stand under.
+    const auto noteStoredNames = qScopeGuard([this] { RuleNames.Reset(DesignNames()); });
 
     int storedType = 0;
     QString showObject;

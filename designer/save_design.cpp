@@ -10,7 +10,10 @@
 
 #include "core/date_text.h"
 #include "core/dlg_file.h"
+#include "core/get_data.h"
 #include "core/object_encoding.h"
+#include "core/request_command.h"
+#include "core/send_data.h"
 #include "data/data_dialog.h"
 #include "shell/admin_right.h"
 #include "shell/main_frame.h"
@@ -86,7 +89,31 @@ std::unique_ptr<CDlgFile> ControlRecord(const QWidget *control, const DesignedCo
     return record;
 }
 
+// The names inside a record written whole, pages' captions aside.
+void CollectInnerNames(const CDlgFile &record, QStringList *names)
+{
+    for (qsizetype i = 0; i < record.Children.GetSize(); ++i) {
+        const CDlgFile *child = record.Child(i);
+        if (!child)
+            continue;
+        if (child->ControlKind != CONTROL_TABPAGE && !child->Name.isEmpty())
+            names->append(child->Name);
+        CollectInnerNames(*child, names);
+    }
+}
+
 } // namespace
+
+QList<NamedControl> CDlgView::DesignNames()
+{
+    QList<NamedControl> names;
+    if (!Panel)
+        return names;
+    names.append(NamedControl{Panel.data(), Panel->Name, {}});
+    CObArray records;
+    BuildDesignRecord(records, Panel, &names);
+    return names;
+}
 
 bool CDlgView::OnSaveDesign()
 {
@@ -96,27 +123,31 @@ bool CDlgView::OnSaveDesign()
     }
     const int nodeType = Panel->NodeType;
     std::unique_ptr<CDlgFile> root = RootRecord(*Panel);
-    BuildDesignRecord(root->Children, Panel);
+    QList<NamedControl> names{NamedControl{Panel.data(), Panel->Name, {}}};
+    BuildDesignRecord(root->Children, Panel, &names);
     const QString encoded = ObjectToBase64(root.get());
     root.reset();
 
-    const bool stored = !encoded.isEmpty()
-                        && UpdateRowByKey(QStringLiteral("MODEL"), QStringLiteral("ID"), NodeId,
-                                          {{QStringLiteral("NodeType"), QString::number(nodeType)},
-                                           {QStringLiteral("ShowType"), QString::number(Panel->ShowType)},
-                                           {QStringLiteral("ModifyTime"), FormatDateTime(QDateTime::currentDateTime())},
-                                           {QStringLiteral("SHOWOBJECT"), encoded}});
-    if (!stored) {
+    // The rules and rights stored under the controls' names follow them in the
+    // same write: renamed, or gone with a deleted or converted control.
+    const ControlRenames renames = RuleNames.Changes(names);
+    CSendData request;
+    request.Command = RequestCommand::UpdateRow;
+    request.TableName = QStringLiteral("MODEL");
+    request.KeyField = QStringLiteral("ID");
+    request.KeyValue = QString::number(NodeId);
+    request.XmlData = RowDocument({{QStringLiteral("NodeType"), QString::number(nodeType)},
+                                   {QStringLiteral("ShowType"), QString::number(Panel->ShowType)},
+                                   {QStringLiteral("ModifyTime"), FormatDateTime(QDateTime::currentDateTime())},
+                                   {QStringLiteral("SHOWOBJECT"), encoded}});
+    if (!renames.IsEmpty())
+        request.Text14 = renames.ToDocument();
+    CGetData reply;
+    if (encoded.isEmpty() || !SubmitChecked(request, reply)) {
         ShowNotice(this, QStringLiteral("保存新数据失败"));
         return false;
     }
-    // The triggers and calculations of grids taken off the canvas, those of removed
-    // tab pages included, go with the design that no longer holds them: all of them
-    // under the one check that keeps the rows of a name a control bears again.
-    for (const KeyValueItem &item : Controls)
-        if (auto *cool = dynamic_cast<CCoolTabCtrl *>(item.Value.data()))
-            TakeTabPageGridRules(*cool);
-    DeleteRemovedGridRules();
+    RuleNames.Reset(names);
     // The groups' rights rows carry the node's type too. The design is stored
     // either way; a failure here is told, not passed over.
     const bool rightsTyped =
@@ -132,6 +163,11 @@ bool CDlgView::OnSaveDesign()
 
 void CDlgView::BuildDesignRecord(CObArray &records, QWidget *container)
 {
+    BuildDesignRecord(records, container, nullptr);
+}
+
+void CDlgView::BuildDesignRecord(CObArray &records, QWidget *container, QList<NamedControl> *names)
+{
     const KeyValueArray &list = Designs.ListOf(container);
     for (const KeyValueItem &item : list) {
         QWidget *control = item.Value;
@@ -139,23 +175,29 @@ void CDlgView::BuildDesignRecord(CObArray &records, QWidget *container)
             continue;
         const DesignedControl *design = Designs.Find(control);
         std::unique_ptr<CDlgFile> record = ControlRecord(control, design);
+        if (names) {
+            NamedControl named{control, record->Name, {}};
+            if (design && design->KeepsChildren)
+                CollectInnerNames(*record, &named.Inner);
+            names->append(named);
+        }
         if (!design || !design->KeepsChildren) {
             if (record->ControlKind == CONTROL_GROUPBOX) {
-                BuildDesignRecord(record->Children, control);
+                BuildDesignRecord(record->Children, control, names);
             } else if (auto *cool = dynamic_cast<CCoolTabCtrl *>(control)) {
                 for (int p = 0; p < cool->GetPageCount(); ++p) {
                     QWidget *page = cool->GetPageWindow(p);
                     if (!page)
                         continue;
                     std::unique_ptr<CDlgFile> pageRecord = DesignValues(page, Designs.Find(page), CONTROL_TABPAGE);
-                    BuildDesignRecord(pageRecord->Children, page);
+                    BuildDesignRecord(pageRecord->Children, page, names);
                     record->Children.Add(std::move(pageRecord));
                 }
             } else if (auto *tabs = dynamic_cast<PlaceholderTabCtrl *>(control)) {
                 for (PlaceholderControl *page : tabs->Pages()) {
                     // A page is its caption and tag; it has no rectangle of its own.
                     std::unique_ptr<CDlgFile> pageRecord = DesignValues(page, Designs.Find(page), CONTROL_TABPAGE);
-                    BuildDesignRecord(pageRecord->Children, page);
+                    BuildDesignRecord(pageRecord->Children, page, names);
                     record->Children.Add(std::move(pageRecord));
                 }
             }

@@ -32,8 +32,8 @@ void DrawFormattedText(QPainter &painter, const QRect &rect, const QString &text
         flags |= Qt::TextWordWrap;
     if (format & ExpandTabs)
         flags |= Qt::TextExpandTabs;
-    if (!(format & NoPrefix))
-        flags |= Qt::TextShowMnemonic;
+    // A cell's text is data: its "&" is drawn as it stands, never taken for a
+    // mnemonic, whether or not the stored format says NoPrefix.
 
     QString shown = text;
     if ((format & EndEllipsis) && !(format & WordBreak) && !text.contains(QLatin1Char('\n')))

@@ -24,6 +24,7 @@ constexpr quint32 EndEllipsis = 0x8000;
 
 // Draws the text into the rectangle, whose right and bottom edges lie outside it
 // (as the drawing call took them): aligned as the format says (vertical alignment
-// only for single lines), word-wrapped, clipped, "&" as a mnemonic mark unless
-// NoPrefix, cut with "..." at the end when EndEllipsis.
+// only for single lines), word-wrapped, clipped, cut with "..." at the end when
+// EndEllipsis. An "&" is drawn as it stands (as with NoPrefix): cells hold data,
+// and no cell takes a mnemonic.
 void DrawFormattedText(QPainter &painter, const QRect &rect, const QString &text, quint32 format);

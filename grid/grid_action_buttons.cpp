@@ -14,6 +14,7 @@
 #include "runtime/panel_steps.h"
 
 #include "core/get_data.h"
+#include "core/named_values.h"
 #include "core/param_substitution.h"
 #include "core/registered_messages.h"
 #include "core/reply_status.h"
@@ -200,7 +201,7 @@ int CGridCtrl::RunOperation(int index, int row)
     CXmlDoc values;
     values.AddSiblingElement(QStringLiteral("Contents"));
     for (const QString &name : names)
-        values.AddChildElement(name, OperationValue(name, row));
+        AddNamedValue(values, name, OperationValue(name, row));
 
     // 2. The verification. Its tips are modal: a reload meanwhile may move the
     // row, and the statement acts on the row the verification passed.

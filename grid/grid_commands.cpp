@@ -426,7 +426,7 @@ void CGridCtrl::RowActivated()
         return;
     CurrentKeyValue = GetCell(row, 0)->KeyValue();
     CMyLog panel(this);
-    panel.SetNodeID(NodeIdAfterFirstDash(DataLookDlgName));
+    panel.SetNodeID(NodeIdAfterLastDash(DataLookDlgName));
     panel.ValuesDocument = RowDocument(row);
     panel.DoModal();
 }

@@ -168,7 +168,7 @@ void CGridCtrl::LoadFromSql()
                     if (passed)
                         ParamDocument = BuildParamDocument(WorkingSql, values, &WorkingSqlFilled);
                 } else {
-                    const int node = NodeIdAfterFirstDash(ParWndID);
+                    const int node = NodeIdAfterLastDash(ParWndID);
                     passed = false;
                     if (node > 0) {
                         CMyLog panel(nullptr);
@@ -375,6 +375,8 @@ void CGridCtrl::OnLoadReply(const CGetData &reply)
         if (QWidget *parent = parentWidget()) {
             ControlCommandRecord record;
             record.value = reply.Text2;
+            // From the grid: a group box it lies in hands the values on to their controls.
+            record.param = this;
             SendDataChange(parent, CMD_SET_VALUE, &record);
         }
     }

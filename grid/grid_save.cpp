@@ -8,6 +8,7 @@
 #include "core/column_value_check.h"
 #include "core/decimal_text.h"
 #include "core/get_data.h"
+#include "core/named_values.h"
 #include "core/node_name_id.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
@@ -33,13 +34,7 @@ namespace {
 QList<QPair<QString, QString>> RecordValues(const QString &document)
 {
     QList<QPair<QString, QString>> values;
-    CXmlDoc doc;
-    if (!doc.SetDocText(document) || !doc.FindElement())
-        return values;
-    while (doc.FindChildElement()) {
-        const int pos = doc.ChildPos();
-        values.append({doc.GetTagNameAt(pos), doc.GetChildText()});
-    }
+    ReadNamedValues(document, &values);
     return values;
 }
 
@@ -162,7 +157,7 @@ QString CGridCtrl::RecordDocument(const QList<QPair<QString, QString>> &record)
     document.AddSiblingElement(QStringLiteral("Contents"));
     for (const auto &[name, value] : record) {
         if (!name.isEmpty())
-            document.AddChildElement(name, value);
+            AddNamedValue(document, name, value);
     }
     return document.GetDocText();
 }
@@ -210,7 +205,7 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
     }
     const QPointer<CGridCtrl> alive(this);
     CMyLog panel(this);
-    panel.SetNodeID(NodeIdAfterFirstDash(AddDlgName));
+    panel.SetNodeID(NodeIdAfterLastDash(AddDlgName));
     panel.SetParameter(InitialValues(fieldControls));
     RefuseUnfitValues(panel);
     const bool ok = panel.DoModal() == platform::IDOK;
@@ -327,7 +322,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     // A read-only grid still shows the row in its window; only its OK is refused.
     const QPointer<CGridCtrl> alive(this);
     CMyLog panel(this);
-    panel.SetNodeID(NodeIdAfterFirstDash(DataShowDlgName));
+    panel.SetNodeID(NodeIdAfterLastDash(DataShowDlgName));
     panel.ValuesDocument = RowDocument(row);
     panel.SetParameter(InitialValues(fieldControls));
     RefuseUnfitValues(panel);
@@ -452,6 +447,8 @@ int CGridCtrl::DeleteRecord()
         for (const QString &name : RelationRegulation.split(u';', Qt::SkipEmptyParts)) {
             ControlCommandRecord ask;
             ask.value = name;
+            // From the grid: a group box it lies in hands the question on.
+            ask.param = this;
             if (host)
                 SendDataChange(host, CMD_DESCRIBE_DETAIL_GRID, &ask);
             if (!ask.value.isEmpty() && ask.value != name) {
@@ -565,6 +562,8 @@ void CGridCtrl::HandPanelValues(const CGetData &reply)
         return;
     ControlCommandRecord record;
     record.value = reply.Text2;
+    // From the grid: a group box it lies in hands the values on to their controls.
+    record.param = this;
     SendDataChange(host, CMD_SET_VALUE, &record);
 }
 

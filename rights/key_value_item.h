@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rights/growable_array.h"
+#include "core/growable_array.h"
 
 #include <QPointer>
 #include <QString>

@@ -137,6 +137,9 @@ public:
     int CurGroupAutoID = -1; // the selected group's AutoID; -1 for the root or none
     int CurNodeParentID = -1;
 
+    // False while the selected group's rights rows could not be read: nothing
+    // of them is shown, ticked or saved.
+    bool GroupRightsRead = true;
     bool DesignChanged = false;
     bool NavigateChanged = false;
     bool AutoSetChanged = false;

@@ -13,7 +13,7 @@
 #include "platform/message_box.h"
 #include "rights/auto_set_editor.h"
 #include "rights/control_rights_editor.h"
-#include "rights/group_level.h"
+#include "data/group_level.h"
 #include "rights/login_dialog.h"
 #include "shell/frame_dialogs.h"
 #include "shell/shell_requests.h"
@@ -52,21 +52,23 @@ void CPowerManage::OnAddGroup()
     QStringList children;
     for (const ResultRow &row : std::as_const(rows))
         children << row.value(QStringLiteral("GROUPLEVEL"));
-    const QString code = NextGroupLevel(CurGroupLevel, LargestChildLevel(children));
-    if (code.isEmpty()) {
+    if (NextGroupLevel(CurGroupLevel, LargestChildLevel(children)).isEmpty()) {
         platform::messageBox(this, QStringLiteral("每个组下最多只能生成110个分组,您的分组已经超出限制!"), ApplicationTitle(),
                              platform::MB_OK);
         return;
     }
-    QString newKey;
-    if (!InsertRow(QStringLiteral("UserOption"), QStringLiteral("AutoID"),
-                   {{QStringLiteral("GroupName"), name},
-                    {QStringLiteral("GroupLevel"), code},
-                    {QStringLiteral("ParentLevel"), CurGroupLevel}},
-                   &newKey))
+    // The code itself is made where the group is stored, from the codes stored
+    // then: another administrator may have added a group since.
+    CSendData request;
+    request.Command = RequestCommand::AddGroup;
+    request.KeyValue = CurGroupLevel;
+    request.Text6 = name;
+    CGetData reply;
+    if (!SubmitChecked(request, reply))
         return;
+    const QString code = reply.Text6;
     GroupItem group;
-    group.AutoID = newKey.toInt();
+    group.AutoID = reply.NewKey.toInt();
     group.GroupName = name;
     group.GroupLevel = code;
     group.ParentLevel = CurGroupLevel;
@@ -149,6 +151,8 @@ void CPowerManage::OnAdvanced()
     const QTreeWidgetItem *item = NodeTreeItem(nodeId);
     const int index = item ? item->data(0, ItemIndexRole).toInt() : -1;
     const int type = index >= 0 && index < m_Nodes.size() ? m_Nodes[index].NodeType : -1;
+    if (!GroupRightsRead)
+        return;
     if (nodeId < 1 || (type != 2 && type != 3)) {
         platform::messageBox(this, QStringLiteral("当前选中模块不是可控制权限模块,请不要选择文件夹模块进行授权!"),
                              QStringLiteral("警告"), platform::MB_OK);

@@ -6,6 +6,7 @@
 #include "core/result_rows.h"
 #include "core/sql_literal.h"
 #include "data/data_dialog.h"
+#include "platform/message_box.h"
 #include "shell/app_settings.h"
 #include "shell/shell_requests.h"
 #include "shell/tree_ctr.h"
@@ -173,12 +174,21 @@ void CPowerManage::LoadNavigates()
 void CPowerManage::LoadGroupRights()
 {
     m_Rights.RemoveAll();
+    rightsIndex_.clear();
     QList<ResultRow> rows;
     if (!QueryRows(QStringLiteral("select AutoID,ID,ParentID,NodeType,NodeName,GroupName,GroupLevel,NodeShow,ReadOnly,"
                                   "NoAdd,NoDelete,CtrlSet from UserFuction where GroupLevel='%1'")
                        .arg(SqlEscaped(CurGroupLevel)),
-                   &rows))
+                   &rows)) {
+        // Unread rights are not "no rights": a node ticked now would get a second
+        // row beside the one stored, and the group's own rights be shown as none.
+        GroupRightsRead = false;
+        UpdateNodeBoxes();
+        platform::messageBox(this, QStringLiteral("当前用户组的权限数据读取失败,不能修改其模块权限!"),
+                             QStringLiteral("警告"), platform::MB_OK | platform::MB_ICONWARNING);
         return;
+    }
+    GroupRightsRead = true;
     for (const ResultRow &row : std::as_const(rows)) {
         PowerItem item;
         item.AutoID = ColumnText(row, "AUTOID").toInt();

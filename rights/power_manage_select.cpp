@@ -64,14 +64,16 @@ void CPowerManage::ClearGroupState()
     m_Owner.NodeRightsChanged = false;
     m_Rights.RemoveAll();
     rightsIndex_.clear();
+    GroupRightsRead = true;
     UpdateNodeBoxes();
 }
 
 void CPowerManage::UpdateNodeBoxes()
 {
-    // Rights are kept per group: without one selected the boxes have nothing to set.
+    // Rights are kept per group: without one selected, or with its rights not
+    // read, the boxes have nothing to set.
     for (QCheckBox *box : nodeBoxes_)
-        box->setEnabled(CurGroupAutoID >= 0);
+        box->setEnabled(CurGroupAutoID >= 0 && GroupRightsRead);
 }
 
 void CPowerManage::OnGroupItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
@@ -148,8 +150,9 @@ void CPowerManage::OnSelchangingNodeTree(QTreeWidgetItem *newItem)
         m_Owner.CtrlSet = item->CtrlSet;
         return;
     }
-    // The root of the group tree, or no group: nothing to keep rights for.
-    if (CurGroupAutoID < 0)
+    // The root of the group tree, or no group: nothing to keep rights for; nor
+    // a group whose rights could not be read.
+    if (CurGroupAutoID < 0 || !GroupRightsRead)
         return;
     const int index = newItem->data(0, ItemIndexRole).toInt();
     if (index < 0 || index >= m_Nodes.size())

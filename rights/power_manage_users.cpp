@@ -9,6 +9,7 @@
 #include "rights/group_convert.h"
 #include "rights/login_dialog.h"
 #include "rights/pass_word_modify.h"
+#include "rights/session_info.h"
 #include "rights/user_modify.h"
 #include "shell/shell_requests.h"
 
@@ -62,7 +63,10 @@ void CPowerManage::OnDeleteUser()
     const int row = SelectedUserRow(&autoId);
     if (row < 0)
         return;
-    if (UserCell(row, 1) == CurrentLogin().UserName) {
+    // The account in use is known by its key, which a rename leaves as it
+    // was; by its name only when the login did not say its key.
+    const qint64 own = CurrentSession().UserId;
+    if (own >= 0 ? autoId == own : UserCell(row, 1) == CurrentLogin().UserName) {
         platform::messageBox(this, QStringLiteral("您不能删除您自己的帐户信息!"), QStringLiteral("提示"), platform::MB_OK);
         return;
     }

@@ -58,6 +58,11 @@ void ReadLoginDocument(const QString &xml, SessionInfo *info)
             info->IsLevel = DecimalTextValue(value);
         } else if (key == u"SQLVERSION") {
             info->DatabaseKind = DecimalTextValue(value);
+        } else if (key == u"USERID") {
+            bool number = false;
+            const qint64 id = value.trimmed().toLongLong(&number);
+            if (number)
+                info->UserId = id;
         }
     }
 }

@@ -13,6 +13,7 @@
 struct SessionInfo {
     qint32 Token = 0;
     QString UserName;
+    qint64 UserId = -1;      // the account's AutoID; -1 when the login did not say
     QString PasswordDigest;  // of the password the user typed
     QString GroupLevel;      // "CurLevel()"
     QString ParentLevel;     // "CurParentLevel()"

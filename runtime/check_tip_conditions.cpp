@@ -1,6 +1,7 @@
 #include "runtime/check_tip_conditions.h"
 
 #include "core/get_data.h"
+#include "core/named_values.h"
 #include "core/param_substitution.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
@@ -21,16 +22,6 @@ enum : int { TipQuestion = 0, TipWarning = 1 };
 bool IsCheckedMoment(int moment)
 {
     return (moment >= TIP_BEFORE_OPEN && moment <= TIP_BEFORE_DELETE) || moment == TIP_AFTER_BUTTON_CLICK;
-}
-
-// The text of the root's first child of that name, looked for from the first child on.
-bool RootChildText(const QString &document, const QString &name, QString *text)
-{
-    CXmlDoc doc;
-    if (!doc.SetDocText(document) || !doc.FindElement() || !doc.FindChildElement(name))
-        return false;
-    *text = doc.GetChildText();
-    return true;
 }
 
 // The first column of the first row of a result document; "" without a row.
@@ -81,7 +72,7 @@ bool EvalTipCondition(const QString &statement, int condition, int tipType, cons
     // the record's own.
     const bool complete = FillParams(text, target, [&recordDocument](const QString &name) -> std::optional<QString> {
         QString value;
-        if (!RootChildText(recordDocument, name, &value))
+        if (!NamedValueOf(recordDocument, name, &value))
             return std::nullopt;
         return value.remove(u'\r').remove(u'\n');
     }).complete;

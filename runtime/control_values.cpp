@@ -1,6 +1,7 @@
 #include "runtime/panel_host.h"
 
 #include "runtime/control_command.h"
+#include "runtime/route_by_name.h"
 
 #include "core/result_rows.h"
 #include "core/sql_literal.h"
@@ -78,12 +79,7 @@ QString PanelHost::GetControlValue(const QString &target) const
 
 QString PanelHost::GetTopLevelControlValue(const QString &target) const
 {
-    const SplitTarget split = GetTarget(target);
-    for (const KeyValueItem &item : TopControls) {
-        if (item.Name == split.name)
-            return AskValue(item.Value.data(), split);
-    }
-    return QString();
+    return AskFirstNamedValue(TopControls, target);
 }
 
 void PanelHost::SetControlValue(const QString &target, const QString &value)

@@ -3,6 +3,7 @@
 #include "runtime/enciphered_transfer_reader.h"
 
 #include "core/des_cipher.h"
+#include "core/file_value.h"
 #include "core/ole_file.h"
 #include "core/settings_file.h"
 #include "core/sql_literal.h"
@@ -95,15 +96,13 @@ bool IsBinaryType(int type)
     return typeClassOf(type) == TypeClass::Binary; // 128, 204 and 205
 }
 
-// A stored file record shown as "name:stored name" split at its first ':'.
+// A stored file record shown as "name:stored name" (SplitFileValue).
 bool SplitFileText(const QString &text, QString *first, QString *second)
 {
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return false;
-    *first = text.left(colon);
-    *second = text.mid(colon + 1);
-    return true;
+    const FileValueParts parts = SplitFileValue(text);
+    *first = parts.FileName;
+    *second = parts.StoredName;
+    return parts.Separated;
 }
 
 bool SameFile(const QString &a, const QString &b)

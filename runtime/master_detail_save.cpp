@@ -9,6 +9,7 @@
 
 #include "core/column_value_check.h"
 #include "core/get_data.h"
+#include "core/named_values.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
@@ -108,7 +109,7 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
             // An empty key is the database's to give: a new record sends none.
             if (column.Name == DataKeyField && field.Value.isEmpty())
                 continue;
-            check.AddChildElement(column.Name, field.Value);
+            AddNamedValue(check, column.Name, field.Value);
             if (!IsValueForColumnType(field.Value, column.Type)) {
                 platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
                                      platform::MB_OK);

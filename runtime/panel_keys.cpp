@@ -2,8 +2,7 @@
 
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
-
-#include "core/decimal_text.h"
+#include "runtime/tab_order_walk.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -37,45 +36,11 @@ bool PanelHost::SendEnterOrTab(QWidget *focus)
 
 LRESULT PanelHost::FocusNextByTabIndex(const QString &value)
 {
-    // The control of a tab index: the first of the walk, or the last for the index 0
-    // the focus wraps to. `any` tells whether some control holds the index at all.
-    struct Found {
-        QWidget *control = nullptr;
-        bool any = false;
+    const auto indexOf = [](const QWidget *control) {
+        if (!TakesEnterOrTab(GetControlTypeCode(control)))
+            return -1;
+        const QVariant index = control->property(TabIndexProperty);
+        return index.isValid() ? index.toInt() : -1;
     };
-    const auto find = [this](int wanted, bool lastWins) {
-        Found found;
-        for (const KeyValueItem &item : TopControls) {
-            QWidget *control = item.Value.data();
-            if (!control || !TakesEnterOrTab(GetControlTypeCode(control)))
-                continue;
-            const QVariant index = control->property(TabIndexProperty);
-            if (!index.isValid() || index.toInt() != wanted)
-                continue;
-            found.any = true;
-            // A control that cannot take the focus (hidden or locked by the group's
-            // rights) is passed over: else the focus would stay where it is and the
-            // key would never get past it.
-            if (!control->isEnabled() || !control->isVisibleTo(ControlParent()))
-                continue;
-            if (!found.control || lastWins)
-                found.control = control;
-        }
-        return found;
-    };
-    bool wrapped = false;
-    for (int wanted = DecimalTextValue(value) + 1;; ++wanted) {
-        const Found found = find(wanted, wrapped && wanted == 0);
-        if (found.control) {
-            found.control->setFocus(Qt::TabFocusReason);
-            return wrapped ? 1 : 0;
-        }
-        if (found.any)
-            continue;
-        // Past the last index: round to index 0, once.
-        if (wrapped)
-            return 1;
-        wrapped = true;
-        wanted = -1;
-    }
+    return ::FocusNextByTabIndex(TopControls, value, indexOf, ControlParent());
 }

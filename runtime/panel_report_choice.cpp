@@ -105,9 +105,10 @@ CSendData BuildPanelReportRequest(PanelHost &host, const QString &reportId, QStr
         request.Text8 = row.value(QStringLiteral("DATAKEYVAL"));
         request.Text12 = row.value(QStringLiteral("RELATION"));
     }
-    // Each element of the attach lists is joined with "$" over the lists that give it.
+    // Each element of the attach lists is joined with "$" over the lists that give
+    // it, each whole: a statement may hold a "$" of its own ('US$').
     const char *const joined[] = {"SQL", "DATALIST", "DATAKEY", "DATAKEYVAL", "RELATION"};
-    QHash<QString, QString> accumulated;
+    QHash<QString, QStringList> accumulated;
     for (QString rest = attachLists; !rest.isEmpty();) {
         const QString name = SplitHead(rest, QStringLiteral(";"));
         QHash<QString, QString> list;
@@ -115,20 +116,18 @@ CSendData BuildPanelReportRequest(PanelHost &host, const QString &reportId, QStr
             continue;
         for (const char *element : joined) {
             const QString key = QLatin1String(element);
-            if (!list.contains(key))
-                continue;
-            auto at = accumulated.find(key);
-            if (at == accumulated.end())
-                accumulated.insert(key, list.value(key));
-            else
-                *at += QLatin1Char('$') + list.value(key);
+            if (list.contains(key))
+                accumulated[key].append(list.value(key));
         }
     }
-    request.SqlText = accumulated.value(QStringLiteral("SQL"));
-    request.TableName = accumulated.value(QStringLiteral("DATALIST"));
-    request.KeyField = accumulated.value(QStringLiteral("DATAKEY"));
-    request.KeyValue = accumulated.value(QStringLiteral("DATAKEYVAL"));
-    request.Text17 = accumulated.value(QStringLiteral("RELATION"));
+    const auto joinedList = [&accumulated](const char *element) {
+        return JoinWholeValues(accumulated.value(QLatin1String(element)), QStringLiteral("$"));
+    };
+    request.SqlText = joinedList("SQL");
+    request.TableName = joinedList("DATALIST");
+    request.KeyField = joinedList("DATAKEY");
+    request.KeyValue = joinedList("DATAKEYVAL");
+    request.Text17 = joinedList("RELATION");
     return request;
 }
 

@@ -11,9 +11,9 @@ class PanelHost;
 // the program starts; the engine only calls it. Without a registration the user is
 // told that printing is not available.
 
-// Code 6 without a report named: the panel's report menu and the chosen report
-// printed; true when a report was chosen.
-using PanelReportPrintRunner = std::function<bool(PanelHost &host)>;
+// Code 6: the named report node printed, or the one chosen from the panel's report
+// menu when `reportNode` is empty; true when pages were printed.
+using PanelReportPrintRunner = std::function<bool(PanelHost &host, const QString &reportNode)>;
 // Code 7: the named report node, or the menu when `reportNode` is empty; true when
 // a report was shown.
 using PanelReportPreviewRunner = std::function<bool(PanelHost &host, const QString &reportNode)>;

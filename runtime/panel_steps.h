@@ -20,8 +20,15 @@ void SendControlMessages(const QString &messageList, QWidget *sender);
 // short message, the map's parameters) takes each value whole; a condition or query the receiver
 // runs (fuzzy filter, rebuilding a tree) takes each value as an SQL literal or a
 // number; a parameter that is an XML document (the values of a set-value or a
-// Word export) takes each value escaped for XML; any other text as it is.
+// Word export) takes each value escaped for XML; a web address the HTML object
+// goes to takes each value percent-encoded; any other text as it is (a page of the
+// program folder is a file path, and a value that begins the text is the address
+// itself).
 MessageValues MessageValuesFor(int code, QStringView parameter);
+
+// Whether the HTML object takes a page as a web address rather than a file of the
+// program folder: its first four characters are "http" in any case.
+bool IsWebAddressPage(QStringView page);
 
 // A message's parameter text with each "?name" filled (FillMessageParams) with
 // the value `valueOf` gives for the name, written as MessageValuesFor says; a name

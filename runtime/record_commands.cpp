@@ -6,6 +6,7 @@
 #include "runtime/panel_report_preview.h"
 
 #include "core/column_value_check.h"
+#include "core/named_values.h"
 #include "core/node_name_id.h"
 #include "core/number_text.h"
 #include "core/param_substitution.h"
@@ -89,7 +90,7 @@ LRESULT PanelHost::DeleteRecord()
     CXmlDoc check;
     check.AddSiblingElement(QStringLiteral("Contents"));
     for (const ColumnEntry &column : Columns)
-        check.AddChildElement(column.Name, GetTopLevelControlValue(column.Name));
+        AddNamedValue(check, column.Name, GetTopLevelControlValue(column.Name));
     if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, check.GetDocText(), window_))
         return 0;
     if (DataList.isEmpty() || DataKeyField.isEmpty() || CurrentKeyValue.isEmpty()) {
@@ -134,8 +135,10 @@ LRESULT PanelHost::SaveRecord()
     check.AddSiblingElement(QStringLiteral("Contents"));
     QHash<QString, LoadedValue> written;
     for (const ColumnEntry &column : Columns) {
-        if (column.Name == DataKeyField)
-            continue; // the key is the database's, never written by the panel
+        // An existing record keeps its key. A new one takes the key its user typed;
+        // left empty, the database makes one or refuses the record, naming the key.
+        if (column.Name == DataKeyField && !insert)
+            continue;
         for (const qsizetype position : RegistryPositions(column.Name)) {
             const QWidget *control = Controls[position].Value.data();
             if (!control)
@@ -144,7 +147,7 @@ LRESULT PanelHost::SaveRecord()
             if ((kind == CONTROL_STATIC || kind == CONTROL_CHECKBOX) && !CarriesValue(control))
                 continue;
             const SavedField field = FieldToSave(column.Name);
-            check.AddChildElement(column.Name, field.Value);
+            AddNamedValue(check, column.Name, field.Value);
             if (!IsValueForColumnType(field.Value, column.Type)) {
                 platform::messageBox(window_, NumberExpectedText(column.Name), QStringLiteral("警告"),
                                      platform::MB_OK);
@@ -214,13 +217,13 @@ QString PanelHost::CollectValuesDocument()
         case CONTROL_SELFLIST: {
             const QString value = HandedBackValue(name);
             if (!value.isEmpty())
-                document.AddChildElement(name, value);
+                AddNamedValue(document, name, value);
             continue;
         }
         default:
             continue;
         }
-        document.AddChildElement(name, HandedBackValue(name));
+        AddNamedValue(document, name, HandedBackValue(name));
     }
     return document.GetDocText();
 }
@@ -304,14 +307,14 @@ LRESULT PanelHost::AnswerDataSource(ControlCommandRecord &record) const
 
 LRESULT PanelHost::PrintReport(const QString &value)
 {
-    if (!value.isEmpty())
-        return 1;
+    // A report id is printed as the preview shows it: a command that says it
+    // printed has printed.
     const PanelReportPrintRunner print = PanelReportPrinter();
     if (!print) {
         ShowNotAvailable(QStringLiteral("打印"));
         return 0;
     }
-    return print(*this) ? 1 : 0;
+    return print(*this, value) ? 1 : 0;
 }
 
 LRESULT PanelHost::PreviewReport(const QString &value)

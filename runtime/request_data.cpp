@@ -110,7 +110,7 @@ bool PanelHost::ResolveParameters(bool *complete)
     // number that is no node) opens empty: cancelled it stops the request, ended
     // with OK the "?" left over stops it with its message.
     CMyLog panel(nullptr);
-    panel.SetNodeID(NodeIdAfterFirstDashOrWhole(ParWndID));
+    panel.SetNodeID(NodeIdAfterLastDashOrWhole(ParWndID));
     if (panel.DoModal() != platform::IDOK)
         return false;
     if (!CheckTipConditions(0, SqlVerify, panel.ValuesDocument, window_))

@@ -25,3 +25,22 @@ Delivery DeliverToFirstNamed(const KeyValueArray &list, int code, ControlCommand
     }
     return Delivery::NoSuchName;
 }
+
+QString AskFirstNamedValue(const KeyValueArray &list, const QString &target)
+{
+    ControlCommandRecord record;
+    record.target = target;
+    SplitCommandTarget(record);
+    if (record.target == target)
+        record.part = target;
+    for (const KeyValueItem &item : list) {
+        if (item.Name != record.target)
+            continue;
+        QWidget *control = item.Value.data();
+        if (!control)
+            return QString();
+        SendDataChange(control, CMD_GET_VALUE, &record);
+        return record.value;
+    }
+    return QString();
+}

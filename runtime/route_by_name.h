@@ -4,6 +4,8 @@
 
 #include "platform/window_types.h"
 
+#include <QString>
+
 struct ControlCommandRecord;
 
 // "Grid0:人员姓名" addresses part 人员姓名 of Grid0: the target is split at its first
@@ -22,3 +24,9 @@ enum class Delivery {
 // as WM_DATACHANGE, setting the delivered flag. The first entry of the name
 // decides, also when its control is gone: later namesakes are never reached.
 Delivery DeliverToFirstNamed(const KeyValueArray &list, int code, ControlCommandRecord &record, LRESULT *answer);
+
+// The value (code 31) of the first control of `list` that bears the name of
+// `target`: a name, ":" and a part asks that part of it, a bare name asks with the
+// name as part, as the panel asks its controls. Empty when no control bears the
+// name or the first of it is gone.
+QString AskFirstNamedValue(const KeyValueArray &list, const QString &target);

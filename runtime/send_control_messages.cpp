@@ -45,9 +45,18 @@ MessageValues MessageValuesFor(int code, QStringView parameter)
     case CMD_FUZZY_FILTER: // a condition of the receiver's query
     case CMD_REBUILD_TREE: // a query the tree runs
         return MessageValues::Sql;
+    case CMD_UPDATE_URL:
+        if (IsWebAddressPage(parameter))
+            return MessageValues::Url;
+        return MessageValues::Text;
     default:
         return IsXmlDocumentText(parameter) ? MessageValues::Markup : MessageValues::Text;
     }
+}
+
+bool IsWebAddressPage(QStringView page)
+{
+    return page.left(4).compare(u"http", Qt::CaseInsensitive) == 0;
 }
 
 QString FillMessageParameter(QString text, int code, const ParamLookup &valueOf, const ParamFillRules &rules)

@@ -6,6 +6,7 @@
 #include "core/request_submission.h"
 #include "core/send_data.h"
 #include "core/xml_doc.h"
+#include "data/values_as_read.h"
 
 bool SubmitChecked(CSendData &request, CGetData &reply, QString *error)
 {
@@ -44,10 +45,7 @@ bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key)
     return true;
 }
 
-namespace {
-
-// The row document of a write: one "ITEM" per column, attribute "KEY" its name.
-QString rowDocument(const QList<QPair<QString, QString>> &columns)
+QString RowDocument(const QList<QPair<QString, QString>> &columns)
 {
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("Contents"));
@@ -58,8 +56,6 @@ QString rowDocument(const QList<QPair<QString, QString>> &columns)
     return doc.GetDocText();
 }
 
-} // namespace
-
 bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
                     const QList<QPair<QString, QString>> &columns, QString *error)
 {
@@ -68,7 +64,26 @@ bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyVal
     request.TableName = table;
     request.KeyField = keyField;
     request.KeyValue = QString::number(keyValue);
-    request.XmlData = rowDocument(columns);
+    request.XmlData = RowDocument(columns);
+    CGetData reply;
+    return SubmitChecked(request, reply, error);
+}
+
+bool UpdateValueAsRead(const QString &table, const QString &keyField, qint64 keyValue, const QString &column,
+                       const QString &asRead, const QString &value, QString *error)
+{
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("Contents"));
+    doc.AddChildElement(QStringLiteral("ITEM"), value);
+    doc.SetChildAttribute(QStringLiteral("KEY"), column);
+    // The value as read: the executing side writes only while the row holds it.
+    doc.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), asRead);
+    CSendData request;
+    request.Command = RequestCommand::UpdateRow;
+    request.TableName = table;
+    request.KeyField = keyField;
+    request.KeyValue = QString::number(keyValue);
+    request.XmlData = doc.GetDocText();
     CGetData reply;
     return SubmitChecked(request, reply, error);
 }
@@ -80,7 +95,7 @@ bool InsertRow(const QString &table, const QString &keyField, const QList<QPair<
     request.Command = RequestCommand::InsertRow;
     request.TableName = table;
     request.KeyField = keyField;
-    request.XmlData = rowDocument(columns);
+    request.XmlData = RowDocument(columns);
     CGetData reply;
     if (!SubmitChecked(request, reply, error))
         return false;

@@ -26,12 +26,24 @@ bool QueryRows(const QString &sql, QList<ResultRow> *rows, bool wantLongBinary =
 // read back from a reply is put into SQL only as a number.
 bool ReadRowKey(const ResultRow &row, const QString &column, qint64 *key);
 
+// The row document of a write: root "Contents", one "ITEM" per column, its
+// attribute "KEY" the column's name and its text the value.
+QString RowDocument(const QList<QPair<QString, QString>> &columns);
+
 // Writes columns of the one row of `table` whose `keyField` is the integer
 // `keyValue` (command 4). The values travel in the row document and are bound
 // by the executing side, never put into SQL text. True when the write
 // committed; otherwise *error (when given) says why.
 bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyValue,
                     const QList<QPair<QString, QString>> &columns, QString *error = nullptr);
+
+// Writes `value` into `column` of the one row of `table` whose `keyField` is the
+// integer `keyValue` (command 4), only while the row still holds `asRead`
+// there: the value this client read it with (an empty text for none). False,
+// with nothing written, when another client changed it since, or when the
+// write fails; *error (when given) says why.
+bool UpdateValueAsRead(const QString &table, const QString &keyField, qint64 keyValue, const QString &column,
+                       const QString &asRead, const QString &value, QString *error = nullptr);
 
 // Inserts one row of `table` (command 3) with the columns in the row document; true,
 // with the key the row was given, when the write committed.

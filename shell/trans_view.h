@@ -93,6 +93,8 @@ private:
     void CreateCanvas();
     bool LoadTree(const CDlgFile *root);
     bool LoadStoredTree(bool stored, const CDlgFile *root);
+    // Says that the panel could not be read; false.
+    bool RefuseUnread();
     void ClearSelection();
     void ClearMultiSelection();
     void SetScrollSizes(const QSize &size);

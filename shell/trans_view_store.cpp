@@ -63,7 +63,10 @@ bool CTransView::LoadRemote(int key)
     QList<ResultRow> rows;
     std::unique_ptr<CObject> tree;
     bool stored = false;
-    if (QueryRows(PanelQuery(key), &rows, true) && !rows.isEmpty()) {
+    const bool read = QueryRows(PanelQuery(key), &rows, true);
+    if (!read && key >= 0)
+        return RefuseUnread();
+    if (read && !rows.isEmpty()) {
         const ResultRow &row = rows.first();
         qint64 storedKey = 0;
         if (ReadRowKey(row, QStringLiteral("AUTOID"), &storedKey))
@@ -99,7 +102,9 @@ bool CTransView::LoadLocal(int key)
         network ? QStringLiteral("select AutoID,NavigateName,Navigate from Navigate where NavigateName='%1'")
                       .arg(SqlEscaped(serverName))
                 : PanelQuery(key);
-    const bool found = rs.OpenQuery(sql) && rs.IsOpen() && !rs.IsEof();
+    if (!rs.OpenQuery(sql))
+        return RefuseUnread();
+    const bool found = rs.IsOpen() && !rs.IsEof();
     if (network && (!found || rs.GetRecordCount() != 1))
         return LoadRemote(key);
     if (found) {
@@ -113,6 +118,15 @@ bool CTransView::LoadLocal(int key)
             rs.GetFieldString(QStringLiteral("NavigateName"), PanelName);
     }
     return LoadStoredTree(stored, dynamic_cast<CDlgFile *>(tree.get()));
+}
+
+bool CTransView::RefuseUnread()
+{
+    // An empty canvas would be saved as a new panel beside the one not read, or
+    // taken for it: nothing opens.
+    platform::messageBox(this, QStringLiteral("导航面板的设计数据读取失败,无法打开!"), QStringLiteral("警告"),
+                         platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
 }
 
 bool CTransView::LoadStoredTree(bool stored, const CDlgFile *root)

@@ -1,5 +1,6 @@
 #include "shell/transaction_run_code.h"
 
+#include "core/named_values.h"
 #include "core/node_name_id.h"
 #include "core/xml_doc.h"
 
@@ -10,8 +11,7 @@ namespace {
 // The text of the root's child element of that name; false when there is none.
 bool childText(CXmlDoc &doc, const QString &name, QString *text)
 {
-    doc.ResetChildPos();
-    if (name.isEmpty() || !doc.FindChildElement(name))
+    if (!FindNamedValue(doc, name))
         return false;
     *text = doc.GetChildText();
     return true;
@@ -51,7 +51,7 @@ RunCodeTarget ResolveRunCode(const QString &runCode, const QString &parameter)
             return target;
         values.ResetChildPos();
         while (values.FindChildElement())
-            addItem(out, values.GetTagNameAt(values.ChildPos()), values.GetChildText());
+            addItem(out, ValueNameAt(values, values.ChildPos()), values.GetChildText());
     }
     target.Parameter = out.GetDocText();
     return target;

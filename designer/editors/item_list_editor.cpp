@@ -1,5 +1,9 @@
 #include "designer/editors/item_list_editor.h"
 
+#include "platform/message_box.h"
+
+#include <QPushButton>
+
 ItemListEditor::ItemListEditor(const ItemListForm &form, RowEditor editor, QWidget *parent)
     : CDesignerListBox(form.Looks(), parent), form_(form), editor_(std::move(editor))
 {
@@ -8,12 +12,21 @@ ItemListEditor::ItemListEditor(const ItemListForm &form, RowEditor editor, QWidg
 void ItemListEditor::Load(const QString &stored)
 {
     List()->RemoveAllRows();
-    for (const QStringList &row : form_.Read(stored))
+    stored_ = stored;
+    const QList<QStringList> rows = form_.Read(stored, &readable_);
+    for (const QStringList &row : rows)
         List()->AppendRow(row);
+    for (QPushButton *button : {AddButton(), EditButton(), DeleteButton()})
+        button->setEnabled(readable_);
+    if (!readable_)
+        platform::messageBox(window(), QStringLiteral("列表中保存的内容无法读取,将保持原样,不能在此修改!"),
+                             QStringLiteral("警告"), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 QString ItemListEditor::StoredText() const
 {
+    if (!readable_)
+        return stored_;
     QList<QStringList> rows;
     for (int row = 0; row < List()->RowCount(); ++row)
         rows.append(List()->Row(row));
@@ -22,6 +35,8 @@ QString ItemListEditor::StoredText() const
 
 void ItemListEditor::OnAdd()
 {
+    if (!readable_)
+        return;
     QStringList row;
     if (editor_(row, window()))
         List()->AppendRow(row);

@@ -18,8 +18,11 @@ public:
 
     ItemListEditor(const ItemListForm &form, RowEditor editor, QWidget *parent = nullptr);
 
+    // A stored text that does not read is said so, shown as no rows and kept:
+    // the list takes no entries, and StoredText() gives the text back unchanged.
     void Load(const QString &stored);
     QString StoredText() const;
+    bool Readable() const { return readable_; }
 
 protected:
     void OnAdd() override;
@@ -29,6 +32,8 @@ protected:
 private:
     const ItemListForm &form_;
     RowEditor editor_;
+    QString stored_;
+    bool readable_ = true;
 };
 
 class CDlgView;

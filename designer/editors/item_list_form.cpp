@@ -12,12 +12,19 @@ QList<DesignerListColumn> ItemListForm::Looks() const
     return looks;
 }
 
-QList<QStringList> ItemListForm::Read(const QString &stored) const
+QList<QStringList> ItemListForm::Read(const QString &stored, bool *readable) const
 {
     QList<QStringList> rows;
     CXmlDoc doc;
-    if (stored.isEmpty() || !doc.SetDocText(stored) || !doc.FindElement())
+    if (readable)
+        *readable = true;
+    if (stored.isEmpty())
         return rows;
+    if (!doc.SetDocText(stored) || !doc.FindElement()) {
+        if (readable)
+            *readable = false;
+        return rows;
+    }
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
         QStringList row;
         for (const ItemListForm::Column &column : Columns)

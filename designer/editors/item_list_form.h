@@ -21,8 +21,9 @@ struct ItemListForm {
     QStringList EmptyAttributes;
 
     QList<DesignerListColumn> Looks() const;
-    // One row per "ITEM"; none for an empty text or one that is not well formed.
-    QList<QStringList> Read(const QString &stored) const;
+    // One row per "ITEM"; none for an empty text or one that is not well formed
+    // (*readable, when given, then false for the latter).
+    QList<QStringList> Read(const QString &stored, bool *readable = nullptr) const;
     QString Write(const QList<QStringList> &rows) const;
 };
 

@@ -10,6 +10,7 @@
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
 #include "platform/control_id.h"
+#include "platform/message_box.h"
 #include "shell/tree_ctr.h"
 
 #include <QCheckBox>
@@ -206,7 +207,13 @@ void COutWordPar::OnInitDialog()
     root_->setData(0, Qt::UserRole, -1);
     std::vector<WordExportTree> blocks;
     bool truncated = false;
-    if (!Parameter.isEmpty() && ReadWordExportBlocks(Parameter, &blocks, &truncated)) {
+    parameterRead_ = Parameter.isEmpty() || ReadWordExportBlocks(Parameter, &blocks, &truncated);
+    if (!parameterRead_) {
+        // Taken for no blocks, "确定" would write an empty export over it.
+        Tree->setEnabled(false);
+        platform::messageBox(this, QStringLiteral("导出参数无法读取,将保持原样,不能在此修改!"), QStringLiteral("警告"),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+    } else if (!Parameter.isEmpty()) {
         AddBlocks(root_, blocks);
         if (truncated)
             ShowNotice(this, QStringLiteral("导出参数的层次超过%1层,更深的节点没有读入").arg(kWordExportMaxDepth));
@@ -243,7 +250,8 @@ std::vector<WordExportTree> COutWordPar::BlocksUnder(const QTreeWidgetItem *item
 
 void COutWordPar::OnOK()
 {
-    Parameter = WriteWordExportBlocks(BlocksUnder(root_));
+    if (parameterRead_)
+        Parameter = WriteWordExportBlocks(BlocksUnder(root_));
     accept();
 }
 

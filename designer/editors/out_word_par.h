@@ -125,4 +125,6 @@ private:
     bool dotChanged_ = false;
     bool relatedChanged_ = false;
     bool bookmarkChanged_ = false;
+    // False when the stored parameter text did not read: "确定" keeps it.
+    bool parameterRead_ = true;
 };

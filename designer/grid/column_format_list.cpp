@@ -1,6 +1,7 @@
 #include "designer/grid/column_format_list.h"
 
 #include "core/xml_doc.h"
+#include "platform/message_box.h"
 
 #include <QHeaderView>
 #include <QPalette>
@@ -62,9 +63,18 @@ QStringList CColumnFormatList::ColumnNames() const
 
 void CColumnFormatList::ApplyStored(const QString &stored)
 {
+    unread_ = QString();
+    setEnabled(true);
     CXmlDoc doc;
-    if (stored.isEmpty() || !doc.SetDocText(stored) || !doc.FindElement())
+    if (stored.isEmpty())
         return;
+    if (!doc.SetDocText(stored) || !doc.FindElement()) {
+        unread_ = stored;
+        setEnabled(false);
+        platform::messageBox(window(), QStringLiteral("保存的显示格式无法读取,将保持原样,不能在此修改!"),
+                             QStringLiteral("警告"), platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
         const QString name = doc.GetChildText();
         for (int row = 0; row < GetItemCount(); ++row) {
@@ -80,6 +90,8 @@ void CColumnFormatList::ApplyStored(const QString &stored)
 
 QString CColumnFormatList::StoredText() const
 {
+    if (!unread_.isNull())
+        return unread_;
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("ITEM"));
     for (int row = 0; row < GetItemCount(); ++row) {
@@ -93,6 +105,8 @@ QString CColumnFormatList::StoredText() const
 
 QString CColumnFormatList::StoredTextKeeping(const QString &stored) const
 {
+    if (!unread_.isNull())
+        return unread_;
     CXmlDoc doc;
     if (!doc.SetDocText(stored) || !doc.FindElement(QStringLiteral("ITEM")))
         return StoredText();

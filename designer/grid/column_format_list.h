@@ -23,12 +23,17 @@ public:
     void SetColumnNames(const QStringList &names);
     QStringList ColumnNames() const;
     // Gives each stored item's formats to the row of the same column name; items
-    // without such a row, and a text that does not parse, change nothing.
+    // without such a row change nothing. A text that does not parse is said so
+    // and kept: the list takes no edits and StoredText() gives it back.
     void ApplyStored(const QString &stored);
     QString StoredText() const;
     // The stored text when it holds exactly the list's rows, else StoredText():
     // an unchanged list keeps the bytes it was stored with.
     QString StoredTextKeeping(const QString &stored) const;
+    bool StoredReadable() const { return unread_.isNull(); }
+
+private:
+    QString unread_; // a stored text that did not parse; null otherwise
 };
 
 // Blue text on RGB(247, 247, 255), as the designer's lists show.

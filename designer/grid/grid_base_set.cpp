@@ -309,11 +309,12 @@ void CGridBaseSet::WriteToGrid()
 void CGridBaseSet::OnWorkflow()
 {
     if (Grid)
-        RunWorkflowEditor(window(), Canvas ? Canvas->NodeId : -1, Grid->ControlName);
+        RunWorkflowEditor(window(), Canvas ? Canvas->NodeId : -1, RulesNameOn(Canvas, Grid, Grid->ControlName));
 }
 
 void CGridBaseSet::OnSmsTrigger()
 {
     if (Grid)
-        RunSmsTriggerEditor(window(), Canvas ? Canvas->NodeId : -1, Grid->ControlName, Grid->DataList);
+        RunSmsTriggerEditor(window(), Canvas ? Canvas->NodeId : -1, RulesNameOn(Canvas, Grid, Grid->ControlName),
+                            Grid->DataList);
 }

@@ -19,7 +19,9 @@ CGridCalSet::CGridCalSet()
 void CGridCalSet::OnInitPage()
 {
     const int nodeId = Canvas ? Canvas->NodeId : -1;
-    const QString name = Grid ? Grid->ControlName : QString();
+    // The rules stand under the name the grid was stored with until the design
+    // is saved again.
+    const QString name = Grid ? RulesNameOn(Canvas, Grid, Grid->ControlName) : QString();
     Triggers = new CTriggerList(QString::number(nodeId), name, this);
     Calculations = new CSqlCalList(Canvas, nodeId, name, [this] { return ResultCandidates(); }, this);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());

@@ -5,6 +5,9 @@
 
 #include "grid/grid_ctrl.h"
 
+#include "core/xml_doc.h"
+#include "platform/message_box.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -115,6 +118,14 @@ void CGridModifySet::OnInitPage()
     SelectColumn(AutoFields, Grid->AutoField);
     Operations = Grid->Operations;
     ShowOperations();
+    // A stored text that does not read is no list of none: it is kept as it is.
+    CXmlDoc stored;
+    OperationsRead = Grid->FixColOprateString.isEmpty() || stored.SetDocText(Grid->FixColOprateString);
+    if (!OperationsRead) {
+        OperationBox->setEnabled(false);
+        platform::messageBox(this, QStringLiteral("保存的操作按钮设置无法读取,将保持原样,不能在此修改!"),
+                             QStringLiteral("警告"), platform::MB_OK | platform::MB_ICONWARNING);
+    }
 }
 
 void CGridModifySet::OnFieldList(const QList<DesignColumn> &columns)
@@ -137,6 +148,8 @@ void CGridModifySet::ShowOperations()
 
 void CGridModifySet::OnAddOperation()
 {
+    if (!OperationsRead)
+        return;
     CGridOprateDlg editor(this);
     editor.Canvas = Canvas;
     editor.Operations = Operations;
@@ -193,6 +206,10 @@ void CGridModifySet::WriteToGrid()
     Grid->AfterEditLostTip = AfterEditLostEdit->text();
     // One state: the operations the grid runs and the text it is saved with. A
     // text that reads as the same operations keeps its bytes.
+    if (!OperationsRead) {
+        Grid->viewport()->update();
+        return;
+    }
     Grid->Operations = Operations;
     if (ReadGridOperations(Grid->FixColOprateString) != Operations)
         Grid->FixColOprateString = WriteGridOperations(Operations);

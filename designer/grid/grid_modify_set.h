@@ -40,6 +40,8 @@ public:
     CDesignerListBox *OperationBox;
 
     QList<GridOperation> Operations;
+    // False when the grid's stored operations did not read: they are kept.
+    bool OperationsRead = true;
 
 private:
     void ShowOperations();

@@ -229,6 +229,8 @@ void CEditProperty::LoadAssistLists()
     QStringList names;
     for (const DesignColumn &column : RequestQueryColumns(Edit->AssistSql))
         names.append(column.Name);
+    // A statement answers at least one column: none means it could not be read.
+    assistColumnsRead_ = !names.isEmpty();
     for (const QString &name : names) {
         auto *entry = new QListWidgetItem(name, ShowFields);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
@@ -312,6 +314,10 @@ void CEditProperty::OnOK()
     if (!PassChecks(this, {{NameEdit->text().isEmpty(), QStringLiteral("控件名称不能为空")}}))
         return;
     if (Edit) {
+        const QString storedSql = Edit->AssistSql;
+        const QString storedShow = Edit->ShowField;
+        const QString storedShift = Edit->ShiftField;
+        const QString storedFormats = Edit->FieldTypeXml;
         Edit->AcceptDataType = PresetCode(DataTypes);
         Edit->EditMode = PresetCode(StartStates);
         Edit->ExeEngine = PresetCode(Engines);
@@ -332,9 +338,10 @@ void CEditProperty::OnOK()
             Edit->ShiftField = ShiftFieldText();
         } else if (!AssistSqlEdit->toPlainText().isEmpty()) {
             Edit->AssistSql = AssistSqlEdit->toPlainText();
-            Edit->ShowField = ShowFieldText();
-            Edit->ShiftField = ShiftFieldText();
-            Edit->FieldTypeXml = Formats->StoredText();
+            const bool unread = !assistColumnsRead_ && Edit->AssistSql == storedSql;
+            Edit->ShowField = unread ? storedShow : ShowFieldText();
+            Edit->ShiftField = unread ? storedShift : ShiftFieldText();
+            Edit->FieldTypeXml = unread ? storedFormats : Formats->StoredText();
         }
         Edit->MessageQueue = Messages->StoredText();
     }

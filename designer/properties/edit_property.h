@@ -70,6 +70,9 @@ private:
     void ApplyShowField();
     QString ShiftFieldText() const;
     QString ShowFieldText() const;
+    // False while the assist statement's columns could not be read: the lists
+    // never held its display, shift and format settings, which "确定" keeps.
+    bool assistColumnsRead_ = true;
 };
 
 // The design slots the dialog edits, from the edit's members.

@@ -7,6 +7,7 @@
 
 #include "core/dlg_file.h"
 #include "core/xml_doc.h"
+#include "platform/message_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,6 +133,14 @@ void CListCtrlProperty::OnInitDialog()
     NoAddCheck->setChecked(List->NoAdd != 0);
     NoDeleteCheck->setChecked(List->NoDelete != 0);
     FillColumnCaptions();
+    // Columns whose stored text does not read are not "no columns": kept as they are.
+    columnsRead_ = List->ColumnList.isEmpty() || CXmlDoc().SetDocText(List->ColumnList);
+    for (QWidget *part : {static_cast<QWidget *>(Columns), static_cast<QWidget *>(AddColumnButton),
+                          static_cast<QWidget *>(EditColumnButton), static_cast<QWidget *>(DeleteColumnButton)})
+        part->setEnabled(columnsRead_);
+    if (!columnsRead_)
+        platform::messageBox(this, QStringLiteral("保存的列设置无法读取,将保持原样,不能在此修改!"), QStringLiteral("警告"),
+                             platform::MB_OK | platform::MB_ICONWARNING);
     Messages->Load(List->MessageQueue);
 }
 
@@ -146,7 +155,7 @@ void CListCtrlProperty::FillColumnCaptions()
 
 void CListCtrlProperty::OnAddColumn()
 {
-    if (!List)
+    if (!List || !columnsRead_)
         return;
     CSelfColSet dialog(this);
     if (dialog.exec() != QDialog::Accepted)
@@ -198,10 +207,12 @@ void CListCtrlProperty::OnOK()
         List->ReadOnly = ReadOnlyCheck->isChecked() ? 1 : 0;
         List->NoAdd = NoAddCheck->isChecked() ? 1 : 0;
         List->NoDelete = NoDeleteCheck->isChecked() ? 1 : 0;
-        List->ColumnList = ColumnListText(List->Columns);
+        if (columnsRead_) {
+            List->ColumnList = ColumnListText(List->Columns);
+            // The canvas shows the columns as they are now stored.
+            List->BuildColumns();
+        }
         List->MessageQueue = Messages->StoredText();
-        // The canvas shows the columns as they are now stored.
-        List->BuildColumns();
     }
     accept();
 }

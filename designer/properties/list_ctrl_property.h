@@ -65,6 +65,8 @@ private:
     void FillColumnCaptions();
     // The entry selected in "字段列表", -1 with none.
     int MarkedColumn() const;
+    // False when the stored column list did not read: "确定" keeps it.
+    bool columnsRead_ = true;
 };
 
 // The stored text of a column list: a "Data" root with one "COL" per column in

@@ -326,7 +326,7 @@ void CDlgProperty::OnInitDialog()
         FieldCalculations->Load(Panel->FieldCalText);
         InitialMessages->Load(Panel->InitMsgQueue);
         InitialCalculations->Load(Panel->InitCalText);
-        Triggers->SetOwner(QString::number(nodeId), Panel->Name);
+        Triggers->SetOwner(QString::number(nodeId), RulesNameOn(Canvas, Panel, Panel->Name));
         Triggers->Load();
     }
     ApplyLayout(SelectedWindowType());
@@ -352,13 +352,13 @@ void CDlgProperty::OnCommandLeft()
 void CDlgProperty::OnWorkflow()
 {
     if (Panel)
-        RunWorkflowEditor(this, Canvas ? Canvas->NodeId : -1, Panel->Name);
+        RunWorkflowEditor(this, Canvas ? Canvas->NodeId : -1, RulesNameOn(Canvas, Panel, Panel->Name));
 }
 
 void CDlgProperty::OnSmsTrigger()
 {
     if (Panel)
-        RunSmsTriggerEditor(this, Canvas ? Canvas->NodeId : -1, Panel->Name, Panel->DataList);
+        RunSmsTriggerEditor(this, Canvas ? Canvas->NodeId : -1, RulesNameOn(Canvas, Panel, Panel->Name), Panel->DataList);
 }
 
 void CDlgProperty::OnOK()

@@ -158,10 +158,8 @@ void CTabCtrlProperty::OnDeletePage()
     if (page < 0)
         return;
     const int row = Pages->SelectionMark();
-    // The rules of the grids on the page, also inside its group boxes, go with the
-    // next save of the design.
-    if (Canvas)
-        Canvas->NoteRemovedGrids(TabCtrl->GetPageWindow(page), false);
+    // The rules and rights of the page's controls, also inside its group boxes,
+    // go with the next save of the design.
     TabCtrl->DeletePageAt(page);
     Pages->RemoveRow(row);
     rowPages_.removeAt(row);

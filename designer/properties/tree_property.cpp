@@ -128,8 +128,9 @@ void CTreeProperty::OnInitDialog()
     columnsStale_ = false;
 
     Messages->Load(Tree->MessageQueue);
-    // The triggers are kept under the name the tree bears, not the one typed here.
-    Triggers->SetOwner(QString::number(nodeId), Tree->ControlName());
+    // The triggers are kept under the name the tree was stored with, not the one
+    // typed here: they follow a new name with the save of the design.
+    Triggers->SetOwner(QString::number(nodeId), RulesNameOn(Canvas, Tree, Tree->ControlName()));
     Triggers->Load();
 }
 

@@ -9,9 +9,13 @@
 bool ReadNodeDesign(int nodeId, int *nodeType, QString *showObject)
 {
     QList<ResultRow> rows;
-    if (!QueryRows(QString::asprintf("select NodeType,ShowObject from model where id=%d", nodeId), &rows, true)
-        || rows.isEmpty())
+    if (!QueryRows(QString::asprintf("select NodeType,ShowObject from model where id=%d", nodeId), &rows, true))
         return false;
+    if (rows.isEmpty()) {
+        *nodeType = -1;
+        showObject->clear();
+        return true;
+    }
     *nodeType = rows[0].value(QStringLiteral("NODETYPE")).trimmed().toInt();
     *showObject = rows[0].value(QStringLiteral("SHOWOBJECT"));
     return true;

@@ -9,8 +9,9 @@ class CDlgFile;
 
 // A model node's stored design as the designers read it: one request for
 // "select NodeType,ShowObject from model where id=%d" with long binary
-// columns. True when the request succeeded with a row; the node's type and
-// its design text (Base64, possibly empty) then come back.
+// columns. True when the request succeeded: the node's type and its design
+// text (Base64, possibly empty) come back, -1 and empty for a node without a
+// row. False when the node could not be read.
 bool ReadNodeDesign(int nodeId, int *nodeType, QString *showObject);
 
 // The decoded design-record tree of the node when its type is one of `types`

@@ -25,10 +25,17 @@ bool CReportView::LoadDesign(int nodeId, int sourceNodeId)
     Selection.clear();
     queried_.clear();
     Page.reset();
-    // A node that is no report or has no design opens on the default design.
+    // A node that is no report or has no design opens on the default design. A
+    // node that could not be read is neither: the default design saved would
+    // overwrite the stored report, so nothing opens.
     int nodeType = -1;
     QString stored;
-    if (ReadNodeDesign(nodeId, &nodeType, &stored) && nodeType == kReportNodeType && !stored.isEmpty()) {
+    if (!ReadNodeDesign(nodeId, &nodeType, &stored)) {
+        platform::messageBox(this, QStringLiteral("报表的设计数据读取失败,无法打开!"), QStringLiteral("警告"),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+        return false;
+    }
+    if (nodeType == kReportNodeType && !stored.isEmpty()) {
         if (const std::unique_ptr<CDlgFile> root = ObjectCast<CDlgFile>(Base64ToObject(stored)))
             Page = ReportPageFromDesign(*root);
         if (!Page) {

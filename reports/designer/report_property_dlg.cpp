@@ -2,6 +2,8 @@
 
 #include "core/combo_select.h"
 #include "core/dlg_file.h"
+#include "core/object_encoding.h"
+#include "platform/message_box.h"
 #include "reports/designer/designer_fields.h"
 #include "reports/designer/node_design.h"
 #include "reports/model/report_design.h"
@@ -94,13 +96,29 @@ void CReportPropertyDlg::OnInitDialog()
     MasterBox->clear();
     DetailList->clear();
     MasterBox->addItem(QString());
-    if (SourceNodeId >= 0) {
-        if (const std::unique_ptr<CDlgFile> panel = StoredNodeDesign(SourceNodeId, {2, 5})) {
+    sourcesRead_ = true;
+    int nodeType = -1;
+    QString stored;
+    if (SourceNodeId >= 0 && !ReadNodeDesign(SourceNodeId, &nodeType, &stored))
+        sourcesRead_ = false;
+    if (sourcesRead_ && (nodeType == 2 || nodeType == 5) && !stored.isEmpty()) {
+        if (const std::unique_ptr<CDlgFile> panel = ObjectCast<CDlgFile>(Base64ToObject(stored))) {
             // The panel's own query makes it a master source.
             if (!panel->Str3.isEmpty())
                 MasterBox->addItem(panel->Name);
             CollectSources(panel->Children);
+        } else {
+            sourcesRead_ = false;
         }
+    }
+    if (!sourcesRead_) {
+        // The sources are not known: the stored ones are shown as they are and
+        // kept, never taken for none.
+        for (const QString &name : SplitSourceNames(DetailSources))
+            AddSortedCheckItem(DetailList, name);
+        DetailList->setEnabled(false);
+        platform::messageBox(this, QStringLiteral("数据源窗口的设计数据读取失败,数据源设置保持不变!"), QStringLiteral("警告"),
+                             platform::MB_OK | platform::MB_ICONWARNING);
     }
     SelectPreset(ReportTypeBox, ReportType);
     // The stored source by its whole text: "销售" is not "销售统计". One that is no
@@ -142,7 +160,8 @@ void CReportPropertyDlg::OnOK()
     // The text of the chosen entry; typed text without a chosen entry keeps the old value.
     if (const int master = ChosenComboEntry(MasterBox); master >= 0)
         MasterSource = MasterBox->itemText(master);
-    DetailSources = CheckedTexts(DetailList).join(QLatin1Char(';'));
+    if (sourcesRead_)
+        DetailSources = CheckedTexts(DetailList).join(QLatin1Char(';'));
     ReportType = PresetCode(ReportTypeBox);
     PageWidth = width;
     PageHeight = height;

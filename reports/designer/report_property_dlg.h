@@ -43,6 +43,11 @@ public:
     QComboBox *MasterBox;  // with an edit part, in the panel's order
     QListWidget *DetailList; // check list, alphabetical
 
+    // False when the source panel could not be read: the detail sources are
+    // shown as stored and "确定" keeps them.
+    bool SourcesRead() const { return sourcesRead_; }
+
 private:
     void CollectSources(const CObArray &records);
+    bool sourcesRead_ = true;
 };

@@ -1,6 +1,7 @@
 #include "reports/fill/report_request.h"
 
 #include "core/send_data.h"
+#include "core/split_head.h"
 
 ReportRequest ReportRequest::FromRecord(const CSendData &request)
 {
@@ -11,7 +12,8 @@ ReportRequest ReportRequest::FromRecord(const CSendData &request)
     r.MasterKeyValue = request.Text8;
     r.MasterQuery = request.Text10;
     r.MasterFilter = request.Text16;
-    r.DataSetQueries = request.SqlText.split(QLatin1Char('$'));
-    r.LinkConditions = request.Text17.split(QLatin1Char('$'));
+    // Joined by "$", each whole: a statement's own "$" ('US$') cuts nothing.
+    r.DataSetQueries = SplitWholeValues(request.SqlText, QStringLiteral("$"));
+    r.LinkConditions = SplitWholeValues(request.Text17, QStringLiteral("$"));
     return r;
 }

@@ -11,9 +11,11 @@ void RegisterPanelReports()
             RunPrintPreview(parent, request, CPrintPreviewDlg::Mode::Preview);
         });
     });
-    SetPanelReportPrinter([](PanelHost &host) {
-        return ChoosePanelReport(host, QString(), [](QWidget *parent, const CSendData &request) {
-            RunPrintPreview(parent, request, CPrintPreviewDlg::Mode::PrintAtOnce);
+    SetPanelReportPrinter([](PanelHost &host, const QString &reportNode) {
+        int printed = 0;
+        ChoosePanelReport(host, reportNode, [&printed](QWidget *parent, const CSendData &request) {
+            printed = RunPrintPreview(parent, request, CPrintPreviewDlg::Mode::PrintAtOnce);
         });
+        return printed > 0;
     });
 }

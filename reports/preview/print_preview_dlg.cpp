@@ -364,9 +364,10 @@ void CPrintPreviewDlg::paintEvent(QPaintEvent *event)
     QDialog::paintEvent(event);
 }
 
-void RunPrintPreview(QWidget *parent, const CSendData &request, CPrintPreviewDlg::Mode mode)
+int RunPrintPreview(QWidget *parent, const CSendData &request, CPrintPreviewDlg::Mode mode)
 {
     CPrintPreviewDlg dialog(parent, request, mode);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
+    return dialog.PrintedPages();
 }

@@ -139,5 +139,5 @@ private:
 };
 
 // Runs the preview (or the print at once) of the request modally over the
-// parent; the preview is maximised.
-void RunPrintPreview(QWidget *parent, const CSendData &request, CPrintPreviewDlg::Mode mode);
+// parent; the preview is maximised. The pages printed (0 for none).
+int RunPrintPreview(QWidget *parent, const CSendData &request, CPrintPreviewDlg::Mode mode);

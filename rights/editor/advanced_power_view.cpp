@@ -1,6 +1,6 @@
 #include "rights/editor/advanced_power_view.h"
 
-#include "rights/control_rights_document.h"
+#include "core/control_rights_document.h"
 #include "rights/node_rights_owner.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
@@ -185,11 +185,29 @@ void CAdvancedPowerView::LoadPanel(int nodeId, NodeRightsOwner *owner)
     // The stored rights are read whatever the design: a list left empty for a
     // design that does not read would be saved with only the new ticks, and the
     // group's other rights on the node lost.
-    if (!owner_)
-        return;
-    rights_.RemoveAll();
-    if (!owner_->CtrlSet.isEmpty() && !ReadControlRights(owner_->CtrlSet, &rights_))
+    rightsRead_ = true;
+    if (owner_) {
         rights_.RemoveAll();
+        if (!owner_->CtrlSet.isEmpty() && !ReadControlRights(owner_->CtrlSet, &rights_)) {
+            // Rights that do not read are neither shown nor saved over.
+            rights_.RemoveAll();
+            rightsRead_ = false;
+            platform::messageBox(this, QStringLiteral("本节点的控件权限设置无法读取,不能在此修改!"), QStringLiteral("警告"),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+        }
+    }
+    EnableBar();
+}
+
+void CAdvancedPowerView::EnableBar()
+{
+    // The boxes tick the control shown as current, and only that one.
+    for (const int id : {IDC_READ_ONLY, IDC_NO_DELETE, IDC_NO_ADD, IDC_DISABLED, IDC_HIDE}) {
+        if (QCheckBox *box = Box(id))
+            box->setEnabled(rightsRead_ && !CurrentName.isEmpty());
+    }
+    if (QWidget *save = bar_ ? platform::controlById<QWidget>(bar_, IDC_SAVE) : nullptr)
+        save->setEnabled(rightsRead_);
 }
 
 void CAdvancedPowerView::BuildPanelControls(const CObArray &records, QWidget *parent)
@@ -352,8 +370,10 @@ void CAdvancedPowerView::ShowControlRights(const QString &name)
         if (QCheckBox *box = Box(id))
             box->setChecked(false);
     }
-    if (!name.isEmpty())
-        CurrentName = name;
+    // A selection of nothing, or of a panel without a name, leaves no control
+    // whose rights a tick could change.
+    CurrentName = name;
+    EnableBar();
     const qsizetype at = FindControlRights(rights_, name);
     if (name.isEmpty() || at < 0)
         return;
@@ -369,7 +389,10 @@ void CAdvancedPowerView::ShowControlRights(const QString &name)
 
 void CAdvancedPowerView::OnRightsChanged()
 {
-    // Ticks given before any control was selected are kept under the empty name.
+    if (CurrentName.isEmpty() || !rightsRead_) {
+        ShowControlRights(CurrentName);
+        return;
+    }
     const auto ticked = [this](int id) {
         const QCheckBox *box = Box(id);
         return box && box->isChecked() ? 1 : 0;
@@ -391,6 +414,8 @@ void CAdvancedPowerView::OnRightsChanged()
 
 void CAdvancedPowerView::OnSave()
 {
+    if (!rightsRead_)
+        return;
     if (platform::messageBox(this, QStringLiteral("保存后将直接退出本界面,你确定吗?"), QStringLiteral("提示"),
                              platform::MB_YESNO)
         != platform::IDYES)
@@ -402,7 +427,7 @@ void CAdvancedPowerView::OnSave()
 
 void CAdvancedPowerView::SaveRights()
 {
-    if (!rights_.IsEmpty() && owner_) {
+    if (rightsRead_ && !rights_.IsEmpty() && owner_) {
         const QString document = WriteControlRights(rights_);
         owner_->CtrlSet = document;
         for (qsizetype i = 0; i < owner_->Rights.GetSize(); ++i) {

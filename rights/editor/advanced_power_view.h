@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rights/control_rights_item.h"
+#include "core/control_rights_item.h"
 #include "rights/key_value_item.h"
 
 #include <QList>
@@ -38,7 +38,11 @@ public:
     ~CAdvancedPowerView() override;
 
     // The frame's bar, whose check boxes show the selected control's rights.
-    void SetDialogBar(QWidget *bar) { bar_ = bar; }
+    void SetDialogBar(QWidget *bar)
+    {
+        bar_ = bar;
+        EnableBar();
+    }
 
     // Scroll size 750 x 750 and the tracker's look.
     void OnInitialUpdate();
@@ -52,14 +56,19 @@ public:
     // hits; false when nothing was selected.
     void OnLButtonDown(const QPoint &point);
     bool HitTest(const QPoint &point);
-    // The rights of the named control in the check boxes; empty: boxes cleared only.
+    // The named control becomes the current one, its rights in the check boxes;
+    // an empty name leaves no current control and the boxes cleared and off.
     void ShowControlRights(const QString &name);
-    // A check box was clicked.
+    // A check box was clicked: the current control takes the five boxes; without
+    // one nothing changes.
     void OnRightsChanged();
     // Button "保存": asks, then hands the rights to the owner and closes the editor.
     void OnSave();
-    // Hands the rights document to the owner (the part of saving after the question).
+    // Hands the rights document to the owner (the part of saving after the
+    // question); nothing when the owner's rights did not read.
     void SaveRights();
+    // False when the owner's CtrlSet did not read: nothing can be ticked or saved.
+    bool RightsRead() const { return rightsRead_; }
 
     // State the frame and tests read.
     bool Modified = false;
@@ -80,6 +89,8 @@ private:
     QRect RectOnCanvas(const QWidget *control) const;
     void Select(QWidget *control, const QString &name);
     void ClearSelection();
+    // The boxes on only with a current control, "保存" only with rights read.
+    void EnableBar();
     void OnDraw();
     // The mouse while the button is held after a selecting click: the marker follows.
     void TrackTo(const QPoint &point);
@@ -97,5 +108,6 @@ private:
     QPointer<QWidget> selected_;
     QRect tracker_;
     bool pendingTrack_ = false;
+    bool rightsRead_ = true;
     QPoint lastPoint_;
 };

@@ -4,6 +4,7 @@
 // no other group, beside a background transaction that every group runs.
 #include "runner_fixture.h"
 
+#include "automation/auto_par_set.h"
 #include "automation/auto_transaction_set.h"
 #include "core/get_data.h"
 #include "core/md5_digest.h"
@@ -129,6 +130,34 @@ TEST_P(TransactionAssignmentTest, TheDialogListsTipTransactionsAndGivesTheRightL
     cancelled.OnRemove();
     cancelled.reject();
     EXPECT_EQ(cancelled.AutoSet, dialog.AutoSet);
+}
+
+// A group's stored assignment, or a transaction's stored values, that do not
+// read are said so and kept by "确定": taken for none, the group would lose its
+// transactions and the transaction its values.
+TEST_P(TransactionAssignmentTest, StoredTextsThatDoNotReadAreSaidAndKept)
+{
+    AddAuto(1, 0, QStringLiteral("select * from Debt where ID=?no"), 10, QStringLiteral("2030-05-01 10:00:00"));
+    const QString autoSet = QStringLiteral("<CONTENTS><ITEM AUTOID=\"1\">事务1");
+    boxes.clear();
+    CAutoTransactionSet assignment;
+    assignment.AutoSet = autoSet;
+    assignment.show();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当前用户组的自动事务设置无法读取,将保持原样,不能在此修改!")});
+    EXPECT_EQ(assignment.GroupList()->rowCount(), 0);
+    SelectId(assignment.ActiveList(), QStringLiteral("1"));
+    assignment.OnAdd();
+    EXPECT_EQ(assignment.GroupList()->rowCount(), 0);
+    assignment.accept();
+    EXPECT_EQ(assignment.AutoSet, autoSet);
+
+    const QString values = QStringLiteral("<Contents><no>7</no>");
+    boxes.clear();
+    CAutoParSet parameters(QStringLiteral("select * from Debt where ID=?no"), values);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("事务保存的参数值无法读取,将保持原样,不能在此修改!")});
+    EXPECT_FALSE(parameters.List()->isEnabled());
+    parameters.accept();
+    EXPECT_EQ(parameters.Parameter(), values);
 }
 
 TEST_P(TransactionAssignmentTest, ATipTransactionRunsForItsGroupOnlyAndABackgroundOneForEveryGroup)

@@ -350,6 +350,43 @@ TEST_P(TransactionEditorsTest, TheRunnersParameterButtonOpensTheParameterValues)
     EXPECT_EQ(tip().GetEntry(0).SQLText, QStringLiteral("select * from Debt where ID=2 and Amount>50"));
 }
 
+// A parameter whose name is no XML name ("?1") is stored so that it reads back,
+// and the others as they always were: the values are shown again and the next
+// start runs with them.
+TEST_P(TransactionEditorsTest, AParameterNamedByANumberIsStoredAndReadBack)
+{
+    AddAuto(1, 0, QStringLiteral("select * from Debt where ID=?1 and Amount>?min"), 10, Text(clock.now().addSecs(600)),
+            QStringLiteral("<Contents><min>1</min></Contents>"));
+    Load({1});
+    Select(1);
+    ModalSteps<CAutoParSet> dialog;
+    dialog.steps.push_back([&](CAutoParSet &d) {
+        ASSERT_EQ(d.List()->rowCount(), 2);
+        EXPECT_EQ(ParameterRowName(d.List(), 0), QStringLiteral("1"));
+        SetValue(d.List(), QStringLiteral("1"), QStringLiteral("2"));
+        SetValue(d.List(), QStringLiteral("min"), QStringLiteral("50"));
+        d.accept();
+    });
+    dialog.steps.push_back([&](CAutoParSet &d) {
+        EXPECT_EQ(ParameterRowValue(d.List(), 0), QStringLiteral("2"));
+        EXPECT_EQ(ParameterRowValue(d.List(), 1), QStringLiteral("50"));
+        d.reject();
+    });
+    Click(CTransactionTip::IDC_SET_PARAMETERS);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("参数设置成功,在重启程序后将启用"));
+    const QString stored = Scalar(QStringLiteral("select Parameter from Auto where AutoID=1"));
+    EXPECT_TRUE(stored.contains(QStringLiteral("<min>50</min>"))) << qPrintable(stored);
+    QString one;
+    EXPECT_TRUE(StoredParameterValue(stored, QStringLiteral("1"), &one)) << qPrintable(stored);
+    EXPECT_EQ(one, QStringLiteral("2"));
+    Click(CTransactionTip::IDC_SET_PARAMETERS);
+    EXPECT_EQ(dialog.shown, 2);
+
+    Load({1});
+    ASSERT_EQ(tip().GetEntryCount(), 1);
+    EXPECT_EQ(tip().GetEntry(0).SQLText, QStringLiteral("select * from Debt where ID=2 and Amount>50"));
+}
+
 TEST_P(TransactionEditorsTest, TheFrameCommandOpensTheEditor)
 {
     ModalSteps<CAutoTransaction> editor;

@@ -115,6 +115,33 @@ TEST_P(TransactionRunnerTest, AFailingTransactionSaysSoAndStillAdvancesStoresAnd
     EXPECT_EQ(StoredStart(4), Text(start.addSecs(1200)));
 }
 
+// Another client on the same database ran the background transaction at its
+// start and stored the next one ("Amount+10" must not become +20): this client
+// runs nothing then, and waits for the start stored.
+TEST_P(TransactionRunnerTest, ABackgroundTransactionAnotherClientRanIsNotRunAgain)
+{
+    Exec(QStringLiteral("insert into Debt values(1, 100)"));
+    const QDateTime start = clock.now().addSecs(60);
+    AddAuto(5, 1, QStringLiteral("update Debt set Amount=Amount+10"), 10, Text(start));
+    Load({5});
+    // The other client, at the start.
+    Exec(QStringLiteral("update Debt set Amount=Amount+10"));
+    Exec(QStringLiteral("update Auto set StartTime='%1' where AutoID=5").arg(Text(start.addSecs(600))));
+    clock.advanceMs(60000);
+    tip().OnTimer(5);
+    EXPECT_EQ(Scalar(QStringLiteral("select Amount from Debt")), QStringLiteral("110"));
+    EXPECT_EQ(tip().GetEntry(0).StartTime, start.addSecs(600));
+    EXPECT_EQ(tip().timerInterval(5), 600000);
+    EXPECT_EQ(RowOf(5), -1) << "nothing went wrong";
+
+    // Its next start is this client's: it runs once and claims the one after.
+    clock.advanceMs(600000);
+    tip().OnTimer(5);
+    EXPECT_EQ(Scalar(QStringLiteral("select Amount from Debt")), QStringLiteral("120"));
+    EXPECT_EQ(StoredStart(5), Text(start.addSecs(1200)));
+    EXPECT_EQ(tip().GetEntry(0).StartTime, start.addSecs(1200));
+}
+
 TEST_P(TransactionRunnerTest, AStartThatCannotBeStoredIsSaid)
 {
     SetDebugFlag(1);

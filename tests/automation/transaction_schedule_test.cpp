@@ -133,6 +133,10 @@ TEST(TransactionRunCodeTest, TheRunCodeNamesTheNodeAndTheParametersItOpensWith)
         // A number that is no node id opens no node, never the id its low bits make.
         {"4294967298@ID=no", parameter, 0, {{"ID", "5"}}},
         {"-5", QString(), 0, {}},
+        // A parameter whose name is no XML name ("?1") is stored escaped and read
+        // back by its name.
+        {"12@ID=1;NO=no", QStringLiteral("<Contents><_x0031_>5</_x0031_><no>6</no></Contents>"), 12, {{"ID", "5"}, {"NO", "6"}}},
+        {"12", QStringLiteral("<Contents><_x0031_>5</_x0031_><no>6</no></Contents>"), 12, {{"1", "5"}, {"no", "6"}}},
     };
     for (const auto &c : cases) {
         const RunCodeTarget target = ResolveRunCode(QString::fromUtf8(c.runCode), c.parameter);

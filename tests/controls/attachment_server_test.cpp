@@ -12,6 +12,7 @@
 
 #include "core/request_command.h"
 #include "core/request_workers.h"
+#include "core/result_rows.h"
 #include "core/xml_stream_writer.h"
 #include "platform/file_dialog.h"
 
@@ -96,6 +97,83 @@ TEST_P(AttachmentServerTest, AnAttachmentRoundTripsThroughTheServer)
     EXPECT_EQ(photo->Picture().Image().size(), QSize(64, 48));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Temporary/照片.jpg"))));
     EXPECT_EQ(photo->GetValue(), QStringLiteral("照片.jpg:p1.jpg"));
+    platform::setFileDialogHandler(previous);
+}
+
+// A file whose own name holds ":" ("会议:纪要.txt") is kept whole: the record takes
+// it, the value read back names the file and its stored name (which holds no ":"),
+// and it downloads again; a picture's value is cut the same way.
+TEST_P(AttachmentServerTest, AFileNameWithAColonIsKeptWhole)
+{
+    const bool postgres = GetParam() == platform::db::Engine::Postgres;
+    exec(QStringLiteral("create table 档案(ID int primary key, 附件 %1)").arg(postgres ? "bytea" : "LongBinary"));
+    exec(QStringLiteral("insert into 档案(ID) values(1)"));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    const QString source = folder.file(QStringLiteral("会议:纪要.txt"));
+    const QByteArray bytes = QStringLiteral("一月的纪要").toUtf8();
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const QString target = folder.file(QStringLiteral("下载/纪要.txt"));
+    QStringList answers = {source, target};
+    const auto previous = platform::setFileDialogHandler([&](const platform::FileDialogRequest &) {
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    });
+
+    RecordingParent parent;
+    CDlgFile design;
+    SlotS(design, 0) = QStringLiteral("附件");
+    design.Width = 160;
+    design.Height = 40;
+    auto *control = CreateFromDesign<COleContainer>(design, &parent);
+    control->OnMenuCommand(COleContainer::ID_INSERT);
+    ASSERT_TRUE(waitUntil([&] { return !control->StoredName().isEmpty(); }));
+    EXPECT_EQ(control->FileName(), QStringLiteral("会议:纪要.txt"));
+    EXPECT_FALSE(control->StoredName().contains(u':'));
+
+    XmlStreamWriter row(QStringLiteral("Contents"));
+    row.AddElement(u"ITEM", control->GetValue(), u"KEY", QStringLiteral("附件"));
+    CSendData update = request(RequestCommand::UpdateRow);
+    update.TableName = QStringLiteral("档案");
+    update.KeyField = QStringLiteral("ID");
+    update.KeyValue = QStringLiteral("1");
+    update.XmlData = row.Finish();
+    const auto saved = submit(update);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Status, 1) << qPrintable(saved->Message);
+
+    // The value as a panel reads it back.
+    const auto read = submit(request(RequestCommand::Query, QStringLiteral("select 附件 from 档案 where ID=1")));
+    ASSERT_TRUE(read);
+    QList<ResultRow> rows;
+    ASSERT_TRUE(ReadResultRows(read->ResultXml, &rows));
+    ASSERT_EQ(rows.size(), 1);
+    const QString value = rows[0].value(QStringLiteral("附件"));
+    EXPECT_EQ(value, QStringLiteral("会议:纪要.txt:") + control->StoredName());
+    SlotS(design, 0) = QStringLiteral("附件二");
+    auto *shown = CreateFromDesign<COleContainer>(design, &parent, 2);
+    EXPECT_EQ(Command(shown, CMD_SET_VALUE, value), 1);
+    EXPECT_EQ(shown->FileName(), QStringLiteral("会议:纪要.txt"));
+    EXPECT_EQ(shown->StoredName(), control->StoredName());
+    EXPECT_EQ(shown->GetValue(), value);
+    shown->OnMenuCommand(COleContainer::ID_DOWNLOAD);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("文件已经保存在'%1'").arg(target)});
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
+
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(0x15, 0x65, 0xC0));
+    ASSERT_TRUE(image.save(folder.file(QStringLiteral("UserData/p1.jpg")), "JPEG"));
+    SlotS(design, 0) = QStringLiteral("照片");
+    auto *photo = CreateFromDesign<CPictureCh>(design, &parent, 3);
+    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("图:一.jpg:p1.jpg")), 1);
+    ASSERT_TRUE(waitUntil([&] { return photo->Picture().HasPicture(); }));
+    EXPECT_EQ(photo->FileName(), QStringLiteral("图:一.jpg"));
+    EXPECT_EQ(photo->GetValue(), QStringLiteral("图:一.jpg:p1.jpg"));
     platform::setFileDialogHandler(previous);
 }
 

@@ -6,6 +6,7 @@
 #include "controls/check_button.h"
 #include "controls/edit_ch.h"
 #include "controls/group_box.h"
+#include "runtime/control_type_code.h"
 
 #include "platform/message_box_recorder.h"
 
@@ -171,6 +172,57 @@ TEST_F(GroupBoxTest, CommandsFromInsideReachTheGroupsControlsOrGoUp)
     EXPECT_TRUE(parent.commands.isEmpty());
 }
 
+// What a control inside sends the group as its window: a document of values sets
+// the group's controls it names and goes on with the rest; a code the group does
+// not serve goes on whole; Enter and Tab stay among the group's controls. The same
+// codes addressed to the group are its own.
+TEST_F(GroupBoxTest, CommandsAControlInsideSendsItsWindowAreServedOrGoOn)
+{
+    CGroupBox *group = Group(CGroupBox::PlainValue);
+    CCheckButton *first = AddBox(group, QStringLiteral("甲"), QStringLiteral("是"));
+    auto editRecord = ControlDesign(CONTROL_EDIT, {150, 20, 100, 22}, QStringLiteral("备注"));
+    SlotI(*editRecord, 4) = -1;
+    auto *edit = CreateFromDesign<CEditCh>(*editRecord, group);
+    group->ChildControls().Add(KeyValueItem{QStringLiteral("备注"), edit, QString()});
+    parent.answer = [](int, ControlCommandRecord &record) -> LRESULT {
+        record.value = QStringLiteral("答复");
+        return 5;
+    };
+
+    ControlCommandRecord values;
+    values.param = edit;
+    values.value = QStringLiteral("<Contents><ITEM KEY=\"甲\">是</ITEM><ITEM KEY=\"备注\">新的</ITEM>"
+                                  "<ITEM KEY=\"别处\">外面</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(group, CMD_SET_VALUE, &values), 1);
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_EQ(edit->text(), QStringLiteral("新的"));
+    EXPECT_EQ(group->Value(), QString());
+    ASSERT_EQ(parent.commands.size(), 1);
+    EXPECT_EQ(parent.commands[0].code, CMD_SET_VALUE);
+    QString onward = parent.commands[0].value;
+    onward.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    EXPECT_EQ(onward, QStringLiteral("<Contents><ITEM KEY=\"别处\">外面</ITEM></Contents>"));
+
+    parent.commands.clear();
+    ControlCommandRecord assist;
+    assist.param = edit;
+    EXPECT_EQ(SendDataChange(group, CMD_INPUT_ASSIST, &assist), 5);
+    EXPECT_EQ(assist.value, QStringLiteral("答复"));
+    ASSERT_EQ(parent.commands.size(), 1);
+    EXPECT_EQ(parent.commands[0].code, CMD_INPUT_ASSIST);
+
+    // Addressed to the group, the same codes are the group's.
+    parent.commands.clear();
+    ControlCommandRecord own;
+    own.param = edit;
+    own.delivered = 1;
+    own.value = QStringLiteral("组值");
+    EXPECT_EQ(SendDataChange(group, CMD_SET_VALUE, &own), 1);
+    EXPECT_EQ(group->Value(), QStringLiteral("组值"));
+    EXPECT_EQ(Command(group, CMD_INPUT_ASSIST), 0);
+    EXPECT_TRUE(parent.commands.isEmpty());
+}
+
 TEST_F(GroupBoxTest, ValueByValueType)
 {
     const struct {
@@ -185,6 +237,8 @@ TEST_F(GroupBoxTest, ValueByValueType)
         {CGroupBox::SingleChoice, {"现金", "转账"}, "没有", {false, false}, ""},
         {CGroupBox::MultipleChoice, {"红", "绿", "蓝"}, "红;蓝", {true, false, true}, "红;蓝"},
         {CGroupBox::MultipleChoice, {"红", "绿", "蓝"}, "", {false, false, false}, ""},
+        // A part no box stands for stays in the value.
+        {CGroupBox::MultipleChoice, {"红", "绿", "蓝"}, "紫;蓝", {false, false, true}, "蓝;紫"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.set);
@@ -223,14 +277,21 @@ TEST_F(GroupBoxTest, ChoicesFollowTheirControlsNotTheStoredValue)
     Command(single, CMD_GET_VALUE, QString(), &value);
     EXPECT_EQ(value, QStringLiteral("转账"));
 
-    // Multiple choice: a part checks its box and leaves the others as they are.
+    // Multiple choice: a value checks its boxes and unchecks the others, quietly.
     CGroupBox *multiple = Group(CGroupBox::MultipleChoice);
     CCheckButton *red = AddBox(multiple, QStringLiteral("红项"), QStringLiteral("红"));
     AddBox(multiple, QStringLiteral("绿项"), QStringLiteral("绿"));
     CCheckButton *blue = AddBox(multiple, QStringLiteral("蓝项"), QStringLiteral("蓝"));
     Command(multiple, CMD_SET_VALUE, QStringLiteral("红"));
+    messages.runs.clear();
     Command(multiple, CMD_SET_VALUE, QStringLiteral("蓝"));
-    EXPECT_TRUE(red->isChecked() && blue->isChecked());
+    EXPECT_FALSE(red->isChecked());
+    EXPECT_TRUE(blue->isChecked());
+    EXPECT_TRUE(messages.runs.isEmpty());
+    Command(multiple, CMD_GET_VALUE, QString(), &value);
+    EXPECT_EQ(value, QStringLiteral("蓝"));
+    // The user checks red beside it.
+    QTest::mouseClick(red, Qt::LeftButton, {}, QPoint(8, red->height() / 2));
     Command(multiple, CMD_GET_VALUE, QString(), &value);
     EXPECT_EQ(value, QStringLiteral("红;蓝"));
 

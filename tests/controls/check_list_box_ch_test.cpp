@@ -37,20 +37,33 @@ TEST_F(CheckListBoxChTest, ItsValueIsTheCheckedItems)
     auto *list = Make(QStringLiteral("读书;;音乐;运动;音乐;"));
     EXPECT_EQ(list->ItemTexts(), (QStringList{"读书", "音乐", "运动", "音乐"})); // repeats kept
     EXPECT_NE(list->font().pixelSize(), 30);
+    // What the value reads, and the items the user sees ticked.
+    const auto ticked = [&] {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                texts << list->item(i)->text();
+        return texts.join(u';');
+    };
     const struct {
         int code;
         const char *value;
         LRESULT result;
         const char *reads;
+        const char *ticked;
     } steps[] = {
-        {CMD_SET_VALUE, "运动;读书", 1, "读书;运动"},
-        {CMD_SET_VALUE, "音乐;游泳", 1, "读书;音乐;运动"}, // the first 音乐; others keep their state
-        {CMD_SET_VALUE, "", 1, ""},
-        {CMD_CHECK_ALL, "", 0, "读书;音乐;运动;音乐"},
-        {CMD_CHECK_NONE, "", 0, ""},
-        {CMD_SET_VALUE, "音", 1, ""}, // whole texts only
-        {CMD_APPEND_TEXT, "读书", 0, ""},
-        {99, "读书", 0, ""},
+        {CMD_SET_VALUE, "运动;读书", 1, "读书;运动", "读书;运动"},
+        // Exactly the value set: the items of the last one are unticked; 游泳, which
+        // no item stands for, is kept in the value.
+        {CMD_SET_VALUE, "音乐;游泳", 1, "音乐;游泳", "音乐"},
+        {CMD_SET_VALUE, "音乐;音乐", 1, "音乐;音乐", "音乐;音乐"}, // each part its own item
+        {CMD_SET_VALUE, "", 1, "", ""},
+        {CMD_CHECK_ALL, "", 0, "读书;音乐;运动;音乐", "读书;音乐;运动;音乐"},
+        {CMD_CHECK_NONE, "", 0, "", ""},
+        {CMD_SET_VALUE, "音", 1, "音", ""}, // whole texts only
+        {CMD_APPEND_TEXT, "读书", 0, "音", ""},
+        {99, "读书", 0, "音", ""},
+        {CMD_CHECK_NONE, "", 0, "", ""},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(testing::Message() << s.code << " " << s.value);
@@ -58,6 +71,7 @@ TEST_F(CheckListBoxChTest, ItsValueIsTheCheckedItems)
         QString value;
         EXPECT_EQ(Command(list, CMD_GET_VALUE, QString(), &value), 1);
         EXPECT_EQ(value, QString::fromUtf8(s.reads));
+        EXPECT_EQ(ticked(), QString::fromUtf8(s.ticked));
     }
 
     // The user ticks an item.
@@ -114,9 +128,15 @@ TEST_P(CheckListBoxChQueryTest, ItemsComeFromTheQueryAtCreationAndOnReload)
     auto *list = CreateFromDesign<CCheckListBoxCh>(
         *CheckListDesign(QStringLiteral("SELECT 名称,序号 from 爱好表 where 类=?类别 order by 序号")), &parent);
     EXPECT_EQ(list->ItemTexts(), (QStringList{"abc", "读书"})); // rows 1, 3 (empty), 5
+    // The value stays through a reload: its items are ticked again when the new
+    // items bear them, kept when they do not.
+    EXPECT_EQ(Command(list, CMD_SET_VALUE, QStringLiteral("读书;abc")), 1);
     values[QStringLiteral("类别")] = QStringLiteral("0");
     EXPECT_EQ(Command(list, CMD_RELOAD), 1);
     EXPECT_EQ(list->ItemTexts(), (QStringList{"ab", "abc"}));
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->Value(), QStringLiteral("abc;读书"));
+    EXPECT_EQ(Command(list, CMD_SET_VALUE, QString()), 1);
 
     // All rows: the first column, exact texts once each.
     auto *all = CreateFromDesign<CCheckListBoxCh>(

@@ -13,6 +13,7 @@
 #include "controls/list_box_ch.h"
 #include "controls/ole_container.h"
 #include "controls/picture_ch.h"
+#include "controls/self_list_ctrl.h"
 #include "controls/register_controls.h"
 #include "controls/wb_button.h"
 #include "runtime/my_log.h"
@@ -85,6 +86,14 @@ std::unique_ptr<CDlgFile> CustomerPanel()
     AddAuditButton(hiddenGroup, {10, 20, 90, 30}, QStringLiteral("内部"), 0x47);
     AddAuditButton(*root, {220, 230, 90, 30}, QStringLiteral("记录"), 0x4B);
     AddAuditButton(*root, {320, 230, 90, 30}, QStringLiteral("备审"), 0x53);
+    // An editable list of contacts in a group the rights lock: a text, a tick and a
+    // choice column.
+    CDlgFile &contactGroup = AddControl(*root, 2, {230, 270, 380, 130}, QStringLiteral("联系组"), QStringLiteral("联系"));
+    AddControl(contactGroup, 22, {10, 20, 360, 100}, QStringLiteral("联系人"),
+               QStringLiteral("<Contents><COL FieldText=\"姓名\" FieldWidth=\"100\" ColType=\"1\" SelStr=\"\"/>"
+                              "<COL FieldText=\"主要\" FieldWidth=\"60\" ColType=\"2\" SelStr=\"\"/>"
+                              "<COL FieldText=\"职务\" FieldWidth=\"100\" ColType=\"3\" SelStr=\"经理#会计\"/>"
+                              "</Contents>"));
     return root;
 }
 
@@ -97,6 +106,8 @@ protected:
             return;
         RegisterControls();
         exec(QStringLiteral("create table 审计(动作 varchar(20))"));
+        exec(QStringLiteral("alter table 客户 add 联系人 varchar(200)"));
+        exec(QStringLiteral("update 客户 set 联系人='张三 √ 经理' where ID=1"));
         const auto design = CustomerPanel();
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kPanelNode, 0, QStringLiteral("客户"), 2, 0}, design.get()));
         MenuNodeItem node;
@@ -105,7 +116,7 @@ protected:
         node.NodeName = QStringLiteral("客户");
         node.NodeShow = 1;
         QString ctrlSet = QStringLiteral("<Data>");
-        for (const char *name : {"客户名称", "电话", "客户类别", "地区", "建档日期", "备注", "标签", "选项", "分组", "照片", "附件"})
+        for (const char *name : {"客户名称", "电话", "客户类别", "地区", "建档日期", "备注", "标签", "选项", "分组", "照片", "附件", "联系组"})
             ctrlSet += QStringLiteral("<CTRL Name=\"%1\" ReadOnly=\"1\"/>").arg(QString::fromUtf8(name));
         ctrlSet += QStringLiteral("<CTRL Name=\"审核\" Hide=\"1\"/><CTRL Name=\"作废\" Disabled=\"1\"/>"
                                   "<CTRL Name=\"暗组\" Hide=\"1\"/><CTRL Name=\"客户面板\" NoAdd=\"1\"/></Data>");
@@ -166,13 +177,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window, vesk::test::kPatienceMs));
         const QStringList names = {QStringLiteral("客户名称"), QStringLiteral("电话"), QStringLiteral("客户类别"),
                                    QStringLiteral("地区"), QStringLiteral("建档日期"), QStringLiteral("备注"),
-                                   QStringLiteral("标签"), QStringLiteral("选项"), QStringLiteral("内选")};
+                                   QStringLiteral("标签"), QStringLiteral("选项"), QStringLiteral("内选"),
+                                   QStringLiteral("联系人")};
         QStringList before;
         for (const QString &name : names)
             before << host.GetControlValue(name);
         EXPECT_EQ(before.mid(0, 6), (QStringList{QStringLiteral("华北贸易"), QStringLiteral("010-65432100"),
                                                  QStringLiteral("批发"), QStringLiteral("北京"),
                                                  QStringLiteral("2023-05-06"), QStringLiteral("老客户")}));
+        EXPECT_EQ(before.last(), QStringLiteral("张三 √ 经理"));
 
         // Typing into the edit, the rich edit, the editable drop-down and the date.
         for (const char *name : {"客户名称", "电话", "客户类别", "建档日期"}) {
@@ -230,6 +243,19 @@ protected:
         QTest::keyClick(list, Qt::Key_Space);
         EXPECT_FALSE(list->item(1)->flags() & Qt::ItemIsUserCheckable);
         Settle();
+        // Double clicks on the contact's name, tick and post open no editor and turn
+        // no tick.
+        auto *contacts = dynamic_cast<CSelfListCtrl *>(Control(host, QStringLiteral("联系人")));
+        ASSERT_NE(contacts, nullptr);
+        ASSERT_TRUE(contacts->isVisibleTo(window));
+        ASSERT_EQ(contacts->rowCount(), 1);
+        for (int column = 0; column < 3; ++column) {
+            const QRect cell = contacts->visualItemRect(contacts->item(0, column));
+            QTest::mouseDClick(contacts->viewport(), Qt::LeftButton, {}, cell.center());
+            Settle();
+            EXPECT_FALSE(contacts->InPlaceEdit()->isVisible()) << column;
+            EXPECT_FALSE(contacts->InPlaceCombo()->isVisible()) << column;
+        }
 
         QStringList after;
         for (const QString &name : names)
@@ -264,6 +290,7 @@ protected:
         EXPECT_EQ(Stored(QStringLiteral("地区")), QStringLiteral("北京"));
         EXPECT_TRUE(Stored(QStringLiteral("建档日期")).startsWith(QStringLiteral("2023-05-06")));
         EXPECT_EQ(Stored(QStringLiteral("备注")), QStringLiteral("老客户"));
+        EXPECT_EQ(Stored(QStringLiteral("联系人")), QStringLiteral("张三 √ 经理"));
 
         // The hot keys: the hidden, the disabled and the one in a hidden group box run
         // nothing; S presses the shown button listed after the hidden one.

@@ -312,7 +312,7 @@ TEST_F(CoolTabCtrlTest, PagesAreRenamedTaggedAndMovedLeft)
     EXPECT_EQ(tabs->GetPageTag(5), QString());
 }
 
-TEST_F(CoolTabCtrlTest, RemovedPagesTakeTheirControlsAndNoteTheirGridsRules)
+TEST_F(CoolTabCtrlTest, RemovedPagesTakeTheirControls)
 {
     CCoolTabCtrl *tabs = MakeTabs({QStringLiteral("一"), QStringLiteral("二")});
     auto *first = dynamic_cast<CTabCtrlTemplate *>(tabs->GetPageWindow(0));
@@ -334,17 +334,11 @@ TEST_F(CoolTabCtrlTest, RemovedPagesTakeTheirControlsAndNoteTheirGridsRules)
     EXPECT_TRUE(edit.isNull());
     EXPECT_EQ(tabs->GetPageCount(), 1);
     EXPECT_EQ(tabs->GetPageCaption(0), QStringLiteral("二"));
-    // The rules are only noted: a running panel deletes no design rows.
-    EXPECT_EQ(tabs->RemovedGridRules(), (QList<GridRulesKey>{{41, QStringLiteral("明细'表")}}));
 
     tabs->DeleteAllPages();
     EXPECT_EQ(tabs->GetPageCount(), 0);
     EXPECT_EQ(tabs->GetActivePage(), -1);
     EXPECT_TRUE(otherGrid.isNull());
-    EXPECT_EQ(tabs->RemovedGridRules().size(), 2);
-    EXPECT_EQ(tabs->RemovedGridRules()[1], (GridRulesKey{41, QStringLiteral("付款")}));
-    tabs->ClearRemovedGridRules();
-    EXPECT_TRUE(tabs->RemovedGridRules().isEmpty());
 }
 
 TEST_F(CoolTabCtrlTest, LooksLikeATabStripOverAFramedPage)

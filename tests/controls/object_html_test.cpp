@@ -156,6 +156,34 @@ TEST_F(ObjectHtmlTest, ALocalPageAnswersCode74AndItsHtmlJsRunsTheChosenMessage)
         EXPECT_EQ(items, (QList<QPair<QString, QString>>{{QStringLiteral("备注"), typed}}));
     }
 
+    // A page's value put into a web address is one value of it, percent-encoded:
+    // its "&", "=" and "#" add no parameter; a value that is the whole address, or
+    // part of a page of the program folder, goes as it is.
+    const struct {
+        QString designed;
+        QString passed;
+        QString sent;
+    } addresses[] = {
+        {QStringLiteral("http://127.0.0.1:9/查询/?n"), QStringLiteral("A&admin=1#B 甲/乙?"),
+         QStringLiteral("http://127.0.0.1:9/查询/A%26admin%3D1%23B%20%E7%94%B2%2F%E4%B9%99%3F")},
+        {QStringLiteral("?n"), QStringLiteral("http://127.0.0.1:9/a?b=1&c=2"), QStringLiteral("http://127.0.0.1:9/a?b=1&c=2")},
+        {QStringLiteral("Assist/?n"), QStringLiteral("报表 1&2.html"), QStringLiteral("Assist/报表 1&2.html")},
+    };
+    for (const auto &a : addresses) {
+        html->MessageList = QStringLiteral("<Contents><ITEM ACCEPT=\"网页\" SENDCON=\"0\" MESSAGETYPE=\"75\" "
+                                           "MESSAGEPAR=\"%1\"/></Contents>")
+                                .arg(a.designed);
+        parent.commands.clear();
+        EXPECT_TRUE(html->HtmlJs(QStringLiteral("n=") + a.passed));
+        ASSERT_EQ(Sent().size(), 1);
+        EXPECT_EQ(Sent()[0].code, CMD_UPDATE_URL);
+        EXPECT_EQ(Sent()[0].value, a.sent);
+    }
+    EXPECT_EQ(Command(html, CMD_UPDATE_URL, addresses[0].sent), 1);
+    EXPECT_EQ(html->Url().path(QUrl::FullyDecoded), QStringLiteral("/查询/A&admin=1#B 甲/乙?"));
+    EXPECT_FALSE(html->Url().hasQuery());
+    EXPECT_FALSE(html->Url().hasFragment());
+
     // Code 75: elsewhere; an empty value does nothing.
     EXPECT_EQ(Command(html, CMD_UPDATE_URL, QString()), 0);
     EXPECT_EQ(Command(html, CMD_HIDE), 1);

@@ -27,7 +27,6 @@ std::unique_ptr<CDlgFile> ListDesign(const QString &columns = kColumnList)
     auto record = ControlDesign(CONTROL_SELFLIST, QRect(10, 10, 300, 160), QStringLiteral("明细表"));
     SlotS(*record, 1) = columns;
     SlotS(*record, 2) = QStringLiteral("<Contents><ITEM ACCEPT=\"x\" MESSAGETYPE=\"22\"/></Contents>");
-    SlotE(*record, 1) = 1; // no adding, kept only
     return record;
 }
 
@@ -75,7 +74,7 @@ TEST_F(SelfListTest, TheDesignGivesTheColumns)
     EXPECT_EQ(list->horizontalHeaderItem(3)->text(), QStringLiteral("单位"));
     EXPECT_EQ(list->columnWidth(1), 110);
     EXPECT_EQ(list->Columns[3].Choices, QStringLiteral("箱#件#公斤"));
-    EXPECT_EQ(list->NoAdd, 1);
+    EXPECT_EQ(list->NoAdd, 0);
     EXPECT_EQ(list->palette().color(QPalette::Base), QColor(247, 247, 255));
     EXPECT_FALSE(list->InPlaceEdit()->isVisible());
     EXPECT_FALSE(list->InPlaceCombo()->isVisible());
@@ -149,11 +148,43 @@ TEST_F(SelfListTest, CommandsAddDeleteAndReadTheCurrentRow)
     EXPECT_EQ(Command(list, CMD_DELETE), 1);
     EXPECT_EQ(list->GetRowsText(), QStringLiteral("1 a  \r\n3 c  \r\n4 d  \r\n5   "));
 
+    EXPECT_EQ(Command(list, CMD_RELOAD), 0);
+}
+
+// The rights, from the design or from codes 46 to 48: no cell edited by the user,
+// no row added or deleted by a command; the program still sets the value.
+TEST_F(SelfListTest, TheRightsHoldOnEveryCell)
+{
+    auto design = ListDesign();
+    SlotE(*design, 1) = 1; // no adding
+    auto *locked = CreateFromDesign<CSelfListCtrl>(*design, &parent);
+    EXPECT_EQ(locked->NoAdd, 1);
+    EXPECT_EQ(Command(locked, CMD_ADD), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许增加")});
+    delete locked;
+
+    list->SetRowsText(QStringLiteral("1 苹果 √ 箱\r\n2 梨 × 件"));
+    // An editor the user opened before the rights came writes nothing.
+    DoubleClick(0, 1);
+    ASSERT_TRUE(list->InPlaceEdit()->isVisible());
+    list->InPlaceEdit()->setText(QStringLiteral("红富士"));
     for (const int code : {CMD_SET_READ_ONLY, CMD_SET_NO_DELETE})
         EXPECT_EQ(Command(list, code), 1);
     EXPECT_EQ(list->ReadOnly, 1);
     EXPECT_EQ(list->NoDelete, 1);
-    EXPECT_EQ(Command(list, CMD_RELOAD), 0);
+    EXPECT_FALSE(list->InPlaceEdit()->isVisible());
+    for (int column = 1; column < 4; ++column) {
+        DoubleClick(1, column);
+        EXPECT_FALSE(list->InPlaceEdit()->isVisible()) << column;
+        EXPECT_FALSE(list->InPlaceCombo()->isVisible()) << column;
+    }
+    Click(1, 1);
+    boxes.clear();
+    EXPECT_EQ(Command(list, CMD_DELETE), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您的权限不允许删除")});
+    EXPECT_EQ(list->GetRowsText(), QStringLiteral("1 苹果 √ 箱\r\n2 梨 × 件"));
+    EXPECT_EQ(Command(list, CMD_SET_VALUE, QStringLiteral("1 桃 √ 箱")), 1);
+    EXPECT_EQ(list->GetRowsText(), QStringLiteral("1 桃 √ 箱"));
 }
 
 TEST_F(SelfListTest, AClickOnTheCurrentRowRunsNoMessages)
@@ -334,6 +365,9 @@ protected:
         exec(QStringLiteral("insert into 装箱单 values(1, '1 苹果 √ 箱' || char(13) || char(10) || '2 梨 × 件')")
                  .replace(QStringLiteral("char("), onPostgres() ? QStringLiteral("chr(") : QStringLiteral("char(")));
         auto root = PanelDesign(QSize(340, 200), QStringLiteral("装箱单"), QStringLiteral("装箱面板"), 2);
+        root->Str3 = QStringLiteral("select * from 装箱单 where ID=1");
+        root->Str4 = QStringLiteral("装箱单");
+        root->Str5 = QStringLiteral("ID");
         CDlgFile &list = AddControl(*root, CONTROL_SELFLIST, {10, 10, 300, 160}, QStringLiteral("明细表"));
         SlotS(list, 1) = kColumnList;
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kNode, 0, QStringLiteral("装箱单"), 2, 1}, root.get()));
@@ -367,6 +401,30 @@ TEST_P(SelfListPanelTest, TheListIsStoredAndShownAgain)
     ASSERT_NO_FATAL_FAILURE(driver.LoadRecord(again.get(), 1));
     EXPECT_EQ(driver.ShownValues(again.get()).at(QStringLiteral("明细表")),
               QStringLiteral("1 苹果 √ 箱\r\n2 梨 √ 件\r\n3   "));
+}
+
+// The panel's own save stores what the user did to the list: the panel reads the
+// list's whole value by its name.
+TEST_P(SelfListPanelTest, ThePanelsSaveStoresTheEditedList)
+{
+    CMyLog host;
+    host.SetNodeID(kNode);
+    ASSERT_TRUE(host.LoadPanel());
+    host.RequestData(true);
+    auto *list = PanelRecordDriver::Find<CSelfListCtrl>(&host, QStringLiteral("明细表"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("明细表")), QStringLiteral("1 苹果 √ 箱\r\n2 梨 × 件"));
+
+    host.show();
+    QCoreApplication::processEvents();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1, 2)).center());
+    boxes.clear();
+    EXPECT_EQ(host.SaveRecord(), 1);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
+    CADORecordset rs(db);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select 明细表 from 装箱单 where ID=1"))) << qPrintable(rs.GetLastErrorText());
+    EXPECT_EQ(rs.GetFieldTextAt(0, 2, 1), QStringLiteral("1 苹果 √ 箱\r\n2 梨 √ 件"));
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // controls, Enter and Tab walking by tab index, and the expired-login reply.
 #include "tab_test_support.h"
 
+#include "controls/check_button.h"
 #include "controls/cool_tab_ctrl.h"
+#include "controls/date_time_ctrl_ch.h"
 #include "controls/edit_ch.h"
 #include "controls/tab_ctrl_template.h"
 #include "runtime/panel_steps.h"
@@ -173,6 +175,44 @@ TEST_F(TabPageTest, OpenWindowSendsTheNodeWithADocumentOfControlTexts)
         QString parameter = main.opened[0].parameter;
         parameter.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         EXPECT_EQ(parameter, QString::fromUtf8(c.parameter)) << c.value;
+    }
+}
+
+// The page hands on what its controls hold, as the panel does: a check box's
+// value (not its caption), a date field without a date as nothing (not the date
+// it draws greyed), an edit's text.
+TEST_F(TabPageTest, OpenWindowAndGetValueHandOnTheControlsValues)
+{
+    NodeOpeningMainWindow main;
+    auto check = ControlDesign(CONTROL_CHECKBOX, {10, 10, 120, 22}, QStringLiteral("审核"), QStringLiteral("已审核"));
+    SlotI(*check, 4) = -1;
+    SlotS(*check, 2) = QStringLiteral("是");
+    SlotS(*check, 3) = QStringLiteral("否");
+    page->PageControls.Add(KeyValueItem{QStringLiteral("审核"), CreateFromDesign<CCheckButton>(*check, page), QString()});
+    auto date = ControlDesign(CONTROL_DATETIME, {10, 40, 160, 22}, QStringLiteral("日期"));
+    SlotI(*date, 4) = -1;
+    SlotI(*date, 5) = 0;
+    SlotE(*date, 0) = 1; // may hold no date
+    auto *dateField = CreateFromDesign<CDateTimeCtrlCh>(*date, page);
+    page->PageControls.Add(KeyValueItem{QStringLiteral("日期"), dateField, QString()});
+    EXPECT_EQ(Command(dateField, CMD_SET_VALUE, QString()), 1);
+    Add(QStringLiteral("名称"))->setText(QStringLiteral("张三"));
+
+    EXPECT_EQ(Command(page, CMD_OPEN_WINDOW, QStringLiteral("12@A=审核;B=日期;C=名称")), 1);
+    ASSERT_EQ(main.opened.size(), 1);
+    QString parameter = main.opened[0].parameter;
+    parameter.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    EXPECT_EQ(parameter, QStringLiteral("<Contents><ITEM KEY=\"A\">否</ITEM><ITEM KEY=\"B\"/>"
+                                        "<ITEM KEY=\"C\">张三</ITEM></Contents>"));
+
+    const struct {
+        const char *name;
+        const char *value;
+    } gets[] = {{"审核", "否"}, {"日期", ""}, {"名称", "张三"}, {"无此控件", ""}};
+    for (const auto &g : gets) {
+        QString value;
+        EXPECT_EQ(Command(page, CMD_GET_VALUE, QString::fromUtf8(g.name), &value), 1) << g.name;
+        EXPECT_EQ(value, QString::fromUtf8(g.value)) << g.name;
     }
 }
 

@@ -115,7 +115,7 @@ TEST_F(WBButtonTest, TheDesignGivesCaptionLookIconPlaceTooltipAndKey)
 
     EXPECT_EQ(CWBButton::ParameterPanelNode(QStringLiteral("参数-15")), 15);
     EXPECT_EQ(CWBButton::ParameterPanelNode(QStringLiteral("15")), 15);
-    EXPECT_EQ(CWBButton::ParameterPanelNode(QStringLiteral("a-b-16")), 0); // after the first "-" only
+    EXPECT_EQ(CWBButton::ParameterPanelNode(QStringLiteral("a-b-16")), 16); // a caption with a dash of its own
 }
 
 TEST_F(WBButtonTest, ItAnswersShowHideEnableDisableAndPressOnly)

@@ -65,4 +65,29 @@ TEST(SplitHeadTest, AWholeValueIsNeverCut)
     EXPECT_EQ(tricky, QStringLiteral("r"));
 }
 
+TEST(SplitHeadTest, JoinedValuesSplitBackWhole)
+{
+    const QList<QStringList> lists = {
+        {QStringLiteral("select * from 订单 where 币种<>'US$'"), QStringLiteral("select 1")},
+        {QStringLiteral("$"), QString(), QStringLiteral("a$b$")},
+        {QString()},
+        {QStringLiteral("一")},
+    };
+    for (const QStringList &values : lists)
+        EXPECT_EQ(SplitWholeValues(JoinWholeValues(values, QStringLiteral("$")), QStringLiteral("$")), values)
+            << qPrintable(values.join(u'|'));
+    // Lists written without the marks split at every separator, as always.
+    const struct {
+        const char *list;
+        QStringList values;
+    } plain[] = {
+        {"a$b", {"a", "b"}},
+        {"a$", {"a", ""}},
+        {"$", {"", ""}},
+        {"", {""}},
+    };
+    for (const auto &c : plain)
+        EXPECT_EQ(SplitWholeValues(QString::fromUtf8(c.list), QStringLiteral("$")), c.values) << c.list;
+}
+
 } // namespace

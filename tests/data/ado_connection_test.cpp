@@ -172,6 +172,37 @@ TEST_P(AdoConnectionTest, TransactionsCommitAndRollBack)
     EXPECT_FALSE(db.CommitTrans());
 }
 
+// Transactions of two connections to one database queue, as SQLite's write
+// lock queues them: one begun while another is open goes on only once that
+// one has ended, and then reads what it stored (a number counted from the
+// rows, taken in both, is never the same twice).
+TEST_P(AdoConnectionTest, TransactionsOfTwoConnectionsQueue)
+{
+    exec(QStringLiteral("create table t(id int)"));
+    VESK_DB_ASSERT(db, BeginTrans());
+    exec(QStringLiteral("insert into t values(1)"));
+    std::atomic<bool> done{false};
+    int64_t seen = -1;
+    QString failure;
+    std::thread other([&] {
+        CADOConnection second;
+        CADORecordset rs(second);
+        if (!second.Open(connectionString()) || !second.BeginTrans()
+            || !rs.OpenQuery(QStringLiteral("select count(*) as n from t")) || !rs.GetFieldLong(QStringLiteral("n"), seen)
+            || !second.Execute(QStringLiteral("insert into t values(%1)").arg(seen + 1)) || !second.CommitTrans())
+            failure = second.GetLastErrorText();
+        done = true;
+    });
+    // However slow the machine, the other transaction cannot have gone on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done) << "the second transaction went on inside the first";
+    VESK_DB_EXPECT(db, CommitTrans());
+    other.join();
+    EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
+    EXPECT_EQ(seen, 1) << "it counted the rows before the first transaction committed";
+    EXPECT_EQ(count(QStringLiteral("t")), 2);
+}
+
 // The application server interrupts a request's statements from another
 // thread once its time is up, while the request, seeing the same time, rolls
 // its transaction back: the rollback ends the transaction whatever interrupt

@@ -74,6 +74,19 @@ TEST_F(FileRequestTest, UploadCopiesIntoTemporaryUnderANewName)
     EXPECT_EQ(temporaryFiles().size(), 2);
 }
 
+// A record keeps "file name:stored name" and reads it at the last ":": the stored
+// name holds none, whatever the file's own name holds after its first ".".
+TEST_F(FileRequestTest, TheStoredNameOfAnUploadHoldsNoColon)
+{
+    const QString source = folder.file(QStringLiteral("outside/v1.0:稿.txt"));
+    writeFile(source, QByteArray("draft"));
+    const auto reply = send(RequestCommand::UploadFile, source, QStringLiteral("v1.0:稿.txt"));
+    ASSERT_EQ(reply->Status, 1);
+    EXPECT_FALSE(reply->NewKey.contains(u':')) << qPrintable(reply->NewKey);
+    EXPECT_TRUE(reply->NewKey.endsWith(QStringLiteral(".0_稿.txt"))) << qPrintable(reply->NewKey);
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("Temporary/") + reply->NewKey)), QByteArray("draft"));
+}
+
 TEST_F(FileRequestTest, UploadThatCannotCopyLeavesNothing)
 {
     const QString source = folder.file(QStringLiteral("a.txt"));

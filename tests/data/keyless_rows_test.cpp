@@ -95,6 +95,25 @@ TEST_P(KeylessRowsTest, ACalculationsReceivingRowIsFoundByItsKey)
     EXPECT_EQ(slip("S1"), "a:0");
 }
 
+// A receiving row whose key names two rows gets no values: the write that
+// ran the calculation is refused as a whole.
+TEST_P(KeylessRowsTest, ACalculationWhoseReceivingKeyNamesTwoRowsIsRefused)
+{
+    exec(QStringLiteral("insert into slips(Code,Body,Total) values('S2','c',0)"));
+    const QString order = insertOrder("K-1");
+    addCalculation(7, QStringLiteral("orderForm"), 7, QStringLiteral("select 5 as N"), QStringLiteral("Total=N"),
+                   QStringLiteral("slipForm"));
+    CSendData r = writeRequest(RequestCommand::UpdateRow, QStringLiteral("orders"), {{"Customer", "c2"}}, order);
+    r.Text6 = QStringLiteral("slips");
+    r.Text7 = QStringLiteral("Code");
+    r.Text8 = QStringLiteral("'S2'");
+    const auto reply = send(r);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_EQ(reply->Message, QStringLiteral("计算结果的接收行不唯一:slips Code='S2' 有2行"));
+    EXPECT_EQ(scalar(QStringLiteral("select sum(Total) from slips")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select Customer from orders where ID=%1").arg(order)), QStringLiteral("c"));
+}
+
 TEST_P(KeylessRowsTest, SavesOfManyRowsFindEachRowByItsKey)
 {
     // A form save of one list's changed row.

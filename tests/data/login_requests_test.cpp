@@ -1,4 +1,5 @@
 #include "core/request_command.h"
+#include "data/ado_recordset.h"
 #include "data/system_schema.h"
 #include "data_service_fixture.h"
 
@@ -59,8 +60,8 @@ TEST_P(LoginRequestTest, LoginAnswersSessionAndRights)
     for (const auto &item : session)
         keys << item.first;
     EXPECT_EQ(keys, QStringList({"MAYDESIGN", "GROUPLEVEL", "PARENTLEVEL", "AUTOSET", "NAVIGATENAME", "LASTTIME",
-                                 "MAINWNDCAPTION", "ISLEVEL", "SQLVERSION"}));
-    ASSERT_EQ(session.size(), 9);
+                                 "MAINWNDCAPTION", "ISLEVEL", "SQLVERSION", "USERID"}));
+    ASSERT_EQ(session.size(), 10);
     EXPECT_EQ(session[0].second, QStringLiteral("1"));
     EXPECT_EQ(session[1].second, QStringLiteral("00"));
     EXPECT_EQ(session[2].second, QStringLiteral("0"));
@@ -70,6 +71,10 @@ TEST_P(LoginRequestTest, LoginAnswersSessionAndRights)
     EXPECT_EQ(session[6].second, QStringLiteral("新管理系统"));
     EXPECT_EQ(session[7].second, QStringLiteral("1"));
     EXPECT_EQ(session[8].second, onPostgres() ? QStringLiteral("1") : QStringLiteral("0"));
+    // The account's key, which a rename leaves as it was.
+    CADORecordset account(db);
+    ASSERT_TRUE(account.OpenQuery(QStringLiteral("select AutoID from UserList where UserName='管理员'")));
+    EXPECT_EQ(session[9].second, account.GetFieldTextAt(0, 6, 1));
 
     const RowsDocument rights = ReadRowsDocument(reply->ResultXml);
     EXPECT_EQ(rights.columns, QStringList({"ID", "PARENTID", "NODENAME", "NODETYPE", "NODESHOW", "READONLY", "NOADD",
@@ -88,7 +93,8 @@ TEST_P(LoginRequestTest, LoginWithoutSystemRowOrVisibleNodes)
     QStringList keys;
     for (const auto &item : ReadItems(reply->Text2))
         keys << item.first;
-    EXPECT_EQ(keys, QStringList({"MAYDESIGN", "GROUPLEVEL", "PARENTLEVEL", "AUTOSET", "NAVIGATENAME", "SQLVERSION"}));
+    EXPECT_EQ(keys,
+              QStringList({"MAYDESIGN", "GROUPLEVEL", "PARENTLEVEL", "AUTOSET", "NAVIGATENAME", "SQLVERSION", "USERID"}));
     const RowsDocument rights = ReadRowsDocument(reply->ResultXml);
     EXPECT_EQ(rights.columns.size(), 10);
     EXPECT_TRUE(rights.rows.isEmpty());

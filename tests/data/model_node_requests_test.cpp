@@ -1,3 +1,5 @@
+#include "core/control_renames.h"
+#include "core/control_rights_document.h"
 #include "core/login_state.h"
 #include "core/request_command.h"
 #include "core/sql_literal.h"
@@ -163,40 +165,73 @@ TEST_P(ModelNodeRequestsTest, FailedDeleteRemovesNothing)
     EXPECT_EQ(insertNode(service, 1, "x")->Status, 1);
 }
 
-// The designer's removal of a grid's rules: only that grid's rows of that panel
-// go, its name bound as a value, so that a quote in it is just a character.
-TEST_P(ModelNodeRequestsTest, DeleteGridRulesTakesOnlyThatGridsRowsOfThatPanel)
+// The designer's save of a panel carries what changed of its controls' names:
+// in the same transaction the node's rule rows under a removed name go, those
+// under moved names trade places at once, names are bound values (a quote is a
+// character), and every group's CtrlSet of the node follows. Other nodes, other
+// names and a CtrlSet that does not read are left as they are; a renames text
+// that does not read stores nothing, the design neither.
+TEST_P(ModelNodeRequestsTest, AModelSaveTakesItsControlsRulesAndRightsAlong)
 {
     const QString quoted = QStringLiteral("明细' or ''='");
-    const QString quotedLiteral = SqlQuoted(quoted);
-    for (const char *table : {"TheTrigger", "SQLCal"}) {
+    exec("insert into model(ID,ParentID,NodeName,NodeType) values(5,0,'a',2)");
+    for (const char *table : {"TheTrigger", "SQLCal", "WorkFlow", "Msg"}) {
         const QString t = QLatin1String(table);
-        exec(QStringLiteral("insert into %1(ID,CtrlName) values(5,%2)").arg(t, quotedLiteral));
-        exec(QStringLiteral("insert into %1(ID,CtrlName) values(5,'明细')").arg(t));
-        exec(QStringLiteral("insert into %1(ID,CtrlName) values(6,%2)").arg(t, quotedLiteral));
+        for (const QString &name : {quoted, QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("留")})
+            exec(QStringLiteral("insert into %1(ID,CtrlName) values(5,%2)").arg(t, SqlQuoted(name)));
+        exec(QStringLiteral("insert into %1(ID,CtrlName) values(6,%2)").arg(t, SqlQuoted(quoted)));
     }
-    CSendData r = request(RequestCommand::DeleteGridRules);
-    r.Number1 = 5;
-    r.KeyValue = quoted;
-    const auto reply = send(r);
+    const QString rights = QStringLiteral("<Data><CTRL Name=\"甲\" ReadOnly=\"1\" NoAdd=\"0\" NoDelete=\"0\" Disabled=\"0\" "
+                                          "Hide=\"0\"/><CTRL Name=\"%1\" Hide=\"1\"/><CTRL Name=\"乙\" Hide=\"1\"/></Data>")
+                               .arg(QStringLiteral("明细&apos; or &apos;&apos;=&apos;"));
+    exec(QStringLiteral("insert into UserFuction(ID,GroupLevel,CtrlSet) values(5,'01',%1)").arg(SqlQuoted(rights)));
+    exec(QStringLiteral("insert into UserFuction(ID,GroupLevel,CtrlSet) values(5,'02','<Data><CTRL Name=\"甲\" Hide=\"1\"/>')"));
+    exec(QStringLiteral("insert into UserFuction(ID,GroupLevel,CtrlSet) values(6,'01',%1)").arg(SqlQuoted(rights)));
+
+    CSendData save = request(RequestCommand::UpdateRow);
+    save.TableName = QStringLiteral("MODEL");
+    save.KeyField = QStringLiteral("ID");
+    save.KeyValue = QStringLiteral("5");
+    save.XmlData = QStringLiteral("<Contents><ITEM KEY=\"NodeName\">b</ITEM></Contents>");
+    ControlRenames renames;
+    renames.Removed = {quoted};
+    renames.Moved = {{QStringLiteral("甲"), QStringLiteral("乙")}, {QStringLiteral("乙"), QStringLiteral("甲")}};
+    save.Text14 = renames.ToDocument();
+    const auto reply = send(save);
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-    EXPECT_EQ(reply->Number4, 2);
-    for (const char *table : {"TheTrigger", "SQLCal"}) {
-        SCOPED_TRACE(table);
+
+    const auto names = [this](const QString &sql) {
+        QStringList out;
         CADORecordset rs(db);
-        ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select ID,CtrlName from %1 order by ID").arg(QLatin1String(table))));
-        ASSERT_EQ(rs.GetRecordCount(), 2);
-        rs.MoveFirst();
-        EXPECT_EQ(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("5"));
-        EXPECT_EQ(rs.GetFieldTextAt(1, 0, 0), QStringLiteral("明细"));
-        rs.MoveNext();
-        EXPECT_EQ(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("6"));
-        EXPECT_EQ(rs.GetFieldTextAt(1, 0, 0), quoted);
+        EXPECT_TRUE(rs.OpenQuery(sql)) << qPrintable(rs.GetLastErrorText());
+        for (rs.MoveFirst(); rs.IsOpen() && !rs.IsEof(); rs.MoveNext())
+            out << rs.GetFieldTextAt(0, 0, 0);
+        return out;
+    };
+    for (const char *table : {"TheTrigger", "SQLCal", "WorkFlow", "Msg"}) {
+        SCOPED_TRACE(table);
+        // The rows keep their keys: 甲's first row now bears 乙, and the other way round.
+        EXPECT_EQ(names(QStringLiteral("select CtrlName from %1 where ID=5 order by AutoID").arg(QLatin1String(table))),
+                  (QStringList{QStringLiteral("乙"), QStringLiteral("甲"), QStringLiteral("留")}));
+        EXPECT_EQ(names(QStringLiteral("select CtrlName from %1 where ID=6").arg(QLatin1String(table))), QStringList{quoted});
     }
-    // Nothing left to delete is no failure; no name is.
-    EXPECT_EQ(send(r)->Status, 1);
-    r.KeyValue.clear();
-    EXPECT_EQ(send(r)->Status, 0);
+    ControlRightsArray group;
+    const QStringList sets = names(QStringLiteral("select CtrlSet from UserFuction order by AutoID"));
+    ASSERT_EQ(sets.size(), 3);
+    ASSERT_TRUE(ReadControlRights(sets[0], &group));
+    ASSERT_EQ(group.GetSize(), 2);
+    EXPECT_EQ(group[0].Name, QStringLiteral("乙"));
+    EXPECT_EQ(group[0].ReadOnly, 1);
+    EXPECT_EQ(group[1].Name, QStringLiteral("甲"));
+    EXPECT_EQ(group[1].Hide, 1);
+    EXPECT_EQ(sets[1], QStringLiteral("<Data><CTRL Name=\"甲\" Hide=\"1\"/>"));
+    EXPECT_EQ(sets[2], rights);
+    EXPECT_EQ(names("select NodeName from model where ID=5"), QStringList{QStringLiteral("b")});
+
+    save.XmlData = QStringLiteral("<Contents><ITEM KEY=\"NodeName\">c</ITEM></Contents>");
+    save.Text14 = QStringLiteral("<RENAMES>");
+    EXPECT_EQ(send(save)->Status, 0);
+    EXPECT_EQ(names("select NodeName from model where ID=5"), QStringList{QStringLiteral("b")});
 }
 
 VESK_DATABASE_TEST_SUITE(ModelNodeRequestsTest);

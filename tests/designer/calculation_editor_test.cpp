@@ -3,6 +3,7 @@
 // confirmation, and formulas run with "?" values put in as whole words, escaped
 // for where they stand, on each engine's database.
 #include "designer_fixture.h"
+#include "../controls/control_test_support.h"
 
 #include "support/grab_png.h"
 
@@ -24,15 +25,6 @@
 
 namespace vesk::test {
 namespace {
-
-// Key presses carrying the text, one character each, as typing gives them.
-void TypeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-    }
-}
 
 class CalculationEditorTest : public CustomerCanvasTest {
 protected:

@@ -7,6 +7,7 @@
 // own SQLite file, and as a network client of vesk-server started as
 // scripts/server starts it, on its SQLite file and on PostgreSQL.
 #include "designer_fixture.h"
+#include "../controls/control_test_support.h"
 
 #include "designer/field_input.h"
 #include "designer/editors/button_message_edit.h"

@@ -366,7 +366,8 @@ TEST_P(GridSettingsTest, OperationEditorChecksAndStoredForms)
     grabToPng(&dialog, Png("grid-operation"));
 
     // An operation opened again: its lists and icon; a verification the editor
-    // showed at another moment is stored at 9.
+    // showed at another moment is stored at 9; messages that do not read are
+    // said so and kept.
     CGridOprateDlg again;
     again.Operations = {GridOperation{QStringLiteral("7"), QStringLiteral("审核"),
                                       QStringLiteral("<Contents><ITEM NAME=\"库存\" TIME=\"5\" TIPTYPE=\"0\" "
@@ -374,7 +375,9 @@ TEST_P(GridSettingsTest, OperationEditorChecksAndStoredForms)
                                       QStringLiteral("update 货品 set 数量=0 where ID=?ID"), QString(), QString(),
                                       QStringLiteral("不可读的消息")}};
     again.Index = 0;
+    boxes.clear();
     again.show();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("列表中保存的内容无法读取,将保持原样,不能在此修改!")});
     EXPECT_EQ(again.Icons->currentText(), QStringLiteral("7"));
     EXPECT_EQ(again.Verifications->List()->RowCount(), 1);
     EXPECT_EQ(again.Messages->List()->RowCount(), 0);
@@ -383,7 +386,7 @@ TEST_P(GridSettingsTest, OperationEditorChecksAndStoredForms)
               QStringLiteral("<Contents>\r\n<ITEM NAME=\"库存\" TIME=\"9\" TIPTYPE=\"0\" TIPCONDITION=\"1\" "
                              "TIPCONTENTS=\"不够\" ENGINE=\"1\">select 1</ITEM>\r\n</Contents>\r\n")
                   .toStdString());
-    EXPECT_EQ(again.Operation.MESSAGE, QString());
+    EXPECT_EQ(again.Operation.MESSAGE, QStringLiteral("不可读的消息"));
 }
 
 // The modification page: operations added, edited and deleted on the page's

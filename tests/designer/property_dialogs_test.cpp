@@ -437,9 +437,10 @@ TEST_P(PropertyApplyTest, TreeOffersColumnsByTypeChecksTheNumberRuleAndRunsAsSav
     EXPECT_EQ(tree->NodeNameField, QStringLiteral("名"));
 }
 
-// The tree's triggers are written at once under the name the tree bears, a quote
-// in it included: "取消" keeps an added trigger, and the list finds it again.
-TEST_P(PropertyApplyTest, TreeTriggersAreStoredAtOnceUnderANameWithAQuote)
+// The tree's triggers are written at once under the name the tree was stored
+// with: "取消" keeps an added trigger, and the list finds it again. A new name, a
+// quote in it included, takes them along when the design is saved.
+TEST_P(PropertyApplyTest, TreeTriggersAreStoredAtOnceAndFollowANameWithAQuote)
 {
     const QString name = QStringLiteral("O'部门");
     ASSERT_NO_FATAL_FAILURE(WithDialog<CTreeProperty>(QStringLiteral("部门树"), [&](CTreeProperty &dialog) {
@@ -459,10 +460,16 @@ TEST_P(PropertyApplyTest, TreeTriggersAreStoredAtOnceUnderANameWithAQuote)
         dialog.CancelButton()->click();
     }));
     EXPECT_EQ(trigger.Met(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("select CtrlName from TheTrigger where Name='记日志'")), name);
+    EXPECT_EQ(Scalar(QStringLiteral("select CtrlName from TheTrigger where Name='记日志'")), QStringLiteral("部门树"));
     ASSERT_NO_FATAL_FAILURE(WithDialog<CTreeProperty>(name, [](CTreeProperty &dialog) {
         ASSERT_EQ(dialog.Triggers->List()->topLevelItemCount(), 1);
         EXPECT_EQ(dialog.Triggers->List()->topLevelItem(0)->text(1), QStringLiteral("记日志"));
+        dialog.CancelButton()->click();
+    }));
+    ASSERT_NO_FATAL_FAILURE(Save());
+    EXPECT_EQ(Scalar(QStringLiteral("select CtrlName from TheTrigger where Name='记日志'")), name);
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CTreeProperty>(name, [](CTreeProperty &dialog) {
+        EXPECT_EQ(dialog.Triggers->List()->topLevelItemCount(), 1);
         dialog.CancelButton()->click();
     }));
 }

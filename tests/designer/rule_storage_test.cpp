@@ -129,7 +129,6 @@ TEST_P(RuleStorageTest, TheRulesOfAGridOnARemovedTabPageGoWithTheSave)
     ASSERT_TRUE(view.OnSaveDesign());
     EXPECT_EQ(Rows(QStringLiteral("select CtrlName from TheTrigger")).size(), 1);
     EXPECT_TRUE(Rows(QStringLiteral("select AutoID from SQLCal")).isEmpty());
-    EXPECT_TRUE(cool->RemovedGridRules().isEmpty());
     const auto stored = StoredDesign(kCustomerNode);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Child(0)->Children.GetSize(), 1);
@@ -137,9 +136,9 @@ TEST_P(RuleStorageTest, TheRulesOfAGridOnARemovedTabPageGoWithTheSave)
 
 // Pages removed in the tab control's dialog: the save deletes the rules of their
 // grids (one in a group box on the page too), also when the whole tab control
-// went after its page, and keeps the rules of a new grid that took a removed
-// grid's free name.
-TEST_P(RuleStorageTest, RemovedPagesTakeTheRulesOfTheirGridsOnlyAndKeepThemForANameInUse)
+// went after its page. A new grid that takes a removed grid's free name keeps
+// only the rules given to it, never the removed grid's.
+TEST_P(RuleStorageTest, RemovedPagesTakeTheRulesOfTheirGridsAndANewGridOfAFreedNameStartsWithoutThem)
 {
     const auto root = PanelDesign(QSize(700, 500), QStringLiteral("订单"), QStringLiteral("订单面板"));
     CDlgFile &tabs = AddControl(*root, 13, {10, 10, 300, 200}, QStringLiteral("选项卡"));
@@ -187,18 +186,23 @@ TEST_P(RuleStorageTest, RemovedPagesTakeTheRulesOfTheirGridsOnlyAndKeepThemForAN
     // A new grid takes the free name, and a trigger of its own.
     dynamic_cast<CDlgFrame *>(view.window())->CommandAction(ID_TOOL_GRID)->trigger();
     Click(view, QPoint(400, 300));
-    ASSERT_NE(Control(view, QStringLiteral("Grid0")), nullptr);
-    ASSERT_GT(SaveTrigger(-1, node, "Grid0", "新表格的", "4", "select 2"), 0);
+    QWidget *newGrid = Control(view, QStringLiteral("Grid0"));
+    ASSERT_NE(newGrid, nullptr);
+    // Its editors store under the name the canvas keeps for it until the save.
+    ASSERT_GT(SaveTrigger(-1, node, view.RulesName(newGrid), "新表格的", "4", "select 2"), 0);
+    EXPECT_EQ(rules("Grid0"), 1);
     EXPECT_EQ(rules("框内表格"), 2);
 
     boxes.clear();
     ASSERT_TRUE(view.OnSaveDesign());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
-    EXPECT_EQ(rules("Grid0"), 2);
+    EXPECT_EQ(rules("Grid0"), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select Name from TheTrigger where CtrlName='Grid0'")).value(0).value(QStringLiteral("NAME")),
+              QStringLiteral("新表格的"));
     EXPECT_EQ(rules("框内表格"), 0);
     EXPECT_EQ(rules("甲表"), 0);
+    // A name no control of the panel bore is not the design's business.
     EXPECT_EQ(rules("别处"), 1);
-    EXPECT_TRUE(view.RemovedGridRules.isEmpty());
 }
 
 } // namespace

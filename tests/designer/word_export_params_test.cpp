@@ -140,14 +140,24 @@ TEST_P(WordExportParamsTest, ParameterTreesAreWrittenBackEqual)
     grabToPng(dialog.get(), Png("word-parameters"));
 }
 
+// An empty parameter opens as the root alone and "确定" writes the root. One that
+// does not read is said so and "确定" keeps it: taken for no blocks, the export
+// would lose them all.
 TEST_P(WordExportParamsTest, EmptyAndBrokenParametersOpenAsTheRootAlone)
 {
     for (const QString &text : {QString(), QStringLiteral("<Word><GRID CTRL='联系人'>"), QStringLiteral("不是XML")}) {
         SCOPED_TRACE(qPrintable(text));
+        boxes.clear();
         auto dialog = Opened(text);
         EXPECT_EQ(dialog->Tree->topLevelItemCount(), 1);
         EXPECT_EQ(Root(*dialog)->childCount(), 0);
+        EXPECT_EQ(boxes.texts(), text.isEmpty() ? QStringList()
+                                                : QStringList{QStringLiteral("导出参数无法读取,将保持原样,不能在此修改!")});
         dialog->OkButton()->click();
+        if (!text.isEmpty()) {
+            EXPECT_EQ(dialog->Parameter, text);
+            continue;
+        }
         CXmlDoc written(dialog->Parameter);
         ASSERT_TRUE(written.FindElement(QStringLiteral("Word"))) << qPrintable(dialog->Parameter);
         EXPECT_FALSE(written.FindChildElement());
@@ -156,7 +166,6 @@ TEST_P(WordExportParamsTest, EmptyAndBrokenParametersOpenAsTheRootAlone)
     auto dialog = Opened(QStringLiteral("不是XML"));
     dialog->CancelButton()->click();
     EXPECT_EQ(dialog->Parameter, QStringLiteral("不是XML"));
-    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_P(WordExportParamsTest, BlocksDeeperThanTheCapAreLeftOutWithAMessage)

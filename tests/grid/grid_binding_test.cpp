@@ -812,6 +812,45 @@ TEST_P(GridBindingTest, TotalsAndTheExportAskForTheRowsTheGridShows)
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
+// A grid inside a group box hands its totals to the panel's controls as it does
+// lying on the panel itself; the group keeps its own value.
+TEST_P(GridBindingTest, AGridInAGroupBoxHandsItsTotalsToThePanel)
+{
+    QString onPanel;
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "in a group box" : "on the panel");
+        StoreOrderPanel([grouped](CDlgFile &panel) {
+            ControlNamed(panel, QStringLiteral("明细")).String(7) = QStringLiteral("数量-合计");
+            if (!grouped)
+                return;
+            for (qsizetype i = 0; i < panel.Children.GetSize(); ++i) {
+                if (panel.Child(i)->Name != QStringLiteral("明细"))
+                    continue;
+                std::unique_ptr<CDlgFile> grid(static_cast<CDlgFile *>(panel.Children.RemoveAt(i).release()));
+                CDlgFile &group =
+                    AddControl(panel, 2, {10, 40, 620, 325}, QStringLiteral("明细组"), QStringLiteral("明细"));
+                grid->Left = 10;
+                grid->Top = 16;
+                group.AddChild(std::move(grid));
+                break;
+            }
+        });
+        CMyLog dialog;
+        OpenOrderPanel(dialog);
+        CGridCtrl &grid = Grid(dialog);
+        ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() > 1; }));
+        const QString total = dialog.GetControlValue(QStringLiteral("合计"));
+        if (!grouped) {
+            onPanel = total;
+            EXPECT_FALSE(onPanel.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(total, onPanel);
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("明细组")), QString());
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 TEST_P(GridBindingTest, ThePanelDescribesItsLoadedGridToOtherPanels)
 {
     CMyLog dialog;

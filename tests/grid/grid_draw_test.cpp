@@ -5,6 +5,7 @@
 #include "grid_fixture.h"
 
 #include "support/event_wait.h"
+#include "support/grab_png.h"
 
 #include "grid/busy_picture.h"
 #include "grid/draw_text_format.h"
@@ -310,6 +311,41 @@ TEST(GridDrawTest, TextFormatsPlaceTheText)
     // Vertical alignment holds for single lines only.
     EXPECT_LT(inkBox(VCenter).top(), 8);
     EXPECT_GT(inkBox(Bottom | SingleLine).top(), 20);
+}
+
+// A cell's "&" is text like any other character, in the data cells and the
+// headings: "A&B" is drawn with its "&", wider than "AB", never as "AB" with B
+// underlined.
+TEST(GridDrawTest, AnAmpersandInACellIsDrawn)
+{
+    GridWindow view;
+    CGridCtrl &grid = *view.grid;
+    Lay(grid, 3, 3, [](int, int col) {
+        if (col == 0)
+            return QString();
+        return col == 1 ? QStringLiteral("A&B") : QStringLiteral("AB");
+    });
+    const QImage client = view.Client();
+    grabToPng(&view.window, QStringLiteral("grid_ampersand"));
+    const auto inkWidth = [&](const QRect &cell) {
+        int left = cell.right(), right = cell.left() - 1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (qGray(client.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right - left + 1;
+    };
+    // Columns 1 and 2 at x 60 and 160, the heading row 25 high, then rows of 20.
+    for (const int top : {0, 25}) {
+        SCOPED_TRACE(top);
+        const int height = top == 0 ? 23 : 18;
+        const int withAmpersand = inkWidth(QRect(62, top + 1, 95, height));
+        const int plain = inkWidth(QRect(162, top + 1, 95, height));
+        ASSERT_GT(plain, 0);
+        EXPECT_GT(withAmpersand, plain + 3);
+    }
 }
 
 TEST(GridDrawTest, ASystemColourChangeKeepsColoursTheProgramSet)

@@ -182,6 +182,52 @@ TEST_P(GridEditWindowTest, TheEditWindowWritesBackOnlyWhatTheUserChanged)
     }
 }
 
+// A window whose fields have names that are no XML names ("1月", "单价(元)")
+// hands its values back whole: its values document stays readable, and every value
+// the user changed is stored.
+TEST_P(GridEditWindowTest, FieldsWhoseNamesAreNoXmlNamesAreWrittenBack)
+{
+    exec(QStringLiteral("create table 月报(ID integer primary key,\"单价(元)\" varchar(20),备注 varchar(50))"));
+    exec(QStringLiteral("insert into 月报 values(1,'1.5','原')"));
+    auto panel = PanelDesign(QSize(640, 360), QStringLiteral("月报"), QStringLiteral("月报面板"), 2);
+    CDlgFile &grid = AddControl(*panel, 8, {10, 10, 620, 300}, QStringLiteral("月报表"));
+    grid.String(2) = QStringLiteral("select * from 月报 order by ID");
+    grid.String(3) = QStringLiteral("月报");
+    grid.String(4) = QStringLiteral("ID");
+    grid.String(10) = QStringLiteral("月报窗-%1").arg(kCardWindowNode);
+    grid.String(26) = QStringLiteral("更新失败");
+    grid.String(25) = QStringLiteral("更新成功");
+    StorePanel(db, ModelNodeRow{kCardPanelNode, 0, QStringLiteral("月报"), 2, 1}, panel.get());
+    // "1月" is a field of the window alone, a note for its user.
+    auto window = PanelDesign(QSize(360, 200), QStringLiteral("月报窗"), QStringLiteral("月报窗"), 1);
+    AddControl(*window, 3, {90, 10, 220, 22}, QStringLiteral("1月"));
+    AddControl(*window, 3, {90, 40, 220, 22}, QStringLiteral("单价(元)"));
+    AddControl(*window, 3, {90, 70, 220, 22}, QStringLiteral("备注"));
+    AddCommandButton(*window, {130, 150, 80, 28}, QStringLiteral("确定"), CMD_OK);
+    StorePanel(db, ModelNodeRow{kCardWindowNode, 0, QStringLiteral("月报窗"), 2, 1}, window.get());
+
+    CMyLog dialog;
+    dialog.SetNodeID(kCardPanelNode);
+    dialog.OnInitDialog();
+    auto *shown = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("月报表")));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shown->GetRowCount() == 2 && shown->LoadBusy == 0; }));
+    QString given;
+    EXPECT_EQ(EditInWindow(*shown, 1,
+                           [&](CMyLog &edit) {
+                               given = edit.GetControlValue(QStringLiteral("单价(元)"));
+                               edit.SetControlValue(QStringLiteral("1月"), QStringLiteral("一月 <新>"));
+                               edit.SetControlValue(QStringLiteral("单价(元)"), QStringLiteral("2.5"));
+                               edit.SetControlValue(QStringLiteral("备注"), QStringLiteral("改"));
+                           }),
+              QStringLiteral("更新成功"));
+    EXPECT_EQ(given, QStringLiteral("1.5"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select \"单价(元)\" from 月报 where ID=1")), QStringLiteral("2.5"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 备注 from 月报 where ID=1")), QStringLiteral("改"));
+    EXPECT_EQ(shown->GetTextByHeader(QStringLiteral("备注"), shown->FindRowByKey(QStringLiteral("1"))),
+              QStringLiteral("改"));
+}
+
 // Before, an action button's statement and the answers to codes 31 and 28 took
 // the grid's text: a timestamp shown as a date went as its day at midnight.
 TEST_P(GridEditWindowTest, StatementsAndOtherControlsGetTheValuesAsStored)

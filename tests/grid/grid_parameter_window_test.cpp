@@ -103,6 +103,43 @@ TEST_P(GridParameterWindowTest, TheDialogClosesWhenItsGridsParameterWindowIsCanc
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A window chosen in the designer is stored as its name, "-" and its node; a name
+// with dashes of its own still opens that node, and a field whose name is no XML
+// name ("1月") hands its value back with the others.
+TEST_P(GridParameterWindowTest, TheWindowIsTheNodeAfterTheLastDashAndEveryFieldAnswers)
+{
+    constexpr int kMonthAskNode = 152;
+    auto ask = PanelDesign(QSize(300, 120), QStringLiteral("选-订单-2024"), QStringLiteral("选订单"), 1);
+    AddControl(*ask, 3, {90, 20, 120, 22}, QStringLiteral("1月"));
+    AddControl(*ask, 3, {90, 50, 120, 22}, QStringLiteral("品名"));
+    StorePanel(db, ModelNodeRow{kMonthAskNode, kParamLinesNode, QStringLiteral("选-订单-2024"), 3, 1}, ask.get());
+    auto lines = PanelDesign(QSize(640, 360), QStringLiteral("订单明细"), QStringLiteral("明细面板"), 2);
+    CDlgFile &grid = AddControl(*lines, 8, {10, 10, 600, 300}, QStringLiteral("明细"));
+    grid.String(2) = QStringLiteral("select * from 订单明细 where 订单=?1月 and 品名='?品名'");
+    grid.String(3) = QStringLiteral("订单明细");
+    grid.String(4) = QStringLiteral("ID");
+    grid.String(11) = QStringLiteral("选-订单-2024-%1").arg(kMonthAskNode);
+    exec(QStringLiteral("delete from model where ID=%1").arg(kParamLinesNode));
+    StorePanel(db, ModelNodeRow{kParamLinesNode, 0, QStringLiteral("订单明细"), 2, 1}, lines.get());
+
+    PanelUser user([](CMyLog &panel) {
+        panel.SetControlValue(QStringLiteral("1月"), QStringLiteral("1"));
+        panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("品7"));
+        ControlCommandRecord record;
+        SendDataChange(&panel, CMD_OK, &record);
+    });
+    CMyLog dialog;
+    dialog.SetNodeID(kParamLinesNode);
+    dialog.OnInitDialog();
+    EXPECT_EQ(user.nodes, QList<int>{kMonthAskNode});
+    CGridCtrl *shown = GridOf(dialog);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shown->GetRowCount() > 1 && shown->LoadBusy == 0; }));
+    EXPECT_EQ(shown->LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and 品名='品7'"));
+    EXPECT_EQ(shown->GetRowCount(), 2);
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 VESK_DATABASE_TEST_SUITE(GridParameterWindowTest);
 
 } // namespace

@@ -241,8 +241,8 @@ TEST_P(TabCtrlPanelTest, ThreePagesSwitchWalkOpenNodesAndLoadTheirGridWhenShown)
     }
 }
 
-// The panel's tab control as the designer removes a page: the grid's rules stay
-// until the design is saved, and then only that grid's go.
+// A running panel's tab control that removes a page takes its controls and
+// leaves the design's rules alone: only a designer's save removes them.
 TEST_P(TabCtrlPanelTest, RemovingTheGridsPageLeavesItsRulesToTheDesignersSave)
 {
     exec(QStringLiteral("insert into TheTrigger(ID,CtrlName) values(%1,'备注')").arg(kTabPanelNode));
@@ -262,11 +262,6 @@ TEST_P(TabCtrlPanelTest, RemovingTheGridsPageLeavesItsRulesToTheDesignersSave)
     };
     EXPECT_EQ(count("TheTrigger"), 2);
     EXPECT_EQ(count("SQLCal"), 1);
-
-    ASSERT_EQ(tabs->RemovedGridRules(), (QList<GridRulesKey>{{kTabPanelNode, QStringLiteral("联系人表")}}));
-    DeleteGridRules(tabs->RemovedGridRules());
-    EXPECT_EQ(count("TheTrigger"), 1);
-    EXPECT_EQ(count("SQLCal"), 0);
 }
 
 VESK_DATABASE_TEST_SUITE(TabCtrlPanelTest);

@@ -156,6 +156,29 @@ TEST_P(ReportDesignerFrameTest, ADamagedDesignIsSaidAndOpensNoDesigner)
         EXPECT_FALSE(dynamic_cast<CReportFrm *>(top) && top->isVisible());
 }
 
+// A report node that could not be read is said so and opens nothing either: the
+// default design of a new report, saved, would overwrite the stored one.
+TEST_P(ReportDesignerFrameTest, AFailedReadIsSaidAndOpensNoDesigner)
+{
+    useLocal();
+    storeReport(304, *SampleReportDesign());
+    const QByteArray before = DesignBytes(*storedPage(304));
+    recordRequests();
+    executor->failWhen = [](const CSendData &request) {
+        return request.Command == RequestCommand::Query && request.SqlText.contains(QStringLiteral("from model"));
+    };
+    boxes.clear();
+    EXPECT_EQ(open(304, 7), nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("报表的设计数据读取失败,无法打开!")});
+    for (const auto &request : executor->requests)
+        EXPECT_FALSE(IsModelWrite(*request));
+    executor->failWhen = {};
+    EXPECT_EQ(DesignBytes(*storedPage(304)), before);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(dynamic_cast<CReportFrm *>(top) && top->isVisible());
+}
+
 TEST_P(ReportDesignerFrameTest, ASavedDesignReadsBackTheSameLocallyAndThroughTheServer)
 {
     for (const bool network : {false, true}) {

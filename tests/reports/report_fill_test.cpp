@@ -4,6 +4,7 @@
 #include "core/dlg_file.h"
 #include "core/get_data.h"
 #include "core/object_encoding.h"
+#include "core/split_head.h"
 #include "core/ole_file.h"
 #include "core/xml_doc.h"
 #include "report_fill_fixture.h"
@@ -223,6 +224,28 @@ TEST_P(ReportRequestTest, DataSetsFollowTheMasterRecord)
         EXPECT_EQ(CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:")), c.products)
             << c.sql;
     }
+}
+
+// The detail statements and their link conditions travel as one list each, the
+// statements whole: a "$" of a statement's own ("US$") cuts nothing, in process and
+// through the server.
+TEST_P(ReportRequestTest, ADetailStatementHoldingTheListsSeparatorKeepsItsItems)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    CSendData sent = fillRequest(100, QStringLiteral("2"));
+    sent.SqlText = JoinWholeValues({QStringLiteral("select ItemID,OrderID,Product,Qty,Price from items "
+                                                   "where Product<>'US$' order by ItemID")},
+                                   QStringLiteral("$"));
+    sent.Text17 = JoinWholeValues({QStringLiteral("OrderID=OrderID")}, QStringLiteral("$"));
+    const QStringList orderTwo{"Product:产品26", "Product:产品27", "Product:产品28"};
+    const QString here = fillHere(sent);
+    EXPECT_EQ(CellsOf(here, ReportCellKind::Field).filter(QStringLiteral("Product:")), orderTwo);
+    startServer();
+    logIn();
+    const auto remote = submit(sent);
+    ASSERT_TRUE(remote);
+    ASSERT_EQ(remote->Status, 1) << qPrintable(remote->Message);
+    EXPECT_EQ(remote->ResultXml, here);
 }
 
 // Display rules get row values as script literals and see nothing of the host.

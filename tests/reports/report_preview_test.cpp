@@ -512,5 +512,38 @@ TEST_P(PanelReportTest, ThePrintCommandPrintsTheChosenReport)
     EXPECT_TRUE(boxes.contains(QStringLiteral("当前对话框下无报表可显示")));
 }
 
+// "打印" naming a report prints that report, on the client's own database and
+// through the server; one that names no report prints nothing and says so.
+TEST_P(PanelReportTest, ThePrintCommandPrintsTheReportItNames)
+{
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "local");
+        useMode(network);
+        CMyLog dialog;
+        dialog.SetNodeID(kPanelNode);
+        ASSERT_TRUE(dialog.OnInitDialog());
+        QFile::remove(printedPdf());
+        boxes.clear();
+        UserSteps user({acceptPrintDialog});
+        ControlCommandRecord command;
+        command.value = QStringLiteral("201");
+        EXPECT_EQ(SendDataChange(&dialog, CMD_PRINT, &command), 1);
+        EXPECT_TRUE(user.done());
+        const QString text = PdfText(printedPdf());
+        EXPECT_EQ(text.count(u'\f'), 3);
+        for (const QString &expected : {QStringLiteral("订单明细表"), QStringLiteral("第2页"), QStringLiteral("产品1")})
+            EXPECT_TRUE(text.contains(expected)) << qPrintable(expected);
+        EXPECT_EQ(reportRows(), 0);
+        EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'\n'));
+
+        QFile::remove(printedPdf());
+        command.value = QStringLiteral("999");
+        EXPECT_EQ(SendDataChange(&dialog, CMD_PRINT, &command), 0);
+        EXPECT_FALSE(QFile::exists(printedPdf()));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("报表处理失败:"))) << qPrintable(boxes.last().text);
+    }
+}
+
 } // namespace
 } // namespace vesk::test

@@ -5,6 +5,7 @@
 #include "report_designer_fixture.h"
 
 #include "core/dlg_file.h"
+#include "core/request_command.h"
 #include "grid/grid_ctrl.h"
 #include "grid/grid_design.h"
 #include "reports/designer/report_designer_commands.h"
@@ -121,6 +122,39 @@ TEST_P(ReportPropertiesTest, TheSourcePanelsGridsAreOfferedAndTheChoicesWrittenB
         EXPECT_EQ(Texts(other.MasterBox), masters);
         EXPECT_EQ(other.MasterBox->currentIndex(), 0) << "an empty master source selects the empty entry";
         EXPECT_EQ(other.DetailList->count(), node == 402 ? 3 : 0);
+    }
+}
+
+// The source panel cannot be read (the request fails, or its design does not
+// decode): said so, the stored detail sources shown as they are and kept by
+// "确定", never written as none.
+TEST_P(ReportPropertiesTest, AFailedReadOfTheSourcePanelKeepsTheDetailSources)
+{
+    useLocal();
+    storePanel(401, *SourcePanel(true));
+    storeNode(404, 1, 2, QStringLiteral("坏窗口"), QByteArray("not a design"));
+    recordRequests();
+    for (const bool requestFails : {true, false}) {
+        SCOPED_TRACE(requestFails);
+        executor->failWhen = [requestFails](const CSendData &request) {
+            return requestFails && request.Command == RequestCommand::Query;
+        };
+        boxes.clear();
+        CReportPropertyDlg dialog;
+        dialog.SourceNodeId = requestFails ? 401 : 404;
+        dialog.MasterSource = QStringLiteral("主表格");
+        dialog.DetailSources = QStringLiteral("c;a");
+        dialog.show();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据源窗口的设计数据读取失败,数据源设置保持不变!")});
+        EXPECT_FALSE(dialog.SourcesRead());
+        EXPECT_EQ(Texts(dialog.DetailList, true), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+        EXPECT_FALSE(dialog.DetailList->isEnabled());
+        dialog.WidthEdit->setText(QStringLiteral("200"));
+        dialog.OkButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.DetailSources, QStringLiteral("c;a"));
+        EXPECT_EQ(dialog.MasterSource, QStringLiteral("主表格"));
+        EXPECT_EQ(dialog.PageWidth, 200);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "controls/cool_tab_ctrl.h"
 #include "controls/register_controls.h"
 #include "platform/control_id.h"
-#include "rights/control_rights_document.h"
+#include "core/control_rights_document.h"
 #include "rights/control_rights_editor.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/editor/advanced_power_view.h"
@@ -267,24 +267,23 @@ TEST_P(ControlRightsEditorTest, AHiddenControlForAGroupIsGoneWhenAUserOfTheGroup
     grabToPng(&panel, QStringLiteral("rights-editor-clerk-panel-%1").arg(onPostgres() ? "pg" : "sqlite"));
 }
 
-TEST_P(ControlRightsEditorTest, TicksBeforeASelectionAreKeptUnderTheEmptyNameAndYesOnTheCloseQuestionSaves)
+TEST_P(ControlRightsEditorTest, TicksWithoutAControlChangeNothingAndYesOnTheCloseQuestionSaves)
 {
     CAdvancedPowerView &view = Open();
-    // Ticked before anything is selected: stored under the empty name.
-    Tick(CAdvancedPowerView::IDC_READ_ONLY);
-    ASSERT_EQ(view.Rights().GetSize(), 2);
-    EXPECT_EQ(view.Rights()[1].Name, QString());
-    EXPECT_EQ(view.Rights()[1].ReadOnly, 1);
-    EXPECT_TRUE(view.Modified);
+    // Nothing selected: no box can be ticked, and a tick would change nothing.
+    EXPECT_FALSE(platform::controlById<QCheckBox>(frame->DialogBar(), CAdvancedPowerView::IDC_READ_ONLY)->isEnabled());
+    view.OnRightsChanged();
+    EXPECT_EQ(view.Rights().GetSize(), 1);
+    EXPECT_FALSE(view.Modified);
     // The first selection shows that control's own rights: none yet.
     ClickOn(view, QStringLiteral("订单号"));
-    EXPECT_EQ(view.Rights().GetSize(), 2);
+    EXPECT_EQ(view.Rights().GetSize(), 1);
     EXPECT_EQ(Boxes(), QList<bool>({false, false, false, false, false}));
     Tick(CAdvancedPowerView::IDC_NO_ADD);
-    ASSERT_EQ(view.Rights().GetSize(), 3);
-    EXPECT_EQ(view.Rights()[2].Name, QStringLiteral("订单号"));
-    EXPECT_EQ(view.Rights()[2].NoAdd, 1);
-    EXPECT_EQ(view.Rights()[2].ReadOnly, 0);
+    ASSERT_EQ(view.Rights().GetSize(), 2);
+    EXPECT_EQ(view.Rights()[1].Name, QStringLiteral("订单号"));
+    EXPECT_EQ(view.Rights()[1].NoAdd, 1);
+    EXPECT_EQ(view.Rights()[1].ReadOnly, 0);
 
     // Dragging after the click moves the marker, never the control.
     QWidget *number = Control(view, QStringLiteral("订单号"));
@@ -308,13 +307,34 @@ TEST_P(ControlRightsEditorTest, TicksBeforeASelectionAreKeptUnderTheEmptyNameAnd
     EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("数据已更改,需要保存吗")}));
     ControlRightsArray saved;
     ASSERT_TRUE(ReadControlRights(owner.CtrlSet, &saved));
-    ASSERT_EQ(saved.GetSize(), 3);
+    ASSERT_EQ(saved.GetSize(), 2);
     EXPECT_EQ(saved[0].Name, QStringLiteral("明细"));
-    EXPECT_EQ(saved[1].Name, QString());
-    EXPECT_EQ(saved[1].ReadOnly, 1);
-    EXPECT_EQ(saved[2].Name, QStringLiteral("订单号"));
-    EXPECT_EQ(saved[2].NoAdd, 1);
+    EXPECT_EQ(saved[1].Name, QStringLiteral("订单号"));
+    EXPECT_EQ(saved[1].NoAdd, 1);
     EXPECT_EQ(owner.Rights[0].Modified, 1);
+}
+
+// A click that selects nothing clears the boxes and leaves no control current:
+// a tick then changes no control's rights, least of all the one shown before.
+TEST_P(ControlRightsEditorTest, AClickThatSelectsNothingLeavesNoControlToTick)
+{
+    CAdvancedPowerView &view = Open();
+    ClickOn(view, QStringLiteral("电话"));
+    Tick(CAdvancedPowerView::IDC_HIDE);
+    ASSERT_EQ(view.Rights().GetSize(), 2);
+    Click(view, QPoint(700, 700)); // beside the panel
+    EXPECT_EQ(view.SelectedControl(), nullptr);
+    EXPECT_EQ(view.CurrentName, QString());
+    EXPECT_EQ(Boxes(), QList<bool>({false, false, false, false, false}));
+    Tick(CAdvancedPowerView::IDC_READ_ONLY);
+    view.OnRightsChanged();
+    EXPECT_EQ(Boxes(), QList<bool>({false, false, false, false, false}));
+    ASSERT_EQ(view.Rights().GetSize(), 2);
+    EXPECT_EQ(view.Rights()[1].Name, QStringLiteral("电话"));
+    EXPECT_EQ(view.Rights()[1].Hide, 1);
+    EXPECT_EQ(view.Rights()[1].ReadOnly, 0);
+    ClickOn(view, QStringLiteral("电话"));
+    EXPECT_EQ(Boxes(), QList<bool>({false, false, false, false, true}));
 }
 
 TEST_P(ControlRightsEditorTest, NoOnTheCloseQuestionAndNoOnTheSaveQuestionKeepTheOwnersRights)
@@ -353,7 +373,7 @@ TEST_P(ControlRightsEditorTest, WhatTheEditorShowsWhenTheNodeOrItsRightsAreNotAs
     } cases[] = {
         {402, kStoredRights, 0, 1},               // not a panel: an empty view, rights read
         {403, kStoredRights, 1, 1},               // a design that does not decode: rights read all the same
-        {kOrderPanel, QStringLiteral("<Data><CTRL"), 10, 0}, // rights that do not parse
+        {kOrderPanel, QStringLiteral("<Data><CTRL"), 10, 0}, // rights that do not parse: said, kept
         {9999, QString(), 0, 0},                   // no such node
     };
     for (const auto &c : cases) {
@@ -361,7 +381,15 @@ TEST_P(ControlRightsEditorTest, WhatTheEditorShowsWhenTheNodeOrItsRightsAreNotAs
         state.NodeID = c.node;
         state.CtrlSet = c.ctrlSet;
         CAdvancedPowerFrm editor;
+        boxes.clear();
         editor.View()->LoadPanel(c.node, &state);
+        const bool unreadable = c.rights == 0 && !c.ctrlSet.isEmpty();
+        EXPECT_EQ(editor.View()->RightsRead(), !unreadable) << c.node;
+        EXPECT_EQ(boxes.texts(), unreadable ? QStringList{QStringLiteral("本节点的控件权限设置无法读取,不能在此修改!")}
+                                            : QStringList())
+            << c.node;
+        EXPECT_EQ(platform::controlById<QWidget>(editor.DialogBar(), CAdvancedPowerView::IDC_SAVE)->isEnabled(),
+                  !unreadable);
         EXPECT_EQ(editor.View()->ControlList().GetSize(), c.panelEntries) << c.node;
         EXPECT_EQ(editor.View()->Rights().GetSize(), c.rights) << c.node;
         // Saving an empty list leaves the owner's text; with no item for the node the
@@ -375,19 +403,24 @@ TEST_P(ControlRightsEditorTest, WhatTheEditorShowsWhenTheNodeOrItsRightsAreNotAs
     }
 }
 
-// The panel's design does not read: the editor shows an empty panel, and a tick
-// given there is saved beside the group's other rights on the node, not instead
-// of them.
-TEST_P(ControlRightsEditorTest, ATickOnAPanelWhoseDesignDoesNotReadKeepsTheOtherRights)
+// The panel's design does not read: the editor shows an empty panel, which no
+// tick can give rights, and saving hands back the group's rights on the node as
+// they were.
+TEST_P(ControlRightsEditorTest, APanelWhoseDesignDoesNotReadKeepsTheOtherRights)
 {
     constexpr int kBroken = 403;
     ASSERT_NO_FATAL_FAILURE(StoreRawDesign(db, ModelNodeRow{kBroken, 0, QStringLiteral("坏设计"), 2, 0}, "not a design"));
     owner.NodeID = kBroken;
     owner.Rights[0].ID = kBroken;
     frame = OpenControlRightsEditor(nullptr, owner, kBroken);
+    frame->resize(900, 640);
+    QCoreApplication::processEvents();
     CAdvancedPowerView &view = *frame->View();
     EXPECT_EQ(view.ControlList().GetSize(), 1);
+    Click(view, QPoint(5, 5));
     Tick(CAdvancedPowerView::IDC_HIDE);
+    view.OnRightsChanged();
+    EXPECT_EQ(view.Rights().GetSize(), 1);
     boxes.answerWith(platform::IDYES);
     platform::controlById<QPushButton>(frame->DialogBar(), CAdvancedPowerView::IDC_SAVE)->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -395,13 +428,11 @@ TEST_P(ControlRightsEditorTest, ATickOnAPanelWhoseDesignDoesNotReadKeepsTheOther
 
     ControlRightsArray saved;
     ASSERT_TRUE(ReadControlRights(owner.CtrlSet, &saved)) << qPrintable(owner.CtrlSet);
-    ASSERT_EQ(saved.GetSize(), 2) << qPrintable(owner.CtrlSet);
+    ASSERT_EQ(saved.GetSize(), 1) << qPrintable(owner.CtrlSet);
     EXPECT_EQ(saved[0].Name, QStringLiteral("明细"));
     EXPECT_EQ(saved[0].ReadOnly, 1);
     EXPECT_EQ(saved[0].NoAdd, 1);
-    EXPECT_EQ(saved[1].Hide, 1);
-    EXPECT_EQ(owner.Rights[0].CtrlSet, owner.CtrlSet);
-    EXPECT_EQ(owner.Rights[0].Modified, 1);
+    EXPECT_EQ(saved[0].Hide, 0);
 }
 
 TEST_P(ControlRightsEditorTest, TheRightsManagementRunsTheEditorUntilItIsSaved)

@@ -10,11 +10,12 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "controls/register_controls.h"
-#include "rights/control_rights_document.h"
+#include "core/control_rights_document.h"
 #include "rights/control_rights_editor.h"
 #include "rights/editor/advanced_power_frm.h"
 #include "rights/editor/advanced_power_view.h"
-#include "rights/group_level.h"
+#include "data/group_level.h"
+#include "data/system_schema.h"
 #include "rights/own_password_change.h"
 #include "rights/pass_word_modify.h"
 #include "server/application_server.h"
@@ -419,6 +420,44 @@ TEST_P(PowerManageTest, AFailedSaveKeepsTheChangesAndTheGroupSelected)
     EXPECT_EQ(column(QStringLiteral("select count(*) from UserFuction")), QStringList{QStringLiteral("1")});
 }
 
+// A group whose rights rows cannot be read is said to be so and shows no rights
+// to change: a node ticked then would get a second rights row beside the stored
+// one, its stored rights overruled.
+TEST_P(PowerManageTest, AGroupWhoseRightsCannotBeReadGetsNoSecondRightsRow)
+{
+    addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    addNode(101, 1, 2, QStringLiteral("客户资料"));
+    exec(QStringLiteral("insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName,GroupLevel,NodeShow,ReadOnly,"
+                        "NoAdd,Nodelete) values(101,1,'客户资料',2,'甲组','000',1,1,0,0)"));
+    open();
+    exec(QStringLiteral("alter table UserFuction rename to RightsAway"));
+    boxes.clear();
+    boxes.answerWith(platform::IDYES);
+    selectGroup(QStringLiteral("000"));
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("当前用户组的权限数据读取失败,不能修改其模块权限!")))
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_FALSE(dialog->GroupRightsRead);
+    exec(QStringLiteral("alter table RightsAway rename to UserFuction"));
+    selectNode(101);
+    EXPECT_EQ(dialog->RightsOf(101), nullptr);
+    EXPECT_FALSE(platform::controlById<QCheckBox>(dialog.get(), CPowerManage::IDC_NODE_SHOW)->isEnabled());
+    click(CPowerManage::IDC_NODE_SHOW);
+    click(CPowerManage::IDC_READ_ONLY);
+    EXPECT_FALSE(dialog->HasChanges());
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(column(QStringLiteral("select ReadOnly from UserFuction where ID=101")), QStringList{QStringLiteral("1")});
+
+    // Read again, the group's rights are there to change.
+    open();
+    selectGroup(QStringLiteral("000"));
+    selectNode(101);
+    EXPECT_TRUE(dialog->GroupRightsRead);
+    ASSERT_NE(dialog->RightsOf(101), nullptr);
+    EXPECT_TRUE(platform::controlById<QCheckBox>(dialog.get(), CPowerManage::IDC_READ_ONLY)->isChecked());
+}
+
 TEST_P(PowerManageTest, GroupOptionsAreAskedForOnceAndWrittenWhenTheGroupIsLeft)
 {
     addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
@@ -636,6 +675,39 @@ TEST_P(PowerManageTest, TheUserListsCommands)
     EXPECT_EQ(boxes.last().text, QStringLiteral("请首先选定用户组"));
     click(CPowerManage::IDC_AUTO_SET);
     EXPECT_EQ(boxes.last().text, QStringLiteral("请选择用户组"));
+}
+
+// The account in use is known by its key: renamed, it still cannot be deleted.
+TEST_P(PowerManageTest, TheAccountInUseCannotBeDeletedAfterItsRename)
+{
+    QWidget view;
+    ASSERT_EQ(LogIn(&view, QStringLiteral("管理员"), DefaultPassword()), platform::IDOK);
+    exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('管理员二','00','x')"));
+    open();
+    selectGroup(QStringLiteral("00"));
+    ASSERT_EQ(dialog->UserList()->rowCount(), 2);
+    int own = -1;
+    for (int row = 0; row < dialog->UserList()->rowCount(); ++row)
+        own = dialog->UserList()->item(row, 1)->text() == QStringLiteral("管理员") ? row : own;
+    ASSERT_GE(own, 0);
+    dialog->UserList()->selectRow(own);
+    {
+        ModalDialogs<CUserModify> rename(typeName(QStringLiteral("老管理员")));
+        click(CPowerManage::IDC_RENAME_USER);
+        EXPECT_EQ(rename.count, 1);
+    }
+    EXPECT_EQ(dialog->UserList()->item(own, 1)->text(), QStringLiteral("老管理员"));
+    boxes.clear();
+    dialog->UserList()->selectRow(own);
+    click(CPowerManage::IDC_DELETE_USER);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您不能删除您自己的帐户信息!")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserList where UserName='老管理员'")), QStringLiteral("1"));
+
+    // Another administrator's account, whatever its name, may go.
+    dialog->UserList()->selectRow(1 - own);
+    click(CPowerManage::IDC_DELETE_USER);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("您确实要删除当前选中的用户吗?"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserList where UserName='管理员二'")), QStringLiteral("0"));
 }
 
 TEST_P(PowerManageTest, AdvancedSettingsOpenThePanelsControlRightsAndTheSaveWritesThem)

@@ -19,7 +19,8 @@ TEST(LoginDocumentTest, KeysInAnyCaseFillTheSession)
                           "<ITEM KEY=\"PARENTLEVEL\">0</ITEM><ITEM KEY=\"AUTOSET\">3;4</ITEM>"
                           "<ITEM KEY=\"NAVIGATENAME\">主导航</ITEM><ITEM KEY=\"LASTTIME\">2024-05-06 07:08:09</ITEM>"
                           "<ITEM KEY=\"MAINWNDCAPTION\">进销存</ITEM><ITEM KEY=\"ISLEVEL\">1</ITEM>"
-                          "<ITEM KEY=\"SQLVERSION\">1</ITEM><ITEM KEY=\"UNKNOWN\">x</ITEM>")),
+                          "<ITEM KEY=\"SQLVERSION\">1</ITEM><ITEM KEY=\"userid\">17</ITEM>"
+                          "<ITEM KEY=\"UNKNOWN\">x</ITEM>")),
                       &session);
     EXPECT_EQ(session.MayDesign, 1);
     EXPECT_EQ(session.GroupLevel, QStringLiteral("00"));
@@ -30,6 +31,7 @@ TEST(LoginDocumentTest, KeysInAnyCaseFillTheSession)
     EXPECT_EQ(session.MainWndCaption, QStringLiteral("进销存"));
     EXPECT_EQ(session.IsLevel, 1);
     EXPECT_EQ(session.DatabaseKind, 1);
+    EXPECT_EQ(session.UserId, 17);
 }
 
 TEST(LoginDocumentTest, EmptyOrUnreadableStampAndBrokenDocumentsLeaveValues)
@@ -46,6 +48,7 @@ TEST(LoginDocumentTest, EmptyOrUnreadableStampAndBrokenDocumentsLeaveValues)
     ReadLoginDocument(QStringLiteral("<DATA><ITEM KEY=\"GROUPLEVEL\">01</ITEM>"), &session);
     EXPECT_EQ(session.GroupLevel, QStringLiteral("keep"));
     EXPECT_EQ(session.DatabaseKind, -1);
+    EXPECT_EQ(session.UserId, -1) << "an older server names no account key";
 }
 
 TEST(RightsRowsTest, HiddenNodesNeverReachTheList)

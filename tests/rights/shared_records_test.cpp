@@ -1,6 +1,6 @@
 // The small records of users and rights that panels and dialogs share, and their
 // arrays with the class library's growth.
-#include "rights/control_rights_item.h"
+#include "core/control_rights_item.h"
 #include "rights/key_value_item.h"
 #include "rights/power_item.h"
 

@@ -283,6 +283,27 @@ TEST_P(TransferTest, ChangedRowsOfTwoTablesWithAnAttachmentArriveEqualInASecondD
     EXPECT_EQ(Rows(second, QStringLiteral("往来单位")), companiesThere);
 }
 
+// A file whose own name holds ":" goes with its row: its stored name is what
+// follows the last ":", and the export carries that file.
+TEST_P(TransferTest, AFileWhoseNameHoldsAColonGoesWithItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(Attach(db, QStringLiteral("O2"), QStringLiteral("会议:纪要.txt"), QStringLiteral("m2.txt")));
+    WriteFile(folder.file(QStringLiteral("UserData/m2.txt")), "MINUTES");
+    ASSERT_FALSE(Export().isEmpty());
+    EXPECT_EQ(ReadFile(exchange.filePath(QStringLiteral("UserData/m2.txt"))), QByteArray("MINUTES"));
+
+    const QMap<QString, QStringList> orders = Rows(db, QStringLiteral("订货"));
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    QFile::remove(folder.file(QStringLiteral("UserData/m2.txt")));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    EXPECT_EQ(Rows(second, QStringLiteral("订货")).value(QStringLiteral("O2")), orders.value(QStringLiteral("O2")));
+    EXPECT_EQ(ReadFile(folder.file(QStringLiteral("UserData/m2.txt"))), QByteArray("MINUTES"));
+}
+
 TEST_P(TransferTest, CutChangedForeignAndStrayFilesAreRefusedWholeAndChangeNothing)
 {
     const QByteArray file = Export();

@@ -67,6 +67,35 @@ TEST_P(InitialListsTest, ListQueriesInAnyCaseAreAskedForOnceAndFillTheFirstContr
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// The user's name goes into the lists' statements as a value, wherever they stand:
+// a name holding markup characters leaves the batch a document, and every list
+// that names the user still comes.
+TEST_P(InitialListsTest, ListsNamingTheUserComeWhateverTheUsersNameHolds)
+{
+    exec(QStringLiteral("create table 负责(名称 varchar(20),负责人 varchar(20))"));
+    const QString user = QStringLiteral("李<四>&\"五\"");
+    exec(QStringLiteral("insert into 负责 values('甲公司','%1')").arg(user));
+    exec(QStringLiteral("insert into 负责 values('乙公司','张三')"));
+    SetLoginState(LoginState{7, user, QStringLiteral("00"), QStringLiteral("0"), {}});
+
+    auto root = PanelDesign(QSize(400, 200), QStringLiteral("负责"));
+    SetDesignS(AddControl(*root, 6, {10, 30, 200, 22}, QStringLiteral("客户")), 1,
+               QStringLiteral("select 名称 from 负责 where 负责人='CurUser()'"));
+    SetDesignS(AddControl(*root, 20, {10, 60, 200, 22}, QStringLiteral("全部")), 1,
+               QStringLiteral("select 名称 from 负责"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kListsPanel, 0, QStringLiteral("负责"), 2, 0}, root.get()));
+
+    CMyLog dialog;
+    dialog.SetNodeID(kListsPanel);
+    ASSERT_TRUE(dialog.LoadPanel());
+    const QList<PlaceholderControl *> made = Placeholders(dialog);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[0]->Items(), QStringList{QStringLiteral("甲公司")});
+    QStringList all = made[1]->Items();
+    all.sort();
+    EXPECT_EQ(all, (QStringList{QStringLiteral("乙公司"), QStringLiteral("甲公司")}));
+}
+
 VESK_DATABASE_TEST_SUITE(InitialListsTest);
 
 } // namespace

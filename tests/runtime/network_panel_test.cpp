@@ -68,6 +68,33 @@ TEST_P(NetworkPanelTest, TheRecordComesAsALaterReplyAndFillsThePanel)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// The user's name goes into the item lists' statements as a value, through the
+// server too: a name holding markup characters still gets the lists naming it.
+TEST_P(NetworkPanelTest, ListsNamingTheUserComeWhateverTheUsersNameHolds)
+{
+    const QString user = QStringLiteral("李<四>&\"五\"");
+    exec(QStringLiteral("create table 负责(名称 varchar(20),负责人 varchar(20))"));
+    exec(QStringLiteral("insert into 负责 values('甲公司','%1')").arg(user));
+    exec(QStringLiteral("insert into 负责 values('乙公司','张三')"));
+    exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','00','%2')")
+             .arg(user, ClerkDigest()));
+    ASSERT_NO_FATAL_FAILURE(logInAs(user, ClerkDigest()));
+    CADOConnection db;
+    ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
+    auto root = PanelDesign(QSize(400, 200), QStringLiteral("负责"));
+    AddControl(*root, 6, {10, 30, 200, 22}, QStringLiteral("客户")).String(2) =
+        QStringLiteral("select 名称 from 负责 where 负责人='CurUser()'");
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{801, 0, QStringLiteral("负责"), 2, 0}, root.get()));
+
+    CMyLog dialog;
+    dialog.SetNodeID(801);
+    ASSERT_TRUE(dialog.LoadPanel());
+    ASSERT_EQ(dialog.Controls.GetSize(), 1);
+    auto *list = dynamic_cast<PlaceholderControl *>(dialog.Controls[0].Value.data());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Items(), QStringList{QStringLiteral("甲公司")});
+}
+
 TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
 {
     // A dialog that ended before its reply came: it takes nothing more.
@@ -210,6 +237,92 @@ TEST_P(NetworkPanelTest, ASaveThatMeetsTheDatabaseGoneOrHeldSaysWhy)
         other.RollbackTrans();
     ASSERT_GT(boxes.count(), 0);
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("数据保存失败\r\n") + reason)) << qPrintable(boxes.last().text);
+}
+
+// A new record whose key its user typed is saved under that key, through the
+// server and on the client's own database alike: a customer of the table the
+// README builds, keyed by a number that PostgreSQL does not make, and goods keyed
+// by a text code. A key left empty is the database's to make (SQLite's row id),
+// or the record is refused, naming the key.
+TEST_P(NetworkPanelTest, ANewRecordIsSavedUnderTheKeyItsUserTyped)
+{
+    constexpr int kCustomerEntry = 131;
+    constexpr int kGoodsEntry = 132;
+    exec(QStringLiteral("create table 商品(编码 varchar(10) primary key, 名称 varchar(30))"));
+    exec(QStringLiteral("insert into 商品 values('A-00', '样品')"));
+    CADOConnection db;
+    ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
+    auto customers = CustomerPanel(QStringLiteral("select * from 客户 where ID=1"));
+    customers->Ext2 = 0; // adding allowed
+    AddControl(*customers, 3, {20, 350, 80, 22}, QStringLiteral("ID"));
+    ASSERT_NO_FATAL_FAILURE(
+        StorePanel(db, ModelNodeRow{kCustomerEntry, 0, QStringLiteral("客户录入"), 2, 0}, customers.get()));
+    auto goods = PanelDesign(QSize(320, 200), QStringLiteral("商品"), QStringLiteral("商品面板"), 2);
+    goods->Str3 = QStringLiteral("select * from 商品 where 编码='A-00'");
+    goods->Str4 = QStringLiteral("商品");
+    goods->Str5 = QStringLiteral("编码");
+    AddControl(*goods, 3, {20, 20, 120, 22}, QStringLiteral("编码"));
+    AddControl(*goods, 3, {20, 50, 200, 22}, QStringLiteral("名称"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kGoodsEntry, 0, QStringLiteral("商品录入"), 2, 0}, goods.get()));
+
+    const auto opened = [](int node, const QString &key) {
+        auto dialog = std::make_unique<CMyLog>();
+        dialog->SetNodeID(node);
+        dialog->OnInitDialog();
+        EXPECT_TRUE(waitUntil([&] { return dialog->CurrentKeyValue == key; }));
+        return dialog;
+    };
+    const auto add = [](CMyLog &dialog) {
+        ControlCommandRecord record;
+        EXPECT_EQ(SendDataChange(&dialog, CMD_ADD, &record), 1);
+        EXPECT_TRUE(dialog.CurrentKeyValue.isEmpty());
+    };
+    const auto saved = [&](CMyLog &dialog) {
+        boxes.clear();
+        EXPECT_EQ(dialog.SaveRecord(), 1);
+        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+        return boxes.count() > 0 ? boxes.last().text : QString();
+    };
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "local");
+        network ? useNetwork() : useLocal();
+        const QString id = network ? QStringLiteral("17") : QStringLiteral("7");
+        const auto customer = opened(kCustomerEntry, QStringLiteral("1"));
+        add(*customer);
+        customer->SetControlValue(QStringLiteral("ID"), id);
+        customer->SetControlValue(QStringLiteral("客户名称"), QStringLiteral("新客户"));
+        EXPECT_EQ(saved(*customer), QStringLiteral("保存成功"));
+        EXPECT_EQ(scalar(QStringLiteral("select 客户名称 from 客户 where ID=%1").arg(id)), QStringLiteral("新客户"));
+        EXPECT_EQ(customer->CurrentKeyValue, id);
+        // Saved again, it is the same record.
+        customer->SetControlValue(QStringLiteral("电话"), QStringLiteral("010-1234"));
+        EXPECT_EQ(saved(*customer), QStringLiteral("保存成功"));
+        EXPECT_EQ(scalar(QStringLiteral("select 电话 from 客户 where ID=%1").arg(id)), QStringLiteral("010-1234"));
+
+        // No key typed.
+        add(*customer);
+        customer->SetControlValue(QStringLiteral("客户名称"), QStringLiteral("无编号"));
+        const QString untyped = saved(*customer);
+        if (GetParam() == platform::db::Engine::Postgres) {
+            EXPECT_EQ(untyped, QStringLiteral("数据保存失败\r\n新增记录缺少主键ID的值"));
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from 客户 where 客户名称='无编号'")), QStringLiteral("0"));
+        } else {
+            EXPECT_EQ(untyped, QStringLiteral("保存成功"));
+            EXPECT_EQ(customer->CurrentKeyValue, QString::number(id.toInt() + 1));
+            EXPECT_EQ(scalar(QStringLiteral("select 客户名称 from 客户 where ID=%1").arg(id.toInt() + 1)),
+                      QStringLiteral("无编号"));
+        }
+
+        // Goods keyed by a text code.
+        const QString code = network ? QStringLiteral("B-02") : QStringLiteral("B-01");
+        const auto item = opened(kGoodsEntry, QStringLiteral("A-00"));
+        add(*item);
+        item->SetControlValue(QStringLiteral("编码"), code);
+        item->SetControlValue(QStringLiteral("名称"), QStringLiteral("螺丝"));
+        EXPECT_EQ(saved(*item), QStringLiteral("保存成功"));
+        EXPECT_EQ(scalar(QStringLiteral("select 名称 from 商品 where 编码='%1'").arg(code)), QStringLiteral("螺丝"));
+        EXPECT_EQ(item->CurrentKeyValue, code);
+    }
 }
 
 VESK_SERVER_TEST_SUITE(NetworkPanelTest);

@@ -6,6 +6,8 @@
 #include "runtime/panel_report_choice.h"
 #include "runtime/placeholder_grid.h"
 
+#include "core/split_head.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -54,7 +56,7 @@ protected:
         };
         grid(QStringLiteral("联系人"), QStringLiteral("select * from 联系人"), QStringLiteral("联系人"),
              QStringLiteral("客户ID=ID"));
-        grid(QStringLiteral("订单"), QStringLiteral("select * from 订单"), QStringLiteral("订单"),
+        grid(QStringLiteral("订单"), QStringLiteral("select * from 订单 where 币种<>'US$'"), QStringLiteral("订单"),
              QStringLiteral("客户=ID"));
         return dialog;
     }
@@ -128,20 +130,23 @@ TEST_P(PanelReportChoiceTest, TheRequestTakesTheRowListAndJoinsTheAttachLists)
     EXPECT_EQ(full.Text8, QStringLiteral("1"));
     EXPECT_TRUE(full.Text16.isEmpty());
     EXPECT_TRUE(full.Text12.isEmpty());
-    // Attach lists in their order, joined by one "$".
-    EXPECT_EQ(full.SqlText, QStringLiteral("select * from 联系人$select * from 订单"));
-    EXPECT_EQ(full.TableName, QStringLiteral("联系人$订单"));
-    EXPECT_EQ(full.KeyField, QStringLiteral("ID$ID"));
-    EXPECT_EQ(full.KeyValue, QStringLiteral("7$7"));
-    EXPECT_EQ(full.Text17, QStringLiteral("客户ID=ID$客户=ID"));
+    // Attach lists in their order, joined by "$", each whole: a "$" of a
+    // statement's own ("US$") cuts nothing.
+    const auto split = [](const QString &list) { return SplitWholeValues(list, QStringLiteral("$")); };
+    EXPECT_EQ(split(full.SqlText), (QStringList{QStringLiteral("select * from 联系人"),
+                                                QStringLiteral("select * from 订单 where 币种<>'US$'")}));
+    EXPECT_EQ(split(full.TableName), (QStringList{QStringLiteral("联系人"), QStringLiteral("订单")}));
+    EXPECT_EQ(split(full.KeyField), (QStringList{QStringLiteral("ID"), QStringLiteral("ID")}));
+    EXPECT_EQ(split(full.KeyValue), (QStringList{QStringLiteral("7"), QStringLiteral("7")}));
+    EXPECT_EQ(split(full.Text17), (QStringList{QStringLiteral("客户ID=ID"), QStringLiteral("客户=ID")}));
 
     // Without a document the structure is asked for; no row list, one attach list.
     const CSendData attachOnly = BuildPanelReportRequest(*dialog, QStringLiteral("312"), QString());
     EXPECT_EQ(attachOnly.Number1, 312);
     EXPECT_TRUE(attachOnly.Text10.isEmpty());
     EXPECT_TRUE(attachOnly.Text6.isEmpty());
-    EXPECT_EQ(attachOnly.SqlText, QStringLiteral("select * from 订单"));
-    EXPECT_EQ(attachOnly.Text17, QStringLiteral("客户=ID"));
+    EXPECT_EQ(split(attachOnly.SqlText), QStringList{QStringLiteral("select * from 订单 where 币种<>'US$'")});
+    EXPECT_EQ(split(attachOnly.Text17), QStringList{QStringLiteral("客户=ID")});
 
     // A document without the report: only the id.
     const CSendData bare = BuildPanelReportRequest(*dialog, QStringLiteral("999"), document);

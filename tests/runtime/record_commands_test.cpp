@@ -555,10 +555,12 @@ TEST_P(RecordCommandsTest, OpenWindowPassesItsParametersAndOtherPanelCommands)
     boxes.clear();
     EXPECT_EQ(Command(*dialog, CMD_PRINT_PREVIEW), 0);
     EXPECT_EQ(Command(*dialog, CMD_PRINT), 0);
-    EXPECT_EQ(Command(*dialog, CMD_PRINT, QStringLiteral("5")), 1);
-    ASSERT_EQ(boxes.count(), 2);
+    // A report named is printed as one chosen: without the reports part, not at all.
+    EXPECT_EQ(Command(*dialog, CMD_PRINT, QStringLiteral("5")), 0);
+    ASSERT_EQ(boxes.count(), 3);
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("打印预览")));
     EXPECT_TRUE(boxes.texts()[1].contains(QStringLiteral("打印")));
+    EXPECT_EQ(boxes.texts()[2], boxes.texts()[1]);
 }
 
 TEST_P(RecordCommandsTest, TheDialogsOkHandsItsValuesToTheOpenerByPanelType)

@@ -157,9 +157,9 @@ TEST_P(AccessRightsTest, DigestsRightsAndDesignsAreOutOfReach)
     insertNode.KeyValue = QStringLiteral("新节点");
     CSendData removeNode = request(RequestCommand::DeleteModelNode);
     removeNode.Number1 = 7;
-    CSendData removeGridRules = request(RequestCommand::DeleteGridRules);
-    removeGridRules.Number1 = 7;
-    removeGridRules.KeyValue = QStringLiteral("明细");
+    CSendData renameRules = write(RequestCommand::UpdateRow, 7, QStringLiteral("model"), {{"NodeName", "节点7"}},
+                                  QStringLiteral("7"));
+    renameRules.Text14 = QStringLiteral("<RENAMES><REMOVE NAME=\"orderForm\"/></RENAMES>");
     CSendData smsUpdate = request(RequestCommand::QueueMessagePerRow, QStringLiteral("update model set FlowFlag='x'"));
     smsUpdate.KeyField = QStringLiteral("Phone@hello");
 
@@ -179,7 +179,7 @@ TEST_P(AccessRightsTest, DigestsRightsAndDesignsAreOutOfReach)
         {"a model node deleted", deleteNode, "系统表"},
         {"a model node inserted", insertNode, "管理员"},
         {"a model subtree deleted", removeNode, "管理员"},
-        {"a grid's rules deleted", removeGridRules, "管理员"},
+        {"a panel's rules removed with its design", renameRules, "系统表"},
         {"messages per row of an update", smsUpdate, ""},
         {"a table dropped", query(RequestCommand::Query, "drop table orders"), "权限"},
     };
@@ -201,6 +201,7 @@ TEST_P(AccessRightsTest, DigestsRightsAndDesignsAreOutOfReach)
     EXPECT_EQ(scalar("select count(*) from UserList"), "2");
     EXPECT_EQ(scalar("select MayDesign from UserOption where GroupLevel='01'"), "0");
     EXPECT_EQ(scalar("select NodeName from model where ID=7"), "节点7");
+    EXPECT_EQ(scalar("select count(*) from TheTrigger where ID=7 and CtrlName='orderForm'"), "2");
     EXPECT_EQ(scalar("select count(*) from model"), "6");
     EXPECT_EQ(scalar("select count(*) from model where FlowFlag is not null"), "0");
     EXPECT_EQ(scalar("select No from orders where ID=1"), "A-1");
@@ -482,6 +483,12 @@ TEST_P(AccessRightsTest, TheAdministratorKeepsEveryRight)
                "a node renamed by a query");
     expectDone(submit(write(RequestCommand::InsertRow, -1, QStringLiteral("orders"), {{"ID", "8"}})),
                "a row written without a panel");
+    // A panel's design saved with its renamed control: the rules follow it.
+    CSendData renamed = write(RequestCommand::UpdateRow, 7, QStringLiteral("model"), {{"NodeName", "节点7"}},
+                              QStringLiteral("7"));
+    renamed.Text14 = QStringLiteral("<RENAMES><MOVE FROM=\"orderForm\" TO=\"订单\"/></RENAMES>");
+    expectDone(submit(renamed), "a panel's rules renamed with its design");
+    EXPECT_EQ(scalar("select count(*) from TheTrigger where ID=7 and CtrlName='订单'"), "2");
     EXPECT_EQ(scalar("select MayDesign from UserOption where GroupLevel='01'"), "1");
 
     // The clerk, now in a group with the design right, administers too.

@@ -313,6 +313,23 @@ TEST_P(NavigateDesignerTest, ADamagedPanelIsSaidAndOpensNoDesigner)
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from Navigate")), QStringLiteral("1"));
 }
 
+// A panel that could not be read is no new panel: it is said so and opens no
+// designer, read locally or through a request.
+TEST_P(NavigateDesignerTest, APanelThatCannotBeReadIsSaidAndOpensNoDesigner)
+{
+    Exec(QStringLiteral("insert into Navigate(NavigateName) values('首页')"));
+    const int key = Scalar(QStringLiteral("select AutoID from Navigate")).toInt();
+    Exec(QStringLiteral("alter table Navigate rename to NavigateAway"));
+    for (const bool remote : {false, true}) {
+        boxes.clear();
+        EXPECT_EQ(OpenNavigateDesigner(key, remote), nullptr) << remote;
+        EXPECT_TRUE(boxes.texts().contains(QStringLiteral("导航面板的设计数据读取失败,无法打开!")))
+            << remote << qPrintable(boxes.texts().join(u'|'));
+    }
+    Exec(QStringLiteral("alter table NavigateAway rename to Navigate"));
+    EXPECT_EQ(NavigateRows(), 1);
+}
+
 TEST_P(NavigateDesignerTest, PanelListEditsAndDeletes)
 {
     CDlgFile root;

@@ -32,6 +32,21 @@ inline const QByteArray kUndo = "rollback to savepoint vesk_statement; release s
 // One row when the transaction wrote something (it got a transaction number).
 inline const QByteArray kWroteCheck = "select where pg_current_xact_id_if_assigned() is not null";
 
+// A transaction the connection begins itself holds one lock of the database's
+// from its first statement to its end, so that the transactions of the
+// connections to one database never interleave (an automatic number, a total
+// read and written inside one would miss another's row), as SQLite's BEGIN
+// IMMEDIATE queues them on the file. It waits for the lock as long as SQLite
+// waits for the file (10 s), and fails then. The steps go after the BEGIN.
+inline const QByteArray kWriteLockSteps[] = {
+    "set local lock_timeout = 10000",
+    "select pg_advisory_xact_lock(1986359147, 1)", // "vesk", the writers' lock
+    "set local lock_timeout to default",
+};
+// The BEGIN with those steps, as one text.
+inline const QByteArray kBeginWithWriteLock =
+    "begin; " + kWriteLockSteps[0] + "; " + kWriteLockSteps[1] + "; " + kWriteLockSteps[2];
+
 // Whether a statement that succeeded outside a transaction wrote, as its
 // command tag says (postgres_driver.cpp).
 bool writtenAsTagged(const PGresult *result);
@@ -81,6 +96,7 @@ private:
         size_t count = 0;
         size_t heldFrom = 0, heldTo = 0; // the held statements' steps
         bool held = false;
+        bool begins = false; // the BEGIN and the writers' lock go first
         bool changesRole = false;
         Role role = Role::None; // in force once they all ran
     };

@@ -157,7 +157,7 @@ bool PostgresDriver::flushBegin(Error *error)
     if (!beginPending_)
         return true;
     beginPending_ = false;
-    return command("begin", error);
+    return command(kBeginWithWriteLock.constData(), error);
 }
 
 // Appends the opening steps; `wanted` is the role the statement needs
@@ -167,8 +167,12 @@ PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *
 {
     Opening o;
     o.role = role_;
-    if (beginPending_)
+    if (beginPending_) {
+        o.begins = true;
         steps->push_back({"begin"});
+        for (const QByteArray &step : kWriteLockSteps)
+            steps->push_back({step, nullptr, false, step.startsWith("select")});
+    }
     beginPending_ = false;
     if (!held_.empty()) {
         if (o.role != Role::None) {
@@ -207,7 +211,8 @@ bool PostgresDriver::opened(const Opening &o, const std::vector<PipelineStep> &s
                 role_ = Role::Unknown;
             if (k >= o.heldFrom && k < o.heldTo)
                 reason.statement = QString::fromUtf8(steps[k].text);
-            if (o.held)
+            // The transaction failed with them (a lock not had in time).
+            if (o.held || o.begins)
                 failed_ = reason;
             return failWith(reason, error);
         }
@@ -251,10 +256,15 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
     if (!flushBegin(error))
         return false;
     const bool wasInTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-    ResultPtr result(PQexec(conn_, text.constData()));
+    // A restricted session's own BEGIN goes at once, with the writers' lock.
+    const bool ownBegin = isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    ResultPtr result(PQexec(conn_, ownBegin ? kBeginWithWriteLock.constData() : text.constData()));
     // COMMIT of a transaction the server had already given up answers "ROLLBACK".
     const bool rolledBack = result && isCommit(text) && qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0;
     bool ok = handle(result, nullptr, nullptr, nullptr, error);
+    // A BEGIN that did not get the lock in time leaves no transaction behind.
+    if (!ok && ownBegin && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        PQclear(PQexec(conn_, "rollback"));
     if (ok && rolledBack)
         ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("事务已回滚。"));
     // A rollback (to any savepoint there is: none is made after a failure)

@@ -1,6 +1,6 @@
 // The per-control rights document: written in list order with "Disabled" before
 // "Hide", read from any root in any attribute order, missing flags as 0.
-#include "rights/control_rights_document.h"
+#include "core/control_rights_document.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rights/control_rights_item.h"
+#include "core/control_rights_item.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "rights/group_level.h"
+#include "data/group_level.h"
 
 #include <QHash>
 

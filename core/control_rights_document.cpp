@@ -1,4 +1,4 @@
-#include "rights/control_rights_document.h"
+#include "core/control_rights_document.h"
 
 #include "core/decimal_text.h"
 #include "core/xml_doc.h"

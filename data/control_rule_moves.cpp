@@ -1,0 +1,104 @@
+#include "data/control_rule_moves.h"
+
+#include "core/control_renames.h"
+#include "data/data_service.h"
+
+#include <QStringList>
+
+#include <vector>
+
+using platform::db::RowSet;
+using platform::db::Value;
+
+namespace {
+
+// Each table's column of the control name is spelled CtrlName.
+constexpr const char *kRuleTables[] = {"TheTrigger", "SQLCal", "WorkFlow", "Msg"};
+
+// Statement text and its bound values built together: each value gets the next
+// marker, as SQLite's markers count by position.
+struct Bound {
+    CDataService &service;
+    std::vector<Value> values;
+
+    QString Add(const Value &value)
+    {
+        values.push_back(value);
+        return ServicePlaceholder(service, int(values.size()));
+    }
+    QString AddNames(const QStringList &names)
+    {
+        QStringList marks;
+        for (const QString &name : names)
+            marks << Add(Value::fromText(name));
+        return marks.join(QLatin1Char(','));
+    }
+};
+
+bool RemoveRules(CDataService &service, const char *table, qint64 nodeId, const QStringList &names)
+{
+    Bound bound{service, {}};
+    const QString node = bound.Add(Value::fromInteger(nodeId));
+    const QString sql =
+        QStringLiteral("delete from %1 where ID=%2 and CtrlName in (%3)").arg(QLatin1String(table), node, bound.AddNames(names));
+    return RunServiceStatement(service, sql, bound.values);
+}
+
+// One statement for all moves, so that names traded between controls end where
+// they belong: every row is read once, with the name it had.
+bool MoveRules(CDataService &service, const char *table, qint64 nodeId, const QList<QPair<QString, QString>> &moves)
+{
+    Bound bound{service, {}};
+    QString cases;
+    QStringList froms;
+    for (const auto &[from, to] : moves) {
+        const QString when = bound.Add(Value::fromText(from));
+        cases += QStringLiteral(" when %1 then %2").arg(when, bound.Add(Value::fromText(to)));
+        froms << from;
+    }
+    const QString node = bound.Add(Value::fromInteger(nodeId));
+    const QString sql = QStringLiteral("update %1 set CtrlName=case CtrlName%2 end where ID=%3 and CtrlName in (%4)")
+                            .arg(QLatin1String(table), cases, node, bound.AddNames(froms));
+    return RunServiceStatement(service, sql, bound.values);
+}
+
+bool RenameRights(CDataService &service, qint64 nodeId, const ControlRenames &renames)
+{
+    // Other writers of these rows wait for this transaction on PostgreSQL; on
+    // SQLite the transaction holds the database's write lock already.
+    const bool postgres = ServiceDatabaseKind(service) == 1;
+    RowSet rows;
+    if (!RunServiceStatement(service,
+                             QStringLiteral("select AutoID,CtrlSet from UserFuction where ID=%1%2")
+                                 .arg(ServicePlaceholder(service, 1), postgres ? QStringLiteral(" for update") : QString()),
+                             {Value::fromInteger(nodeId)}, &rows))
+        return false;
+    for (int64_t r = 0; r < rows.rowCount(); ++r) {
+        if (rows.value(r, 1).isNull())
+            continue;
+        bool changed = false;
+        const QString renamed = RenameControlRights(rows.value(r, 1).text(), renames, &changed);
+        if (changed
+            && !RunServiceStatement(service,
+                                    QStringLiteral("update UserFuction set CtrlSet=%1 where AutoID=%2")
+                                        .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2)),
+                                    {Value::fromText(renamed), Value::fromInteger(rows.value(r, 0).integer())}))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MoveControlRules(CDataService &service, qint64 nodeId, const ControlRenames &renames)
+{
+    if (renames.IsEmpty())
+        return true;
+    for (const char *table : kRuleTables) {
+        if (!renames.Removed.isEmpty() && !RemoveRules(service, table, nodeId, renames.Removed))
+            return false;
+        if (!renames.Moved.isEmpty() && !MoveRules(service, table, nodeId, renames.Moved))
+            return false;
+    }
+    return RenameRights(service, nodeId, renames);
+}

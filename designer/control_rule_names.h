@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/control_renames.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// A control of a design as written: its name, and the names inside a record
+// written whole (a container whose inside the canvas does not manage).
+struct NamedControl {
+    QPointer<QWidget> Control;
+    QString Name;
+    QStringList Inner;
+};
+
+// The names a panel's rules (triggers, SQL calculations, workflow and short-
+// message rules) and its groups' per-control rights are stored under, for the
+// controls of a design canvas. A control's rules stay under the name it was
+// stored with until the design is saved again: the rule editors store and list
+// them under RulesName. A control that is not stored yet (placed, converted, or
+// stored without a name) gets a name of its own for them that no other control
+// can bear, so that it never takes the rules left under a name another control
+// bore. Saving the design turns what changed into ControlRenames.
+class ControlRuleNames {
+public:
+    // The design as it is stored now (opened or just saved): its controls and
+    // the panel, each with its name. Names handed out for unstored controls are
+    // forgotten: their rows have been moved.
+    void Reset(const QList<NamedControl> &stored);
+    // The name the control's rules are stored under now.
+    QString RulesName(const QWidget *control);
+    // What saving `design` (the controls as they will be stored) changes:
+    // removed the names of stored controls that are gone (a deleted or converted
+    // control), those of unstored controls that are gone, and whatever is stored
+    // under a name the design gives a control that does not hold it yet (rows
+    // a control bore before); moved each kept control's rules to its new name.
+    ControlRenames Changes(const QList<NamedControl> &design) const;
+
+private:
+    struct Entry {
+        QPointer<QWidget> Control;
+        QString Name; // its rules' name
+        QStringList Inner;
+        bool Stored = false;
+    };
+    const Entry *Find(const QWidget *control) const;
+    QList<Entry> entries_;
+};
