@@ -188,13 +188,12 @@ void CDTHtmlView::OnOwnReply(int kind, const CGetData &reply)
         if (!values.isEmpty())
             RunFunction(QStringLiteral("addPolyline"), LineText(values));
     } else if (kind == ReplyMarker) {
+        // The first three columns by position: two of them may share a name.
         QStringList columns;
-        QList<ResultRow> rows;
-        if (!ReadResultColumns(reply.ResultXml, &columns) || !ReadResultRows(reply.ResultXml, &rows)
-            || columns.size() < 3 || rows.isEmpty())
+        QList<QStringList> rows;
+        if (!ReadResultTexts(reply.ResultXml, &columns, &rows) || columns.size() < 3 || rows.isEmpty())
             return;
-        const ResultRow &row = rows.first();
-        RunFunction(QStringLiteral("CreateSingleMarker"),
-                    MarkerText(row.value(columns[0]), row.value(columns[1]), row.value(columns[2])));
+        const QStringList &row = rows.first();
+        RunFunction(QStringLiteral("CreateSingleMarker"), MarkerText(row[0], row[1], row[2]));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/ado_types.h"
 #include "platform/db/column_value.h"
+#include "platform/db/engine_names.h"
 #include "platform/db/row_writer.h"
 #include "platform/request_deadline.h"
 
@@ -33,6 +34,7 @@ void Recordset::openResult(const std::shared_ptr<Connection> &connection, RowSet
     close();
     connection_ = connection;
     source_ = source;
+    cutsNames_ = connection && connection->engine() == Engine::Postgres;
     if (produced)
         hold(std::move(rows));
 }
@@ -41,6 +43,7 @@ void Recordset::openRows(RowSet rows)
 {
     close();
     source_ = Source::Command;
+    cutsNames_ = false;
     hold(std::move(rows));
 }
 
@@ -157,8 +160,15 @@ int Recordset::fieldIndex(const QString &name) const
         ascii = c < 128;
         lowered[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     }
-    const auto it = ascii ? names_.constFind(QString::fromRawData(reinterpret_cast<const QChar *>(lowered), size))
-                          : names_.constFind(name.toLower());
+    auto it = ascii ? names_.constFind(QString::fromRawData(reinterpret_cast<const QChar *>(lowered), size))
+                    : names_.constFind(name.toLower());
+    // PostgreSQL names its columns by their first 63 bytes: a longer name
+    // finds the column the engine made of it, as it would in a statement.
+    if (it == names_.constEnd() && cutsNames_ && size > kPostgresNameBytes / 3) {
+        const QString cut = postgresName(name);
+        if (cut.size() < size)
+            it = names_.constFind(cut.toLower());
+    }
     return it == names_.constEnd() ? -1 : *it;
 }
 
