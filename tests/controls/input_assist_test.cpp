@@ -56,6 +56,12 @@ protected:
         SlotS(goods, 7) = QStringLiteral("货号=编号;品名=名称;价格=单价;上架时间=上架");
         SlotS(goods, 8) = QStringLiteral("<Contents><ITEM WIDTH=\"120\" PRECISION=\"2\">单价</ITEM>"
                                          "<ITEM DATEFORMAT=\"时间\">上架</ITEM></Contents>");
+        // A lookup over a join: each goods row beside the next one.
+        CDlgFile &pair = AddControl(*root, 3, {10, 60, 200, 22}, QStringLiteral("配对"));
+        SlotS(pair, 5) = QStringLiteral("select a.编号, a.名称, b.名称 from 商品 a left join 商品 b on b.编号 = a.编号 + 1 "
+                                        "where a.名称 like '%?配对%' order by a.编号");
+        SlotS(pair, 6) = QStringLiteral("名称");
+        SlotS(pair, 7) = QStringLiteral("品名=名称");
         int y = 10;
         for (const char *name : {"类别", "货号", "品名", "价格", "上架时间"})
             AddControl(*root, 3, {230, y += 30, 150, 22}, QString::fromUtf8(name));
@@ -203,6 +209,29 @@ TEST_P(InputAssistTest, TheChosenRowFillsTheControlsWithItsValuesAsStored)
     EXPECT_DOUBLE_EQ(price.toDouble(), 8.126);
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("上架时间")), QStringLiteral("2024-03-05 14:30:07"));
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
+// A lookup whose columns share a name ("select a.名称, b.名称") shows each
+// column's own values. Before, both columns showed the first one's.
+TEST_P(InputAssistTest, ColumnsThatShareANameShowTheirOwnValues)
+{
+    CMyLog dialog;
+    dialog.SetNodeID(kGoodsPanel);
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto *pair = PanelRecordDriver::Find<CEditCh>(&dialog, QStringLiteral("配对"));
+    ASSERT_NE(pair, nullptr);
+    pair->setFocus();
+    TypeText(pair, QStringLiteral("螺丝"));
+    PressEnter(pair);
+    auto *lookup = dynamic_cast<CWordShift *>(dialog.InputAssistWindow.data());
+    ASSERT_NE(lookup, nullptr);
+    QTableWidget *list = lookup->List();
+    ASSERT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->horizontalHeaderItem(0)->text(), list->horizontalHeaderItem(1)->text());
+    EXPECT_EQ(Column(list, 0), (QStringList{"O'Brien 螺丝", "螺丝9", "螺丝18"}));
+    EXPECT_EQ(Column(list, 1), (QStringList{"商品8", "商品10", "商品19"}));
 }
 
 VESK_DATABASE_TEST_SUITE(InputAssistTest);
