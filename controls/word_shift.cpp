@@ -305,7 +305,7 @@ void CWordShift::Accept()
             continue;
         // The value as read: the list shows a number with its column's decimals
         // and a date in its column's format, which would store less of it.
-        values.AddElement(u"ITEM", rows[selected].value(pair.toUpper()), u"KEY", target);
+        values.AddElement(u"ITEM", ResultRowValue(rows[selected], pair.toUpper()), u"KEY", target);
     }
     ControlCommandRecord record;
     record.value = values.Finish();
