@@ -66,8 +66,10 @@ QString CListBoxCh::Value() const
 {
     if (ListType == TypeEditable && typed_)
         return currentText();
-    if (ListType == TypeEditable || ListType == TypeListOnly)
+    if (ListType == TypeEditable)
         return currentIndex() >= 0 ? itemText(currentIndex()) : QString();
+    if (ListType == TypeListOnly)
+        return StoredComboText(this);
     return QString();
 }
 
@@ -78,10 +80,13 @@ void CListBoxCh::SetValue(const QString &value)
         // The text set is the value now, whatever option the user chose before.
         typed_ = true;
     } else if (ListType == TypeListOnly) {
-        // An empty value clears the choice, so that a record without one does not
-        // keep the last record's.
-        if (!SelectComboItemByText(value, this) && value.isEmpty())
-            setCurrentIndex(-1);
+        // The list shows the value it is given, never the last record's choice: a
+        // value no option holds is kept (and shown) until the user chooses one,
+        // an empty value chooses none.
+        if (value.isEmpty())
+            ForgetStoredText(this);
+        else
+            SelectStoredText(this, value);
     } else {
         return;
     }

@@ -298,11 +298,9 @@ void CWordShift::Accept()
         const QString target = SplitHead(pair, QStringLiteral("="));
         if (target.isEmpty())
             continue;
-        AssistRow format;
-        for (const AssistRow &column : columns_)
-            if (column.Name == pair)
-                format = column;
-        values.AddElement(u"ITEM", CellText(format, rows[selected].value(pair.toUpper())), u"KEY", target);
+        // The value as read: the list shows a number with its column's decimals
+        // and a date in its column's format, which would store less of it.
+        values.AddElement(u"ITEM", rows[selected].value(pair.toUpper()), u"KEY", target);
     }
     ControlCommandRecord record;
     record.value = values.Finish();

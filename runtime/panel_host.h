@@ -151,6 +151,10 @@ public:
     LRESULT AddRecord();
     LRESULT DeleteRecord();
     LRESULT SaveRecord();
+    // Whether the panel still shows the record of `key` after a tip that may have
+    // asked (a search or a reply may show another one meanwhile); when it does not,
+    // `failure` is shown with the reason and the command stops.
+    bool StillShowsRecord(const QString &key, const QString &failure);
     LRESULT PrintReport(const QString &value);
     LRESULT PreviewReport(const QString &value);
     // Code 8: "node@name=expression;..." opens the node with a parameter document.

@@ -91,7 +91,10 @@ LRESULT PanelHost::DeleteRecord()
     check.AddSiblingElement(QStringLiteral("Contents"));
     for (const ColumnEntry &column : Columns)
         AddNamedValue(check, column.Name, GetTopLevelControlValue(column.Name));
-    if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, check.GetDocText(), window_))
+    // The record the tips see is the one deleted, or none.
+    const QString key = CurrentKeyValue;
+    if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, check.GetDocText(), window_)
+        || !StillShowsRecord(key, QStringLiteral("删除失败")))
         return 0;
     if (DataList.isEmpty() || DataKeyField.isEmpty() || CurrentKeyValue.isEmpty()) {
         Refuse(window_, QStringLiteral("本对话框无数据可以删除"));
@@ -109,9 +112,19 @@ LRESULT PanelHost::DeleteRecord()
     return 1;
 }
 
+bool PanelHost::StillShowsRecord(const QString &key, const QString &failure)
+{
+    if (CurrentKeyValue == key)
+        return true;
+    ShowTitledNotice(window_, failure + QStringLiteral("\r\n窗口显示的已是另一条记录"));
+    return false;
+}
+
 LRESULT PanelHost::SaveRecord()
 {
-    const bool insert = CurrentKeyValue.isEmpty();
+    // The record whose values are gathered is the one written, or none.
+    const QString key = CurrentKeyValue;
+    const bool insert = key.isEmpty();
     if (ROnly && !insert) {
         Refuse(window_, QStringLiteral("您的权限不允许修改数据"));
         return 0;
@@ -157,7 +170,8 @@ LRESULT PanelHost::SaveRecord()
         }
     }
     const QString checkText = check.GetDocText();
-    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, checkText, window_))
+    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, checkText, window_)
+        || !StillShowsRecord(key, QStringLiteral("数据保存失败")))
         return 0;
     CSendData request;
     request.Number5 = IsLevel;
@@ -168,13 +182,15 @@ LRESULT PanelHost::SaveRecord()
     request.FileName = Name;
     if (insert) {
         request.Command = RequestCommand::InsertRow;
-        if (!CheckTipConditions(TIP_BEFORE_INSERT, SqlVerify, checkText, window_))
+        if (!CheckTipConditions(TIP_BEFORE_INSERT, SqlVerify, checkText, window_)
+            || !StillShowsRecord(key, QStringLiteral("数据保存失败")))
             return 0;
         request.Text9 = AutoField;
         request.Text10 = AutoFieldRegulation;
     } else {
         request.Command = RequestCommand::UpdateRow;
-        if (!CheckTipConditions(TIP_BEFORE_UPDATE, SqlVerify, checkText, window_))
+        if (!CheckTipConditions(TIP_BEFORE_UPDATE, SqlVerify, checkText, window_)
+            || !StillShowsRecord(key, QStringLiteral("数据保存失败")))
             return 0;
     }
     request.XmlData = values.GetDocText();

@@ -106,12 +106,14 @@ TEST_F(ListBoxChTest, AnEditableDropDownHoldsTheTextAListOnlyOneAnOption)
         const char *value;
         const char *editableReads, *listOnlyReads;
     } steps[] = {
-        {"12", "12", ""},           // digits alone are not rewritten
-        {"12.5", "12.50", ""},      // a decimal with the system's two decimals
-        {"-0.5", "-0.50", ""},
-        {"1.2.3", "1.2.3", ""},     // two points: not a number
+        // A list-only one holds what it is given, an option or not: a value no
+        // option holds is kept as it came, never the last record's choice.
+        {"12", "12", "12"},          // digits alone are not rewritten
+        {"12.5", "12.50", "12.5"},   // a decimal with the system's two decimals
+        {"-0.5", "-0.50", "-0.5"},
+        {"1.2.3", "1.2.3", "1.2.3"}, // two points: not a number
         {"箱", "箱", "箱"},
-        {"盒", "盒", "箱"},          // no such option: the choice stays
+        {"盒", "盒", "盒"},
         {"12.50", "12.50", "12.50"}, // options are matched as they are
         {"", "", ""},                // empty: no choice (the last record's is not kept)
     };

@@ -812,26 +812,34 @@ TEST_P(GridBindingTest, TotalsAndTheExportAskForTheRowsTheGridShows)
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
-// A grid inside a group box hands its totals to the panel's controls as it does
-// lying on the panel itself; the group keeps its own value.
-TEST_P(GridBindingTest, AGridInAGroupBoxHandsItsTotalsToThePanel)
+// A grid inside a group box or on a tab page hands its totals to the panel's
+// controls, and its questions to the panel, as it does lying on the panel
+// itself; the group keeps its own value. Before, the page kept both to itself:
+// only a field on the page took a total, and a question (the description of a
+// detail grid a delete asks for) went unanswered.
+TEST_P(GridBindingTest, AGridInAGroupBoxOrOnATabPageHandsItsTotalsToThePanel)
 {
+    enum Place { OnThePanel, InAGroupBox, OnATabPage };
     QString onPanel;
-    for (const bool grouped : {false, true}) {
-        SCOPED_TRACE(grouped ? "in a group box" : "on the panel");
-        StoreOrderPanel([grouped](CDlgFile &panel) {
+    for (const Place place : {OnThePanel, InAGroupBox, OnATabPage}) {
+        SCOPED_TRACE(place == OnThePanel ? "on the panel" : place == InAGroupBox ? "in a group box" : "on a tab page");
+        StoreOrderPanel([place](CDlgFile &panel) {
             ControlNamed(panel, QStringLiteral("明细")).String(7) = QStringLiteral("数量-合计");
-            if (!grouped)
+            if (place == OnThePanel)
                 return;
             for (qsizetype i = 0; i < panel.Children.GetSize(); ++i) {
                 if (panel.Child(i)->Name != QStringLiteral("明细"))
                     continue;
                 std::unique_ptr<CDlgFile> grid(static_cast<CDlgFile *>(panel.Children.RemoveAt(i).release()));
-                CDlgFile &group =
-                    AddControl(panel, 2, {10, 40, 620, 325}, QStringLiteral("明细组"), QStringLiteral("明细"));
                 grid->Left = 10;
                 grid->Top = 16;
-                group.AddChild(std::move(grid));
+                if (place == InAGroupBox) {
+                    AddControl(panel, 2, {10, 40, 620, 325}, QStringLiteral("明细组"), QStringLiteral("明细"))
+                        .AddChild(std::move(grid));
+                } else {
+                    CDlgFile &tabs = AddControl(panel, 13, {10, 40, 620, 325}, QStringLiteral("明细页签"));
+                    AddControl(tabs, 14, {}, QStringLiteral("明细页"), QStringLiteral("TAG")).AddChild(std::move(grid));
+                }
                 break;
             }
         });
@@ -840,13 +848,25 @@ TEST_P(GridBindingTest, AGridInAGroupBoxHandsItsTotalsToThePanel)
         CGridCtrl &grid = Grid(dialog);
         ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() > 1; }));
         const QString total = dialog.GetControlValue(QStringLiteral("合计"));
-        if (!grouped) {
+        if (place == OnThePanel) {
             onPanel = total;
             EXPECT_FALSE(onPanel.isEmpty());
             continue;
         }
         EXPECT_EQ(total, onPanel);
-        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("明细组")), QString());
+        if (place == InAGroupBox) {
+            EXPECT_EQ(dialog.GetControlValue(QStringLiteral("明细组")), QString());
+        }
+        // A question the grid sends the window it lies in, as its delete does.
+        QWidget *host = grid.parentWidget();
+        while (host && !platform::hwndOf(host))
+            host = host->parentWidget();
+        ASSERT_NE(host, nullptr);
+        ControlCommandRecord ask;
+        ask.target = QStringLiteral("明细");
+        ask.param = &grid;
+        EXPECT_EQ(SendDataChange(host, CMD_QUERY_SOURCE, &ask), 1);
+        EXPECT_TRUE(ask.value.contains(QStringLiteral("<DATALIST>订单明细</DATALIST>"))) << qPrintable(ask.value);
     }
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }

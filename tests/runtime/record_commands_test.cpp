@@ -448,6 +448,64 @@ TEST_P(RecordCommandsTest, TipsStopSavesAndAskBeforeDeletes)
     EXPECT_TRUE(Edit(*dialog, "名称")->Value.isEmpty());
 }
 
+// A tip's question runs while replies come in: a search sent before it may show
+// another record when the user answers. The delete, the save and the master and
+// detail save act on the record the question was about, or, when the panel no
+// longer shows it, on none. Before, they took the key the panel held after the
+// question: the other record was deleted, or given this one's values.
+TEST_P(RecordCommandsTest, ACommandActsOnTheRecordItsQuestionAskedAbout)
+{
+    ASSERT_NO_FATAL_FAILURE(StoreOrderPanel(
+        List(Tip(1, 1, 0, QStringLiteral("?数量>0"), 0, QStringLiteral("确定保存吗?"))
+             + Tip(4, 1, 0, QStringLiteral("?编号>0"), 0, QStringLiteral("确定删除吗?"))),
+        2, kOrderPanel, QString(),
+        [](CDlgFile &root) { SetDesignS(root, 2, QStringLiteral("select * from 订单 order by 编号")); }));
+    exec(QStringLiteral("insert into 订单(编号,名称,数量) values(1,'螺母',4),(2,'垫圈',9)"));
+    const auto names = [this] {
+        QStringList lines;
+        for (const ResultRow &row : Orders())
+            lines << row.value(QStringLiteral("编号")) + u'/' + row.value(QStringLiteral("名称")) + u'/'
+                         + row.value(QStringLiteral("数量"));
+        return lines;
+    };
+    const struct {
+        const char *name;
+        int code;
+        QString failure;
+    } commands[] = {
+        {"delete", CMD_DELETE, QStringLiteral("删除失败\r\n窗口显示的已是另一条记录")},
+        {"save", CMD_SAVE, QStringLiteral("数据保存失败\r\n窗口显示的已是另一条记录")},
+        {"master and detail save", CMD_MASTER_DETAIL_SAVE, QStringLiteral("保存失败!\r\n窗口显示的已是另一条记录")},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        auto dialog = OpenedDialog();
+        ASSERT_EQ(dialog->CurrentKeyValue, QStringLiteral("1"));
+        Edit(*dialog, "名称")->Value = QStringLiteral("螺母甲");
+        boxes.clear();
+        // Under the question the search brings order 2 into the panel; the user says yes.
+        boxes.answerWith([&](const platform::MessageBoxRequest &box) {
+            if (box.buttons() == platform::MB_YESNO)
+                Command(*dialog, CMD_FUZZY_FILTER, QStringLiteral("编号=2"));
+            return platform::IDYES;
+        });
+        EXPECT_EQ(Command(*dialog, c.code, QStringLiteral("明细")), 0);
+        EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("2"));
+        EXPECT_EQ(boxes.texts().value(1), c.failure) << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_EQ(names(), (QStringList{QStringLiteral("1/螺母/4"), QStringLiteral("2/垫圈/9")}));
+        boxes.answerWith(platform::IDYES);
+    }
+
+    // Nothing came meanwhile: the record asked about is the one written.
+    auto dialog = OpenedDialog();
+    Edit(*dialog, "名称")->Value = QStringLiteral("螺母甲");
+    boxes.clear();
+    EXPECT_EQ(Command(*dialog, CMD_SAVE), 1);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("1/螺母甲/4"), QStringLiteral("2/垫圈/9")}));
+    EXPECT_EQ(Command(*dialog, CMD_DELETE), 1);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("2/垫圈/9")});
+}
+
 TEST_P(RecordCommandsTest, RefusalsByRightsDataSourceAndValidation)
 {
     ASSERT_NO_FATAL_FAILURE(StoreOrderPanel());
