@@ -120,13 +120,13 @@ void CListBoxCh::ReloadOptions()
     QString sql = DataCommand;
     // A parameter that cannot be filled leaves the list empty, quietly.
     if (FillParamsFromPanel(sql))
-        SubmitOwnQuery(ReplyOptions, sql);
+        SubmitOwnQuery(ReplyOptions, sql, true);
 }
 
 void CListBoxCh::AppendOptions(const QStringList &texts)
 {
     // Qt chooses the first option of an empty list; adding options chooses nothing
-    // here, and leaves the typed text alone.
+    // here, and leaves the typed text and a value no option held alone.
     const int chosen = currentIndex();
     const QString typed = ListType == TypeEditable ? currentText() : QString();
     addItems(texts);

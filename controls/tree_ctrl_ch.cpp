@@ -734,12 +734,10 @@ void CTreeCtrlCh::SendSelectionMessages(QTreeWidgetItem *item)
         selected = *node;
     const TreeMessageColumns columns{AutoIDField, ParentIDField, NodeNameField, MessageParameterField};
     for (const TreeMessage &message : ReadTreeMessages(MessageQueue)) {
-        QString value;
-        if (!FillTreeMessage(message.Parameter, message.Code, columns, selected ? &*selected : nullptr, &value))
-            continue;
         ControlCommandRecord record;
         record.target = message.Target;
-        record.value = value;
+        if (!FillTreeMessageRecord(message.Parameter, message.Code, columns, selected ? &*selected : nullptr, record))
+            continue;
         SendParentToWnd(message.Code, record);
     }
 }

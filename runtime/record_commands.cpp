@@ -4,6 +4,7 @@
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/panel_report_preview.h"
+#include "runtime/panel_steps.h"
 
 #include "core/column_value_check.h"
 #include "core/named_values.h"
@@ -289,9 +290,14 @@ LRESULT PanelHost::OpenWindow(const QString &value)
     return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
 }
 
-LRESULT PanelHost::SendShortMessage(const QString &value)
+LRESULT PanelHost::SendShortMessage(const ControlCommandRecord &record)
 {
-    // A filled value stands whole: an "&" of its own does not move the split.
+    // The numbers "&" the text, filled once from the parameter as designed with
+    // the sender's values, each whole: an "&" of its own does not move the split,
+    // and a "?" of its own ("货到了吗?请回电") is no word left.
+    const ReceivedValues values = ValuesForReceiver(record, {});
+    QString value = record.value;
+    const ParamFill fill = FillMessageParams(value, MessageValues::List, values.lookup, values.rules);
     QString rest = value;
     const QString head = SplitListHead(rest, QStringLiteral("&"));
     if (head.isEmpty() || head.size() == value.size())
@@ -300,7 +306,8 @@ LRESULT PanelHost::SendShortMessage(const QString &value)
     const QString text = ListPieceText(rest);
     if (numbers.isEmpty() || text.isEmpty())
         return 0;
-    if (IsDialog() && (HoldsParamWord(numbers) || HoldsParamWord(text)))
+    // A dialog sends no message with a word left in it.
+    if (IsDialog() && !fill.complete)
         return 0;
     CSendData request;
     request.Command = RequestCommand::QueueMessage;

@@ -6,6 +6,7 @@
 #include "../runtime/panel_engine_fixture.h"
 
 #include "controls/list_box_ch.h"
+#include "support/grab_png.h"
 
 #include "platform/message_box_recorder.h"
 
@@ -127,6 +128,20 @@ TEST_F(ListBoxChTest, AnEditableDropDownHoldsTheTextAListOnlyOneAnOption)
         }
     }
     EXPECT_EQ(messages.runs.size(), 0); // MessagesOnSet is off
+
+    // A value no option holds is shown, kept while options are added, and
+    // answered until an option is chosen.
+    EXPECT_EQ(Command(listOnly, CMD_SET_VALUE, QStringLiteral("箱")), 1);
+    EXPECT_EQ(Command(listOnly, CMD_SET_VALUE, QStringLiteral("盒")), 1);
+    EXPECT_EQ(listOnly->currentIndex(), -1);
+    EXPECT_EQ(listOnly->placeholderText(), QStringLiteral("盒"));
+    grabToPng(listOnly, QStringLiteral("dropdown-value-no-option-holds"));
+    listOnly->AddNewOptions({QStringLiteral("袋")});
+    EXPECT_EQ(listOnly->currentIndex(), -1);
+    EXPECT_EQ(listOnly->Value(), QStringLiteral("盒"));
+    listOnly->setCurrentIndex(0);
+    emit listOnly->activated(0);
+    EXPECT_EQ(listOnly->Value(), QStringLiteral("个"));
 
     // Another type has no value and takes none.
     auto *other = Make(*DropDownDesign(QStringLiteral("其他"), QStringLiteral("甲;乙"), 2, QStringLiteral("@0")));

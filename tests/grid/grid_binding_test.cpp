@@ -706,6 +706,28 @@ TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
     EXPECT_EQ(grid.GetRowCount(), 2);
 }
 
+// The master's values go in once, with the login's words: a value's own
+// "Filter()" or "CurUser()" is its text, and the grid's filter condition takes
+// the place of the statement's own "Filter()" only.
+TEST_P(GridBindingTest, AValuesFilterOrCurUserIsItsOwnText)
+{
+    StandaloneGrid bound;
+    CGridCtrl &grid = *bound.grid;
+    grid.LinkMode = 1;
+    grid.SQLText = QStringLiteral("select * from 订单明细 where 订单=?A and 品名<>'?AB' and 品名<>'CurUser()' and Filter()");
+    grid.FilterText = QStringLiteral("数量>0");
+    for (const QString &typed : {QStringLiteral("Filter()"), QStringLiteral("CurUser()的")}) {
+        grid.ParamValues = QStringLiteral("<Contents><ITEM KEY=\"A\">1</ITEM><ITEM KEY=\"AB\">%1</ITEM></Contents>")
+                               .arg(typed);
+        grid.ReloadFlag = 1;
+        grid.LoadFromSql();
+        EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and 品名<>'%1' and 品名<>'管理员' "
+                                               "and 数量>0")
+                                    .arg(typed));
+        EXPECT_GT(grid.GetRowCount(), 1) << qPrintable(typed);
+    }
+}
+
 // A "?" that no name follows is the statement's own text: the panel's record, the
 // drop-down's list and the grid's rows load with it, and a "?name" beside it is
 // still filled.
@@ -914,10 +936,12 @@ TEST_P(GridBindingTest, ThePanelDescribesItsLoadedGridToOtherPanels)
                                      "<ITEM KEY=\"订单号\">1</ITEM>\r\n</FIELDITEM>\r\n</Contents>\r\n")
                           .arg(dialog.NodeID));
     EXPECT_EQ(describe(CMD_QUERY_SOURCE, QStringLiteral("明细"), QString(), &answer), 1);
+    // Its query as designed, its filter condition apart (a report puts it in
+    // after filling the query's words).
     EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 订单明细 where 订单=?订单号</SQL>\r\n"
                                      "<FILTER/>\r\n<DATALIST>订单明细</DATALIST>\r\n<DATAKEY>ID</DATAKEY>\r\n"
                                      "<DATAKEYVAL>6</DATAKEYVAL>\r\n<RELATION>订单号=订单</RELATION>\r\n"
-                                     "</Contents>\r\n"));
+                                     "<CONDITION>品名 like '%品6%'</CONDITION>\r\n</Contents>\r\n"));
 }
 
 VESK_DATABASE_TEST_SUITE(GridBindingTest);

@@ -17,6 +17,7 @@
 #include "platform/window_registry.h"
 #include "shell/open_node_request.h"
 #include "support/event_wait.h"
+#include "support/recording_executor.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -368,6 +369,61 @@ TEST_P(RecordCommandsTest, AValueGoesIntoAMessageAsItsReceiverReadsIt)
                         source);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("SQL语句参数不全,退出访问!")});
     EXPECT_EQ(dialog->RequestExtraText, QStringLiteral("名称 like '%x%'' or 名称<>''%'"));
+}
+
+// A fuzzy filter and a short message fill their words once, at the receiver,
+// from the parameter as designed with the sender's values: a value's own "?",
+// "%" or "&" is never read again as the designer's.
+TEST_P(RecordCommandsTest, AReceiverFillsTheWordsOfAMessageOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StoreOrderPanel());
+    auto dialog = OpenedDialog();
+    MessagingEdit *source = Edit(*dialog, "来源");
+    MessagingEdit *name = Edit(*dialog, "名称");
+    MessagingEdit *notes = Edit(*dialog, "备注");
+    notes->Value = QStringLiteral("zz");
+    const QString condition = QStringLiteral("名称 like '%?名称%'");
+    const struct {
+        const char *typed;
+        const char *box;   // the refusal, or none
+        const char *extra; // the condition the panel reloads with
+    } fuzzy[] = {
+        {"what?x", "", "名称 like '%what?x%'"},
+        {"?备注", "", "名称 like '%?备注%'"},
+        {"50%", "", "名称 like '%50%%'"},
+        {"", "模糊查询不能为空", "名称 like '%50%%'"},
+    };
+    for (const auto &c : fuzzy) {
+        boxes.clear();
+        name->Value = QString::fromUtf8(c.typed);
+        SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_FUZZY_FILTER, condition)), source);
+        EXPECT_EQ(boxes.texts().join(u'|'), QString::fromUtf8(c.box)) << c.typed;
+        EXPECT_EQ(dialog->RequestExtraText, QString::fromUtf8(c.extra)) << c.typed;
+    }
+
+    // The short message: the text a user typed goes out as typed, "?" and "&"
+    // included; a word left unfilled of the designed text still stops it.
+    auto recorder = std::make_shared<RecordingExecutor>(service);
+    SetLocalExecutor(recorder);
+    Edit(*dialog, "数量")->Value = QStringLiteral("13800000001");
+    const auto messages = [&] {
+        QStringList sent;
+        for (const auto &request : recorder->requests)
+            if (request->Command == RequestCommand::QueueMessage)
+                sent << request->FileName + u'|' + request->TableName;
+        recorder->requests.clear();
+        return sent;
+    };
+    for (const char *typed : {"货到了吗?请回电", "A&B ?数量", "?《合同》编号"}) {
+        notes->Value = QString::fromUtf8(typed);
+        SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_SEND_SMS, QStringLiteral("?数量&?备注"))),
+                            source);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("13800000001|") + QString::fromUtf8(typed)}) << typed;
+    }
+    SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_SEND_SMS, QStringLiteral("?数量&?无此控件"))),
+                        source);
+    EXPECT_TRUE(messages().isEmpty());
+    SetLocalExecutor(service);
 }
 
 TEST_P(RecordCommandsTest, MessagesThatSetEachOtherStopWithADebugLine)
