@@ -8,18 +8,6 @@
 
 namespace {
 
-// The "ROW" children of the document's current element, in document order.
-std::vector<int> RowsOf(const CXmlDoc &doc)
-{
-    std::vector<int> rows;
-    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().constData());
-    for (int pos = doc.GetEntry(doc.CurrentPos()).firstChild; pos != 0; pos = doc.GetEntry(pos).nextSibling) {
-        if (XmlTagNameIn(text, doc.GetEntry(pos)) == QStringView(u"ROW"))
-            rows.push_back(pos);
-    }
-    return rows;
-}
-
 // About how many characters the values read will take: the document's share of
 // the columns read, by the first row's count of values.
 qsizetype ExpectedChars(const CXmlDoc &doc, const std::vector<int> &rows, qsizetype columns)
@@ -55,9 +43,20 @@ QStringList ElementNamesOf(const QStringList &columns)
 
 } // namespace
 
+std::vector<int> ResultRowPositions(const CXmlDoc &doc)
+{
+    std::vector<int> rows;
+    const auto *text = reinterpret_cast<const char16_t *>(doc.GetDocText().constData());
+    for (int pos = doc.GetEntry(doc.CurrentPos()).firstChild; pos != 0; pos = doc.GetEntry(pos).nextSibling) {
+        if (XmlTagNameIn(text, doc.GetEntry(pos)) == QStringView(u"ROW"))
+            rows.push_back(pos);
+    }
+    return rows;
+}
+
 RowColumnReader::RowColumnReader(const CXmlDoc &doc, const QStringList &columns)
     : doc_(doc), text_(reinterpret_cast<const char16_t *>(doc.GetDocText().constData())), columns_(columns),
-      elements_(ElementNamesOf(columns)), rows_(RowsOf(doc)), found_(size_t(columns.size())),
+      elements_(ElementNamesOf(columns)), rows_(ResultRowPositions(doc)), found_(size_t(columns.size())),
       texts_(ExpectedChars(doc, rows_, columns.size()))
 {
     for (qsizetype i = 0; i < columns_.size(); ++i)

@@ -9,6 +9,10 @@
 
 class CXmlDoc;
 
+// The positions of the "ROW" children of the document's current element, in
+// document order, found in its index.
+std::vector<int> ResultRowPositions(const CXmlDoc &doc);
+
 // A few named columns of every "ROW" child of a parsed result document's current
 // element, read in place in the document's text and index: for a control that
 // keeps those columns of many rows, where reading each row into a ResultRow

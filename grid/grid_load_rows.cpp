@@ -5,6 +5,7 @@
 
 #include "grid/cell_value_text.h"
 
+#include "core/row_column_reader.h"
 #include "core/text_arena.h"
 #include "core/xml_doc.h"
 #include "core/xml_in_place.h"
@@ -51,13 +52,8 @@ bool CGridCtrl::FillRowsFromResult(const CXmlDoc &doc, int numberBase)
         asRead[size_t(col)] = !IsDecimalType(formats[size_t(col)].type) && !IsDateType(formats[size_t(col)].type);
     }
 
-    // The rows: the ROW children of the document's element, found in its index.
     const auto *chars = reinterpret_cast<const char16_t *>(doc.GetDocText().constData());
-    std::vector<int> rows;
-    for (int pos = doc.GetEntry(doc.CurrentPos()).firstChild; pos != 0; pos = doc.GetEntry(pos).nextSibling) {
-        if (XmlTagNameIn(chars, doc.GetEntry(pos)) == QStringView(u"ROW"))
-            rows.push_back(pos);
-    }
+    const std::vector<int> rows = ResultRowPositions(doc);
     const int first = m_nRows;
     // Each row's cells are made as the row is filled, while they are still in
     // the processor's cache, and they and the rows' key blocks come from the cell

@@ -16,15 +16,6 @@
 namespace vesk::test {
 namespace {
 
-// The texts of the items below `item`, depth first, indented by level.
-QStringList Shape(const QTreeWidgetItem *item, int level = 0)
-{
-    QStringList lines{QString(level * 2, u' ') + item->text(0)};
-    for (int i = 0; i < item->childCount(); ++i)
-        lines += Shape(item->child(i), level + 1);
-    return lines;
-}
-
 // Each node as "key|parent key|text|extra".
 QStringList NodeLines(const CTreeCtrlCh &tree)
 {
