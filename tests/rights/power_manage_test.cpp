@@ -555,6 +555,34 @@ TEST_P(PowerManageTest, TheNodeTreeKeepsWholeIdsAndEndsParentLoops)
     EXPECT_EQ(scalar(QStringLiteral("select ParentID from UserFuction where GroupLevel='000'")), QStringLiteral("70000"));
 }
 
+// Two administrators' lists shown at once: the second renames the group from a
+// list that still shows the name the first one replaced. The group's rights rows
+// follow it all the same: left under the name it no longer bears, they would be
+// no group's, and its users would log in without any rights.
+TEST_P(PowerManageTest, ARenameFromAListShownBeforeAnotherRenameTakesTheRightsRowsAlong)
+{
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    addPopulatedGroup(QStringLiteral("001"), QStringLiteral("00"));
+    open();
+    QTreeWidgetItem *stale = groupItem(QStringLiteral("001"));
+    ASSERT_NE(stale, nullptr);
+    const int autoId = scalar(QStringLiteral("select AutoID from UserOption where GroupLevel='001'")).toInt();
+    CPowerManage first;
+    first.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(first.GroupTreeItem(autoId), nullptr);
+    boxes.answerWith(platform::IDYES);
+    first.OnEndLabelEdit(first.GroupTreeItem(autoId), QStringLiteral("一部"));
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), QStringLiteral("一部"));
+
+    EXPECT_EQ(stale->text(0), QStringLiteral("组001"));
+    dialog->OnEndLabelEdit(stale, QStringLiteral("二部"));
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserOption where GroupLevel='001'")), QStringLiteral("二部"));
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), QStringLiteral("二部"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserFuction where GroupLevel='001' and GroupName<>'二部'")),
+              QStringLiteral("0"));
+}
+
 TEST_P(PowerManageTest, RenamesKeepEveryCharacterAndTheGroupsRightsRows)
 {
     addNode(1, 0, 0, QStringLiteral("业务"));
