@@ -458,6 +458,34 @@ TEST_P(PowerManageTest, AGroupWhoseRightsCannotBeReadGetsNoSecondRightsRow)
     EXPECT_TRUE(platform::controlById<QCheckBox>(dialog.get(), CPowerManage::IDC_READ_ONLY)->isChecked());
 }
 
+// The dialog keeps a group's rights rows from when the group was chosen. A design
+// saved meanwhile moves a renamed grid's per-control rights in them; a box ticked
+// afterwards writes its flag, not the per-control rights (nor the node and group)
+// as they were read: the renamed grid stays barred.
+TEST_P(PowerManageTest, ATickedBoxLeavesPerControlRightsMovedSinceTheGroupWasRead)
+{
+    addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    addNode(101, 1, 2, QStringLiteral("客户资料"));
+    const QString before = QStringLiteral("<Data><CTRL Name=\"Grid0\" ReadOnly=\"1\" NoAdd=\"1\" NoDelete=\"1\" "
+                                          "Disabled=\"0\" Hide=\"1\"/></Data>");
+    const QString moved = QString(before).replace(QStringLiteral("Grid0"), QStringLiteral("订单"));
+    exec(QStringLiteral("insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName,GroupLevel,NodeShow,ReadOnly,"
+                        "NoAdd,Nodelete,CtrlSet) values(101,1,'客户资料',2,'甲组','000',1,0,0,0,%1)")
+             .arg(SqlQuoted(before)));
+    open();
+    selectGroup(QStringLiteral("000"));
+    selectNode(101);
+    // The designer saves the panel with Grid0 renamed to 订单, and the node is renamed.
+    exec(QStringLiteral("update UserFuction set CtrlSet=%1, NodeName='客户档案' where ID=101").arg(SqlQuoted(moved)));
+    click(CPowerManage::IDC_READ_ONLY);
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_EQ(column(QStringLiteral("select ReadOnly from UserFuction where ID=101")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(column(QStringLiteral("select CtrlSet from UserFuction where ID=101")), QStringList{moved});
+    EXPECT_EQ(column(QStringLiteral("select NodeName from UserFuction where ID=101")),
+              QStringList{QStringLiteral("客户档案")});
+}
+
 TEST_P(PowerManageTest, GroupOptionsAreAskedForOnceAndWrittenWhenTheGroupIsLeft)
 {
     addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
