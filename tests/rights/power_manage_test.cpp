@@ -822,6 +822,62 @@ TEST_P(PowerManageTest, AdvancedSettingsOpenThePanelsControlRightsAndTheSaveWrit
     RegisterControlRightsEditorRunner({});
 }
 
+// "高级设置" opens on the per-control rights as stored when it is pressed: a
+// design saved since the group was read moved a renamed control's rights, and the
+// editor's save keeps them with the control, not under its former name.
+TEST_P(PowerManageTest, AdvancedSettingsOpenOnThePerControlRightsStoredNow)
+{
+    addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    StoreCustomerPanel(kCustomerNode);
+    const QString read = QStringLiteral("<Data><CTRL Name=\"手机\" ReadOnly=\"0\" NoAdd=\"0\" NoDelete=\"0\" "
+                                        "Disabled=\"0\" Hide=\"1\"/></Data>");
+    exec(QStringLiteral("insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName,GroupLevel,NodeShow,ReadOnly,"
+                        "NoAdd,Nodelete,CtrlSet) values(%1,1,'客户',2,'甲组','000',1,0,0,0,%2)")
+             .arg(kCustomerNode)
+             .arg(SqlQuoted(read)));
+    RegisterControls();
+    RegisterControlRightsEditor();
+    open();
+    selectGroup(QStringLiteral("000"));
+    selectNode(kCustomerNode);
+    // The designer saves the panel with 手机 renamed to 电话.
+    exec(QStringLiteral("update UserFuction set CtrlSet=%1 where ID=%2")
+             .arg(SqlQuoted(QString(read).replace(QStringLiteral("手机"), QStringLiteral("电话"))))
+             .arg(kCustomerNode));
+    int seen = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *editor = dynamic_cast<CAdvancedPowerFrm *>(window);
+            if (!editor || !editor->isVisible() || seen++)
+                continue;
+            CAdvancedPowerView &view = *editor->View();
+            QWidget *phone = nullptr;
+            for (const KeyValueItem &item : view.ControlList())
+                phone = item.Name == QStringLiteral("电话") ? item.Value.data() : phone;
+            ASSERT_NE(phone, nullptr);
+            view.OnLButtonDown(phone->mapTo(view.Canvas(), phone->rect().center()));
+            platform::controlById<QCheckBox>(editor->DialogBar(), CAdvancedPowerView::IDC_READ_ONLY)->click();
+            platform::controlById<QPushButton>(editor->DialogBar(), CAdvancedPowerView::IDC_SAVE)->click();
+        }
+    });
+    user.start(5);
+    click(CPowerManage::IDC_ADVANCED);
+    EXPECT_EQ(seen, 1);
+    click(CPowerManage::IDC_SAVE);
+    ControlRightsArray stored;
+    ASSERT_TRUE(ReadControlRights(
+        scalar(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='000' and ID=%1").arg(kCustomerNode)),
+        &stored));
+    EXPECT_LT(FindControlRights(stored, QStringLiteral("手机")), 0);
+    const qsizetype phone = FindControlRights(stored, QStringLiteral("电话"));
+    ASSERT_GE(phone, 0);
+    EXPECT_EQ(stored[phone].ReadOnly, 1);
+    EXPECT_EQ(stored[phone].Hide, 1) << "the rights the design save moved to it";
+    RegisterControlRightsEditorRunner({});
+}
+
 } // namespace
 
 VESK_POWER_MANAGE_SUITE(PowerManageTest);
