@@ -240,13 +240,16 @@ void CWordShift::LoadAssistRows(int page)
         }
         list_->setHorizontalHeaderLabels(headings);
     }
-    QList<ResultRow> rows;
-    ReadResultRows(result_, &rows);
+    // Each shown column's own values, by position: a lookup's columns may share
+    // a name ("select a.名称, b.名称").
+    QStringList names;
+    QList<QStringList> rows;
+    ReadResultTexts(result_, &names, &rows);
     list_->setRowCount(rows.size());
     for (int row = 0; row < rows.size(); ++row) {
         for (int i = 0; i < shown_.size(); ++i) {
             const AssistRow &column = columns_[shown_[i]];
-            auto *item = new QTableWidgetItem(CellText(column, rows[row].value(column.Name.toUpper())));
+            auto *item = new QTableWidgetItem(CellText(column, rows[row].value(shown_[i])));
             item->setTextAlignment(Qt::AlignCenter);
             list_->setItem(row, i, item);
         }
@@ -302,7 +305,7 @@ void CWordShift::Accept()
             continue;
         // The value as read: the list shows a number with its column's decimals
         // and a date in its column's format, which would store less of it.
-        values.AddElement(u"ITEM", rows[selected].value(pair.toUpper()), u"KEY", target);
+        values.AddElement(u"ITEM", ResultRowValue(rows[selected], pair.toUpper()), u"KEY", target);
     }
     ControlCommandRecord record;
     record.value = values.Finish();

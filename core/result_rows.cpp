@@ -2,6 +2,7 @@
 
 #include "core/xml_doc.h"
 #include "core/xml_names.h"
+#include "platform/db/engine_names.h"
 
 namespace {
 
@@ -24,6 +25,17 @@ void ReadColumns(CXmlDoc &doc, QStringList *columns)
 }
 
 } // namespace
+
+QString ResultRowValue(const ResultRow &row, const QString &name)
+{
+    const auto found = row.constFind(name);
+    if (found != row.cend())
+        return *found;
+    if (name.size() <= platform::db::kPostgresNameBytes / 3)
+        return QString();
+    const QString cut = platform::db::postgresName(name);
+    return cut.size() < name.size() ? row.value(cut) : QString();
+}
 
 ResultRow ReadRowValues(CXmlDoc &doc)
 {

@@ -12,6 +12,11 @@ using ResultRow = QHash<QString, QString>;
 
 class CXmlDoc;
 
+// The row's value of the column a design names: the column of that name, or,
+// for a name longer than the 63 bytes PostgreSQL keeps of it, the column the
+// engine named by those bytes. Empty when the row holds neither.
+QString ResultRowValue(const ResultRow &row, const QString &name);
+
 // The values of the document's current child element (a "ROW") by column name;
 // the first child of a name counts. The document's positions are as before.
 ResultRow ReadRowValues(CXmlDoc &doc);

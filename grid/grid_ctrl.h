@@ -494,8 +494,9 @@ protected:
     static QString SortTextOf(const QString &column, bool descending);
     // A cell shows a value just read from the database (a write's reply).
     void SetReadValue(int row, int col, const QString &value);
-    // The column whose heading is `header`; -1 when none.
-    int ColumnOfHeader(const QString &header) const;
+    // The column whose heading is `header` (the nth of those so headed: a
+    // query's columns may share a name); -1 when none.
+    int ColumnOfHeader(const QString &header, int nth = 0) const;
 
     // Enter and Delete on a data row post their events; the key goes on as usual.
     void PostKeyAction(int key);

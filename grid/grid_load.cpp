@@ -304,10 +304,10 @@ bool CGridCtrl::IsRelationColumn(const QString &name) const
     return false;
 }
 
-int CGridCtrl::ColumnOfHeader(const QString &header) const
+int CGridCtrl::ColumnOfHeader(const QString &header, int nth) const
 {
     for (int col = 1; col < m_nCols; ++col) {
-        if (GetItemText(0, col) == header)
+        if (GetItemText(0, col) == header && nth-- == 0)
             return col;
     }
     return -1;

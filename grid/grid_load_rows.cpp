@@ -11,6 +11,8 @@
 #include "core/xml_in_place.h"
 #include "core/xml_names.h"
 
+#include <QHash>
+
 #include <optional>
 #include <vector>
 
@@ -35,13 +37,18 @@ bool CGridCtrl::FillRowsFromResult(const CXmlDoc &doc, int numberBase)
 {
     // Where each result column goes: the key (-2), a shown column, or nowhere;
     // and how each shown column writes its values, read once for all rows.
-    // The rows name their values by the columns' element names.
+    // The rows name their values by the columns' element names. Columns that
+    // share a name ("select a.名称, b.名称") go by position: the nth of a name
+    // to the nth column so headed, and only the first of the key's name is the
+    // key.
     std::vector<int> columnOf;
     QStringList elements;
     columnOf.reserve(size_t(ColumnNames.size()));
     elements.reserve(ColumnNames.size());
+    QHash<QString, int> earlier;
     for (const QString &name : ColumnNames) {
-        columnOf.push_back(IsKeyColumn(name) ? -2 : ColumnOfHeader(name));
+        const int nth = earlier[name]++;
+        columnOf.push_back(IsKeyColumn(name) ? (nth == 0 ? -2 : -1) : ColumnOfHeader(name, nth));
         elements << XmlElementNameOf(name);
     }
     std::vector<CellValueFormat> formats(static_cast<size_t>(m_nCols));

@@ -5,6 +5,7 @@
 
 #include "core/result_rows.h"
 #include "core/sql_literal.h"
+#include "platform/db/engine_names.h"
 
 #include <QWidget>
 
@@ -46,6 +47,13 @@ QString AskValue(QWidget *control, const SplitTarget &target)
     return record.value;
 }
 
+// Whether the control of that name answers to `name`: its own name, or the
+// first 63 bytes of it that PostgreSQL keeps of a column's name.
+bool ControlGoesBy(const QString &control, const QString &name)
+{
+    return control == name || (control.size() > name.size() && platform::db::postgresName(control) == name);
+}
+
 } // namespace
 
 const QVarLengthArray<qsizetype, 2> &PanelHost::RegistryPositions(const QString &name) const
@@ -57,13 +65,29 @@ const QVarLengthArray<qsizetype, 2> &PanelHost::RegistryPositions(const QString 
             return none;
         bool current = true;
         for (const qsizetype position : *found)
-            current = current && position < Controls.GetSize() && Controls[position].Name == name;
+            current = current && position < Controls.GetSize() && ControlGoesBy(Controls[position].Name, name);
         if (current)
             return *found;
     }
     namePositions_.clear();
     for (qsizetype i = 0; i < Controls.GetSize(); ++i)
         namePositions_[Controls[i].Name].append(i);
+    // PostgreSQL keeps the first 63 bytes of a column's name, and a query names
+    // the column so: a control named after the whole name is found by that
+    // name too, unless a control bears it itself.
+    QHash<QString, QVarLengthArray<qsizetype, 2>> cutNames;
+    for (qsizetype i = 0; i < Controls.GetSize(); ++i) {
+        const QString &whole = Controls[i].Name;
+        if (whole.size() <= platform::db::kPostgresNameBytes / 3)
+            continue;
+        const QString cut = platform::db::postgresName(whole);
+        if (cut.size() < whole.size())
+            cutNames[cut].append(i);
+    }
+    for (auto it = cutNames.cbegin(); it != cutNames.cend(); ++it) {
+        if (!namePositions_.contains(it.key()))
+            namePositions_.insert(it.key(), it.value());
+    }
     indexedControls_ = Controls.GetSize();
     const auto found = namePositions_.constFind(name);
     return found == namePositions_.cend() ? none : *found;

@@ -56,6 +56,12 @@ protected:
         SlotS(goods, 7) = QStringLiteral("货号=编号;品名=名称;价格=单价;上架时间=上架");
         SlotS(goods, 8) = QStringLiteral("<Contents><ITEM WIDTH=\"120\" PRECISION=\"2\">单价</ITEM>"
                                          "<ITEM DATEFORMAT=\"时间\">上架</ITEM></Contents>");
+        // A lookup over a join: each goods row beside the next one.
+        CDlgFile &pair = AddControl(*root, 3, {10, 60, 200, 22}, QStringLiteral("配对"));
+        SlotS(pair, 5) = QStringLiteral("select a.编号, a.名称, b.名称 from 商品 a left join 商品 b on b.编号 = a.编号 + 1 "
+                                        "where a.名称 like '%?配对%' order by a.编号");
+        SlotS(pair, 6) = QStringLiteral("名称");
+        SlotS(pair, 7) = QStringLiteral("品名=名称");
         int y = 10;
         for (const char *name : {"类别", "货号", "品名", "价格", "上架时间"})
             AddControl(*root, 3, {230, y += 30, 150, 22}, QString::fromUtf8(name));
@@ -203,6 +209,70 @@ TEST_P(InputAssistTest, TheChosenRowFillsTheControlsWithItsValuesAsStored)
     EXPECT_DOUBLE_EQ(price.toDouble(), 8.126);
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("上架时间")), QStringLiteral("2024-03-05 14:30:07"));
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
+// A lookup whose columns share a name ("select a.名称, b.名称") shows each
+// column's own values. Before, both columns showed the first one's.
+TEST_P(InputAssistTest, ColumnsThatShareANameShowTheirOwnValues)
+{
+    CMyLog dialog;
+    dialog.SetNodeID(kGoodsPanel);
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto *pair = PanelRecordDriver::Find<CEditCh>(&dialog, QStringLiteral("配对"));
+    ASSERT_NE(pair, nullptr);
+    pair->setFocus();
+    TypeText(pair, QStringLiteral("螺丝"));
+    PressEnter(pair);
+    auto *lookup = dynamic_cast<CWordShift *>(dialog.InputAssistWindow.data());
+    ASSERT_NE(lookup, nullptr);
+    QTableWidget *list = lookup->List();
+    ASSERT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->horizontalHeaderItem(0)->text(), list->horizontalHeaderItem(1)->text());
+    EXPECT_EQ(Column(list, 0), (QStringList{"O'Brien 螺丝", "螺丝9", "螺丝18"}));
+    EXPECT_EQ(Column(list, 1), (QStringList{"商品8", "商品10", "商品19"}));
+}
+
+// PostgreSQL keeps 63 bytes of a column's name, and its lookup's result names
+// the column so: a lookup that shows and maps a column named with 22 Chinese
+// characters shows it and hands its value on, as on SQLite. Before, on
+// PostgreSQL the mapped control was emptied (and a save stored that).
+TEST_P(InputAssistTest, AColumnNameTheEngineCutsIsShownAndHandedOn)
+{
+    const QString column = QStringLiteral("备注").repeated(11);
+    ASSERT_GT(column.toUtf8().size(), 63);
+    exec(QStringLiteral("alter table 商品 add column %1 varchar(20)").arg(column));
+    exec(QStringLiteral("update 商品 set %1='长名'||名称").arg(column));
+    constexpr int kNode = 352;
+    auto root = PanelDesign(QSize(420, 200), QStringLiteral("长名"), QStringLiteral("长名面板"), 2);
+    CDlgFile &lookup = AddControl(*root, 3, {10, 10, 200, 22}, QStringLiteral("长名"));
+    SlotS(lookup, 5) = QStringLiteral("select 编号, %1 from 商品 where 名称 like '%?长名%' order by 编号").arg(column);
+    SlotS(lookup, 6) = column;
+    SlotS(lookup, 7) = QStringLiteral("品名=%1").arg(column);
+    AddControl(*root, 3, {230, 10, 150, 22}, QStringLiteral("品名"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kNode, 0, QStringLiteral("长名"), 2, 0}, root.get()));
+
+    CMyLog dialog;
+    dialog.SetNodeID(kNode);
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto *edit = PanelRecordDriver::Find<CEditCh>(&dialog, QStringLiteral("长名"));
+    ASSERT_NE(edit, nullptr);
+    dialog.SetControlValue(QStringLiteral("品名"), QStringLiteral("原有"));
+    edit->setFocus();
+    TypeText(edit, QStringLiteral("螺丝9"));
+    PressEnter(edit);
+    auto *shift = dynamic_cast<CWordShift *>(dialog.InputAssistWindow.data());
+    ASSERT_NE(shift, nullptr);
+    QTableWidget *list = shift->List();
+    ASSERT_EQ(list->columnCount(), 1);
+    EXPECT_EQ(Column(list, 0), QStringList{"长名螺丝9"});
+    list->selectRow(0);
+    PressEnter(list);
+    EXPECT_FALSE(shift->isVisible());
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("品名")), QStringLiteral("长名螺丝9"));
 }
 
 VESK_DATABASE_TEST_SUITE(InputAssistTest);

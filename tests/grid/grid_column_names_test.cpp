@@ -138,6 +138,26 @@ TEST_P(GridColumnNamesTest, EveryColumnShowsItsValuesAndTravelsThroughExcel)
     EXPECT_EQ(Row(2), QStringList({"丙 丁", QString(), "名二", "月"}));
 }
 
+// Columns of a join that share a name ("select a.名称, b.名称") each show
+// their own values under their own heading, and the row's key is the first
+// column of the key's name. Before, the values of both went into the first
+// column so headed, the later one's over the earlier one's, the second stayed
+// empty, and the row took b.ID for its key: a delete or save of row 1 went to
+// row 2.
+TEST_P(GridColumnNamesTest, ColumnsThatShareANameShowTheirOwnValues)
+{
+    exec(QStringLiteral("insert into 名单(\"a b\",名称) values('乙','名二')"));
+    grid->SQLText = QStringLiteral("select a.ID, a.名称, b.名称, a.\"a b\", b.ID from 名单 a left join 名单 b"
+                                   " on b.ID = a.ID + 1 where Filter() order by a.ID");
+    Load();
+    ASSERT_EQ(grid->GetRowCount(), 3);
+    EXPECT_EQ(Row(0), QStringList({"名称", "名称", "A B"}));
+    EXPECT_EQ(Row(1), QStringList({"名一", "名二", "甲 乙"}));
+    EXPECT_EQ(Row(2), QStringList({"名二", QString(), "乙"}));
+    EXPECT_EQ(grid->GetCell(1, 0)->KeyValue(), QStringLiteral("1"));
+    EXPECT_EQ(grid->GetCell(2, 0)->KeyValue(), QStringLiteral("2"));
+}
+
 // A click on a heading.
 void ClickHeading(CGridCtrl &grid, int col)
 {

@@ -261,5 +261,47 @@ TEST_P(RecordValuesTest, ATextThatIsNoNumberStopsTheSaveNamingTheField)
     EXPECT_EQ(Stored(QStringLiteral("数量")), QStringLiteral("3"));
 }
 
+// PostgreSQL keeps 63 bytes of a column's name: a column named with 22 Chinese
+// characters comes back from a query under its first 21. The control named
+// after the whole name shows the column's value and saves what is typed into
+// it, as on SQLite; a new record too. Before, on PostgreSQL the control stayed
+// empty and what was typed into it was never sent: "保存成功", the value lost.
+TEST_P(RecordValuesTest, AControlNamedAfterAColumnNameTheEngineCutsLoadsAndSaves)
+{
+    const QString column = QStringLiteral("备注").repeated(11);
+    ASSERT_GT(column.toUtf8().size(), 63);
+    exec(QStringLiteral("alter table 价目 add column %1 varchar(40)").arg(column));
+    exec(QStringLiteral("update 价目 set %1='旧' where ID=1").arg(column));
+    constexpr int kNode = 122;
+    auto root = PanelDesign(QSize(420, 260), QStringLiteral("备注"), QStringLiteral("备注面板"), 2);
+    root->Str3 = QStringLiteral("select * from 价目 where ID=1");
+    root->Str4 = QStringLiteral("价目");
+    root->Str5 = QStringLiteral("ID");
+    AddControl(*root, 3, {80, 30, 200, 22}, QStringLiteral("名称"));
+    AddControl(*root, 3, {80, 60, 200, 22}, column);
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kNode, 0, QStringLiteral("备注"), 2, 0}, root.get()));
+    CMyLog dialog;
+    dialog.SetNodeID(kNode);
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.RequestData(true);
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("名称")), QStringLiteral("螺丝"));
+    EXPECT_EQ(dialog.GetControlValue(column), QStringLiteral("旧"));
+
+    dialog.SetControlValue(column, QStringLiteral("新"));
+    EXPECT_EQ(Save(dialog), kSaved);
+    EXPECT_EQ(Stored(column), QStringLiteral("新"));
+    EXPECT_EQ(Stored(QStringLiteral("名称")), QStringLiteral("螺丝"));
+
+    ASSERT_EQ(dialog.AddRecord(), 1);
+    dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("垫圈"));
+    dialog.SetControlValue(column, QStringLiteral("加"));
+    EXPECT_EQ(Save(dialog), kSaved);
+    CADORecordset rs(db);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select %1 from 价目 where 名称='垫圈'").arg(column)))
+        << qPrintable(rs.GetLastErrorText());
+    ASSERT_EQ(rs.GetRecordCount(), 1);
+    EXPECT_EQ(rs.GetFieldTextAt(0, 6, 1), QStringLiteral("加"));
+}
+
 } // namespace
 } // namespace vesk::test
