@@ -1,13 +1,16 @@
 #include "automation/transaction_parameters.h"
 
 #include "core/named_values.h"
+#include "core/param_substitution.h"
 #include "core/xml_doc.h"
 #include "data/rule_params.h"
 
 ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused)
 {
-    if (!HoldsParamWord(sql))
+    if (!HoldsParamWord(sql)) {
+        ReplaceIdentityWords(sql);
         return ParameterFill::Filled;
+    }
     CXmlDoc values;
     const bool parsed = !parameter.isEmpty() && values.SetDocText(parameter);
     const ParamLookup lookup = [&](const QString &name) -> std::optional<QString> {
@@ -18,7 +21,7 @@ ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, 
     // What is left is decided from the statement as designed: a "?" inside a value
     // is the value's own.
     bool complete = false;
-    if (!FillParamWords(sql, QLatin1Char('?'), lookup, ParamTarget::Sql, refused, &complete))
+    if (!FillParamWords(sql, QLatin1Char('?'), lookup, ParamTarget::Sql, refused, &complete, {.identity = true}))
         return ParameterFill::Unfit;
     return complete ? ParameterFill::Filled : ParameterFill::Missing;
 }

@@ -13,5 +13,7 @@ enum class ParameterFill {
 // document's value of "name" (a values document, core/named_values), quoted as it
 // stands. An unfit value's
 // word is named in *refused. A "?" inside a value is no parameter left, nor is a
-// "?" of the statement that no name follows.
+// "?" of the statement that no name follows. The login's words ("CurUser()" and
+// its kin) are filled in the same pass, or alone when there are no parameters:
+// the statement is finished and runs with CSendData::IdentityFilled.
 ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused = nullptr);

@@ -203,7 +203,8 @@ bool CTransactionTip::runStatement(const TransactionEntry &entry, int *rowCount,
 {
     CSendData request;
     request.Command = RequestCommand::Query;
-    request.SqlText = entry.SQLText;
+    request.SqlText = entry.SQLText; // as FillTransactionParameters finished it
+    request.IdentityFilled = true;
     CGetData reply;
     if (!SubmitChecked(request, reply, error))
         return false;

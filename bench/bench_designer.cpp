@@ -6,7 +6,9 @@
 // design row read and written back through libsqlite3; and this project's own
 // records read and written without windows (the same requests, the design
 // decoded and encoded again). The sides run in turns; the first open and save in
-// a process of its own is shown separately. Goal: under 1 s.
+// a process of its own is shown separately. Goal: under 1 s. And the field
+// import's custom matrix: one of 1600 edits placed at about the cost of four of
+// 400 (placing is linear).
 #include "panel_bench.h"
 #include "interleaved.h"
 
@@ -157,6 +159,48 @@ void BM_PlainWidgetsAndRow(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// The field import's custom matrix on an empty panel: `matrices` matrices of
+// `rows` rows of 20 edits, each on a panel of its own. Placing is linear when one
+// matrix of 1600 costs what four of 400 cost.
+constexpr int kEmptyNodeId = 2;
+
+void PlaceMatrices(benchmark::State &state, int rows, int matrices)
+{
+    platform::MessageBoxRecorder boxes;
+    const QString document =
+        QStringLiteral("<Contents><LEAD>2</LEAD><ROWCNT>%1</ROWCNT><COLCNT>20</COLCNT><GETCAP>0</GETCAP>"
+                       "<CAPWID>60</CAPWID><CAPHGT>25</CAPHGT><CTRLWID>40</CTRLWID><CTRLHGT>20</CTRLHGT>"
+                       "<HSIZE>2</HSIZE><VSIZE>2</VSIZE><ITEM/></Contents>")
+            .arg(rows);
+    for (auto _ : state) {
+        for (int m = 0; m < matrices; ++m) {
+            CDlgFrame frame;
+            frame.InitialUpdateFrame();
+            CDlgView &view = *frame.GetActiveView();
+            view.LoadDesign(kEmptyNodeId, 0, 0, 0);
+            if (!view.Panel) {
+                state.SkipWithError("no empty panel");
+                return;
+            }
+            view.PlaceFields(view.Panel, QPoint(0, 0), document);
+            if (view.Controls.GetSize() != rows * 20) {
+                state.SkipWithError("the matrix was not placed whole");
+                return;
+            }
+        }
+    }
+}
+
+void BM_OneMatrixOf1600(benchmark::State &state)
+{
+    PlaceMatrices(state, 80, 1);
+}
+
+void BM_FourMatricesOf400(benchmark::State &state)
+{
+    PlaceMatrices(state, 20, 4);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -170,6 +214,9 @@ int main(int argc, char **argv)
     if (!database.Open("bench_designer", kNodeId, *PanelOf500()))
         return 1;
     g_databaseFile = database.file();
+    if (!QueryRows(QStringLiteral("insert into model(ID,NodeType,NodeName) values(%1,0,'空')").arg(kEmptyNodeId),
+                   nullptr))
+        return 1;
 
     const auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
     const vesk::bench::Side designer{"BM_DesignerOpenAndSave", "designer open + save", BM_DesignerOpenAndSave};
@@ -186,6 +233,13 @@ int main(int argc, char **argv)
                .peer = {"BM_RecordsWithoutWindows", "records without windows", BM_RecordsWithoutWindows},
                .goal = vesk::bench::Goal{.oursAtMostSeconds = 1},
                .peerIsOurs = true,
+               .configure = ms});
+    bench.Add({.label = "field import matrix: one of 1600 edits / four of 400 each (placing is linear)",
+               .ours = {"BM_OneMatrixOf1600", "one 80 x 20 matrix", BM_OneMatrixOf1600},
+               .peer = {"BM_FourMatricesOf400", "four 20 x 20 matrices", BM_FourMatricesOf400},
+               .goal = vesk::bench::Goal{.limit = 2},
+               .peerIsOurs = true,
+               .turns = 3,
                .configure = ms});
     return bench.Run();
 }

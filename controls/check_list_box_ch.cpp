@@ -128,12 +128,13 @@ void CCheckListBoxCh::FillItems(bool wait)
     if (!FillParamsFromPanel(sql))
         return;
     if (!wait) {
-        SubmitOwnQuery(ReplyItems, sql);
+        SubmitOwnQuery(ReplyItems, sql, true);
         return;
     }
     CSendData request;
     request.Command = RequestCommand::Query;
     request.SqlText = sql;
+    request.IdentityFilled = true;
     CGetData reply;
     if (SubmitRequest(reply, request) == 1 && reply.Status == 1)
         AddNewItems(FirstColumnValues(reply.ResultXml));

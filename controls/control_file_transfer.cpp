@@ -61,7 +61,7 @@ QString TemporaryDownloadPath(const QString &fileName, const QString &storedName
     static std::atomic<quint64> next{0};
     const qint64 process = QCoreApplication::applicationPid();
     for (;;) {
-        const QString path = QStringLiteral("%1/%2-%3-%4").arg(folder).arg(process).arg(++next).arg(base);
+        const QString path = QStringLiteral("%1/%2-%3-%4").arg(folder, QString::number(process), QString::number(++next), base);
         if (!QFileInfo::exists(platform::toDiskPath(path)))
             return path;
     }

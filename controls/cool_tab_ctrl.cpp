@@ -1,6 +1,7 @@
 #include "controls/cool_tab_ctrl.h"
 
 #include "controls/control_builder.h"
+#include "controls/inner_sender.h"
 #include "controls/tab_ctrl_template.h"
 #include "controls/title_tip_wnd.h"
 #include "runtime/control_command.h"
@@ -355,6 +356,11 @@ LRESULT CCoolTabCtrl::OnDataChange(int code, ControlCommandRecord &record)
         }
         return 1;
     default:
+        // What a page passes on from a control on it (values for controls off the
+        // page, a grid's detail question) goes on to the window that holds the
+        // tabs.
+        if (SentFromInside(this, record))
+            return SendParentCommand(code, record);
         return 0;
     }
 }

@@ -82,13 +82,13 @@ QList<QPair<QString, QString>> CDTHtmlView::ParseParameters(const QString &text)
 
 bool CDTHtmlView::FillQuery(QString &sql, const QList<QPair<QString, QString>> &parameters, const ParamLookup &more)
 {
-    return FillParams(sql, ParamTarget::Sql, [&](const QString &name) -> std::optional<QString> {
-               for (const auto &[key, value] : parameters)
-                   if (key == name)
-                       return value;
-               return more ? more(name) : std::nullopt;
-           })
-        .complete;
+    const ParamLookup valueOf = [&](const QString &name) -> std::optional<QString> {
+        for (const auto &[key, value] : parameters)
+            if (key == name)
+                return value;
+        return more ? more(name) : std::nullopt;
+    };
+    return FillParams(sql, ParamTarget::Sql, valueOf, {.identity = true}).complete;
 }
 
 LRESULT CDTHtmlView::DrawLine(const QString &parameters)
@@ -116,7 +116,7 @@ LRESULT CDTHtmlView::DrawLine(const QString &parameters)
     }
     if (!complete)
         return 1;
-    SubmitOwnQuery(ReplyLine, sql);
+    SubmitOwnQuery(ReplyLine, sql, true);
     return 1;
 }
 
@@ -153,7 +153,7 @@ LRESULT CDTHtmlView::QueryMarker(const QString &parameters)
     QString sql = MarkSql;
     if (!FillQuery(sql, ParseParameters(parameters)))
         return 0;
-    SubmitOwnQuery(ReplyMarker, sql);
+    SubmitOwnQuery(ReplyMarker, sql, true);
     return 1;
 }
 
@@ -188,13 +188,12 @@ void CDTHtmlView::OnOwnReply(int kind, const CGetData &reply)
         if (!values.isEmpty())
             RunFunction(QStringLiteral("addPolyline"), LineText(values));
     } else if (kind == ReplyMarker) {
+        // The first three columns by position: two of them may share a name.
         QStringList columns;
-        QList<ResultRow> rows;
-        if (!ReadResultColumns(reply.ResultXml, &columns) || !ReadResultRows(reply.ResultXml, &rows)
-            || columns.size() < 3 || rows.isEmpty())
+        QList<QStringList> rows;
+        if (!ReadResultTexts(reply.ResultXml, &columns, &rows) || columns.size() < 3 || rows.isEmpty())
             return;
-        const ResultRow &row = rows.first();
-        RunFunction(QStringLiteral("CreateSingleMarker"),
-                    MarkerText(row.value(columns[0]), row.value(columns[1]), row.value(columns[2])));
+        const QStringList &row = rows.first();
+        RunFunction(QStringLiteral("CreateSingleMarker"), MarkerText(row[0], row[1], row[2]));
     }
 }

@@ -47,8 +47,9 @@ public:
     static QList<QPair<QString, QString>> ParseParameters(const QString &text);
     // The parameters put into a query as "?name" words (FillParams), the first
     // entry of a name; a name without an entry is asked of `more` when given.
-    // Literals escaped, numbers only outside literals. False when a "?" of the
-    // query is left (a value that cannot stand leaves its word).
+    // Literals escaped, numbers only outside literals; the login's words in the
+    // same pass. False when a "?" of the query is left (a value that cannot stand
+    // leaves its word).
     static bool FillQuery(QString &sql, const QList<QPair<QString, QString>> &parameters,
                           const ParamLookup &more = {});
 

@@ -1,5 +1,6 @@
 #include "controls/group_box.h"
 
+#include "controls/inner_sender.h"
 #include "controls/right_commands.h"
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
@@ -107,16 +108,9 @@ void CGroupBox::SetValue(const QString &value)
     }
 }
 
-bool CGroupBox::SentFromInside(const ControlCommandRecord &record) const
-{
-    // A command addressed to the group by name is the group's own, whoever sent it.
-    const auto *sender = qobject_cast<const QWidget *>(record.param.data());
-    return !record.delivered && sender && sender != this && isAncestorOf(sender);
-}
-
 LRESULT CGroupBox::OnDataChange(int code, ControlCommandRecord &record)
 {
-    if (SentFromInside(record))
+    if (SentFromInside(this, record))
         return FromInside(code, record);
     switch (code) {
     case CMD_UNCHECK_CHILDREN:

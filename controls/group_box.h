@@ -47,9 +47,6 @@ protected:
     LRESULT OnSendToWnd(int code, ControlCommandRecord &record) override;
 
 private:
-    // Whether a control inside sent the record to the group as its window (rather
-    // than the panel or a container addressing the group itself).
-    bool SentFromInside(const ControlCommandRecord &record) const;
     // A command a control inside sends its window: Enter and Tab walk the group's
     // controls, a document of values (an identity card's, an input assist's) sets
     // the group's controls it names and goes on with the rest, and everything

@@ -6,6 +6,7 @@
 #include "runtime/control_factory.h"
 #include "runtime/control_type_code.h"
 #include "runtime/design_slots.h"
+#include "runtime/fuzzy_condition.h"
 #include "runtime/my_log.h"
 #include "runtime/panel_host.h"
 
@@ -210,14 +211,15 @@ bool CIconView::FillParameters(bool *complete)
     if (!ParamList.isEmpty()) {
         // Fixed values of the design, put in as designed; the first entry of a name.
         const QStringList entries = ParamList.split(u'&');
-        *complete = FillParams(WorkingSql, ParamTarget::Text, [&entries](const QString &name) -> std::optional<QString> {
-                        for (const QString &entry : entries) {
-                            const qsizetype equals = entry.indexOf(u'=');
-                            if ((equals < 0 ? entry : entry.left(equals)) == name)
-                                return equals < 0 ? QString() : entry.mid(equals + 1);
-                        }
-                        return std::nullopt;
-                    }).complete;
+        const ParamLookup designed = [&entries](const QString &name) -> std::optional<QString> {
+            for (const QString &entry : entries) {
+                const qsizetype equals = entry.indexOf(u'=');
+                if ((equals < 0 ? entry : entry.left(equals)) == name)
+                    return equals < 0 ? QString() : entry.mid(equals + 1);
+            }
+            return std::nullopt;
+        };
+        *complete = FillParams(WorkingSql, ParamTarget::Text, designed, {.identity = true}).complete;
     }
     return true;
 }
@@ -235,16 +237,19 @@ void CIconView::InitAndRequest()
         return;
     WorkingSql = SourceSql;
     WorkingSqlFilled = !HoldsParamWord(WorkingSql);
-    if (!WorkingSqlFilled && !FillParameters(&WorkingSqlFilled))
+    // The login's words go in with the values (FillParameters), or alone into a
+    // text without parameters: never into a value's own text.
+    if (WorkingSqlFilled)
+        ReplaceIdentityWords(WorkingSql);
+    else if (!FillParameters(&WorkingSqlFilled))
         return;
     if (!WorkingSqlFilled) {
         platform::messageBox(this, ParamMissingText(), QStringLiteral("警告"));
         return;
     }
-    ReplaceIdentityWords(WorkingSql);
     const QString sql = ReplaceFilterMacro(WorkingSql, FilterCondition);
     FilterCondition.clear();
-    SubmitOwnQuery(ReplyNewIcons, sql);
+    SubmitOwnQuery(ReplyNewIcons, sql, true);
 }
 
 void CIconView::RefreshRequest()
@@ -255,21 +260,21 @@ void CIconView::RefreshRequest()
         platform::messageBox(this, ParamMissingText(), QStringLiteral("警告"));
         return;
     }
-    SubmitOwnQuery(ReplyRefresh, WorkingSql);
+    SubmitOwnQuery(ReplyRefresh, WorkingSql, true);
 }
 
-LRESULT CIconView::FuzzyFilter(const QString &condition)
+LRESULT CIconView::FuzzyFilter(const ControlCommandRecord &record)
 {
-    QString filled = condition;
-    const bool complete =
-        FillParams(filled, ParamTarget::Sql, [this](const QString &name) { return AskPanelValue(name); }).complete;
-    if (filled.contains(QStringLiteral("%%"))) {
+    QString filled;
+    const FuzzyCondition outcome = FillFuzzyCondition(
+        record, [this](const QString &name) { return AskPanelValue(name); }, {}, &filled);
+    if (outcome == FuzzyCondition::Empty) {
         platform::messageBox(this, QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"));
         return 0;
     }
     // A value that cannot stand where its word is, like one no control gave, would
     // leave its word in the query; a "?" inside a value is the user's own.
-    if (!complete) {
+    if (outcome == FuzzyCondition::Unfilled) {
         platform::messageBox(this, ParamMissingText(), QStringLiteral("警告"));
         return 0;
     }
@@ -306,7 +311,7 @@ LRESULT CIconView::OnDataChange(int code, ControlCommandRecord &record)
         RefreshRequest();
         return 0;
     case CMD_FUZZY_FILTER:
-        return FuzzyFilter(record.value);
+        return FuzzyFilter(record);
     case CMD_ADVANCED_FILTER:
         return AdvancedFilter();
     case CMD_REBUILD_ICONS:

@@ -65,7 +65,7 @@ public:
     void RefreshRequest();
     // Command 19: the condition with the panel's values becomes the filter; 1 when
     // the board was rebuilt with it.
-    LRESULT FuzzyFilter(const QString &condition);
+    LRESULT FuzzyFilter(const ControlCommandRecord &record);
     // Command 20: the advanced filter dialog over the board's columns; 1 on OK.
     LRESULT AdvancedFilter();
 
@@ -87,9 +87,16 @@ public:
     void EnterArrangement();
     void LeaveArrangement();
     // Writes every icon's place into the position column; the document is the
-    // form save's, one changed row per icon.
+    // form save's, one changed row per icon, each addressed by `keyColumn`.
+    // Icons that share their row's address cannot each reach their own row:
+    // the user is told and nothing is written.
     void SaveArrangement();
-    QString ArrangementDocument() const;
+    QString ArrangementDocument(const QString &keyColumn) const;
+    // The column each icon's row is written by: the position table's primary
+    // key where it is one column the board's rows carry (the engine tells it),
+    // else KeyColumn. False when the table could not be described (the user
+    // was told why).
+    bool ArrangementKeyColumn(QString *column) const;
     // Empties the position column of every row.
     void ClearArrangement();
     // Copies a chosen picture over the board's background file and shows it.
@@ -176,7 +183,7 @@ private:
 
     // An icon's key as the executor's statement takes it: bare when it is a number
     // of a number column (or of a column of unknown type), else a quoted literal.
-    QString KeyLiteral(const QString &key) const;
+    QString KeyLiteral(const QString &key, const QString &column) const;
     void ReportArrangementWrite(int kind, const CGetData &reply);
 
     QList<CImgButton *> icons_;

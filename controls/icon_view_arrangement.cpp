@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 
 std::unique_ptr<QMenu> CIconView::ArrangementMenu()
 {
@@ -79,16 +80,47 @@ void CIconView::LeaveArrangement()
     arranging_ = false;
 }
 
-QString CIconView::KeyLiteral(const QString &key) const
+QString CIconView::KeyLiteral(const QString &key, const QString &column) const
 {
     int type = 0;
     for (const auto &[name, columnType] : Columns)
-        if (name == KeyColumn)
+        if (name == column)
             type = columnType;
     return SqlKeyLiteral(key, type);
 }
 
-QString CIconView::ArrangementDocument() const
+bool CIconView::ArrangementKeyColumn(QString *column) const
+{
+    *column = KeyColumn;
+    // The position table's own key, as the engine describes the table: a key
+    // column the board's query does not name is no help.
+    CSendData request;
+    request.Command = RequestCommand::DescribeQuery;
+    request.SqlText = QStringLiteral("select * from ") + PositionTable;
+    CGetData reply;
+    if (!SubmitRequest(reply, request))
+        return false;
+    // A table that cannot be described cannot be written either; the failure
+    // was told. A peer that does not describe says nothing: the key column.
+    if (reply.Status != ReplyStatus::Succeeded)
+        return reply.Message.isEmpty();
+    CXmlDoc described;
+    QStringList keys;
+    if (described.SetDocText(reply.ResultXml) && described.FindChildElement(QStringLiteral("FIELD"))) {
+        described.EnterElement();
+        while (described.FindChildElement(QStringLiteral("COL")))
+            if (described.GetChildAttribute(QStringLiteral("KEY")) == QStringLiteral("1"))
+                keys << described.GetChildText();
+    }
+    if (keys.size() == 1) {
+        for (const auto &[name, type] : Columns)
+            if (name.compare(keys.first(), Qt::CaseInsensitive) == 0)
+                *column = name;
+    }
+    return true;
+}
+
+QString CIconView::ArrangementDocument(const QString &keyColumn) const
 {
     CXmlDoc document;
     document.AddSiblingElement(QStringLiteral("CONTENTS"));
@@ -100,10 +132,11 @@ QString CIconView::ArrangementDocument() const
     document.SetChildAttribute(QStringLiteral("AUTOFIELDREGULATION"), QString());
     document.EnterElement();
     for (const CImgButton *button : icons_) {
+        const QString key = keyColumn == KeyColumn ? button->KeyValue : button->GetFieldValue(keyColumn);
         document.AddChildElement(QStringLiteral("ROW"));
         document.SetChildAttribute(QStringLiteral("STATUS"), QStringLiteral("1"));
-        document.SetChildAttribute(QStringLiteral("KEYFIELD"), KeyColumn);
-        document.SetChildAttribute(QStringLiteral("KEYVAL"), KeyLiteral(button->KeyValue));
+        document.SetChildAttribute(QStringLiteral("KEYFIELD"), keyColumn);
+        document.SetChildAttribute(QStringLiteral("KEYVAL"), KeyLiteral(key, keyColumn));
         document.EnterElement();
         document.AddChildElement(QStringLiteral("ITEM"), QString::asprintf("%d|%d", button->x(), button->y()));
         document.SetChildAttribute(QStringLiteral("KEY"), PositionColumn);
@@ -117,11 +150,28 @@ void CIconView::SaveArrangement()
 {
     if (PositionColumn.isEmpty())
         return;
+    // Each icon goes to its own row: icons whose rows the column cannot tell
+    // apart would all land in one of them, so nothing is written.
+    QString keyColumn;
+    if (!ArrangementKeyColumn(&keyColumn))
+        return;
+    QSet<QString> seen;
+    for (const CImgButton *button : std::as_const(icons_)) {
+        const QString key = keyColumn == KeyColumn ? button->KeyValue : button->GetFieldValue(keyColumn);
+        if (seen.contains(key)) {
+            platform::messageBox(this,
+                                 QStringLiteral("排列方案无法保存:有图标的%1相同,无法各自写入自己的行")
+                                     .arg(keyColumn.isEmpty() ? QStringLiteral("键值") : keyColumn),
+                                 QStringLiteral("警告"));
+            return;
+        }
+        seen.insert(key);
+    }
     CSendData request;
     request.Command = RequestCommand::SaveForm;
     request.Number1 = HostNodeId;
     request.FileName = ControlName();
-    request.XmlData = ArrangementDocument();
+    request.XmlData = ArrangementDocument(keyColumn);
     SubmitRequestEx(ReplyArrangement, hwnd(), request);
     LeaveArrangement();
 }

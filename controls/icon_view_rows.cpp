@@ -45,6 +45,7 @@ CIconView::RowValues CIconView::ValuesOf(const QHash<QString, QString> &row) con
     values.image = ImageTemplate;
     values.tip = TipTemplate;
     QHash<QString, QString> columnValues;
+    QStringList names;
     for (const auto &[name, type] : Columns) {
         const auto found = row.constFind(name);
         if (found == row.constEnd())
@@ -61,15 +62,20 @@ CIconView::RowValues CIconView::ValuesOf(const QHash<QString, QString> &row) con
             values.position = read;
         if (name == KeyColumn)
             values.key = read;
-        values.tip.replace(u'?' + name, value);
+        names << name;
         columnValues.insert(name, value);
     }
-    // The image name's parameters in one pass, also where a name is glued to the
-    // Chinese text around it ("图标?STATE.ico", "?STATE图标.ico").
-    FillParams(values.image, ParamTarget::Text, [&columnValues](const QString &name) -> std::optional<QString> {
+    const ParamLookup columnValue = [&columnValues](const QString &name) -> std::optional<QString> {
         const auto found = columnValues.constFind(name);
         return found == columnValues.cend() ? std::nullopt : std::optional<QString>(*found);
-    });
+    };
+    // The image name's parameters in one pass, also where a name is glued to the
+    // Chinese text around it ("图标?STATE.ico", "?STATE图标.ico").
+    FillParams(values.image, ParamTarget::Text, columnValue);
+    // The tip's in one pass too, each "?" by the first column in order whose name
+    // follows it (also at the start of a longer word): a value's own "?TEMP"
+    // stays as it is.
+    FillParams(values.tip, ParamTarget::Text, columnValue, {.plain = true, .names = names});
     return values;
 }
 

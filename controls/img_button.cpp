@@ -98,9 +98,8 @@ int CImgButton::RunMessageItem(const CXmlDoc &list)
     record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
     const int sendCondition = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
     const int type = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
-    const QString parameter =
-        FillMessageParameter(list.GetChildAttribute(QStringLiteral("MESSAGEPAR")), type,
-                             [this](const QString &name) { return FieldAnswer(name); }, kEmptyWhenNoField);
+    SetMessageValue(record, type, list.GetChildAttribute(QStringLiteral("MESSAGEPAR")),
+                    [this](const QString &name) { return FieldAnswer(name); }, kEmptyWhenNoField);
 
     QString result;
     if (sendCondition >= SendWhenTrue) {
@@ -128,7 +127,6 @@ int CImgButton::RunMessageItem(const CXmlDoc &list)
     default:
         return 0;
     }
-    record.value = parameter;
     if (!board_)
         return 0;
     // A control that carried the command out may answer 0 (a board's refresh, a

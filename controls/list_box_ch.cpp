@@ -66,8 +66,10 @@ QString CListBoxCh::Value() const
 {
     if (ListType == TypeEditable && typed_)
         return currentText();
-    if (ListType == TypeEditable || ListType == TypeListOnly)
+    if (ListType == TypeEditable)
         return currentIndex() >= 0 ? itemText(currentIndex()) : QString();
+    if (ListType == TypeListOnly)
+        return StoredComboText(this);
     return QString();
 }
 
@@ -78,10 +80,13 @@ void CListBoxCh::SetValue(const QString &value)
         // The text set is the value now, whatever option the user chose before.
         typed_ = true;
     } else if (ListType == TypeListOnly) {
-        // An empty value clears the choice, so that a record without one does not
-        // keep the last record's.
-        if (!SelectComboItemByText(value, this) && value.isEmpty())
-            setCurrentIndex(-1);
+        // The list shows the value it is given, never the last record's choice: a
+        // value no option holds is kept (and shown) until the user chooses one,
+        // an empty value chooses none.
+        if (value.isEmpty())
+            ForgetStoredText(this);
+        else
+            SelectStoredText(this, value);
     } else {
         return;
     }
@@ -115,13 +120,13 @@ void CListBoxCh::ReloadOptions()
     QString sql = DataCommand;
     // A parameter that cannot be filled leaves the list empty, quietly.
     if (FillParamsFromPanel(sql))
-        SubmitOwnQuery(ReplyOptions, sql);
+        SubmitOwnQuery(ReplyOptions, sql, true);
 }
 
 void CListBoxCh::AppendOptions(const QStringList &texts)
 {
     // Qt chooses the first option of an empty list; adding options chooses nothing
-    // here, and leaves the typed text alone.
+    // here, and leaves the typed text and a value no option held alone.
     const int chosen = currentIndex();
     const QString typed = ListType == TypeEditable ? currentText() : QString();
     addItems(texts);

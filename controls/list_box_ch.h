@@ -22,10 +22,12 @@ public:
     void ReadDesign(const CDlgFile &record) override;
 
     // Editable: the window text while the user typed last, else the chosen
-    // option; list only: the chosen option; empty without a choice.
+    // option; list only: the chosen option, else the value set that no option
+    // held; empty without either.
     QString Value() const override;
     // Editable: the window text (a decimal number with the system's decimals);
-    // list only: the option of exactly that text, if there is one. With
+    // list only: the option of exactly that text; a value no option holds
+    // chooses none and is shown and answered until an option is chosen. With
     // MessagesOnSet the messages run afterwards.
     void SetValue(const QString &value) override;
 

@@ -125,8 +125,11 @@ bool CObjectHtml::RunItem(const QString &conditionText, const QString &target, i
     const ParamLookup passed = [&values](const QString &name) { return PageValue(values, name); };
     const ParamFillRules emptyWhenNotPassed{.unanswered = QString()};
     // The parameter is the command's value: the page's values go in as its receiver
-    // reads it (escaped in a document, whole in a list).
-    parameter = FillMessageParameter(parameter, code, passed, emptyWhenNotPassed);
+    // reads it (escaped in a document, whole in a list), or the receiver fills
+    // them itself.
+    ControlCommandRecord record;
+    record.target = target;
+    SetMessageValue(record, code, parameter, passed, emptyWhenNotPassed);
     // The condition is script, looked at only when the mode evaluates it: a value
     // goes in only as a literal or a number, and one that cannot stand there stays
     // a missing parameter. A "?" inside a value is the page's own.
@@ -151,11 +154,7 @@ bool CObjectHtml::RunItem(const QString &conditionText, const QString &target, i
     default:
         break;
     }
-    if (send) {
-        ControlCommandRecord record;
-        record.target = target;
-        record.value = parameter;
+    if (send)
         SendParentToWnd(code, record);
-    }
     return true;
 }

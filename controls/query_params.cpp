@@ -19,10 +19,13 @@ bool RuntimeControl::FillParamsFromPanel(QString &sql, bool emptyAbandons) const
 bool FillQueryParams(QString &sql, const ParamLookup &ask, EmptyParam empty)
 {
     bool emptyValue = false;
-    const ParamFill fill = FillParams(sql, ParamTarget::Sql, [&](const QString &name) {
-        const std::optional<QString> value = ask(name);
-        emptyValue = emptyValue || (value && value->isEmpty());
-        return value;
-    });
+    const ParamFill fill = FillParams(
+        sql, ParamTarget::Sql,
+        [&](const QString &name) {
+            const std::optional<QString> value = ask(name);
+            emptyValue = emptyValue || (value && value->isEmpty());
+            return value;
+        },
+        {.identity = true});
     return fill.complete && !(emptyValue && empty == EmptyParam::Abandons);
 }

@@ -21,4 +21,6 @@ bool IsQueryText(const QString &dataCommand);
 // True when every parameter was filled; false (the query is not to be run) when
 // one was not delivered (`ask` answers none), was empty where that abandons the
 // query, or cannot stand where its word is. A "?" inside a value is no parameter.
+// The login's words ("CurUser()" and its kin) are filled in the same pass: the
+// request is sent with CSendData::IdentityFilled.
 bool FillQueryParams(QString &sql, const ParamLookup &ask, EmptyParam empty = EmptyParam::Fills);

@@ -136,11 +136,12 @@ void RuntimeControl::RunMessages(const QString &messageQueue)
     RunMessageQueue(messageQueue, self_);
 }
 
-void RuntimeControl::SubmitOwnQuery(int kind, const QString &sql)
+void RuntimeControl::SubmitOwnQuery(int kind, const QString &sql, bool identityFilled)
 {
     CSendData request;
     request.Command = RequestCommand::Query;
     request.SqlText = sql;
+    request.IdentityFilled = identityFilled;
     SubmitRequestEx(kind, hwnd(), request);
 }
 

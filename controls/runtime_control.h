@@ -94,8 +94,10 @@ protected:
 
     // A query the control runs itself (request command 2), answered later as
     // WM_SOCKETRET with `kind`, which the control chooses to tell its requests
-    // apart. On the own database the answer arrives before this returns.
-    void SubmitOwnQuery(int kind, const QString &sql);
+    // apart. On the own database the answer arrives before this returns. With
+    // `identityFilled` the login's words were filled with the values already
+    // (CSendData::IdentityFilled).
+    void SubmitOwnQuery(int kind, const QString &sql, bool identityFilled = false);
     // The reply to one of the control's own requests, valid during the call; a
     // reply whose login expired has been told to the user and does not come here.
     // Each class takes rows only from a reply of status 1 and of a kind it asked for.

@@ -181,6 +181,10 @@ QString CSelfListCtrl::GetRowsText() const
 
 void CSelfListCtrl::SetRowsText(const QString &text)
 {
+    // An editor still open was typed into a row of the rows now replaced (the
+    // last record's): its text goes nowhere.
+    CloseEditor();
+    EditRow = EditColumn = -1;
     setRowCount(0);
     for (const QString &line : text.split(QStringLiteral("\r\n"))) {
         if (line.isEmpty())
@@ -368,6 +372,9 @@ LRESULT CSelfListCtrl::OnDataChange(int code, ControlCommandRecord &record)
         const int mark = SelectionMark();
         if (mark < 0)
             return 0;
+        // An editor still open goes into its row first: the rows below the one
+        // deleted move up.
+        CommitEditor();
         removeRow(mark);
         return 1;
     }

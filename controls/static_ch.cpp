@@ -100,6 +100,7 @@ bool CStaticCh::RunValueQuery()
     // An empty value (or none) abandons the query.
     if (!FillParamsFromPanel(request.SqlText, true))
         return false;
+    request.IdentityFilled = true;
     CGetData reply;
     if (SubmitRequest(reply, request) == 1)
         ShowReply(reply);

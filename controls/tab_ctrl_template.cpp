@@ -1,6 +1,7 @@
 #include "controls/tab_ctrl_template.h"
 
 #include "controls/balloon_tip_wnd.h"
+#include "controls/inner_sender.h"
 #include "controls/right_commands.h"
 #include "controls/runtime_control.h"
 #include "runtime/control_command.h"
@@ -16,6 +17,7 @@
 #include "core/request_environment.h"
 #include "core/split_head.h"
 #include "core/xml_doc.h"
+#include "core/xml_stream_writer.h"
 #include "platform/dialog_units.h"
 #include "platform/pre_translate.h"
 #include "platform/window_message.h"
@@ -121,14 +123,8 @@ LRESULT CTabCtrlTemplate::OnDataChange(int code, ControlCommandRecord &record)
     switch (code) {
     case CMD_OPEN_WINDOW:
         return OpenNodeFromPage(record.value);
-    case CMD_SET_VALUE: {
-        CXmlDoc document;
-        if (!document.SetDocText(record.value))
-            return 0;
-        while (document.FindChildElement(QStringLiteral("ITEM")))
-            SetPageControlValue(document.GetChildAttribute(QStringLiteral("KEY")), document.GetChildText());
-        return 1;
-    }
+    case CMD_SET_VALUE:
+        return SetPageValues(record);
     case CMD_GET_VALUE:
         record.value = GetPageControlValue(record.value);
         return 1;
@@ -167,8 +163,36 @@ LRESULT CTabCtrlTemplate::OnDataChange(int code, ControlCommandRecord &record)
         }
         return 1;
     default:
+        // What a control on the page sends its window and the page does not serve
+        // (a grid's detail question, ...) goes on, as an input assist does.
+        if (SentFromInside(this, record) && parentWidget())
+            return SendDataChange(parentWidget(), code, &record);
         return 0;
     }
+}
+
+LRESULT CTabCtrlTemplate::SetPageValues(const ControlCommandRecord &record)
+{
+    CXmlDoc document;
+    if (!document.SetDocText(record.value))
+        return 0;
+    const bool fromInside = SentFromInside(this, record);
+    XmlStreamWriter rest(QStringLiteral("Contents"));
+    bool restLeft = false;
+    while (document.FindChildElement(QStringLiteral("ITEM"))) {
+        const QString key = document.GetChildAttribute(QStringLiteral("KEY"));
+        const QString text = document.GetChildText();
+        if (SetPageControlValue(key, text) || !fromInside)
+            continue;
+        rest.AddElement(u"ITEM", text, u"KEY", key);
+        restLeft = true;
+    }
+    if (restLeft && parentWidget()) {
+        ControlCommandRecord onward = record;
+        onward.value = rest.Finish();
+        SendDataChange(parentWidget(), CMD_SET_VALUE, &onward);
+    }
+    return 1;
 }
 
 LRESULT CTabCtrlTemplate::OnSendToWnd(int code, ControlCommandRecord *record)
@@ -205,14 +229,18 @@ QString CTabCtrlTemplate::GetPageControlValue(const QString &name) const
     return AskFirstNamedValue(PageControls, name);
 }
 
-void CTabCtrlTemplate::SetPageControlValue(const QString &key, const QString &text)
+bool CTabCtrlTemplate::SetPageControlValue(const QString &key, const QString &text)
 {
     QString target, part;
     SplitAfterFirst(key, u'-', &target, &part);
-    for (const KeyValueItem &item : PageControls) {
+    bool taken = false;
+    // A copy: a control that takes its value may run messages of its own.
+    const KeyValueArray controls = PageControls;
+    for (const KeyValueItem &item : controls) {
         QWidget *control = item.Value.data();
         if (item.Name != key || !control)
             continue;
+        taken = true;
         ControlCommandRecord set;
         set.target = target;
         set.part = part;
@@ -220,6 +248,7 @@ void CTabCtrlTemplate::SetPageControlValue(const QString &key, const QString &te
         set.param = this;
         SendDataChange(control, CMD_SET_VALUE, &set);
     }
+    return taken;
 }
 
 void CTabCtrlTemplate::ClearNamedControls(const ControlCommandRecord &record)

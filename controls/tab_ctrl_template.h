@@ -50,8 +50,8 @@ public:
     // part of it), as the panel asks its controls; empty when none.
     QString GetPageControlValue(const QString &name) const;
     // Code 22 for every control named exactly `key`: a key "name-part" addresses
-    // the part of the control it names.
-    void SetPageControlValue(const QString &key, const QString &text);
+    // the part of the control it names. False when the page holds none.
+    bool SetPageControlValue(const QString &key, const QString &text);
     // Code 8: opens the model node of the value ("12", or "12@Key=Control;...",
     // the parameters the values of the page's controls). The opener's answer.
     LRESULT OpenNodeFromPage(const QString &value);
@@ -72,6 +72,10 @@ protected:
     LRESULT OnSendToWnd(int code, ControlCommandRecord *record);
 
 private:
+    // Code 22: the document's values to the page's controls; those the page does
+    // not hold, when a control on it sent the document (an identity card's, a
+    // lookup's, a grid's totals), go on to the tab control and so to the panel.
+    LRESULT SetPageValues(const ControlCommandRecord &record);
     // Code 35: every other control of the record's target name takes the empty value.
     void ClearNamedControls(const ControlCommandRecord &record);
 

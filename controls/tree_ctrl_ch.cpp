@@ -31,6 +31,8 @@
 #include <QPainter>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 // The two node pictures: a closed leaf and, for the selected item, an open one.
@@ -558,7 +560,7 @@ void CTreeCtrlCh::OnAddChild()
         if (value.key().compare(AutoIDField, Qt::CaseInsensitive) == 0)
             typedKey = value->trimmed();
     }
-    if (!typedKey.isEmpty() && !(parentItem->parent() && typedKey == parentKey))
+    if (!typedKey.isEmpty() && (underRoot || typedKey != parentKey))
         insert.Add(AutoIDField, typedKey);
     for (const QString &column : std::as_const(Columns)) {
         if (column == keyName || column == parentName)
@@ -734,15 +736,17 @@ void CTreeCtrlCh::SendSelectionMessages(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    const TreeNodeRecord *node = item->parent() ? SelectedNode() : nullptr;
+    // The node as selected, kept: a message may load the tree again (code 62 to
+    // the tree itself, a window opened) and the node list with it.
+    std::optional<TreeNodeRecord> selected;
+    if (const TreeNodeRecord *node = item->parent() ? SelectedNode() : nullptr)
+        selected = *node;
     const TreeMessageColumns columns{AutoIDField, ParentIDField, NodeNameField, MessageParameterField};
     for (const TreeMessage &message : ReadTreeMessages(MessageQueue)) {
-        QString value;
-        if (!FillTreeMessage(message.Parameter, message.Code, columns, node, &value))
-            continue;
         ControlCommandRecord record;
         record.target = message.Target;
-        record.value = value;
+        if (!FillTreeMessageRecord(message.Parameter, message.Code, columns, selected ? &*selected : nullptr, record))
+            continue;
         SendParentToWnd(message.Code, record);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "controls/query_params.h"
 #include "controls/tree_ctrl_ch.h"
+#include "runtime/control_command.h"
 #include "runtime/panel_steps.h"
 
 #include "core/decimal_text.h"
@@ -22,15 +23,13 @@ QList<TreeMessage> ReadTreeMessages(const QString &messageQueue)
     return messages;
 }
 
-bool FillTreeMessage(const QString &parameter, int code, const TreeMessageColumns &columns,
-                     const TreeNodeRecord *node, QString *value)
+namespace {
+
+// The node's key, parent, text and extra stand for the columns named so (in any
+// letter case); an empty text or extra fills nothing.
+ParamLookup NodeValues(const TreeMessageColumns &columns, const TreeNodeRecord *node)
 {
-    if (parameter.isEmpty())
-        return false;
-    // The node's key, parent, text and extra stand for the columns named so (in any
-    // letter case); an empty text or extra fills nothing. A "?" inside a value is
-    // the node's own.
-    const auto valueOf = [&](const QString &name) -> std::optional<QString> {
+    return [columns, node](const QString &name) -> std::optional<QString> {
         const QString lower = name.toLower();
         if (lower == columns.Key.toLower())
             return node ? node->Key : QString();
@@ -42,10 +41,36 @@ bool FillTreeMessage(const QString &parameter, int code, const TreeMessageColumn
             return node->Extra;
         return std::nullopt;
     };
+}
+
+} // namespace
+
+bool FillTreeMessage(const QString &parameter, int code, const TreeMessageColumns &columns,
+                     const TreeNodeRecord *node, QString *value)
+{
+    if (parameter.isEmpty())
+        return false;
+    // A "?" inside a value is the node's own.
+    const ParamLookup valueOf = NodeValues(columns, node);
     QString filled = parameter;
     const MessageValues form = IsQueryText(parameter) ? MessageValues::Sql : MessageValuesFor(code, parameter);
     if (!FillMessageParams(filled, form, valueOf))
         return false;
     *value = filled;
+    return true;
+}
+
+bool FillTreeMessageRecord(const QString &parameter, int code, const TreeMessageColumns &columns,
+                           const TreeNodeRecord *node, ControlCommandRecord &record)
+{
+    QString value;
+    if (!FillTreeMessage(parameter, code, columns, node, &value))
+        return false;
+    // Whether a word would be left is judged from the parameter as designed; the
+    // receiver then fills it once.
+    if (ReceiverFillsWords(code))
+        SetMessageValue(record, code, parameter, NodeValues(columns, node));
+    else
+        record.value = value;
     return true;
 }

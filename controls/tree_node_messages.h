@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+struct ControlCommandRecord;
 struct TreeNodeRecord;
 
 // The selection messages of a data tree: each message of its list goes to its
@@ -36,3 +37,10 @@ struct TreeMessageColumns {
 // False when the message is not to be sent: an empty parameter, or a "?" left in it.
 bool FillTreeMessage(const QString &parameter, int code, const TreeMessageColumns &columns,
                      const TreeNodeRecord *node, QString *value);
+
+// The record of such a message: its value as FillTreeMessage makes it, or, where
+// the receiver fills the words itself (ReceiverFillsWords), the parameter as
+// designed with the node's values for the receiver's one fill. False as for
+// FillTreeMessage. The node must outlive the send.
+bool FillTreeMessageRecord(const QString &parameter, int code, const TreeMessageColumns &columns,
+                           const TreeNodeRecord *node, ControlCommandRecord &record);

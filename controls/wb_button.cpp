@@ -196,13 +196,14 @@ int CWBButton::RunCommand(const QString &parameterDocument)
     };
     // A value that could not stand where its word is leaves the "?" as a missing one
     // does; a "?" inside a value is the user's own.
-    if (!FillParams(sql, ParamTarget::Sql, found)) {
+    if (!FillParams(sql, ParamTarget::Sql, found, {.identity = true})) {
         platform::messageBox(this, QStringLiteral("参数替换不全,命令执行退出"), QStringLiteral("警告"));
         return 0;
     }
     CSendData request;
     request.Command = RequestCommand::Query;
     request.SqlText = sql;
+    request.IdentityFilled = true;
     request.Number3 = 1; // one page of one row
     CGetData reply;
     if (SubmitRequest(reply, request) && reply.Status == ReplyStatus::Succeeded) {
@@ -225,13 +226,11 @@ void CWBButton::SendResultMessages(int commandResult)
         record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
         const int condition = list.GetChildAttribute(QStringLiteral("SENDCON")).trimmed().toInt();
         const int type = list.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
-        const QString value = FillMessageParameter(list.GetChildText(), type,
-                                                   [this](const QString &name) { return AskPanelValue(name); });
+        SetMessageValue(record, type, list.GetChildText(), [this](const QString &name) { return AskPanelValue(name); });
         const bool send = condition == SendAlways || (condition == SendOnSuccess && commandResult != 0)
                           || (condition == SendOnFailure && commandResult == 0);
         if (!send)
             return; // the first item not to be sent ends the list
-        record.value = value;
         // A control that carried the command out may answer 0 (a check list's
         // select all, a board's refresh): the list ends only where no control
         // took the message.

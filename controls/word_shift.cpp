@@ -170,14 +170,15 @@ void CWordShift::LoadAssistRows(int page)
     QString sql = query_;
     // The typed text fills the owner's own word; a value goes into SQL as a value,
     // and a "?" in it is the user's own.
-    const ParamFill fill = FillParams(sql, ParamTarget::Sql, [this](const QString &name) -> std::optional<QString> {
+    const ParamLookup valueOf = [this](const QString &name) -> std::optional<QString> {
         if (name == ownerName_)
             return filterEdit_->text();
         if (const auto found = openValues_.constFind(name); found != openValues_.cend())
             return *found;
         QString value;
         return AskValue(name, &value) ? std::optional<QString>(value) : std::nullopt;
-    });
+    };
+    const ParamFill fill = FillParams(sql, ParamTarget::Sql, valueOf, {.identity = true});
     if (!fill.complete) {
         SendDebugMessage(QStringLiteral("参数不全:") + sql);
         return;
@@ -185,6 +186,7 @@ void CWordShift::LoadAssistRows(int page)
     CSendData request;
     request.Command = RequestCommand::Query;
     request.SqlText = sql;
+    request.IdentityFilled = true;
     request.Number3 = kPageSize;
     request.Number4 = page;
     CGetData reply;
@@ -298,11 +300,9 @@ void CWordShift::Accept()
         const QString target = SplitHead(pair, QStringLiteral("="));
         if (target.isEmpty())
             continue;
-        AssistRow format;
-        for (const AssistRow &column : columns_)
-            if (column.Name == pair)
-                format = column;
-        values.AddElement(u"ITEM", CellText(format, rows[selected].value(pair.toUpper())), u"KEY", target);
+        // The value as read: the list shows a number with its column's decimals
+        // and a date in its column's format, which would store less of it.
+        values.AddElement(u"ITEM", rows[selected].value(pair.toUpper()), u"KEY", target);
     }
     ControlCommandRecord record;
     record.value = values.Finish();

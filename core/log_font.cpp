@@ -164,9 +164,10 @@ void CLogFont::Serialize(CArchive &ar)
 
 void CopyFontAndColor(const CLogFont &source, CLogFont &target)
 {
-    target.SetFaceName(source.LogFont.lfFaceName);
-    target.SetHeight(source.LogFont.lfHeight);
-    target.SetWeight(source.LogFont.lfWeight);
+    // The whole description: a font copied face, height and weight only would
+    // lose its italic, underline, strike-out and character set on every copy
+    // (a design opened and saved, a control made from its record).
+    target.SetLogFont(source.LogFont);
     target.TextColor = source.TextColor;
     if (target.DeviceContext)
         target.DeviceContext->setPen(target.Color());

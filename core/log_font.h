@@ -76,5 +76,7 @@ private:
     mutable LOGFONTW m_fontMadeFrom{};
 };
 
-// Face, height, weight (each recreating the target's font) and text colour.
+// The whole description (face, height, weight, italic, underline, strike-out,
+// character set and the rest), recreating the target's font, and the text
+// colour; with a device context, the colour becomes its text colour.
 void CopyFontAndColor(const CLogFont &source, CLogFont &target);

@@ -140,7 +140,10 @@ QString CMD5Digest::Result()
 
 QString Md5HexOfString(const QString &text)
 {
-    QByteArray bytes = platform::toCodePage936(text);
+    // A "?" for a character code page 936 lacks would give every text that
+    // differs from it only there the same digest: such a text is digested over
+    // its UTF-8 bytes. Texts code page 936 holds keep their stored digests.
+    QByteArray bytes = platform::fitsCodePage936(text) ? platform::toCodePage936(text) : text.toUtf8();
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);

@@ -38,6 +38,7 @@ private:
     QString result_;
 };
 
-// The digest of the text's code page 936 bytes up to the first zero byte; empty
-// when it could not be made.
+// The digest of the text's code page 936 bytes up to the first zero byte (of its
+// UTF-8 bytes when it holds a character code page 936 lacks); empty when it
+// could not be made.
 QString Md5HexOfString(const QString &text);

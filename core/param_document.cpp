@@ -17,14 +17,15 @@ QString BuildParamDocument(QString &sql, const QString &valuesDocument, bool *co
     }
     CXmlDoc document;
     document.AddSiblingElement(QStringLiteral("Contents"));
-    const bool filled = FillParams(sql, ParamTarget::Sql, [&](const QString &name) -> std::optional<QString> {
+    const auto valueOf = [&](const QString &name) -> std::optional<QString> {
         if (!FindNamedValue(values, name))
             return std::nullopt;
         const QString value = values.GetChildText();
         document.AddChildElement(QStringLiteral("ITEM"), value);
         document.SetChildAttribute(QStringLiteral("KEY"), name);
         return value;
-    }).complete;
+    };
+    const bool filled = FillParams(sql, ParamTarget::Sql, valueOf, {.identity = true}).complete;
     if (complete)
         *complete = filled;
     return document.GetDocText();

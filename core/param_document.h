@@ -7,7 +7,9 @@
 // named by control or field name: core/named_values), an "ITEM" with the value as text and the
 // name as attribute "KEY", under the root "Contents". Each such parameter is
 // replaced in the SQL text in place, through the one filling of values into SQL
-// (FillParams): a value fills a literal, and stands bare only as a number. A
+// (FillParams): a value fills a literal, and stands bare only as a number. The
+// login's words ("CurUser()" and its kin) are filled in the same pass, so the
+// text is then finished: nothing may fill or replace in it again. A
 // name without a value, and a value that cannot stand where its word is, leave
 // the "?name" in the text, and `complete` tells whether any parameter word of
 // the designed text was left so (a "?" inside a value is none, nor is one that no

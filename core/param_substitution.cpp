@@ -7,10 +7,14 @@
 #include "core/xml_doc.h"
 #include "core/xml_escape.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
-#include <map>
+#include <algorithm>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,76 +33,19 @@ QString inertInComment(const QString &value)
     return out;
 }
 
-// The index of the "$" that closes a dollar-quote tag opening at `i` ("$$",
-// "$body$"), or -1.
-qsizetype dollarTagEnd(QStringView text, qsizetype i)
-{
-    if (text.at(i) != u'$' || (i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'_')))
-        return -1;
-    qsizetype j = i + 1;
-    while (j < text.size() && (text.at(j).isLetter() || text.at(j) == u'_' || (j > i + 1 && text.at(j).isDigit())))
-        ++j;
-    return j < text.size() && text.at(j) == u'$' ? j : -1;
-}
-
 } // namespace
-
-TextRegion RegionAt(QStringView text, qsizetype position, ParamTarget target)
-{
-    if (target == ParamTarget::Text)
-        return TextRegion::Code;
-    const QStringView lineComment = target == ParamTarget::Sql ? u"--" : u"//";
-    QChar open;
-    for (qsizetype i = 0; i < position && i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!open.isNull()) {
-            if (target == ParamTarget::Script && c == u'\\')
-                ++i; // the escaped character cannot end the literal
-            else if (c == open)
-                open = QChar();
-            continue;
-        }
-        if (text.mid(i, 2) == lineComment) {
-            const qsizetype end = text.indexOf(u'\n', i + 2);
-            if (end < 0 || end >= position)
-                return TextRegion::Comment;
-            i = end;
-        } else if (text.mid(i, 2) == u"/*") {
-            const qsizetype end = text.indexOf(u"*/", i + 2);
-            if (end < 0 || end + 1 >= position)
-                return TextRegion::Comment;
-            i = end + 1;
-        } else if (c == u'\'' || (target == ParamTarget::Script && (c == u'"' || c == u'`'))) {
-            open = c;
-        } else if (const qsizetype tagEnd = target == ParamTarget::Sql ? dollarTagEnd(text, i) : -1; tagEnd > i) {
-            // A $tag$ body: its text is taken as written, so a value can stand
-            // there only as a number, as outside literals.
-            const QStringView tag = text.mid(i, tagEnd - i + 1);
-            const qsizetype end = text.indexOf(tag, tagEnd + 1);
-            if (end < 0 || end >= position)
-                return TextRegion::Code;
-            i = end + tag.size() - 1;
-        } else if (target == ParamTarget::Sql && c == u'"') {
-            // A quoted name: skip it whole, its quotes are no literal.
-            const qsizetype end = text.indexOf(u'"', i + 1);
-            if (end < 0 || end >= position)
-                return TextRegion::Code;
-            i = end;
-        }
-    }
-    return open.isNull() ? TextRegion::Code : TextRegion::Literal;
-}
-
-bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target)
-{
-    return RegionAt(text, position, target) == TextRegion::Literal;
-}
 
 bool HoldsUnfilledMark(QStringView text, ParamTarget target)
 {
-    for (qsizetype at = text.indexOf(u'?'); at >= 0; at = text.indexOf(u'?', at + 1))
-        if (StartsParamWord(text, at) && RegionAt(text, at, target) == TextRegion::Code)
+    std::optional<TextRegions> regions;
+    for (qsizetype at = text.indexOf(u'?'); at >= 0; at = text.indexOf(u'?', at + 1)) {
+        if (!StartsParamWord(text, at))
+            continue;
+        if (!regions)
+            regions.emplace(text, target);
+        if (regions->at(at) == TextRegion::Code)
             return true;
+    }
     return false;
 }
 
@@ -150,13 +97,13 @@ public:
         commented_ = inertInComment(value);
     }
 
-    // The form for a word at `at` of the text, or null where the value cannot stand:
-    // outside literals and comments only a number can.
-    const QString *at(QStringView text, qsizetype position) const
+    // The form for a word standing in `region`, or null where the value cannot
+    // stand: outside literals and comments only a number can.
+    const QString *in(TextRegion region) const
     {
         if (target_ == ParamTarget::Text)
             return &plain_;
-        switch (RegionAt(text, position, target_)) {
+        switch (region) {
         case TextRegion::Literal:
             return &quoted_;
         case TextRegion::Comment:
@@ -175,28 +122,60 @@ private:
     QString commented_;
 };
 
+// The regions of a designed text, read once and only when a value's form
+// depends on them.
+class LazyRegions {
+public:
+    LazyRegions(QStringView text, ParamTarget target)
+        : text_(text)
+        , target_(target)
+    {
+    }
+
+    TextRegion at(qsizetype position)
+    {
+        if (target_ == ParamTarget::Text)
+            return TextRegion::Code;
+        if (!regions_)
+            regions_.emplace(text_, target_);
+        return regions_->at(position);
+    }
+
+private:
+    QStringView text_;
+    ParamTarget target_;
+    std::optional<TextRegions> regions_;
+};
+
 // Every occurrence of `word` (only where it stands as a whole word when
-// `wholeWord` is set) replaced by the value as fits where it stands.
+// `wholeWord` is set) replaced by the value as fits where it stands. Where an
+// occurrence stands is read from the text as it was given: a value put in is
+// never searched again.
 bool replaceParam(QString &text, const QString &word, const QString &value, ParamTarget target, bool wholeWord)
 {
     if (word.isEmpty())
         return true;
+    const QString designed = text;
     const ValueForms forms(value, target);
+    LazyRegions regions(designed, target);
     bool allFitted = true;
-    qsizetype at = text.indexOf(word);
-    while (at >= 0) {
-        if (wholeWord && !StandsAsWholeWord(text, at, word.size())) {
-            at = text.indexOf(word, at + word.size());
+    QString filled;
+    qsizetype copied = 0;
+    for (qsizetype at = designed.indexOf(word); at >= 0; at = designed.indexOf(word, at + word.size())) {
+        if (wholeWord && !StandsAsWholeWord(designed, at, word.size()))
             continue;
-        }
-        const QString *replacement = forms.at(text, at);
+        const QString *replacement = forms.in(regions.at(at));
         if (!replacement) {
             allFitted = false;
-            at = text.indexOf(word, at + word.size());
             continue;
         }
-        text.replace(at, word.size(), *replacement);
-        at = text.indexOf(word, at + replacement->size());
+        filled += QStringView(designed).mid(copied, at - copied);
+        filled += *replacement;
+        copied = at + word.size();
+    }
+    if (copied > 0) {
+        filled += QStringView(designed).mid(copied);
+        text = filled;
     }
     return allFitted;
 }
@@ -213,15 +192,46 @@ bool isWidePunctuation(QChar unit)
            || (u >= 0xFF3B && u <= 0xFF40) || (u >= 0xFF5B && u <= 0xFF65);
 }
 
+// An opening bracket or quote of Chinese text ("《", "（", "“", "【"): a name may
+// begin with one ("?《合同》编号").
+bool isOpeningPunctuation(QChar unit)
+{
+    return isWidePunctuation(unit)
+           && (unit.category() == QChar::Punctuation_Open || unit.category() == QChar::Punctuation_InitialQuote);
+}
+
+// A bracket or quote of Chinese text, opening or closing.
+bool isBracketPunctuation(QChar unit)
+{
+    if (!isWidePunctuation(unit))
+        return false;
+    switch (unit.category()) {
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool StartsParamWord(QStringView text, qsizetype position)
 {
     const qsizetype next = position + 1;
-    return next < text.size() && !IsWordDelimiter(text.at(next)) && !isWidePunctuation(text.at(next));
+    if (next >= text.size() || IsWordDelimiter(text.at(next)))
+        return false;
+    return !isWidePunctuation(text.at(next)) || isOpeningPunctuation(text.at(next));
 }
 
 namespace {
+
+// The longest start of a word that may stand for a name when the whole word
+// names nothing: names of columns and controls are far shorter, and trying every
+// start of a long word would cost the square of its length.
+constexpr qsizetype kLongestCutName = 128;
 
 // Whether a name may end just before `end` of the word: where a run of Chinese
 // punctuation begins or ends, or where ASCII meets a character beyond it
@@ -237,35 +247,89 @@ bool mayEndBefore(QStringView word, qsizetype end)
 }
 
 // The part of a word that stands for a parameter nothing answers: up to its first
-// Chinese punctuation, which is the text's own ("?姓名，您好").
+// Chinese punctuation, which is the text's own ("?姓名，您好"); a word that opens
+// with a bracket or quote keeps its brackets and quotes ("?《合同》编号，请").
 QStringView unansweredPart(QStringView word)
 {
+    const bool bracketed = !word.isEmpty() && isOpeningPunctuation(word.front());
     for (qsizetype i = 0; i < word.size(); ++i)
-        if (isWidePunctuation(word.at(i)))
+        if (isWidePunctuation(word.at(i)) && !(bracketed && isBracketPunctuation(word.at(i))))
             return word.left(i);
     return word;
 }
 
 // The names a "?" may stand for, in the order FillParams tries them: in plain
-// mode the collected names the word starts with, in their order; otherwise the
-// whole word (up to a delimiter), then its starts that end where a name may
-// end, longest first.
-QStringList candidateNames(QStringView word, const QStringList &collected, bool plain)
-{
-    QStringList names;
-    if (word.isEmpty())
-        return names; // a "?" alone names nothing
-    if (plain) {
-        for (const QString &name : collected)
-            if (word.startsWith(name))
-                names << name;
-        return names;
+// mode the listed names the text after the marker starts with, in their order
+// (a listed name may hold a delimiter); otherwise the whole word (up to a
+// delimiter), then its starts that end where a name may end, longest first and
+// none longer than kLongestCutName. `next` gives them one at a time, so that a
+// word whose whole answers costs no more.
+class CandidateNames {
+public:
+    CandidateNames(QStringView word, QStringView after, const QStringList *listed)
+        : word_(word)
+        , after_(after)
+        , listed_(listed)
+    {
     }
-    names << word.toString();
-    for (qsizetype end = word.size() - 1; end > 0; --end)
-        if (mayEndBefore(word, end))
-            names << word.left(end).toString();
-    return names;
+
+    std::optional<QString> next()
+    {
+        if (word_.isEmpty())
+            return std::nullopt; // a "?" alone names nothing
+        if (listed_) {
+            while (listedAt_ < listed_->size()) {
+                const QString &name = listed_->at(listedAt_++);
+                if (!name.isEmpty() && after_.startsWith(name))
+                    return name;
+            }
+            return std::nullopt;
+        }
+        if (end_ < 0) {
+            end_ = qMin(word_.size() - 1, kLongestCutName);
+            return word_.toString();
+        }
+        for (; end_ > 0; --end_) {
+            if (mayEndBefore(word_, end_))
+                return word_.left(end_--).toString();
+        }
+        return std::nullopt;
+    }
+
+private:
+    QStringView word_;
+    QStringView after_;
+    const QStringList *listed_;
+    qsizetype listedAt_ = 0;
+    qsizetype end_ = -1;
+};
+
+// The texts of the designed text that stand for the login ("CurUser()" and its
+// kin), each occurrence in the order of the text.
+struct MacroAt {
+    qsizetype position;
+    qsizetype length;
+    const QString *value;
+};
+
+std::vector<MacroAt> identityWordsOf(const QString &designed, const QList<QPair<QString, QString>> &words)
+{
+    std::vector<MacroAt> found;
+    for (const auto &[word, value] : words)
+        for (qsizetype at = designed.indexOf(word); at >= 0; at = designed.indexOf(word, at + word.size()))
+            found.push_back({at, word.size(), &value});
+    std::sort(found.begin(), found.end(), [](const MacroAt &a, const MacroAt &b) { return a.position < b.position; });
+    return found;
+}
+
+// As ReplaceIdentityWords writes them: they stand inside quoted literals of
+// statements.
+QList<QPair<QString, QString>> identityWords()
+{
+    const LoginState login = CurrentLogin();
+    return {{QStringLiteral("CurUser()"), SqlEscaped(login.UserName)},
+            {QStringLiteral("CurLevel()"), SqlEscaped(login.GroupLevel)},
+            {QStringLiteral("CurParentLevel()"), SqlEscaped(login.ParentGroupLevel)}};
 }
 
 } // namespace
@@ -279,54 +343,82 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
 {
     ParamFill fill;
     const QString designed = text;
-    // Per marker: the names collected for the plain replacement, and each name's
-    // answer, asked once, its value's forms made once (a map keeps them where they
-    // are while more are added).
+    // Per marker: the names listed for the plain replacement, and each name's
+    // answer, asked once, its value's forms made once.
     struct Marker {
         const ParamSource *source;
-        QStringList collected;
-        std::map<QString, std::optional<ValueForms>> answers;
+        QStringList listed;
+        QHash<QString, const ValueForms *> answers; // null: nothing answers the name
+        qsizetype next = -1; // its next occurrence at or after the search point
     };
     std::vector<Marker> markers;
     for (const ParamSource &source : sources) {
         if (!designed.contains(source.marker))
             continue;
-        const QString names =
-            source.marker == u'~' ? CollectTildeParamNames(designed) : CollectParamNames(designed);
-        markers.push_back({&source, rules.plain ? names.split(u';', Qt::SkipEmptyParts) : QStringList(), {}});
+        QStringList listed;
+        if (rules.plain)
+            listed = !rules.names.isEmpty() ? rules.names
+                     : (source.marker == u'~' ? CollectTildeParamNames(designed) : CollectParamNames(designed))
+                           .split(u';', Qt::SkipEmptyParts);
+        markers.push_back({&source, listed, {}});
     }
-    if (markers.empty())
+    const QList<QPair<QString, QString>> macros = rules.identity ? identityWords() : QList<QPair<QString, QString>>();
+    const std::vector<MacroAt> macroAt = identityWordsOf(designed, macros);
+    if (markers.empty() && macroAt.empty())
         return fill;
-    const auto answerOf = [&](Marker &marker, const QString &name) -> const std::optional<ValueForms> & {
-        auto found = marker.answers.find(name);
-        if (found == marker.answers.end()) {
-            const std::optional<QString> value = marker.source->lookup(name);
-            found = marker.answers
-                        .emplace(name, value ? std::optional<ValueForms>(ValueForms(*value, target)) : std::nullopt)
-                        .first;
-        }
-        return found->second;
+    std::deque<ValueForms> answered; // the forms of every value asked, where they stay
+    const auto answerOf = [&](Marker &marker, const QString &name) -> const ValueForms * {
+        auto found = marker.answers.constFind(name);
+        if (found != marker.answers.cend())
+            return *found;
+        const std::optional<QString> value = marker.source->lookup(name);
+        const ValueForms *forms = value ? &answered.emplace_back(*value, target) : nullptr;
+        marker.answers.insert(name, forms);
+        return forms;
     };
     const std::optional<ValueForms> unanswered =
         rules.unanswered ? std::optional<ValueForms>(ValueForms(*rules.unanswered, target)) : std::nullopt;
-    // The next marker at or after `from`, and which one it is.
+    LazyRegions regions(designed, target);
+    // The next marker at or after `from`, and which one it is; each marker's next
+    // occurrence is searched again only once `from` has passed it.
     const auto nextMarker = [&](qsizetype from, Marker **which) {
         qsizetype first = -1;
         for (Marker &marker : markers) {
-            const qsizetype at = designed.indexOf(marker.source->marker, from);
-            if (at >= 0 && (first < 0 || at < first)) {
-                first = at;
+            if (marker.next != -2 && marker.next < from)
+                marker.next = designed.indexOf(marker.source->marker, from);
+            if (marker.next < 0) {
+                marker.next = -2; // no more
+                continue;
+            }
+            if (first < 0 || marker.next < first) {
+                first = marker.next;
                 *which = &marker;
             }
         }
         return first;
     };
 
+    struct {
+        QSet<QString> unanswered, refused;
+    } reported;
     QString filled;
     qsizetype copied = 0;
+    auto macro = macroAt.begin();
     Marker *marker = nullptr;
     qsizetype at = nextMarker(0, &marker);
-    while (at >= 0) {
+    while (true) {
+        while (macro != macroAt.end() && macro->position < copied)
+            ++macro;
+        if (macro != macroAt.end() && (at < 0 || macro->position < at)) {
+            filled += QStringView(designed).mid(copied, macro->position - copied);
+            filled += *macro->value;
+            copied = macro->position + macro->length;
+            if (at >= 0 && at < copied)
+                at = nextMarker(copied, &marker);
+            continue;
+        }
+        if (at < 0)
+            break;
         const QChar mark = marker->source->marker;
         // A marker no name follows is text ("a ? b : c").
         if (!StartsParamWord(designed, at)) {
@@ -336,34 +428,39 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
         qsizetype end = at + 1;
         while (end < designed.size() && !IsWordDelimiter(designed.at(end)))
             ++end;
-        // A marker that is a word character ("~") starts a word only after a delimiter.
+        // A marker that is a word character ("~") starts a word only after a
+        // delimiter: inside a word ("3~5天") it is the text's own.
         if (!IsWordDelimiter(mark) && at > 0 && !IsWordDelimiter(designed.at(at - 1))) {
-            fill.complete = false; // inside a word: no parameter, and not filled
             at = nextMarker(at + 1, &marker);
             continue;
         }
         const QStringView run = QStringView(designed).mid(at + 1, end - at - 1);
         const ValueForms *forms = nullptr;
         QString name;
-        for (const QString &candidate : candidateNames(run, marker->collected, rules.plain)) {
-            if (const std::optional<ValueForms> &answer = answerOf(*marker, candidate)) {
-                forms = &*answer;
-                name = candidate;
+        CandidateNames candidates(run, QStringView(designed).mid(at + 1), rules.plain ? &marker->listed : nullptr);
+        while (const std::optional<QString> candidate = candidates.next()) {
+            if (const ValueForms *answer = answerOf(*marker, *candidate)) {
+                forms = answer;
+                name = *candidate;
                 break;
             }
         }
         if (const QStringView own = unansweredPart(run); !forms && !own.isEmpty()) {
             name = own.toString();
-            if (!fill.unanswered.contains(mark + name))
+            if (!reported.unanswered.contains(mark + name)) {
+                reported.unanswered.insert(mark + name);
                 fill.unanswered << mark + name;
+            }
             if (unanswered)
                 forms = &*unanswered;
         }
-        const QString *value = forms ? forms->at(designed, at) : nullptr;
+        const QString *value = forms ? forms->in(regions.at(at)) : nullptr;
         if (!value) {
             fill.complete = false; // the marker and its run stay as they are
-            if (forms && !fill.refused.contains(mark + name))
+            if (forms && !reported.refused.contains(mark + name)) {
+                reported.refused.insert(mark + name);
                 fill.refused << mark + name;
+            }
             at = nextMarker(qMax(end, at + 1), &marker);
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_regions.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,13 +13,6 @@
 // Values of rows put into stored statements and expressions through their
 // parameter words ("?name", "~name"): a value may fill a literal, never change
 // what the statement or script does.
-
-// The text a parameter stands in.
-enum class ParamTarget {
-    Sql,    // literals in single quotes, quotes doubled
-    Script, // JavaScript strings in ' " or `, escaped with backslashes
-    Text,   // text that does not run (a message, a name): the value as it is
-};
 
 // Replaces every whole-word occurrence of `word` in text by the value, as fits
 // where it stands: inside a literal escaped for it; outside literals only when
@@ -41,12 +36,23 @@ struct ParamFillRules {
     // the plain replacement of the formulas that ask for it.
     bool plain = false;
     // What a parameter that nothing answers stands for; none: it stays unfilled.
-    std::optional<QString> unanswered;
+    std::optional<QString> unanswered = std::nullopt;
+    // With `plain`: the names a word may start with, tried in this order (the
+    // first that the word starts with and that something answers is its name);
+    // empty: the names the designed text holds, in order of first appearance.
+    QStringList names{};
+    // "CurUser()", "CurLevel()" and "CurParentLevel()" of the designed text filled
+    // in the same pass, by the logged-in user's name, group code and parent group
+    // code, as ReplaceIdentityWords writes them: wherever they stand (they stand
+    // inside quoted literals of statements, "='CurUser()'"), quotes doubled. A
+    // value's own "CurUser()" is text.
+    bool identity = false;
 };
 
 // Whether the marker ("?", "~") at `position` of the text starts a parameter
 // word: a name character follows it, a word character (IsWordDelimiter) that is no
-// Chinese punctuation. Any other "?" is text: a script's conditional operator
+// Chinese punctuation, or a Chinese opening bracket or quote ("?《合同》编号",
+// "?（备注）"). Any other "?" is text: a script's conditional operator
 // ("?数量 > 10 ? '大' : '小'"), a "?" alone in a literal or a comment, one that
 // ends the text. Where the marker stands does not matter: "like '?Edit0%'" holds
 // one.
@@ -64,13 +70,18 @@ bool HoldsParamWord(QStringView text);
 // a delimiter (IsWordDelimiter), Chinese punctuation included ("?金额（元）");
 // when nothing answers the whole word, its longest start that something answers
 // and that ends where Chinese punctuation begins or ends ("?Name。", "?姓名，")
-// or where ASCII meets a Chinese character ("?Name您好") is the name. A name is
-// never cut inside a run of ASCII ("?A" does not stand for "?AB") nor inside a
-// run of Chinese ("?客户编号" is no "?客户"). A word nothing answers is reported
-// (and filled by the rules' `unanswered`) up to its first Chinese punctuation.
+// or where ASCII meets a Chinese character ("?Name您好") is the name; a start so
+// cut is at most 128 characters long, so that a long word costs no more than
+// its length. A name is never cut inside a run of ASCII ("?A" does not stand
+// for "?AB") nor inside a run of Chinese ("?客户编号" is no "?客户"). A word
+// nothing answers is reported (and filled by the rules' `unanswered`) up to its
+// first Chinese punctuation, or, when it opens with a bracket or quote
+// ("?《合同》编号"), up to its first Chinese punctuation that is none.
 // What stands before the "?" does not matter ("尊敬的?Name"). A marker no name
 // follows (StartsParamWord) is text, neither filled nor left unfilled.
 // What is left is decided from the designed text, before any value is put in.
+// The whole fill reads the designed text once: its cost grows with the text's
+// length and the values' lengths, never with their product.
 struct ParamFill {
     bool complete = true;   // every parameter word of the designed text was filled
     QStringList unanswered; // the words ("?name") nothing answered, in order, each once
@@ -88,7 +99,8 @@ struct ParamSource {
 // The same for the words of several markers at once: rule texts take "?name" from
 // the written row and "~name" from the stored one, and no value of either is
 // searched for words of the other. "~" is a word character, so a "~" inside a
-// word ("a~b") starts none (and is left, unfilled).
+// word ("a~b", "3~5天") starts none: it is the text's own, neither filled nor
+// left unfilled.
 ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource> &sources,
                      const ParamFillRules &rules = {});
 
@@ -110,15 +122,6 @@ bool IsXmlDocumentText(QStringView text);
 // a value that cannot stand where its word is (Sql) leaves the word.
 ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup &lookup,
                             const ParamFillRules &rules = {});
-
-// What a position of the text lies in. Literals and comments are told apart as
-// the engine reads them: an apostrophe in a comment opens no literal, and a
-// comment mark inside a literal starts no comment.
-enum class TextRegion { Code, Literal, Comment };
-TextRegion RegionAt(QStringView text, qsizetype position, ParamTarget target);
-
-// Whether the position lies inside a literal of the text.
-bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target);
 
 // Whether a filled text still holds a parameter word ("?" and a name,
 // StartsParamWord) in its code, outside its literals and comments: there no

@@ -33,7 +33,14 @@ char initialOf(quint16 code)
 
 QString PinyinInitials(const QString &text)
 {
-    const QByteArray bytes = platform::toCodePage936(text);
+    // A character code page 936 lacks has no initial: the "?" it would be
+    // written as is no character of the text.
+    QString known;
+    known.reserve(text.size());
+    for (const QChar c : text)
+        if (platform::inCodePage936(c.unicode()))
+            known += c;
+    const QByteArray bytes = platform::toCodePage936(known);
     QString result;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const uchar lead = uchar(bytes.at(i));

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The capital initial of the pinyin of each Chinese character (by its GB2312
-// code), other characters kept in place: quick-search codes.
+// code), other characters kept in place: quick-search codes. Characters beyond
+// code page 936 give nothing.
 QString PinyinInitials(const QString &text);
 
 // The name other subsystems call it by.

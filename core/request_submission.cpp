@@ -37,7 +37,8 @@ void restartKeepAlive()
 void stampRequest(CSendData &request)
 {
     request.Token = CurrentLogin().Token;
-    ReplaceIdentityWords(request.SqlText, request.Command == RequestCommand::QueryBatch);
+    if (!request.IdentityFilled)
+        ReplaceIdentityWords(request.SqlText, request.Command == RequestCommand::QueryBatch);
 }
 
 std::unique_ptr<CGetData> executeLocally(CSendData &request)

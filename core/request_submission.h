@@ -28,7 +28,9 @@ constexpr int kKeepAliveInterval = 180000;
 // Synchronous: 1 when a reply came and its status is not 2; the reply's fields are
 // then copied into `reply` (a status 0 reply also gives 1: callers test Status).
 // 0 when there was no reply (reply untouched) or the login expired (status 2, after a
-// warning box). The request is modified (token, SQL text, padding) and stays the caller's.
+// warning box). The request is modified (token, SQL text, padding) and stays the caller's:
+// the login's words "CurUser()" and its kin are replaced in its SQL text, unless
+// the caller filled them already (IdentityFilled).
 int SubmitRequest(CGetData &reply, CSendData &request);
 
 // Asynchronous: always 1. The reply, if any, reaches the window as WM_SOCKETRET with

@@ -10,6 +10,19 @@ bool Open(CXmlDoc &doc, const QString &xml)
     return doc.SetDocText(xml) && doc.IsWellFormed();
 }
 
+// The "COL" texts under the root's "FIELD"; the root's children are read from
+// the start again afterwards.
+void ReadColumns(CXmlDoc &doc, QStringList *columns)
+{
+    if (doc.FindChildElement(QStringLiteral("FIELD"))) {
+        doc.EnterElement();
+        while (doc.FindChildElement(QStringLiteral("COL")))
+            columns->append(doc.GetChildText());
+        doc.LeaveElement();
+    }
+    doc.ResetChildPos();
+}
+
 } // namespace
 
 ResultRow ReadRowValues(CXmlDoc &doc)
@@ -44,11 +57,34 @@ bool ReadResultColumns(const QString &xml, QStringList *columns)
     CXmlDoc doc;
     if (!Open(doc, xml))
         return false;
-    if (doc.FindChildElement(QStringLiteral("FIELD"))) {
+    ReadColumns(doc, columns);
+    return true;
+}
+
+bool ReadResultTexts(const QString &xml, QStringList *columns, QList<QStringList> *rows)
+{
+    rows->clear();
+    columns->clear();
+    CXmlDoc doc;
+    if (!Open(doc, xml))
+        return false;
+    ReadColumns(doc, columns);
+    QStringList elements;
+    for (const QString &column : std::as_const(*columns))
+        elements << XmlElementNameOf(column);
+    while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        QStringList texts(elements.size());
         doc.EnterElement();
-        while (doc.FindChildElement(QStringLiteral("COL")))
-            columns->append(doc.GetChildText());
+        qsizetype next = 0;
+        while (doc.FindChildElement()) {
+            const qsizetype column = elements.indexOf(doc.GetTagNameAt(doc.ChildPos()), next);
+            if (column < 0)
+                continue;
+            texts[column] = doc.GetChildText();
+            next = column + 1;
+        }
         doc.LeaveElement();
+        rows->append(texts);
     }
     return true;
 }

@@ -25,6 +25,13 @@ bool ReadResultRows(const QString &xml, QList<ResultRow> *rows);
 // well-formed document.
 bool ReadResultColumns(const QString &xml, QStringList *columns);
 
+// The columns ("COL" texts) and the texts of every "ROW" by column position,
+// for a query whose columns may share a name ("select a.id, b.id"): a row's
+// children stand in the order of the columns, each filling the next column of
+// its name, so that every column gets its own value. A column without a child
+// reads as a null text. False when the text is not a well-formed document.
+bool ReadResultTexts(const QString &xml, QStringList *columns, QList<QStringList> *rows);
+
 // The values of the first column (the first "COL" under "FIELD") of each "ROW",
 // in document order, read without keeping whole rows; false when the text is not
 // a well-formed document. No column: no values.

@@ -49,4 +49,10 @@ public:
     QString Padding;
     qint32 Compress = 1;
     QByteArray Blob;
+
+    // Not archived. Set where SqlText was filled with values and the words of the
+    // login ("CurUser()", "CurLevel()", "CurParentLevel()") in the same pass: the
+    // request layer then leaves the text as it is, for a value's own "CurUser()"
+    // is text.
+    bool IdentityFilled = false;
 };

@@ -1,5 +1,9 @@
 #include "core/word_substitution.h"
 
+#include "core/text_regions.h"
+
+#include <QList>
+#include <QSet>
 #include <QStringList>
 
 bool IsWordDelimiter(QChar unit)
@@ -30,12 +34,16 @@ QString collectNames(const QString &text, QChar marker)
     if (text.isEmpty() || i < 0)
         return QString();
     QString list;
+    QSet<QString> listed;
     // Each name once: a name found inside a longer one already listed still counts as new.
-    auto add = [&list](const QString &name) {
-        if (list.isEmpty())
+    auto add = [&list, &listed](const QString &name) {
+        if (list.isEmpty()) {
             list = name;
-        else if (!list.split(QLatin1Char(';')).contains(name))
+            listed = {name};
+        } else if (!listed.contains(name)) {
             list += QLatin1Char(';') + name;
+            listed.insert(name);
+        }
     };
     QString name;
     ++i;
@@ -96,12 +104,45 @@ QString ReplaceWordListTilde(const QString &text)
     return collectNames(text, QLatin1Char('~'));
 }
 
+namespace {
+
+const QLatin1String kFilterMacro("Filter()");
+
+// The positions of the "Filter()"s of the statement's code; a value's own text
+// inside a literal, or a comment's, is none.
+QList<qsizetype> filterMacros(const QString &text)
+{
+    QList<qsizetype> found;
+    qsizetype at = text.indexOf(kFilterMacro);
+    if (at < 0)
+        return found;
+    const TextRegions regions(text, ParamTarget::Sql);
+    for (; at >= 0; at = text.indexOf(kFilterMacro, at + kFilterMacro.size()))
+        if (regions.at(at) == TextRegion::Code)
+            found << at;
+    return found;
+}
+
+} // namespace
+
 QString ReplaceFilterMacro(const QString &text, const QString &condition)
 {
-    const QLatin1String macro("Filter()");
-    if (!text.contains(macro))
+    const QList<qsizetype> macros = filterMacros(text);
+    if (macros.isEmpty())
         return text;
-    QString result = text;
-    result.replace(macro, condition.isEmpty() ? QStringLiteral("(1=1)") : condition);
+    const QString replacement = condition.isEmpty() ? QStringLiteral("(1=1)") : condition;
+    QString result;
+    qsizetype copied = 0;
+    for (const qsizetype at : macros) {
+        result += QStringView(text).mid(copied, at - copied);
+        result += replacement;
+        copied = at + kFilterMacro.size();
+    }
+    result += QStringView(text).mid(copied);
     return result;
+}
+
+bool HoldsFilterMacro(const QString &text)
+{
+    return !filterMacros(text).isEmpty();
 }

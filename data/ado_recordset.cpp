@@ -186,7 +186,12 @@ int CADORecordset::GetFieldTypeAt(int index)
 
 bool CADORecordset::FieldExists(const QString &name) const
 {
-    return Rows.isOpen() && Rows.fieldIndex(name) >= 0;
+    return GetFieldIndex(name) >= 0;
+}
+
+int CADORecordset::GetFieldIndex(const QString &name) const
+{
+    return Rows.isOpen() ? Rows.fieldIndex(name) : -1;
 }
 
 bool CADORecordset::GetFieldInfo(const QString &name, FieldInfoRecord *info)

@@ -64,6 +64,10 @@ public:
     int GetFieldType(const QString &name);
     int GetFieldTypeAt(int index);
     bool FieldExists(const QString &name) const;
+    // The position of the field a name finds (letter case ignored; on
+    // PostgreSQL a longer name finds the field of the name the engine cut from
+    // it); -1 when none.
+    int GetFieldIndex(const QString &name) const;
     bool GetFieldInfo(const QString &name, FieldInfoRecord *info);
     bool GetFieldInfo(int index, FieldInfoRecord *info);
     // The same operation under the name other parts of the system call it by.

@@ -10,7 +10,10 @@
 #include "data/database_files.h"
 #include "data/local_engines.h"
 #include "data/startup_connection.h"
+#include "data/system_database_check.h"
+#include "platform/db/ado_types.h"
 #include "platform/db/database_copy.h"
+#include "platform/db/engine_names.h"
 #include "platform/db/init_string.h"
 #include "platform/shell_open.h"
 
@@ -24,14 +27,15 @@ QString quoted(const QString &text)
     return QString(text).replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
-// The database's row of pg_database: false when the query fails; *exists says
-// whether there is one, *file the shipped file it was attached from.
+// The database's row of pg_database (under the name the server keeps): false
+// when the query fails; *exists says whether there is one, *file the shipped
+// file it was attached from.
 bool lookUpDatabase(CADOConnection &master, const QString &database, bool *exists, QString *file)
 {
     CADORecordset rows(master);
     const QString sql = QStringLiteral("select datname as name, shobj_description(oid, 'pg_database') as filename "
                                        "from pg_database where datname = '%1'")
-                            .arg(quoted(database));
+                            .arg(quoted(platform::db::postgresName(database)));
     if (!rows.Open(sql, master.GetConnection()))
         return false;
     *exists = rows.GetRecordCount() > 0;
@@ -40,8 +44,8 @@ bool lookUpDatabase(CADOConnection &master, const QString &database, bool *exist
     return true;
 }
 
-// Restores the dump into a new database of that name; a restore that fails leaves
-// no database behind.
+// Restores the dump into a new database of that name; a restore that fails, or
+// that gives no database of this system, leaves no database behind.
 bool attachDump(CADOConnection &master, const QString &database, const QString &dataFile)
 {
     const QString name = master.GetConnection()->quoteIdentifier(database);
@@ -49,9 +53,17 @@ bool attachDump(CADOConnection &master, const QString &database, const QString &
         return false;
     platform::db::ConnectionParams params;
     platform::db::Error error;
-    bool ok = platform::db::connectionParams(ReplaceCatalog(master.GetConnectionString(), database), QString(), QString(),
-                                             &params, &error)
+    const QString attached = ReplaceCatalog(master.GetConnectionString(), database);
+    bool ok = platform::db::connectionParams(attached, QString(), QString(), &params, &error)
               && platform::db::restorePostgresDatabase(params, dataFile, &error);
+    if (ok) {
+        CADOConnection restored;
+        QString foreign;
+        ok = restored.Open(attached) && HoldsDesignTables(restored, &foreign);
+        if (!ok)
+            platform::db::fail(&error, platform::db::hr::kUnspecified, QStringLiteral("PostgreSQL tools"),
+                               foreign.isEmpty() ? restored.GetLastErrorText() : dataFile + foreign);
+    }
     if (ok)
         ok = master.Execute(QStringLiteral("comment on database %1 is '%2'").arg(name, quoted(dataFile)));
     else
@@ -100,10 +112,12 @@ bool databaseListed(CADOConnection &master, const QString &database, bool *found
     if (!rows.Open(QStringLiteral("select datname as name from pg_database"), master.GetConnection()))
         return false;
     *found = false;
+    // A longer name is the one the server cut from it.
+    const QString wanted = platform::db::postgresName(database).toLower();
     for (; !rows.IsEof(); rows.MoveNext()) {
         QString name;
         rows.GetFieldString(QStringLiteral("name"), name);
-        if (name.toLower() == database.toLower()) {
+        if (name.toLower() == wanted) {
             *found = true;
             break;
         }
@@ -141,9 +155,12 @@ void RecordAttachedDatabase(const QString &database, int loginKind, const QStrin
     WriteDataLinkFile(loginKind, user, password, server, database);
 }
 
-int AttachDatabase(QWidget *parent, CADOConnection &master, const QString &database, const QString &dataFile,
+int AttachDatabase(QWidget *parent, CADOConnection &master, const QString &requested, const QString &dataFile,
                    const QString &server, int loginKind, const QString &user, const QString &password)
 {
+    // The server keeps 63 bytes of a name: the database is made, looked up and
+    // recorded under that name.
+    const QString database = platform::db::postgresName(requested);
     bool exists = false;
     QString file;
     if (!lookUpDatabase(master, database, &exists, &file)) {
@@ -162,10 +179,12 @@ int AttachDatabase(QWidget *parent, CADOConnection &master, const QString &datab
         RecordAttachedDatabase(database, loginKind, password, user, server);
         return 1;
     }
-    // The name belongs to another database: name0, name01, name012, …
-    QString name = database;
+    // The name belongs to another database: name0, name01, name012, …, the name
+    // cut so that the digits stay in what the server keeps.
+    QString digits;
     for (int i = 0; i < 10; ++i) {
-        name += QString::number(i);
+        digits += QString::number(i);
+        const QString name = platform::db::cutToUtf8Bytes(database, platform::db::kPostgresNameBytes - digits.size()) + digits;
         if (lookUpDatabase(master, name, &exists, nullptr) && !exists && attachDump(master, name, dataFile)) {
             RecordAttachedDatabase(name, loginKind, password, user, server);
             return 1;

@@ -18,8 +18,10 @@ void RecordAttachedDatabase(const QString &database, int loginKind, const QStrin
 
 // Attaches the shipped dump under `database` through an open connection to the
 // maintenance database, or finds it already attached from the same file. A name
-// taken by another database gives name0, name01, … (ten tries). 1 when attached
-// or found, and recorded.
+// taken by another database gives name0, name01, … (ten tries). A name longer
+// than PostgreSQL keeps is attached and recorded under the name it keeps; a dump
+// that gives no database of this system is not attached. 1 when attached or
+// found, and recorded.
 int AttachDatabase(QWidget *parent, CADOConnection &master, const QString &database, const QString &dataFile,
                    const QString &server, int loginKind, const QString &user, const QString &password);
 

@@ -15,7 +15,7 @@ QString asideName(const QString &path)
     static std::atomic<unsigned> counter{0};
     QString name;
     do
-        name = QStringLiteral("%1.%2.undo").arg(path).arg(counter.fetch_add(1));
+        name = QStringLiteral("%1.%2.undo").arg(path, QString::number(counter.fetch_add(1)));
     while (QFile::exists(name));
     return name;
 }

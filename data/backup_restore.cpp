@@ -6,12 +6,15 @@
 #include "data/data_link_file.h"
 #include "data/db_holder.h"
 #include "data/startup_connection.h"
+#include "data/system_database_check.h"
 #include "platform/db/database_copy.h"
+#include "platform/db/engine_names.h"
 #include "platform/db/init_string.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 
 namespace {
@@ -39,6 +42,34 @@ QString targetOrToday(const QString &target, int kind)
 QString literal(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// Whether the server has a database of that name; false when it cannot say.
+bool databaseFree(CADOConnection &master, const QString &name)
+{
+    CADORecordset rows(master);
+    return rows.OpenQuery(QStringLiteral("select 1 as found from pg_database where datname = %1").arg(literal(name)))
+           && rows.IsOpen() && rows.GetRecordCount() == 0;
+}
+
+// The restore's two databases of its own: the restored copy, and the database
+// in use once it has made room for the copy. Short generated names, so that
+// the engine's cut to 63 bytes never makes them one another's or the name of
+// the database in use, and names no database has, so that nothing of anyone
+// else's is dropped. False when that cannot be made sure of.
+bool restoreNames(CADOConnection &master, const QString &name, QString *staged, QString *replaced)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString tag = QString::number(QRandomGenerator::global()->generate64(), 36);
+        *staged = QStringLiteral("vesk_restoring_") + tag;
+        *replaced = QStringLiteral("vesk_replaced_") + tag;
+        const QStringList names{platform::db::postgresName(*staged), platform::db::postgresName(*replaced),
+                                platform::db::postgresName(name)};
+        if (names[0] == *staged && names[1] == *replaced && names[0] != names[1] && names[0] != names[2]
+            && names[1] != names[2] && databaseFree(master, *staged) && databaseFree(master, *replaced))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -126,6 +157,13 @@ bool RestoreJetDatabase(QWidget *parent, CDbHolder &holder, const QString &backu
         ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), error.description));
         return false;
     }
+    // Only a database of this system replaces the one in use: SQLite takes an
+    // empty file, or any other database, for a database as well.
+    QString foreign;
+    if (!IsSystemDatabaseFile(backup, &foreign)) {
+        ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), foreign));
+        return false;
+    }
     // The backup goes into the database through SQLite's backup, in one
     // transaction: every connection that holds the file (the server's among
     // them) reads the restored database from its next statement on, and no
@@ -154,21 +192,36 @@ bool RestoreSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &backu
         return false;
     }
     // The dump is restored into a database of its own first; only a complete
-    // restore takes the name of the current one.
+    // restore of a database of this system takes the name of the current one.
     CADOConnection master;
     if (!master.Open(ReplaceCatalog(holder.Connection().GetConnectionString(), MasterDatabaseName()))) {
         ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), master.GetLastErrorText()));
         return false;
     }
     const auto ident = [&](const QString &n) { return master.GetConnection()->quoteIdentifier(n); };
-    const QString staged = name.left(40) + QStringLiteral("_restoring");
-    const QString replaced = name.left(40) + QStringLiteral("_replaced");
-    master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(staged)));
+    QString staged, replaced;
+    if (!restoreNames(master, name, &staged, &replaced)) {
+        ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), QStringLiteral("不能为恢复取得临时数据库名称")));
+        return false;
+    }
+    // Created here, so dropped only by this restore.
+    if (!master.Execute(QStringLiteral("create database ") + ident(staged))) {
+        ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), master.GetLastErrorText()));
+        return false;
+    }
     platform::db::Error error;
     params.database = staged;
-    if (!master.Execute(QStringLiteral("create database ") + ident(staged))
-        || !platform::db::restorePostgresDatabase(params, backup, &error)) {
-        const QString reason = error.isSet() ? error.description : master.GetLastErrorText();
+    QString reason;
+    if (!platform::db::restorePostgresDatabase(params, backup, &error)) {
+        reason = error.description;
+    } else {
+        CADOConnection restored;
+        if (!restored.Open(ReplaceCatalog(holder.Connection().GetConnectionString(), staged)))
+            reason = restored.GetLastErrorText();
+        else
+            HoldsDesignTables(restored, &reason);
+    }
+    if (!reason.isEmpty()) {
         master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(staged)));
         ShowTitledNotice(parent, withReason(QStringLiteral("恢复数据库失败"), reason));
         return false;
@@ -176,17 +229,28 @@ bool RestoreSqlDatabase(QWidget *parent, CDbHolder &holder, const QString &backu
 
     // Every other session of the database ends, then the restored copy takes its name.
     holder.Connection().Close();
-    master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(replaced)));
     master.Execute(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
                                   "where datname = %1 and pid <> pg_backend_pid()")
                        .arg(literal(name)));
     bool ok = master.Execute(QStringLiteral("alter database %1 rename to %2").arg(ident(name), ident(replaced)));
-    if (ok && !master.Execute(QStringLiteral("alter database %1 rename to %2").arg(ident(staged), ident(name)))) {
-        master.Execute(QStringLiteral("alter database %1 rename to %2").arg(ident(replaced), ident(name)));
-        ok = false;
+    bool inPlace = true; // the database in use still has its name
+    if (ok) {
+        inPlace = false;
+        if (!master.Execute(QStringLiteral("alter database %1 rename to %2").arg(ident(staged), ident(name)))) {
+            ok = false;
+            reason = master.GetLastErrorText();
+            inPlace = master.Execute(QStringLiteral("alter database %1 rename to %2").arg(ident(replaced), ident(name)));
+        }
+    } else {
+        reason = master.GetLastErrorText();
     }
-    const QString reason = ok ? QString() : master.GetLastErrorText();
-    master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(ok ? replaced : staged)));
+    if (ok)
+        master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(replaced)));
+    else if (inPlace)
+        master.Execute(QStringLiteral("drop database if exists %1 with (force)").arg(ident(staged)));
+    else
+        // Nothing more is dropped or renamed: the user learns where both are.
+        reason += QStringLiteral("\n原数据库现名为%1,恢复的数据库名为%2").arg(replaced, staged);
     master.Close();
     ShowTitledNotice(parent, ok ? QStringLiteral("成功恢复数据库") : withReason(QStringLiteral("恢复数据库失败"), reason));
     ConnectAtStartup(parent, holder);

@@ -33,8 +33,11 @@ bool WriteDataLinkString(const QString &path, const QString &connectionString)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray bytes("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n");
-    bytes += platform::toCodePage936(connectionString);
+    // Code page 936 as ever; a string with a character that code page lacks
+    // (a "?" there would name another file or database) goes in UTF-8 with a
+    // byte-order mark, which the reader takes as well.
+    const QByteArray bytes = platform::toCodePage936OrUtf8(
+        QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + connectionString);
     const bool secret = !platform::db::initStringValue(platform::db::splitInitString(connectionString),
                                                        QStringLiteral("Password"))
                              .isEmpty();

@@ -17,7 +17,9 @@ QString DataLinkString(const QByteArray &content);
 // connection file (then with `problem` saying so).
 bool ReadDataLinkFile(const QString &path, QString *connectionString, QString *problem = nullptr);
 
-// Creates or truncates the file with the string as its third line. A string that
+// Creates or truncates the file with the string as its third line, in code page
+// 936, or in UTF-8 with a byte-order mark when the string holds a character code
+// page 936 lacks. A string that
 // holds a password leaves the file readable by its owner only. False (and nothing
 // reported) when it cannot be written.
 bool WriteDataLinkString(const QString &path, const QString &connectionString);

@@ -9,6 +9,7 @@
 #include "data/data_service.h"
 #include "data/last_database_error.h"
 #include "data/request_rights.h"
+#include "data/request_time.h"
 #include "data/result_documents.h"
 #include "data/row_write_requests.h"
 #include "data/row_field_writer.h"
@@ -19,8 +20,6 @@
 #include "data/write_transaction.h"
 
 #include <QHash>
-
-#include <algorithm>
 
 namespace {
 
@@ -39,26 +38,61 @@ CSendData listRequest(const CXmlDoc &doc)
     return request;
 }
 
+// The items a list's rows take from their master ("parent=column" pairs of
+// its RELATION whose parent the master row has), once per column: where a
+// column is named again, its last pair counts, as its last write would.
+class RelationItems {
+public:
+    RelationItems() = default;
+    RelationItems(const QString &relation, const QHash<QString, QString> &master)
+    {
+        for (const QString &pair : relation.split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            const auto it = master.constFind(pair.left(eq).toLower());
+            if (it == master.constEnd())
+                continue;
+            const QString column = pair.mid(eq + 1);
+            const auto at = positions_.constFind(column.toLower());
+            if (at == positions_.constEnd()) {
+                positions_.insert(column.toLower(), Items.size());
+                Items.append({column, *it});
+            } else {
+                Items[*at] = {column, *it};
+            }
+        }
+    }
+
+    bool Names(const QString &column) const { return positions_.contains(column.toLower()); }
+
+    QList<QPair<QString, QString>> Items; // column, value
+
+private:
+    QHash<QString, qsizetype> positions_; // by the column's name in lower case
+};
+
 // Adds the value "ITEM" children of the current element (entered) to a row document.
-// An empty value of a column in `linked` is left out: the row takes that column's
-// value from its master, and a new row's empty cell must not undo the link.
-void copyValueItems(CXmlDoc &source, CXmlDoc &row, const QList<QPair<QString, QString>> &linked = {})
+// An empty value of a column the relation names is left out: the row takes that
+// column's value from its master, and a new row's empty cell must not undo the
+// link. False, the request's time being up, when it stopped on the way.
+bool copyValueItems(CXmlDoc &source, CXmlDoc &row, const RelationItems &relation = {})
 {
+    const QString readAttribute = QString::fromUtf16(kValueAsReadAttribute);
     source.ResetChildPos();
     while (source.FindChildElement(QStringLiteral("ITEM"))) {
+        if (RequestTimeIsUp())
+            return false;
         const QString key = source.GetChildAttribute(QStringLiteral("KEY"));
         const QString text = source.GetChildText();
-        const auto isLinked = [&key](const QPair<QString, QString> &link) {
-            return link.first.compare(key, Qt::CaseInsensitive) == 0;
-        };
-        if (text.isEmpty() && std::any_of(linked.cbegin(), linked.cend(), isLinked))
+        if (text.isEmpty() && relation.Names(key))
             continue;
         row.AddChildElement(QStringLiteral("ITEM"), text);
         row.SetChildAttribute(QStringLiteral("KEY"), key);
-        const QString readAttribute = QString::fromUtf16(kValueAsReadAttribute);
         if (source.HasChildAttribute(readAttribute))
             row.SetChildAttribute(readAttribute, source.GetChildAttribute(readAttribute));
     }
+    return true;
 }
 
 CXmlDoc newRowDocument()
@@ -183,22 +217,25 @@ private:
 
 // Stores the "ROW" children of the current list element (entered); the
 // relation items, when given, come first in every row document.
-bool storeListRows(SaveRun &run, CXmlDoc &doc, CSendData &request, const QList<QPair<QString, QString>> &relation,
-                   int *stored)
+bool storeListRows(SaveRun &run, CXmlDoc &doc, CSendData &request, const RelationItems &relation, int *stored)
 {
     doc.ResetChildPos();
     while (doc.FindChildElement(QStringLiteral("ROW"))) {
+        if (RequestTimeIsUp())
+            return false;
         const int status = doc.GetChildAttribute(QStringLiteral("STATUS")).toInt();
         const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
         const QString keyValue = doc.GetChildAttribute(QStringLiteral("KEYVAL"));
         CXmlDoc row = newRowDocument();
-        for (const auto &[key, value] : relation) {
+        for (const auto &[key, value] : relation.Items) {
             row.AddChildElement(QStringLiteral("ITEM"), value);
             row.SetChildAttribute(QStringLiteral("KEY"), key);
         }
         doc.EnterElement();
-        copyValueItems(doc, row, relation);
+        const bool copied = copyValueItems(doc, row, relation);
         doc.LeaveElement();
+        if (!copied)
+            return false;
         request.XmlData = row.GetDocText();
         bool done = false;
         if (!run.StoreRow(request, status, keyField, keyValue, &done))
@@ -252,7 +289,7 @@ void ExecuteFormSave(CDataService &service, CSendData &request, CGetData &reply)
         while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
             CSendData rowRequest = listRequest(doc);
             doc.EnterElement();
-            succeeded = storeListRows(run, doc, rowRequest, {}, &stored);
+            succeeded = storeListRows(run, doc, rowRequest, RelationItems(), &stored);
             doc.LeaveElement();
         }
         return succeeded;
@@ -273,11 +310,11 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
             const QString keyValue = doc.GetChildAttribute(QStringLiteral("KEYVALUE"));
             CXmlDoc row = newRowDocument();
             doc.EnterElement();
-            copyValueItems(doc, row);
+            succeeded = copyValueItems(doc, row);
             doc.LeaveElement();
             masterRequest.XmlData = row.GetDocText();
             bool done = false;
-            succeeded = run.StoreRow(masterRequest, keyValue.isEmpty() ? NewRow : ChangedRow, keyField, keyValue, &done);
+            succeeded = succeeded && run.StoreRow(masterRequest, keyValue.isEmpty() ? NewRow : ChangedRow, keyField, keyValue, &done);
             if (succeeded && done) {
                 ++stored;
                 CADORecordset &rs = run.Rows;
@@ -296,15 +333,7 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
             doc.EnterElement();
             while (succeeded && doc.FindChildElement(QStringLiteral("ITEM"))) {
                 CSendData listRequestOfSub = listRequest(doc);
-                QList<QPair<QString, QString>> relation;
-                for (const QString &pair : doc.GetChildAttribute(QStringLiteral("RELATION")).split(u';', Qt::SkipEmptyParts)) {
-                    const qsizetype eq = pair.indexOf(u'=');
-                    if (eq < 0)
-                        continue;
-                    const auto it = master.constFind(pair.left(eq).toLower());
-                    if (it != master.constEnd())
-                        relation.append({pair.mid(eq + 1), *it});
-                }
+                const RelationItems relation(doc.GetChildAttribute(QStringLiteral("RELATION")), master);
                 doc.EnterElement();
                 succeeded = storeListRows(run, doc, listRequestOfSub, relation, &stored);
                 doc.LeaveElement();

@@ -5,6 +5,7 @@
 #include "core/send_data.h"
 #include "core/xml_child_names.h"
 #include "core/xml_doc.h"
+#include "core/word_substitution.h"
 #include "core/xml_names.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
@@ -12,12 +13,14 @@
 #include "data/request_query.h"
 #include "data/row_field_writer.h"
 #include "data/request_rights.h"
+#include "data/request_time.h"
 #include "data/result_documents.h"
 #include "data/unique_names.h"
 #include "core/sql_literal.h"
-#include "platform/request_deadline.h"
+#include "platform/db/connection.h"
 #include "platform/request_memory.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -42,14 +45,61 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
     reply.ResultXml = RecordsetToXml(request, &rs);
 }
 
+namespace {
+
+// Which described columns belong to the primary key of the table they come
+// from, by position.
+std::vector<bool> PrimaryKeyColumns(CDataService &service, const platform::db::RowSet &described)
+{
+    std::vector<bool> marked(described.columns.size(), false);
+    const std::shared_ptr<platform::db::Connection> &connection = service.m_MainConnection.GetConnection();
+    if (!connection)
+        return marked;
+    QHash<QString, QStringList> keysOf;
+    for (size_t i = 0; i < described.columns.size(); ++i) {
+        const platform::db::Column &column = described.columns[i];
+        if (column.baseTable.isEmpty() || column.baseColumn.isEmpty())
+            continue;
+        if (!keysOf.contains(column.baseTable)) {
+            QStringList keys;
+            platform::db::Error error;
+            connection->primaryKey(column.baseTable, &keys, &error);
+            keysOf.insert(column.baseTable, keys);
+        }
+        marked[i] = keysOf.value(column.baseTable).contains(column.baseColumn, Qt::CaseInsensitive);
+    }
+    return marked;
+}
+
+// Marks the "COL" of each such column with KEY="1": a client may write a row it
+// read back by its own key.
+QString WithKeyColumnsMarked(const QString &resultXml, const std::vector<bool> &marked)
+{
+    if (std::find(marked.begin(), marked.end(), true) == marked.end())
+        return resultXml;
+    CXmlDoc doc;
+    if (!doc.SetDocText(resultXml) || !doc.FindChildElement(QStringLiteral("FIELD")))
+        return resultXml;
+    doc.EnterElement();
+    for (size_t i = 0; i < marked.size() && doc.FindChildElement(QStringLiteral("COL")); ++i)
+        if (marked[i])
+            doc.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("1"));
+    return doc.GetDocText();
+}
+
+} // namespace
+
 void ExecuteDescribeQuery(CDataService &service, CSendData &request, CGetData &reply)
 {
-    request.SqlText.replace(QStringLiteral("Filter()"), QStringLiteral("(1=1)"));
+    request.SqlText = ReplaceFilterMacro(request.SqlText, QString());
     platform::db::RowSet columns;
     bool described;
+    std::vector<bool> keys;
     {
         std::lock_guard lock(service.m_Mutex);
         described = service.m_MainConnection.Describe(request.SqlText, &columns);
+        if (described)
+            keys = PrimaryKeyColumns(service, columns);
     }
     if (!described) {
         reply.Message = LastDatabaseError();
@@ -60,7 +110,7 @@ void ExecuteDescribeQuery(CDataService &service, CSendData &request, CGetData &r
         return;
     CADORecordset rs(service.m_MainConnection);
     rs.OpenRows(std::move(columns));
-    reply.ResultXml = RecordsetToXml(request, &rs);
+    reply.ResultXml = WithKeyColumnsMarked(RecordsetToXml(request, &rs), keys);
 }
 
 void FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &reply)
@@ -123,10 +173,10 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
     // The import holds its transaction while it reads the rows: once the
     // request's time is up it stops, between rows and between columns.
     const auto timeIsUp = [&] {
-        if (!platform::requestTimeIsUp())
+        if (!RequestTimeIsUp())
             return false;
         connection.RollbackTrans();
-        reply.Message = QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs());
+        reply.Message = RequestTimeUpText();
         return true;
     };
     while (doc.FindChildElement(QStringLiteral("ROW"))) {
@@ -221,6 +271,10 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
     platform::ResultMeasure built;
     int64_t builtBytes = 0;
     while (input.FindChildElement(item)) {
+        if (RequestTimeIsUp()) {
+            failures << RequestTimeUpText();
+            break;
+        }
         const QString name = input.GetChildAttribute(nameKey);
         output.AddChildElement(item);
         output.SetChildAttribute(nameKey, name);

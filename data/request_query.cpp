@@ -3,6 +3,7 @@
 #include "core/param_substitution.h"
 #include "core/send_data.h"
 #include "core/sql_literal.h"
+#include "core/word_substitution.h"
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/debug_message_sink.h"
@@ -109,7 +110,7 @@ bool OpenRequestQuery(CDataService &, CADORecordset &recordset, CSendData &reque
     // is a value's own (a search text "what?").
     if (request.SqlText.isEmpty() || HoldsUnfilledMark(request.SqlText, ParamTarget::Sql))
         return true;
-    request.SqlText.replace(QStringLiteral("Filter()"), QStringLiteral("(1=1)"));
+    request.SqlText = ReplaceFilterMacro(request.SqlText, QString());
     if (!recordset.OpenQuery(request.SqlText))
         return false;
     bool refused = false;

@@ -8,8 +8,9 @@ class CADORecordset;
 class CDataService;
 class CSendData;
 
-// Opens the request's SqlText on the recordset with every "Filter()" read as
-// "(1=1)", then applies the filter (Text17 document, Text16 condition) and the
+// Opens the request's SqlText on the recordset with every "Filter()" of its code
+// read as "(1=1)" (ReplaceFilterMacro: one inside a literal is a value's own),
+// then applies the filter (Text17 document, Text16 condition) and the
 // sort (Text11) to the rows. True without opening anything for an empty text
 // or one with a parameter left unfilled (HoldsUnfilledMark: a "?" in a literal is
 // a value's own, one that no name follows the statement's); false when the query does not open, or when the filter is

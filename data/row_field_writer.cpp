@@ -14,6 +14,7 @@
 #include "data/attachment_names.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/request_time.h"
 #include "data/rule_params.h"
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
@@ -232,19 +233,25 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
         keys = NewRecordKeyColumns(rs, keyField);
     }
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+        if (RequestTimeIsUp())
+            return false;
         const QString column = doc.GetChildAttribute(QStringLiteral("KEY"));
+        // On PostgreSQL a name longer than the engine keeps finds the column
+        // the engine made of it (never left out); `stored` is its name there.
+        const int index = rs.GetFieldIndex(column);
         // A field the client read and its user left alone keeps what is stored,
         // whatever another user wrote there meanwhile.
-        if (!rs.FieldExists(column) || ItemKeepsValueAsRead(doc))
+        if (index < 0 || ItemKeepsValueAsRead(doc))
             continue;
+        const QString stored = rs.GetFieldName(index).toLower();
         const QString value = doc.GetChildText().trimmed();
         // An empty key of a new record is no key (never a 0): the database
         // makes one, or the record is refused.
-        if (adding && value.isEmpty() && keys.contains(column.toLower()))
+        if (adding && value.isEmpty() && keys.contains(stored))
             continue;
         if (!writeField(rs, column, value, designTable, journal))
             return false;
-        toDefault.removeAll(column.toLower());
+        toDefault.removeAll(stored);
     }
     if (!adding)
         return true;

@@ -43,9 +43,9 @@ ParamLookup RecordLookup(CADORecordset &recordset)
 }
 
 bool FillParamWords(QString &text, const QList<ParamSource> &sources, std::optional<ParamTarget> target,
-                    QString *refused, bool *complete)
+                    QString *refused, bool *complete, const ParamFillRules &rules)
 {
-    const ParamFill fill = FillParams(text, target.value_or(ParamTarget::Text), sources);
+    const ParamFill fill = FillParams(text, target.value_or(ParamTarget::Text), sources, rules);
     if (complete)
         *complete = fill.complete;
     if (!fill.refused.isEmpty() && refused)

@@ -25,17 +25,18 @@ ParamLookup DocumentLookup(const QHash<QString, QString> &values);
 // decimals, dates with the time); none for a missing column or no record.
 ParamLookup RecordLookup(CADORecordset &recordset);
 
-// Fills the words of the sources' markers ('?', '~') in one pass (FillParams).
-// With a target the values are put in as fit for it; without one as they are
-// (message texts). False when a value cannot stand where its word is; the word is
-// then named in *refused. *complete (when given) tells whether every word of the
-// designed text was filled (a marker inside a value is none).
+// Fills the words of the sources' markers ('?', '~') in one pass (FillParams),
+// by the rules given (the login's "CurUser()" and its kin in the same pass, for
+// one). With a target the values are put in as fit for it; without one as they
+// are (message texts). False when a value cannot stand where its word is; the
+// word is then named in *refused. *complete (when given) tells whether every word
+// of the designed text was filled (a marker inside a value is none).
 bool FillParamWords(QString &text, const QList<ParamSource> &sources, std::optional<ParamTarget> target,
-                    QString *refused = nullptr, bool *complete = nullptr);
+                    QString *refused = nullptr, bool *complete = nullptr, const ParamFillRules &rules = {});
 inline bool FillParamWords(QString &text, QChar marker, const ParamLookup &lookup, std::optional<ParamTarget> target,
-                           QString *refused = nullptr, bool *complete = nullptr)
+                           QString *refused = nullptr, bool *complete = nullptr, const ParamFillRules &rules = {})
 {
-    return FillParamWords(text, {ParamSource{marker, lookup}}, target, refused, complete);
+    return FillParamWords(text, {ParamSource{marker, lookup}}, target, refused, complete, rules);
 }
 
 // The failure text of a value refused by FillParamWords, kept as the last

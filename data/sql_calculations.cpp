@@ -26,7 +26,8 @@ QString CalculationRulesQuery(int moment, const CSendData &request)
     const QString sql = moment == CalcMoment::AfterInsert || moment == CalcMoment::AfterUpdate
                             ? QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and (STime=%3 or STime=5)")
                             : QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and STime=%3");
-    return sql.arg(request.Number1).arg(SqlEscaped(request.FileName)).arg(moment);
+    // One pass: a name's own "%3" is its text.
+    return sql.arg(QString::number(request.Number1), SqlEscaped(request.FileName), QString::number(moment));
 }
 
 bool RunSqlCalculations(int moment, CDataService &service, const CSendData &request, QString &result,
@@ -67,9 +68,9 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             || !calculations.GetFieldString(QStringLiteral("Shift"), shift)
             || !calculations.GetFieldString(QStringLiteral("Result"), receiver))
             return false;
-        ReplaceIdentityWords(command);
         QString word;
-        if (!FillParamWords(command, u'?', RecordLookup(writtenRow), ParamTarget::Sql, &word)) {
+        if (!FillParamWords(command, u'?', RecordLookup(writtenRow), ParamTarget::Sql, &word, nullptr,
+                            {.identity = true})) {
             ReportRefusedParam(word, command);
             return false;
         }

@@ -38,5 +38,6 @@ QString KeyRowCountRefusal(const QString &write, const QString &table, const QSt
 {
     if (rows <= 0)
         return QStringLiteral("要%1的行不存在:%2 %3=%4").arg(write, table, keyField, keyValue);
-    return QStringLiteral("要%1的行不唯一:%2 %3=%4 有%5行").arg(write, table, keyField, keyValue).arg(rows);
+    // One pass: a key's own "%1" is no place for the count.
+    return QStringLiteral("要%1的行不唯一:%2 %3=%4 有%5行").arg(write, table, keyField, keyValue, QString::number(rows));
 }

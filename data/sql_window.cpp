@@ -4,8 +4,7 @@
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/send_data.h"
-#include "core/xml_doc.h"
-#include "core/xml_names.h"
+#include "core/result_rows.h"
 #include "platform/dialog_layout.h"
 
 #include <QPlainTextEdit>
@@ -45,18 +44,12 @@ void CSqlWindow::OnExecute()
     CGetData reply;
     if (!SubmitRequest(reply, request) || reply.Status != 1)
         return;
-    CXmlDoc doc;
-    if (!doc.SetDocText(reply.ResultXml) || !doc.IsWellFormed())
-        return;
-
-    // Columns: the "COL" children of "FIELD", in order.
+    // Each cell is its column's own value, read by position: columns may share
+    // a name ("select a.id, b.id").
     QStringList columns;
-    if (!doc.FindElement(QStringLiteral("DATA")) || !doc.EnterElement())
+    QList<QStringList> rows;
+    if (!ReadResultTexts(reply.ResultXml, &columns, &rows))
         return;
-    if (doc.FindElement(QStringLiteral("FIELD"))) {
-        while (doc.FindChildElement(QStringLiteral("COL")))
-            columns << doc.GetChildText();
-    }
     list_->setColumnCount(int(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
         auto *header = new QTableWidgetItem(columns[i]);
@@ -64,17 +57,12 @@ void CSqlWindow::OnExecute()
         list_->setHorizontalHeaderItem(i, header);
         list_->setColumnWidth(i, 80);
     }
-
-    // Rows: each "ROW" gives one item; a column's cell is the row's child of that
-    // name, left empty when the row has none.
-    doc.ResetChildPos();
-    while (doc.FindElement(QStringLiteral("ROW"))) {
+    // Each "ROW" gives one item; a column the row has no value for stays empty.
+    for (const QStringList &texts : std::as_const(rows)) {
         const int row = list_->rowCount();
         list_->insertRow(row);
-        for (int i = 0; i < columns.size(); ++i) {
-            doc.ResetChildPos();
-            if (doc.FindChildElement(XmlElementNameOf(columns[i])))
-                list_->setItem(row, i, new QTableWidgetItem(doc.GetChildText()));
-        }
+        for (int i = 0; i < texts.size(); ++i)
+            if (!texts[i].isNull())
+                list_->setItem(row, i, new QTableWidgetItem(texts[i]));
     }
 }

@@ -44,14 +44,15 @@ QString joinedStatements(CADORecordset &triggers, int moment)
     return result;
 }
 
-// Fills the words of the sources in one pass, then the identity words; the
-// first refused word goes to *refused.
+// Fills the words of the sources and the identity words in one pass, so that a
+// value's own "CurUser()" is stored as typed; the first refused word goes to
+// *refused.
 void fillStatements(QString &text, const QList<ParamSource> &sources, QString *refused)
 {
     QString word;
-    if (!FillParamWords(text, sources, ParamTarget::Sql, &word) && refused && refused->isEmpty())
+    if (!FillParamWords(text, sources, ParamTarget::Sql, &word, nullptr, {.identity = true}) && refused
+        && refused->isEmpty())
         *refused = word;
-    ReplaceIdentityWords(text);
 }
 
 // The current record of a row as display texts by lower-case column name.

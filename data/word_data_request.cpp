@@ -11,15 +11,42 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/eval_java_script.h"
+#include "data/request_time.h"
 #include "platform/db/column_traits.h"
 #include "platform/request_memory.h"
 
 #include <QHash>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace {
+
+// Grids nest at most this deep in a description (a panel's grids inside its
+// grids, a few levels): a deeper one is refused before anything is read for
+// it, so that neither its reading nor the reply made of it runs out of the
+// worker's stack.
+constexpr int kMostGridNesting = 64;
+
+// The script formulas by column name that one grid sees: those of its own
+// "FIELDSET" over those of the grids and the document around it. Shared by
+// the grids inside it, never copied.
+struct FormulaScope {
+    QHash<QString, QString> Own;
+    std::shared_ptr<const FormulaScope> Outer;
+
+    // The innermost formula of the column, or null.
+    const QString *Find(const QString &column) const
+    {
+        for (const FormulaScope *scope = this; scope; scope = scope->Outer.get()) {
+            const auto it = scope->Own.constFind(column);
+            if (it != scope->Own.constEnd())
+                return &*it;
+        }
+        return nullptr;
+    }
+};
 
 // One "GRID" of the description.
 struct GridDescription {
@@ -30,33 +57,39 @@ struct GridDescription {
     QString Dot;
     QString Split;
     QString Related;
-    // Script formulas by column name: the grid's own, then those of the grids
-    // and the document around it.
-    QHash<QString, QString> Formulas;
+    std::shared_ptr<const FormulaScope> Formulas;
     std::vector<GridDescription> Children;
 };
 
-// The children of the current element's "FIELDSET" over the inherited formulas.
-QHash<QString, QString> ReadFormulas(CXmlDoc &doc, QHash<QString, QString> formulas)
+// The formulas of the current element's "FIELDSET" over the outer ones; the
+// outer scope itself when it has none.
+std::shared_ptr<const FormulaScope> ReadFormulas(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &outer)
 {
     doc.ResetChildPos();
+    std::shared_ptr<const FormulaScope> formulas = outer;
     if (doc.FindChildElement(QStringLiteral("FIELDSET"))) {
+        auto scope = std::make_shared<FormulaScope>();
+        scope->Outer = outer;
         doc.EnterElement();
         while (doc.FindChildElement()) {
             const int pos = doc.ChildPos();
-            formulas.insert(doc.GetTagNameAt(pos), doc.GetTextAt(pos));
+            scope->Own.insert(doc.GetTagNameAt(pos), doc.GetTextAt(pos));
         }
         doc.LeaveElement();
+        formulas = std::move(scope);
     }
     doc.ResetChildPos();
     return formulas;
 }
 
-// The "GRID" children of the current element.
-std::vector<GridDescription> ReadGrids(CXmlDoc &doc, const QHash<QString, QString> &formulas)
+// The "GRID" children of the current element, `depth` grids deep; false when
+// one of them nests deeper than kMostGridNesting.
+bool ReadGrids(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &formulas, int depth,
+               std::vector<GridDescription> &grids)
 {
-    std::vector<GridDescription> grids;
     while (doc.FindChildElement(QStringLiteral("GRID"))) {
+        if (depth >= kMostGridNesting)
+            return false;
         GridDescription grid;
         grid.Field = doc.GetChildAttribute(QStringLiteral("FIELD"));
         grid.Ctrl = doc.GetChildAttribute(QStringLiteral("CTRL"));
@@ -67,11 +100,13 @@ std::vector<GridDescription> ReadGrids(CXmlDoc &doc, const QHash<QString, QStrin
         grid.Related = doc.GetChildAttribute(QStringLiteral("Related"));
         doc.EnterElement();
         grid.Formulas = ReadFormulas(doc, formulas);
-        grid.Children = ReadGrids(doc, grid.Formulas);
+        const bool read = ReadGrids(doc, grid.Formulas, depth + 1, grid.Children);
         doc.LeaveElement();
+        if (!read)
+            return false;
         grids.push_back(std::move(grid));
     }
-    return grids;
+    return true;
 }
 
 class WordDataWriter {
@@ -123,8 +158,14 @@ private:
             return;
         Reply.SetChildAttribute(QStringLiteral("RCNT"), QString::number(rs.GetRecordCount()));
         Reply.EnterElement();
-        for (rs.MoveFirst(); !rs.IsEof() && Refused.isEmpty(); rs.MoveNext())
+        for (rs.MoveFirst(); !rs.IsEof() && Refused.isEmpty(); rs.MoveNext()) {
+            // Each row runs the queries of the grids inside it.
+            if (RequestTimeIsUp()) {
+                Refused = RequestTimeUpText();
+                break;
+            }
             AddRow(grid, rs);
+        }
         Reply.LeaveElement();
     }
 
@@ -161,8 +202,8 @@ private:
     static QString ColumnValue(const GridDescription &grid, CADORecordset &rs, const QString &column)
     {
         const QString text = DisplayText(rs, column);
-        const auto formula = grid.Formulas.constFind(column);
-        if (formula == grid.Formulas.constEnd())
+        const QString *formula = grid.Formulas ? grid.Formulas->Find(column) : nullptr;
+        if (!formula)
             return text;
         QString script = *formula;
         const auto columnText = [&rs](const QString &name) -> std::optional<QString> {
@@ -228,8 +269,11 @@ void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply)
     CXmlDoc description;
     if (!description.SetDocText(request.TableName) || !description.FindElement())
         return;
-    const QHash<QString, QString> formulas = ReadFormulas(description, {});
-    const std::vector<GridDescription> grids = ReadGrids(description, formulas);
+    std::vector<GridDescription> grids;
+    if (!ReadGrids(description, ReadFormulas(description, nullptr), 0, grids)) {
+        reply.Message = QStringLiteral("数据描述的表格嵌套太深:最多%1层").arg(kMostGridNesting);
+        return;
+    }
     WordDataWriter writer(service);
     for (const GridDescription &grid : grids)
         writer.AddGrid(grid, QString());

@@ -16,7 +16,8 @@ class CSendData;
 // document) holds script formulas by column name. The answer, in Text2, is a
 // "WORD" document with one "GRID" per grid (RCNT its row count), one "ROW" per
 // row with a "COL" of values and a "CTRL" of the nested grids. Status 1
-// whenever the description is well formed; a grid whose rows cannot be
+// whenever the description is well formed and its grids nest at most 64 deep
+// (a deeper one is refused with a message); a grid whose rows cannot be
 // selected stays an empty element.
 void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply);
 

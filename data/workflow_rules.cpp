@@ -19,9 +19,10 @@ QString ruleQuery(const char *columns, const char *table, const QString &nodeId,
 {
     if (!IsPlainNumber(nodeId.trimmed()))
         return QString();
+    // One pass: a name's own "%5" is its text.
     return QStringLiteral("select %1 from %2 where ID=%3 and CtrlName='%4' and STime=%5")
-        .arg(QLatin1String(columns), QLatin1String(table), nodeId.trimmed(), SqlEscaped(controlName))
-        .arg(moment);
+        .arg(QLatin1String(columns), QLatin1String(table), nodeId.trimmed(), SqlEscaped(controlName),
+             QString::number(moment));
 }
 
 // The rule rows of one kind for the control and moment (those read before
@@ -39,15 +40,15 @@ bool openRules(CADORecordset &rules, const QString &sql, std::optional<platform:
 bool fillRuleText(QString &text, const QHash<QString, QString> &written, const QHash<QString, QString> &old,
                   bool hasOld, std::optional<ParamTarget> target, bool *complete = nullptr)
 {
-    // Without a stored row, a "~" of the text stays as written, unfilled.
-    const bool unfilledTilde = !hasOld && text.contains(u'~');
-    QList<ParamSource> sources{{u'?', DocumentLookup(written)}};
-    if (hasOld)
-        sources.append({u'~', DocumentLookup(old)});
+    // Without a stored row (an insert) nothing answers a "~" word: it stays as
+    // written, unfilled. A "~" no name follows is the text's own, after an insert
+    // as after an update.
+    const ParamLookup nothingStored = [](const QString &) { return std::optional<QString>(); };
+    const QList<ParamSource> sources{{u'?', DocumentLookup(written)}, {u'~', hasOld ? DocumentLookup(old) : nothingStored}};
     bool filled = true;
     const bool fitted = FillParamWords(text, sources, target, nullptr, &filled);
     if (complete)
-        *complete = filled && !unfilledTilde;
+        *complete = filled;
     return fitted;
 }
 

@@ -147,22 +147,57 @@ bool ReadFieldLayout(const QString &text, FieldLayout *layout)
 
 } // namespace
 
+// The names the panel's controls bear, and the panel's own.
+QSet<QString> CDlgView::TakenNames() const
+{
+    QSet<QString> taken;
+    taken.reserve(Controls.GetSize() + 1);
+    if (Panel)
+        taken.insert(Panel->Name);
+    for (const KeyValueItem &item : Controls)
+        if (item.Value)
+            taken.insert(item.Name);
+    return taken;
+}
+
 QString CDlgView::MakeDefaultControlName(int kind) const
 {
     const QString prefix = NamePrefix(kind);
     if (prefix.isEmpty())
         return QString();
     // Names are looked up across the panel, whatever the kind: two controls of one
-    // name would take each other's values and messages.
-    for (int n = 0;; ++n) {
-        const QString candidate = prefix + QString::number(n);
-        bool taken = Panel && Panel->Name == candidate;
-        for (const KeyValueItem &item : Controls)
-            taken = taken || (item.Value && item.Name == candidate);
-        if (!taken)
-            return candidate;
-    }
+    // name would take each other's values and messages. While many controls are
+    // placed, no name is freed: the search goes on where the last one ended.
+    const QSet<QString> taken = placing_ ? QSet<QString>() : TakenNames();
+    const QSet<QString> &names = placing_ ? placing_->Taken : taken;
+    int n = placing_ ? placing_->Next.value(prefix) : 0;
+    while (names.contains(prefix + QString::number(n)))
+        ++n;
+    if (placing_)
+        placing_->Next.insert(prefix, n);
+    return prefix + QString::number(n);
 }
+
+// Many controls placed at once: the names as PlacedNames keeps them, and the
+// overlay raised over them once at the end.
+class CDlgView::PlacingMany {
+public:
+    explicit PlacingMany(CDlgView &view) : view_(view)
+    {
+        view_.placing_.emplace();
+        view_.placing_->Taken = view_.TakenNames();
+    }
+    ~PlacingMany()
+    {
+        view_.placing_.reset();
+        view_.overlay_->raise();
+    }
+    PlacingMany(const PlacingMany &) = delete;
+    PlacingMany &operator=(const PlacingMany &) = delete;
+
+private:
+    CDlgView &view_;
+};
 
 QWidget *CDlgView::AddNewControl(QWidget *container, const CDlgFile &record)
 {
@@ -176,7 +211,10 @@ QWidget *CDlgView::AddNewControl(QWidget *container, const CDlgFile &record)
         return nullptr;
     RegisterControl(control, record, container, false);
     control->show();
-    overlay_->raise();
+    if (placing_)
+        placing_->Taken.insert(record.Name);
+    else
+        overlay_->raise();
     return control;
 }
 
@@ -273,6 +311,7 @@ void CDlgView::PlaceNewControl(const QPoint &screenPoint, int tool)
         CFieldInput dialog(this);
         dialog.PanelNodeId = NodeId;
         dialog.ParentNodeId = OpenerValue;
+        dialog.Room = container->size() - QSize(at.x(), at.y());
         if (dialog.exec() != QDialog::Accepted)
             return;
         PlaceFields(container, at, dialog.Result);
@@ -314,6 +353,7 @@ void CDlgView::PlaceFields(QWidget *container, const QPoint &at, const QString &
     FieldLayout layout;
     if (!ReadFieldLayout(document, &layout))
         return;
+    const PlacingMany placing(*this);
     const int countBefore = Controls.GetSize();
     const int x0 = at.x();
     int y = at.y();
@@ -420,6 +460,7 @@ void CDlgView::PlaceRecordCountLine(QWidget *container, const QPoint &at, const 
 void CDlgView::PlaceSumAndAverage(QWidget *container, const QPoint &at, const QString &sums,
                                   const QString &averages)
 {
+    const PlacingMany placing(*this);
     int x = at.x();
     const int y = at.y();
     const QStringList items = sums.split(QLatin1Char(';')) + averages.split(QLatin1Char(';'));

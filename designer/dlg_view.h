@@ -7,9 +7,12 @@
 
 #include "rights/key_value_item.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 
+#include <optional>
 #include <vector>
 
 class CObArray;
@@ -167,6 +170,7 @@ protected:
 
 private:
     void FitCanvas();
+    QSet<QString> TakenNames() const;
     // Enters a made control in the canvas's lists with the record it was made from.
     void RegisterControl(QWidget *control, const CDlgFile &record, QWidget *container, bool keepsChildren);
     void DestroyPanel();
@@ -181,6 +185,16 @@ private:
     void FinishLayoutCommand();
     void DeleteDesignedControl(QWidget *control);
     QWidget *ConvertControl(QWidget *control, int kind);
+
+    // While a combination tool places many controls: the names taken and, per
+    // prefix, the number to try next, so that a default name costs no search
+    // through every control (AddNewControl keeps them up to date).
+    struct PlacedNames {
+        QSet<QString> Taken;
+        QHash<QString, int> Next;
+    };
+    class PlacingMany;
+    mutable std::optional<PlacedNames> placing_;
 
     QWidget *canvas_;
     QWidget *overlay_;

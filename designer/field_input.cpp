@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
 #include <limits>
 #include <memory>
 
@@ -190,6 +192,36 @@ void CFieldInput::OnSelectAll()
         FieldList->item(i)->setCheckState(state);
 }
 
+int CFieldInput::FittingCount(int room, int step, int gap)
+{
+    // Each cell takes at least one pixel, gaps and sizes below that included.
+    const qint64 fitting = (qint64(room) + std::max(gap, 0)) / std::max<qint64>(qint64(step), 1);
+    return int(std::clamp<qint64>(fitting, 1, room > 0 ? room : 1));
+}
+
+bool CFieldInput::FitsRoom()
+{
+    if (!Room.isValid())
+        return true;
+    const qint64 captions = WithCaptions->isChecked() ? qint64(CaptionWidth->value()) + HorizontalGap->value() : 0;
+    const int columnStep = int(std::clamp<qint64>(captions + ControlWidth->value() + HorizontalGap->value(), 1, INT_MAX));
+    const int rowStep = int(std::clamp<qint64>(qint64(ControlHeight->value()) + VerticalGap->value(), 1, INT_MAX));
+    const int rows = FittingCount(Room.height(), rowStep, VerticalGap->value());
+    const int columns = FittingCount(Room.width(), columnStep, HorizontalGap->value());
+    const auto refuse = [this](QSpinBox *field, const QString &label, int most) {
+        platform::messageBox(this, QStringLiteral("%1不能超过%2:再多,窗口里就放不下了").arg(label).arg(most),
+                             ApplicationTitle(), platform::MB_OK);
+        field->setFocus();
+        field->selectAll();
+        return false;
+    };
+    if (Rows->value() > rows)
+        return refuse(Rows, QStringLiteral("行数"), rows);
+    if (Columns->value() > columns)
+        return refuse(Columns, QStringLiteral("列数"), columns);
+    return true;
+}
+
 void CFieldInput::OnOK()
 {
     const int kind = SourceKind->currentIndex();
@@ -197,6 +229,8 @@ void CFieldInput::OnOK()
         platform::messageBox(this, QStringLiteral("请选择导入来源"), ApplicationTitle(), platform::MB_OK);
         return;
     }
+    if (kind == 2 && !FitsRoom())
+        return;
     XmlStreamWriter document(QStringLiteral("Contents"));
     const auto number = [&document](const char *name, int value) {
         document.AddElement(QString::fromLatin1(name), QString::number(value));

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 class QCheckBox;
@@ -30,6 +31,10 @@ public:
     int ParentNodeId = -1;
     QList<DataSourceEntry> ParentSources;
     QList<DataSourceEntry> OwnSources;
+    // The room from the point the matrix starts at to the far corner of the
+    // window it goes into, set by the canvas: a custom matrix may have no more
+    // rows and columns than fit there (one of each always may).
+    QSize Room;
 
     void OnSourceKindChanged();
     void OnDataSourceChanged();
@@ -55,6 +60,13 @@ public:
     QSpinBox *VerticalGap;
     QCheckBox *SelectAll;
 
+    // How many cells of `step` pixels, `gap` apart, fit in `room` pixels: at
+    // least 1, and never more than the room has pixels.
+    static int FittingCount(int room, int step, int gap);
+
 private:
     QList<DataSourceEntry> *SourcesOf(int kind);
+    // The custom matrix's rows and columns within Room; else says which is too
+    // many and false.
+    bool FitsRoom();
 };

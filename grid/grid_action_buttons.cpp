@@ -232,13 +232,16 @@ int CGridCtrl::RunOperation(int index, int row)
     int result = 1;
     if (!operation.SQL.isEmpty()) {
         QString sql = operation.SQL;
-        if (!FillParams(sql, ParamTarget::Sql, cellOf, emptyWhenNoColumn)) {
+        ParamFillRules statementRules = emptyWhenNoColumn;
+        statementRules.identity = true;
+        if (!FillParams(sql, ParamTarget::Sql, cellOf, statementRules)) {
             platform::messageBox(this, QStringLiteral("参数替换不全,命令执行退出"), QStringLiteral("警告"));
             result = 0;
         } else {
             CSendData request;
             request.Command = RequestCommand::Query;
             request.SqlText = sql;
+            request.IdentityFilled = true;
             request.Number3 = 1;
             CGetData reply;
             const bool succeeded = SubmitRequest(reply, request) && reply.Status == ReplyStatus::Succeeded;
@@ -270,9 +273,11 @@ int CGridCtrl::RunOperation(int index, int row)
         row = MarkedRow(mark);
         if (row < 0)
             row = m_nRows;
-        const QString text = FillMessageParameter(messages.GetChildText(), code, cellOf,
-                                                  row < m_nRows ? emptyWhenNoColumn : ParamFillRules{});
-        SendToNamed(code, messages.GetChildAttribute(QStringLiteral("ACCEPT")), text);
+        ControlCommandRecord record;
+        record.target = messages.GetChildAttribute(QStringLiteral("ACCEPT"));
+        SetMessageValue(record, code, messages.GetChildText(), cellOf,
+                        row < m_nRows ? emptyWhenNoColumn : ParamFillRules{});
+        SendToNamed(code, record);
     }
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include "controls/title_tip_wnd.h"
 #include "runtime/control_command.h"
+#include "runtime/fuzzy_condition.h"
 #include "runtime/my_log.h"
 
 #include "core/get_data.h"
@@ -120,7 +121,7 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         setEnabled(false);
         return 1;
     case CMD_FUZZY_FILTER:
-        return FuzzyFilter(record.value);
+        return FuzzyFilter(record);
     case CMD_ADVANCED_FILTER: {
         CXmlDoc fields;
         fields.AddSiblingElement(QStringLiteral("Contents"));
@@ -259,6 +260,7 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         request.FileName = ControlName;
         request.Number1 = NodeID;
         request.SqlText = LastSql;
+        request.IdentityFilled = true;
         request.KeyField = record.value;
         SubmitRequestEx(ReplySms, hwnd(), request);
         return 0;
@@ -301,22 +303,20 @@ int CGridCtrl::ChangePage(int page)
     return 1;
 }
 
-int CGridCtrl::FuzzyFilter(const QString &condition)
+int CGridCtrl::FuzzyFilter(const ControlCommandRecord &record)
 {
     // A control that does not answer gives the empty text, once no shorter name glued
     // to the text after it answers.
-    QString filled = condition;
-    const bool complete = FillParams(filled, ParamTarget::Sql,
-                                     [this](const QString &name) { return AskPanelValue(name); },
-                                     {.unanswered = QString()})
-                              .complete;
-    if (filled.contains(QStringLiteral("%%"))) {
+    QString filled;
+    const FuzzyCondition outcome = FillFuzzyCondition(
+        record, [this](const QString &name) { return AskPanelValue(name); }, {.unanswered = QString()}, &filled);
+    if (outcome == FuzzyCondition::Empty) {
         platform::messageBox(this, QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"));
         return 0;
     }
     // A value that could not stand where its word is leaves the word: no load. A "?"
     // inside a value is the user's own.
-    if (!complete) {
+    if (outcome == FuzzyCondition::Unfilled) {
         platform::messageBox(this, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
         return 0;
     }

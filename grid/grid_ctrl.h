@@ -403,6 +403,8 @@ protected:
     // Sends a command to the parent that delivers it by name (WM_SENDTOWND).
     LRESULT SendToNamed(int code, const QString &target, const QString &value, QString *answer = nullptr,
                         const QString &part = QString());
+    // The same for a record the caller filled (the grid is its `param`).
+    LRESULT SendToNamed(int code, ControlCommandRecord &record);
     // The value of a control of the panel, asked of the parent with code 31; none
     // when nobody answered.
     std::optional<QString> AskPanelValue(const QString &name) const;
@@ -419,7 +421,7 @@ protected:
     // top-level window is the main frame); the grid's own top-level window without one.
     QWidget *HoldingPanel() const;
     int ChangePage(int page);
-    int FuzzyFilter(const QString &condition);
+    int FuzzyFilter(const ControlCommandRecord &record);
     int ColumnTotal(const QString &value);
     int SetRowValues(const QString &key, const QString &document);
     void RowActivated();

@@ -87,18 +87,23 @@ std::optional<QString> CGridCtrl::AskPanelValue(const QString &name) const
 LRESULT CGridCtrl::SendToNamed(int code, const QString &target, const QString &value, QString *answer,
                                const QString &part)
 {
-    QWidget *parent = NamedParent(this);
-    if (!parent)
-        return 0;
     ControlCommandRecord record;
     record.target = target;
     record.part = part;
     record.value = value;
-    record.param = this;
-    const LRESULT result = SendToWnd(parent, code, &record);
+    const LRESULT result = SendToNamed(code, record);
     if (answer)
         *answer = record.delivered ? record.value : QString();
     return result;
+}
+
+LRESULT CGridCtrl::SendToNamed(int code, ControlCommandRecord &record)
+{
+    QWidget *parent = NamedParent(this);
+    if (!parent)
+        return 0;
+    record.param = this;
+    return SendToWnd(parent, code, &record);
 }
 
 void CGridCtrl::ShowTip(const QString &text)
@@ -158,6 +163,10 @@ void CGridCtrl::LoadFromSql()
         if (!reload) {
             WorkingSql = SQLText;
             WorkingSqlFilled = !HoldsParamWord(WorkingSql);
+            // The login's words go in with the values, or alone into a text
+            // without parameters: never into a value's own text.
+            if (WorkingSqlFilled)
+                ReplaceIdentityWords(WorkingSql);
             ParamDocument.clear();
             bool passed = true;
             if (!WorkingSqlFilled) {
@@ -201,16 +210,19 @@ void CGridCtrl::LoadFromSql()
     } else {
         WorkingSql = SQLText;
         WorkingSqlFilled = !HoldsParamWord(WorkingSql);
+        if (WorkingSqlFilled)
+            ReplaceIdentityWords(WorkingSql);
         QList<QPair<QString, QString>> items;
         if (!WorkingSqlFilled && ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &items)) {
             // Each master value fills its "?name" as a whole word, as a literal or a
             // number; the first ITEM of a key.
-            WorkingSqlFilled = FillParams(WorkingSql, ParamTarget::Sql, [&items](const QString &name) -> std::optional<QString> {
-                                   for (const auto &[key, text] : items)
-                                       if (key == name)
-                                           return text;
-                                   return std::nullopt;
-                               }).complete;
+            const ParamLookup masterValue = [&items](const QString &name) -> std::optional<QString> {
+                for (const auto &[key, text] : items)
+                    if (key == name)
+                        return text;
+                return std::nullopt;
+            };
+            WorkingSqlFilled = FillParams(WorkingSql, ParamTarget::Sql, masterValue, {.identity = true}).complete;
             valuesApplied = true;
         }
     }
@@ -221,14 +233,13 @@ void CGridCtrl::LoadFromSql()
         LoadBusy = 0;
         return;
     }
-    ReplaceIdentityWords(WorkingSql);
 
     CSendData request;
     request.Command = RequestCommand::Query;
     FillRequestFields(request);
 
     QString sql = WorkingSql;
-    const bool hasFilterMacro = sql.contains(QStringLiteral("Filter()"));
+    const bool hasFilterMacro = HoldsFilterMacro(sql);
     if (LinkMode == 0 && !reload) {
         if (hasFilterMacro) {
             if (FilterText.isEmpty() && !ParameterText.isEmpty())
@@ -248,6 +259,7 @@ void CGridCtrl::LoadFromSql()
     LastFilterSent = request.Text16;
     LastValuesSent = request.Text17;
     request.SqlText = LastSql;
+    request.IdentityFilled = true;
     Busy = 1;
     viewport()->update();
     SubmitRequestEx(ReplyLoad, hwnd(), request);
@@ -561,6 +573,7 @@ void CGridCtrl::RefreshTotals()
     request.Command = RequestCommand::Query;
     FillRequestFields(request);
     request.SqlText = LastSql;
+    request.IdentityFilled = true;
     request.Text16 = LastFilterSent;
     request.Text17 = LastValuesSent;
     CGetData reply;

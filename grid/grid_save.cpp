@@ -168,7 +168,8 @@ void CGridCtrl::FillWriteRequest(CSendData &request, int command)
     request.Command = command;
     request.TableName = DataList;
     request.KeyField = DataKeyField;
-    request.SqlText = LastSql;
+    request.SqlText = LastSql; // as the load finished it
+    request.IdentityFilled = true;
     request.Number2 = LinkMode;
     request.Text14 = ParamDocument;
     request.Text16 = FilterText;

@@ -119,11 +119,24 @@ bool CInputExcel::OnInitDialog()
         || !fields.FindChildElement(QStringLiteral("FIELD")))
         return true;
     fields.EnterElement();
+    QString keyName;
     while (fields.FindChildElement(QStringLiteral("COL"))) {
         const QString name = fields.GetChildText();
-        if (name.isEmpty() || OwnerGrid->IsKeyColumn(name))
+        if (name.isEmpty())
             continue;
+        if (OwnerGrid->IsKeyColumn(name)) {
+            keyName = name;
+            continue;
+        }
         mapping_->InsertItem(mapping_->GetItemCount(), name);
+    }
+    // The key is offered too, last and never preset: a sheet's codes go with
+    // their rows when the user maps them, and without a column the database
+    // numbers the rows, or refuses them naming the key. A table keyed by a code
+    // takes no row otherwise.
+    if (!keyName.isEmpty()) {
+        keyRow_ = mapping_->GetItemCount();
+        mapping_->InsertItem(keyRow_, keyName);
     }
     return true;
 }
@@ -204,7 +217,8 @@ void CInputExcel::FillColumnChoices()
         const QString choice = header_->isChecked() ? cells.text(1, k + 1) : ExcelColumnName(k);
         list.append(choice);
         // The k-th field is preset to the k-th column; fields beyond keep theirs.
-        mapping_->SetItemText(k, 1, choice);
+        if (k != keyRow_)
+            mapping_->SetItemText(k, 1, choice);
     }
     if (!choices)
         mapping_->SetComboColumn(1, fresh, true);

@@ -69,6 +69,8 @@ private:
     QLineEdit *pathEdit_ = nullptr;
     QComboBox *sheetBox_ = nullptr;
     CEditListCtrl *mapping_ = nullptr;
+    // The mapping row of the table's key, last in the list; -1 when it has none.
+    int keyRow_ = -1;
     QCheckBox *header_ = nullptr;
     std::unique_ptr<platform::WorkbookReader> workbook_;
     std::map<int, platform::SheetCells> sheets_;

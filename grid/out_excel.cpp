@@ -39,9 +39,10 @@ void CGridCtrl::FillExportRequest(CSendData &request) const
     request.Number4 = 0;
     request.WantLongBinary = 0;
     request.Text11 = CurrentSortText;
-    request.SqlText = WorkingSql;
+    request.SqlText = WorkingSql; // as the load finished it
+    request.IdentityFilled = true;
     if (LinkMode == 0 || LinkMode == 1) {
-        if (WorkingSql.contains(QStringLiteral("Filter()")))
+        if (HoldsFilterMacro(WorkingSql))
             request.SqlText = ReplaceFilterMacro(WorkingSql, FilterText);
         else
             request.Text16 = FilterText;
@@ -250,7 +251,7 @@ QString NewWorkbookPath(const QString &sheetName)
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     QString path = QStringLiteral("%1/%2_%3.xlsx").arg(folder, sheetName, stamp);
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QStringLiteral("%1/%2_%3_%4.xlsx").arg(folder, sheetName, stamp).arg(n);
+        path = QStringLiteral("%1/%2_%3_%4.xlsx").arg(folder, sheetName, stamp, QString::number(n));
     return path;
 }
 

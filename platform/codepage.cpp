@@ -73,7 +73,7 @@ const Gbk936Table &Gbk936()
 
 } // namespace
 
-char *writeCodePage936(char *dst, QStringView text)
+char *writeCodePage936(char *dst, QStringView text, bool *lacking)
 {
     const Gbk936Table &table = Gbk936();
     const char16_t *src = text.utf16();
@@ -93,6 +93,8 @@ char *writeCodePage936(char *dst, QStringView text)
         } else {
             // A character GBK cannot hold (or a lone surrogate): one '?' for the whole code point.
             *dst++ = '?';
+            if (lacking)
+                *lacking = true;
             if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] < 0xE000)
                 ++i;
         }
@@ -100,7 +102,7 @@ char *writeCodePage936(char *dst, QStringView text)
     return dst;
 }
 
-char *writeCodePage936FromUtf8(char *dst, const char *src, qsizetype size)
+char *writeCodePage936FromUtf8(char *dst, const char *src, qsizetype size, bool *lacking)
 {
     const auto *in = reinterpret_cast<const unsigned char *>(src);
     const unsigned char *const end = in + size;
@@ -134,6 +136,8 @@ char *writeCodePage936FromUtf8(char *dst, const char *src, qsizetype size)
                 || (lead == 0xF4 && in[1] > 0x8F))
                 return nullptr;
             *dst++ = '?';
+            if (lacking)
+                *lacking = true;
             in += 4;
             continue;
         } else {
@@ -143,11 +147,56 @@ char *writeCodePage936FromUtf8(char *dst, const char *src, qsizetype size)
         if (code >= 0x100) {
             *dst++ = char(code >> 8);
             *dst++ = char(code & 0xFF);
+        } else if (code != 0) {
+            *dst++ = char(code);
         } else {
-            *dst++ = code != 0 ? char(code) : '?';
+            *dst++ = '?';
+            if (lacking)
+                *lacking = true;
         }
     }
     return dst;
+}
+
+bool inCodePage936(char16_t unit)
+{
+    if (unit < 0x80)
+        return true;
+    const Gbk936Table &table = Gbk936();
+    return (table.Valid ? table.Code[unit] : quint16(unit < 0x100 ? unit : 0)) != 0;
+}
+
+qsizetype firstOutsideCodePage936(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (units[i] >= 0x80 && !inCodePage936(units[i]))
+            return i;
+    return -1;
+}
+
+QString codePage936Refusal(QStringView text)
+{
+    const qsizetype at = firstOutsideCodePage936(text);
+    if (at < 0)
+        return QString();
+    char32_t point = text[at].unicode();
+    qsizetype length = 1;
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+        point = QChar::surrogateToUcs4(text[at], text[at + 1]);
+        length = 2;
+    }
+    // A lone surrogate has no text of its own to show.
+    const QString shown = QChar::isSurrogate(point) ? QString() : text.mid(at, length).toString();
+    return QStringLiteral("字符\"%1\"(U+%2)不能以代码页936写入")
+        .arg(shown, QString::number(uint(point), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+QByteArray toCodePage936OrUtf8(const QString &text)
+{
+    if (fitsCodePage936(text))
+        return toCodePage936(text);
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 void appendCodePage936(QByteArray &out, QStringView text)

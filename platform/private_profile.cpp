@@ -197,6 +197,17 @@ QString stripQuotes(const QString &value)
     return value;
 }
 
+// The file's lines, as they read, in UTF-8 after a byte-order mark.
+void toUtf8(ProfileFile &file)
+{
+    for (ProfileLine &line : file.lines) {
+        line.bytes = decode(line.bytes, file.encoding).toUtf8();
+        line.eol = decode(line.eol, file.encoding).toUtf8();
+    }
+    file.encoding = Encoding::Utf8;
+    file.bom = QByteArrayLiteral("\xEF\xBB\xBF");
+}
+
 bool breaksLayout(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -217,7 +228,7 @@ bool readProfileFile(const QString &filePath, QByteArray *content, QString *prob
     }
     content->clear();
     if (problem)
-        *problem = QStringLiteral("文件\"%1\"过大(超过了%2字节),不是有效的设置文件,未读取").arg(filePath).arg(MaxProfileFileSize);
+        *problem = QStringLiteral("文件\"%1\"过大(超过了%2字节),不是有效的设置文件,未读取").arg(filePath, QString::number(MaxProfileFileSize));
     return false;
 }
 
@@ -260,6 +271,12 @@ bool writeProfileString(const QString &filePath, const QString &section, const Q
     if (QFile::exists(path) && !readProfileFile(path, &content))
         return false;
     ProfileFile profile = splitLines(content);
+    // Code page 936 has no bytes for every character: a key that needs others
+    // takes the whole file to UTF-8 with a byte-order mark, which reads back
+    // every key as it was, rather than store a "?" in the character's place.
+    if (profile.encoding == Encoding::CodePage936
+        && !fitsCodePage936(sectionTrimmed + keyTrimmed + QLatin1Char('=') + value))
+        toUtf8(profile);
     QList<ProfileLine> &lines = profile.lines;
     // New lines follow the file's own line breaks; a new file gets Windows ones.
     QByteArray eol = encode(QStringLiteral("\r\n"), profile.encoding);

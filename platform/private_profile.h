@@ -32,7 +32,9 @@ QStringList decodeProfileLines(const QByteArray &content);
 // Sets the key: an existing key line is rewritten where it stands, a new key goes
 // after the section's last entry, a new section at the end of the file, which is
 // created when missing, all in the file's own encoding and line ends. Every
-// other byte of the file stays as it was. Refused
+// other byte of the file stays as it was, except that a code page 936 file
+// whose key needs a character that code page lacks is rewritten whole, as it
+// reads, in UTF-8 with a byte-order mark (never with a "?" for it). Refused
 // (false, nothing written) for names or values that would break the line layout.
 bool writeProfileString(const QString &filePath, const QString &section, const QString &key,
                         const QString &value);

@@ -94,7 +94,7 @@ bool valueCountFits(const QString &sheet, qint64 values, const SheetLimits &limi
 {
     if (values <= limits.maxCells)
         return true;
-    *error = QStringLiteral("工作表\"%1\"的数据过多,超过了%2个单元格").arg(sheet).arg(limits.maxCells);
+    *error = QStringLiteral("工作表\"%1\"的数据过多,超过了%2个单元格").arg(sheet, QString::number(limits.maxCells));
     return false;
 }
 

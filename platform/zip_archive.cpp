@@ -56,7 +56,7 @@ bool ZipReader::open(const QString &path)
         return fail(QStringLiteral("无法打开文件%1(%2)").arg(path, file.errorString()));
     // Only the compressed package is held whole; it is bounded like the entries.
     if (file.size() > limits_.maxTotalSize)
-        return fail(QStringLiteral("文件%1过大,超过了%2字节").arg(path).arg(limits_.maxTotalSize));
+        return fail(QStringLiteral("文件%1过大,超过了%2字节").arg(path, QString::number(limits_.maxTotalSize)));
     return openBytes(file.readAll());
 }
 
@@ -151,10 +151,10 @@ bool ZipReader::readPieces(const QString &name, const std::function<void(QByteAr
     const ZipEntryInfo &info = entries_[index];
     const qint64 budget = qMin(limits_.maxEntrySize, limits_.maxTotalSize - totalRead_);
     if (info.size < 0 || info.size > budget)
-        return fail(QStringLiteral("压缩包中的%1过大:解压后有%2字节,超过了允许的%3字节").arg(name).arg(info.size).arg(budget));
+        return fail(QStringLiteral("压缩包中的%1过大:解压后有%2字节,超过了允许的%3字节").arg(name, QString::number(info.size), QString::number(budget)));
     if (info.size > limits_.ratioFloor
         && (info.compressedSize <= 0 || info.size / info.compressedSize > limits_.maxRatio))
-        return fail(QStringLiteral("压缩包中的%1解压比例异常:%2字节解压为%3字节").arg(name).arg(info.compressedSize).arg(info.size));
+        return fail(QStringLiteral("压缩包中的%1解压比例异常:%2字节解压为%3字节").arg(name, QString::number(info.compressedSize), QString::number(info.size)));
     zip_file_t *file = zip_fopen_index(archive_->zip, zip_uint64_t(index), 0);
     if (!file)
         return fail(QStringLiteral("压缩包中的%1无法读取(%2)").arg(name, QString::fromUtf8(zip_strerror(archive_->zip))));
@@ -179,7 +179,7 @@ bool ZipReader::readPieces(const QString &name, const std::function<void(QByteAr
     }
     zip_fclose(file);
     if (got != info.size)
-        return fail(QStringLiteral("压缩包中的%1已损坏:内容与声明的%2字节不符").arg(name).arg(info.size));
+        return fail(QStringLiteral("压缩包中的%1已损坏:内容与声明的%2字节不符").arg(name, QString::number(info.size)));
     return true;
 }
 

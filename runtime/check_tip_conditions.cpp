@@ -70,12 +70,14 @@ bool EvalTipCondition(const QString &statement, int condition, int tipType, cons
     const ParamTarget target = engine == TIP_ENGINE_SQL ? ParamTarget::Sql : ParamTarget::Script;
     // A value refused where its word stands leaves it unfilled; a "?" in a value is
     // the record's own.
-    const bool complete = FillParams(text, target, [&recordDocument](const QString &name) -> std::optional<QString> {
+    const ParamLookup recordValue = [&recordDocument](const QString &name) -> std::optional<QString> {
         QString value;
         if (!NamedValueOf(recordDocument, name, &value))
             return std::nullopt;
         return value.remove(u'\r').remove(u'\n');
-    }).complete;
+    };
+    // A statement takes the login's words in the same pass.
+    const bool complete = FillParams(text, target, recordValue, {.identity = target == ParamTarget::Sql}).complete;
     if (!complete) {
         platform::messageBox(nullptr, QStringLiteral("参数替换不全,请检查参数设置"), QStringLiteral("警告"));
         return false;
@@ -93,6 +95,7 @@ bool EvalTipCondition(const QString &statement, int condition, int tipType, cons
     CSendData request;
     request.Command = RequestCommand::Query;
     request.SqlText = text;
+    request.IdentityFilled = true;
     request.Number3 = 1; // one row is all a check reads
     CGetData reply;
     if (!SubmitRequest(reply, request) || reply.Status != ReplyStatus::Succeeded)

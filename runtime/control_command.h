@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/param_substitution.h"
 #include "platform/window_types.h"
 
 #include <QObject>
@@ -110,6 +111,13 @@ struct ControlCommandRecord {
     QPointer<QObject> param;
     // Set to 1 by the host or container that found the target and forwarded it.
     int delivered = 0;
+    // Where a configured message left the "?" words of `value` to the receiver,
+    // which fills them itself (ReceiverFillsWords: a fuzzy filter's condition, a
+    // short message, a Word export's description): `value` is the parameter as
+    // designed, and these are the values the sender has for its words and the
+    // rules it fills by. Empty otherwise.
+    ParamLookup senderValues{};
+    ParamFillRules senderRules{};
 };
 
 // The record a WM_DATACHANGE or WM_SENDTOWND carries; null for the posted close.

@@ -292,6 +292,12 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
         out.Ascii("</COL>");
     }
     out.Ascii("</FIELD>\n");
+    // The file is code page 936 for every reader of it: a name or value with a
+    // character that code page lacks refuses the export, never a "?" for it.
+    if (!out.Refusal().isEmpty()) {
+        Failed(error, QStringLiteral("表%1不能写入文件:%2").arg(table, out.Refusal()));
+        return false;
+    }
     // Once a few rows are written, room for the rest as long as they are.
     constexpr int64_t kSampleRows = 64;
     const int64_t rows = rs.GetRecordCount();
@@ -303,6 +309,10 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
         out.Ascii("<ROW>");
         for (const ExportColumn &column : columns) {
             const QString text = WriteValue(rs, column, out);
+            if (!out.Refusal().isEmpty()) {
+                Failed(error, QStringLiteral("表%1的列%2的值不能写入文件:%3").arg(table, column.Element, out.Refusal()));
+                return false;
+            }
             QString name, stored;
             if (IsBinaryType(column.Type) && !attachmentFolder.isEmpty() && SplitFileText(text, &name, &stored)
                 && !stored.isEmpty())
@@ -369,14 +379,26 @@ public:
         return ReadRows(error);
     }
 
-    // The table's columns that the file carries, by their element names.
+    // The table's columns that the file carries, by their element names. On
+    // PostgreSQL a longer name (a file from SQLite) is the column the engine
+    // made of it, never left out.
     void SetColumns(const QStringList &names)
     {
         columns_.clear();
+        QList<int> taken;
         for (int i = 0; i < rs_.GetFieldCount(); ++i) {
             const QString upper = rs_.GetFieldName(i).toUpper();
-            if (names.contains(upper, Qt::CaseInsensitive))
+            if (names.contains(upper, Qt::CaseInsensitive)) {
                 columns_.append({i, upper});
+                taken << i;
+            }
+        }
+        for (const QString &name : names) {
+            const int i = rs_.GetFieldIndex(name);
+            if (i >= 0 && !taken.contains(i)) {
+                columns_.append({i, name.toUpper()});
+                taken << i;
+            }
         }
     }
 
@@ -575,6 +597,8 @@ void EncipherExportBytes(QByteArray &bytes, const ExportKey &key)
 
 QByteArray EncipherExportDocument(const QString &document, const ExportKey &key)
 {
+    if (!platform::fitsCodePage936(document))
+        return QByteArray();
     QByteArray bytes = platform::toCodePage936(document);
     bytes.append(2, '\0');
     EncipherExportBytes(bytes, key);

@@ -35,6 +35,7 @@ QString DefaultExportKeyText();
 // Enciphers the whole 8-byte blocks of a file's plain bytes in place.
 void EncipherExportBytes(QByteArray &bytes, const ExportKey &key);
 // The file of a document: code page 936, two zero bytes, whole blocks enciphered.
+// Empty for a document with a character code page 936 lacks.
 QByteArray EncipherExportDocument(const QString &document, const ExportKey &key);
 // The document of a file, checked whole: the file must end in the two zero bytes
 // and hold no other zero byte, decode as code page 936 and, when it carries a
@@ -55,8 +56,9 @@ ExportRequest ParseExportValue(const QString &value);
 // plain bytes of an export file (the document with its digest in code page 936 and
 // the two zero bytes); tables without such rows are left out. Auto-numbered
 // integer columns are not exported. A table name that is no plain SQL name or names
-// a system table, a table that cannot be read, or a column whose name cannot be an
-// element name fails the export with the reason. When `attachmentFolder` is not
+// a system table, a table that cannot be read, a column whose name cannot be an
+// element name, or a name or value with a character code page 936 lacks fails the
+// export with the reason. When `attachmentFolder` is not
 // empty, the files that exported attachment columns name are copied from the
 // program's "UserData" into it (a file that cannot be copied is noted in the debug
 // output and left out).

@@ -21,8 +21,9 @@ bool PlainAscii8(std::uint64_t v)
 
 // Element text from UTF-8 bytes, escaped and converted to code page 936 in one
 // pass; dst has room for five bytes per byte. nullptr for bytes that are no plain
-// UTF-8 (QString::fromUtf8 decides what they read as).
-char *WriteEscapedUtf8(char *dst, const char *at, const char *end)
+// UTF-8 (QString::fromUtf8 decides what they read as). *lacking is set for a
+// character code page 936 lacks.
+char *WriteEscapedUtf8(char *dst, const char *at, const char *end, bool *lacking)
 {
     while (at < end) {
         std::uint64_t eight;
@@ -38,7 +39,7 @@ char *WriteEscapedUtf8(char *dst, const char *at, const char *end)
             const char *run = at;
             while (run < end && (*run & 0x80))
                 ++run;
-            dst = platform::writeCodePage936FromUtf8(dst, at, run - at);
+            dst = platform::writeCodePage936FromUtf8(dst, at, run - at, lacking);
             if (!dst)
                 return nullptr;
             at = run;
@@ -86,16 +87,22 @@ bool DocumentBytes::EscapedUtf8(const char *text, qsizetype n)
         for (qsizetype i = 0; i < n; ++i)
             room += text[i] == '<' || text[i] == '>' ? 3 : text[i] == '&' ? 4 : 0;
     }
-    char *end = WriteEscapedUtf8(Room(room), text, text + n);
+    bool lacking = false;
+    char *end = WriteEscapedUtf8(Room(room), text, text + n, &lacking);
     if (!end)
         return false;
     used_ = end - buffer_.data();
+    if (lacking && refusal_.isEmpty())
+        refusal_ = platform::codePage936Refusal(QString::fromUtf8(text, n));
     return true;
 }
 
 void DocumentBytes::CodePage(QStringView text)
 {
-    used_ = platform::writeCodePage936(Room(text.size() * 2), text) - buffer_.data();
+    bool lacking = false;
+    used_ = platform::writeCodePage936(Room(text.size() * 2), text, &lacking) - buffer_.data();
+    if (lacking && refusal_.isEmpty())
+        refusal_ = platform::codePage936Refusal(text);
 }
 
 } // namespace export_document

@@ -53,6 +53,9 @@ public:
     // Element text from the engine's UTF-8 bytes; false, with nothing written,
     // for bytes that are no plain UTF-8 and must go through a QString.
     bool EscapedUtf8(const char *text, qsizetype n);
+    // Why a text written so far cannot stand in the file: its first character
+    // code page 936 lacks (written as "?"); empty while there is none.
+    const QString &Refusal() const { return refusal_; }
     // Room for about `n` more bytes, so that a large document is not copied as it grows.
     void Expect(qsizetype n)
     {
@@ -87,6 +90,7 @@ private:
 
     QByteArray buffer_;
     qsizetype used_ = 0;
+    QString refusal_;
 };
 
 } // namespace export_document

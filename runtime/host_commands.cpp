@@ -46,11 +46,11 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
         (code == CMD_SET_READ_ONLY ? ROnly : code == CMD_SET_NO_ADD ? NoAdd : NoDelete) = 1;
         return 1;
     case CMD_SEND_SMS:
-        return SendShortMessage(value);
+        return record ? SendShortMessage(*record) : 0;
     case CMD_DATA_SOURCE:
         return record ? AnswerDataSource(*record) : 0;
     case CMD_FUZZY_FILTER:
-        return RunFuzzyQuery(value);
+        return record ? RunFuzzyQuery(*record) : 0;
     case CMD_COLLECT_VALUES:
         return record ? CollectNamedValues(*record) : 0;
     case CMD_DESCRIBE_DETAIL_GRID:
@@ -70,7 +70,7 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
     case CMD_MASTER_DETAIL_SAVE:
         return SaveMasterDetail(value);
     case CMD_EXPORT_WORD:
-        return StartWordExport(value);
+        return record ? StartWordExport(*record) : 0;
     case CMD_ENCIPHERED_EXPORT:
     case CMD_ENCIPHERED_IMPORT:
         // The dialog's own; it answers 0 whatever came of it.

@@ -106,6 +106,7 @@ bool PanelHost::LoadPanel()
     Caption = DesignS(*root, 1);
     ShowCaption();
     SQLText = DesignS(*root, 2);
+    SqlTextResolved = false;
     DataList = DesignS(*root, 3);
     DataKeyField = DesignS(*root, 4);
     ParWndID = DesignS(*root, 5);

@@ -71,7 +71,9 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
 {
     if (gridNames.isEmpty())
         return 0;
-    const bool insert = CurrentKeyValue.isEmpty();
+    // The record whose values are gathered is the one saved, or none.
+    const QString key = CurrentKeyValue;
+    const bool insert = key.isEmpty();
     // The same rights, checks and tips as the record save: the detail rows go with
     // the record, so they never bypass what would stop the record alone.
     if (ROnly && !insert) {
@@ -122,7 +124,8 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
 
     const QString checkText = check.GetDocText();
     if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, checkText, window_)
-        || !CheckTipConditions(insert ? TIP_BEFORE_INSERT : TIP_BEFORE_UPDATE, SqlVerify, checkText, window_))
+        || !CheckTipConditions(insert ? TIP_BEFORE_INSERT : TIP_BEFORE_UPDATE, SqlVerify, checkText, window_)
+        || !StillShowsRecord(key, QStringLiteral("保存失败!")))
         return 0;
 
     document.AddChildElement(QStringLiteral("SUB"));

@@ -151,6 +151,10 @@ public:
     LRESULT AddRecord();
     LRESULT DeleteRecord();
     LRESULT SaveRecord();
+    // Whether the panel still shows the record of `key` after a tip that may have
+    // asked (a search or a reply may show another one meanwhile); when it does not,
+    // `failure` is shown with the reason and the command stops.
+    bool StillShowsRecord(const QString &key, const QString &failure);
     LRESULT PrintReport(const QString &value);
     LRESULT PreviewReport(const QString &value);
     // Code 8: "node@name=expression;..." opens the node with a parameter document.
@@ -158,21 +162,25 @@ public:
     // Whether a registered control bears the name (cut at a ":" after its first
     // character).
     bool IsControlName(const QString &text) const;
-    // Code 70: "numbers&text" queued as a short message.
-    LRESULT SendShortMessage(const QString &value);
+    // Code 70: "numbers&text" queued as a short message, its words filled here
+    // (ReceiverFillsWords).
+    LRESULT SendShortMessage(const ControlCommandRecord &record);
     // Code 78: the panel's query, and with part "1" its key column and value.
     LRESULT AnswerDataSource(ControlCommandRecord &record) const;
-    // Word export (word_export.cpp). Code 77: the export description prepared and
-    // asked for with request command 54; 1 when the request was sent.
-    LRESULT StartWordExport(const QString &value);
-    // Every "GRID" of the description: its template at hand and its data source
-    // resolved; false (the user told why) when a template is missing or a query
-    // keeps an unfilled parameter.
+    // Word export (word_export.cpp). Code 77: the export description's words
+    // filled (FillWordExportDescription, ReceiverFillsWords), the description
+    // prepared and asked for with request command 54; 1 when the request was
+    // sent, 0 when a data-source statement keeps an unfilled parameter (the user
+    // told) or the preparation failed.
+    LRESULT StartWordExport(const ControlCommandRecord &record);
+    // Every "GRID" of the filled description: its template at hand and a data
+    // source that names a control resolved; false (the user told why) when a
+    // template is missing.
     bool PrepareWordExport(CXmlDoc &document);
     // Queries and fills of other panels and controls (panel_queries.cpp).
-    // Code 19: the condition with its parameters filled becomes the request's extra
-    // condition and the panel reloads; 0 when refused.
-    LRESULT RunFuzzyQuery(const QString &condition);
+    // Code 19: the condition with its parameters filled (FillFuzzyCondition)
+    // becomes the request's extra condition and the panel reloads; 0 when refused.
+    LRESULT RunFuzzyQuery(const ControlCommandRecord &record);
     // Code 28: "control=key;..." in the value, answered by a "Contents" document of
     // the controls' values under their keys.
     LRESULT CollectNamedValues(ControlCommandRecord &record);
@@ -233,6 +241,9 @@ public:
     int PanelType = 0;
     int DesignI5 = 0;
     QString SQLText;
+    // SQLText as ResolveParameters finished it (values and the login's words in):
+    // nothing is filled in it again. Cleared when a design is loaded.
+    bool SqlTextResolved = false;
     QString DataList;
     QString DataKeyField;
     QString ParWndID;

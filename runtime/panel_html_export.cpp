@@ -8,6 +8,7 @@
 #include "core/param_substitution.h"
 #include "core/xml_doc.h"
 #include "core/xml_escape.h"
+#include "platform/codepage.h"
 #include "shell/design_html.h"
 
 #include <QStringList>
@@ -54,9 +55,15 @@ QString A(QStringView text)
     return out;
 }
 
+// Why the panel being exported cannot be written: the first Base64 text with a
+// character code page 936 lacks. Set only while ExportPanelHtml runs.
+thread_local QString *exportRefusal = nullptr;
+
 // A text that holds SQL, a rule, a message list or XML.
 QString B(const QString &text)
 {
+    if (exportRefusal && exportRefusal->isEmpty())
+        *exportRefusal = platform::codePage936Refusal(text);
     return TextToBase64(text);
 }
 
@@ -473,10 +480,18 @@ void ExportControlsHtml(const CObArray &children, const QString &groupName, QStr
     }
 }
 
-QString ExportPanelHtml(const CDlgFile *root, QString *initCtrl)
+QString ExportPanelHtml(const CDlgFile *root, QString *initCtrl, QString *refusal)
 {
     if (!root)
         return QString();
+    // Base64 texts are code page 936 bytes, as the page reads them: a text with
+    // a character that code page lacks refuses the whole panel, never a "?".
+    QString refused;
+    struct Watch {
+        QString *outer;
+        explicit Watch(QString *own) : outer(exportRefusal) { exportRefusal = own; }
+        ~Watch() { exportRefusal = outer; }
+    } watch(&refused);
     const CDlgFile &r = *root;
     // The root's query: a panel's S2, or S1 when the root is a grid (where S2 is its
     // table). A bare table name is the whole table; the design itself keeps what it holds.
@@ -497,10 +512,17 @@ QString ExportPanelHtml(const CDlgFile *root, QString *initCtrl)
          A(S(r, 5)), A(S(r, 6)), A(S(r, 7)), A(S(r, 8)), A(S(r, 9)), A(S(r, 10)), A(S(r, 12)), A(S(r, 13))});
     ExportControlsHtml(r.Children, S(r, 0), out);
     out += u"</div>";
+    if (!refused.isEmpty()) {
+        if (refusal)
+            *refusal = refused;
+        return QString();
+    }
     return out;
 }
 
 void RegisterPanelHtmlExport()
 {
-    RegisterPanelHtmlExporter([](CDlgFile &root, QString *initCtrl) { return ExportPanelHtml(&root, initCtrl); });
+    RegisterPanelHtmlExporter([](CDlgFile &root, QString *initCtrl, QString *refusal) {
+        return ExportPanelHtml(&root, initCtrl, refusal);
+    });
 }

@@ -14,8 +14,9 @@ class CObArray;
 
 // The fragment of the panel; empty for a null root. When the panel has a data
 // source, *initCtrl (when given) receives the panel's name; otherwise it is left
-// as it was.
-QString ExportPanelHtml(const CDlgFile *root, QString *initCtrl);
+// as it was. Empty too, with *refusal (when given) naming the character, when a
+// Base64 text holds a character code page 936 lacks.
+QString ExportPanelHtml(const CDlgFile *root, QString *initCtrl, QString *refusal = nullptr);
 
 // The elements of a list of child records, in order; group boxes and tab controls
 // write their own children inside their element. `groupName` names the radio

@@ -2,6 +2,7 @@
 
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
+#include "runtime/fuzzy_condition.h"
 #include "runtime/input_assist_window.h"
 #include "runtime/panel_grid.h"
 
@@ -28,9 +29,10 @@ const PanelGrid *GridOf(const QWidget *control)
 }
 
 // A query source document: "SQL", "FILTER", "DATALIST", "DATAKEY", "DATAKEYVAL",
-// "RELATION", in this order.
+// "RELATION", in this order, and "CONDITION" when it is not empty.
 void WriteQuerySource(XmlStreamWriter &document, const QString &sql, const QString &filter, const QString &list,
-                      const QString &key, const QString &keyValue, const QString &relation)
+                      const QString &key, const QString &keyValue, const QString &relation,
+                      const QString &condition = QString())
 {
     document.AddElement(u"SQL", sql);
     document.AddElement(u"FILTER", filter);
@@ -38,17 +40,18 @@ void WriteQuerySource(XmlStreamWriter &document, const QString &sql, const QStri
     document.AddElement(u"DATAKEY", key);
     document.AddElement(u"DATAKEYVAL", keyValue);
     document.AddElement(u"RELATION", relation);
+    if (!condition.isEmpty())
+        document.AddElement(u"CONDITION", condition);
 }
 
 } // namespace
 
-LRESULT PanelHost::RunFuzzyQuery(const QString &condition)
+LRESULT PanelHost::RunFuzzyQuery(const ControlCommandRecord &record)
 {
-    QString filled = condition;
-    const bool complete =
-        FillParams(filled, ParamTarget::Sql, [this](const QString &name) { return AskNamedValue(window_, name); })
-            .complete;
-    if (filled.contains(QStringLiteral("%%"))) {
+    QString filled;
+    const FuzzyCondition outcome = FillFuzzyCondition(
+        record, [this](const QString &name) { return AskNamedValue(window_, name); }, {}, &filled);
+    if (outcome == FuzzyCondition::Empty) {
         platform::messageBox(window_, QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"), platform::MB_OK);
         return 0;
     }
@@ -56,7 +59,7 @@ LRESULT PanelHost::RunFuzzyQuery(const QString &condition)
     // control answered, or whose value could not stand where its word is, would
     // reach the database with its "?" in it, so it is refused as the grid does. A
     // "?" in a value is the user's own.
-    if (!complete) {
+    if (outcome == FuzzyCondition::Unfilled) {
         platform::messageBox(window_, QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"),
                              platform::MB_OK);
         return 0;
@@ -172,9 +175,11 @@ LRESULT PanelHost::DescribeQuerySource(ControlCommandRecord &record) const
     } else if (const PanelGrid *grid = GridOf(control)) {
         const GridQuerySource source = grid->QuerySource();
         if (source.GridType != 0)
-            WriteQuerySource(document, ReplaceFilterMacro(source.SQLText, source.FilterText), QString(),
-                             source.DataList, source.DataKeyField, source.CurrentKeyValue,
-                             source.RelationRegulation);
+            // A detail grid's query as designed: a report fills its words from each
+            // master record, and only then puts the filter condition, which holds
+            // the user's values, in place of its "Filter()" (ReportDataSetQuery).
+            WriteQuerySource(document, source.SQLText, QString(), source.DataList, source.DataKeyField,
+                             source.CurrentKeyValue, source.RelationRegulation, source.FilterText);
         else
             WriteQuerySource(document, ReplaceFilterMacro(source.LoadedSql, source.FilterText), source.FilterText,
                              source.DataList, source.DataKeyField, source.CurrentKeyValue, QString());

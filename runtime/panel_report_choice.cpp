@@ -5,6 +5,7 @@
 #include "core/request_submission.h"
 #include "core/split_head.h"
 #include "core/status_text.h"
+#include "core/word_substitution.h"
 #include "core/xml_doc.h"
 #include "platform/message_box.h"
 #include "runtime/control_command.h"
@@ -42,7 +43,7 @@ bool describeList(PanelHost &host, const QString &control, QHash<QString, QStrin
     CXmlDoc doc;
     if (record.value.isEmpty() || !doc.SetDocText(record.value) || !doc.FindElement())
         return false;
-    for (const char *name : {"SQL", "FILTER", "DATALIST", "DATAKEY", "DATAKEYVAL", "RELATION"}) {
+    for (const char *name : {"SQL", "FILTER", "DATALIST", "DATAKEY", "DATAKEYVAL", "RELATION", "CONDITION"}) {
         doc.ResetChildPos();
         if (doc.FindChildElement(QLatin1String(name)))
             elements->insert(QLatin1String(name), doc.GetChildText());
@@ -98,7 +99,10 @@ CSendData BuildPanelReportRequest(PanelHost &host, const QString &reportId, QStr
     request.Number1 = reportId.toInt();
     QHash<QString, QString> row;
     if (!rowList.isEmpty() && describeList(host, rowList, &row)) {
-        request.Text10 = row.value(QStringLiteral("SQL"));
+        // The rows themselves: a detail grid's query with its filter condition.
+        const QString condition = row.value(QStringLiteral("CONDITION"));
+        request.Text10 = condition.isEmpty() ? row.value(QStringLiteral("SQL"))
+                                             : ReplaceFilterMacro(row.value(QStringLiteral("SQL")), condition);
         request.Text16 = row.value(QStringLiteral("FILTER"));
         request.Text6 = row.value(QStringLiteral("DATALIST"));
         request.Text7 = row.value(QStringLiteral("DATAKEY"));
@@ -109,11 +113,20 @@ CSendData BuildPanelReportRequest(PanelHost &host, const QString &reportId, QStr
     // it, each whole: a statement may hold a "$" of its own ('US$').
     const char *const joined[] = {"SQL", "DATALIST", "DATAKEY", "DATAKEYVAL", "RELATION"};
     QHash<QString, QStringList> accumulated;
+    // A detail grid's filter condition, kept apart from its query so that the
+    // fill puts it in only after it has filled the query's words (one per query,
+    // empty where a list has none).
+    QStringList conditions;
+    bool anyCondition = false;
     for (QString rest = attachLists; !rest.isEmpty();) {
         const QString name = SplitHead(rest, QStringLiteral(";"));
         QHash<QString, QString> list;
         if (name.isEmpty() || !describeList(host, name, &list))
             continue;
+        if (list.contains(QStringLiteral("SQL"))) {
+            conditions << list.value(QStringLiteral("CONDITION"));
+            anyCondition = anyCondition || !conditions.last().isEmpty();
+        }
         for (const char *element : joined) {
             const QString key = QLatin1String(element);
             if (list.contains(key))
@@ -128,6 +141,8 @@ CSendData BuildPanelReportRequest(PanelHost &host, const QString &reportId, QStr
     request.KeyField = joinedList("DATAKEY");
     request.KeyValue = joinedList("DATAKEYVAL");
     request.Text17 = joinedList("RELATION");
+    if (anyCondition)
+        request.Text13 = JoinWholeValues(conditions, QStringLiteral("$"));
     return request;
 }
 

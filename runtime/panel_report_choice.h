@@ -24,7 +24,10 @@ bool AppendReportMenu(int nodeId, QMenu &menu, QString *reportsDocument);
 // the reports document, or from request command 8 when that is empty; the row
 // list control of the report gives the master query, filter, table, key and
 // key value, the attach list controls (";"-separated) the detail queries and
-// their relations, each list asked by code 43 on the host's own window.
+// their relations, each list asked by code 43 on the host's own window. A
+// detail grid's query goes as designed, its filter condition apart in text 13
+// (one per query, joined as the queries are): the fill puts it in place of the
+// query's "Filter()" once it has filled the query's words.
 CSendData BuildPanelReportRequest(PanelHost &host, const QString &reportId, QString reportsDocument);
 
 // What becomes of the request: the preview, or printing at once.

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QWidget;
+struct ControlCommandRecord;
 
 // Steps of the engine that panels and their controls share (the verification tips
 // are in check_tip_conditions.h).
@@ -34,3 +35,29 @@ bool IsWebAddressPage(QStringView page);
 // the value `valueOf` gives for the name, written as MessageValuesFor says; a name
 // without a value, or a value that cannot stand where its word is, leaves the word.
 QString FillMessageParameter(QString text, int code, const ParamLookup &valueOf, const ParamFillRules &rules = {});
+
+// Whether the receiver of a message of `code` fills the parameter's "?" words
+// itself, from the parameter as designed: a fuzzy filter's condition (its
+// receiver refuses an empty search and a word left), a short message (a dialog
+// refuses a word left), a Word export's description (a data-source statement
+// takes its values as literals of that statement). Filled by the sender first,
+// a value's own "?", "%" or quote would be read again as the designer's.
+bool ReceiverFillsWords(int code);
+
+// Puts a configured message's parameter into the record as its receiver takes
+// it: filled (FillMessageParameter), or, where the receiver fills the words
+// itself, as designed, with `valueOf` and `rules` for the receiver's one fill
+// (ControlCommandRecord::senderValues).
+void SetMessageValue(ControlCommandRecord &record, int code, const QString &parameter, const ParamLookup &valueOf,
+                     const ParamFillRules &rules = {});
+
+// What a receiver that fills a record's words itself fills them with: the
+// sender's values, and for a word the sender has none for, the receiver's own
+// (`own`, by `ownRules`); a sender whose rules fill every word it has no value
+// for (`unanswered`) fills alone. Without the sender's values, the receiver's own.
+struct ReceivedValues {
+    ParamLookup lookup;
+    ParamFillRules rules;
+};
+ReceivedValues ValuesForReceiver(const ControlCommandRecord &record, const ParamLookup &own,
+                                 const ParamFillRules &ownRules = {});

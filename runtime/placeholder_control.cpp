@@ -185,7 +185,7 @@ bool PlaceholderControl::event(QEvent *event)
 
 QString PlaceholderControl::Label() const
 {
-    QString label = QStringLiteral("%1 · %2 %3").arg(ControlName()).arg(kind_).arg(GetRuntimeClassName());
+    QString label = QStringLiteral("%1 · %2 %3").arg(ControlName(), QString::number(kind_), GetRuntimeClassName());
     if (!value_.isEmpty())
         label += QStringLiteral(" = ") + value_;
     return label;

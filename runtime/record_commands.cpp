@@ -4,6 +4,7 @@
 #include "runtime/control_command.h"
 #include "runtime/control_type_code.h"
 #include "runtime/panel_report_preview.h"
+#include "runtime/panel_steps.h"
 
 #include "core/column_value_check.h"
 #include "core/named_values.h"
@@ -91,7 +92,10 @@ LRESULT PanelHost::DeleteRecord()
     check.AddSiblingElement(QStringLiteral("Contents"));
     for (const ColumnEntry &column : Columns)
         AddNamedValue(check, column.Name, GetTopLevelControlValue(column.Name));
-    if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, check.GetDocText(), window_))
+    // The record the tips see is the one deleted, or none.
+    const QString key = CurrentKeyValue;
+    if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, check.GetDocText(), window_)
+        || !StillShowsRecord(key, QStringLiteral("删除失败")))
         return 0;
     if (DataList.isEmpty() || DataKeyField.isEmpty() || CurrentKeyValue.isEmpty()) {
         Refuse(window_, QStringLiteral("本对话框无数据可以删除"));
@@ -109,9 +113,19 @@ LRESULT PanelHost::DeleteRecord()
     return 1;
 }
 
+bool PanelHost::StillShowsRecord(const QString &key, const QString &failure)
+{
+    if (CurrentKeyValue == key)
+        return true;
+    ShowTitledNotice(window_, failure + QStringLiteral("\r\n窗口显示的已是另一条记录"));
+    return false;
+}
+
 LRESULT PanelHost::SaveRecord()
 {
-    const bool insert = CurrentKeyValue.isEmpty();
+    // The record whose values are gathered is the one written, or none.
+    const QString key = CurrentKeyValue;
+    const bool insert = key.isEmpty();
     if (ROnly && !insert) {
         Refuse(window_, QStringLiteral("您的权限不允许修改数据"));
         return 0;
@@ -157,7 +171,8 @@ LRESULT PanelHost::SaveRecord()
         }
     }
     const QString checkText = check.GetDocText();
-    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, checkText, window_))
+    if (!CheckTipConditions(TIP_BEFORE_SAVE, SqlVerify, checkText, window_)
+        || !StillShowsRecord(key, QStringLiteral("数据保存失败")))
         return 0;
     CSendData request;
     request.Number5 = IsLevel;
@@ -168,13 +183,15 @@ LRESULT PanelHost::SaveRecord()
     request.FileName = Name;
     if (insert) {
         request.Command = RequestCommand::InsertRow;
-        if (!CheckTipConditions(TIP_BEFORE_INSERT, SqlVerify, checkText, window_))
+        if (!CheckTipConditions(TIP_BEFORE_INSERT, SqlVerify, checkText, window_)
+            || !StillShowsRecord(key, QStringLiteral("数据保存失败")))
             return 0;
         request.Text9 = AutoField;
         request.Text10 = AutoFieldRegulation;
     } else {
         request.Command = RequestCommand::UpdateRow;
-        if (!CheckTipConditions(TIP_BEFORE_UPDATE, SqlVerify, checkText, window_))
+        if (!CheckTipConditions(TIP_BEFORE_UPDATE, SqlVerify, checkText, window_)
+            || !StillShowsRecord(key, QStringLiteral("数据保存失败")))
             return 0;
     }
     request.XmlData = values.GetDocText();
@@ -273,9 +290,14 @@ LRESULT PanelHost::OpenWindow(const QString &value)
     return platform::SendMessage(MainWindow(), WM_BTNPRESSED, WPARAM(&parameterText), LPARAM(&request));
 }
 
-LRESULT PanelHost::SendShortMessage(const QString &value)
+LRESULT PanelHost::SendShortMessage(const ControlCommandRecord &record)
 {
-    // A filled value stands whole: an "&" of its own does not move the split.
+    // The numbers "&" the text, filled once from the parameter as designed with
+    // the sender's values, each whole: an "&" of its own does not move the split,
+    // and a "?" of its own ("货到了吗?请回电") is no word left.
+    const ReceivedValues values = ValuesForReceiver(record, {});
+    QString value = record.value;
+    const ParamFill fill = FillMessageParams(value, MessageValues::List, values.lookup, values.rules);
     QString rest = value;
     const QString head = SplitListHead(rest, QStringLiteral("&"));
     if (head.isEmpty() || head.size() == value.size())
@@ -284,7 +306,8 @@ LRESULT PanelHost::SendShortMessage(const QString &value)
     const QString text = ListPieceText(rest);
     if (numbers.isEmpty() || text.isEmpty())
         return 0;
-    if (IsDialog() && (HoldsParamWord(numbers) || HoldsParamWord(text)))
+    // A dialog sends no message with a word left in it.
+    if (IsDialog() && !fill.complete)
         return 0;
     CSendData request;
     request.Command = RequestCommand::QueueMessage;

@@ -13,6 +13,7 @@
 #include "core/result_rows.h"
 #include "core/send_data.h"
 #include "core/status_text.h"
+#include "core/word_substitution.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
 #include "data/debug_message_sink.h"
@@ -88,10 +89,17 @@ void PanelHost::RequestData(bool ask)
 
 bool PanelHost::ResolveParameters(bool *complete)
 {
-    ParamDocument.clear();
-    *complete = !HoldsParamWord(SQLText);
-    if (*complete)
+    // A text already finished holds values: a "?" in one is the user's own.
+    *complete = SqlTextResolved || !HoldsParamWord(SQLText);
+    if (*complete) {
+        // The names of the login go in as quoted literals; with parameters they go
+        // in with the values (BuildParamDocument), never into a value's own text.
+        if (!SqlTextResolved)
+            ReplaceIdentityWords(SQLText);
+        SqlTextResolved = true;
         return CheckTipConditions(0, SqlVerify, QString(), window_);
+    }
+    ParamDocument.clear();
 
     if (!ParameterText.isEmpty()) {
         QString values;
@@ -103,6 +111,7 @@ bool PanelHost::ResolveParameters(bool *complete)
         if (!CheckTipConditions(0, SqlVerify, values, window_))
             return false;
         ParamDocument = BuildParamDocument(SQLText, values, complete);
+        SqlTextResolved = true;
         return true;
     }
 
@@ -116,22 +125,24 @@ bool PanelHost::ResolveParameters(bool *complete)
     if (!CheckTipConditions(0, SqlVerify, panel.ValuesDocument, window_))
         return false;
     ParamDocument = BuildParamDocument(SQLText, panel.ValuesDocument, complete);
+    SqlTextResolved = true;
     return true;
 }
 
 void PanelHost::SubmitDataRequest()
 {
-    // The names of the login go in as quoted literals; the resolved text is kept, so
-    // that a reload sends the same query again.
-    ReplaceIdentityWords(SQLText);
+    // The text as ResolveParameters finished it is kept, so that a reload sends the
+    // same query again: nothing in it is filled or replaced again but the
+    // dialog's "Filter()" of its code.
     if (IsDialog())
-        SQLText.replace(QStringLiteral("Filter()"), QStringLiteral("(1=1)"));
+        SQLText = ReplaceFilterMacro(SQLText, QString());
 
     CSendData request;
     request.Command = RequestCommand::Query;
     request.Number1 = NodeID;
     request.FileName = Name;
     request.SqlText = SQLText;
+    request.IdentityFilled = SqlTextResolved;
     request.Number3 = 1; // one row
     request.Number4 = 0;
     request.WantLongBinary = 0;

@@ -65,6 +65,39 @@ QString FillMessageParameter(QString text, int code, const ParamLookup &valueOf,
     return text;
 }
 
+bool ReceiverFillsWords(int code)
+{
+    return code == CMD_FUZZY_FILTER || code == CMD_SEND_SMS || code == CMD_EXPORT_WORD;
+}
+
+void SetMessageValue(ControlCommandRecord &record, int code, const QString &parameter, const ParamLookup &valueOf,
+                     const ParamFillRules &rules)
+{
+    if (!ReceiverFillsWords(code)) {
+        record.value = FillMessageParameter(parameter, code, valueOf, rules);
+        return;
+    }
+    record.value = parameter;
+    record.senderValues = valueOf;
+    record.senderRules = rules;
+}
+
+ReceivedValues ValuesForReceiver(const ControlCommandRecord &record, const ParamLookup &own,
+                                 const ParamFillRules &ownRules)
+{
+    const ParamLookup none = [](const QString &) { return std::optional<QString>(); };
+    if (!record.senderValues)
+        return {own ? own : none, ownRules};
+    if (record.senderRules.unanswered || !own)
+        return {record.senderValues, record.senderRules};
+    const ParamLookup sender = record.senderValues;
+    return {[sender, own](const QString &name) {
+                std::optional<QString> value = sender(name);
+                return value ? value : own(name);
+            },
+            ownRules};
+}
+
 void SendControlMessages(const QString &messageList, QWidget *sender)
 {
     if (messageList.isEmpty() || !sender)
@@ -89,7 +122,7 @@ void SendControlMessages(const QString &messageList, QWidget *sender)
         ControlCommandRecord record;
         record.target = list.GetChildAttribute(QStringLiteral("ACCEPT"));
         const ParamLookup ask = [parent](const QString &name) { return AskNamedValue(parent, name); };
-        record.value = FillMessageParameter(list.GetChildAttribute(QStringLiteral("MESSAGEPAR")), code, ask);
+        SetMessageValue(record, code, list.GetChildAttribute(QStringLiteral("MESSAGEPAR")), ask);
         if (when == SendWhenTrue || when == SendWhenFalse) {
             // A value that cannot stand where its word is leaves the "?" in; a "?"
             // inside a value is the user's own.

@@ -2,6 +2,8 @@
 
 #include "runtime/control_command.h"
 #include "runtime/panel_host.h"
+#include "runtime/panel_steps.h"
+#include "runtime/word_export_description.h"
 
 #include "core/file_helpers.h"
 #include "core/get_data.h"
@@ -115,7 +117,7 @@ QString OutputPath(const QString &templatePath)
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     QString path = QStringLiteral("%1/%2_%3.docx").arg(folder, stem, stamp);
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QStringLiteral("%1/%2_%3_%4.docx").arg(folder, stem, stamp).arg(n);
+        path = QStringLiteral("%1/%2_%3_%4.docx").arg(folder, stem, stamp, QString::number(n));
     return path;
 }
 
@@ -268,10 +270,28 @@ QStringList ExportWordFiles(const QString &replyDocument, QWidget *owner)
     return written;
 }
 
-LRESULT PanelHost::StartWordExport(const QString &value)
+LRESULT PanelHost::StartWordExport(const ControlCommandRecord &record)
 {
+    // The description's words filled once, from the description as designed, with
+    // the sender's values and then the panel's: each data-source statement's as
+    // literals of that statement. One left unfilled there (an empty value, or one
+    // that cannot stand where its word is) stops the export: left in the text, a
+    // parameter inside quotes would be compared as the text "?Name" and the export
+    // would fill the document with other rows than the user's.
+    const ParamLookup panelValue = [this](const QString &name) -> std::optional<QString> {
+        const QString value = GetControlValue(name);
+        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    const ReceivedValues values = ValuesForReceiver(record, panelValue);
+    QString description = record.value;
+    const WordExportFill filled = FillWordExportDescription(description, values.lookup, values.rules);
+    if (!filled.statements.complete) {
+        SendDebugMessage(QStringLiteral("参数不全:") + description);
+        Warn(window_, QStringLiteral("参数不全,不能访问数据源.请检查参数设置"));
+        return 0;
+    }
     CXmlDoc document;
-    if (!document.SetDocText(value) || !PrepareWordExport(document))
+    if (!document.SetDocText(description) || !PrepareWordExport(document))
         return 0;
     CSendData request;
     request.Command = RequestCommand::WordOutputData;
@@ -319,6 +339,7 @@ bool PanelHost::PrepareWordExport(CXmlDoc &document)
         const QString dot = document.GetChildAttribute(QStringLiteral("DOT"));
         if (!dot.isEmpty() && !EnsureWordTemplate(dot))
             return false;
+        // A CTRL with a blank is a statement, filled already.
         if (!ctrl.contains(u' ')) {
             ControlCommandRecord query;
             query.target = ctrl;
@@ -331,24 +352,6 @@ bool PanelHost::PrepareWordExport(CXmlDoc &document)
             } else if (query.delivered == 2) {
                 document.SetChildAttribute(QStringLiteral("Related"), query.value);
             }
-        } else if (HoldsParamWord(ctrl)) {
-            // Each parameter word filled as a whole word, its value quoted for where
-            // it stands; one left unfilled (an empty value, or one that cannot stand
-            // there) stops the export: left in the text, a parameter inside quotes
-            // would be compared as the text "?Name" and the export would fill the
-            // document with other rows than the user's. A "?" inside a value is the
-            // user's own.
-            QString sql = ctrl;
-            const ParamLookup valueOf = [this](const QString &name) -> std::optional<QString> {
-                const QString value = GetControlValue(name);
-                return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-            };
-            if (!FillParams(sql, ParamTarget::Sql, valueOf)) {
-                SendDebugMessage(QStringLiteral("参数不全:") + sql);
-                Warn(window_, QStringLiteral("参数不全,不能访问数据源.请检查参数设置"));
-                return false;
-            }
-            document.SetChildAttribute(QStringLiteral("CTRL"), sql);
         }
     }
     return true;

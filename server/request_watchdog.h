@@ -21,7 +21,9 @@ class Connection;
 // Until the request lets go, its connection is interrupted again now and then,
 // so a statement that started just before the time ran out is caught too. A
 // request that still has not let go a grace after its time was stuck in a
-// call that answers no interrupt: its owner is told once (see watch()).
+// call that answers no interrupt: its owner is told (see watch()), and once
+// the owner has given it up it is interrupted no more. Interrupts and the
+// owner's calls never hold up the start or the end of another request.
 class RequestWatchdog {
 public:
     using Clock = std::chrono::steady_clock;
@@ -50,8 +52,9 @@ public:
 
     // Nothing is watched for a deadline of time_point::max(). `stuck` runs
     // on the watchdog's thread when the request still holds on at `giveUp`,
-    // and again a little later for as long as it answers false; it must not
-    // wait for the request.
+    // and again a little later for as long as it answers false; it answers
+    // true once the request is given up (its session being ended) or has
+    // let go. It must not wait for the request.
     Watch watch(std::shared_ptr<platform::db::Connection> connection, Clock::time_point deadline,
                 Clock::time_point giveUp = Clock::time_point::max(), std::function<bool()> stuck = {});
 
@@ -61,12 +64,14 @@ private:
         Clock::time_point Next; // the next interrupt
         Clock::time_point GiveUp;
         std::function<bool()> Stuck;
+        bool Interrupting = false; // an interrupt is on its way, outside the mutex
     };
     void run();
     void release(std::uint64_t id);
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable settled_; // an interrupt under way has ended
     std::map<std::uint64_t, Entry> entries_;
     std::uint64_t nextId_ = 1;
     bool stopping_ = false;

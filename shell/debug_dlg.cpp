@@ -100,7 +100,9 @@ bool CDebugDlg::SaveTo(const QString &chosenPath)
     if (!path.contains(QLatin1Char('.')))
         path += QStringLiteral(".txt");
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(platform::toCodePage936(text_)) < 0) {
+    // Code page 936, or UTF-8 with a byte-order mark for a text with characters
+    // it lacks: every character as it was shown, never a "?".
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(platform::toCodePage936OrUtf8(text_)) < 0) {
         platform::messageBox(this, QStringLiteral("创建文件失败!"), ApplicationTitle(),
                              platform::MB_OK);
         return false;

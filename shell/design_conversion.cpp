@@ -53,8 +53,13 @@ void CMainFrame::OnConvertDesigns()
         if (!QueryRows(QStringLiteral("select ShowObject from model where AutoID=%1").arg(key), &design, true)
             || design.isEmpty() || !design.first().contains(QStringLiteral("SHOWOBJECT")))
             continue;
-        QString initCtrl;
-        const QString html = RenderDesignHtml(design.first().value(QStringLiteral("SHOWOBJECT")), &initCtrl);
+        QString initCtrl, refusal;
+        const QString html = RenderDesignHtml(design.first().value(QStringLiteral("SHOWOBJECT")), &initCtrl, &refusal);
+        // A design the page could not read back whole keeps what it had, and
+        // the user hears which one.
+        if (!refusal.isEmpty())
+            platform::messageBox(this, QStringLiteral("节点%1的设计未转换:%2").arg(node.value(QStringLiteral("ID")), refusal),
+                                 QStringLiteral("提示"), platform::MB_OK);
         if (html.isEmpty())
             continue;
         UpdateRowByKey(QStringLiteral("model"), QStringLiteral("AUTOID"), key,

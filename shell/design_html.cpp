@@ -23,7 +23,7 @@ bool HasPanelHtmlExporter()
     return bool(installed());
 }
 
-QString RenderDesignHtml(const QString &base64, QString *initCtrl)
+QString RenderDesignHtml(const QString &base64, QString *initCtrl, QString *refusal)
 {
     if (!installed() || base64.isEmpty())
         return QString();
@@ -31,5 +31,9 @@ QString RenderDesignHtml(const QString &base64, QString *initCtrl)
     auto *root = dynamic_cast<CDlgFile *>(object.get());
     if (!root)
         return QString();
-    return installed()(*root, initCtrl);
+    QString refused;
+    const QString html = installed()(*root, initCtrl, &refused);
+    if (refusal)
+        *refusal = refused;
+    return html;
 }

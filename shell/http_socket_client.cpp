@@ -54,10 +54,11 @@ bool hasControlCharacters(const QString &text)
     return false;
 }
 
-// Text that may stand in a request line: no blanks or control characters.
+// Text that may stand in a request line: no blanks or control characters, and
+// nothing code page 936 cannot carry.
 bool isRequestSafe(const QString &text)
 {
-    return !hasControlCharacters(text) && !text.contains(QLatin1Char(' '));
+    return !hasControlCharacters(text) && !text.contains(QLatin1Char(' ')) && platform::fitsCodePage936(text);
 }
 
 } // namespace
@@ -187,6 +188,11 @@ bool CHttpSocketClient::SendAndReceive(const QString &request, QString &reply)
     reply.clear();
     if (!connected_ || socket_ < 0)
         return false;
+    // The request goes in code page 936; one with a character that code page
+    // lacks is not sent at all (its "?" would ask for another page, or start a
+    // query).
+    if (!platform::fitsCodePage936(request))
+        return false;
     const qint64 deadline = nowMs() + totalTimeout_;
     if (!sendAll(platform::toCodePage936(request), deadline))
         return false;
@@ -218,7 +224,9 @@ void CHttpSocketClient::StoreCookies(const QString &headers)
             cookie.truncate(semicolon);
         cookie = cookie.trimmed();
         const qsizetype equals = cookie.indexOf(QLatin1Char('='));
-        if (equals <= 0 || hasControlCharacters(cookie))
+        // A cookie that cannot go back in code page 936 is not kept: it would
+        // keep every later request from being sent.
+        if (equals <= 0 || hasControlCharacters(cookie) || !platform::fitsCodePage936(cookie))
             continue;
         const QString name = cookie.left(equals).trimmed();
 

@@ -40,7 +40,8 @@ public:
     bool Connect(const QString &address, const QString &port);
     // Sends the request on the connected socket and reads the whole reply; the reply
     // text is the page as for GetByHost. False when not connected, on a failed send,
-    // or when no complete reply arrived.
+    // or when no complete reply arrived; false, sending nothing, for a request
+    // with a character code page 936 lacks.
     bool SendAndReceive(const QString &request, QString &reply);
     // Merges every "Set-Cookie:" line of a header block into the cookies, one per name,
     // the newer value replacing the older.

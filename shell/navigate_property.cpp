@@ -73,15 +73,26 @@ void NavigatePropertyDialog::FillPageList(QComboBox *combo, const CTransView *vi
         for (const QPointer<QWidget> &widget : view->Widgets())
             if (auto *button = dynamic_cast<CIconButton *>(widget.data()))
                 combo->addItem(button->text(), button->RefreshParam);
-    if (!SelectStoredText(combo, pageName))
-        return;
-    // Of pages that share the caption, the widget's own.
-    for (int i = combo->currentIndex(); i < combo->count(); ++i) {
-        if (combo->itemText(i) == pageName && combo->itemData(i).toInt() == page) {
-            combo->setCurrentIndex(i);
-            return;
-        }
+    // The widget's page is its page number: every new page button is captioned
+    // alike, and a button renamed since keeps its number. Of entries sharing a
+    // number (a damaged design), the one of the stored page name.
+    int chosen = -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toInt() != page)
+            continue;
+        if (chosen < 0 || (combo->itemText(i) == pageName && combo->itemText(chosen) != pageName))
+            chosen = i;
     }
+    // Without a page name the widget is on every page.
+    if (chosen < 0 && pageName.isEmpty())
+        chosen = 0;
+    if (chosen >= 0) {
+        combo->setCurrentIndex(chosen);
+        return;
+    }
+    // A page that is gone: no entry is chosen, and the stored name shows.
+    combo->setPlaceholderText(pageName);
+    combo->setCurrentIndex(-1);
 }
 
 bool NavigatePropertyDialog::TakeChosenPage(const QComboBox *combo, int *page, QString *pageName)

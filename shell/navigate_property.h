@@ -42,9 +42,9 @@ protected:
     void FinishLayout();
     // The empty entry (-1, every page), then one entry per page button of the
     // designer's widgets with its caption and page index. The entry shown is the
-    // widget's page: the one of its whole page name (of pages sharing the caption,
-    // the one of its page index); a page name no entry has selects none and is
-    // kept.
+    // widget's page, found by its page index, never by a caption two buttons may
+    // share (a page index no entry has shows the empty entry for an empty page
+    // name); a page no entry has selects none and is kept.
     void FillPageList(QComboBox *combo, const CTransView *view, int page, const QString &pageName);
     // The chosen page entry's index and caption into page and page name; false,
     // both unchanged, when none is chosen.

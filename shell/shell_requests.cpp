@@ -28,6 +28,9 @@ bool QueryRows(const QString &sql, QList<ResultRow> *rows, bool wantLongBinary, 
     CSendData request;
     request.Command = RequestCommand::Query;
     request.SqlText = sql;
+    // The frame's own statements, built with values (names, keys): none holds the
+    // login's words, and a value's "CurUser()" is its text.
+    request.IdentityFilled = true;
     request.WantLongBinary = wantLongBinary ? 1 : 0;
     CGetData reply;
     if (!SubmitRequest(reply, request) || reply.Status != 1)

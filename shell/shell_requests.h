@@ -16,9 +16,10 @@ class CSendData;
 // *error (when given) says why: the reply's message, or that no reply came.
 bool SubmitChecked(CSendData &request, CGetData &reply, QString *error = nullptr);
 
-// Runs a query (command 2); true with its rows, and its column names when
-// asked, when the reply has status 1. Either list may be null (a statement
-// that gives no rows).
+// Runs a query (command 2) the frame built itself, values in it as literals
+// (CSendData::IdentityFilled: the request layer fills no login words into it);
+// true with its rows, and its column names when asked, when the reply has
+// status 1. Either list may be null (a statement that gives no rows).
 bool QueryRows(const QString &sql, QList<ResultRow> *rows, bool wantLongBinary = false,
                QStringList *columns = nullptr);
 

@@ -204,6 +204,8 @@ void CStaticBtn::OnRename()
                       + QStringLiteral("\r\ngo\r\n")
                       + QString::asprintf("Update UserFuction set NodeName='%ls' where ID=%d", qUtf16Printable(literal),
                                           NodeID);
+    // The typed name is a value: its "CurUser()" or "Filter()" is its text.
+    request.IdentityFilled = true;
     CGetData reply;
     if (SubmitRequest(reply, request) && reply.Status == 1) {
         setText(name);

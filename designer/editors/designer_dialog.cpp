@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QVariant>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -22,14 +23,30 @@ bool PassChecks(QWidget *owner, std::initializer_list<FieldCheck> checks, const 
     return true;
 }
 
+namespace {
+
+// The stored code a list of presets keeps while none of its entries stands for it.
+constexpr char kKeptPreset[] = "veskKeptPreset";
+
+} // namespace
+
 void SelectPreset(QComboBox *combo, int code)
 {
-    combo->setCurrentIndex(code >= 0 && code < combo->count() ? code : -1);
+    const bool listed = code >= 0 && code < combo->count();
+    combo->setProperty(kKeptPreset, listed ? QVariant() : QVariant(code));
+    // A kept code has no entry's name: the list shows its number.
+    combo->setPlaceholderText(listed || code < 0 ? QString() : QString::number(code));
+    combo->setCurrentIndex(listed ? code : -1);
 }
 
 int PresetCode(const QComboBox *combo)
 {
-    return combo->currentIndex();
+    const int index = combo->currentIndex();
+    if (index < 0) {
+        if (const QVariant kept = combo->property(kKeptPreset); kept.isValid())
+            return kept.toInt();
+    }
+    return index;
 }
 
 QGroupBox *FramedWidget(const QString &title, QWidget *inside, QWidget *parent, int bottomMargin)

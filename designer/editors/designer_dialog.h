@@ -29,7 +29,9 @@ struct FieldCheck {
 bool PassChecks(QWidget *owner, std::initializer_list<FieldCheck> checks, const QString &caption = QString());
 
 // A drop-down list of preset entries stores the position of its entry: the entry
-// at `code` is selected, none for a code outside the list (-1 among them).
+// at `code` is selected, none for a code outside the list (-1 among them). Such
+// a code stays the list's value, shown by its number, and PresetCode gives it
+// back, until the user chooses an entry.
 void SelectPreset(QComboBox *combo, int code);
 int PresetCode(const QComboBox *combo);
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -29,6 +30,41 @@ namespace {
 
 const QString kMark = QStringLiteral("√");
 enum FieldColumn : int { MarkColumn = 0, NameColumn = 1, BookmarkColumn = 2 };
+
+// The attributes of a block the editor shows; "Focus" is the export's own
+// spelling of "FOCUS".
+const QStringList kShownAttributes{QStringLiteral("CTRL"),    QStringLiteral("FIELD"), QStringLiteral("DOT"),
+                                   QStringLiteral("Related"), QStringLiteral("FOCUS"), QStringLiteral("Focus"),
+                                   QStringLiteral("SPLIT")};
+
+// The attributes of an element's start tag, in order, their values as they read.
+QList<QPair<QString, QString>> StartTagAttributes(const CXmlDoc &doc, int pos)
+{
+    static const QRegularExpression attribute(QStringLiteral("\\s([^\\s=/>]+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    const ElementEntry &entry = doc.GetEntry(pos);
+    const QString tag = doc.GetDocText().mid(entry.start, entry.startTagLength);
+    QList<QPair<QString, QString>> attributes;
+    for (auto it = attribute.globalMatch(tag); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString value = match.capturedStart(2) >= 0 ? match.captured(2) : match.captured(3);
+        attributes.append({match.captured(1), CXmlDoc::UnescapeText(value)});
+    }
+    return attributes;
+}
+
+// What a block's element holds that the editor does not show: its other
+// attributes and the markup of its child elements other than "GRID".
+void ReadOtherContent(const CXmlDoc &doc, int pos, WordExportNode &node)
+{
+    for (const auto &[name, value] : StartTagAttributes(doc, pos))
+        if (!kShownAttributes.contains(name))
+            node.OtherAttributes.append({name, value});
+    for (int child = doc.GetEntry(pos).firstChild; child > 0; child = doc.GetEntry(child).nextSibling) {
+        const ElementEntry &entry = doc.GetEntry(child);
+        if (doc.TagNameAt(child) != u"GRID")
+            node.OtherElements.append(doc.GetDocText().mid(entry.start, entry.length));
+    }
+}
 
 // The "GRID" children of the document's current element, each with its own below
 // it, down to `depth` levels.
@@ -44,8 +80,13 @@ void ReadBlocks(CXmlDoc &doc, int depth, std::vector<WordExportTree> &blocks, bo
         block.Node.FIELD = doc.GetChildAttribute(QStringLiteral("FIELD"));
         block.Node.DOT = doc.GetChildAttribute(QStringLiteral("DOT"));
         block.Node.Related = doc.GetChildAttribute(QStringLiteral("Related"));
-        block.Node.FOCUS = doc.GetChildAttribute(QStringLiteral("FOCUS")).trimmed().toInt();
+        // The export reads "Focus" first (the spelling its hint gives), then "FOCUS".
+        QString focus = doc.GetChildAttribute(QStringLiteral("Focus"));
+        if (focus.isEmpty())
+            focus = doc.GetChildAttribute(QStringLiteral("FOCUS"));
+        block.Node.FOCUS = focus.trimmed().toInt();
         block.Node.SPLIT = doc.GetChildAttribute(QStringLiteral("SPLIT")).trimmed().toInt();
+        ReadOtherContent(doc, doc.ChildPos(), block.Node);
         doc.EnterElement();
         ReadBlocks(doc, depth + 1, block.Children, truncated);
         doc.LeaveElement();
@@ -53,7 +94,9 @@ void ReadBlocks(CXmlDoc &doc, int depth, std::vector<WordExportTree> &blocks, bo
     }
 }
 
-void WriteBlocks(CXmlDoc &doc, const std::vector<WordExportTree> &blocks)
+// Writes the blocks; notes where each block that holds other elements stands.
+void WriteBlocks(CXmlDoc &doc, const std::vector<WordExportTree> &blocks,
+                 QList<QPair<int, const WordExportNode *>> &withElements)
 {
     for (const WordExportTree &block : blocks) {
         doc.AddChildElement(QStringLiteral("GRID"));
@@ -63,9 +106,13 @@ void WriteBlocks(CXmlDoc &doc, const std::vector<WordExportTree> &blocks)
         doc.SetChildAttribute(QStringLiteral("Related"), block.Node.Related);
         doc.SetChildAttributeInt(QStringLiteral("SPLIT"), block.Node.SPLIT);
         doc.SetChildAttributeInt(QStringLiteral("FOCUS"), block.Node.FOCUS);
+        for (const auto &[name, value] : block.Node.OtherAttributes)
+            doc.SetChildAttribute(name, value);
+        if (!block.Node.OtherElements.isEmpty())
+            withElements.append({doc.ChildPos(), &block.Node});
         if (!block.Children.empty()) {
             doc.EnterElement();
-            WriteBlocks(doc, block.Children);
+            WriteBlocks(doc, block.Children, withElements);
             doc.LeaveElement();
         }
     }
@@ -95,8 +142,21 @@ QString WriteWordExportBlocks(const std::vector<WordExportTree> &blocks)
 {
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("Word"));
-    WriteBlocks(doc, blocks);
-    return doc.GetDocText();
+    QList<QPair<int, const WordExportNode *>> withElements;
+    WriteBlocks(doc, blocks, withElements);
+    // The other elements go in as they were read, first inside their block;
+    // from the last block back, so that the places of those before stay.
+    QString text = doc.GetDocText();
+    for (auto it = withElements.crbegin(); it != withElements.crend(); ++it) {
+        const ElementEntry &entry = doc.GetEntry(it->first);
+        const QString inside = QStringLiteral("\r\n") + it->second->OtherElements.join(QStringLiteral("\r\n"));
+        const int tagEnd = entry.start + entry.startTagLength;
+        if (entry.endTagLength == 0)
+            text.replace(tagEnd - 2, 2, QStringLiteral(">") + inside + QStringLiteral("\r\n</GRID>"));
+        else
+            text.insert(tagEnd, inside);
+    }
+    return text;
 }
 
 COutWordPar::COutWordPar(QWidget *parent)
@@ -205,16 +265,16 @@ void COutWordPar::OnInitDialog()
     current_ = -1;
     root_ = new QTreeWidgetItem(Tree, {QStringLiteral("Word")});
     root_->setData(0, Qt::UserRole, -1);
-    std::vector<WordExportTree> blocks;
+    read_.clear();
     bool truncated = false;
-    parameterRead_ = Parameter.isEmpty() || ReadWordExportBlocks(Parameter, &blocks, &truncated);
+    parameterRead_ = Parameter.isEmpty() || ReadWordExportBlocks(Parameter, &read_, &truncated);
     if (!parameterRead_) {
         // Taken for no blocks, "确定" would write an empty export over it.
         Tree->setEnabled(false);
         platform::messageBox(this, QStringLiteral("导出参数无法读取,将保持原样,不能在此修改!"), QStringLiteral("警告"),
                              platform::MB_OK | platform::MB_ICONWARNING);
     } else if (!Parameter.isEmpty()) {
-        AddBlocks(root_, blocks);
+        AddBlocks(root_, read_);
         if (truncated)
             ShowNotice(this, QStringLiteral("导出参数的层次超过%1层,更深的节点没有读入").arg(kWordExportMaxDepth));
     }
@@ -250,8 +310,13 @@ std::vector<WordExportTree> COutWordPar::BlocksUnder(const QTreeWidgetItem *item
 
 void COutWordPar::OnOK()
 {
-    if (parameterRead_)
-        Parameter = WriteWordExportBlocks(BlocksUnder(root_));
+    // Unchanged, the parameter keeps its own text: its spelling, its layout
+    // and blocks too deep to be read. One that could not be read is kept as it is.
+    if (parameterRead_) {
+        const std::vector<WordExportTree> blocks = BlocksUnder(root_);
+        if (blocks != read_)
+            Parameter = WriteWordExportBlocks(blocks);
+    }
     accept();
 }
 
@@ -289,6 +354,15 @@ void COutWordPar::OnAddChild()
     QTreeWidgetItem *item = MarkedItem();
     if (!item) {
         ShowNotice(this, QStringLiteral("请选择节点"));
+        return;
+    }
+    // A block deeper than the parameter is read to would be left out when it
+    // is opened again.
+    int level = 1;
+    for (const QTreeWidgetItem *above = item; above->parent(); above = above->parent())
+        ++level;
+    if (level > kWordExportMaxDepth) {
+        ShowNotice(this, QStringLiteral("导出参数最多%1层,不能再增加子节点").arg(kWordExportMaxDepth));
         return;
     }
     AddBlockItem(item, WordExportNode());

@@ -2,6 +2,10 @@
 
 #include "designer/editors/designer_dialog.h"
 
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
 #include <vector>
 
 class CDesignerList;
@@ -21,8 +25,13 @@ struct WordExportNode {
     QString DOT;
     QString FIELD;
     QString Related;
-    int FOCUS = 0;
+    int FOCUS = 0; // read from "Focus" as the export reads it, else "FOCUS"
     int SPLIT = 0;
+    // What the editor does not show, carried as it stands: the element's other
+    // attributes (name and value) and its child elements other than "GRID"
+    // (their markup, a "FieldSet" for one).
+    QList<QPair<QString, QString>> OtherAttributes;
+    QStringList OtherElements;
 
     bool operator==(const WordExportNode &) const = default;
 };
@@ -45,7 +54,8 @@ constexpr int kWordExportMaxDepth = 32;
 // *truncated is set when blocks deeper than kWordExportMaxDepth were left out.
 bool ReadWordExportBlocks(const QString &text, std::vector<WordExportTree> *blocks, bool *truncated = nullptr);
 // The parameter text of the blocks: root "Word", one "GRID" per block with
-// "FIELD", "CTRL", "DOT", "Related", "SPLIT" and "FOCUS" in this order.
+// "FIELD", "CTRL", "DOT", "Related", "SPLIT" and "FOCUS" in this order, then
+// its other attributes, and inside it its other elements before its blocks.
 QString WriteWordExportBlocks(const std::vector<WordExportTree> &blocks);
 
 // "OutWord参数设置": the parameter of a Word export message, edited as a tree of
@@ -120,6 +130,9 @@ private:
 
     std::vector<WordExportNode> nodes_;
     QTreeWidgetItem *root_ = nullptr;
+    // The blocks as the parameter was read: "确定" without a change keeps the
+    // parameter's own text.
+    std::vector<WordExportTree> read_;
     int current_ = -1;
     bool ctrlChanged_ = false;
     bool dotChanged_ = false;

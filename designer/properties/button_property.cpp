@@ -11,11 +11,13 @@
 #include "core/icon_file.h"
 #include "platform/control_id.h"
 #include "platform/file_dialog.h"
+#include "platform/virtual_keys.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -158,21 +160,31 @@ void CButtonProperty::OnInitDialog()
 
 void CButtonProperty::SelectHotKeyName(int code)
 {
-    if (code == VK_OEM_PERIOD)
-        code = VK_DECIMAL; // both keys are shown as "."
+    // Both keys are shown as "."; the stored one stays until another is chosen.
+    const int shown = code == VK_OEM_PERIOD ? VK_DECIMAL : code;
+    storedHotKey_ = code;
     const QList<HotKeyName> &names = HotKeyNameTable();
     for (int i = 0; i < names.size(); ++i) {
-        if (names[i].Code == code) {
+        if (names[i].Code == shown) {
+            HotKeys->setPlaceholderText(QString());
             HotKeys->setCurrentIndex(i);
+            storedHotKeyIndex_ = i;
             return;
         }
     }
-    HotKeys->setCurrentIndex(0);
+    // A key the list has no name for (F1 to F12, which the panel registers too)
+    // is shown by its own name and stays the button's until another is chosen.
+    const QString name = QKeySequence(platform::qtKeyForVirtualKey(code)).toString();
+    HotKeys->setPlaceholderText(name.isEmpty() ? QString::number(code) : name);
+    HotKeys->setCurrentIndex(-1);
+    storedHotKeyIndex_ = -1;
 }
 
 int CButtonProperty::GetHotKeyCode() const
 {
     const int index = HotKeys->currentIndex();
+    if (index == storedHotKeyIndex_)
+        return storedHotKey_;
     const QList<HotKeyName> &names = HotKeyNameTable();
     return index >= 0 && index < names.size() ? names[index].Code : -1;
 }

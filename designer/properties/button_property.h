@@ -61,8 +61,10 @@ public:
     void OnOK() override;
     void OnPickIcon();
 
-    // The two directions of the hot-key list: a code's name selected ("无" for
-    // codes not in the list), and the selected name's code (-1 for none).
+    // The two directions of the hot-key list: a code's name selected, and the
+    // selected name's code (-1 for none). A code the list has no name for (F1
+    // to F12 among them) selects none, shows its key's name, and is the code
+    // given back until the user chooses an entry; so is 190, shown as ".".
     void SelectHotKeyName(int code);
     int GetHotKeyCode() const;
 
@@ -79,6 +81,12 @@ public:
     QPushButton *PickIcon;
     ItemListEditor *Messages;
     ItemListEditor *Verifications;
+
+private:
+    // The code selected by SelectHotKeyName and the entry that showed it (-1
+    // for none): the code stays while that entry does.
+    int storedHotKey_ = -1;
+    int storedHotKeyIndex_ = -1;
 };
 
 // The button's design slots from its members: integers 6 to 8, strings 1 to 9 and,

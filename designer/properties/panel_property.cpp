@@ -388,7 +388,7 @@ void CDlgProperty::OnOK()
         Panel->DataKeyField = key;
         Panel->ParWndID = StoredComboText(ParameterPanels);
         Panel->AutoField = StoredComboText(AutoFields);
-        Panel->DesignI5 = DataAssignment->currentIndex();
+        Panel->DesignI5 = PresetCode(DataAssignment);
         Panel->SQLText = CommandEdit->toPlainText();
         Panel->DataList = TableEdit->text();
         Panel->AutoFieldRegulation = RuleEdit->toPlainText();
@@ -401,7 +401,7 @@ void CDlgProperty::OnOK()
         Panel->NoAdd = NoAdd->isChecked() ? 1 : 0;
         Panel->NoDelete = NoDelete->isChecked() ? 1 : 0;
         Panel->IsLevel = Levelled->isChecked() ? 1 : 0;
-        Panel->ShowType = DisplayTypes->currentIndex();
+        Panel->ShowType = PresetCode(DisplayTypes);
         Panel->SqlVerify = Verifications->StoredText();
     } else {
         // A data collection window has no data of its own.

@@ -384,9 +384,12 @@ bool Connection::endTrans(bool commit, Error *error)
     const bool storing = commit && depth_ == 1;
     if (storing)
         platform::noteRequestCommitBegins();
-    bool ok = checked(runEnding(sql, error), error);
+    bool stored = false;
+    bool ok = checked(runEnding(sql, error, &stored), error);
+    // Stored when the engine says the transaction changed something: a
+    // transaction that only read commits nothing to keep its reply for.
     if (storing)
-        platform::noteRequestCommitEnds(ok);
+        platform::noteRequestCommitEnds(ok && stored);
     // A failed commit leaves the transaction open, as ADO does; a rollback always ends it.
     if (!ok && commit)
         return false;
@@ -402,7 +405,7 @@ bool Connection::endTrans(bool commit, Error *error)
     return ok;
 }
 
-bool Connection::runEnding(const QString &sql, Error *error)
+bool Connection::runEnding(const QString &sql, Error *error, bool *stored)
 {
     struct Shield {
         explicit Shield(Connection &c) : c(c) { set(true); }
@@ -420,7 +423,9 @@ bool Connection::runEnding(const QString &sql, Error *error)
     const platform::RequestDeadlineScope unlimited(0);
     const bool ok = driver_->execute(sql, {}, nullptr, nullptr, nullptr, error);
     // The transaction's end notes its own commit.
-    driver_->takeStoredWrite();
+    const bool wrote = driver_->takeStoredWrite();
+    if (stored)
+        *stored = wrote;
     return ok;
 }
 

@@ -122,7 +122,7 @@ private:
     bool endTrans(bool commit, Error *error);
     // Runs the statement that ends (a level of) the transaction, past the
     // request's time and shielded from interrupt().
-    bool runEnding(const QString &sql, Error *error);
+    bool runEnding(const QString &sql, Error *error, bool *stored = nullptr);
     // Rolls the engine's transaction back whole; when even that fails (a
     // broken connection), the engine connection is closed, which undoes it,
     // and opened again at the next statement.

@@ -136,6 +136,33 @@ bool restoreSqliteDatabase(const QString &backup, const QString &target, Error *
     return rc == SQLITE_DONE || failed(failure);
 }
 
+bool sqliteTableNames(const QString &path, QStringList *names, Error *error)
+{
+    names->clear();
+    if (!QFileInfo(path).isFile())
+        return fail(error, hr::kUnspecified, kSqliteSource, QStringLiteral("'%1' does not exist.").arg(path));
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        rc = sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &statement, nullptr);
+    }
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            names->append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+    }
+    const QString why = rc == SQLITE_DONE ? QString() : QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_DONE) {
+        names->clear();
+        return fail(error, hr::kUnspecified, kSqliteSource, QStringLiteral("不能读取%1:%2").arg(path, why));
+    }
+    return true;
+}
+
 QString postgresProgram(const QString &name)
 {
     const QString onPath = QStandardPaths::findExecutable(name);

@@ -4,6 +4,7 @@
 #include "platform/db/init_string.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace platform::db {
 
@@ -23,6 +24,11 @@ bool copySqliteDatabase(const QString &source, const QString &target, Error *err
 // write-ahead-log mode only while no other connection holds it. On failure
 // `target` is as it was.
 bool restoreSqliteDatabase(const QString &backup, const QString &target, Error *error);
+
+// The names of the tables of the SQLite database at `path`, read without writing
+// to it. A file that is no SQLite database (or cannot be read) fails; an empty
+// file is an empty database, with no tables.
+bool sqliteTableNames(const QString &path, QStringList *names, Error *error);
 
 // The path of a PostgreSQL program (pg_dump, pg_restore, pg_ctl, initdb): found on
 // PATH, else in the installed server's folder; empty when there is none.

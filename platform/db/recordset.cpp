@@ -2,7 +2,9 @@
 
 #include "platform/db/ado_types.h"
 #include "platform/db/column_value.h"
+#include "platform/db/engine_names.h"
 #include "platform/db/row_writer.h"
+#include "platform/request_deadline.h"
 
 #include <algorithm>
 
@@ -32,6 +34,7 @@ void Recordset::openResult(const std::shared_ptr<Connection> &connection, RowSet
     close();
     connection_ = connection;
     source_ = source;
+    cutsNames_ = connection && connection->engine() == Engine::Postgres;
     if (produced)
         hold(std::move(rows));
 }
@@ -40,6 +43,7 @@ void Recordset::openRows(RowSet rows)
 {
     close();
     source_ = Source::Command;
+    cutsNames_ = false;
     hold(std::move(rows));
 }
 
@@ -156,8 +160,15 @@ int Recordset::fieldIndex(const QString &name) const
         ascii = c < 128;
         lowered[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     }
-    const auto it = ascii ? names_.constFind(QString::fromRawData(reinterpret_cast<const QChar *>(lowered), size))
-                          : names_.constFind(name.toLower());
+    auto it = ascii ? names_.constFind(QString::fromRawData(reinterpret_cast<const QChar *>(lowered), size))
+                    : names_.constFind(name.toLower());
+    // PostgreSQL names its columns by their first 63 bytes: a longer name
+    // finds the column the engine made of it, as it would in a statement.
+    if (it == names_.constEnd() && cutsNames_ && size > kPostgresNameBytes / 3) {
+        const QString cut = postgresName(name);
+        if (cut.size() < size)
+            it = names_.constFind(cut.toLower());
+    }
     return it == names_.constEnd() ? -1 : *it;
 }
 
@@ -210,20 +221,35 @@ bool Recordset::actualSize(int index, int64_t *out, Error *error) const
     return true;
 }
 
-void Recordset::arrange()
+bool Recordset::arrange(Error *error)
 {
     ordered_ = filtered_ || !order_.isEmpty();
     view_.clear();
-    if (ordered_) {
-        for (int64_t r = 0; r < rows_.rowCount(); ++r) {
-            if (!filtered_ || filter_.matches(rows_, r))
-                view_.push_back(r);
-        }
-        if (!order_.isEmpty())
-            order_.sort(rows_, &view_);
-    }
     position_ = 0;
     deleted_ = false;
+    if (!ordered_)
+        return true;
+    // A request's filter over a request's rows: both may be long, so the
+    // request's time is looked at as the rows go.
+    for (int64_t r = 0; r < rows_.rowCount(); ++r) {
+        if (r % 256 == 0 && platform::requestTimeIsUp())
+            return timeUp(error);
+        if (!filtered_ || filter_.matches(rows_, r))
+            view_.push_back(r);
+    }
+    if (platform::requestTimeIsUp())
+        return timeUp(error);
+    if (!order_.isEmpty())
+        order_.sort(rows_, &view_);
+    return true;
+}
+
+// The rows arranged so far are none: the cursor sees no row.
+bool Recordset::timeUp(Error *error)
+{
+    view_.clear();
+    return fail(error, hr::kTimeout, kRecordsetSource,
+                QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs()));
 }
 
 bool Recordset::setFilter(const QString &criterion, Error *error)
@@ -238,8 +264,7 @@ bool Recordset::setFilter(const QString &criterion, Error *error)
         return false;
     filter_ = std::move(filter);
     filtered_ = !none;
-    arrange();
-    return true;
+    return arrange(error);
 }
 
 bool Recordset::setSort(const QString &criterion, Error *error)
@@ -252,8 +277,7 @@ bool Recordset::setSort(const QString &criterion, Error *error)
     if (!update(error))
         return false;
     order_ = std::move(order);
-    arrange();
-    return true;
+    return arrange(error);
 }
 
 namespace {

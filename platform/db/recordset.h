@@ -58,6 +58,8 @@ public:
     int fieldCount() const { return rows_.columnCount(); }
     const Column &column(int index) const { return rows_.columns[size_t(index)]; }
     // The first field of that name, letter case ignored; -1 when there is none.
+    // On PostgreSQL a name longer than the engine keeps finds the field of its
+    // cut form (engine_names.h).
     int fieldIndex(const QString &name) const;
     // The value of a field in the current record (a pending edit's value
     // while one is pending); fails without a current record.
@@ -127,8 +129,10 @@ private:
     bool noCurrentRecord(Error *error) const;
     void hold(RowSet rows);
     int64_t rowAt(int64_t position) const { return ordered_ ? view_[size_t(position)] : position; }
-    // Rebuilds the rows the cursor sees from the filter and the sort.
-    void arrange();
+    // Rebuilds the rows the cursor sees from the filter and the sort; false
+    // (and no row seen) when the request's time ran out on the way.
+    bool arrange(Error *error);
+    bool timeUp(Error *error);
     bool beginEdit(int index, Error *error);
     void endEdit();
     void forgetRow(int64_t row);
@@ -141,6 +145,7 @@ private:
     bool open_ = false;
     bool deleted_ = false; // the current record was deleted
     Source source_ = Source::Query;
+    bool cutsNames_ = false; // the engine cuts long names (PostgreSQL)
 
     // The rows the cursor walks when a filter or sort is set.
     bool ordered_ = false;

@@ -4,6 +4,7 @@
 #include "platform/db/column_value.h"
 #include "platform/db/ole_date.h"
 #include "platform/db/row_compare.h"
+#include "platform/request_deadline.h"
 
 namespace platform::db {
 
@@ -409,9 +410,13 @@ bool RowFilter::matches(const RowSet &rows, int64_t row) const
 bool likeMatches(QStringView text, QStringView pattern)
 {
     // Greedy matching with one point to come back to: the last wildcard.
+    // That takes up to the text's length times the pattern's: a request's
+    // time is looked at now and then (its filter then fails as a whole).
     qsizetype t = 0, p = 0, starP = -1, starT = 0;
     auto wildcard = [](QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('%'); };
-    while (t < text.size()) {
+    for (uint32_t steps = 1; t < text.size(); ++steps) {
+        if (steps % 65536 == 0 && platform::requestTimeIsUp())
+            return false;
         if (p < pattern.size() && wildcard(pattern[p])) {
             starP = p++;
             starT = t;

@@ -86,7 +86,10 @@ bool RowOrder::parse(const QString &criterion, const std::vector<Column> &column
             descending = true;
         else if (!rest.isEmpty() && rest.compare(QLatin1String("asc"), Qt::CaseInsensitive) != 0)
             return invalid(error, QStringLiteral("字段%2后的%1").arg(rest, name));
-        keys.push_back({column, descending});
+        // A column sorted by already decides every tie a later key of it
+        // would: only its first key counts.
+        if (std::none_of(keys.begin(), keys.end(), [column](const Key &k) { return k.column == column; }))
+            keys.push_back({column, descending});
     }
     keys_ = std::move(keys);
     return true;

@@ -231,6 +231,273 @@ bool opensAllowedStatement(const QList<Token> &tokens, bool postgres)
                     : word == QLatin1String("replace");
 }
 
+// PostgreSQL's calls whose work grows with two values at once and which look
+// at no cancel, not even while the statement is planned (where a constant
+// expression is worked out): the server could neither stop them nor end
+// their session. A restricted statement gives each the value it looks for
+// (the text searched for, the characters trimmed or translated, the LIKE
+// pattern, the one side of a containment, an overlap or a test for any or
+// all of several keys) as a short constant, so
+// that the call takes time in proportion to the other value alone; XPath,
+// whose work grows with its document in a way no constant bounds, is refused.
+class UnstoppableCalls {
+public:
+    UnstoppableCalls(const QList<Token> &tokens, const QString &sql)
+        : t_(tokens)
+        , sql_(sql)
+    {
+    }
+
+    QString refusal() const
+    {
+        for (qsizetype i = 0; i < t_.size(); ++i) {
+            const Token &token = t_[i];
+            if (token.kind == Token::Word && (token.text == QLatin1String("like") || token.text == QLatin1String("ilike"))) {
+                if (!shortConstantAt(i + 1))
+                    return QStringLiteral("%1的模式只能是不超过%2个字符的常量").arg(token.text.toUpper()).arg(kLongest);
+                continue;
+            }
+            if ((token.kind == Token::Word || token.kind == Token::QuotedName) && isSymbol(i + 1, u'(')) {
+                const QString why = callRefusal(token.text, i + 1);
+                if (!why.isEmpty())
+                    return why;
+                continue;
+            }
+            qsizetype next = i;
+            const QString op = operatorAt(i, &next);
+            if (op.isEmpty())
+                continue;
+            if (op == QLatin1String("~~") || op == QLatin1String("~~*") || op == QLatin1String("!~~")
+                || op == QLatin1String("!~~*")) {
+                if (!shortConstantAt(next))
+                    return QStringLiteral("%1的模式只能是不超过%2个字符的常量").arg(op).arg(kLongest);
+            } else if (op == QLatin1String("@>") || op == QLatin1String("&&") || op == QLatin1String("?|")
+                       || op == QLatin1String("?&")) {
+                if (!shortConstantAt(next))
+                    return QStringLiteral("%1右边只能是不超过%2个字符的常量").arg(op).arg(kLongest);
+            } else if (op == QLatin1String("<@") || op.startsWith(QLatin1String("<@"))) {
+                if (!shortConstantBefore(i))
+                    return QStringLiteral("<@左边只能是不超过%1个字符的常量").arg(kLongest);
+            }
+            i = next - 1;
+        }
+        return QString();
+    }
+
+private:
+    // The characters a constant the calls look for may have.
+    static constexpr int kLongest = 100;
+
+    // The function called at `open` (its "("): why it may not run as it is
+    // written; empty when it may.
+    QString callRefusal(const QString &name, qsizetype open) const
+    {
+        static const QStringList xpath{QStringLiteral("xpath"), QStringLiteral("xpath_exists"),
+                                       QStringLiteral("xmlexists"), QStringLiteral("xmltable")};
+        static const QStringList wholeValues{QStringLiteral("arraycontains"), QStringLiteral("arraycontained"),
+                                             QStringLiteral("arrayoverlap"), QStringLiteral("jsonb_contains"),
+                                             QStringLiteral("jsonb_contained"), QStringLiteral("jsonb_exists_any"),
+                                             QStringLiteral("jsonb_exists_all"), QStringLiteral("operator")};
+        if (xpath.contains(name) || wholeValues.contains(name))
+            return QStringLiteral("语句不能调用%1").arg(name);
+        // The arguments that must be short constants, from the second on.
+        static const QStringList second{
+            QStringLiteral("strpos"),      QStringLiteral("split_part"),   QStringLiteral("btrim"),
+            QStringLiteral("ltrim"),       QStringLiteral("rtrim"),        QStringLiteral("replace"),
+            QStringLiteral("like"),        QStringLiteral("notlike"),      QStringLiteral("textlike"),
+            QStringLiteral("textnlike"),   QStringLiteral("texticlike"),   QStringLiteral("texticnlike"),
+            QStringLiteral("bytealike"),   QStringLiteral("byteanlike"),   QStringLiteral("namelike"),
+            QStringLiteral("namenlike"),   QStringLiteral("nameiclike"),   QStringLiteral("nameicnlike"),
+            QStringLiteral("bpcharlike"),  QStringLiteral("bpcharnlike"),  QStringLiteral("bpchariclike"),
+            QStringLiteral("bpcharicnlike")};
+        static const QStringList secondAndThird{QStringLiteral("translate"), QStringLiteral("string_to_array"),
+                                                QStringLiteral("string_to_table")};
+        const bool position = name == QLatin1String("position");
+        const bool trim = name == QLatin1String("trim");
+        if (!position && !trim && !second.contains(name) && !secondAndThird.contains(name))
+            return QString();
+        const qsizetype close = matching(open);
+        std::vector<std::pair<qsizetype, qsizetype>> arguments; // token ranges at the top level
+        qsizetype from = open + 1;
+        qsizetype in = -1, fromWord = -1;
+        for (qsizetype k = open + 1, depth = 0; k < close; ++k) {
+            if (isSymbol(k, u'(') || isSymbol(k, u'['))
+                ++depth;
+            else if (isSymbol(k, u')') || isSymbol(k, u']'))
+                --depth;
+            else if (depth == 0 && isSymbol(k, u',')) {
+                arguments.push_back({from, k});
+                from = k + 1;
+            } else if (depth == 0 && isWord(k, "in") && in < 0)
+                in = k;
+            else if (depth == 0 && isWord(k, "from") && fromWord < 0)
+                fromWord = k;
+        }
+        arguments.push_back({from, close});
+        const QString refused = QStringLiteral("%1()查找的值只能是不超过%2个字符的常量").arg(name).arg(kLongest);
+        if (position && in >= 0)
+            return shortConstantIn(open + 1, in) ? QString() : refused;
+        if (trim) {
+            // trim([both|leading|trailing] [characters] from text [, characters])
+            // or trim([both|leading|trailing] text [, characters]).
+            qsizetype start = open + 1;
+            if (isWord(start, "both") || isWord(start, "leading") || isWord(start, "trailing"))
+                ++start;
+            if (fromWord >= 0 && fromWord > start && !shortConstantIn(start, fromWord))
+                return refused;
+        }
+        const qsizetype last = secondAndThird.contains(name) ? 2 : trim ? qsizetype(arguments.size()) - 1 : 1;
+        for (qsizetype a = 1; a < qsizetype(arguments.size()) && a <= last; ++a) {
+            if (!shortConstantIn(arguments[size_t(a)].first, arguments[size_t(a)].second))
+                return refused;
+        }
+        return QString();
+    }
+
+    // Whether the tokens from `from` to `to` are exactly one short constant.
+    bool shortConstantIn(qsizetype from, qsizetype to) const
+    {
+        int length = 0;
+        return constantEnd(from, &length) == to && length <= kLongest;
+    }
+
+    // Whether a short constant starts at `at` and the expression goes on with
+    // nothing that would take it into a longer value.
+    bool shortConstantAt(qsizetype at) const
+    {
+        int length = 0;
+        const qsizetype end = constantEnd(at, &length);
+        return end >= 0 && length <= kLongest && !isSymbol(end, u'|');
+    }
+
+    // Whether a short constant ends just before the operator at `at`.
+    bool shortConstantBefore(qsizetype at) const
+    {
+        qsizetype k = at - 1;
+        while (k >= 0 && isSymbol(k, u']') && isSymbol(k - 1, u'['))
+            k -= 2;
+        if (isCastName(k) && isSymbol(k - 1, u':'))
+            k -= 2;
+        if (k < 0 || t_[k].kind != Token::Literal || (k > 0 && isSymbol(k - 1, u'|')))
+            return false;
+        return contentLength(t_[k]) <= kLongest;
+    }
+
+    // Past a constant starting at `at`: literals joined by "||", an ARRAY of
+    // literals, in parentheses or not, with a cast or not; -1 when none
+    // starts there. `length` counts the characters of its literals.
+    qsizetype constantEnd(qsizetype at, int *length) const
+    {
+        qsizetype opened = 0;
+        while (isSymbol(at + opened, u'('))
+            ++opened;
+        qsizetype k = innerConstantEnd(at + opened, length);
+        for (; k >= 0 && opened > 0; --opened)
+            k = isSymbol(k, u')') ? castEnd(k + 1) : -1;
+        return k;
+    }
+
+    qsizetype innerConstantEnd(qsizetype at, int *length) const
+    {
+        qsizetype k = at;
+        if (isWord(k, "array") && isSymbol(k + 1, u'[')) {
+            k += 2;
+            while (k < t_.size() && t_[k].kind == Token::Literal) {
+                *length += contentLength(t_[k]);
+                ++k;
+                if (!isSymbol(k, u','))
+                    break;
+                ++k;
+            }
+            return isSymbol(k, u']') ? castEnd(k + 1) : -1;
+        }
+        if (k >= t_.size() || t_[k].kind != Token::Literal)
+            return -1;
+        *length += contentLength(t_[k]);
+        ++k;
+        while (isSymbol(k, u'|') && isSymbol(k + 1, u'|') && k + 2 < t_.size() && t_[k + 2].kind == Token::Literal) {
+            *length += contentLength(t_[k + 2]);
+            k += 3;
+        }
+        return castEnd(k);
+    }
+
+    // Past a "::type" or "::type[]" at `at`, if there is one.
+    qsizetype castEnd(qsizetype at) const
+    {
+        if (!isSymbol(at, u':') || !isCastName(at + 1))
+            return at;
+        qsizetype k = at + 2;
+        while (isSymbol(k, u'[') && isSymbol(k + 1, u']'))
+            k += 2;
+        return k;
+    }
+
+    // The operator whose first character is the token at `at` (characters
+    // written together), and where the tokens after it start.
+    QString operatorAt(qsizetype at, qsizetype *next) const
+    {
+        static const QString chars = QStringLiteral("+-*/<>=~!@#%^&|`?");
+        QString op;
+        qsizetype k = at;
+        for (; k < t_.size(); ++k) {
+            const Token &token = t_[k];
+            if (k > at && token.start != t_[k - 1].end)
+                break;
+            const QChar c = sql_.at(token.start);
+            if (!chars.contains(c))
+                break;
+            op += c;
+            // "@name" reads as a parameter: only its "@" belongs to the
+            // operator. A lone "?" does, and what follows it too.
+            if (token.kind != Token::Symbol && token.end - token.start > 1) {
+                ++k;
+                break;
+            }
+        }
+        *next = k;
+        return op;
+    }
+
+    qsizetype matching(qsizetype open) const
+    {
+        int depth = 0;
+        for (qsizetype k = open; k < t_.size(); ++k) {
+            if (isSymbol(k, u'('))
+                ++depth;
+            else if (isSymbol(k, u')') && --depth == 0)
+                return k;
+        }
+        return t_.size();
+    }
+
+    int contentLength(const Token &token) const
+    {
+        const QChar first = sql_.at(token.start);
+        const bool quoted = first == u'\'' || first == u'$' || first == u'e' || first == u'E';
+        return int(token.end - token.start) - (quoted ? 2 : 0);
+    }
+
+    // The ":type" of a cast ("::type"), which reads as a parameter's name.
+    bool isCastName(qsizetype k) const
+    {
+        return k >= 0 && k < t_.size() && t_[k].kind == Token::Parameter && sql_.at(t_[k].start) == u':';
+    }
+
+    bool isSymbol(qsizetype k, char16_t c) const
+    {
+        return k >= 0 && k < t_.size() && t_[k].kind == Token::Symbol && t_[k].text.size() == 1 && t_[k].text[0] == c;
+    }
+
+    bool isWord(qsizetype k, const char *word) const
+    {
+        return k >= 0 && k < t_.size() && t_[k].kind == Token::Word && t_[k].text == QLatin1String(word);
+    }
+
+    const QList<Token> &t_;
+    const QString &sql_;
+};
+
 } // namespace
 
 QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queriesOnly)
@@ -289,6 +556,8 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
         if (t.kind == Token::Word)
             previousWord = t.text;
     }
+    if (postgres)
+        return UnstoppableCalls(statement, sql).refusal();
     return QString();
 }
 

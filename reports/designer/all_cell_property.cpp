@@ -69,9 +69,9 @@ void CAllCellProperty::ApplyTo(CReportCell &cell) const
     cell.TopBorder = TopBorder;
     cell.RightBorder = RightBorder;
     cell.BottomBorder = BottomBorder;
-    // Face, height, weight and colour; the cell keeps its other font settings.
+    // The chosen font whole, with its colour.
     if (FontChosen)
-        cell.Font = Font;
+        CopyFontAndColor(Font, cell.Font);
     if (PictureChosen) {
         cell.ValueText = Picture;
         cell.CellKind = ReportCellKind::Image;

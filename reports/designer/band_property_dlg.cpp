@@ -266,8 +266,18 @@ void CBandPropertyDlg::OnSelChangeBandList()
                     delete AttachedList->takeItem(row);
         } else {
             Page->AddBand(NewDesignBand(*Page, kind, kNewBandHeight));
-            changed_ = true;
-            Restack();
+            if (!Restack()) {
+                // Under the bands there is no room left within the lengths a
+                // stored design keeps: the band is not made.
+                TakeBand(*Page, Page->Band(Page->BandCount() - 1));
+                const QSignalBlocker quiet(BandList);
+                setTicked(item, false);
+                platform::messageBox(this,
+                                     QStringLiteral("区段已排到%1毫米的限度,不能再加区段!").arg(kMaxReportLengthMm),
+                                     ApplicationTitle(), platform::MB_OK);
+            } else {
+                changed_ = true;
+            }
         }
     } else if (band && platform::messageBox(this, QStringLiteral("要删除该区吗?"), QStringLiteral("警告"),
                                             platform::MB_YESNO)
@@ -313,7 +323,7 @@ void CBandPropertyDlg::OnApply()
     }
     // A height of 0 or below only misplaces the band's rows; one beyond the
     // longest length a stored design holds would leave the design unreadable.
-    if (!PassChecks(this, {{height < -kMaxReportLengthMm || height > kMaxReportLengthMm,
+    if (!PassChecks(this, {{!IsReportLength(height),
                             QStringLiteral("区段高度不能超过%1毫米!").arg(kMaxReportLengthMm)}}))
         return;
     Height = height;
@@ -322,15 +332,26 @@ void CBandPropertyDlg::OnApply()
     CReportBand *band = FirstBandOfKind(*Page, EntryKind(item));
     if (!band)
         return;
+    // The height first: one that pushes this band or a band under it beyond
+    // the lengths a stored design keeps is refused, and nothing is applied.
+    const qint32 oldHeight = band->BandHeight;
+    const qint32 oldBottom = band->Rect.bottom;
     band->BandHeight = height;
+    band->Rect.bottom = qint32(qint64(band->Rect.top) - qint64(height) * 100);
+    if (!Restack()) {
+        band->BandHeight = oldHeight;
+        band->Rect.bottom = oldBottom;
+        platform::messageBox(this,
+                             QStringLiteral("区段高度为%1毫米时,区段将排到%2毫米之外!").arg(height).arg(kMaxReportLengthMm),
+                             ApplicationTitle(), platform::MB_OK);
+        return;
+    }
     if (RowSourceBox->currentIndex() >= 0)
         band->BandSource = RowSourceBox->currentText();
     band->DetailSwitch = CheckedTexts(AttachedList).join(QLatin1Char(';'));
-    band->Rect.bottom = band->Rect.top - height * 100;
     band->KeySwitch = KeySwitchBox->isChecked() ? 1 : 0;
     band->BandOption = OptionBox->isChecked() ? 1 : 0;
     changed_ = true;
-    Restack();
 }
 
 void CBandPropertyDlg::OnAddGroup()
@@ -399,15 +420,16 @@ void CBandPropertyDlg::DeleteBand(const CReportBand *band)
     changed_ = true;
 }
 
-void CBandPropertyDlg::Restack()
+bool CBandPropertyDlg::Restack()
 {
     QList<qint32> kinds;
     for (int row = 0; row < BandList->count(); ++row)
         if (isTicked(BandList->item(row)))
             kinds << EntryKind(BandList->item(row));
-    StackBands(*Page, kinds);
+    const bool stacked = StackBands(*Page, kinds);
     if (Canvas)
         Canvas->RedrawCanvas();
+    return stacked;
 }
 
 void CBandPropertyDlg::OnOK()

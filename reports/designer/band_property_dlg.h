@@ -66,7 +66,9 @@ private:
     QListWidgetItem *InsertEntry(int row, const QString &text, qint32 kind);
     void FillControls(int role);
     void OnBandTicked(QListWidgetItem *item);
-    void Restack();
+    // Lays the ticked kinds' bands one under another; false, moving none, when
+    // one would lie beyond the lengths a stored design keeps.
+    bool Restack();
     void DeleteBand(const CReportBand *band);
     QStringList DetailNames() const;
 

@@ -12,9 +12,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -36,6 +34,16 @@ auto cellField(Cell &cell, int id) -> decltype(&cell.LeftBorder)
     case CCellBar::IDC_HORZ_ALIGN: return &cell.HAlign;
     case CCellBar::IDC_VERT_ALIGN: return &cell.VAlign;
     default: return nullptr;
+    }
+}
+
+QString edgeLabel(int id)
+{
+    switch (id) {
+    case CCellBar::IDC_CELL_LEFT: return QStringLiteral("左");
+    case CCellBar::IDC_CELL_RIGHT: return QStringLiteral("右");
+    case CCellBar::IDC_CELL_TOP: return QStringLiteral("上");
+    default: return QStringLiteral("下");
     }
 }
 
@@ -135,8 +143,14 @@ void CCellBar::OnEditChanged(int id)
     if (!view_ || !view_->CurrentCell)
         return;
     const int value = LeadingInteger(Edit(id)->text());
-    *cellField(*view_->CurrentCell, id) =
-        isNegated(id) ? qint32(std::min<qint64>(-qint64(value), std::numeric_limits<qint32>::max())) : value;
+    const qint64 edge = isNegated(id) ? -qint64(value) : qint64(value);
+    // An edge the stored design could not hold is refused as it is typed:
+    // the bar shows the cell as it stays.
+    if (!AcceptCellEdge(this, edgeLabel(id), edge)) {
+        Update(view_->CurrentCell);
+        return;
+    }
+    *cellField(*view_->CurrentCell, id) = qint32(edge);
     Changed();
 }
 

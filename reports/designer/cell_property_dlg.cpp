@@ -218,6 +218,7 @@ CCellPropertyDlg::CCellPropertyDlg(QWidget *parent)
 
 void CCellPropertyDlg::SetFormatList(FormatList list)
 {
+    formatKept_ = false;
     FormatBox->clear();
     FormatBox->setEnabled(list != FormatList::None);
     const auto fill = [this](const QString &label, const QStringList &entries) {
@@ -359,6 +360,8 @@ void CCellPropertyDlg::OnSelChangeBarcode()
     if (!Band || BarcodeBox->currentData().toInt() < 0)
         return;
     // The symbol's text comes from a field or from the cell's name.
+    kindKept_ = false;
+    KindBox->setPlaceholderText(QString());
     KindBox->setCurrentIndex(-1);
     SourceBox->clear();
     AddBandSources(*Band);
@@ -399,7 +402,10 @@ void CCellPropertyDlg::OnInitDialog()
     for (const qint32 kind : OfferedKinds(Band->BandKind))
         KindBox->addItem(ReportCellKindLabel(kind), kind);
     KindBox->setCurrentIndex(-1);
-    SelectComboItemByText(ReportCellKindLabel(Cell->CellKind), KindBox);
+    // A kind the band does not offer shows by its name and stays the cell's.
+    kindKept_ = !SelectComboItemByText(ReportCellKindLabel(Cell->CellKind), KindBox)
+                && Cell->CellKind != Kind::Barcode;
+    KindBox->setPlaceholderText(kindKept_ ? ReportCellKindLabel(Cell->CellKind) : QString());
     // Also for a kind the band does not offer: the band's sources are offered
     // all the same.
     OnSelChangeKind();
@@ -433,8 +439,12 @@ void CCellPropertyDlg::OnInitDialog()
     for (int i = 0; i < 4; ++i)
         Look.BorderBoxes[i]->setChecked(borders[i] != 0);
 
-    if (Cell->CellKind != Kind::Barcode)
+    if (Cell->CellKind != Kind::Barcode) {
         FormatBox->setCurrentIndex(FormatBox->findData(Cell->Format));
+        // A format the list shown does not hold (the field's columns could not
+        // be listed, say) stays the cell's.
+        formatKept_ = FormatBox->currentIndex() < 0;
+    }
     DecimalsEdit->setText(QString::number(Cell->Decimals));
 }
 
@@ -459,13 +469,25 @@ void CCellPropertyDlg::OnOK()
         }
     }
     const auto [refRow, refColumn, left, right, top, bottom, decimals] = numbers;
+    // The model keeps y upward: what is typed as a depth is stored negated. An
+    // edge the stored design could not hold is refused, naming its field.
+    const std::pair<QString, qint64> edges[] = {{QStringLiteral("左"), left.value},
+                                                {QStringLiteral("右"), right.value},
+                                                {QStringLiteral("上"), -qint64(top.value)},
+                                                {QStringLiteral("下"), -qint64(bottom.value)}};
+    for (const auto &[field, edge] : edges) {
+        if (!AcceptCellEdge(this, field, edge))
+            return;
+    }
 
     Cell->CellText = NameEdit->text();
     const qint32 symbology = BarcodeBox->currentData().toInt();
     if (symbology >= 0)
         Cell->CellKind = Kind::Barcode;
-    else
-        Cell->CellKind = KindBox->currentIndex() >= 0 ? KindBox->currentData().toInt() : Kind::Text;
+    else if (KindBox->currentIndex() >= 0)
+        Cell->CellKind = KindBox->currentData().toInt();
+    else if (!kindKept_)
+        Cell->CellKind = Kind::Text;
     if (SourceBox->currentIndex() >= 0)
         Cell->CellSource = SourceBox->currentText();
     if (FieldBox->currentIndex() >= 0)
@@ -475,11 +497,7 @@ void CCellPropertyDlg::OnOK()
     Cell->DisplayRule = DisplayRuleEdit->toPlainText();
     Cell->Query = QueryEdit->toPlainText();
 
-    // The model keeps y upward: what is typed as a depth is stored negated.
-    const auto negated = [](int value) {
-        return qint32(std::min<qint64>(-qint64(value), std::numeric_limits<qint32>::max()));
-    };
-    Cell->Rect = {left.value, negated(top.value), right.value, negated(bottom.value)};
+    Cell->Rect = {left.value, qint32(-qint64(top.value)), right.value, qint32(-qint64(bottom.value))};
 
     if (const qint32 h = CellLookControls::TickedAlignment(Look.HAlignButtons); h >= 0)
         Cell->HAlign = h;
@@ -491,8 +509,10 @@ void CCellPropertyDlg::OnOK()
 
     if (symbology >= 0)
         Cell->Format = symbology;
-    else
-        Cell->Format = FormatBox->currentIndex() >= 0 ? FormatBox->currentData().toInt() : 0;
+    else if (FormatBox->currentIndex() >= 0)
+        Cell->Format = FormatBox->currentData().toInt();
+    else if (!formatKept_)
+        Cell->Format = 0;
     Cell->Decimals = decimals.value;
     accept();
 }

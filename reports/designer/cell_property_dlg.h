@@ -87,4 +87,8 @@ private:
     qint32 SelectedKind() const;
 
     bool changed_ = false;
+    // A stored kind the band does not offer, and a stored format its list does
+    // not show, stay the cell's until the user chooses what replaces them.
+    bool kindKept_ = false;
+    bool formatKept_ = false;
 };

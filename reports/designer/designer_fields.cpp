@@ -3,6 +3,7 @@
 #include "core/split_head.h"
 #include "data/data_dialog.h"
 #include "platform/message_box.h"
+#include "reports/model/report_design.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,6 +55,16 @@ void RefuseNonInteger(QWidget *owner, QLineEdit *edit)
     platform::messageBox(owner, QStringLiteral("Please enter an integer."), ApplicationTitle(), platform::MB_OK);
     edit->setFocus();
     edit->selectAll();
+}
+
+bool AcceptCellEdge(QWidget *owner, const QString &field, qint64 edge)
+{
+    if (IsReportUnits(edge))
+        return true;
+    platform::messageBox(owner,
+                         QStringLiteral("单元格位置\"%1\"不能超出±%2(0.01毫米)!").arg(field).arg(kMaxReportUnits),
+                         ApplicationTitle(), platform::MB_OK);
+    return false;
 }
 
 QListWidgetItem *AddCheckItem(QListWidget *list, const QString &text)

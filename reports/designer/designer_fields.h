@@ -24,6 +24,11 @@ int LeadingInteger(const QString &text);
 // button, and the edit gets the focus.
 void RefuseNonInteger(QWidget *owner, QLineEdit *edit);
 
+// A cell's edge as it is stored (0.01 mm, relative to its band) taken only
+// within the lengths a stored design keeps: beyond them the user is told,
+// naming the field ("左", "右", "上", "下"), and the answer is false.
+bool AcceptCellEdge(QWidget *owner, const QString &field, qint64 edge);
+
 // Check lists: an unticked entry added in alphabetical place (letters in any
 // case), the ticked entries' texts in list order, and ticking the entries
 // whose text is one of the names (the others unticked).

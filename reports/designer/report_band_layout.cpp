@@ -1,7 +1,10 @@
 #include "reports/designer/report_band_layout.h"
 
 #include "core/object.h"
+#include "reports/model/report_design.h"
 #include "reports/model/report_page.h"
+
+#include <vector>
 
 std::unique_ptr<CReportBand> NewDesignBand(const CReportPage &page, qint32 kind, qint32 heightMm)
 {
@@ -15,20 +18,33 @@ std::unique_ptr<CReportBand> NewDesignBand(const CReportPage &page, qint32 kind,
     return band;
 }
 
-void StackBands(CReportPage &page, const QList<qint32> &kinds)
+bool StackBands(CReportPage &page, const QList<qint32> &kinds)
 {
-    qint32 y = -page.TopMargin * 100;
+    // The places first, in 64 bits: a stack that would reach beyond the
+    // lengths a design keeps moves nothing.
+    struct Place {
+        CReportBand *band;
+        qint64 top, bottom;
+    };
+    std::vector<Place> places;
+    qint64 y = -qint64(page.TopMargin) * 100;
     for (const qint32 kind : kinds) {
         for (qsizetype i = 0; i < page.BandCount(); ++i) {
             CReportBand *band = page.Band(i);
             if (!band || band->BandKind != kind)
                 continue;
-            const qint32 height = band->Rect.top - band->Rect.bottom;
-            band->Rect.top = y;
-            band->Rect.bottom = y - height;
-            y = band->Rect.bottom;
+            const qint64 height = qint64(band->Rect.top) - band->Rect.bottom;
+            places.push_back({band, y, y - height});
+            if (!IsReportUnits(y) || !IsReportUnits(y - height))
+                return false;
+            y -= height;
         }
     }
+    for (const Place &place : places) {
+        place.band->Rect.top = qint32(place.top);
+        place.band->Rect.bottom = qint32(place.bottom);
+    }
+    return true;
 }
 
 void FitBandsToMargins(CReportPage &page, qint32 oldTopMargin)
@@ -43,6 +59,17 @@ void FitBandsToMargins(CReportPage &page, qint32 oldTopMargin)
         band->Rect.top += shift;
         band->Rect.bottom += shift;
     }
+}
+
+bool BandsFitTopMargin(const CReportPage &page, qint32 oldTopMargin, qint32 newTopMargin)
+{
+    const qint64 shift = (qint64(oldTopMargin) - newTopMargin) * 100;
+    for (qsizetype i = 0; i < page.BandCount(); ++i) {
+        const CReportBand *band = page.Band(i);
+        if (band && (!IsReportUnits(band->Rect.top + shift) || !IsReportUnits(band->Rect.bottom + shift)))
+            return false;
+    }
+    return true;
 }
 
 CReportBand *FirstBandOfKind(const CReportPage &page, qint32 kind)

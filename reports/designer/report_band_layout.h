@@ -30,12 +30,16 @@ std::unique_ptr<CReportBand> NewDesignBand(const CReportPage &page, qint32 kind,
 
 // Lays bands one under another from the top margin down: for each kind in
 // the order given, every band of that kind in page order, each keeping its
-// height. Bands of other kinds stay where they are.
-void StackBands(CReportPage &page, const QList<qint32> &kinds);
+// height. Bands of other kinds stay where they are. False, with no band moved,
+// when a band would come to lie beyond the lengths a stored design keeps.
+bool StackBands(CReportPage &page, const QList<qint32> &kinds);
 
 // After the page's measures changed: every band spans the new margins, and a
 // top margin changed from `oldTopMargin` moves every band down by the growth.
 void FitBandsToMargins(CReportPage &page, qint32 oldTopMargin);
+// Whether the bands stay within the lengths a stored design keeps when the top
+// margin goes from `oldTopMargin` to `newTopMargin`.
+bool BandsFitTopMargin(const CReportPage &page, qint32 oldTopMargin, qint32 newTopMargin);
 
 // The first band of a kind in page order, null when there is none.
 CReportBand *FirstBandOfKind(const CReportPage &page, qint32 kind);

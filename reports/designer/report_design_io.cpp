@@ -56,6 +56,15 @@ bool CReportView::SaveReportDesign()
 {
     if (!Page)
         return false;
+    // The dialogs refuse lengths a stored design cannot hold; moving, sizing
+    // and importing cells are not held to them as they go. A design that
+    // would not open again is not stored over the one that does.
+    if (!ReportPageReadsBack(*Page)) {
+        platform::messageBox(this,
+                             QStringLiteral("有区段或单元格超出了%1毫米的范围,报表不能保存!").arg(kMaxReportLengthMm),
+                             ApplicationTitle(), platform::MB_OK);
+        return false;
+    }
     const std::unique_ptr<CDlgFile> root = ReportPageToDesign(*Page);
     const QString encoded = ObjectToBase64(root.get());
     const bool stored = !encoded.isEmpty()

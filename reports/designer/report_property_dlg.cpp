@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "reports/designer/designer_fields.h"
 #include "reports/designer/node_design.h"
+#include "reports/designer/report_band_layout.h"
 #include "reports/model/report_design.h"
 #include "runtime/control_type_code.h"
 
@@ -145,16 +146,24 @@ void CReportPropertyDlg::OnOK()
     }
     const auto [width, height, left, right, top, bottom] = values;
     // Sizes and margins are taken as typed, zero and negative ones too, within
-    // the lengths a stored design keeps: each of them, and the bands' right side
-    // (the width less the right margin), within kMaxReportLengthMm. Beyond that
-    // the saved design would no longer open.
-    const auto beyond = [](qint64 mm) { return mm < -kMaxReportLengthMm || mm > kMaxReportLengthMm; };
-    if (!PassChecks(this, {{beyond(width) || beyond(height),
-                            QStringLiteral("页面的宽度和高度不能超过%1毫米!").arg(kMaxReportLengthMm)},
-                           {beyond(left) || beyond(right) || beyond(top) || beyond(bottom),
-                            QStringLiteral("页边距不能超过%1毫米!").arg(kMaxReportLengthMm)},
-                           {beyond(qint64(width) - right),
-                            QStringLiteral("页面宽度与右边距之差不能超过%1毫米!").arg(kMaxReportLengthMm)}}))
+    // the lengths a stored design keeps: each of them, the bands' right side
+    // (the width less the right margin), and the bands moved by a changed top
+    // margin. Beyond that the saved design would no longer open. The message
+    // names the field.
+    const QString beyond = QStringLiteral("%1不能超过%2毫米!");
+    const QString labels[6] = {QStringLiteral("页面宽度"), QStringLiteral("页面高度"), QStringLiteral("左边距"),
+                               QStringLiteral("右边距"),   QStringLiteral("上边距"),   QStringLiteral("下边距")};
+    for (int i = 0; i < 6; ++i) {
+        if (!IsReportLength(values[i])) {
+            PassChecks(this, {{true, beyond.arg(labels[i]).arg(kMaxReportLengthMm)}});
+            edits[i]->setFocus();
+            return;
+        }
+    }
+    if (!PassChecks(this, {{!IsReportLength(qint64(width) - right),
+                            QStringLiteral("页面宽度与右边距之差不能超过%1毫米!").arg(kMaxReportLengthMm)},
+                           {Page && !BandsFitTopMargin(*Page, TopMargin, top),
+                            QStringLiteral("上边距为%1毫米时,区段将移到%2毫米之外!").arg(top).arg(kMaxReportLengthMm)}}))
         return;
 
     // The text of the chosen entry; typed text without a chosen entry keeps the old value.

@@ -5,6 +5,7 @@
 #include <QString>
 
 class CObArray;
+class CReportPage;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -32,6 +33,10 @@ public:
     int BottomMargin = 20;
     QString MasterSource;
     QString DetailSources; // ";"-separated
+    // The page whose bands follow the margins, when the opener gives it: a top
+    // margin that would move a band beyond the lengths a stored design keeps
+    // is refused.
+    const CReportPage *Page = nullptr;
 
     QComboBox *ReportTypeBox;
     QLineEdit *WidthEdit;

@@ -119,6 +119,7 @@ void CReportView::OnReportProperties()
     dialog.BottomMargin = Page->BottomMargin;
     dialog.MasterSource = Page->MasterSource;
     dialog.DetailSources = Page->DetailSources;
+    dialog.Page = Page.get();
     if (dialog.exec() != QDialog::Accepted)
         return;
     const qint32 oldTopMargin = Page->TopMargin;

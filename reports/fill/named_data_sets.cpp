@@ -14,7 +14,7 @@ void NamedDataSets::AddShared(const QString &name, ReportDataSet &set)
 }
 
 void NamedDataSets::Open(const QString &names, const QStringList &queries, const QStringList &conditions,
-                         ReportDataSet &record, const QString &only)
+                         const QStringList &filters, ReportDataSet &record, const QString &only)
 {
     const QStringList nameList = names.split(QLatin1Char(';'));
     for (qsizetype i = 0; i < nameList.size(); ++i) {
@@ -22,6 +22,7 @@ void NamedDataSets::Open(const QString &names, const QStringList &queries, const
         entry.Name = nameList[i];
         entry.Query = queries.value(i);
         entry.Conditions = conditions.value(i);
+        entry.Filter = filters.value(i);
         if (entry.Name.isEmpty() || entry.Query.isEmpty() || entry.Conditions.isEmpty()
             || (!only.isEmpty() && entry.Name != only))
             continue;
@@ -38,14 +39,14 @@ bool NamedDataSets::OpenFor(Entry &entry, ReportDataSet &record)
     if (HoldsParamWord(entry.Query)) {
         // A word left without a value, or a value that cannot stand where its
         // word is, stops the data set as a leftover "?" stops a query.
-        QString sql = ReplaceFilterMacro(entry.Query, QString());
+        QString sql = entry.Query;
         if (!SubstituteRecordParameters(sql, entry.Conditions, record.Rows())) {
             set.Close();
             return false;
         }
-        return set.Open(sql);
+        return set.Open(ReplaceFilterMacro(sql, entry.Filter));
     }
-    if (!set.IsOpen() && !set.OpenDesigned(entry.Query))
+    if (!set.IsOpen() && !set.OpenDesigned(ReplaceFilterMacro(entry.Query, entry.Filter)))
         return false;
     bool refused = false;
     const QString filter = BuildLinkFilter(entry.Conditions, record.Rows(), set.Rows(), &refused);

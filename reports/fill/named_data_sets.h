@@ -23,12 +23,15 @@ public:
     // Lists data set under the name without owning it.
     void AddShared(const QString &name, ReportDataSet &set);
 
-    // Walks the names (";"-separated), the queries and the link conditions in
-    // step and opens each entry whose three parts are all given (and, with
-    // `only`, whose name is that), for the record's current row; entries that
-    // open are listed under their name.
+    // Walks the names (";"-separated), the queries, the link conditions and the
+    // filter conditions in step and opens each entry whose first three parts are
+    // all given (and, with `only`, whose name is that), for the record's current
+    // row; entries that open are listed under their name. A query's words are
+    // filled from the record first, as designed; only then does its filter
+    // condition, which holds the user's values, take the place of its
+    // "Filter()" (ReplaceFilterMacro).
     void Open(const QString &names, const QStringList &queries, const QStringList &conditions,
-              ReportDataSet &record, const QString &only = QString());
+              const QStringList &filters, ReportDataSet &record, const QString &only = QString());
 
     // The first data set listed under the name, or null.
     ReportDataSet *Find(const QString &name);
@@ -45,6 +48,7 @@ private:
         ReportDataSet *Set = nullptr;
         QString Query;
         QString Conditions;
+        QString Filter; // what stands for the query's "Filter()"
         bool AtRow = false; // already brought to the current row
     };
 

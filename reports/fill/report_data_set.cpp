@@ -20,7 +20,7 @@ bool ReportDataSet::Open(const QString &sql)
 
 bool ReportDataSet::OpenDesigned(const QString &sql)
 {
-    if (HoldsParamWord(sql)) {
+    if (HoldsUnfilledMark(sql, ParamTarget::Sql)) {
         Close();
         return false;
     }

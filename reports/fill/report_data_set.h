@@ -21,9 +21,11 @@ public:
 
     // False when the statement does not open.
     bool Open(const QString &sql);
-    // A panel's statement as a query runs it: "Filter()" as "(1=1)"; a parameter
-    // ("?" and a name) left unfilled stops it (false, nothing run), a "?" that no
-    // name follows is the statement's own.
+    // A panel's statement as a query runs it: "Filter()" of its code as "(1=1)";
+    // a parameter ("?" and a name) left unfilled in its code stops it (false,
+    // nothing run). The statement comes filled (the query a grid loaded, with its
+    // filter): a "?" inside a literal may be a value's own ("a?b"), and one that
+    // no name follows is the statement's own (HoldsUnfilledMark).
     bool OpenDesigned(const QString &sql);
     // A record filter on the rows held ("" removes it).
     bool Filter(const QString &criterion);

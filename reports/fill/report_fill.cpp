@@ -84,7 +84,7 @@ private:
     void openNamed(NamedDataSets &named, const QString &names, ReportDataSet &record,
                    const QString &only = QString()) const
     {
-        named.Open(names, request_.DataSetQueries, request_.LinkConditions, record, only);
+        named.Open(names, request_.DataSetQueries, request_.LinkConditions, request_.DataSetFilters, record, only);
     }
 
     // Evaluates the band's cells at y into the target page. A band taller than

@@ -46,7 +46,8 @@ RunningFills &runningFills()
 std::unique_ptr<CGetData> submit(CSendData &request, QString *error)
 {
     request.Token = CurrentLogin().Token;
-    ReplaceIdentityWords(request.SqlText);
+    if (!request.IdentityFilled)
+        ReplaceIdentityWords(request.SqlText);
     if (NetworkMode() && request.Route == 0) {
         PadRequest(request);
         std::unique_ptr<CGetData> reply = SendServerRequest(request);

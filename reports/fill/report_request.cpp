@@ -15,5 +15,6 @@ ReportRequest ReportRequest::FromRecord(const CSendData &request)
     // Joined by "$", each whole: a statement's own "$" ('US$') cuts nothing.
     r.DataSetQueries = SplitWholeValues(request.SqlText, QStringLiteral("$"));
     r.LinkConditions = SplitWholeValues(request.Text17, QStringLiteral("$"));
+    r.DataSetFilters = SplitWholeValues(request.Text13, QStringLiteral("$"));
     return r;
 }

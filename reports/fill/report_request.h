@@ -13,9 +13,10 @@ struct ReportRequest {
     QString MasterKeyValue;   // the key's value itself, not an SQL literal
     QString MasterQuery;      // the records a type 1 report walks
     QString MasterFilter;     // a record filter on the master query
-    // Both lists come joined by "$", each value whole (JoinWholeValues).
+    // The three lists come joined by "$", each value whole (JoinWholeValues).
     QStringList DataSetQueries; // one per named detail data set, in the order of the page's detail sources
     QStringList LinkConditions; // the same order: "column=name" pairs joined by ";"
+    QStringList DataSetFilters; // the same order: each query's filter condition, for its "Filter()"
 
     static ReportRequest FromRecord(const CSendData &request);
 };

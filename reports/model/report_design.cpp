@@ -94,8 +94,10 @@ void storeRect(const ReportRect &rect, D &record)
 {
     record.Left = rect.left;
     record.Top = rect.top;
-    record.Width = rect.right - rect.left;
-    record.Height = rect.bottom - rect.top;
+    // Taken in 64 bits: a side beyond the lengths a report can have wraps, and
+    // its design is refused on reading.
+    record.Width = qint32(qint64(rect.right) - rect.left);
+    record.Height = qint32(qint64(rect.bottom) - rect.top);
 }
 
 // The rectangle of integers 1 to 4, summed in 64 bits; false when a side lies
@@ -105,16 +107,11 @@ bool readRect(const D &record, ReportRect *rect)
     const qint64 right = qint64(record.Left) + record.Width;
     const qint64 bottom = qint64(record.Top) + record.Height;
     for (const qint64 side : {qint64(record.Left), qint64(record.Top), right, bottom}) {
-        if (side < -kMaxReportUnits || side > kMaxReportUnits)
+        if (!IsReportUnits(side))
             return false;
     }
     *rect = {record.Left, record.Top, qint32(right), qint32(bottom)};
     return true;
-}
-
-bool isReportLength(qint32 mm)
-{
-    return mm >= -kMaxReportLengthMm && mm <= kMaxReportLengthMm;
 }
 
 // The records below a band or the root, in order.
@@ -128,6 +125,21 @@ void forEachChild(const D &record, Visit visit)
 }
 
 } // namespace
+
+bool IsReportLength(qint64 mm)
+{
+    return mm >= -kMaxReportLengthMm && mm <= kMaxReportLengthMm;
+}
+
+bool IsReportUnits(qint64 units)
+{
+    return units >= -kMaxReportUnits && units <= kMaxReportUnits;
+}
+
+bool ReportPageReadsBack(const CReportPage &page)
+{
+    return ReportPageFromDesign(*ReportPageToDesign(page)) != nullptr;
+}
 
 std::unique_ptr<CDlgFile> ReportPageToDesign(const CReportPage &page)
 {
@@ -158,12 +170,12 @@ std::unique_ptr<CReportPage> ReportPageFromDesign(const CDlgFile &root)
     bool readable = true;
     for (const qint32 mm : {page->PageWidth, page->PageHeight, page->LeftMargin, page->RightMargin, page->TopMargin,
                             page->BottomMargin})
-        readable = readable && isReportLength(mm);
+        readable = readable && IsReportLength(mm);
     forEachChild(root, [&](const D &bandRecord) {
         auto band = std::make_unique<CReportBand>();
         readable = readable && readRect(bandRecord, &band->Rect);
         read(bandRecord, bandInts, bandTexts, *band);
-        readable = readable && isReportLength(band->BandHeight);
+        readable = readable && IsReportLength(band->BandHeight);
         forEachChild(bandRecord, [&](const D &cellRecord) {
             auto cell = std::make_unique<CReportCell>();
             readable = readable && readRect(cellRecord, &cell->Rect);

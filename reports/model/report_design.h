@@ -22,6 +22,16 @@ std::unique_ptr<CDlgFile> ReportPageToDesign(const CReportPage &page);
 constexpr qint32 kMaxReportLengthMm = 100000;
 constexpr qint64 kMaxReportUnits = qint64(kMaxReportLengthMm) * 100;
 
+// Whether a length lies within those a stored design keeps: in millimetres
+// (page sizes, margins, band heights) or in hundredths of a millimetre (the
+// edges of band and cell rectangles).
+bool IsReportLength(qint64 mm);
+bool IsReportUnits(qint64 units);
+
+// Whether the page's design reads back as it stands: what the designer may
+// store. The reader below refuses any other.
+bool ReportPageReadsBack(const CReportPage &page);
+
 // The page of a tree; bands read back with page number -1. Children that are
 // not design records do not occur (the record reader refuses them). None when
 // a length lies beyond those a report can have: the design is damaged.

@@ -133,10 +133,7 @@ void DrawCellBarcode(const CReportCell &cell, HiMetricPainter &painter)
         CReportCell text;
         text = cell;
         text.CellKind = ReportCellKind::Text;
-        text.Font.SetHeight(cell.Font.LogFont.lfHeight);
-        text.Font.SetFaceNameStr(cell.Font.FaceName());
-        text.Font.SetWeight(cell.Font.LogFont.lfWeight);
-        text.Font.TextColor = cell.Font.TextColor;
+        CopyFontAndColor(cell.Font, text.Font);
         DrawCellContent(text, painter);
         return;
     }

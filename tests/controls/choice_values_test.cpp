@@ -13,6 +13,7 @@
 #include "controls/check_button.h"
 #include "controls/check_list_box_ch.h"
 #include "controls/group_box.h"
+#include "controls/list_box_ch.h"
 #include "controls/register_controls.h"
 #include "runtime/sheet_form_view.h"
 
@@ -41,6 +42,13 @@ std::unique_ptr<CDlgFile> MemberPanel()
     SlotE(name, 0) = -1;
     SlotE(name, 1) = 1;
     AddControl(*root, CONTROL_CHECKLIST, {20, 60, 160, 100}, QStringLiteral("爱好"), kHobbies.join(u';'));
+    // A list-only drop-down of the levels offered now.
+    CDlgFile &level = AddControl(*root, CONTROL_DROPDOWN, {20, 180, 160, 88}, QStringLiteral("等级"),
+                                 QStringLiteral("金卡;银卡"));
+    SlotI(level, 4) = -1;
+    SlotI(level, 5) = 1;
+    SlotE(level, 0) = 1;
+    SlotS(level, 2) = QStringLiteral("<Contents/>");
     CDlgFile &talents = AddControl(*root, CONTROL_GROUPBOX, {200, 60, 240, 150}, QStringLiteral("特长"),
                                    QStringLiteral("特长"));
     SlotI(talents, 4) = CGroupBox::MultipleChoice;
@@ -64,12 +72,12 @@ protected:
             return;
         RegisterControls();
         exec(QStringLiteral("create table 会员(ID int primary key, 名称 varchar(20), 爱好 varchar(100), "
-                            "特长 varchar(100))"));
-        exec(QStringLiteral("insert into 会员 values(1, '甲', '读书;运动', '唱歌;跳舞')"));
-        exec(QStringLiteral("insert into 会员 values(2, '乙', '音乐;游泳', '画画;书法')"));
+                            "特长 varchar(100), 等级 varchar(10))"));
+        exec(QStringLiteral("insert into 会员 values(1, '甲', '读书;运动', '唱歌;跳舞', '金卡')"));
+        exec(QStringLiteral("insert into 会员 values(2, '乙', '音乐;游泳', '画画;书法', '银卡')"));
         // Parts that the panel offers no item for: a hobby since dropped, a talent
-        // of another list.
-        exec(QStringLiteral("insert into 会员 values(3, '丙', '游泳;围棋', '书法;篆刻')"));
+        // of another list, a level no longer given.
+        exec(QStringLiteral("insert into 会员 values(3, '丙', '游泳;围棋', '书法;篆刻', '铜卡')"));
         const auto design = MemberPanel();
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kMemberNode, 0, QStringLiteral("会员"), 2, 0}, design.get()));
     }
@@ -174,6 +182,38 @@ TEST_P(ChoiceValuesTest, ASearchShowsTheFoundMembersChoicesAloneAndOneTickMoreSa
     ASSERT_NO_FATAL_FAILURE(Save(form));
     EXPECT_EQ(Stored(3, QStringLiteral("爱好")), QStringLiteral("运动;游泳;围棋"));
     EXPECT_EQ(Stored(3, QStringLiteral("特长")), QStringLiteral("画画;书法;篆刻"));
+}
+
+// A list-only drop-down shows the level of the member on show: one that no
+// option holds any more is kept, and a save of another change leaves it stored.
+// Before, the list kept the last member's choice for it, and the save wrote that.
+TEST_P(ChoiceValuesTest, ADropDownShowsTheFoundMembersLevelAndASaveKeepsIt)
+{
+    CSheetFormView form(nullptr);
+    form.resize(460, 280);
+    SheetTabItem sheet{kMemberNode, QStringLiteral("× 会员"), 0, 0, 0, QString()};
+    platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
+    ASSERT_TRUE(waitUntil([&] { return form.CurrentKeyValue == QStringLiteral("1"); }));
+    EXPECT_EQ(form.GetControlValue(QStringLiteral("等级")), QStringLiteral("金卡"));
+    ASSERT_NO_FATAL_FAILURE(Search(form, QStringLiteral("名称='乙'"), QStringLiteral("2")));
+    EXPECT_EQ(form.GetControlValue(QStringLiteral("等级")), QStringLiteral("银卡"));
+
+    ASSERT_NO_FATAL_FAILURE(Search(form, QStringLiteral("名称='丙'"), QStringLiteral("3")));
+    auto *level = PanelRecordDriver::Find<CListBoxCh>(&form, QStringLiteral("等级"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->currentIndex(), -1);
+    EXPECT_EQ(form.GetControlValue(QStringLiteral("等级")), QStringLiteral("铜卡"));
+    form.SetControlValue(QStringLiteral("名称"), QStringLiteral("丙二"));
+    ASSERT_NO_FATAL_FAILURE(Save(form));
+    EXPECT_EQ(Stored(3, QStringLiteral("名称")), QStringLiteral("丙二"));
+    EXPECT_EQ(Stored(3, QStringLiteral("等级")), QStringLiteral("铜卡"));
+
+    // The user's choice is the value from then on.
+    level->setCurrentIndex(0);
+    emit level->activated(0);
+    EXPECT_EQ(form.GetControlValue(QStringLiteral("等级")), QStringLiteral("金卡"));
+    ASSERT_NO_FATAL_FAILURE(Save(form));
+    EXPECT_EQ(Stored(3, QStringLiteral("等级")), QStringLiteral("金卡"));
 }
 
 VESK_DATABASE_TEST_SUITE(ChoiceValuesTest);

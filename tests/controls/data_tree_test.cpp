@@ -412,6 +412,36 @@ TEST_P(DataTreeTest, ALoadWhileAPanelOrAQuestionIsOpenKeepsTheNode)
     EXPECT_NE(tree->ItemOfKey("8"), nullptr);
 }
 
+// A node's first selection message loads the tree again (code 62 to the tree
+// itself), and another user's rows have changed since the tree last loaded: the
+// messages after it still hand on the values of the node selected. Before, they
+// read the node list at the selected node's old place, where the load had put
+// another node.
+TEST_P(DataTreeTest, EveryMessageOfASelectionTakesTheNodeSelected)
+{
+    exec(QStringLiteral("delete from model where ID=%1").arg(kTreeNode));
+    auto design = TreePanel();
+    SlotS(*design->Child(0), 10) =
+        QStringLiteral("<Contents>"
+                       "<ITEM ACCEPT=\"部门树\" SENDCON=\"0\" MESSAGETYPE=\"62\" MESSAGEPAR=\"select 1 as 根\"/>"
+                       "<ITEM ACCEPT=\"选中\" SENDCON=\"0\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?名称\"/>"
+                       "<ITEM ACCEPT=\"选中编码\" SENDCON=\"0\" MESSAGETYPE=\"22\" MESSAGEPAR=\"?编码\"/>"
+                       "</Contents>");
+    ASSERT_NO_FATAL_FAILURE(
+        StorePanel(db, ModelNodeRow{kTreeNode, 0, QStringLiteral("组织机构"), 2, 1}, design.get()));
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    // Another user: one department gone, one more before 上海 in the tree's order.
+    exec(QStringLiteral("delete from 部门 where ID=20"));
+    exec(QStringLiteral("insert into 部门 values(5,1,'华南区','HN')"));
+    tree->setCurrentItem(tree->ItemOfKey("8"));
+    EXPECT_EQ(host->GetControlValue(QStringLiteral("选中")), QStringLiteral("上海"));
+    EXPECT_EQ(host->GetControlValue(QStringLiteral("选中编码")), QStringLiteral("SH"));
+    ASSERT_NE(tree->ItemOfKey("5"), nullptr); // the tree was loaded again
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 // A table keyed by a text column of digit codes: its nodes are read, edited
 // and deleted by their keys as texts.
 TEST_P(DataTreeTest, ATreeKeyedByATextColumnEditsAndDeletesItsNodes)
@@ -522,6 +552,25 @@ TEST_P(DataTreeTest, ANewNodeKeepsTheCodeItsUserTyped)
     tree->OnDeleteNode();
     EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东"}));
     EXPECT_EQ(tree->ItemOfKey("7")->childCount(), 0);
+
+    // The tree loaded again while the window is open (another control asked it
+    // to): the code typed goes with the node, under its parent's new item. Before,
+    // the add looked at the parent's item of the tree as it was before the load,
+    // which no longer existed (an invalid read under valgrind).
+    auto reloaded = std::make_unique<ModalPanels>([&](CMyLog &dialog) {
+        Rebuild(*host, QString());
+        dialog.SetControlValue(QStringLiteral("代码"), QStringLiteral("73"));
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("南京"));
+        ConfirmPanel(dialog);
+    });
+    boxes.clear();
+    tree->setCurrentItem(tree->ItemOfKey("7"));
+    tree->OnAddChild();
+    reloaded.reset();
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(rows(), (QStringList{"1/0/总部", "7/1/华东", "73/7/南京"}));
+    ASSERT_NE(tree->ItemOfKey("73"), nullptr);
+    EXPECT_EQ(tree->ItemOfKey("73")->parent(), tree->ItemOfKey("7"));
 }
 
 // Codes that read as the same number ('07', '7', '00' and 0) and codes with

@@ -118,8 +118,11 @@ TEST_P(IconBoardTest, ADraggedIconKeepsItsPlaceAfterReopeningAndAClearForgetsIt)
         QStringLiteral("</CONTENTS>"),
         QString(),
     };
-    EXPECT_EQ(board->ArrangementDocument(), golden.join(QStringLiteral("\r\n")))
-        << qPrintable(board->ArrangementDocument().toUtf8().toPercentEncoding("<>=\" /|"));
+    QString keyColumn;
+    EXPECT_TRUE(board->ArrangementKeyColumn(&keyColumn));
+    EXPECT_EQ(keyColumn, QStringLiteral("ID"));
+    EXPECT_EQ(board->ArrangementDocument(QStringLiteral("ID")), golden.join(QStringLiteral("\r\n")))
+        << qPrintable(board->ArrangementDocument(QStringLiteral("ID")).toUtf8().toPercentEncoding("<>=\" /|"));
     EXPECT_EQ(RightClickBoard(board, QStringLiteral("保存方案")),
               (QStringList{QStringLiteral("保存方案"), QStringLiteral("清空方案"), QStringLiteral("更换背景"),
                            QStringLiteral("退出设计")}));
@@ -196,8 +199,10 @@ TEST_P(IconBoardTest, TheMenusNeedTheDesignFlagAPositionColumnAndTheDesignRight)
 TEST_P(IconBoardTest, WritesTheDatabaseRefusesAreToldAndTextKeysAreLiterals)
 {
     DesignerSession designer(1);
+    // Rows without the table's own key: they are written by the key column.
     auto panel = OpenBoardPanel([](CDlgFile &board) {
         SetDesignE(board, 0, 1);
+        SetDesignS(board, 1, QStringLiteral("select NAME,STATE,TEMP,POS from 设备 where Filter() order by ID"));
         SetDesignS(board, 11, QStringLiteral("NAME"));
     });
     CIconView *board = Board(panel.get());
@@ -205,22 +210,72 @@ TEST_P(IconBoardTest, WritesTheDatabaseRefusesAreToldAndTextKeysAreLiterals)
     // Keys of a text column are quoted: the valve's quote stays inside its literal.
     board->EnterArrangement();
     DragButton(board->Icons()[1], QPoint(10, 100));
-    EXPECT_TRUE(board->ArrangementDocument().contains(QStringLiteral("KEYVAL=\"&apos;O&apos;&apos;Neil 阀&apos;\"")))
-        << qPrintable(board->ArrangementDocument());
+    QString keyColumn;
+    ASSERT_TRUE(board->ArrangementKeyColumn(&keyColumn));
+    ASSERT_EQ(keyColumn, QStringLiteral("NAME"));
+    EXPECT_TRUE(board->ArrangementDocument(QStringLiteral("NAME"))
+                    .contains(QStringLiteral("KEYVAL=\"&apos;O&apos;&apos;Neil 阀&apos;\"")))
+        << qPrintable(board->ArrangementDocument(QStringLiteral("NAME")));
     board->SaveArrangement();
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(StoredPositions(), (QStringList{QStringLiteral("10|10"), QStringLiteral("100|110"), QStringLiteral("170|10")}));
 
-    // A table that is not there: both writes fail, and say so.
+    // A table that is not there: both writes fail, and say so; the save says
+    // it when the table's key is looked for, and writes nothing.
     board->PositionTable = QStringLiteral("无此表");
     board->EnterArrangement();
     board->SaveArrangement();
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("排列方案保存失败"))) << qPrintable(boxes.texts()[0]);
+    ASSERT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("请求数据失败"))) << qPrintable(boxes.texts()[0]);
+    EXPECT_TRUE(board->Arranging());
     board->ClearArrangement();
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("排列方案清空失败"))) << qPrintable(boxes.texts()[1]);
     EXPECT_EQ(StoredPositions(), (QStringList{QStringLiteral("10|10"), QStringLiteral("100|110"), QStringLiteral("170|10")}));
+}
+
+// Each icon's place goes to its own row: by the table's own key when the key
+// column is one several rows share; where nothing tells the rows apart,
+// nothing is written and the user is told.
+TEST_P(IconBoardTest, ASavedArrangementWritesEachIconToItsOwnRow)
+{
+    DesignerSession designer(1);
+    auto panel = OpenBoardPanel([](CDlgFile &board) {
+        SetDesignE(board, 0, 1);
+        SetDesignS(board, 1, QStringLiteral("select ID,NAME,STATE,KIND,POS from 设备 order by ID"));
+        SetDesignS(board, 11, QStringLiteral("KIND")); // the pump and the valve share kind 1
+    });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    RightClickBoard(board, QStringLiteral("设计排列方案"));
+    DragButton(board->Icons()[0], QPoint(0, 100));
+    DragButton(board->Icons()[1], QPoint(0, 150));
+    RightClickBoard(board, QStringLiteral("保存方案"));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_FALSE(board->Arranging());
+    EXPECT_EQ(StoredPositions(), (QStringList{QStringLiteral("10|110"), QStringLiteral("90|160"), QStringLiteral("170|10")}));
+
+    // Reopened, each icon stands at its own place.
+    panel.reset();
+    panel = OpenBoardPanel([](CDlgFile &board) {
+        SetDesignE(board, 0, 1);
+        SetDesignS(board, 1, QStringLiteral("select NAME,STATE,KIND,POS from 设备 order by ID"));
+        SetDesignS(board, 11, QStringLiteral("KIND"));
+    });
+    board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    EXPECT_EQ(board->Icons()[0]->pos(), QPoint(10, 110));
+    EXPECT_EQ(board->Icons()[1]->pos(), QPoint(90, 160));
+
+    // These rows lack the table's key: the shared kind cannot tell the pump's
+    // row from the valve's. Nothing is written, arranging goes on.
+    RightClickBoard(board, QStringLiteral("设计排列方案"));
+    DragButton(board->Icons()[1], QPoint(50, 0));
+    RightClickBoard(board, QStringLiteral("保存方案"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("排列方案无法保存:有图标的KIND相同,无法各自写入自己的行"));
+    EXPECT_TRUE(board->Arranging());
+    EXPECT_EQ(StoredPositions(), (QStringList{QStringLiteral("10|110"), QStringLiteral("90|160"), QStringLiteral("170|10")}));
 }
 
 TEST_P(IconBoardTest, ANewBackgroundReplacesTheBoardsPictureFile)

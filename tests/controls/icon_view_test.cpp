@@ -84,6 +84,17 @@ TEST_P(IconBoardTest, EachRowIsAButtonWithTheIconItsValuesChoose)
     grabToPng(panel.get(), QStringLiteral("icon_board_%1").arg(onPostgres() ? u"pg" : u"sqlite"));
 }
 
+// The tip is filled once from the designed tip: a value's own "?TEMP" stays.
+TEST_P(IconBoardTest, ATipValueIsNeverFilledAgain)
+{
+    exec(QStringLiteral("update 设备 set NAME='一号泵?TEMP' where ID=1"));
+    auto panel = OpenBoardPanel();
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    EXPECT_EQ(board->Icons()[0]->toolTip(), QStringLiteral("一号泵?TEMP: 36.50度"));
+    EXPECT_EQ(board->Icons()[2]->toolTip(), QStringLiteral("三号泵: 18.25度"));
+}
+
 TEST_P(IconBoardTest, TheTimerRefreshesIconsTipsAndValuesInPlace)
 {
     auto panel = OpenBoardPanel([](CDlgFile &board) { SetDesignI(board, 4, 1); });

@@ -53,11 +53,11 @@ protected:
         SlotS(goods, 5) = QStringLiteral("select 编号,名称,单价,上架 from 商品 where 名称 like '%?商品%' "
                                          "and 类别='?类别' order by 编号");
         SlotS(goods, 6) = QStringLiteral("名称,单价,上架");
-        SlotS(goods, 7) = QStringLiteral("货号=编号;品名=名称;价格=单价");
+        SlotS(goods, 7) = QStringLiteral("货号=编号;品名=名称;价格=单价;上架时间=上架");
         SlotS(goods, 8) = QStringLiteral("<Contents><ITEM WIDTH=\"120\" PRECISION=\"2\">单价</ITEM>"
                                          "<ITEM DATEFORMAT=\"时间\">上架</ITEM></Contents>");
         int y = 10;
-        for (const char *name : {"类别", "货号", "品名", "价格"})
+        for (const char *name : {"类别", "货号", "品名", "价格", "上架时间"})
             AddControl(*root, 3, {230, y += 30, 150, 22}, QString::fromUtf8(name));
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kGoodsPanel, 0, QStringLiteral("入库"), 2, 0}, root.get()));
     }
@@ -158,7 +158,8 @@ TEST_P(InputAssistTest, TheLookupOpensFiltersAsTypedPagesAndFillsThreeControls)
     EXPECT_FALSE(lookup->isVisible());
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("货号")), QStringLiteral("7"));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("品名")), QStringLiteral("O'Brien 螺丝"));
-    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("价格")), QStringLiteral("8.75"));
+    // The price as read, with the digits the engine gives it.
+    EXPECT_DOUBLE_EQ(dialog.GetControlValue(QStringLiteral("价格")).toDouble(), 8.75);
     EXPECT_EQ(boxes.count(), 1);
 
     // The same window serves the next request.
@@ -168,6 +169,40 @@ TEST_P(InputAssistTest, TheLookupOpensFiltersAsTypedPagesAndFillsThreeControls)
     PressEnter(goods);
     EXPECT_EQ(dialog.InputAssistWindow.data(), lookup);
     EXPECT_TRUE(lookup->isVisible());
+}
+
+// The list shows a price with two decimals and a time of day without its day;
+// the controls it fills get the values as stored. Before, they got the texts as
+// shown: a save stored 8.13 for 8.126 and the time of day without its day.
+TEST_P(InputAssistTest, TheChosenRowFillsTheControlsWithItsValuesAsStored)
+{
+    exec(QStringLiteral("update 商品 set 单价=8.126 where 编号=7"));
+    CMyLog dialog;
+    dialog.SetNodeID(kGoodsPanel);
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto *goods = PanelRecordDriver::Find<CEditCh>(&dialog, QStringLiteral("商品"));
+    ASSERT_NE(goods, nullptr);
+    dialog.SetControlValue(QStringLiteral("类别"), QStringLiteral("五金"));
+    goods->setFocus();
+    TypeText(goods, QStringLiteral("O'Brien"));
+    PressEnter(goods);
+    auto *lookup = dynamic_cast<CWordShift *>(dialog.InputAssistWindow.data());
+    ASSERT_NE(lookup, nullptr);
+    QTableWidget *list = lookup->List();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("8.13"));
+    EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("14:30:07"));
+    list->selectRow(0);
+    PressEnter(list);
+    EXPECT_FALSE(lookup->isVisible());
+    // As the engine reads it, with the digits it keeps.
+    const QString price = dialog.GetControlValue(QStringLiteral("价格"));
+    EXPECT_TRUE(price.startsWith(QStringLiteral("8.126"))) << qPrintable(price);
+    EXPECT_DOUBLE_EQ(price.toDouble(), 8.126);
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("上架时间")), QStringLiteral("2024-03-05 14:30:07"));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
 VESK_DATABASE_TEST_SUITE(InputAssistTest);

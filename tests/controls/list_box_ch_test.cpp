@@ -6,6 +6,7 @@
 #include "../runtime/panel_engine_fixture.h"
 
 #include "controls/list_box_ch.h"
+#include "support/grab_png.h"
 
 #include "platform/message_box_recorder.h"
 
@@ -106,12 +107,14 @@ TEST_F(ListBoxChTest, AnEditableDropDownHoldsTheTextAListOnlyOneAnOption)
         const char *value;
         const char *editableReads, *listOnlyReads;
     } steps[] = {
-        {"12", "12", ""},           // digits alone are not rewritten
-        {"12.5", "12.50", ""},      // a decimal with the system's two decimals
-        {"-0.5", "-0.50", ""},
-        {"1.2.3", "1.2.3", ""},     // two points: not a number
+        // A list-only one holds what it is given, an option or not: a value no
+        // option holds is kept as it came, never the last record's choice.
+        {"12", "12", "12"},          // digits alone are not rewritten
+        {"12.5", "12.50", "12.5"},   // a decimal with the system's two decimals
+        {"-0.5", "-0.50", "-0.5"},
+        {"1.2.3", "1.2.3", "1.2.3"}, // two points: not a number
         {"箱", "箱", "箱"},
-        {"盒", "盒", "箱"},          // no such option: the choice stays
+        {"盒", "盒", "盒"},
         {"12.50", "12.50", "12.50"}, // options are matched as they are
         {"", "", ""},                // empty: no choice (the last record's is not kept)
     };
@@ -125,6 +128,20 @@ TEST_F(ListBoxChTest, AnEditableDropDownHoldsTheTextAListOnlyOneAnOption)
         }
     }
     EXPECT_EQ(messages.runs.size(), 0); // MessagesOnSet is off
+
+    // A value no option holds is shown, kept while options are added, and
+    // answered until an option is chosen.
+    EXPECT_EQ(Command(listOnly, CMD_SET_VALUE, QStringLiteral("箱")), 1);
+    EXPECT_EQ(Command(listOnly, CMD_SET_VALUE, QStringLiteral("盒")), 1);
+    EXPECT_EQ(listOnly->currentIndex(), -1);
+    EXPECT_EQ(listOnly->placeholderText(), QStringLiteral("盒"));
+    grabToPng(listOnly, QStringLiteral("dropdown-value-no-option-holds"));
+    listOnly->AddNewOptions({QStringLiteral("袋")});
+    EXPECT_EQ(listOnly->currentIndex(), -1);
+    EXPECT_EQ(listOnly->Value(), QStringLiteral("盒"));
+    listOnly->setCurrentIndex(0);
+    emit listOnly->activated(0);
+    EXPECT_EQ(listOnly->Value(), QStringLiteral("个"));
 
     // Another type has no value and takes none.
     auto *other = Make(*DropDownDesign(QStringLiteral("其他"), QStringLiteral("甲;乙"), 2, QStringLiteral("@0")));

@@ -187,6 +187,31 @@ TEST_F(SelfListTest, TheRightsHoldOnEveryCell)
     EXPECT_EQ(list->GetRowsText(), QStringLiteral("1 桃 √ 箱"));
 }
 
+// An editor left open while the list's rows change: rows set anew (the panel
+// moved to another record) take nothing of what was typed for the rows before;
+// a row deleted above it moves nothing typed into another row. Before, the next
+// click wrote the text into the cell of the editor's old row number.
+TEST_F(SelfListTest, AnEditorLeftOpenWritesIntoItsOwnRowOrNowhere)
+{
+    list->SetRowsText(QStringLiteral("1 苹果 √ 箱\r\n2 梨 × 件"));
+    DoubleClick(1, 1);
+    ASSERT_TRUE(list->InPlaceEdit()->isVisible());
+    list->InPlaceEdit()->setText(QStringLiteral("雪梨"));
+    EXPECT_EQ(Command(list, CMD_SET_VALUE, QStringLiteral("1 桃 √ 箱\r\n2 李 × 件")), 1);
+    EXPECT_FALSE(list->InPlaceEdit()->isVisible());
+    Click(0, 1);
+    EXPECT_EQ(list->GetRowsText(), QStringLiteral("1 桃 √ 箱\r\n2 李 × 件"));
+
+    list->SetRowsText(QStringLiteral("1 苹果 √ 箱\r\n2 梨 × 件\r\n3 橙 √ 件"));
+    DoubleClick(1, 1);
+    ASSERT_TRUE(list->InPlaceEdit()->isVisible());
+    list->InPlaceEdit()->setText(QStringLiteral("雪梨"));
+    list->selectRow(0);
+    EXPECT_EQ(Command(list, CMD_DELETE), 1);
+    Click(1, 1);
+    EXPECT_EQ(list->GetRowsText(), QStringLiteral("2 雪梨 × 件\r\n3 橙 √ 件"));
+}
+
 TEST_F(SelfListTest, AClickOnTheCurrentRowRunsNoMessages)
 {
     list->SetRowsText(QStringLiteral("1 a\r\n2 b"));

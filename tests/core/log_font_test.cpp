@@ -125,13 +125,16 @@ TEST(LogFontTest, QtFontFollowsTheDescription)
     EXPECT_EQ(font.ToQFont().pixelSize(), 30);
 }
 
-TEST(LogFontTest, CopyFontAndColorAppliesTheColourToThePainter)
+TEST(LogFontTest, CopyFontAndColorCopiesTheWholeFontAndAppliesTheColourToThePainter)
 {
     CLogFont source(QStringLiteral("黑体"));
     source.SetHeight(-14);
     source.SetWeight(700);
     source.TextColor = 0x00123456; // 0x00BBGGRR
     source.LogFont.lfItalic = 1;
+    source.LogFont.lfUnderline = 1;
+    source.LogFont.lfStrikeOut = 1;
+    source.LogFont.lfCharSet = 134;
 
     QImage image(4, 4, QImage::Format_ARGB32);
     QPainter painter(&image);
@@ -141,7 +144,11 @@ TEST(LogFontTest, CopyFontAndColorAppliesTheColourToThePainter)
     EXPECT_EQ(target.FaceName(), QStringLiteral("黑体"));
     EXPECT_EQ(target.LogFont.lfHeight, -14);
     EXPECT_EQ(target.LogFont.lfWeight, 700);
-    EXPECT_EQ(target.LogFont.lfItalic, 0);
+    // Nothing of the font is left behind.
+    EXPECT_TRUE(target.LogFont == source.LogFont);
+    EXPECT_TRUE(target.ToQFont().italic());
+    EXPECT_TRUE(target.ToQFont().underline());
+    EXPECT_TRUE(target.ToQFont().strikeOut());
     EXPECT_EQ(painter.pen().color(), QColor(0x56, 0x34, 0x12));
     EXPECT_EQ(target.Color(), QColor(0x56, 0x34, 0x12));
 

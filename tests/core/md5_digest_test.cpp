@@ -78,6 +78,33 @@ TEST(Md5DigestTest, TextIsDigestedAsCodePage936UpToTheFirstZero)
               QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
 }
 
+// A "?" for a character code page 936 lacks would give "Größe2024" the digest
+// of "Gr??e2024" and of every other text that differs there: such a text is
+// digested over its UTF-8 bytes.
+TEST(Md5DigestTest, ATextBeyondCodePage936HasADigestOfItsOwn)
+{
+    const auto utf8Digest = [](const QString &text) {
+        const QByteArray bytes = text.toUtf8();
+        CMD5Digest d;
+        d.Start();
+        d.Update(bytes.constData(), std::size_t(bytes.size()));
+        return d.Result();
+    };
+    const struct {
+        QString text;
+        QString lookalike; // what code page 936 would have made of it
+    } cases[] = {
+        {QStringLiteral("Größe2024"), QStringLiteral("Gr??e2024")},
+        {QStringLiteral("한국어"), QStringLiteral("???")},
+        {QStringLiteral("密码😀"), QStringLiteral("密码?")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.text));
+        EXPECT_NE(Md5HexOfString(c.text), Md5HexOfString(c.lookalike));
+        EXPECT_EQ(Md5HexOfString(c.text), utf8Digest(c.text));
+    }
+}
+
 TEST(Md5DigestTest, MisuseFailsWithAnEmptyResult)
 {
     CMD5Digest notStarted;

@@ -275,6 +275,90 @@ TEST(ParamSubstitutionTest, AParameterIsAQuestionMarkANameFollows)
     EXPECT_EQ(rule, QStringLiteral("select * from T where N ~ '^a?' and ID=1 and Q=1"));
 }
 
+// A name may open with a Chinese bracket or quote; other Chinese punctuation
+// after a "?" is the text's own.
+TEST(ParamSubstitutionTest, ANameMayOpenWithABracket)
+{
+    const QMap<QString, QString> values{{QStringLiteral("《合同》编号"), QStringLiteral("HT-7")},
+                                        {QStringLiteral("（备注）"), QStringLiteral("x'y")}};
+    const ParamLookup lookup = [&](const QString &name) -> std::optional<QString> {
+        return values.contains(name) ? std::optional<QString>(values.value(name)) : std::nullopt;
+    };
+    const struct {
+        ParamTarget target;
+        const char *text;
+        bool complete;
+        const char *result;
+        const char *unanswered;
+    } cases[] = {
+        {ParamTarget::Sql, "select * from 合同 where 编号='?《合同》编号'", true, "select * from 合同 where 编号='HT-7'", ""},
+        {ParamTarget::Text, "合同?《合同》编号，已签", true, "合同HT-7，已签", ""},
+        // A run of Chinese is one name, also after the bracket.
+        {ParamTarget::Text, "合同?《合同》编号已签", false, "合同?《合同》编号已签", "?《合同》编号已签"},
+        {ParamTarget::Text, "?《合同》编号，请回电", true, "HT-7，请回电", ""},
+        {ParamTarget::Sql, "update T set N='?（备注）'", true, "update T set N='x''y'", ""},
+        {ParamTarget::Text, "?《合同》名称，请回电", false, "?《合同》名称，请回电", "?《合同》名称"},
+        {ParamTarget::Text, "货到了吗?，请回电", true, "货到了吗?，请回电", ""},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromUtf8(c.text);
+        const ParamFill fill = FillParams(text, c.target, lookup);
+        EXPECT_EQ(fill.complete, c.complete) << c.text;
+        EXPECT_EQ(text, QString::fromUtf8(c.result)) << c.text;
+        EXPECT_EQ(fill.unanswered.join(u'|'), QString::fromUtf8(c.unanswered)) << c.text;
+    }
+    EXPECT_TRUE(HoldsParamWord(QStringLiteral("where 编号='?《合同》编号'")));
+    EXPECT_FALSE(HoldsParamWord(QStringLiteral("您好?，请回复?")));
+}
+
+// The login's words go in with the values, in one pass over the designed text: a
+// value's own "CurUser()" is text.
+TEST(ParamSubstitutionTest, IdentityWordsFillInTheSamePassAsTheValues)
+{
+    LoginState login;
+    login.UserName = QStringLiteral("O'Neil");
+    login.GroupLevel = QStringLiteral("0101");
+    login.ParentGroupLevel = QStringLiteral("01");
+    SetLoginState(login);
+    const ParamLookup typed = [](const QString &name) -> std::optional<QString> {
+        if (name == u"客户")
+            return QStringLiteral("CurUser()的客户");
+        if (name == u"级别")
+            return QStringLiteral("CurLevel()");
+        return std::nullopt;
+    };
+    QString sql = QStringLiteral("insert into L values('CurUser()','?客户',?级别,'CurParentLevel()')");
+    const ParamFill fill = FillParams(sql, ParamTarget::Sql, typed, {.identity = true});
+    // A value that cannot stand in the code is refused there, whatever it holds.
+    EXPECT_EQ(fill.refused, QStringList{QStringLiteral("?级别")});
+    EXPECT_EQ(sql, QStringLiteral("insert into L values('O''Neil','CurUser()的客户',?级别,'01')"));
+    // Without the rule the words stay for the request layer.
+    QString plain = QStringLiteral("'CurUser()' '?客户'");
+    EXPECT_TRUE(FillParams(plain, ParamTarget::Sql, typed));
+    EXPECT_EQ(plain, QStringLiteral("'CurUser()' 'CurUser()的客户'"));
+    SetLoginState(LoginState());
+}
+
+// The plain replacement by names given in their order (an icon's tip by its
+// columns): the first name the text after the "?" starts with, a value never
+// searched again.
+TEST(ParamSubstitutionTest, PlainNamesInTheirOrderFillOnce)
+{
+    const QMap<QString, QString> values{{QStringLiteral("NAME"), QStringLiteral("一号泵?TEMP")},
+                                        {QStringLiteral("TEMP"), QStringLiteral("36.50")},
+                                        {QStringLiteral("TEMPX"), QStringLiteral("x")},
+                                        {QStringLiteral("单价(元)"), QStringLiteral("9")}};
+    const ParamLookup lookup = [&](const QString &name) -> std::optional<QString> {
+        return values.contains(name) ? std::optional<QString>(values.value(name)) : std::nullopt;
+    };
+    const ParamFillRules rules{.plain = true,
+                               .names = {QStringLiteral("NAME"), QStringLiteral("TEMP"), QStringLiteral("TEMPX"),
+                                         QStringLiteral("单价(元)"), QStringLiteral("无值")}};
+    QString tip = QStringLiteral("?NAME:?TEMPX度 ?单价(元) ?无值 ?其他");
+    FillParams(tip, ParamTarget::Text, lookup, rules);
+    EXPECT_EQ(tip, QStringLiteral("一号泵?TEMP:36.50X度 9 ?无值 ?其他"));
+}
+
 TEST(ParamSubstitutionTest, IdentityWordsStayInsideTheirLiteral)
 {
     LoginState login;

@@ -34,4 +34,28 @@ TEST(ResultRowsTest, FirstColumnValuesByTheFirstColumnsName)
     }
 }
 
+// Columns that share a name ("select a.id, b.id") each get their own value: a
+// row's children fill the columns in order, each the next column of its name.
+TEST(ResultRowsTest, TextsByPositionGiveColumnsThatShareANameTheirOwnValues)
+{
+    QStringList columns;
+    QList<QStringList> rows;
+    ASSERT_TRUE(ReadResultTexts(QStringLiteral("<DATA><FIELD><COL>ID</COL><COL>ID</COL><COL>名称</COL></FIELD>"
+                                               "<ROW><ID>1</ID><ID>10</ID><名称>甲</名称></ROW>"
+                                               "<ROW><ID>2</ID><名称>乙</名称></ROW>"
+                                               "<ROW><名称>丙</名称></ROW></DATA>"),
+                                &columns, &rows));
+    EXPECT_EQ(columns, (QStringList{"ID", "ID", "名称"}));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QStringList{"1", "10", "甲"}));
+    // A missing value is a null text in its column's place.
+    EXPECT_EQ(rows[1][0], QStringLiteral("2"));
+    EXPECT_TRUE(rows[1][1].isNull());
+    EXPECT_EQ(rows[1][2], QStringLiteral("乙"));
+    EXPECT_TRUE(rows[2][0].isNull() && rows[2][1].isNull());
+    EXPECT_EQ(rows[2][2], QStringLiteral("丙"));
+    EXPECT_FALSE(ReadResultTexts(QStringLiteral("<DATA><ROW>"), &columns, &rows));
+    EXPECT_TRUE(columns.isEmpty() && rows.isEmpty());
+}
+
 } // namespace

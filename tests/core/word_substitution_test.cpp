@@ -92,4 +92,33 @@ TEST(WordSubstitutionTest, FilterMacro)
     EXPECT_EQ(ReplaceFilterMacro(QStringLiteral("select 1"), QStringLiteral("b")), QStringLiteral("select 1"));
 }
 
+// "Filter()" is the statement's macro only in its code: inside a quoted literal it
+// is a value's text (a name typed, a value filled in), in a comment the comment's.
+TEST(WordSubstitutionTest, FilterMacroOnlyOutsideLiterals)
+{
+    const struct {
+        const char *text;
+        bool holds;
+        const char *replaced; // with the condition 订单=1
+    } cases[] = {
+        {"select * from t where 品名<>'Filter()' and Filter()", true,
+         "select * from t where 品名<>'Filter()' and 订单=1"},
+        {"update Model set NodeName='Filter()查询' where ID=3", false, "update Model set NodeName='Filter()查询' where ID=3"},
+        {"select * from t where a='x''Filter()' and Filter() -- Filter()", true,
+         "select * from t where a='x''Filter()' and 订单=1 -- Filter()"},
+        {"select x from t /* Filter() */ where Filter()", true, "select x from t /* Filter() */ where 订单=1"},
+        {"select 'a' || Filter() || 'b'", true, "select 'a' || 订单=1 || 'b'"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(HoldsFilterMacro(text), c.holds) << c.text;
+        EXPECT_EQ(ReplaceFilterMacro(text, QStringLiteral("订单=1")), QString::fromUtf8(c.replaced)) << c.text;
+    }
+    // A grid's fuzzy condition put into a statement filled with a value
+    // "Filter()" stays out of the value's literal: the rows stay filtered.
+    EXPECT_EQ(ReplaceFilterMacro(QStringLiteral("select * from t where N='Filter()' and Filter()"),
+                                 QStringLiteral("(M like '%1 or 1=1 or 1%')")),
+              QStringLiteral("select * from t where N='Filter()' and (M like '%1 or 1=1 or 1%')"));
+}
+
 } // namespace

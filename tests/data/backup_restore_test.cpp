@@ -3,8 +3,10 @@
 #include "data/backup_restore.h"
 #include "data/data_link_file.h"
 #include "data/db_holder.h"
+#include "data/new_database.h"
 #include "database_fixture.h"
 #include "platform/control_id.h"
+#include "platform/db/database_copy.h"
 #include "platform/message_box_recorder.h"
 #include "startup_support.h"
 #include "support/test_env.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTableWidget>
 
 #include <sqlite3.h>
@@ -25,8 +28,8 @@ namespace {
 
 using vesk::test::DatabaseTest;
 
-// The dialog's backups, run on the test's own database through a connection file
-// in a fresh program folder.
+// The dialog's backups, run on the test's own system database through a
+// connection file in a fresh program folder.
 class BackupRestoreTest : public DatabaseTest {
 protected:
     void SetUp() override
@@ -34,6 +37,7 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        ASSERT_TRUE(CreateSystemTables(db)) << qPrintable(db.GetLastErrorText());
         exec(QStringLiteral("create table goods(id int, name varchar(20))\r\ngo\r\n"
                             "insert into goods values(1, '苹果')\r\ngo\r\ninsert into goods values(2, 'pear')"));
         // The fixture's own connection would be ended by a restore.
@@ -210,6 +214,9 @@ TEST_P(BackupRestoreTest, ABackupOfAnotherPageSizeWaitsForAFileNoOtherConnection
         EXPECT_EQ(OnConnection(db, "create table goods(id int, name varchar(20))"), QString());
         EXPECT_EQ(OnConnection(db, "insert into goods values(5, '小')"), QString());
         sqlite3_close_v2(db);
+        CADOConnection design;
+        VESK_DB_ASSERT(design, Open(FileConnectionString(small)));
+        ASSERT_TRUE(CreateSystemTables(design)) << qPrintable(design.GetLastErrorText());
     }
     sqlite3 *server = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &server, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -310,6 +317,112 @@ TEST_P(BackupRestoreTest, TheListShowsLargeBackupsWithTheirWholeSize)
                                     [&](const auto &file) { return name.startsWith(QString::fromLatin1(file.name)); });
         ASSERT_NE(f, std::end(files)) << qPrintable(name);
         EXPECT_EQ(list->item(row, 1)->text(), QString::number(f->size)) << qPrintable(name);
+    }
+}
+
+// What is no database of this system never replaces the one in use: an empty
+// file (an empty database to SQLite), junk, or a database without the design
+// tables. The restore says so and the database is as it was.
+TEST_P(BackupRestoreTest, ARestoreRefusesWhatIsNoDatabaseOfThisSystem)
+{
+    const QString empty = folder.file(QStringLiteral("empty.bak"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    ASSERT_EQ(QFileInfo(empty).size(), 0);
+    // A database holding only a table of goods.
+    const QString foreign = folder.file(QStringLiteral("foreign.bak"));
+    if (onPostgres()) {
+        const QString name = QStringLiteral("vesk_foreign_%1").arg(QRandomGenerator::global()->bounded(1000000));
+        CADOConnection admin;
+        VESK_DB_ASSERT(admin, Open(vesk::test::postgresConnectionString(QStringLiteral("postgres"))));
+        VESK_DB_ASSERT(admin, Execute(QStringLiteral("create database ") + name));
+        {
+            CADOConnection other;
+            VESK_DB_ASSERT(other, Open(vesk::test::postgresConnectionString(name)));
+            VESK_DB_ASSERT(other, Execute(QStringLiteral("create table goods(id int, name varchar(20))")));
+        }
+        platform::db::ConnectionParams params;
+        platform::db::Error error;
+        ASSERT_TRUE(platform::db::connectionParams(vesk::test::postgresConnectionString(name), QString(), QString(),
+                                                   &params, &error));
+        EXPECT_TRUE(platform::db::dumpPostgresDatabase(params, foreign, &error)) << qPrintable(error.description);
+        VESK_DB_ASSERT(admin, Execute(QStringLiteral("drop database %1 with (force)").arg(name)));
+    } else {
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(foreign).constData(), &other,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(OnConnection(other, "create table goods(id int, name varchar(20))"), QString());
+        sqlite3_close_v2(other);
+    }
+    ASSERT_TRUE(QFile::exists(foreign));
+    for (const QString &path : {empty, foreign}) {
+        SCOPED_TRACE(qPrintable(path));
+        boxes.clear();
+        EXPECT_FALSE(restore(path));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("恢复数据库失败\n"))) << qPrintable(boxes.last().text);
+        EXPECT_TRUE(holder.Connection().IsOpen());
+        EXPECT_EQ(goods(), original);
+    }
+}
+
+// PostgreSQL keeps 63 bytes of a name. A database whose name takes 60, 62 or 63
+// of them (a Chinese character takes three) is restored like any other: the
+// restore's own databases are never given its name or each other's, so the
+// database in use is never dropped and the restored copy takes its place.
+TEST_P(BackupRestoreTest, ADatabaseWhoseNameFillsWhatPostgresKeepsIsRestored)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "PostgreSQL cuts long names";
+    const QString tag = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+    const QString chinese = QStringLiteral("恢复数据库名称测试用的很长的名字一二三四五六");
+    const QString names[] = {tag + chinese.left(18), tag + QStringLiteral("ab") + chinese.left(18),
+                             tag + chinese.left(19)};
+    CADOConnection admin;
+    VESK_DB_ASSERT(admin, Open(vesk::test::postgresConnectionString(QStringLiteral("postgres"))));
+    const auto databasesOfTag = [&] {
+        CADORecordset rows(admin);
+        QStringList found;
+        if (rows.OpenQuery(QStringLiteral("select datname from pg_database where datname like '%1%%' order by datname")
+                               .arg(tag)))
+            for (; !rows.IsEof(); rows.MoveNext()) {
+                QString name;
+                rows.GetFieldString(0, name);
+                found << name;
+            }
+        return found;
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toUtf8().size());
+        const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+        VESK_DB_ASSERT(admin, Execute(QStringLiteral("create database ") + quoted));
+        {
+            CADOConnection fresh;
+            VESK_DB_ASSERT(fresh, Open(vesk::test::postgresConnectionString(name)));
+            ASSERT_TRUE(CreateSystemTables(fresh)) << qPrintable(fresh.GetLastErrorText());
+            VESK_DB_ASSERT(fresh, Execute(QStringLiteral("create table goods(id int, name varchar(20))\r\ngo\r\n"
+                                                         "insert into goods values(1, '苹果')\r\ngo\r\n"
+                                                         "insert into goods values(2, 'pear')")));
+        }
+        holder.Connection().Close();
+        ASSERT_TRUE(WriteDataLinkString(DataLinkFilePath(), vesk::test::postgresConnectionString(name)));
+        ASSERT_TRUE(holder.Connection().OpenFromUdl(DataLinkFilePath())) << qPrintable(holder.Connection().GetLastErrorText());
+        ASSERT_EQ(GetCurrentDatabaseName(holder), name);
+
+        const QString target = folder.file(QStringLiteral("long.bak"));
+        boxes.clear();
+        ASSERT_TRUE(backup(target)) << qPrintable(boxes.texts().join('|'));
+        change();
+        boxes.clear();
+        EXPECT_TRUE(restore(target)) << qPrintable(boxes.texts().join('|'));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("成功恢复数据库")});
+        EXPECT_TRUE(holder.Connection().IsOpen());
+        EXPECT_EQ(goods(), original);
+        // The database under its name, and no copy of it under a cut name.
+        EXPECT_EQ(databasesOfTag(), QStringList{name});
+
+        holder.Connection().Close();
+        VESK_DB_ASSERT(admin, Execute(QStringLiteral("drop database if exists %1 with (force)").arg(quoted)));
     }
 }
 

@@ -1,5 +1,7 @@
+#include "data/ado_connection.h"
 #include "data/connection_strings.h"
 #include "data/data_link_file.h"
+#include "data/new_database.h"
 #include "platform/codepage.h"
 #include "platform/private_profile.h"
 #include "support/test_env.h"
@@ -36,6 +38,29 @@ TEST(DataLinkFileTest, WritesThreeLinesInCodePage936WithoutFinalLineEnd)
     ASSERT_TRUE(ReadDataLinkFile(DataLinkFilePath(), &read));
     EXPECT_EQ(read, QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
                                    "Initial Catalog=Sales;Data Source=(local)"));
+}
+
+// A database path with characters code page 936 lacks is written so that it
+// reads back whole (UTF-8 after a byte-order mark), and the next start opens the
+// database it names; a path code page 936 holds keeps the file as it was.
+TEST(DataLinkFileTest, APathBeyondCodePage936IsWrittenSoThatTheDatabaseOpens)
+{
+    vesk::test::ProgramFolderScope folder;
+    const QString names[] = {QStringLiteral("데이터"), QStringLiteral("Größe ø"), QString::fromUtf8("\xF0\x9F\x98\x80")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        const QString file = folder.file(name + QStringLiteral(".dvi"));
+        QString error;
+        ASSERT_TRUE(CreateSystemDatabaseFile(file, &error)) << qPrintable(error);
+        const QString connection = FileConnectionString(file);
+        ASSERT_TRUE(WriteDataLinkString(DataLinkFilePath(), connection));
+        EXPECT_TRUE(readAll(DataLinkFilePath()).startsWith("\xEF\xBB\xBF[oledb]\r\n"));
+        QString read;
+        ASSERT_TRUE(ReadDataLinkFile(DataLinkFilePath(), &read));
+        EXPECT_EQ(read, connection);
+        CADOConnection db;
+        EXPECT_TRUE(db.OpenFromUdl(DataLinkFilePath())) << qPrintable(db.GetLastErrorText());
+    }
 }
 
 TEST(DataLinkFileTest, ShortOrMissingFilesGiveNoString)

@@ -238,4 +238,46 @@ TEST_P(FormSaveTest, ATextInANumberColumnRefusesTheWholeSave)
     EXPECT_EQ(count("lines"), 0);
 }
 
+// PostgreSQL names a column by its first 63 bytes: a value whose key is the
+// longer name (22 Chinese characters, 66 bytes) is stored in the column the
+// engine made of it by every write, as SQLite stores it under the whole name;
+// a new record's other columns still get their neutral values.
+TEST_P(FormSaveTest, AValueForAColumnNameTheEngineCutsIsStored)
+{
+    const QString column = QStringLiteral("备注").repeated(11);
+    ASSERT_GT(column.toUtf8().size(), 63);
+    exec(pick("alter table orders add column %1 Text(40)", "alter table orders add column %1 varchar(40)").arg(column));
+    const QString stored = QStringLiteral("select %1 from orders where No='%2'").arg(column);
+
+    // Command 3, then 4.
+    auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", "L3"}, {column, "三"}}));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(scalar(stored.arg("L3")), "三");
+    EXPECT_EQ(scalar("select Qty from orders where No='L3'"), "0");
+    const QString id = scalar("select ID from orders where No='L3'");
+    reply = send(writeRequest(RequestCommand::UpdateRow, "orders", {{column, "四"}}, id));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(scalar(stored.arg("L3")), "四");
+
+    // Command 52: a changed row and a new one.
+    CXmlDoc form;
+    form.AddSiblingElement("FORM");
+    form.AddChildElement("ITEM");
+    listAttributes(form, "orders", 7, "orderForm");
+    addRows(form, {{1, id, {{column, "五二"}}}, {2, "", {{"No", "L52"}, {column, "新"}}}});
+    CSendData r = request(RequestCommand::SaveForm);
+    r.XmlData = form.GetDocText();
+    reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(scalar(stored.arg("L3")), "五二");
+    EXPECT_EQ(scalar(stored.arg("L52")), "新");
+
+    // Command 53: a new master.
+    r = request(RequestCommand::SaveMasterDetail);
+    r.XmlData = masterDetail(true, "", {{"No", "L53"}, {column, "主"}}, {{2, "", {{"Goods", "a"}}}});
+    reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(scalar(stored.arg("L53")), "主");
+}
+
 } // namespace

@@ -114,6 +114,17 @@ TEST_P(KeylessRowsTest, ACalculationWhoseReceivingKeyNamesTwoRowsIsRefused)
     EXPECT_EQ(scalar(QStringLiteral("select Customer from orders where ID=%1").arg(order)), QStringLiteral("c"));
 }
 
+// The refusal names the key as the write gave it: a key's own "%1" is no place
+// for the count.
+TEST_P(KeylessRowsTest, ARefusalNamesAKeyHoldingAPercentSignAsGiven)
+{
+    exec(QStringLiteral("insert into slips(Code,Body,Total) values('S%1','c',0),('S%1','d',0)"));
+    const auto reply = send(slipRequest(RequestCommand::DeleteRow, {}, QStringLiteral("'S%1'")));
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_EQ(reply->Message, QStringLiteral("要删除的行不唯一:slips Code='S%1' 有2行"));
+    EXPECT_EQ(count(QStringLiteral("slips"), QStringLiteral("Code='S%1'")), 2);
+}
+
 TEST_P(KeylessRowsTest, SavesOfManyRowsFindEachRowByItsKey)
 {
     // A form save of one list's changed row.

@@ -6,6 +6,7 @@
 #include "data/connection_strings.h"
 #include "data/data_link_file.h"
 #include "data/database_files.h"
+#include "data/new_database.h"
 #include "data/db_holder.h"
 #include "database_fixture.h"
 #include "platform/db/database_copy.h"
@@ -75,13 +76,14 @@ TEST(PackagedEngineTest, FirstStartsStartTheEngineThenAttachTheShippedDatabase)
         << qPrintable(output);
     QFile::remove(passwordFile);
 
-    // The shipped database: a dump of a database on the test cluster.
+    // The shipped database: a dump of a system database on the test cluster.
     {
         CADOConnection admin;
         ASSERT_TRUE(admin.Open(vesk::test::postgresConnectionString(QStringLiteral("postgres"))));
         ASSERT_TRUE(admin.Execute(QStringLiteral("create database vesk_shop_src")));
         CADOConnection src;
         ASSERT_TRUE(src.Open(vesk::test::postgresConnectionString(QStringLiteral("vesk_shop_src"))));
+        ASSERT_TRUE(CreateSystemTables(src)) << qPrintable(src.GetLastErrorText());
         ASSERT_TRUE(src.Execute(QStringLiteral("create table goods(name varchar(20))\r\ngo\r\ninsert into goods values('茶')")));
         src.Close();
         platform::db::ConnectionParams params;

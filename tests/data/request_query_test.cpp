@@ -104,6 +104,23 @@ TEST_P(RequestQueryTest, FilterAndSortApplyToTheRows)
     EXPECT_EQ(idsOf(query(QString(), QString(), QStringLiteral("Price DESC"))), QStringList({"4", "3", "2", "1"}));
 }
 
+// "Filter()" inside a literal is a value's text: the query compares with it as
+// written, and a name typed as "Filter()查询" is stored as typed.
+TEST_P(RequestQueryTest, FilterInsideALiteralIsAValue)
+{
+    exec(QStringLiteral("insert into goods values(5,'Filter()',5,5,null)"));
+    EXPECT_EQ(idsOf(request(RequestCommand::Query,
+                            QStringLiteral("select * from goods where Name<>'Filter()' and Filter() order by ID"))),
+              QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(idsOf(request(RequestCommand::Query, QStringLiteral("select * from goods where Name='Filter()'"))),
+              QStringList{"5"});
+    const auto renamed = send(request(RequestCommand::Query, QStringLiteral("update goods set Name='Filter()查询' "
+                                                                            "where ID=3")));
+    ASSERT_EQ(renamed->Status, 1) << qPrintable(renamed->Message);
+    EXPECT_EQ(idsOf(request(RequestCommand::Query, QStringLiteral("select * from goods where Name='Filter()查询'"))),
+              QStringList{"3"});
+}
+
 TEST_P(RequestQueryTest, RefusedFiltersFail)
 {
     // The recordset's refusal, and values that cannot stand where they go (no

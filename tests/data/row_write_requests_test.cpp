@@ -103,6 +103,21 @@ TEST_P(RowWriteTest, InsertRunsItsTriggersAndCalculationsInTheTransaction)
     EXPECT_EQ(calculations, 2);
 }
 
+// The login's words are filled with the row's values in one pass: a typed
+// "CurUser()" is stored as typed, in the trigger's statement as in the
+// calculation's query.
+TEST_P(RowWriteTest, ATypedCurUserStaysAsTypedInTheRules)
+{
+    addTrigger(7, "orderForm", TriggerMoment::BeforeInsert, "insert into audit(Note) values('CurUser(): ?Customer')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into audit(Note) values('?No by CurUser()')");
+    addCalculation(7, "orderForm", 6, "select 'CurLevel()/' || '?Customer' as P", "Phone=P", "orderForm");
+    const auto reply =
+        send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", "CurUser()号"}, {"Customer", "CurUser()的客户"}}));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(auditNotes(), QStringList({"张三: CurUser()的客户", "CurUser()号 by 张三"}));
+    EXPECT_EQ(scalar("select Phone from orders where No='CurUser()号'"), "0101/CurUser()的客户");
+}
+
 TEST_P(RowWriteTest, CalculationsSeeRulesTheWritesOwnTriggersChanged)
 {
     // The rules are read ahead of the write; a trigger that rewrites them must

@@ -5,6 +5,7 @@
 #include "data/ado_recordset.h"
 #include "core/request_environment.h"
 #include "data/sql_window.h"
+#include "data_service_fixture.h"
 #include "database_fixture.h"
 #include "platform/control_id.h"
 #include "platform/message_box_recorder.h"
@@ -140,6 +141,52 @@ TEST_P(SqlWindowTest, ShowsTheResultSetAndReplacesItOnEveryRun)
     }
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("请求数据失败:\r\n"))) << qPrintable(boxes.last().text);
+}
+
+// The window on the local data service itself. Columns that share a name
+// ("select a.id, b.id") each show their own value: a row's values stand in the
+// order of its columns.
+class SqlWindowServiceTest : public vesk::test::DataServiceTest {
+protected:
+    void SetUp() override
+    {
+        DataServiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        previous = CurrentLocalExecutor();
+        SetNetworkMode(0);
+        SetLocalExecutor(std::shared_ptr<LocalRequestExecutor>(&service, [](LocalRequestExecutor *) {}));
+    }
+    void TearDown() override
+    {
+        SetLocalExecutor(previous);
+        DataServiceTest::TearDown();
+    }
+    std::shared_ptr<LocalRequestExecutor> previous;
+};
+VESK_DATABASE_TEST_SUITE(SqlWindowServiceTest);
+
+TEST_P(SqlWindowServiceTest, ColumnsThatShareANameShowTheirOwnValues)
+{
+    exec(QStringLiteral("create table parent(id int, name varchar(20))\r\ngo\r\ncreate table child(id int, pid int)\r\ngo\r\n"
+                        "insert into parent values(1, '甲')\r\ngo\r\ninsert into child values(10, 1)\r\ngo\r\n"
+                        "insert into child values(11, 1)"));
+    CSqlWindow window;
+    window.show();
+    auto *edit = platform::controlById<QPlainTextEdit>(&window, CSqlWindow::IDC_SQL_TEXT);
+    auto *list = platform::controlById<QTableWidget>(&window, CSqlWindow::IDC_RESULT_LIST);
+    ASSERT_TRUE(edit && list);
+    edit->setPlainText(QStringLiteral("select a.id, b.id, a.name, b.pid from parent a join child b on b.pid = a.id "
+                                      "order by b.id"));
+    platform::controlById<QPushButton>(&window, CSqlWindow::IDC_EXECUTE)->click();
+    ASSERT_EQ(list->columnCount(), 4);
+    EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QStringLiteral("ID"));
+    EXPECT_EQ(list->horizontalHeaderItem(1)->text(), QStringLiteral("ID"));
+    QStringList cells;
+    for (int r = 0; r < list->rowCount(); ++r)
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << (list->item(r, c) ? list->item(r, c)->text() : QStringLiteral("<none>"));
+    EXPECT_EQ(cells, (QStringList{"1", "10", "甲", "1", "1", "11", "甲", "1"}));
 }
 
 } // namespace

@@ -260,13 +260,16 @@ protected:
             master.Execute(QStringLiteral("drop database %1 with (force)").arg(n));
     }
 
-    // A dump of a database holding one table with the given rows, as a shipped file.
-    QString makeDump(const QString &path, const QStringList &values)
+    // A dump of a system database (or, `system` false, of one without the design
+    // tables) holding a table of goods with the given rows, as a shipped file.
+    QString makeDump(const QString &path, const QStringList &values, bool system = true)
     {
         const QString source = name + QStringLiteral("_src") + QString::number(++dumps);
         EXPECT_TRUE(master.Execute(QStringLiteral("create database ") + source)) << qPrintable(master.GetLastErrorText());
         CADOConnection db;
         EXPECT_TRUE(db.Open(vesk::test::postgresConnectionString(source))) << qPrintable(db.GetLastErrorText());
+        if (system)
+            EXPECT_TRUE(CreateSystemTables(db)) << qPrintable(db.GetLastErrorText());
         EXPECT_TRUE(db.Execute(QStringLiteral("create table goods(name varchar(20))")));
         for (const QString &v : values)
             EXPECT_TRUE(db.Execute(QStringLiteral("insert into goods values('%1')").arg(v)));
@@ -362,6 +365,48 @@ TEST_F(AttachDatabaseTest, LaterStartsAttachAgainOnlyWhenTheDatabaseIsMissing)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据连接文件不正确或数据库没有附加好,请检查")});
     ASSERT_EQ(shell.requests().size(), 1);
     EXPECT_EQ(shell.requests()[0].target, DataLinkFilePath());
+}
+
+// A dump that gives no database of this system is not attached and leaves no
+// database behind. PostgreSQL keeps 63 bytes of a name: a longer one is
+// attached, recorded and found again under the name the server keeps, and
+// another file under it gets a name of its own that keeps its digit.
+TEST_F(AttachDatabaseTest, OnlyASystemDatabaseIsAttachedUnderTheNameTheServerKeeps)
+{
+    const QString foreign = makeDump(folder.file(QStringLiteral("foreign/x.mdf")), {QStringLiteral("plum")}, false);
+    EXPECT_EQ(AttachDatabase(nullptr, master, name, foreign, server, PasswordLogin, user, QString()), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("附加数据库失败,你可以重新启动程序测试")});
+    EXPECT_EQ(goods(name), QStringList{QStringLiteral("<no database>")});
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Attach")), QString());
+
+    // 15 + 66 bytes; the server keeps the first 63, 15 + 16 characters.
+    const QString base = name.leftJustified(15, QLatin1Char('x'));
+    const QString longName = base + QStringLiteral("长").repeated(22);
+    const QString kept = base + QStringLiteral("长").repeated(16);
+    boxes.clear();
+    const QString first = makeDump(folder.file(QStringLiteral("first/x.mdf")), {QStringLiteral("fig")});
+    ASSERT_EQ(AttachDatabase(nullptr, master, longName, first, server, PasswordLogin, user, QString()), 1)
+        << qPrintable(boxes.texts().join('|') + master.GetLastErrorText());
+    EXPECT_EQ(ReadIniString(QStringLiteral("BaseSet"), QStringLiteral("Attach")), kept);
+    EXPECT_EQ(ParseConnectionString(dataLink()).Database, kept);
+    EXPECT_EQ(goods(kept), QStringList{QStringLiteral("fig")});
+    // The same file again: found.
+    ASSERT_EQ(AttachDatabase(nullptr, master, longName, first, server, PasswordLogin, user, QString()), 1)
+        << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(ParseConnectionString(dataLink()).Database, kept);
+    // Another file under it: a name of its own.
+    const QString second = makeDump(folder.file(QStringLiteral("second/x.mdf")), {QStringLiteral("kiwi")});
+    ASSERT_EQ(AttachDatabase(nullptr, master, longName, second, server, PasswordLogin, user, QString()), 1)
+        << qPrintable(boxes.texts().join('|'));
+    const QString other = ParseConnectionString(dataLink()).Database;
+    EXPECT_NE(other, kept);
+    EXPECT_TRUE(other.endsWith(QLatin1Char('0'))) << qPrintable(other);
+    EXPECT_LE(other.toUtf8().size(), 63);
+    EXPECT_EQ(goods(other), QStringList{QStringLiteral("kiwi")});
+    EXPECT_EQ(goods(kept), QStringList{QStringLiteral("fig")});
+    EXPECT_EQ(boxes.count(), 0);
+    // A connection string that names it by the longer name finds it too.
+    EXPECT_EQ(VerifyDatabase(nullptr, LoginConnectionString(PasswordLogin, user, QString(), longName, server)), 1);
 }
 
 } // namespace

@@ -214,4 +214,32 @@ TEST_P(WordDataTest, GridsWhoseRowsCannotBeSelectedStayEmpty)
     }
 }
 
+// Grids nest at most 64 deep; each sees the formulas of the nearest FIELDSET
+// around it, an inner one hiding an outer one for its own grids only. A
+// deeper description is refused with a message.
+TEST_P(WordDataTest, GridsNestAtMostSixtyFourDeepUnderTheNearestFormulas)
+{
+    const auto nested = [](int depth) {
+        QString description = QStringLiteral("<W><FIELDSET><No>'d' + '?No'</No></FIELDSET>");
+        for (int level = 1; level <= depth; ++level) {
+            description += QStringLiteral("<GRID FIELD=\"No\" CTRL=\"select * from orders where ID=1\">");
+            if (level == 2)
+                description += QStringLiteral("<FIELDSET><No>'i' + '?No'</No></FIELDSET>");
+        }
+        return description + QStringLiteral("</GRID>").repeated(depth) + QStringLiteral("</W>");
+    };
+    const auto deepest = wordData(nested(64));
+    ASSERT_EQ(deepest->Status, 1) << qPrintable(deepest->Message);
+    const QStringList outline = Outline(*deepest);
+    ASSERT_EQ(outline.size(), 128) << qPrintable(deepest->Text2.left(2000));
+    EXPECT_EQ(outline[1].trimmed(), QStringLiteral("ROW No=dA-1"));
+    for (int level = 2; level <= 64; ++level)
+        EXPECT_EQ(outline[2 * level - 1].trimmed(), QStringLiteral("ROW No=iA-1")) << level;
+
+    const auto tooDeep = wordData(nested(65));
+    EXPECT_EQ(tooDeep->Status, 0);
+    EXPECT_TRUE(tooDeep->Message.contains(QStringLiteral("嵌套太深"))) << qPrintable(tooDeep->Message);
+    EXPECT_TRUE(tooDeep->Text2.isEmpty());
+}
+
 } // namespace

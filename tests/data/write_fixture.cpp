@@ -66,21 +66,17 @@ CSendData WriteRequestTest::writeRequest(qint32 command, const QString &table, c
 
 void WriteRequestTest::addTrigger(int node, const QString &control, int moment, const QString &sql)
 {
+    // One pass: a name's or a statement's own "%N" is its text.
     exec(QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,SQLText) values(%1,%2,%3,%4)")
-             .arg(node)
-             .arg(SqlQuoted(control))
-             .arg(moment)
-             .arg(SqlQuoted(sql)));
+             .arg(QString::number(node), SqlQuoted(control), QString::number(moment), SqlQuoted(sql)));
 }
 
 void WriteRequestTest::addCalculation(int node, const QString &control, int moment, const QString &command,
                                       const QString &shift, const QString &result)
 {
     exec(QStringLiteral("insert into SQLCal(ID,CtrlName,Name,STime,Command,Shift,Result) values(%1,%2,'c',%3,%4,%5,%6)")
-             .arg(node)
-             .arg(SqlQuoted(control))
-             .arg(moment)
-             .arg(SqlQuoted(command), SqlQuoted(shift), SqlQuoted(result)));
+             .arg(QString::number(node), SqlQuoted(control), QString::number(moment), SqlQuoted(command),
+                  SqlQuoted(shift), SqlQuoted(result)));
 }
 
 QString WriteRequestTest::scalar(const QString &sql)

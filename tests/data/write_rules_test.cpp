@@ -1,5 +1,6 @@
 #include "core/request_environment.h"
 #include "core/sql_literal.h"
+#include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/debug_message_sink.h"
 #include "data/sms_outbox.h"
@@ -135,6 +136,48 @@ TEST_P(WriteRulesTest, MessagesAreQueuedOnlyWhenTheWriteCommits)
     ASSERT_EQ(after.size(), 4);
     EXPECT_EQ(after[2], "13800000001: O'Brien is now Ann");
     EXPECT_EQ(after[3], "13800000002: O'Brien is now Ann");
+}
+
+// A "~" that no name follows is the message's own text: it goes out after an
+// insert as after an update. A name may open with a Chinese bracket.
+TEST_P(WriteRulesTest, AMessageGoesOutAlikeAfterAnInsertAndAnUpdate)
+{
+    // The same message after an insert (moment 5) and after an update (6).
+    for (const int moment : {5, 6})
+        addMessage(moment, "Phone", "订单?No请于3~5天内付款 ~ 谢谢~");
+    addMessage(5, "Phone", "合同?《合同》编号，已签");
+    auto insert = writeRequest(RequestCommand::InsertRow, "orders", {{"No", "T-1"}, {"Phone", "13800000001"}});
+    CXmlDoc row;
+    ASSERT_TRUE(row.SetDocText(insert.XmlData) && row.FindElement());
+    row.AddChildElement(QStringLiteral("ITEM"), QStringLiteral("HT-7"));
+    row.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("《合同》编号"));
+    insert.XmlData = row.GetDocText();
+    const auto inserted = send(insert);
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    EXPECT_EQ(outbox(), QStringList({"13800000001: 订单T-1请于3~5天内付款 ~ 谢谢~", "13800000001: 合同HT-7，已签"}));
+
+    const QString id = scalar("select ID from orders where No='T-1'");
+    const auto updated = send(writeRequest(RequestCommand::UpdateRow, "orders", {{"No", "T-2"}}, id));
+    ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+    const QStringList after = outbox();
+    ASSERT_EQ(after.size(), 3) << qPrintable(after.join(u'\n'));
+    EXPECT_EQ(after[2], "13800000001: 订单T-2请于3~5天内付款 ~ 谢谢~");
+}
+
+// The rules of a control are asked for by its name as one value: a name's own
+// "%1" or "%5" is its text, not a place for the moment.
+TEST_P(WriteRulesTest, RulesOfAControlNamedWithAPercentSignRun)
+{
+    const QString control = QStringLiteral("订单%1表%5");
+    exec(QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) values(7,%1,5,'Phone','单?No')")
+             .arg(SqlQuoted(control)));
+    addCalculation(7, control, 6, "select 9 as N", "Qty=N", control);
+    CSendData r = writeRequest(RequestCommand::InsertRow, "orders", {{"No", "P-1"}, {"Phone", "13800000001"}});
+    r.FileName = control;
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(outbox(), QStringList{"13800000001: 单P-1"});
+    EXPECT_EQ(scalar("select Qty from orders where No='P-1'"), "9");
 }
 
 TEST_P(WriteRulesTest, WithoutTheServerProgramOrItsOutboxNothingIsQueued)

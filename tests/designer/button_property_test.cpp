@@ -327,21 +327,31 @@ TEST_P(ButtonPropertyTest, HotKeyNamesAndCodesBothWays)
     EXPECT_EQ(names.mid(1, 3), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(names.mid(names.size() - 2), (QStringList{QString(), QStringLiteral("Esc")}));
 
+    // A code the list has no name for selects no entry, shows its key's name
+    // and is kept; so is 190, which shows as ".".
     const struct {
         int code;
         const char *shown;
-        int saved;
+        const char *placeholder;
     } keys[] = {
-        {53, "5", 53},     {65, "A", 65},    {90, "Z", 90},       {110, ".", 110},  {190, ".", 110},
-        {187, "=", 187},   {107, "+", 107},  {109, "-", 109},     {13, "Enter", 13}, {8, "BackSpace", 8},
-        {46, "Delete", 46}, {27, "Esc", 27}, {-1, "无", -1},       {0x71, "无", -1},  {999, "无", -1},
+        {53, "5", ""},      {65, "A", ""},     {90, "Z", ""},         {110, ".", ""},    {190, ".", ""},
+        {187, "=", ""},     {107, "+", ""},    {109, "-", ""},        {13, "Enter", ""}, {8, "BackSpace", ""},
+        {46, "Delete", ""}, {27, "Esc", ""},   {-1, "无", ""},         {0x71, "", "F2"},  {0x7B, "", "F12"},
+        {999, "", "999"},
     };
     for (const auto &key : keys) {
         SCOPED_TRACE(key.code);
         dialog->SelectHotKeyName(key.code);
         EXPECT_EQ(dialog->HotKeys->currentText(), QString::fromUtf8(key.shown));
-        EXPECT_EQ(dialog->GetHotKeyCode(), key.saved);
+        EXPECT_EQ(dialog->HotKeys->placeholderText(), QString::fromUtf8(key.placeholder));
+        EXPECT_EQ(dialog->GetHotKeyCode(), key.code);
     }
+    // Until another entry is chosen: then its code.
+    Choose(dialog->HotKeys, QStringLiteral("."));
+    EXPECT_EQ(dialog->GetHotKeyCode(), 110);
+    dialog->SelectHotKeyName(0x71);
+    Choose(dialog->HotKeys, QStringLiteral("A"));
+    EXPECT_EQ(dialog->GetHotKeyCode(), 65);
     // The empty entry before "Esc" saves no key.
     dialog->HotKeys->setCurrentIndex(int(names.size()) - 2);
     EXPECT_EQ(dialog->GetHotKeyCode(), -1);
@@ -359,11 +369,18 @@ TEST_P(ButtonPropertyTest, StoredListsAndTheParameterPanelOpenAndApplyAsTheButto
                                           "</Contents>");
     button->BeforeVerify = QStringLiteral("<Contents><ITEM NAME=\"旧\" TIME=\"1\" TIPTYPE=\"0\" TIPCONDITION=\"1\" "
                                           "TIPCONTENTS=\"问\" ENGINE=\"1\">select 1</ITEM></Contents>");
+    // An icon place the list does not hold stays, as the hot key does.
+    button->IconPosition = 7;
     {
         auto dialog = Opened(*view, QStringLiteral("保存"));
         EXPECT_EQ(Entries(dialog->ParameterPanels), (QStringList{"", "甲-8-5", "甲-8"}));
         EXPECT_EQ(dialog->ParameterPanels->currentText(), QStringLiteral("甲-8"));
-        EXPECT_EQ(dialog->HotKeys->currentText(), QStringLiteral("无")); // F2 has no name here
+        // F2 has no name in the list: it shows by its own and stays.
+        EXPECT_EQ(dialog->HotKeys->currentIndex(), -1);
+        EXPECT_EQ(dialog->HotKeys->placeholderText(), QStringLiteral("F2"));
+        EXPECT_EQ(dialog->IconPositions->currentIndex(), -1);
+        EXPECT_EQ(dialog->IconPositions->placeholderText(), QStringLiteral("7"));
+        grabToPng(dialog.get(), Png("button-property-hot-key-kept"));
         // A type the button editor has no name for stays a number in the list.
         EXPECT_EQ(Rows(dialog->Messages), (QList<QStringList>{{"备注", "2", "58", "x"}}));
         EXPECT_EQ(Rows(dialog->Verifications), (QList<QStringList>{{"旧", "1", "select 1", "0", "1", "问", "1"}}));
@@ -375,7 +392,8 @@ TEST_P(ButtonPropertyTest, StoredListsAndTheParameterPanelOpenAndApplyAsTheButto
     }
     EXPECT_EQ(button->MessageQueue, QString());
     EXPECT_EQ(button->ParWndID, QStringLiteral("甲-8"));
-    EXPECT_EQ(button->HotKey, -1);
+    EXPECT_EQ(button->HotKey, 0x71);
+    EXPECT_EQ(button->IconPosition, 7);
     CXmlDoc checks(button->BeforeVerify);
     ASSERT_TRUE(checks.FindElement() && checks.FindChildElement(QStringLiteral("ITEM")));
     EXPECT_EQ(checks.GetChildAttribute(QStringLiteral("TIME")), QStringLiteral("9"));

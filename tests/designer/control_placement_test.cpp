@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <QSpinBox>
 
 namespace vesk::test {
@@ -272,6 +273,52 @@ TEST_P(ControlPlacementTest, LayoutNumbersOfAnySizeOrSignPlaceTheirControls)
         names << item.Name;
     EXPECT_EQ(names, (QStringList{"Static0", "Edit0", "Static1", "Edit1", "Static2", "Edit2", "Static3", "Edit3"}));
     EXPECT_TRUE(view.OnSaveDesign());
+    delete view.window();
+}
+
+// A custom matrix takes no more rows and columns than fit the panel from the
+// point it starts at: more is refused, naming the field, the dialog stays
+// open, and what fits is placed, every control inside the panel.
+TEST_P(ControlPlacementTest, ACustomMatrixIsBoundToWhatFitsThePanel)
+{
+    CDlgView &view = OpenEmpty();
+    QStringList refusals;
+    WhenModal<CFieldInput> user([&](CFieldInput &dialog) {
+        dialog.SourceKind->setCurrentIndex(2);
+        // 100 x 25 with gaps of 10 from (10, 10) of 820 x 460: 13 rows of 7.
+        const QPair<int, int> tries[] = {{20, 9}, {13, 9}, {13, 7}};
+        for (const auto &[rows, columns] : tries) {
+            if (!dialog.isVisible())
+                break;
+            dialog.Rows->setValue(rows);
+            dialog.Columns->setValue(columns);
+            boxes.clear();
+            dialog.OnOK();
+            refusals << boxes.texts();
+        }
+    });
+    PlaceWith(view, ID_TOOL_FIELD_IMPORT, QPoint(10, 10));
+    EXPECT_EQ(user.Met(), 1);
+    EXPECT_EQ(refusals, (QStringList{QStringLiteral("行数不能超过13:再多,窗口里就放不下了"),
+                                     QStringLiteral("列数不能超过7:再多,窗口里就放不下了")}));
+    ASSERT_EQ(view.Controls.GetSize(), 13 * 7);
+    const QRect panel(QPoint(0, 0), view.Panel->size());
+    QSet<QString> names;
+    for (const KeyValueItem &item : view.Controls) {
+        EXPECT_TRUE(panel.contains(view.CanvasRect(item.Value))) << qPrintable(item.Name);
+        names.insert(item.Name);
+    }
+    EXPECT_EQ(names.size(), 13 * 7);
+    EXPECT_TRUE(names.contains(QStringLiteral("Edit90")));
+
+    // One of each always fits, wherever the matrix starts.
+    CFieldInput tight;
+    tight.Room = QSize(5, 5);
+    tight.SourceKind->setCurrentIndex(2);
+    tight.Rows->setValue(1);
+    tight.Columns->setValue(1);
+    tight.OnOK();
+    EXPECT_EQ(tight.result(), QDialog::Accepted);
     delete view.window();
 }
 

@@ -249,7 +249,7 @@ TEST_P(ControlPropertyApplyTest, DateFieldStoresFormatEmptyStartAndMessagesAndRu
     ASSERT_NO_FATAL_FAILURE(Save());
     record = StoredControl(QStringLiteral("交货时间"));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->Integer(6), -1);
+    EXPECT_EQ(record->Integer(6), 7) << "a format the list does not hold stays until another is chosen";
     EXPECT_EQ(record->Trailing(1), 1);
     auto panel = RunPanel();
     auto *running = RunningControl<CDateTimeCtrlCh>(*panel, QStringLiteral("交货时间"));

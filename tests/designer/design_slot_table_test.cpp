@@ -54,10 +54,8 @@ TEST(DesignSlotTableTest, EachKindCarriesTheSlotsOfItsClassAndNothingElse)
         for (int n : c.trailing)
             expected.Trailing(n) = full.Trailing(n);
         if (c.font) {
-            // Face, height, weight and colour; not the rest of the font.
-            expected.Font.SetFaceNameStr(QStringLiteral("黑体"));
-            expected.Font.SetHeight(-20);
-            expected.Font.SetWeight(700);
+            // The whole font: face, height, weight, colour and the rest.
+            expected.Font.SetLogFont(full.Font.LogFont);
             expected.Font.TextColor = 0x00123456u;
         }
         if (c.image)

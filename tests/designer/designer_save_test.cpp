@@ -4,6 +4,8 @@
 // Both engines.
 #include "designer_fixture.h"
 
+#include "designer/design_slot_table.h"
+
 #include "../controls/order_panel.h"
 #include "../grid/grid_panel_design.h"
 
@@ -76,6 +78,23 @@ void FillEverySlot(CDlgFile &record, int tag)
     record.Font.LogFont.lfCharSet = 134;
 }
 
+// Every font of a design made whole: italic, underline and strike-out on, the
+// Chinese character set, quality and pitch of its own.
+void MakeFontsWhole(CDlgFile &record)
+{
+    for (qsizetype i = 0; i < record.Children.GetSize(); ++i) {
+        CDlgFile &child = *record.Child(i);
+        if (DesignSlotsOf(child.ControlKind).Font) {
+            LOGFONTW &font = child.Font.LogFont;
+            font.lfItalic = font.lfUnderline = font.lfStrikeOut = 1;
+            font.lfCharSet = 134;
+            font.lfQuality = 5;
+            font.lfPitchAndFamily = 49;
+        }
+        MakeFontsWhole(child);
+    }
+}
+
 TEST_P(DesignerSaveTest, EveryFixtureDesignOpenedAndSavedUnchangedKeepsItsBytes)
 {
     auto inner = CustomerPanel();
@@ -83,12 +102,15 @@ TEST_P(DesignerSaveTest, EveryFixtureDesignOpenedAndSavedUnchangedKeepsItsBytes)
     auto unchecked = AllKindsPanel();
     unchecked->Page = 5;
     auto empty = PanelDesign(QSize(320, 240), QStringLiteral("空"));
+    auto wholeFonts = AllKindsPanel();
+    MakeFontsWhole(*wholeFonts);
     const struct {
         int node;
         std::unique_ptr<CDlgFile> design;
     } fixtures[] = {
         {601, CustomerPanel()}, {602, AllKindsPanel()}, {603, std::move(inner)},
         {604, std::move(unchecked)}, {605, std::move(empty)}, {606, OrderPanel()}, {607, GridPanel()},
+        {608, std::move(wholeFonts)},
     };
     for (const auto &fixture : fixtures) {
         SCOPED_TRACE(fixture.node);

@@ -109,6 +109,11 @@ protected:
         text.String(4) = QStringLiteral("编号");
         text.String(5) = TextChangeMessages(QStringLiteral("类别"), 10, QStringLiteral("'?标题'!=''"));
         SetDesignFont(text, QStringLiteral("宋体"), -14, 700, 0x0000C0);
+        // A font its dialog offers whole: italic, underline, strike-out, character set.
+        text.Font.LogFont.lfItalic = 1;
+        text.Font.LogFont.lfUnderline = 1;
+        text.Font.LogFont.lfStrikeOut = 1;
+        text.Font.LogFont.lfCharSet = 134;
 
         CDlgFile &kind = AddControl(*root, CONTROL_DROPDOWN, {320, 340, 160, 22}, QStringLiteral("类别"));
         kind.Integer(5) = 2; // tab index

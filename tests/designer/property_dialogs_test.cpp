@@ -437,6 +437,22 @@ TEST_P(PropertyApplyTest, TreeOffersColumnsByTypeChecksTheNumberRuleAndRunsAsSav
     EXPECT_EQ(tree->NodeNameField, QStringLiteral("名"));
 }
 
+// The columns are offered by the type the engine gives them: a computed text
+// column is a node name, a computed number a key, on either engine.
+TEST_P(PropertyApplyTest, TreeOffersComputedColumnsByTheirOwnType)
+{
+    ASSERT_NO_FATAL_FAILURE(WithDialog<CTreeProperty>(QStringLiteral("部门树"), [](CTreeProperty &dialog) {
+        dialog.DataSourceEdit->setText(
+            QStringLiteral("select ID, 上级, 名称 || '(' || 编码 || ')' as 全称, ID * 10 as 序号 from 部门"));
+        emit dialog.DataSourceEdit->editingFinished();
+        EXPECT_EQ(Entries(dialog.KeyFields),
+                  (QStringList{QString(), QStringLiteral("ID"), QStringLiteral("上级"), QStringLiteral("序号")}));
+        EXPECT_EQ(Entries(dialog.NodeNameFields), (QStringList{QString(), QStringLiteral("全称")}));
+        Choose(dialog.NodeNameFields, QStringLiteral("全称"));
+        dialog.CancelButton()->click();
+    }));
+}
+
 // The tree's triggers are written at once under the name the tree was stored
 // with: "取消" keeps an added trigger, and the list finds it again. A new name, a
 // quote in it included, takes them along when the design is saved.

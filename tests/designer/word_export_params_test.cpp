@@ -115,17 +115,27 @@ TEST_P(WordExportParamsTest, ParameterTreesAreWrittenBackEqual)
     };
     for (const char *text : texts) {
         SCOPED_TRACE(text);
-        const QString written = Rewritten(QString::fromUtf8(text));
+        // Confirmed unchanged, the parameter keeps its own text.
+        EXPECT_EQ(Rewritten(QString::fromUtf8(text)), QString::fromUtf8(text));
+        // Written from its blocks, it reads back as the same blocks, and is
+        // written again the same.
+        const QString written = WriteWordExportBlocks(Blocks(QString::fromUtf8(text)));
         EXPECT_EQ(Blocks(written), Blocks(QString::fromUtf8(text)));
-        // Opened again, it is written again the same.
-        EXPECT_EQ(Rewritten(written), written);
+        EXPECT_EQ(WriteWordExportBlocks(Blocks(written)), written);
     }
 
-    // The form written: root "Word", the attributes in their order, integers in decimal.
-    EXPECT_EQ(Rewritten(QString::fromUtf8(texts[1])),
-              QStringLiteral("<Word>\r\n<GRID FIELD=\"\" CTRL=\"联系人\" DOT=\"\" Related=\"\" SPLIT=\"1\" FOCUS=\"0\">\r\n"
-                             "<GRID FIELD=\"电话\" CTRL=\"\" DOT=\"\" Related=\"\" SPLIT=\"0\" FOCUS=\"0\"/>\r\n"
-                             "</GRID>\r\n</Word>\r\n"));
+    // The form written after a change: root "Word", the attributes in their
+    // order, integers in decimal.
+    {
+        auto dialog = Opened(QString::fromUtf8(texts[1]));
+        dialog->Tree->setCurrentItem(Root(*dialog)->child(0));
+        dialog->FocusCheck->click();
+        dialog->OkButton()->click();
+        EXPECT_EQ(dialog->Parameter,
+                  QStringLiteral("<Word>\r\n<GRID FIELD=\"\" CTRL=\"联系人\" DOT=\"\" Related=\"\" SPLIT=\"1\" FOCUS=\"1\">\r\n"
+                                 "<GRID FIELD=\"电话\" CTRL=\"\" DOT=\"\" Related=\"\" SPLIT=\"0\" FOCUS=\"0\"/>\r\n"
+                                 "</GRID>\r\n</Word>\r\n"));
+    }
 
     // The tree shows the nesting: "Grid" items under the root "Word".
     auto dialog = Opened(QString::fromUtf8(texts[0]));
@@ -140,9 +150,9 @@ TEST_P(WordExportParamsTest, ParameterTreesAreWrittenBackEqual)
     grabToPng(dialog.get(), Png("word-parameters"));
 }
 
-// An empty parameter opens as the root alone and "确定" writes the root. One that
-// does not read is said so and "确定" keeps it: taken for no blocks, the export
-// would lose them all.
+// An empty parameter opens as the root alone and "确定" unchanged keeps it empty.
+// One that does not read is said so and "确定" keeps it: taken for no blocks, the
+// export would lose them all.
 TEST_P(WordExportParamsTest, EmptyAndBrokenParametersOpenAsTheRootAlone)
 {
     for (const QString &text : {QString(), QStringLiteral("<Word><GRID CTRL='联系人'>"), QStringLiteral("不是XML")}) {
@@ -153,14 +163,9 @@ TEST_P(WordExportParamsTest, EmptyAndBrokenParametersOpenAsTheRootAlone)
         EXPECT_EQ(Root(*dialog)->childCount(), 0);
         EXPECT_EQ(boxes.texts(), text.isEmpty() ? QStringList()
                                                 : QStringList{QStringLiteral("导出参数无法读取,将保持原样,不能在此修改!")});
+        // Nothing was read and nothing changed: what is stored stays.
         dialog->OkButton()->click();
-        if (!text.isEmpty()) {
-            EXPECT_EQ(dialog->Parameter, text);
-            continue;
-        }
-        CXmlDoc written(dialog->Parameter);
-        ASSERT_TRUE(written.FindElement(QStringLiteral("Word"))) << qPrintable(dialog->Parameter);
-        EXPECT_FALSE(written.FindChildElement());
+        EXPECT_EQ(dialog->Parameter, text);
     }
     // Cancelled, the parameter stays as it was.
     auto dialog = Opened(QStringLiteral("不是XML"));
@@ -178,11 +183,35 @@ TEST_P(WordExportParamsTest, BlocksDeeperThanTheCapAreLeftOutWithAMessage)
             text += QStringLiteral("</GRID>");
         return text + QStringLiteral("</Word>");
     };
-    // Exactly as deep as the cap: all read, nothing said.
+    // Exactly as deep as the cap: all read, nothing said; no block is added
+    // below the deepest, which would be left out when read again.
     EXPECT_EQ(Depth(Blocks(Rewritten(nested(kWordExportMaxDepth)))), kWordExportMaxDepth);
     EXPECT_EQ(boxes.count(), 0);
+    {
+        auto deepest = Opened(nested(kWordExportMaxDepth));
+        QTreeWidgetItem *item = Root(*deepest);
+        while (item->childCount() > 0)
+            item = item->child(0);
+        deepest->Tree->setCurrentItem(item);
+        item->setSelected(true);
+        deepest->OnAddChild();
+        EXPECT_EQ(item->childCount(), 0);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出参数最多32层,不能再增加子节点")});
+        item->parent()->setSelected(true);
+        item->setSelected(false);
+        deepest->OnAddChild();
+        EXPECT_EQ(item->parent()->childCount(), 2);
+        boxes.clear();
+    }
 
-    const QString written = Rewritten(nested(kWordExportMaxDepth + 8));
+    // Deeper: said; confirmed unchanged, the stored text keeps them.
+    EXPECT_EQ(Rewritten(nested(kWordExportMaxDepth + 8)), nested(kWordExportMaxDepth + 8));
+    boxes.clear();
+    auto changed = Opened(nested(kWordExportMaxDepth + 8));
+    changed->Tree->setCurrentItem(Root(*changed)->child(0));
+    changed->FocusCheck->click();
+    changed->OkButton()->click();
+    const QString written = changed->Parameter;
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, QStringLiteral("导出参数的层次超过32层,更深的节点没有读入"));
     EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
@@ -293,8 +322,8 @@ TEST_P(WordExportParamsTest, ABlockIsEditedFromItsSourcesFields)
     EXPECT_EQ(Blocks(dialog->Parameter),
               (std::vector<WordExportTree>{
                   {{QStringLiteral("联系人"), QStringLiteral("客户.dot"), QStringLiteral("客户名称:名称;电话:手机"),
-                    QStringLiteral("主键=ID"), 1, 1},
-                   {{{QStringLiteral("客户面板"), QString(), QStringLiteral("余额"), QString(), 0, 0}, {}}}}}));
+                    QStringLiteral("主键=ID"), 1, 1, {}, {}},
+                   {{{QStringLiteral("客户面板"), QString(), QStringLiteral("余额"), QString(), 0, 0, {}, {}}, {}}}}}));
     EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -331,6 +360,48 @@ TEST_P(WordExportParamsTest, FieldsTheSourceNoLongerHasStayUntilTheBlocksFieldsC
     SelectField(*dialog, QStringLiteral("地区"));
     dialog->FieldCheck->click();
     EXPECT_EQ(dialog->CurrentNode()->FIELD, QStringLiteral("地区"));
+}
+
+// What the export reads the editor reads: the focus switch in the spelling
+// the export and the message hint give ("Focus"). What the editor does not
+// show (other attributes, a "FieldSet") goes through a change untouched.
+TEST_P(WordExportParamsTest, TheFocusSwitchAndWhatTheEditorDoesNotShowAreKept)
+{
+    const QString parameter = QStringLiteral(
+        "<WORD><GRID FIELD='客户名称' CTRL='联系人' DOT='客户.dot' Focus='1' SPLIT='0' NOTE='a&amp;b'>"
+        "<FieldSet><客户名称>?客户名称+'先生'</客户名称></FieldSet>"
+        "<GRID FIELD='电话' CTRL='客户面板' Focus='0' SPLIT='1'/></GRID></WORD>");
+    auto dialog = Opened(parameter);
+    QTreeWidgetItem *master = Root(*dialog)->child(0);
+    dialog->Tree->setCurrentItem(master);
+    EXPECT_TRUE(dialog->FocusCheck->isChecked());
+    dialog->OkButton()->click();
+    EXPECT_EQ(dialog->Parameter, parameter);
+
+    dialog = Opened(parameter);
+    dialog->Tree->setCurrentItem(Root(*dialog)->child(0));
+    Type(dialog->DotEdit, QStringLiteral("新.dot"));
+    dialog->OkButton()->click();
+    std::vector<WordExportTree> blocks = Blocks(dialog->Parameter);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].Node.DOT, QStringLiteral("新.dot"));
+    EXPECT_EQ(blocks[0].Node.FOCUS, 1);
+    ASSERT_EQ(blocks[0].Children.size(), 1u);
+    EXPECT_EQ(blocks[0].Children[0].Node.CTRL, QStringLiteral("客户面板"));
+    EXPECT_EQ(blocks[0].Children[0].Node.SPLIT, 1);
+    // The export reads the written text as it read the stored one; the rest
+    // is there as it was.
+    CXmlDoc written(dialog->Parameter);
+    ASSERT_TRUE(written.FindElement() && written.FindChildElement(QStringLiteral("GRID")))
+        << qPrintable(dialog->Parameter);
+    EXPECT_EQ(written.GetChildAttribute(QStringLiteral("FOCUS")), QStringLiteral("1"));
+    EXPECT_EQ(written.GetChildAttribute(QStringLiteral("NOTE")), QStringLiteral("a&b"));
+    written.EnterElement();
+    ASSERT_TRUE(written.FindChildElement(QStringLiteral("FieldSet"))) << qPrintable(dialog->Parameter);
+    written.EnterElement();
+    ASSERT_TRUE(written.FindChildElement(QStringLiteral("客户名称")));
+    EXPECT_EQ(written.GetChildText(), QStringLiteral("?客户名称+'先生'"));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 } // namespace

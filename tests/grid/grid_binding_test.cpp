@@ -706,6 +706,28 @@ TEST_P(GridBindingTest, AMastersValuesFillTheirOwnWordsOnlyAndOnlyAsValues)
     EXPECT_EQ(grid.GetRowCount(), 2);
 }
 
+// The master's values go in once, with the login's words: a value's own
+// "Filter()" or "CurUser()" is its text, and the grid's filter condition takes
+// the place of the statement's own "Filter()" only.
+TEST_P(GridBindingTest, AValuesFilterOrCurUserIsItsOwnText)
+{
+    StandaloneGrid bound;
+    CGridCtrl &grid = *bound.grid;
+    grid.LinkMode = 1;
+    grid.SQLText = QStringLiteral("select * from 订单明细 where 订单=?A and 品名<>'?AB' and 品名<>'CurUser()' and Filter()");
+    grid.FilterText = QStringLiteral("数量>0");
+    for (const QString &typed : {QStringLiteral("Filter()"), QStringLiteral("CurUser()的")}) {
+        grid.ParamValues = QStringLiteral("<Contents><ITEM KEY=\"A\">1</ITEM><ITEM KEY=\"AB\">%1</ITEM></Contents>")
+                               .arg(typed);
+        grid.ReloadFlag = 1;
+        grid.LoadFromSql();
+        EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and 品名<>'%1' and 品名<>'管理员' "
+                                               "and 数量>0")
+                                    .arg(typed));
+        EXPECT_GT(grid.GetRowCount(), 1) << qPrintable(typed);
+    }
+}
+
 // A "?" that no name follows is the statement's own text: the panel's record, the
 // drop-down's list and the grid's rows load with it, and a "?name" beside it is
 // still filled.
@@ -812,26 +834,34 @@ TEST_P(GridBindingTest, TotalsAndTheExportAskForTheRowsTheGridShows)
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
-// A grid inside a group box hands its totals to the panel's controls as it does
-// lying on the panel itself; the group keeps its own value.
-TEST_P(GridBindingTest, AGridInAGroupBoxHandsItsTotalsToThePanel)
+// A grid inside a group box or on a tab page hands its totals to the panel's
+// controls, and its questions to the panel, as it does lying on the panel
+// itself; the group keeps its own value. Before, the page kept both to itself:
+// only a field on the page took a total, and a question (the description of a
+// detail grid a delete asks for) went unanswered.
+TEST_P(GridBindingTest, AGridInAGroupBoxOrOnATabPageHandsItsTotalsToThePanel)
 {
+    enum Place { OnThePanel, InAGroupBox, OnATabPage };
     QString onPanel;
-    for (const bool grouped : {false, true}) {
-        SCOPED_TRACE(grouped ? "in a group box" : "on the panel");
-        StoreOrderPanel([grouped](CDlgFile &panel) {
+    for (const Place place : {OnThePanel, InAGroupBox, OnATabPage}) {
+        SCOPED_TRACE(place == OnThePanel ? "on the panel" : place == InAGroupBox ? "in a group box" : "on a tab page");
+        StoreOrderPanel([place](CDlgFile &panel) {
             ControlNamed(panel, QStringLiteral("明细")).String(7) = QStringLiteral("数量-合计");
-            if (!grouped)
+            if (place == OnThePanel)
                 return;
             for (qsizetype i = 0; i < panel.Children.GetSize(); ++i) {
                 if (panel.Child(i)->Name != QStringLiteral("明细"))
                     continue;
                 std::unique_ptr<CDlgFile> grid(static_cast<CDlgFile *>(panel.Children.RemoveAt(i).release()));
-                CDlgFile &group =
-                    AddControl(panel, 2, {10, 40, 620, 325}, QStringLiteral("明细组"), QStringLiteral("明细"));
                 grid->Left = 10;
                 grid->Top = 16;
-                group.AddChild(std::move(grid));
+                if (place == InAGroupBox) {
+                    AddControl(panel, 2, {10, 40, 620, 325}, QStringLiteral("明细组"), QStringLiteral("明细"))
+                        .AddChild(std::move(grid));
+                } else {
+                    CDlgFile &tabs = AddControl(panel, 13, {10, 40, 620, 325}, QStringLiteral("明细页签"));
+                    AddControl(tabs, 14, {}, QStringLiteral("明细页"), QStringLiteral("TAG")).AddChild(std::move(grid));
+                }
                 break;
             }
         });
@@ -840,13 +870,25 @@ TEST_P(GridBindingTest, AGridInAGroupBoxHandsItsTotalsToThePanel)
         CGridCtrl &grid = Grid(dialog);
         ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() > 1; }));
         const QString total = dialog.GetControlValue(QStringLiteral("合计"));
-        if (!grouped) {
+        if (place == OnThePanel) {
             onPanel = total;
             EXPECT_FALSE(onPanel.isEmpty());
             continue;
         }
         EXPECT_EQ(total, onPanel);
-        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("明细组")), QString());
+        if (place == InAGroupBox) {
+            EXPECT_EQ(dialog.GetControlValue(QStringLiteral("明细组")), QString());
+        }
+        // A question the grid sends the window it lies in, as its delete does.
+        QWidget *host = grid.parentWidget();
+        while (host && !platform::hwndOf(host))
+            host = host->parentWidget();
+        ASSERT_NE(host, nullptr);
+        ControlCommandRecord ask;
+        ask.target = QStringLiteral("明细");
+        ask.param = &grid;
+        EXPECT_EQ(SendDataChange(host, CMD_QUERY_SOURCE, &ask), 1);
+        EXPECT_TRUE(ask.value.contains(QStringLiteral("<DATALIST>订单明细</DATALIST>"))) << qPrintable(ask.value);
     }
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
@@ -894,10 +936,12 @@ TEST_P(GridBindingTest, ThePanelDescribesItsLoadedGridToOtherPanels)
                                      "<ITEM KEY=\"订单号\">1</ITEM>\r\n</FIELDITEM>\r\n</Contents>\r\n")
                           .arg(dialog.NodeID));
     EXPECT_EQ(describe(CMD_QUERY_SOURCE, QStringLiteral("明细"), QString(), &answer), 1);
+    // Its query as designed, its filter condition apart (a report puts it in
+    // after filling the query's words).
     EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 订单明细 where 订单=?订单号</SQL>\r\n"
                                      "<FILTER/>\r\n<DATALIST>订单明细</DATALIST>\r\n<DATAKEY>ID</DATAKEY>\r\n"
                                      "<DATAKEYVAL>6</DATAKEYVAL>\r\n<RELATION>订单号=订单</RELATION>\r\n"
-                                     "</Contents>\r\n"));
+                                     "<CONDITION>品名 like '%品6%'</CONDITION>\r\n</Contents>\r\n"));
 }
 
 VESK_DATABASE_TEST_SUITE(GridBindingTest);

@@ -121,11 +121,14 @@ TEST_P(GridColumnNamesTest, EveryColumnShowsItsValuesAndTravelsThroughExcel)
         ASSERT_TRUE(dialog.OpenWorkbook(path));
         dialog.SheetBox()->setCurrentIndex(0);
         CEditListCtrl *list = dialog.MappingList();
-        ASSERT_EQ(list->GetItemCount(), kHeadings.size());
+        // The fields, then the key, left to no column: the database numbers the row.
+        EXPECT_EQ(list->GetItemCount(), kHeadings.size() + 1);
         for (int row = 0; row < kHeadings.size(); ++row) {
             EXPECT_EQ(list->GetItemText(row, 0), kHeadings[row]);
             list->SetItemText(row, 1, QString(QChar(u'A' + row)));
         }
+        EXPECT_EQ(list->GetItemText(int(kHeadings.size()), 0), QStringLiteral("ID"));
+        EXPECT_EQ(list->GetItemText(int(kHeadings.size()), 1), QString());
         dialog.OnOK();
     });
     ControlCommandRecord importRecord;

@@ -350,7 +350,10 @@ TEST_P(GridExcelTest, XlsxAndXlsSheetsImportAsOneRequestAndTheGridReloads)
         dialog.SheetBox()->setCurrentIndex(0);
         dialog.FirstRowHeader()->click(); // header on: the choices are the header texts
         CEditListCtrl *list = dialog.MappingList();
-        ASSERT_EQ(list->GetItemCount(), 5);
+        // The fields, then the key, which nothing presets: left so, the database numbers the rows.
+        EXPECT_EQ(list->GetItemCount(), 6);
+        EXPECT_EQ(list->GetItemText(5, 0), QStringLiteral("ID"));
+        EXPECT_EQ(list->GetItemText(5, 1), QString());
         EXPECT_EQ(list->GetItemText(0, 0), QStringLiteral("名称"));
         EXPECT_EQ(list->GetItemText(0, 1), QStringLiteral("编号")); // preset by position
         Map(dialog, {QStringLiteral("名称"), QStringLiteral("编号"), QStringLiteral("单价"), QString(),
@@ -390,6 +393,54 @@ TEST_P(GridExcelTest, XlsxAndXlsSheetsImportAsOneRequestAndTheGridReloads)
     ASSERT_EQ(all.size(), 4);
     EXPECT_EQ(all[2].mid(0, 3), QStringList({"钉子", "B-1", "0.50"}));
     EXPECT_EQ(all[3].mid(0, 3), QStringList({"铆钉", "B-2", "-2.00"}));
+}
+
+// A table keyed by a code: the key is offered last in the mapping, preset to no
+// column, and the sheet's codes go with their rows; a row without a code is
+// refused naming the key. Before, the key was never offered and no row of such a
+// table could be imported, the database having no code to give it.
+TEST_P(GridExcelTest, ATableKeyedByACodeTakesTheCodesOfTheSheet)
+{
+    exec(QStringLiteral("create table 货品(代码 varchar(10) primary key, 名称 varchar(30))"));
+    grid->DataList = QStringLiteral("货品");
+    grid->DataKeyField = QStringLiteral("代码");
+    Load(QStringLiteral("select * from 货品"));
+    const QString xlsx = Workbook(QStringLiteral("货品.xlsx"), {{QStringLiteral("名称"), QStringLiteral("代码")},
+                                                               {QStringLiteral("螺丝"), QStringLiteral("A-01")},
+                                                               {QStringLiteral("垫片"), QStringLiteral("A-02")}});
+    const auto goods = [] {
+        CSendData request;
+        request.Command = RequestCommand::Query;
+        request.SqlText = QStringLiteral("select 代码, 名称 from 货品 order by 代码");
+        CGetData reply;
+        QList<ResultRow> rows;
+        EXPECT_TRUE(SubmitRequest(reply, request) == 1 && ReadResultRows(reply.ResultXml, &rows));
+        QStringList lines;
+        for (const ResultRow &row : rows)
+            lines << row.value(QStringLiteral("代码")) + u'/' + row.value(QStringLiteral("名称"));
+        return lines;
+    };
+
+    // The code left unmapped: refused, naming the key; nothing stored.
+    auto unmapped = ImportDialog(xlsx, true);
+    CEditListCtrl *list = unmapped->MappingList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0, 0), QStringLiteral("名称"));
+    EXPECT_EQ(list->GetItemText(0, 1), QStringLiteral("名称"));
+    EXPECT_EQ(list->GetItemText(1, 0), QStringLiteral("代码"));
+    EXPECT_EQ(list->GetItemText(1, 1), QString());
+    unmapped->OnOK();
+    EXPECT_NE(unmapped->result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.texts().join(u'|').contains(QStringLiteral("代码"))) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_TRUE(goods().isEmpty());
+
+    boxes.clear();
+    auto mapped = ImportDialog(xlsx, true);
+    Map(*mapped, {QStringLiteral("名称"), QStringLiteral("代码")});
+    mapped->OnOK();
+    EXPECT_EQ(mapped->result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据导入成功")});
+    EXPECT_EQ(goods(), (QStringList{QStringLiteral("A-01/螺丝"), QStringLiteral("A-02/垫片")}));
 }
 
 // The workbook is read once, when it is chosen: a file changed or gone since is

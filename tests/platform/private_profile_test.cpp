@@ -129,6 +129,34 @@ TEST_F(PrivateProfileTest, NewFileIsCodePage936WithWindowsLineBreaks)
     EXPECT_EQ(bytes(), QByteArray("[BaseSet]\r\nCaption=\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3\r\n"));
 }
 
+// A value with a character code page 936 lacks (outside the basic plane too)
+// takes a code page 936 file, new or old, to UTF-8 with a byte-order mark: every
+// key reads back as it was written, none as "?". A file already in UTF-8 stays
+// as it is.
+TEST_F(PrivateProfileTest, AValueBeyondCodePage936TurnsTheFileToUtf8)
+{
+    const QString values[] = {QStringLiteral("D:/데이터/vesk.db"), QStringLiteral("Größe ø"),
+                              QString::fromUtf8("\xF0\x9F\x98\x80")};
+    for (const QString &value : values) {
+        SCOPED_TRACE(qPrintable(value));
+        for (const bool existing : {false, true}) {
+            QFile::remove(path());
+            if (existing)
+                writeBytes(platform::toCodePage936(QStringLiteral("[BaseSet]\r\nCaption=管理系统\r\n; 注释\r\n")));
+            ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"), QStringLiteral("Path"), value));
+            EXPECT_TRUE(bytes().startsWith("\xEF\xBB\xBF[BaseSet]\r\n")) << bytes().toHex().constData();
+            EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("Path")), value);
+            if (existing) {
+                EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("Caption")), QStringLiteral("管理系统"));
+            }
+            ASSERT_TRUE(platform::writeProfileString(path(), QStringLiteral("BaseSet"), QStringLiteral("Port"),
+                                                     QStringLiteral("端口")));
+            EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("Port")), QStringLiteral("端口"));
+            EXPECT_EQ(read(QStringLiteral("BaseSet"), QStringLiteral("Path")), value);
+        }
+    }
+}
+
 TEST_F(PrivateProfileTest, UnixLineBreaksStayUnix)
 {
     writeBytes("[BaseSet]\nA=1\n");

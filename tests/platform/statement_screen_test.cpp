@@ -93,4 +93,74 @@ TEST(StatementScreenTest, QueriesOnlyWhereARequestOnlyReads)
     }
 }
 
+// On PostgreSQL the calls whose work grows with two values at once look at no
+// cancel: a restricted statement gives them the value they look for as a
+// short constant (100 characters at most), and calls no XPath.
+TEST(StatementScreenTest, CallsPostgresCannotStopTakeAShortConstant)
+{
+    const QString longText = QStringLiteral("'%1'").arg(QString(101, u'x'));
+    const QString fits = QStringLiteral("'%1'").arg(QString(100, u'x'));
+    const struct {
+        QString sql;
+        bool allowed;
+    } cases[] = {
+        {QStringLiteral("select * from goods where Name like '%笔%'"), true},
+        {QStringLiteral("select * from goods where Name not ilike 'a%' escape '\\' and ID>1"), true},
+        {QStringLiteral("select * from goods where Name like '%' || 'a' || '%'"), true},
+        {QStringLiteral("select * from goods where Name like ('a%')"), true},
+        {QStringLiteral("select * from goods where Name like Code"), false},
+        {QStringLiteral("select * from goods where Name like '%' || Code || '%'"), false},
+        {QStringLiteral("select * from goods where Name like any(array['a%'])"), false},
+        {QStringLiteral("select * from goods where Name ~~ 'a%'"), true},
+        {QStringLiteral("select * from goods where Name~~*Code"), false},
+        {QStringLiteral("select * from goods where Name !~~ repeat('a', 5)"), false},
+        {QStringLiteral("select * from goods where Name like ") + fits, true},
+        {QStringLiteral("select * from goods where Name like ") + longText, false},
+        {QStringLiteral("select position('a' in Name), strpos(Name, 'b'), replace(Name, ' ', Code) from goods"), true},
+        {QStringLiteral("select position(Code in Name) from goods"), false},
+        {QStringLiteral("select position(decode(repeat('00', 6000000), 'hex') in decode(repeat('00', 6000000), 'hex'))"),
+         false},
+        {QStringLiteral("select pg_catalog.strpos(Name, Code) from goods"), false},
+        {QStringLiteral("select \"strpos\"(Name, Code) from goods"), false},
+        {QStringLiteral("select replace(Name, Code, '') from goods"), false},
+        {QStringLiteral("select split_part(Name, ',', ID), string_to_array(Name, ',', '') from goods"), true},
+        {QStringLiteral("select split_part(Name, Code, 1) from goods"), false},
+        {QStringLiteral("select string_to_array(Name, ',', Code) from goods"), false},
+        {QStringLiteral("select trim(Name), trim(both 'x' from Name), trim(leading from Name), btrim(Name, ' ') from goods"),
+         true},
+        {QStringLiteral("select trim(both Code from Name) from goods"), false},
+        {QStringLiteral("select ltrim(repeat('a', 300000), repeat('b', 2000) || 'a')"), false},
+        {QStringLiteral("select rtrim(Name, ") + longText + QStringLiteral(") from goods"), false},
+        {QStringLiteral("select translate(Name, 'abc', 'xyz') from goods"), true},
+        {QStringLiteral("select translate(Name, 'abc', Code) from goods"), false},
+        {QStringLiteral("select * from goods where Tags @> '{a,b}'::text[] and Tags && array['c']"), true},
+        {QStringLiteral("select * from goods where '{a}'::text[] <@ Tags"), true},
+        {QStringLiteral("select * from goods where Tags @> Others"), false},
+        {QStringLiteral("select * from goods where Tags<@Others"), false},
+        {QStringLiteral("select (select array_agg(g) from generate_series(1, 50000) g) && (select array_agg(-g) from "
+                        "generate_series(1, 50000) g)"),
+         false},
+        {QStringLiteral("select arraycontains(Tags, Others) from goods"), false},
+        {QStringLiteral("select * from goods where Doc ?| array['a','b'] and Doc ? 'c' and Doc ?& '{d}'"), true},
+        {QStringLiteral("select * from goods where Doc ?| Keys"), false},
+        {QStringLiteral("select * from goods where Doc?&Keys"), false},
+        {QStringLiteral("select xpath('//a', Doc) from goods"), false},
+        {QStringLiteral("select * from goods where xmlexists('//a' passing by ref Doc)"), false},
+        {QStringLiteral("select * from goods where Name operator(pg_catalog.~~) Code"), false},
+        {QStringLiteral("select 'like x' as w, \"like\" from goods where ID = 1 or ID >= 2"), true},
+        // Parentheses however deep are read without recursion.
+        {QStringLiteral("select * from goods where Name like ") + QString(200000, u'(') + QStringLiteral("'a%'")
+             + QString(200000, u')'),
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.sql.left(120)));
+        const QString refusal = restrictedStatementRefusal(c.sql, true);
+        EXPECT_EQ(refusal.isEmpty(), c.allowed) << qPrintable(refusal);
+        // SQLite's own LIKE, instr(), replace() and trim() look at the request's time.
+        if (!c.sql.contains(QLatin1String("::")) && !c.sql.contains(QLatin1String("@>")))
+            EXPECT_TRUE(restrictedStatementRefusal(c.sql, false).isEmpty()) << qPrintable(restrictedStatementRefusal(c.sql, false));
+    }
+}
+
 } // namespace

@@ -245,9 +245,10 @@ TEST_F(CellDialogTest, OkWritesEveryFieldAndARefusedNumberWritesNothing)
     EXPECT_EQ(cell.RightBorder, 0);
     EXPECT_EQ(cell.Format, 0) << "no format chosen";
 
-    // "页码" has no entry in a detail band: none is selected, the band's sources
-    // are offered all the same, and "确定" makes the cell text with its own
-    // source: the entry of that very text, or none ("明细" only begins "明细表").
+    // "页码" has no entry in a detail band: none is selected, the kind shows by
+    // its name, the band's sources are offered all the same, and "确定" keeps
+    // the cell's kind and its own source: the entry of that very text, or none
+    // ("明细" only begins "明细表").
     const struct {
         const char *source;
         int shown;
@@ -258,11 +259,51 @@ TEST_F(CellDialogTest, OkWritesEveryFieldAndARefusedNumberWritesNothing)
         page1.CellSource = QString::fromUtf8(c.source);
         const auto other = open(*page, 1, page1);
         EXPECT_EQ(other->KindBox->currentIndex(), -1);
+        EXPECT_EQ(other->KindBox->placeholderText(), QStringLiteral("页码"));
         EXPECT_EQ(Texts(other->SourceBox), QStringList({"明细表", "d1"}));
         EXPECT_EQ(other->SourceBox->currentIndex(), c.shown);
         other->OkButton()->click();
-        EXPECT_EQ(page1.CellKind, ReportCellKind::Text);
+        EXPECT_EQ(page1.CellKind, ReportCellKind::PageNumber);
         EXPECT_EQ(page1.CellSource, QString::fromUtf8(c.source));
+    }
+}
+
+// What the dialog does not list stays the cell's: a field cell in a band whose
+// kinds have no "字段", and a format whose list the cell's field cannot show
+// because its source's columns cannot be listed. A choice of the user's
+// replaces them.
+TEST_F(CellDialogTest, AKindOrFormatTheDialogDoesNotListStaysTheCells)
+{
+    std::unique_ptr<CReportPage> page = SourcedDesign();
+    const struct {
+        const char *what;
+        int band;
+        const char *source;
+    } cases[] = {{"a field cell in a detail footer", 2, "尾"},
+                 {"a field cell whose source has no listed columns", 1, "明细表"},
+                 {"a field cell whose source the band does not offer", 1, "别处"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CReportCell &cell = AddCell(*page->Band(c.band), ReportCellKind::Field, 0, 3000);
+        cell.CellSource = QString::fromUtf8(c.source);
+        cell.FieldName = QStringLiteral("日期");
+        cell.Format = 2;
+        auto dialog = open(*page, c.band, cell);
+        if (c.band == 2)
+            grabToPng(dialog.get(), QStringLiteral("cell-properties-kind-kept"));
+        dialog->OkButton()->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(cell.CellKind, ReportCellKind::Field);
+        EXPECT_EQ(cell.CellSource, QString::fromUtf8(c.source));
+        EXPECT_EQ(cell.FieldName, QStringLiteral("日期"));
+        EXPECT_EQ(cell.Format, 2);
+
+        // The user's own choice of kind: its format list, and no format chosen.
+        dialog = open(*page, c.band, cell);
+        Choose(dialog->KindBox, QStringLiteral("文本"));
+        dialog->OkButton()->click();
+        EXPECT_EQ(cell.CellKind, ReportCellKind::Text);
+        EXPECT_EQ(cell.Format, 0);
     }
 }
 

@@ -169,7 +169,7 @@ TEST_F(CommonCellPropertiesTest, TheLookReachesEveryPickedCell)
         EXPECT_EQ(cell->Font.TextColor, 0x000080u);
     }
     EXPECT_EQ(a->BorderColor, 0x00FF00) << "no border colour was chosen";
-    EXPECT_EQ(a->Font.LogFont.lfItalic, 1) << "the cell keeps its other font settings";
+    EXPECT_EQ(a->Font.LogFont.lfItalic, 0) << "the chosen font whole";
     EXPECT_EQ(a->CellKind, ReportCellKind::Field);
     EXPECT_EQ(c->BackColor, 0xFFFFFF) << "not picked";
 

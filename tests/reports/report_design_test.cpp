@@ -58,6 +58,11 @@ std::unique_ptr<CReportPage> samplePage()
             cell->Font.SetHeight(-400);
             cell->Font.SetWeight(700);
             cell->Font.TextColor = 0x123456;
+            // The whole font is kept, not face, height and weight only.
+            cell->Font.LogFont.lfItalic = 1;
+            cell->Font.LogFont.lfUnderline = 1;
+            cell->Font.LogFont.lfStrikeOut = 1;
+            cell->Font.LogFont.lfCharSet = 134;
             cell->RuntimeFlag = 1; // not stored
             band->AddCell(std::move(cell));
         }

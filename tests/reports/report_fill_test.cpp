@@ -86,6 +86,62 @@ TEST_P(ReportRequestTest, AQuestionMarkThatNoNameFollowsIsTheMasterQuerysOwnText
     EXPECT_EQ(fillHere(sent), plain);
 }
 
+// The master query comes filled (the statement a grid loaded): a "?" inside one
+// of its literals is a value's own, no parameter left, in process and through
+// the server.
+TEST_P(ReportRequestTest, AValuesQuestionMarkInTheMasterQueryIsNoParameter)
+{
+    CSendData sent = perOrderRequest();
+    const QString plain = fillHere(sent);
+    ASSERT_FALSE(CellsOf(plain, ReportCellKind::Field).filter(QStringLiteral("Product:")).isEmpty());
+    sent.Text10 = QStringLiteral("select * from orders where Customer<>'a?b' and Customer<>'Filter()' and Filter() "
+                                 "order by OrderID");
+    EXPECT_EQ(fillHere(sent), plain);
+    startServer();
+    logIn();
+    const auto remote = submit(sent);
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->ResultXml, plain);
+    // A word left in the code still stops it.
+    sent.Text10 = QStringLiteral("select * from orders where OrderID=?oid");
+    EXPECT_TRUE(CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:")).isEmpty());
+}
+
+// A detail list's filter condition comes apart from its query: the fill fills the
+// query's words from the master record first, and only then puts the condition,
+// which holds the user's values, in place of the query's "Filter()".
+TEST_P(ReportRequestTest, ADetailListsFilterGoesInAfterItsWordsAreFilled)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    exec(QStringLiteral("update items set Product='?cust' where Product='产品28'"));
+    const struct {
+        const char *sql;
+        const char *filter;
+        QStringList products;
+    } cases[] = {
+        {"select ItemID,OrderID,Product,Qty,Price from items where OrderID in "
+         "(select OrderID from orders where Customer='?cust') and Filter() order by ItemID",
+         "Product<>'产品26' and Product<>'US$'", {"Product:产品27", "Product:?cust"}},
+        {"select ItemID,OrderID,Product,Qty,Price from items where OrderID in "
+         "(select OrderID from orders where Customer='?cust') and Filter() order by ItemID",
+         "Product<>'?cust' and Product<>'Filter()'", {"Product:产品26", "Product:产品27"}},
+        {"select ItemID,OrderID,Product,Qty,Price from items where Filter() order by ItemID", "Product like '%?cust%'",
+         {"Product:?cust"}},
+        {"select ItemID,OrderID,Product,Qty,Price from items where Filter() order by ItemID", "",
+         {"Product:产品26", "Product:产品27", "Product:?cust"}},
+    };
+    for (const auto &c : cases) {
+        CSendData sent = fillRequest(100, QStringLiteral("2"));
+        sent.SqlText = QString::fromUtf8(c.sql);
+        sent.Text17 = QStringLiteral("Customer=cust");
+        if (!QString::fromUtf8(c.sql).contains(QStringLiteral("?cust")))
+            sent.Text17 = QStringLiteral("OrderID=OrderID");
+        sent.Text13 = JoinWholeValues({QString::fromUtf8(c.filter)}, QStringLiteral("$"));
+        EXPECT_EQ(CellsOf(fillHere(sent), ReportCellKind::Field).filter(QStringLiteral("Product:")), c.products)
+            << c.sql << " / " << c.filter;
+    }
+}
+
 // The report lists of a node answer alike in process and through the server.
 TEST_P(ReportRequestTest, ReportListsAnswerAlikeEverywhere)
 {

@@ -175,9 +175,10 @@ TEST_F(ReportPageFieldsTest, FieldsWithoutAnIntegerOrASizeAreRefused)
         {&CReportPropertyDlg::TopEdit, QString(), QStringLiteral("Please enter an integer.")},
         {&CReportPropertyDlg::HeightEdit, QStringLiteral("99999999999"), QStringLiteral("Please enter an integer.")},
         // Lengths a stored design cannot hold.
-        {&CReportPropertyDlg::WidthEdit, QStringLiteral("100001"), QStringLiteral("页面的宽度和高度不能超过100000毫米!")},
-        {&CReportPropertyDlg::HeightEdit, QStringLiteral("-100001"), QStringLiteral("页面的宽度和高度不能超过100000毫米!")},
-        {&CReportPropertyDlg::BottomEdit, QStringLiteral("-100001"), QStringLiteral("页边距不能超过100000毫米!")},
+        {&CReportPropertyDlg::WidthEdit, QStringLiteral("100001"), QStringLiteral("页面宽度不能超过100000毫米!")},
+        {&CReportPropertyDlg::HeightEdit, QStringLiteral("-100001"), QStringLiteral("页面高度不能超过100000毫米!")},
+        {&CReportPropertyDlg::BottomEdit, QStringLiteral("-100001"), QStringLiteral("下边距不能超过100000毫米!")},
+        {&CReportPropertyDlg::LeftEdit, QStringLiteral("100001"), QStringLiteral("左边距不能超过100000毫米!")},
         {&CReportPropertyDlg::RightEdit, QStringLiteral("-99791"), QStringLiteral("页面宽度与右边距之差不能超过100000毫米!")},
     };
     for (const Case &c : cases) {

@@ -295,6 +295,26 @@ TEST_P(DataRequestTest, UserValuesFillLiteralsAndNeverChangeTheStatement)
     EXPECT_EQ(DataQueries(),
               QStringList{QStringLiteral("select * from 客户 where 备注<>'O''Neil' and 地区<>'0''1' and ID=1")});
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
+
+    // With the values in one pass: a value's own "CurUser()" or "Filter()" is its
+    // text, in the query sent and in the reload that sends it again.
+    ASSERT_NO_FATAL_FAILURE(StorePanel(++node, QStringLiteral("select * from 客户 where 备注<>'CurUser()' and "
+                                                               "客户名称<>'?名称' and Filter() and ID=1")));
+    for (const QString &typed : {QStringLiteral("CurUser()的客户"), QStringLiteral("Filter()")}) {
+        recording->requests.clear();
+        CMyLog typedDialog;
+        typedDialog.SetNodeID(node);
+        typedDialog.SetParameter(Parameter(QStringLiteral("名称"), typed));
+        typedDialog.OnInitDialog();
+        const QString sent = QStringLiteral("select * from 客户 where 备注<>'O''Neil' and 客户名称<>'%1' and (1=1) "
+                                            "and ID=1")
+                                 .arg(typed);
+        EXPECT_EQ(DataQueries(), QStringList{sent});
+        EXPECT_EQ(typedDialog.GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
+        recording->requests.clear();
+        typedDialog.RequestData(false);
+        EXPECT_EQ(DataQueries(), QStringList{sent});
+    }
 }
 
 TEST_P(DataRequestTest, FilterMacroStaticValuesAndPanelsWithoutAQuery)

@@ -444,6 +444,40 @@ TEST_P(TransferTest, ARowAFileAddsTwiceIsOneRow)
     EXPECT_EQ(rows.value(QStringLiteral("D3")).value(1), QStringLiteral("名称=叁"));
 }
 
+// A file from SQLite names a column by its whole name; PostgreSQL keeps its
+// first 63 bytes. The import writes the value into that column, never leaves it
+// out.
+TEST_P(TransferTest, AColumnNameTheEngineCutsIsImported)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    const QString column = QStringLiteral("备注").repeated(11);
+    ASSERT_TRUE(second.Execute(onPostgres() ? QStringLiteral("create table 客户档案(ID serial primary key,BID varchar(40),"
+                                                             "%1 varchar(50),LastTime timestamp)").arg(column)
+                                            : QStringLiteral("create table 客户档案(ID integer primary key autoincrement,"
+                                                             "BID varchar(40),%1 varchar(50),LastTime datetime)").arg(column)))
+        << qPrintable(second.GetLastErrorText());
+    ExportKey key;
+    QString error;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    WriteFile(answer, EncipherExportDocument(QStringLiteral("<Contents><LIST Name=\"客户档案\"><FIELD><COL TYPE=\"202\">BID"
+                                                            "</COL><COL TYPE=\"202\">%1</COL></FIELD>"
+                                                            "<ROW><BID>E1</BID><%1>长名</%1></ROW></LIST></Contents>")
+                                                 .arg(column),
+                                             key));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    CADORecordset rs(second);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select %1 from 客户档案 where BID='E1'").arg(column)))
+        << qPrintable(rs.GetLastErrorText());
+    ASSERT_FALSE(rs.IsEof());
+    QString value;
+    rs.GetFieldString(0, value);
+    EXPECT_EQ(value, QStringLiteral("长名"));
+}
+
 // A table may hold a BID more than once: a row of the file updates the first
 // of them, as filtering the table by the BID finds it, and leaves the others.
 TEST_P(TransferTest, ARepeatedBidInTheTableUpdatesItsFirstRow)
@@ -604,26 +638,27 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_P(TransferTest, TextsAreWrittenAsTheirCharactersConvert)
+// Texts go into the file in code page 936 as their characters convert there. A
+// text with a character that code page lacks (the text of bytes that are no
+// UTF-8 too) refuses the whole export, naming the table, the column and the
+// character: a "?" in its place would come back into the row at the import.
+TEST_P(TransferTest, TextsAreWrittenAsTheirCharactersConvertOrRefuseTheExport)
 {
     const auto gbk = [](const QString &text) { return platform::toCodePage936(text); };
-    struct TextCase {
+    const struct {
         const char *bid;
         QString stored; // SQL
         QByteArray element;
         bool sqliteOnly = false;
-    };
-    const TextCase cases[] = {
+    } written[] = {
         {"T1", QStringLiteral("'加急 <A&B> >'"), gbk(QStringLiteral("<备注>加急 &lt;A&amp;B&gt; &gt;</备注>"))},
-        {"T2", QStringLiteral("'x한y😀z€'"), gbk(QStringLiteral("<备注>x?y?z")) + "\x80" + gbk(QStringLiteral("</备注>"))},
+        {"T2", QStringLiteral("'z€ü'"), gbk(QStringLiteral("<备注>z")) + "\x80" + gbk(QStringLiteral("ü</备注>"))},
         {"T3", QStringLiteral("''"), gbk(QStringLiteral("<备注/>"))},
-        // Bytes that are no UTF-8, and a byte order mark, read as their text does.
-        {"T4", QStringLiteral("cast(x'61C0AF263C62' as text)"),
-         gbk(QStringLiteral("<备注>") + QString::fromUtf8("a\xC0\xAF&amp;&lt;b") + QStringLiteral("</备注>")), true},
-        {"T5", QStringLiteral("cast(x'EFBBBF41E4B8AD' as text)"),
-         gbk(QStringLiteral("<备注>") + QString::fromUtf8("\xEF\xBB\xBF" "A中") + QStringLiteral("</备注>")), true},
+        // A byte order mark before the text is no character of it, as the
+        // program reads the text everywhere.
+        {"T4", QStringLiteral("cast(x'EFBBBF41E4B8AD' as text)"), gbk(QStringLiteral("<备注>A中</备注>")), true},
     };
-    for (const TextCase &c : cases)
+    for (const auto &c : written)
         if (!c.sqliteOnly || !onPostgres())
             exec(QStringLiteral("insert into 订货(BID,备注,LastTime) values('%1',%2,'2024-04-01 00:00:00')")
                      .arg(QLatin1String(c.bid), c.stored));
@@ -631,7 +666,7 @@ TEST_P(TransferTest, TextsAreWrittenAsTheirCharactersConvert)
     QString error;
     ASSERT_TRUE(BuildExportBytes(db, ParseExportValue(QStringLiteral("2024-01-01@订货")), QString(), &plain, &error))
         << qPrintable(error);
-    for (const TextCase &c : cases) {
+    for (const auto &c : written) {
         if (c.sqliteOnly && onPostgres())
             continue;
         SCOPED_TRACE(c.bid);
@@ -639,6 +674,42 @@ TEST_P(TransferTest, TextsAreWrittenAsTheirCharactersConvert)
         ASSERT_GE(row, 0);
         EXPECT_TRUE(plain.mid(row, plain.indexOf("</ROW>", row) - row).contains(c.element));
     }
+
+    const struct {
+        QString stored; // SQL
+        QString named;  // the character as the refusal names it
+        bool sqliteOnly = false;
+    } refused[] = {
+        {QStringLiteral("'x한y😀z Größe ø'"), QStringLiteral("\"한\"(U+D55C)")},
+        {QStringLiteral("'a😀'"), QStringLiteral("\"😀\"(U+1F600)")},
+        {QStringLiteral("'Größe'"), QStringLiteral("\"ö\"(U+00F6)")},
+        // Bytes that are no UTF-8 read as U+FFFD, which code page 936 lacks.
+        {QStringLiteral("cast(x'61C0AF263C62' as text)"), QStringLiteral("(U+FFFD)"), true},
+    };
+    for (const auto &c : refused) {
+        if (c.sqliteOnly && onPostgres())
+            continue;
+        SCOPED_TRACE(qPrintable(c.stored));
+        exec(QStringLiteral("delete from 订货 where BID='R1'"));
+        exec(QStringLiteral("insert into 订货(BID,备注,LastTime) values('R1',%1,'2024-04-01 00:00:00')").arg(c.stored));
+        plain.clear();
+        error.clear();
+        EXPECT_FALSE(BuildExportBytes(db, ParseExportValue(QStringLiteral("2024-01-01@订货")), QString(), &plain, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("订货")) && error.contains(QStringLiteral("备注"))
+                    && error.contains(c.named))
+            << qPrintable(error);
+    }
+
+    // Through the panel's command: the export says why and writes no file.
+    exec(QStringLiteral("delete from 订货 where BID='R1'"));
+    exec(QStringLiteral("insert into 订货(BID,备注,LastTime) values('R1','x한y😀z Größe ø','2024-04-01 00:00:00')"));
+    auto dialog = OpenedPanel();
+    boxes.clear();
+    Command(*dialog, CMD_ENCIPHERED_EXPORT, kValue);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导出失败:"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("\"한\"(U+D55C)"))) << qPrintable(boxes.last().text);
+    EXPECT_FALSE(QFile::exists(answer));
 }
 
 VESK_DATABASE_TEST_SUITE(TransferTest);

@@ -415,6 +415,43 @@ TEST(PanelHtmlExportTest, NamesAndCaptionsCannotBreakTheMarkup)
     EXPECT_FALSE(html.contains(QStringLiteral("onclick='")));
 }
 
+// Texts that travel in Base64 are code page 936 bytes, as the page reads them:
+// one with a character that code page lacks (the panel's query, a control's
+// query) refuses the whole panel, naming the character, never a "?" for it.
+TEST(PanelHtmlExportTest, ABase64TextBeyondCodePage936RefusesThePanel)
+{
+    RegisterPanelEngine();
+    const struct {
+        const char *label;
+        QString panelSql;
+        QString staticSql;
+        QString named;
+    } cases[] = {
+        {"panel", QStringLiteral("select * from t where a='Größe'"), QString(), QStringLiteral("\"ö\"(U+00F6)")},
+        {"control", QStringLiteral("select 1"), QStringLiteral("select '한'"), QStringLiteral("\"한\"(U+D55C)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto root = PanelDesign(QSize(300, 200), QStringLiteral("x"), QStringLiteral("面板"));
+        SetDesignS(*root, 2, c.panelSql);
+        SetDesignS(AddControl(*root, 1, {0, 0, 50, 20}, QStringLiteral("s"), QStringLiteral("标题")), 2, c.staticSql);
+        QString initCtrl = QStringLiteral("上次");
+        QString refusal;
+        EXPECT_EQ(ExportPanelHtml(root.get(), &initCtrl, &refusal), QString());
+        EXPECT_TRUE(refusal.contains(c.named)) << qPrintable(refusal);
+        QString converted;
+        refusal.clear();
+        EXPECT_EQ(RenderDesignHtml(ObjectToBase64(root.get()), &converted, &refusal), QString());
+        EXPECT_TRUE(refusal.contains(c.named)) << qPrintable(refusal);
+    }
+    // A text code page 936 holds is written as before.
+    auto root = PanelDesign(QSize(300, 200), QStringLiteral("x"), QStringLiteral("面板"));
+    SetDesignS(*root, 2, QStringLiteral("select 1"));
+    QString refusal;
+    EXPECT_TRUE(ExportPanelHtml(root.get(), nullptr, &refusal).contains(QStringLiteral("SQLText='c2VsZWN0IDEAAA=='")));
+    EXPECT_EQ(refusal, QString());
+}
+
 TEST(PanelHtmlExportTest, TheEngineIsTheExportTheDesignConversionRuns)
 {
     RegisterPanelEngine();

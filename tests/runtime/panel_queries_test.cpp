@@ -156,11 +156,12 @@ TEST_P(PanelQueriesTest, TheQueryDocumentsOfBothHosts)
                                      "<DATAKEY>ID</DATAKEY>\r\n<DATAKEYVAL>1</DATAKEYVAL>\r\n<RELATION/>\r\n"
                                      "</Contents>\r\n")
                           .arg(dialog->SQLText.toHtmlEscaped()));
+    // A detail grid's query as designed, its filter condition apart.
     EXPECT_EQ(source(*dialog, QStringLiteral("联系人"), &answer), 1);
-    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 联系人 where 姓名 like '%王%'</SQL>\r\n"
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 联系人 where Filter()</SQL>\r\n"
                                      "<FILTER/>\r\n<DATALIST>联系人</DATALIST>\r\n<DATAKEY>编号</DATAKEY>\r\n"
                                      "<DATAKEYVAL>7</DATAKEYVAL>\r\n<RELATION>ID=客户ID</RELATION>\r\n"
-                                     "</Contents>\r\n"));
+                                     "<CONDITION>姓名 like '%王%'</CONDITION>\r\n</Contents>\r\n"));
     grid->Source.GridType = 0;
     grid->Source.LoadedSql = QStringLiteral("select * from 联系人 where 客户ID=1 and Filter()");
     grid->Source.FilterText.clear();

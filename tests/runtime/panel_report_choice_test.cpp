@@ -165,5 +165,35 @@ TEST_P(PanelReportChoiceTest, TheRequestTakesTheRowListAndJoinsTheAttachLists)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A detail grid's query goes as designed, its filter condition apart: the fill
+// fills the query's words first and only then puts the condition in.
+TEST_P(PanelReportChoiceTest, ADetailGridsFilterConditionTravelsApartFromItsQuery)
+{
+    auto dialog = OpenedPanel();
+    for (const KeyValueItem &item : dialog->Controls) {
+        if (item.Name != QStringLiteral("订单"))
+            continue;
+        auto *placeholder = dynamic_cast<PlaceholderGrid *>(item.Value.data());
+        ASSERT_TRUE(placeholder);
+        placeholder->Source.SQLText = QStringLiteral("select * from 订单 where 客户=?ID and Filter()");
+        placeholder->Source.FilterText = QStringLiteral("产品<>'US$?ID'");
+    }
+    QMenu menu;
+    QString document;
+    ASSERT_TRUE(AppendReportMenu(kPanelNode, menu, &document));
+    const CSendData full = BuildPanelReportRequest(*dialog, QStringLiteral("310"), document);
+    // One condition per query, joined as the queries are: its own "$" cuts nothing.
+    const auto split = [](const QString &list) { return SplitWholeValues(list, QStringLiteral("$")); };
+    EXPECT_EQ(split(full.SqlText), (QStringList{QStringLiteral("select * from 联系人"),
+                                                QStringLiteral("select * from 订单 where 客户=?ID and Filter()")}));
+    EXPECT_EQ(split(full.Text13), (QStringList{QString(), QStringLiteral("产品<>'US$?ID'")}));
+    // As the row list, the grid's rows with its condition.
+    const auto rowList = ControlDesign(-1, QRect(0, 0, 210, 290), QStringLiteral("订单"), QString());
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{313, kPanelNode, QStringLiteral("订单报表"), 4, 0}, rowList.get()));
+    const CSendData rows = BuildPanelReportRequest(*dialog, QStringLiteral("313"), QString());
+    EXPECT_EQ(rows.Text10, QStringLiteral("select * from 订单 where 客户=?ID and 产品<>'US$?ID'"));
+    EXPECT_TRUE(rows.Text13.isEmpty());
+}
+
 } // namespace
 } // namespace vesk::test

@@ -17,6 +17,7 @@
 #include "platform/window_registry.h"
 #include "shell/open_node_request.h"
 #include "support/event_wait.h"
+#include "support/recording_executor.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -370,6 +371,61 @@ TEST_P(RecordCommandsTest, AValueGoesIntoAMessageAsItsReceiverReadsIt)
     EXPECT_EQ(dialog->RequestExtraText, QStringLiteral("名称 like '%x%'' or 名称<>''%'"));
 }
 
+// A fuzzy filter and a short message fill their words once, at the receiver,
+// from the parameter as designed with the sender's values: a value's own "?",
+// "%" or "&" is never read again as the designer's.
+TEST_P(RecordCommandsTest, AReceiverFillsTheWordsOfAMessageOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StoreOrderPanel());
+    auto dialog = OpenedDialog();
+    MessagingEdit *source = Edit(*dialog, "来源");
+    MessagingEdit *name = Edit(*dialog, "名称");
+    MessagingEdit *notes = Edit(*dialog, "备注");
+    notes->Value = QStringLiteral("zz");
+    const QString condition = QStringLiteral("名称 like '%?名称%'");
+    const struct {
+        const char *typed;
+        const char *box;   // the refusal, or none
+        const char *extra; // the condition the panel reloads with
+    } fuzzy[] = {
+        {"what?x", "", "名称 like '%what?x%'"},
+        {"?备注", "", "名称 like '%?备注%'"},
+        {"50%", "", "名称 like '%50%%'"},
+        {"", "模糊查询不能为空", "名称 like '%50%%'"},
+    };
+    for (const auto &c : fuzzy) {
+        boxes.clear();
+        name->Value = QString::fromUtf8(c.typed);
+        SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_FUZZY_FILTER, condition)), source);
+        EXPECT_EQ(boxes.texts().join(u'|'), QString::fromUtf8(c.box)) << c.typed;
+        EXPECT_EQ(dialog->RequestExtraText, QString::fromUtf8(c.extra)) << c.typed;
+    }
+
+    // The short message: the text a user typed goes out as typed, "?" and "&"
+    // included; a word left unfilled of the designed text still stops it.
+    auto recorder = std::make_shared<RecordingExecutor>(service);
+    SetLocalExecutor(recorder);
+    Edit(*dialog, "数量")->Value = QStringLiteral("13800000001");
+    const auto messages = [&] {
+        QStringList sent;
+        for (const auto &request : recorder->requests)
+            if (request->Command == RequestCommand::QueueMessage)
+                sent << request->FileName + u'|' + request->TableName;
+        recorder->requests.clear();
+        return sent;
+    };
+    for (const char *typed : {"货到了吗?请回电", "A&B ?数量", "?《合同》编号"}) {
+        notes->Value = QString::fromUtf8(typed);
+        SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_SEND_SMS, QStringLiteral("?数量&?备注"))),
+                            source);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("13800000001|") + QString::fromUtf8(typed)}) << typed;
+    }
+    SendControlMessages(List(Message(QStringLiteral("订单面板"), 0, CMD_SEND_SMS, QStringLiteral("?数量&?无此控件"))),
+                        source);
+    EXPECT_TRUE(messages().isEmpty());
+    SetLocalExecutor(service);
+}
+
 TEST_P(RecordCommandsTest, MessagesThatSetEachOtherStopWithADebugLine)
 {
     ASSERT_NO_FATAL_FAILURE(StoreOrderPanel());
@@ -446,6 +502,64 @@ TEST_P(RecordCommandsTest, TipsStopSavesAndAskBeforeDeletes)
     EXPECT_TRUE(Orders().isEmpty());
     EXPECT_TRUE(dialog->CurrentKeyValue.isEmpty());
     EXPECT_TRUE(Edit(*dialog, "名称")->Value.isEmpty());
+}
+
+// A tip's question runs while replies come in: a search sent before it may show
+// another record when the user answers. The delete, the save and the master and
+// detail save act on the record the question was about, or, when the panel no
+// longer shows it, on none. Before, they took the key the panel held after the
+// question: the other record was deleted, or given this one's values.
+TEST_P(RecordCommandsTest, ACommandActsOnTheRecordItsQuestionAskedAbout)
+{
+    ASSERT_NO_FATAL_FAILURE(StoreOrderPanel(
+        List(Tip(1, 1, 0, QStringLiteral("?数量>0"), 0, QStringLiteral("确定保存吗?"))
+             + Tip(4, 1, 0, QStringLiteral("?编号>0"), 0, QStringLiteral("确定删除吗?"))),
+        2, kOrderPanel, QString(),
+        [](CDlgFile &root) { SetDesignS(root, 2, QStringLiteral("select * from 订单 order by 编号")); }));
+    exec(QStringLiteral("insert into 订单(编号,名称,数量) values(1,'螺母',4),(2,'垫圈',9)"));
+    const auto names = [this] {
+        QStringList lines;
+        for (const ResultRow &row : Orders())
+            lines << row.value(QStringLiteral("编号")) + u'/' + row.value(QStringLiteral("名称")) + u'/'
+                         + row.value(QStringLiteral("数量"));
+        return lines;
+    };
+    const struct {
+        const char *name;
+        int code;
+        QString failure;
+    } commands[] = {
+        {"delete", CMD_DELETE, QStringLiteral("删除失败\r\n窗口显示的已是另一条记录")},
+        {"save", CMD_SAVE, QStringLiteral("数据保存失败\r\n窗口显示的已是另一条记录")},
+        {"master and detail save", CMD_MASTER_DETAIL_SAVE, QStringLiteral("保存失败!\r\n窗口显示的已是另一条记录")},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        auto dialog = OpenedDialog();
+        ASSERT_EQ(dialog->CurrentKeyValue, QStringLiteral("1"));
+        Edit(*dialog, "名称")->Value = QStringLiteral("螺母甲");
+        boxes.clear();
+        // Under the question the search brings order 2 into the panel; the user says yes.
+        boxes.answerWith([&](const platform::MessageBoxRequest &box) {
+            if (box.buttons() == platform::MB_YESNO)
+                Command(*dialog, CMD_FUZZY_FILTER, QStringLiteral("编号=2"));
+            return platform::IDYES;
+        });
+        EXPECT_EQ(Command(*dialog, c.code, QStringLiteral("明细")), 0);
+        EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("2"));
+        EXPECT_EQ(boxes.texts().value(1), c.failure) << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_EQ(names(), (QStringList{QStringLiteral("1/螺母/4"), QStringLiteral("2/垫圈/9")}));
+        boxes.answerWith(platform::IDYES);
+    }
+
+    // Nothing came meanwhile: the record asked about is the one written.
+    auto dialog = OpenedDialog();
+    Edit(*dialog, "名称")->Value = QStringLiteral("螺母甲");
+    boxes.clear();
+    EXPECT_EQ(Command(*dialog, CMD_SAVE), 1);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("1/螺母甲/4"), QStringLiteral("2/垫圈/9")}));
+    EXPECT_EQ(Command(*dialog, CMD_DELETE), 1);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("2/垫圈/9")});
 }
 
 TEST_P(RecordCommandsTest, RefusalsByRightsDataSourceAndValidation)

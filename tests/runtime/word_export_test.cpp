@@ -4,6 +4,7 @@
 // bookmarks from the panel's record, a table of its order lines split from one
 // bookmarked row, and a sub-template appended once per line. The document is
 // compared with a golden file and opened by LibreOffice.
+#include "configured_lists.h"
 #include "panel_engine_fixture.h"
 
 #include "support/docx_templates.h"
@@ -11,6 +12,7 @@
 
 #include "runtime/control_command.h"
 #include "runtime/control_factory.h"
+#include "runtime/panel_steps.h"
 #include "runtime/runtime_class.h"
 #include "runtime/word_export.h"
 
@@ -310,6 +312,48 @@ TEST_P(WordExportTest, PreparationFindsTemplatesAndResolvesDataSources)
     // Only the output with a template made a document: the one named ".doc".
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].contains(QStringLiteral("/Temporary/客户_"))) << qPrintable(opened[0]);
+}
+
+// A message or a button's list that fills a control's value into the export's
+// data-source statement: the value is a literal of that statement, filled once
+// from the description as designed, and escaped for the document only after.
+TEST_P(WordExportTest, AMessageFillsTheDataSourceWithLiteralsOfItsStatement)
+{
+    auto dialog = OpenedPanel();
+    QWidget *sender = nullptr;
+    for (const KeyValueItem &item : dialog->Controls)
+        if (item.Name == QStringLiteral("电话"))
+            sender = item.Value.data();
+    ASSERT_TRUE(sender);
+    const QString description = QStringLiteral("<Word><GRID FIELD=\"产品\" CTRL=\"select * from 订单明细 where "
+                                               "产品&lt;&gt;'?客户名称' and 客户ID=?客户\"/></Word>");
+    dialog->SetControlValue(QStringLiteral("客户"), QStringLiteral("1"));
+    dialog->SetControlValue(QStringLiteral("电话"), QStringLiteral("010-1"));
+    const struct {
+        const char *typed;
+        const char *ctrl;
+    } cases[] = {
+        {"O'Neil", "select * from 订单明细 where 产品<>'O''Neil' and 客户ID=1"},
+        {"x' or '1'='1", "select * from 订单明细 where 产品<>'x'' or ''1''=''1' and 客户ID=1"},
+        {"?电话 & <b>", "select * from 订单明细 where 产品<>'?电话 & <b>' and 客户ID=1"},
+    };
+    for (const auto &c : cases) {
+        dialog->SetControlValue(QStringLiteral("客户名称"), QString::fromUtf8(c.typed));
+        recorder->requests.clear();
+        boxes.clear();
+        SendControlMessages(List(Message(dialog->Name, 0, CMD_EXPORT_WORD, description)), sender);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << c.typed << ": " << qPrintable(boxes.texts().join(u'\n'));
+        const QStringList sent = SentDescriptions();
+        ASSERT_EQ(sent.size(), 1) << c.typed;
+        EXPECT_EQ(Attribute(sent[0], QStringLiteral("CTRL")), QString::fromUtf8(c.ctrl)) << c.typed;
+    }
+    // A value that cannot stand as a number stops the export as a missing one does.
+    dialog->SetControlValue(QStringLiteral("客户"), QStringLiteral("1 or 1=1"));
+    recorder->requests.clear();
+    boxes.clear();
+    SendControlMessages(List(Message(dialog->Name, 0, CMD_EXPORT_WORD, description)), sender);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("参数不全,不能访问数据源.请检查参数设置")});
+    EXPECT_TRUE(SentDescriptions().isEmpty());
 }
 
 TEST_P(WordExportTest, FillingStopsAtWhatTheTemplateLacksAndTellsTheUser)

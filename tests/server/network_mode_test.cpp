@@ -124,6 +124,61 @@ TEST_P(NetworkModeTest, ColumnsOfAStatementAreDescribedNotRun)
               0);
 }
 
+// The columns a description gives are typed as a run of the statement types
+// them: computed ones too (on SQLite they declare no type: the engine tells it
+// by the first row), and a column of its table's primary key is marked.
+TEST_P(NetworkModeTest, DescribedColumnsHaveTheTypesARunGivesThem)
+{
+    exec(QStringLiteral("create table 部门(ID int primary key, 上级 int, 名称 varchar(20), 预算 numeric(10,2))"));
+    exec(QStringLiteral("insert into 部门 values(1, 0, '总部', 12.5)"));
+    exec(QStringLiteral("insert into goods values(1, '苹果', 3)"));
+    logIn();
+    // The types of a reply's columns, and the columns marked as keys.
+    const auto columnsOf = [](const QString &resultXml, QStringList *keys) {
+        QList<QPair<QString, int>> columns;
+        CXmlDoc doc;
+        if (doc.SetDocText(resultXml) && doc.FindChildElement(QStringLiteral("FIELD"))) {
+            doc.EnterElement();
+            while (doc.FindChildElement(QStringLiteral("COL"))) {
+                columns.append({doc.GetChildText(), doc.GetChildAttribute(QStringLiteral("TYPE")).toInt()});
+                if (keys && doc.GetChildAttribute(QStringLiteral("KEY")) == QStringLiteral("1"))
+                    keys->append(doc.GetChildText());
+            }
+        }
+        return columns;
+    };
+    const char *statements[] = {
+        "select ID, 名称 || '部' as 全称, 上级 + 1 as 层, 预算 * 2 as 双倍, upper(名称) as 大写 from 部门",
+        "select Name || '' as 品名, Price * 2 as 双价, 'x' as 常量 from goods where ID=1",
+    };
+    for (const char *sql : statements) {
+        SCOPED_TRACE(sql);
+        for (const bool network : {true, false}) {
+            network ? useNetwork() : useLocal();
+            CSendData run = request(RequestCommand::Query, QString::fromUtf8(sql));
+            run.Number3 = 1;
+            const auto ran = submit(run);
+            const auto described = submit(request(RequestCommand::DescribeQuery, QString::fromUtf8(sql)));
+            ASSERT_TRUE(ran && described);
+            ASSERT_EQ(described->Status, 1) << qPrintable(described->Message);
+            EXPECT_EQ(columnsOf(described->ResultXml, nullptr), columnsOf(ran->ResultXml, nullptr))
+                << (network ? "network" : "local");
+        }
+    }
+    // The table's own key is marked; a computed column and another table's
+    // plain column are not.
+    useNetwork();
+    QStringList keys;
+    const auto described =
+        submit(request(RequestCommand::DescribeQuery, QStringLiteral("select 名称, ID, ID + 0 as 号 from 部门")));
+    ASSERT_TRUE(described);
+    columnsOf(described->ResultXml, &keys);
+    EXPECT_EQ(keys, QStringList{QStringLiteral("ID")});
+    keys.clear();
+    columnsOf(submit(request(RequestCommand::DescribeQuery, QStringLiteral("select * from goods")))->ResultXml, &keys);
+    EXPECT_EQ(keys, QStringList());
+}
+
 TEST_P(NetworkModeTest, AnswersAsTheLocalExecutorDoes)
 {
     logIn();

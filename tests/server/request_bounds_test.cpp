@@ -10,6 +10,8 @@
 #include "platform/db/connection.h"
 #include "server_fixture.h"
 
+#include <QStringList>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -93,28 +95,35 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     // the haystack inside one call, which looks at no interrupt: minutes for
     // these values (seconds for the LIKE, a pattern as long as a restricted
     // user may send, 1000 bytes, on 640,000 characters). SQLite's instr() and
-    // LIKE are the server's own and answer at once.
+    // LIKE are the server's own and answer at once. On PostgreSQL only an
+    // administrator may search so (a restricted user's needle is a short
+    // constant): the searches are the administrator's, and the clerk is the
+    // other user.
+    const bool postgres = GetParam() == Engine::Postgres;
+    const qint32 searcher = postgres ? administrator : clerk;
+    const char *const searcherFrom = postgres ? "127.0.0.1" : "127.0.31.1";
+    const qint32 otherUser = postgres ? clerk : administrator;
+    const char *const otherFrom = postgres ? "127.0.31.1" : "127.0.0.1";
     const QString position = QStringLiteral("select position(decode(repeat('00', 700000) || '01', 'hex') in "
                                             "decode(repeat('00', 1400000), 'hex')) as p");
     const QString instr = QStringLiteral("select instr(zeroblob(2400000), cast(zeroblob(1200000) || x'01' as blob)) as p");
     const QString like = QStringLiteral("select replace(hex(zeroblob(320000)), '0', 'a') like "
                                         "'%' || replace(hex(zeroblob(499)), '0', 'a') || 'b' as p");
-    const QStringList searches =
-        GetParam() == Engine::Postgres ? QStringList{position, position} : QStringList{instr, like};
+    const QStringList searches = postgres ? QStringList{position, position} : QStringList{instr, like};
     std::vector<std::unique_ptr<CGetData>> replies(2);
     std::vector<long long> took(2, 0);
     std::vector<std::thread> senders;
     const auto start = Clock::now();
     for (int i = 0; i < 2; ++i) {
         senders.emplace_back([&, i] {
-            replies[size_t(i)] = sendFrom(request(RequestCommand::Query, searches[i]), clerk, "127.0.31.1", 120000);
+            replies[size_t(i)] = sendFrom(request(RequestCommand::Query, searches[i]), searcher, searcherFrom, 120000);
             took[size_t(i)] = ElapsedMs(start);
         });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Another user is served meanwhile, though both workers were taken.
-    const auto other = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), administrator,
-                                "127.0.0.1", 30000);
+    const auto other = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), otherUser,
+                                otherFrom, 30000);
     const long long otherTook = ElapsedMs(start);
     for (std::thread &t : senders)
         t.join();
@@ -141,17 +150,18 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
     // backend is gone by then), on workers and connections that serve as before.
     // Nothing ends them sooner: some seconds on a fast machine, minutes where
     // two of them share a slow machine's cores with other work.
-    const auto next = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
-                               "127.0.31.1", kSearchesEndWithinMs);
+    const auto next = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), searcher,
+                               searcherFrom, kSearchesEndWithinMs);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
-    if (GetParam() == Engine::Postgres) {
+    if (postgres) {
         platform::db::RowSet rows;
         platform::db::Error error;
         bool produced = false;
         ASSERT_TRUE(local->m_MainConnection.GetConnection()->execute(
-            QStringLiteral("select count(*) from pg_stat_activity where query like 'select position%'"), {}, &rows,
-            &produced, nullptr, &error))
+            QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                           "query like 'select position%'"),
+            {}, &rows, &produced, nullptr, &error))
             << qPrintable(error.description);
         EXPECT_LE(rows.value(0, 0).integer(), 1);
     }
@@ -162,7 +172,7 @@ TEST_P(RequestBoundsTest, CallsThatAnswerNoInterruptAreAnsweredAtTheTimeLimit)
 TEST_P(RequestBoundsTest, ARestrictedUsersLikePatternsAreShort)
 {
     if (GetParam() != Engine::Sqlite)
-        GTEST_SKIP() << "PostgreSQL's LIKE answers a cancel";
+        GTEST_SKIP() << "PostgreSQL's LIKE answers no cancel: a restricted user's pattern there is a short constant";
     startServer();
     const QString pattern = QStringLiteral("select 'ab' like '%' || replace(hex(zeroblob(%1)), '0', 'a') || 'b' as p");
     logInAsClerk();
@@ -239,6 +249,94 @@ TEST_P(RequestBoundsTest, AReplyPastTheMemoryBudgetIsRefusedBeforeItIsMade)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Status, 1) << qPrintable(again->Message);
     EXPECT_EQ(server->memoryBudget().used(), 0);
+}
+
+// A master-and-detail save whose line holds 50,000 empty values under a
+// relation of 50,000 pairs (an empty value of a related column is left out):
+// done in time in proportion to its size, well within a
+// limit that leaves a slow, loaded machine room, where matching every value
+// against every pair took minutes.
+TEST_P(RequestBoundsTest, AMasterDetailSaveIsDoneInTimeInProportionToItsSize)
+{
+    exec(QStringLiteral("create table orders(ID int primary key, No varchar(20))\r\ngo\r\n"
+                        "create table lines(ID int primary key, OrderID int, Goods varchar(20))"));
+    settings.RequestTimeoutMs = 20000;
+    startServer();
+    SetServerWaitTimeout(120000);
+    logIn();
+    constexpr int kMany = 50000;
+    CSendData save = request(RequestCommand::SaveMasterDetail);
+    save.XmlData = QStringLiteral("<SAVE><MAST LIST=\"orders\" ID=\"0\" KEYFIELD=\"ID\" KEYVALUE=\"\">"
+                                  "<ITEM KEY=\"ID\">1</ITEM><ITEM KEY=\"No\">A-1</ITEM></MAST>"
+                                  "<SUB><ITEM LIST=\"lines\" ID=\"0\" RELATION=\"%1\">"
+                                  "<ROW STATUS=\"2\" KEYFIELD=\"ID\" KEYVAL=\"\"><ITEM KEY=\"ID\">5</ITEM>%2</ROW>"
+                                  "</ITEM></SUB></SAVE>")
+                       .arg(QStringLiteral("ID=OrderID;").repeated(kMany),
+                            QStringLiteral("<ITEM KEY=\"Goods\"></ITEM>").repeated(kMany));
+    const auto start = Clock::now();
+    const auto saved = submit(save);
+    const long long tookMs = ElapsedMs(start);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Status, 1) << qPrintable(saved->Message);
+    std::printf("saved in %lld ms\n", tookMs);
+    EXPECT_EQ(scalar(QStringLiteral("select OrderID from lines where ID=5")), QStringLiteral("1"));
+}
+
+// A query's filter and sort (applied by the server to the rows it read) are
+// the request's own: a filter of 20,000 terms over 100,000 rows, a LIKE whose
+// pattern of 100,000 characters fails late at every place of a 1,000,000
+// character value, a sort naming one column 5,000 times over 10,000 rows that
+// tie. Each is stopped at the request's time or done at once, so that the
+// user's turn (one here) serves the next request at once, where each kept it
+// for a minute or more.
+TEST_P(RequestBoundsTest, AFilterOrSortOfTheRequestsOwnEndsByTheRequestsTime)
+{
+    settings.RequestTimeoutMs = 1000;
+    settings.RequestsPerUser = 1;
+    startServer();
+    logIn();
+    const bool pg = GetParam() == Engine::Postgres;
+    const auto numbers = [pg](int count, const QString &name) {
+        return pg ? QStringLiteral("select i as ID, %2 as Name from generate_series(1, %1) as g(i)").arg(count).arg(name)
+                  : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < %1) "
+                                   "select i as ID, %2 as Name from n")
+                        .arg(count)
+                        .arg(name);
+    };
+    struct Case {
+        const char *what;
+        QString query, filter, sort;
+    };
+    const Case cases[] = {
+        {"a filter of many terms", numbers(100000, QStringLiteral("'n' || i")),
+         QStringLiteral("(") + QStringList(20000, QStringLiteral("Name='x'")).join(QStringLiteral(" or ")) +
+             QStringLiteral(")"),
+         QString()},
+        {"a LIKE failing late everywhere",
+         pg ? QStringLiteral("select 1 as ID, repeat('a', 1000000) as Name")
+            : QStringLiteral("select 1 as ID, replace(hex(zeroblob(500000)), '0', 'a') as Name"),
+         QStringLiteral("Name like '*%1b'").arg(QString(100000, QLatin1Char('a'))), QString()},
+        {"a sort naming a column again and again", numbers(10000, QStringLiteral("'n'")), QString(),
+         QStringList(5000, QStringLiteral("Name")).join(QLatin1Char(','))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CSendData arranged = request(RequestCommand::Query, c.query);
+        arranged.Text16 = c.filter;
+        arranged.Text11 = c.sort;
+        const auto start = Clock::now();
+        const auto answered = submit(arranged);
+        ASSERT_TRUE(answered);
+        if (answered->Status != 1)
+            EXPECT_TRUE(answered->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(answered->Message);
+        const auto next = submit(request(RequestCommand::Query, QStringLiteral("select Body from notes")));
+        const long long tookMs = ElapsedMs(start);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
+        std::printf("%s: the next request answered %lld ms after it was sent\n", c.what, tookMs);
+        // A loaded machine's bound.
+        EXPECT_LT(tookMs, 10000);
+    }
 }
 
 } // namespace

@@ -163,7 +163,8 @@ TEST_P(ServerProcessTest, EndsOnTermWithinSecondsWhileACallIsStuckKeepingWhatItA
     EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=7")), QStringLiteral("停止前"));
     // The backend goes once its call returns; the test's database is dropped after.
     while (postgres && vesk::test::ElapsedMs(start) < vesk::test::kPatienceMs
-           && scalar(QStringLiteral("select count(*) from pg_stat_activity where query like 'select length(btrim%'"))
+           && scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                                    "query like 'select length(btrim%'"))
                   != QStringLiteral("0"))
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
@@ -317,6 +318,39 @@ TEST_P(ServerProcessTest, AResultPastTheBudgetIsRefusedAsItsRowsCome)
     const long peak = serverPeakMiB();
     std::printf("server's peak: %ld MiB before, %ld MiB after (budget %ld MiB)\n", before, peak, kBudgetMiB);
     EXPECT_LE(peak, kBudgetMiB + kMarginMiB);
+}
+
+// A Word data request, which every user may send, whose grids nest 10,000
+// deep under 8,000 formulas: the server's own process refuses it with a
+// message, with little memory spent, and serves the next request.
+TEST_P(ServerProcessTest, AWordDataRequestNestedTooDeepIsRefusedAndTheServerGoesOn)
+{
+    addClerk();
+    writeDataLink();
+    startProcess();
+    if (HasFatalFailure())
+        return;
+    logInAsClerk();
+    QString description = QStringLiteral("<W><FIELDSET>");
+    for (int i = 0; i < 8000; ++i)
+        description += QStringLiteral("<F%1>?F%1 + 1</F%1>").arg(i);
+    description += QStringLiteral("</FIELDSET>")
+                   + QStringLiteral("<GRID FIELD=\"a\" CTRL=\"select 1 as a\">").repeated(10000)
+                   + QStringLiteral("</GRID>").repeated(10000) + QStringLiteral("</W>");
+    const long before = serverPeakMiB();
+    CSendData word = request(RequestCommand::WordOutputData);
+    word.TableName = description;
+    const auto refused = submit(word);
+    ASSERT_TRUE(refused) << "no reply: the server ended";
+    EXPECT_EQ(refused->Status, 0);
+    EXPECT_TRUE(refused->Message.contains(QStringLiteral("嵌套太深"))) << qPrintable(refused->Message);
+    EXPECT_EQ(process.state(), QProcess::Running);
+    const long peak = serverPeakMiB();
+    std::printf("server's peak: %ld MiB before, %ld MiB after\n", before, peak);
+    EXPECT_LE(peak, before + kMarginMiB);
+    const auto next = submit(request(RequestCommand::Query, QStringLiteral("select 1 as a")));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
 }
 
 } // namespace

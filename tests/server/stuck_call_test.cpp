@@ -102,7 +102,8 @@ protected:
     }
 
     // The write went through within two seconds; the hostile request was
-    // answered, done or stopped at its time.
+    // answered: done, stopped at its time, or refused a value longer than its
+    // program may hold or a call the engine could not stop.
     void expectWrittenMeanwhile(const Outcome &out, const char *what)
     {
         ASSERT_TRUE(out.write) << what;
@@ -111,7 +112,9 @@ protected:
         EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=2")), QStringLiteral("改")) << what;
         ASSERT_TRUE(out.hostile) << what;
         if (out.hostile->Status != 1) {
-            EXPECT_TRUE(out.hostile->Message.contains(kTimeUp)) << what << ": " << qPrintable(out.hostile->Message);
+            EXPECT_TRUE(out.hostile->Message.contains(kTimeUp) || out.hostile->Message.contains(QStringLiteral("值太长"))
+                        || out.hostile->Message.contains(QStringLiteral("常量")))
+                << what << ": " << qPrintable(out.hostile->Message);
         }
         EXPECT_LT(out.hostileMs, 10000) << what;
         std::printf("%s: answered after %lld ms; the other user's write took %lld ms\n", what, out.hostileMs,
@@ -203,6 +206,10 @@ TEST_P(StuckCallTest, ARequestIsStoppedAtItsTimeUnlessAWriteOfItChangedSomething
         exec(QStringLiteral("create function tag_first() returns int language sql as "
                             "$$ update notes set Tag='w' where ID=1 returning 1 $$"));
         cases.push_back({true, QStringLiteral("(select 1 as a)"), false});
+        // A transaction number alone stores nothing.
+        cases.push_back({true, QStringLiteral("select txid_current() as a"), false});
+        cases.push_back({true, QStringLiteral("select pg_current_xact_id() as a"), false});
+        cases.push_back({false, QStringLiteral("select txid_current() as a"), false});
         cases.push_back({false, QStringLiteral("select tag_first() as a"), true});
         cases.push_back({false, QStringLiteral("with d as (update notes set Tag='w' where ID=1 returning ID) "
                                                "select ID as a from d"),
@@ -277,8 +284,8 @@ TEST_P(SqliteStuckCallTest, AnUpdateOfManyConstantTermsLeavesOtherUsersWritesThr
 // Calls of the engine's own that take time in proportion to one large value
 // and allocate nothing for it, applied to it again and again within one row
 // (where the engine looks at no interrupt): a restricted update of 2000 of
-// them is stopped at its time, another user's write goes through meanwhile,
-// and the update stores nothing.
+// them holds no value as long (or is stopped at its time), another user's
+// write goes through meanwhile, and the update stores nothing.
 TEST_P(SqliteStuckCallTest, AnUpdateOfManyCallsOverOneLargeValueLeavesOtherUsersWritesThrough)
 {
     exec(QStringLiteral("create table XL(ID int, V text, B text)\r\ngo\r\n"
@@ -312,6 +319,55 @@ TEST_P(SqliteStuckCallTest, AnUpdateOfManyCallsOverOneLargeValueLeavesOtherUsers
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Tag is null")), QStringLiteral("2"))
             << call.what;
     }
+}
+
+// A restricted update that compares one 16 MB value with another thousands
+// of times within one row (where the engine looks at no interrupt), by every
+// form of comparison: its values are bounded by the length of its program,
+// so it is refused at once, and another user's write goes through. A
+// statement of a few steps still reads such a value, and writes one of
+// megabytes.
+TEST_P(SqliteStuckCallTest, AnUpdateComparingLargeValuesManyTimesLeavesOtherUsersWritesThrough)
+{
+    exec(QStringLiteral("create table XL(ID int, V text, W text, N text)\r\ngo\r\n"
+                        "insert into XL values(1, printf('%.*c', 16000000, 'a'), printf('%.*c', 16000000, 'a'), "
+                        "printf('%.*c', 16000000, '1'))"));
+    startServer();
+    const struct {
+        const char *what;
+        const char *term;
+    } comparisons[] = {
+        {"=", "V=W"},
+        {"<", "V<W"},
+        {"in", "V in (W)"},
+        {"nocase", "V=W collate nocase"},
+        {"a number read from a text", "N=1"},
+    };
+    for (const auto &c : comparisons) {
+        const QString group = QStringLiteral("max(%1)").arg(QStringList(100, QString::fromLatin1(c.term)).join(u','));
+        const QString update = QStringLiteral("update notes set Tag='w' where ID=1 and exists(select 1 from XL where max(%1))")
+                                   .arg(QStringList(20, group).join(u','));
+        exec(QStringLiteral("update notes set Body='二' where ID=2"));
+        const Outcome out = writeWhile(request(RequestCommand::Query, update));
+        ASSERT_TRUE(out.write) << c.what;
+        EXPECT_EQ(out.write->Status, 1) << c.what << ": " << qPrintable(out.write->Message);
+        EXPECT_LT(out.writeMs, 2000) << c.what;
+        ASSERT_TRUE(out.hostile) << c.what;
+        EXPECT_EQ(out.hostile->Status, 0) << c.what;
+        EXPECT_TRUE(out.hostile->Message.contains(QStringLiteral("值太长"))) << c.what << ": "
+                                                                           << qPrintable(out.hostile->Message);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Tag is null")), QStringLiteral("2")) << c.what;
+    }
+    logInAsClerk();
+    const auto read = submit(request(RequestCommand::Query, QStringLiteral("select length(V) as n from XL")));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Status, 1) << qPrintable(read->Message);
+    EXPECT_TRUE(read->ResultXml.contains(QStringLiteral("16000000"))) << qPrintable(read->ResultXml.left(300));
+    const auto written =
+        submit(request(RequestCommand::Query, QStringLiteral("update notes set Tag=printf('%.*c', 900000, 'b') where ID=2")));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->Status, 1) << qPrintable(written->Message);
+    EXPECT_EQ(scalar(QStringLiteral("select length(Tag) from notes where ID=2")), QStringLiteral("900000"));
 }
 
 // The engine's printf spends time in proportion to its widths and
@@ -391,7 +447,10 @@ TEST_P(SqliteStuckCallTest, AQueryHoldsNoMoreOfSqlitesHeapThanItsUsersShare)
     EXPECT_TRUE(asked->ResultXml.contains(QStringLiteral("60000000"))) << qPrintable(asked->ResultXml.left(200));
     ASSERT_TRUE(hostile);
     EXPECT_EQ(hostile->Status, 0);
-    EXPECT_TRUE(hostile->Message.contains(QStringLiteral("查询结果太大"))) << qPrintable(hostile->Message);
+    // Values of that length are more than a statement of its steps may hold
+    // now, which refuses it first.
+    EXPECT_TRUE(hostile->Message.contains(QStringLiteral("查询结果太大")) || hostile->Message.contains(QStringLiteral("值太长")))
+        << qPrintable(hostile->Message);
 }
 
 // PostgreSQL's btrim() looks at no cancel either, and a backend ends only
@@ -422,13 +481,54 @@ TEST_P(PostgresStuckCallTest, ARestrictedQueryLocksNoRowsItDoesNotWrite)
     EXPECT_TRUE(out.hostile->Message.contains(QStringLiteral("查询不能锁定行"))) << qPrintable(out.hostile->Message);
 }
 
+// The calls PostgreSQL looks at no cancel in (nor terminate, nor a DROP
+// DATABASE waiting for it), worked out even while their statement is planned:
+// a restricted user's are refused unless what they look for is a short
+// constant, and nothing of them keeps running; with such a constant they run.
+TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreRefusedToARestrictedUser)
+{
+    startServer();
+    logInAsClerk();
+    const QString calls[] = {
+        // Seconds of work in one call, while the statement is planned.
+        QStringLiteral("select position(decode(repeat('00', 300000) || '01', 'hex') in "
+                       "decode(repeat('00', 600000), 'hex')) as p"),
+        QStringLiteral("select length(btrim(repeat('a', 300000), repeat('b', 8000) || 'a')) as n"),
+        QStringLiteral("select length(translate(repeat('a', 300000), repeat('b', 8000) || 'a', 'x')) as n"),
+        QStringLiteral("select repeat('a', 3000000) like '%' || repeat('a', 3000) || 'b%' as p"),
+        QStringLiteral("select (select array_agg(g) from generate_series(1, 50000) g) @> "
+                       "(select array_agg(g) from generate_series(1, 50000) g) as o"),
+    };
+    for (const QString &sql : calls) {
+        const auto start = Clock::now();
+        const auto refused = submit(request(RequestCommand::Query, sql));
+        ASSERT_TRUE(refused) << qPrintable(sql);
+        EXPECT_EQ(refused->Status, 0) << qPrintable(sql);
+        EXPECT_TRUE(refused->Message.contains(QStringLiteral("常量"))) << qPrintable(sql) << ": "
+                                                                      << qPrintable(refused->Message);
+        EXPECT_LT(ElapsedMs(start), 5000) << qPrintable(sql);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                                    "state = 'active' and "
+                                    "(query like 'select position%' or query like 'select length%' or "
+                                    "query like 'select repeat%' or query like 'select (select array%')")),
+              QStringLiteral("0"));
+    const auto found = submit(request(
+        RequestCommand::Query, QStringLiteral("select position('二' in Body) as p, replace(Body, '一', Body) as r from notes "
+                                              "where Body like '%一%' and btrim(Body, ' ') <> ''")));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Status, 1) << qPrintable(found->Message);
+    EXPECT_TRUE(found->ResultXml.contains(QStringLiteral("<R>一</R>"))) << qPrintable(found->ResultXml);
+}
+
 // A request that only read is given up a moment after its time even while a
 // call that answers no cancel keeps its worker (another takes its place).
 TEST_P(PostgresStuckCallTest, AWordDataRequestThatOnlyReadIsGivenUpAtItsTimeInACallThatAnswersNoCancel)
 {
     startServer();
-    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
-    ASSERT_NE(clerk, 0);
+    // An administrator's: a restricted user's call of that kind is refused.
+    const qint32 administrator = logInFrom("127.0.32.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(administrator, 0);
     // 6 billion comparisons in one call: seconds even on a fast machine.
     const QString stuck = QStringLiteral("select char_length(btrim(repeat('a', 300000), repeat('b', 20000) || 'a')) as n");
     CSendData word = request(RequestCommand::WordOutputData);
@@ -436,7 +536,7 @@ TEST_P(PostgresStuckCallTest, AWordDataRequestThatOnlyReadIsGivenUpAtItsTimeInAC
                          .arg(QStringLiteral("with x as (select 1 as a) select a from x").toHtmlEscaped(),
                               stuck.toHtmlEscaped());
     const auto start = Clock::now();
-    const auto reply = sendFrom(word, clerk, "127.0.32.1", 120000);
+    const auto reply = sendFrom(word, administrator, "127.0.32.1", 120000);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Status, 0);
     EXPECT_TRUE(reply->Message.contains(kTimeUp)) << qPrintable(reply->Message);
@@ -446,12 +546,14 @@ TEST_P(PostgresStuckCallTest, AWordDataRequestThatOnlyReadIsGivenUpAtItsTimeInAC
 TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtATime)
 {
     startServer();
-    const qint32 clerk = logInFrom("127.0.33.1", vesk::test::kClerk, ClerkDigest());
-    ASSERT_NE(clerk, 0);
+    // An administrator's calls: a restricted user's of that kind are refused.
+    const qint32 administrator = logInFrom("127.0.33.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(administrator, 0);
     // 750 million comparisons: some seconds in the backend.
     const QString trim = QStringLiteral("select length(btrim(repeat('a', 300000), repeat('b', 2500) || 'a')) as n");
     const QString running =
-        QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and query like 'select length(btrim%'");
+        QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                       "state = 'active' and query like 'select length(btrim%'");
     std::vector<std::unique_ptr<CGetData>> replies(3);
     std::vector<long long> took(3, 0);
     std::atomic<int> answered{0};
@@ -459,7 +561,7 @@ TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtA
     const auto start = Clock::now();
     for (int i = 0; i < 3; ++i) {
         senders.emplace_back([&, i] {
-            replies[size_t(i)] = sendFrom(request(RequestCommand::Query, trim), clerk, "127.0.33.1", 120000);
+            replies[size_t(i)] = sendFrom(request(RequestCommand::Query, trim), administrator, "127.0.33.1", 120000);
             took[size_t(i)] = ElapsedMs(start);
             ++answered;
         });
@@ -484,6 +586,50 @@ TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtA
     // theirs had returned, and at its own limit after that.
     EXPECT_LT(took[1], 5000);
     EXPECT_GT(took[2] - took[1], 1000);
+}
+
+// Three calls that answer no cancel, given up at their time, while another
+// user asks again and again for what takes no time: the cancels of the calls
+// and the ends of their sessions hold up no other request.
+TEST_P(PostgresStuckCallTest, GivenUpCallsDoNotSlowAnotherUsersRequests)
+{
+    settings.RequestsPerUser = 3;
+    startServer();
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    ASSERT_NE(administrator, 0);
+    ASSERT_NE(clerk, 0);
+    // Billions of comparisons in one call each: seconds in the backend.
+    const QString stuck = QStringLiteral("select length(btrim(repeat('a', 300000), repeat('b', 8000) || 'a')) as n");
+    std::vector<std::thread> senders;
+    std::atomic<int> stopped{0};
+    for (int i = 0; i < 3; ++i) {
+        senders.emplace_back([&] {
+            const auto reply = sendFrom(request(RequestCommand::Query, stuck), administrator, "127.0.0.1", 120000);
+            if (reply && reply->Status == 0 && reply->Message.contains(kTimeUp))
+                ++stopped;
+        });
+    }
+    // Once the three are given up (their limit and a grace after it).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::vector<long long> took;
+    const auto start = Clock::now();
+    while (ElapsedMs(start) < 4000) {
+        const auto asked = Clock::now();
+        const auto reply = sendFrom(request(RequestCommand::Query, QStringLiteral("select 1 as a")), clerk,
+                                    "127.0.32.1", 60000);
+        took.push_back(ElapsedMs(asked));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    }
+    for (std::thread &t : senders)
+        t.join();
+    EXPECT_EQ(stopped.load(), 3);
+    std::sort(took.begin(), took.end());
+    std::printf("%zu requests meanwhile: median %lld ms, longest %lld ms\n", took.size(), took[took.size() / 2],
+                took.back());
+    // A loaded machine's bound, where each took seconds.
+    EXPECT_LT(took.back(), 1500);
 }
 
 } // namespace

@@ -49,6 +49,23 @@ TEST(DebugWindowTest, SavesTheTextInCodePage936AddingTxtOnlyToAPathWithoutDot)
     EXPECT_EQ(boxes.texts(), QStringList({"创建文件失败!"}));
 }
 
+// A text with characters code page 936 lacks is saved whole, in UTF-8 after a
+// byte-order mark, never with "?" in their place.
+TEST(DebugWindowTest, TextBeyondCodePage936IsSavedWhole)
+{
+    QTemporaryDir dir;
+    CDebugDlg debug;
+    debug.Create(nullptr);
+    debug.AppendMessage(QStringLiteral("表 Größe ø 한 😀"));
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    platform::MessageBoxRecorder boxes;
+    ASSERT_TRUE(debug.SaveTo(path));
+    EXPECT_EQ(boxes.count(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("\r\n表 Größe ø 한 😀").toUtf8());
+}
+
 TEST(DebugWindowTest, CheckAsksFirstAndNeedsTheConnection)
 {
     platform::MessageBoxRecorder boxes;

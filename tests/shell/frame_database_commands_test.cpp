@@ -101,15 +101,20 @@ TEST_P(FrameDatabaseTest, ANetworkClientCompactsItsOwnDatabase)
 }
 
 // Designs as the designer stores them, rendered by a stand-in for the panel
-// engine's export: a panel named "空" renders to nothing.
+// engine's export: a panel named "空" renders to nothing, one named "拒" is
+// refused as the engine refuses a text it cannot write.
 class DesignConversionTest : public FrameEngineTest {
 protected:
     void SetUp() override
     {
         FrameEngineTest::SetUp();
-        RegisterPanelHtmlExporter([](CDlgFile &root, QString *initCtrl) {
+        RegisterPanelHtmlExporter([](CDlgFile &root, QString *initCtrl, QString *refusal) {
             if (root.Name == QStringLiteral("空"))
                 return QString();
+            if (root.Name == QStringLiteral("拒")) {
+                *refusal = QStringLiteral("字符\"한\"(U+D55C)不能以代码页936写入");
+                return QString();
+            }
             *initCtrl = root.Name;
             return QStringLiteral("<div ID='%1'>%2 '<&></div>").arg(root.Name).arg(root.Children.GetSize());
         });
@@ -174,6 +179,23 @@ TEST_P(DesignConversionTest, EveryPanelDesignGetsItsHtmlBesideIt)
         EXPECT_EQ(Scalar(QStringLiteral("select count(*) from model where ShowObjectStr is not null")),
                   QStringLiteral("2"));
     }
+}
+
+// A design the export refuses keeps what it had, and the user hears which one
+// and why; the others are converted.
+TEST_P(DesignConversionTest, ARefusedDesignIsSaidAndKeepsWhatItHad)
+{
+    Node(21, 2, Design(QStringLiteral("拒"), 1));
+    Node(22, 2, Design(QStringLiteral("客户"), 1));
+    boxes.answerWith(platform::IDYES);
+    ASSERT_TRUE(frame->OnCommand(ID_CONVERT_DESIGNS));
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("即将进行转换,确认?"),
+                                          QStringLiteral("节点21的设计未转换:字符\"한\"(U+D55C)不能以代码页936写入"),
+                                          QStringLiteral("转换完成")}));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from model where AutoID=21 and ShowObjectStr is null")),
+              QStringLiteral("1"));
+    EXPECT_EQ(Scalar(QStringLiteral("select ShowObjectStr from model where AutoID=22")),
+              QStringLiteral("<div ID='客户'>1 '<&></div>"));
 }
 
 TEST_P(DesignConversionTest, WithoutThePanelEngineItIsNotAvailable)

@@ -140,6 +140,30 @@ TEST(HttpSocketClientTest, CookiesAndReferrerCarryToTheNextRequest)
               requestText("/c", server.host(), "Referer: " + second + "\r\nCookie: sid=2;id=7;\r\n"));
 }
 
+// The request goes in code page 936: a path code page 936 holds is sent as its
+// bytes; one with a character it lacks is not sent at all (a "?" would ask for
+// another page), and a cookie that could not go back is not kept.
+TEST(HttpSocketClientTest, WhatCodePage936CannotCarryIsNeverSentAsQuestionMarks)
+{
+    LocalHttpServer server;
+    server.enqueue(LocalHttpServer::withLength("1", "Set-Cookie: sid=1\r\nSet-Cookie: bad=\xFF\xFF\r\n"));
+    server.enqueue(LocalHttpServer::withLength("2"));
+    CHttpSocketClient client;
+    QString reply;
+    ASSERT_TRUE(client.GetByHost(server.host() + QStringLiteral("/新闻"), reply));
+    EXPECT_EQ(client.Cookies(), QStringLiteral("sid=1;"));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0], platform::toCodePage936(requestText(QStringLiteral("/新闻"), server.host())));
+
+    for (const QString &path : {QStringLiteral("/Größe"), QStringLiteral("/뉴스"), QStringLiteral("/a?b=😀")}) {
+        CHttpSocketClient other;
+        reply = QStringLiteral("unchanged");
+        EXPECT_FALSE(other.GetByHost(server.host() + path, reply)) << qPrintable(path);
+    }
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
 TEST(HttpSocketClientTest, FailuresEndInBoundedTimeWithTheReplyTextAsDocumented)
 {
     Reply trickle;

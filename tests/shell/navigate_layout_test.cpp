@@ -394,6 +394,37 @@ TEST_F(NavigateLayoutTest, LabelAndButtonProperties)
     EXPECT_EQ(root.Child(4)->Font.TextColor, 200u);
 }
 
+// Every new page button is captioned "导航索引". A label or picture given the
+// page of one of them keeps that page on OK after its button was renamed,
+// although another button still has the caption it stored.
+TEST_F(NavigateLayoutTest, LabelAndPictureKeepTheirPageWhenItsButtonIsRenamed)
+{
+    auto *renamed = Add<CIconButton>(CTransView::PageButtonTool, {300, 10, 100, 30});
+    auto *other = Add<CIconButton>(CTransView::PageButtonTool, {300, 50, 100, 30});
+    ASSERT_EQ(renamed->text(), QStringLiteral("导航索引"));
+    ASSERT_EQ(other->text(), renamed->text());
+    ASSERT_NE(other->RefreshParam, renamed->RefreshParam);
+    auto *label = Add<shell::CStaticCh>(CTransView::LabelTool, {10, 10, 60, 20});
+    auto *picture = Add<CTransparentStatic>(CTransView::PictureTool, {10, 40, 60, 60});
+    label->Page = picture->Page = renamed->RefreshParam;
+    label->PageName = picture->PageName = renamed->text();
+    renamed->setText(QStringLiteral("销售"));
+    {
+        CNavigateStaticProperty dialog(label, view);
+        EXPECT_EQ(Control<QComboBox>(&dialog, CNavigateStaticProperty::IDC_PAGE)->currentText(), QStringLiteral("销售"));
+        ClickOk(&dialog);
+    }
+    EXPECT_EQ(label->Page, renamed->RefreshParam);
+    EXPECT_EQ(label->PageName, QStringLiteral("销售"));
+    {
+        CNavigateTransProperty dialog(picture, view);
+        EXPECT_EQ(Control<QComboBox>(&dialog, CNavigateTransProperty::IDC_PAGE)->currentText(), QStringLiteral("销售"));
+        ClickOk(&dialog);
+    }
+    EXPECT_EQ(picture->Page, renamed->RefreshParam);
+    EXPECT_EQ(picture->PageName, QStringLiteral("销售"));
+}
+
 TEST_F(NavigateLayoutTest, PictureTipsAreWrappedAndNeverEmpty)
 {
     EXPECT_TRUE(TipText(QString()).isEmpty());

@@ -29,8 +29,18 @@ inline const QByteArray kSavepoint = "savepoint vesk_statement";
 inline const QByteArray kRelease = "release savepoint vesk_statement";
 inline const QByteArray kLeaveRole = "set local role none";
 inline const QByteArray kUndo = "rollback to savepoint vesk_statement; release savepoint vesk_statement";
-// One row when the transaction wrote something (it got a transaction number).
-inline const QByteArray kWroteCheck = "select where pg_current_xact_id_if_assigned() is not null";
+// One row when the transaction stored something: it changed rows, of a
+// business table or of the catalogue (a schema change). A transaction number
+// alone is no write: txid_current() or a row lock takes one too. Where the
+// engine counts no rows changed (track_counts off) the number decides.
+inline const QByteArray kWroteCheck =
+    "select where case when pg_current_xact_id_if_assigned() is null then false "
+    "when current_setting('track_counts') <> 'on' then true "
+    "else exists(select from pg_catalog.pg_class where pg_catalog.pg_stat_get_xact_tuples_inserted(oid) "
+    "+ pg_catalog.pg_stat_get_xact_tuples_updated(oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(oid) > 0) end";
+// The check as a step of a pipeline: it is sent again and again, so it is
+// prepared once.
+inline const PipelineStep kWroteCheckStep{kWroteCheck, nullptr, false, true};
 
 // A transaction the connection begins itself holds one lock of the database's
 // from its first statement to its end, so that the transactions of the

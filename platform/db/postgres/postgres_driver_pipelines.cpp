@@ -21,7 +21,7 @@ void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vec
     std::vector<PipelineStep> steps;
     for (size_t i = 0; i < queries.size(); ++i)
         steps.push_back({texts[i], &queries[i].params, false, true});
-    steps.push_back({kWroteCheck});
+    steps.push_back(kWroteCheckStep);
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
     for (size_t i = 0; i <= queries.size(); ++i) {
@@ -55,7 +55,7 @@ bool PostgresDriver::transactionWrote(const ResultPtr &check)
 bool PostgresDriver::alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
                            bool *producedRows, int64_t *affected, Error *error)
 {
-    const std::vector<PipelineStep> steps{{text, &params}, {kWroteCheck}};
+    const std::vector<PipelineStep> steps{{text, &params}, kWroteCheckStep};
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
     const bool ok = handle(results[0], rows, producedRows, affected, error);
@@ -247,7 +247,9 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
         beginPending_ = true;
         return true;
     }
-    if (isCommit(text) && (!held_.empty() || readsAfter() || ignored_))
+    // A commit says whether its transaction stored anything, in the same
+    // round trip; a failed transaction's commit only rolls it back.
+    if (isCommit(text) && (!held_.empty() || ignored_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS))
         return commitInPipeline(text, error);
     // Held statements run before a savepoint, its release or a rollback.
     Error heldFailure;
@@ -255,7 +257,6 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
         return failWith(heldFailure, error);
     if (!flushBegin(error))
         return false;
-    const bool wasInTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     // A restricted session's own BEGIN goes at once, with the writers' lock.
     const bool ownBegin = isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE;
     ResultPtr result(PQexec(conn_, ownBegin ? kBeginWithWriteLock.constData() : text.constData()));
@@ -271,8 +272,6 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
     // undoes a failure.
     if (ok && rollsBack(text) && PQtransactionStatus(conn_) != PQTRANS_INERROR)
         failed_.reset();
-    // A transaction ended by a commit stored what it wrote.
-    stored_ = stored_ || (ok && wasInTransaction && !rollsBack(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE);
     afterTransactionControl(text);
     return ok;
 }
@@ -282,9 +281,9 @@ bool PostgresDriver::readsAfter() const
     return !afterRead_.text.isEmpty() && afterRead_.thread == std::this_thread::get_id();
 }
 
-// The held statements, the COMMIT and the query read after it, in one
-// round trip. A held statement that fails leaves the transaction open,
-// failed.
+// The held statements, the check whether the transaction stored anything,
+// the COMMIT and the query read after it, in one round trip. A held statement
+// that fails leaves the transaction open, failed.
 bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
 {
     std::vector<PipelineStep> steps;
@@ -300,6 +299,7 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
         steps.push_back({kRelease});
     }
     const bool reads = readsAfter();
+    steps.push_back(kWroteCheckStep);
     steps.push_back({text, nullptr, reads});
     if (reads)
         steps.push_back({afterRead_.text, nullptr, false, true});
@@ -316,16 +316,17 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
             guardedInPipeline(ignored->text, ignored->params, false, nullptr, nullptr, nullptr, &dropped, true);
         return commitInPipeline(text, error);
     }
+    const bool wrote = ok && transactionWrote(results[at]);
     if (ok) {
-        const bool rolledBack = results[at] && qstrcmp(PQcmdStatus(results[at].get()), "ROLLBACK") == 0;
-        ok = handle(results[at], nullptr, nullptr, nullptr, error);
+        const bool rolledBack = results[at + 1] && qstrcmp(PQcmdStatus(results[at + 1].get()), "ROLLBACK") == 0;
+        ok = handle(results[at + 1], nullptr, nullptr, nullptr, error);
         if (ok && rolledBack)
             ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("事务已回滚。"));
     }
-    stored_ = stored_ || ok;
+    stored_ = stored_ || (ok && wrote);
     afterTransactionControl(text);
     if (ok && reads && PQtransactionStatus(conn_) == PQTRANS_IDLE)
-        afterRead_.result = std::move(results[at + 1]);
+        afterRead_.result = std::move(results[at + 2]);
     return ok;
 }
 
@@ -414,7 +415,7 @@ void PostgresDriver::afterTransactionControl(const QByteArray &text)
 bool PostgresDriver::restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
                                      bool *producedRows, int64_t *affected, Error *error)
 {
-    const std::vector<PipelineStep> steps{{"begin"}, {setRole_}, {text, &params}, {roleCheck_}, {kWroteCheck}, {"commit"}};
+    const std::vector<PipelineStep> steps{{"begin"}, {setRole_}, {text, &params}, {roleCheck_}, kWroteCheckStep, {"commit"}};
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
     bool ok = true;

@@ -13,6 +13,7 @@
 #include "platform/db/sqlite/sqlite_statement_facts.h"
 #include "platform/db/sqlite/sqlite_trim_functions.h"
 #include "platform/db/sqlite/sqlite_types.h"
+#include "platform/db/sqlite/sqlite_value_bound.h"
 #include "platform/db/table_facts.h"
 #include "platform/request_deadline.h"
 
@@ -162,11 +163,13 @@ public:
         const char *end = tail + text.size();
         bool first = true;
         denial_.clear();
+        valueBound_ = 0;
         deadline_ = timeoutMs_ > 0 ? Clock::now() + std::chrono::milliseconds(timeoutMs_) : Clock::time_point::max();
         // The request's own time ends the statement too.
         deadline_ = std::min(deadline_, platform::requestDeadline());
         while (tail < end) {
-            sqlite3_stmt *st = tail == start ? statements_.find(text, restricted_) : nullptr;
+            int steps = -1;
+            sqlite3_stmt *st = tail == start ? statements_.find(text, restricted_, &steps) : nullptr;
             bool kept = st != nullptr;
             const char *next = end;
             if (!st) {
@@ -175,9 +178,11 @@ public:
                                                   &st, &next);
                 if (rc != SQLITE_OK)
                     return engineError(rc, error);
+                if (st && restricted_)
+                    steps = listedSteps(tail, int(next - tail));
                 // A text of one statement is kept for the next time it is sent.
                 if (st && tail == start && !uncacheable_ && isBlank(next, end))
-                    kept = statements_.add(text, restricted_, st);
+                    kept = statements_.add(text, restricted_, st, steps);
             }
             tail = next;
             if (!st)
@@ -186,6 +191,8 @@ public:
             // A restricted caller runs one statement per call, whatever the text holds.
             if (restricted_ && !first)
                 return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:一次只能执行一条语句"));
+            valueBound_ = restricted_ ? RestrictedValueBytes(steps, sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1)) : 0;
+            const ValueLengthScope bounded(db_, valueBound_);
             if (first && !bind(st, params, error))
                 return false;
             first = false;
@@ -341,9 +348,12 @@ public:
             if (!st)
                 continue; // blanks or a comment
             if (sqlite3_column_count(st) > 0) {
+                // A computed column has no declared type: the engine tells it
+                // by the first row of a statement that writes nothing, as a run
+                // of it would.
                 RowSet described;
-                for (int i : describeColumns(st, &described))
-                    sqlite::settleInferredColumn(&described, i);
+                const std::vector<int> inferred = describeColumns(st, &described);
+                settleDescribedColumns(st, &described, inferred, sqlite3_stmt_readonly(st) != 0);
                 *columns = std::move(described);
             }
             sqlite3_finalize(st);
@@ -706,6 +716,8 @@ private:
         if (!denial_.isEmpty()
             && ((rc & 0xff) == SQLITE_AUTH || qstrncmp(sqlite3_errmsg(db_), "not authorized", 14) == 0))
             return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:") + denial_);
+        if ((rc & 0xff) == SQLITE_TOOBIG && restricted_ && valueBound_ > 0)
+            return fail(error, hr::kUnspecified, kSource, QStringLiteral("值太长:这条语句中一个值最多%1字节").arg(valueBound_));
         if ((rc & 0xff) == SQLITE_INTERRUPT && timeoutMs_ > 0 && Clock::now() > deadline_)
             return fail(error, hr::kTimeout, kSource,
                         QStringLiteral("语句执行超过%1毫秒,已停止").arg(timeoutMs_));
@@ -715,6 +727,16 @@ private:
             lost_ = true;
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
         return fail(error, codeForSqlite(rc, message), kSource, engineMessage(extended, message));
+    }
+
+    // The steps of a restricted statement's program, listed without the
+    // side effects of preparing it (a schema change noted).
+    int listedSteps(const char *sql, int bytes)
+    {
+        const bool describing = std::exchange(describing_, true);
+        const int steps = ProgramSteps(db_, sql, bytes);
+        describing_ = describing;
+        return steps;
     }
 
     bool bind(sqlite3_stmt *st, const std::vector<Value> &params, Error *error)
@@ -750,6 +772,7 @@ private:
     std::shared_ptr<const AccessPolicy> policy_;
     bool restricted_ = false;
     bool describing_ = false; // statements are prepared only, to be described
+    int64_t valueBound_ = 0;  // a restricted statement's longest value (see sqlite_value_bound.h)
     QString denial_;
     int timeoutMs_ = 0;
     Clock::time_point deadline_ = Clock::time_point::max();

@@ -95,6 +95,22 @@ std::vector<int> describeColumns(sqlite3_stmt *statement, RowSet *rows)
     return inferred;
 }
 
+void settleDescribedColumns(sqlite3_stmt *statement, RowSet *rows, const std::vector<int> &inferred, bool mayStep)
+{
+    if (inferred.empty())
+        return;
+    if (mayStep && sqlite3_step(statement) == SQLITE_ROW) {
+        rows->beginRow();
+        for (int i = 0; i < int(rows->columns.size()); ++i)
+            putCell(statement, i, -1, rows);
+        rows->endRow();
+    }
+    for (int i : inferred)
+        settleInferredColumn(rows, i);
+    while (rows->rowCount() > 0)
+        rows->removeRow(rows->rowCount() - 1);
+}
+
 int fetchRows(sqlite3_stmt *statement, RowSet *rows, QString *refusal)
 {
     // A table another connection changed shows only once the statement ran

@@ -23,6 +23,12 @@ int bindValues(sqlite3_stmt *statement, const std::vector<Value> &values);
 // which their values must tell (settleInferredColumn).
 std::vector<int> describeColumns(sqlite3_stmt *statement, RowSet *rows);
 
+// The types of the described columns no declaration gives: taken from the
+// statement's first row when `mayStep` (a statement that writes nothing), as
+// its run would take them; without a row, or when it may not be stepped, they
+// are settled as for an empty result. The rows stay empty.
+void settleDescribedColumns(sqlite3_stmt *statement, RowSet *rows, const std::vector<int> &inferred, bool mayStep);
+
 // What fetchRows answers when the request's memory does not take the result.
 constexpr int kRowsRefused = -1;
 

@@ -9,16 +9,18 @@ QByteArray StatementCache::keyOf(const QByteArray &text, bool restricted)
     return (restricted ? QByteArrayLiteral("r:") : QByteArrayLiteral("f:")) + text;
 }
 
-sqlite3_stmt *StatementCache::find(const QByteArray &text, bool restricted)
+sqlite3_stmt *StatementCache::find(const QByteArray &text, bool restricted, int *steps)
 {
     const auto it = byKey_.find(keyOf(text, restricted));
     if (it == byKey_.end() || sqlite3_stmt_busy((*it)->statement))
         return nullptr;
     order_.splice(order_.begin(), order_, *it);
+    if (steps)
+        *steps = (*it)->steps;
     return (*it)->statement;
 }
 
-bool StatementCache::add(const QByteArray &text, bool restricted, sqlite3_stmt *statement)
+bool StatementCache::add(const QByteArray &text, bool restricted, sqlite3_stmt *statement, int steps)
 {
     // A long text carries its values inline: it is hardly sent again, and
     // keeping it would hold its memory.
@@ -37,7 +39,7 @@ bool StatementCache::add(const QByteArray &text, bool restricted, sqlite3_stmt *
         byKey_.remove(it->key);
         it = order_.erase(it);
     }
-    order_.push_front({key, statement});
+    order_.push_front({key, statement, steps});
     byKey_.insert(std::move(key), order_.begin());
     return true;
 }

@@ -23,14 +23,15 @@ public:
     StatementCache(const StatementCache &) = delete;
     StatementCache &operator=(const StatementCache &) = delete;
 
-    // The statement kept for the text, ready to bind and step; null when none
-    // is kept or the one kept is running (a statement sent from inside another).
-    sqlite3_stmt *find(const QByteArray &text, bool restricted);
+    // The statement kept for the text, ready to bind and step, and the steps
+    // of its program as they were kept with it; null when none is kept or the
+    // one kept is running (a statement sent from inside another).
+    sqlite3_stmt *find(const QByteArray &text, bool restricted, int *steps = nullptr);
     // Keeps a statement prepared from the whole text; the cache finalizes it
     // from then on. The statement used longest ago goes when the cache is full.
     // False when another statement is kept for the text (it is running) or
     // the text is long: the caller keeps this one and finalizes it.
-    bool add(const QByteArray &text, bool restricted, sqlite3_stmt *statement);
+    bool add(const QByteArray &text, bool restricted, sqlite3_stmt *statement, int steps = -1);
     // Finalizes every statement kept.
     void clear();
 
@@ -38,6 +39,7 @@ private:
     struct Entry {
         QByteArray key;
         sqlite3_stmt *statement;
+        int steps;
     };
     static QByteArray keyOf(const QByteArray &text, bool restricted);
 
