@@ -1,7 +1,7 @@
 #include "core/clear_unresolved_params.h"
 
-#include "core/param_substitution.h"
 #include "core/sql_date_literal.h"
+#include "core/text_regions.h"
 #include "core/word_substitution.h"
 
 #include <QDateTime>
