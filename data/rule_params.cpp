@@ -42,6 +42,18 @@ ParamLookup RecordLookup(CADORecordset &recordset)
     };
 }
 
+ParamLookup WrittenRowLookup(const QHash<QString, QString> &items, const QSet<QString> &keptAsRead,
+                             CADORecordset *stored)
+{
+    return [&items, &keptAsRead, stored](const QString &name) -> std::optional<QString> {
+        const QString key = name.toLower();
+        if (keptAsRead.contains(key))
+            return stored ? RecordLookup(*stored)(name) : std::nullopt;
+        const auto it = items.constFind(key);
+        return it == items.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    };
+}
+
 bool FillParamWords(QString &text, const QList<ParamSource> &sources, std::optional<ParamTarget> target,
                     QString *refused, bool *complete, const ParamFillRules &rules)
 {

@@ -294,7 +294,7 @@ protected:
 };
 VESK_DATABASE_TEST_SUITE(RulesOfAWriteTest);
 
-TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateSeeTheRowAsStored)
+TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateTakeTheWrittenRow)
 {
     // This client read the customer; another user changes it; this client's
     // save leaves it alone and changes the quantity.
@@ -324,18 +324,20 @@ TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateSeeTheRowAsStored)
                                     QStringLiteral("save 华南贸易")}));
     EXPECT_FALSE(vesk::test::ReadOutbox().join(u'\n').contains(QStringLiteral("forged")));
 
-    // A save that writes nothing still shows the rules the row as stored now.
-    exec(QStringLiteral("update orders set Customer='华南' where ID=1"));
+    // A save that writes nothing shows the rules its fields as stored now; a
+    // field the request does not hold leaves its word as it is.
+    exec(QStringLiteral("update orders set Customer='华南', Qty=7 where ID=1"));
     reply = update({{"Qty", QStringLiteral("6"), QStringLiteral("6")}});
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-    EXPECT_EQ(audit(), QStringList({QStringLiteral("before ?Customer"), QStringLiteral("after 华南 6"),
-                                    QStringLiteral("save 华南")}));
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("before ?Customer"), QStringLiteral("after ?Customer 7"),
+                                    QStringLiteral("save ?Customer")}));
 }
 
-TEST_P(RulesOfAWriteTest, RulesAfterAnInsertSeeTheRowAsStored)
+TEST_P(RulesOfAWriteTest, RulesAfterAnInsertTakeTheWrittenRow)
 {
-    // The new key and the defaults are what the after texts see; a value the
-    // request says it read is not stored on an insert, and no rule sees it.
+    // The after texts take the values the request wrote: a column it does not
+    // hold (the new key, a default) leaves its word; a value the request says it
+    // read is not stored on an insert, and no rule sees it.
     exec(QStringLiteral("delete from orders"));
     addTrigger(7, QStringLiteral("orderForm"), TriggerMoment::AfterInsert,
                QStringLiteral("insert into audit(Note) values('new ?ID ?Qty ?Customer')"));
@@ -344,7 +346,7 @@ TEST_P(RulesOfAWriteTest, RulesAfterAnInsertSeeTheRowAsStored)
                                  {"Customer", QStringLiteral("forged"), QStringLiteral("forged")}});
     const auto reply = send(r);
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-    EXPECT_EQ(audit(), QStringList({QStringLiteral("save "), QStringLiteral("new %1 0 ").arg(reply->NewKey)}));
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("save "), QStringLiteral("new ?ID ?Qty ")}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from orders where Customer is null and No='A-2'")),
               QStringLiteral("1"));
 }
