@@ -43,13 +43,14 @@ ParamLookup RecordLookup(CADORecordset &recordset)
 }
 
 ParamLookup WrittenRowLookup(const QHash<QString, QString> &items, const QSet<QString> &keptAsRead,
-                             CADORecordset *stored)
+                             CADORecordset *stored, bool unsentFromStored)
 {
-    return [&items, &keptAsRead, stored](const QString &name) -> std::optional<QString> {
+    return [&items, &keptAsRead, stored, unsentFromStored](const QString &name) -> std::optional<QString> {
         const QString key = name.toLower();
-        if (keptAsRead.contains(key))
-            return stored ? RecordLookup(*stored)(name) : std::nullopt;
         const auto it = items.constFind(key);
+        const bool fromStored = keptAsRead.contains(key) || (it == items.constEnd() && unsentFromStored);
+        if (fromStored)
+            return stored ? RecordLookup(*stored)(name) : std::nullopt;
         return it == items.constEnd() ? std::nullopt : std::optional<QString>(*it);
     };
 }

@@ -31,9 +31,11 @@ ParamLookup RecordLookup(CADORecordset &recordset);
 // RowDocumentValues of XmlData), as its user wrote it. A field the request left
 // as read (`keptAsRead`, lower-case keys, ItemsKeptAsRead) is not written, so its
 // word takes the value `stored` holds (its current record; none without one). A
-// name the request does not hold has no value: its word stays.
+// name the request does not hold takes `stored`'s value too when
+// `unsentFromStored` (the row once stored: its new key, its defaults, the fields
+// the request left alone); else it has no value and its word stays.
 ParamLookup WrittenRowLookup(const QHash<QString, QString> &items, const QSet<QString> &keptAsRead,
-                             CADORecordset *stored);
+                             CADORecordset *stored, bool unsentFromStored = false);
 
 // Fills the words of the sources' markers ('?', '~') in one pass (FillParams),
 // by the rules given (the login's "CurUser()" and its kin in the same pass, for

@@ -152,7 +152,7 @@ bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored)
     if (!set.AfterWordsPending)
         return true;
     set.AfterWordsPending = false;
-    const ParamLookup written = WrittenRowLookup(set.Items, set.KeptAsRead, &stored);
+    const ParamLookup written = WrittenRowLookup(set.Items, set.KeptAsRead, &stored, true);
     QString refused;
     for (auto [text, rowWords] : {std::pair{&set.AfterOperation, set.AfterOperationTakesRowWords},
                                   std::pair{&set.AfterSave, set.AfterSaveTakesRowWords}}) {

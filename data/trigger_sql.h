@@ -61,9 +61,10 @@ QString TriggerRulesQuery(const CSendData &request);
 
 // Fills the "?" and "~" words of the after texts of an insert or update, once
 // the row is written: a "?" word takes the request's item as written; a field
-// the request left as read takes its value from `stored`, the row as the table
-// now holds it, read in the write's transaction (another user's change of that
-// field included); a name the request does not hold stays (WrittenRowLookup).
+// the request left as read, or one it does not hold (the new key, a default),
+// takes its value from `stored`, the row as the table now holds it, read in the
+// write's transaction (another user's change of that field included); a name
+// that is neither stays (WrittenRowLookup).
 // False, with the refusal as the last database error, when a value cannot stand
 // where its word is.
 bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored);

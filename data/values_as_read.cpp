@@ -103,10 +103,12 @@ QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument)
     CXmlDoc out;
     out.AddSiblingElement(QStringLiteral("Contents"));
     const bool onRecord = stored.IsOpen() && !stored.IsEof() && !stored.IsBof();
+    QSet<QString> sent;
     CXmlDoc doc;
     if (doc.SetDocText(rowDocument) && doc.FindElement()) {
         while (doc.FindChildElement(QStringLiteral("ITEM"))) {
             const QString key = doc.GetChildAttribute(QStringLiteral("KEY"));
+            sent.insert(key.toLower());
             QString text = doc.GetChildText();
             if (ItemKeepsValueAsRead(doc)) {
                 if (!onRecord || !stored.FieldExists(key))
@@ -116,6 +118,13 @@ QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument)
             out.AddChildElement(QStringLiteral("ITEM"), text);
             out.SetChildAttribute(QStringLiteral("KEY"), key);
         }
+    }
+    for (int i = 0; onRecord && i < stored.GetFieldCount(); ++i) {
+        const QString column = stored.GetFieldName(i);
+        if (sent.contains(column.toLower()))
+            continue;
+        out.AddChildElement(QStringLiteral("ITEM"), stored.GetFieldTextAt(i, kShownDecimals, 1));
+        out.SetChildAttribute(QStringLiteral("KEY"), column);
     }
     return out.GetDocText();
 }

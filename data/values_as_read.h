@@ -27,8 +27,9 @@ QSet<QString> ItemsKeptAsRead(const QString &rowDocument);
 // from: the request's items in order, each as its user wrote it; an item left as
 // read was not written, so it holds the stored row's value (the current record of
 // `stored`: display text, six decimals, dates with the time), and is left out when
-// no column of the row is named so. A column the request does not hold is not
-// in it (WrittenRowLookup gives the trigger texts the same values).
+// no column of the row is named so. Then every column of that record the request
+// does not hold (the new key, the defaults, the fields it left alone), as stored.
+// WrittenRowLookup gives the after texts the same values.
 QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument);
 
 // Run inside the write's transaction, before the row is written: whether the

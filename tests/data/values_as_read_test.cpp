@@ -294,7 +294,7 @@ protected:
 };
 VESK_DATABASE_TEST_SUITE(RulesOfAWriteTest);
 
-TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateTakeTheWrittenRow)
+TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateTakeTheWrittenRowAndTheStoredRest)
 {
     // This client read the customer; another user changes it; this client's
     // save leaves it alone and changes the quantity.
@@ -324,20 +324,21 @@ TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateTakeTheWrittenRow)
                                     QStringLiteral("save 华南贸易")}));
     EXPECT_FALSE(vesk::test::ReadOutbox().join(u'\n').contains(QStringLiteral("forged")));
 
-    // A save that writes nothing shows the rules its fields as stored now; a
-    // field the request does not hold leaves its word as it is.
+    // A save that writes nothing shows the rules after it its fields as stored
+    // now, the one it sent as read and the one it does not hold; a rule before
+    // the store leaves the word of a field the request does not hold.
     exec(QStringLiteral("update orders set Customer='华南', Qty=7 where ID=1"));
     reply = update({{"Qty", QStringLiteral("6"), QStringLiteral("6")}});
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-    EXPECT_EQ(audit(), QStringList({QStringLiteral("before ?Customer"), QStringLiteral("after ?Customer 7"),
-                                    QStringLiteral("save ?Customer")}));
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("before ?Customer"), QStringLiteral("after 华南 7"),
+                                    QStringLiteral("save 华南")}));
 }
 
-TEST_P(RulesOfAWriteTest, RulesAfterAnInsertTakeTheWrittenRow)
+TEST_P(RulesOfAWriteTest, RulesAfterAnInsertTakeTheWrittenRowAndTheStoredRest)
 {
-    // The after texts take the values the request wrote: a column it does not
-    // hold (the new key, a default) leaves its word; a value the request says it
-    // read is not stored on an insert, and no rule sees it.
+    // A column the request does not hold (the new key, a default) is what the
+    // after texts take of the stored row; a value the request says it read is
+    // not stored on an insert, and no rule sees it.
     exec(QStringLiteral("delete from orders"));
     addTrigger(7, QStringLiteral("orderForm"), TriggerMoment::AfterInsert,
                QStringLiteral("insert into audit(Note) values('new ?ID ?Qty ?Customer')"));
@@ -346,7 +347,7 @@ TEST_P(RulesOfAWriteTest, RulesAfterAnInsertTakeTheWrittenRow)
                                  {"Customer", QStringLiteral("forged"), QStringLiteral("forged")}});
     const auto reply = send(r);
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-    EXPECT_EQ(audit(), QStringList({QStringLiteral("save "), QStringLiteral("new ?ID ?Qty ")}));
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("save "), QStringLiteral("new %1 0 ").arg(reply->NewKey)}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from orders where Customer is null and No='A-2'")),
               QStringLiteral("1"));
 }

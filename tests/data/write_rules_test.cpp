@@ -123,6 +123,39 @@ TEST_P(WriteRulesTest, RulesAfterAWriteTakeTheValuesAsWritten)
     EXPECT_EQ(scalar("select Note from audit"), "2000.5 2013-04-01 00:00:00");
 }
 
+// A field the request does not send (the new automatic key, a stamped or
+// defaulted column, a field an update leaves alone) takes what the table holds
+// once the row is stored: the rules after the write that name it run, and the
+// write is kept.
+TEST_P(WriteRulesTest, RulesAfterAWriteTakeTheNewKeyAndTheFieldsNotSent)
+{
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "update orders set Total=?ID*10 where ID=?ID");
+    addTrigger(7, "orderForm", TriggerMoment::AfterSave, "insert into audit(Note) values('?ID/?Qty/?Customer')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterUpdate, "update orders set Phone='?No' where ID=?ID");
+    addCalculation(7, "orderForm", 6, "select ?ID+1000 as N", "Amount=N", "orderForm");
+    addMessage(5, "Phone", "单号?ID");
+    addWorkflow(5, 1, "select count(*) from orders where ID=?ID",
+                "<F><ITEM ConVal=\"1\" SwitchNode=\"12\">keyed</ITEM></F>");
+    const auto inserted = send(writeRequest(RequestCommand::InsertRow, "orders",
+                                            {{"No", "K-1"}, {"Phone", "13800000001"}, {"Qty", "3"}}));
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    const QString id = scalar("select ID from orders where No='K-1'");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(inserted->NewKey, id);
+    EXPECT_EQ(scalar("select Total from orders where ID=" + id).toDouble(), id.toInt() * 10);
+    EXPECT_EQ(scalar("select Amount from orders where ID=" + id).toDouble(), id.toInt() + 1000);
+    EXPECT_EQ(scalar("select Note from audit"), id + "/3/");
+    EXPECT_EQ(outbox(), QStringList{"13800000001: 单号" + id});
+    EXPECT_EQ(flag(12), "keyed");
+
+    // An update that sends the quantity only: the key and the number it names
+    // are the stored row's.
+    const auto updated = send(writeRequest(RequestCommand::UpdateRow, "orders", {{"Qty", "4"}}, id));
+    ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+    EXPECT_EQ(scalar("select Phone from orders where ID=" + id), "K-1");
+    EXPECT_EQ(scalar("select Qty from orders where ID=" + id), "4");
+}
+
 TEST_P(WriteRulesTest, AQueryConditionSeesTheWrittenAndTheStoredRow)
 {
     const QString id = insertOrder("Q-1", "old");
