@@ -144,10 +144,11 @@ LRESULT CStaticCh::OnDataChange(int code, ControlCommandRecord &record)
 {
     switch (code) {
     case CMD_RELOAD:
+        // 1 only when the query was asked: a parameter that came back empty (or
+        // that cannot stand in it) abandons it, and the answer says so.
         if (DataSQL.isEmpty() || DataRefresh < 0)
             return 0;
-        RunValueQuery();
-        return 1;
+        return RunValueQuery() ? 1 : 0;
     case CMD_SET_VALUE:
     case CMD_GET_VALUE:
         return RuntimeControl::OnDataChange(code, record);

@@ -301,8 +301,9 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
             || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments(), request.KeyField)
             || !ComputeAutoField(service, rs, request, reply.Text6) || !NewRecordHasKey(rs, request.KeyField))
             return false;
-        // The store reads the row back as the table holds it (keys, defaults):
-        // the rules after it see that row.
+        // The store reads the row back as the table holds it (keys, defaults).
+        // The rules after it take the values the request wrote; a field it left
+        // as read takes what that row holds.
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
             || !StoredNameIsUnique(service, request.TableName, rs) || !tx.Attachments().RowStored(rs)
@@ -310,7 +311,7 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
             || !RunWriteTriggerStatements(service, triggers.AfterSave)
             || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
-        const QString asStored = RowAsStoredDocument(rs, request.XmlData);
+        const QString writtenRow = WrittenRowDocument(rs, request.XmlData);
         bool readRow = false;
         if (!request.KeyField.isEmpty() && rs.FieldExists(request.KeyField)) {
             reply.NewKey = rs.GetFieldText(request.KeyField, 6, 1);
@@ -326,9 +327,9 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         if (!OpenRequestQuery(service, refreshed, request))
             return false;
         FillQueryNumbers(request, refreshed, reply);
-        RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, asStored, QString(), request.TableName,
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, writtenRow, QString(), request.TableName,
                          &rules);
-        RunSmsRules(service, nodeIdText(request), request.FileName, 5, asStored, QString(), request.TableName,
+        RunSmsRules(service, nodeIdText(request), request.FileName, 5, writtenRow, QString(), request.TableName,
                     tx.Messages(), &rules);
         return true;
     }();
@@ -379,9 +380,10 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments()))
             return false;
         // After-update runs before after-save here, the reverse of an insert.
-        // The rules after the store see the row as the table now holds it, read
-        // in this transaction: a field this request left alone has what another
-        // user saved in it, never what the request says it held.
+        // The rules after the store take the values the request wrote; a field
+        // it left as read takes the row as the table now holds it, read in this
+        // transaction (what another user saved in it), never what the request
+        // says it held.
         const QString storedRow = rowQuery(request.TableName, request.KeyField, request.KeyValue);
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation)
@@ -390,7 +392,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             || !FillAfterTriggerWords(triggers, rs) || !RunWriteTriggerStatements(service, triggers.AfterOperation)
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
-        const QString asStored = RowAsStoredDocument(rs, request.XmlData);
+        const QString writtenRow = WrittenRowDocument(rs, request.XmlData);
         // Replies name the row by its key itself, as the requester shows it;
         // an update that changed the key names it by the key it has now, and
         // the row read back and its own calculations find it by that key.
@@ -408,9 +410,9 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         CADORecordset refreshed(connection);
         if (OpenRequestQuery(service, refreshed, request) && refreshed.IsOpen())
             reply.Text2 = BuildTotalsXml(request, &refreshed);
-        RunWorkflowRules(service, nodeIdText(request), request.FileName, 6, asStored, oldRow, request.TableName,
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 6, writtenRow, oldRow, request.TableName,
                          &rules);
-        RunSmsRules(service, nodeIdText(request), request.FileName, 6, asStored, oldRow, request.TableName,
+        RunSmsRules(service, nodeIdText(request), request.FileName, 6, writtenRow, oldRow, request.TableName,
                     tx.Messages(), &rules);
         // A panel's design carries its controls' renames and removals along: the
         // rules and rights stored under their names follow in this transaction.

@@ -42,6 +42,19 @@ ParamLookup RecordLookup(CADORecordset &recordset)
     };
 }
 
+ParamLookup WrittenRowLookup(const QHash<QString, QString> &items, const QSet<QString> &keptAsRead,
+                             CADORecordset *stored, bool unsentFromStored)
+{
+    return [&items, &keptAsRead, stored, unsentFromStored](const QString &name) -> std::optional<QString> {
+        const QString key = name.toLower();
+        const auto it = items.constFind(key);
+        const bool fromStored = keptAsRead.contains(key) || (it == items.constEnd() && unsentFromStored);
+        if (fromStored)
+            return stored ? RecordLookup(*stored)(name) : std::nullopt;
+        return it == items.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    };
+}
+
 bool FillParamWords(QString &text, const QList<ParamSource> &sources, std::optional<ParamTarget> target,
                     QString *refused, bool *complete, const ParamFillRules &rules)
 {

@@ -3,6 +3,7 @@
 #include "core/param_substitution.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,17 @@ ParamLookup DocumentLookup(const QHash<QString, QString> &values);
 // A column of the recordset's current record as display text (reals with six
 // decimals, dates with the time); none for a missing column or no record.
 ParamLookup RecordLookup(CADORecordset &recordset);
+
+// What a rule's "?" word takes of a write's row (the row written by an insert,
+// an update or a save): the request's item of that name (`items`,
+// RowDocumentValues of XmlData), as its user wrote it. A field the request left
+// as read (`keptAsRead`, lower-case keys, ItemsKeptAsRead) is not written, so its
+// word takes the value `stored` holds (its current record; none without one). A
+// name the request does not hold takes `stored`'s value too when
+// `unsentFromStored` (the row once stored: its new key, its defaults, the fields
+// the request left alone); else it has no value and its word stays.
+ParamLookup WrittenRowLookup(const QHash<QString, QString> &items, const QSet<QString> &keptAsRead,
+                             CADORecordset *stored, bool unsentFromStored = false);
 
 // Fills the words of the sources' markers ('?', '~') in one pass (FillParams),
 // by the rules given (the login's "CurUser()" and its kin in the same pass, for

@@ -101,15 +101,8 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
     set.Items = RowDocumentValues(request.XmlData);
     // Fields the request leaves as read are not written: a text that runs
     // before the store takes them from the stored row.
-    const QSet<QString> kept = ItemsKeptAsRead(request.XmlData);
-    const ParamLookup beforeWrite = [&](const QString &name) -> std::optional<QString> {
-        const QString key = name.toLower();
-        if (!kept.contains(key)) {
-            const auto it = set.Items.constFind(key);
-            return it == set.Items.constEnd() ? std::nullopt : std::optional<QString>(*it);
-        }
-        return row ? RecordLookup(*row)(name) : std::nullopt;
-    };
+    set.KeptAsRead = ItemsKeptAsRead(request.XmlData);
+    const ParamLookup beforeWrite = WrittenRowLookup(set.Items, set.KeptAsRead, row);
     const bool storedRow = row && row->IsOpen() && row->GetRecordCount() > 0;
     // A text that runs before the store, or a delete's after text.
     const auto filled = [&](int moment, bool rowWords) {
@@ -159,18 +152,13 @@ bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored)
     if (!set.AfterWordsPending)
         return true;
     set.AfterWordsPending = false;
-    const ParamLookup asStored = [&](const QString &name) -> std::optional<QString> {
-        if (stored.IsOpen() && stored.FieldExists(name))
-            return RecordLookup(stored)(name);
-        const auto it = set.Items.constFind(name.toLower());
-        return it == set.Items.constEnd() ? std::nullopt : std::optional<QString>(*it);
-    };
+    const ParamLookup written = WrittenRowLookup(set.Items, set.KeptAsRead, &stored, true);
     QString refused;
     for (auto [text, rowWords] : {std::pair{&set.AfterOperation, set.AfterOperationTakesRowWords},
                                   std::pair{&set.AfterSave, set.AfterSaveTakesRowWords}}) {
         if (text->isEmpty())
             continue;
-        QList<ParamSource> sources{{u'?', asStored}};
+        QList<ParamSource> sources{{u'?', written}};
         if (rowWords)
             sources.append({u'~', DocumentLookup(set.RowBefore)});
         QString word;

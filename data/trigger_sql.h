@@ -39,6 +39,7 @@ struct TriggerStatementSet {
     // stored (FillAfterTriggerWords): what they hold until then is as designed.
     bool AfterWordsPending = false;
     QHash<QString, QString> Items;   // the request's items by lower-case key
+    QSet<QString> KeptAsRead;        // the lower-case keys of those left as read
     bool AfterSaveTakesRowWords = false;
     bool AfterOperationTakesRowWords = false;
     QHash<QString, QString> RowBefore; // the stored row before the write, for "~"
@@ -59,11 +60,13 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
 QString TriggerRulesQuery(const CSendData &request);
 
 // Fills the "?" and "~" words of the after texts of an insert or update, once
-// the row is written: a word that names a column takes its value from `stored`,
-// the row as the table now holds it, read in the write's transaction (another
-// user's change of a field this request left alone included); any other word
-// takes the request's item. False, with the refusal as the last database
-// error, when a value cannot stand where its word is.
+// the row is written: a "?" word takes the request's item as written; a field
+// the request left as read, or one it does not hold (the new key, a default),
+// takes its value from `stored`, the row as the table now holds it, read in the
+// write's transaction (another user's change of that field included); a name
+// that is neither stays (WrittenRowLookup).
+// False, with the refusal as the last database error, when a value cannot stand
+// where its word is.
 bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored);
 
 // Stores the record being written (`store`) and leaves `row` on the row as the

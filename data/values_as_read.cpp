@@ -98,26 +98,33 @@ QSet<QString> ItemsKeptAsRead(const QString &rowDocument)
     return kept;
 }
 
-QString RowAsStoredDocument(CADORecordset &stored, const QString &rowDocument)
+QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument)
 {
     CXmlDoc out;
     out.AddSiblingElement(QStringLiteral("Contents"));
     const bool onRecord = stored.IsOpen() && !stored.IsEof() && !stored.IsBof();
-    if (onRecord) {
-        for (int i = 0; i < stored.GetFieldCount(); ++i) {
-            out.AddChildElement(QStringLiteral("ITEM"), stored.GetFieldTextAt(i, kShownDecimals, 1));
-            out.SetChildAttribute(QStringLiteral("KEY"), stored.GetFieldName(i));
-        }
-    }
+    QSet<QString> sent;
     CXmlDoc doc;
     if (doc.SetDocText(rowDocument) && doc.FindElement()) {
         while (doc.FindChildElement(QStringLiteral("ITEM"))) {
             const QString key = doc.GetChildAttribute(QStringLiteral("KEY"));
-            if (onRecord && stored.FieldExists(key))
-                continue;
-            out.AddChildElement(QStringLiteral("ITEM"), doc.GetChildText());
+            sent.insert(key.toLower());
+            QString text = doc.GetChildText();
+            if (ItemKeepsValueAsRead(doc)) {
+                if (!onRecord || !stored.FieldExists(key))
+                    continue;
+                text = stored.GetFieldText(key, kShownDecimals, 1);
+            }
+            out.AddChildElement(QStringLiteral("ITEM"), text);
             out.SetChildAttribute(QStringLiteral("KEY"), key);
         }
+    }
+    for (int i = 0; onRecord && i < stored.GetFieldCount(); ++i) {
+        const QString column = stored.GetFieldName(i);
+        if (sent.contains(column.toLower()))
+            continue;
+        out.AddChildElement(QStringLiteral("ITEM"), stored.GetFieldTextAt(i, kShownDecimals, 1));
+        out.SetChildAttribute(QStringLiteral("KEY"), column);
     }
     return out.GetDocText();
 }

@@ -23,11 +23,14 @@ bool ItemKeepsValueAsRead(CXmlDoc &document);
 // fields the write leaves as stored.
 QSet<QString> ItemsKeptAsRead(const QString &rowDocument);
 
-// The row document the rules after a write fill their "?" words from: every
-// column of the stored row's current record (display text, six decimals, dates
-// with the time), then the request's items that name no column. The rules see
-// what the table holds, not what a request says it holds.
-QString RowAsStoredDocument(CADORecordset &stored, const QString &rowDocument);
+// The written row the workflow and SMS rules after a write fill their "?" words
+// from: the request's items in order, each as its user wrote it; an item left as
+// read was not written, so it holds the stored row's value (the current record of
+// `stored`: display text, six decimals, dates with the time), and is left out when
+// no column of the row is named so. Then every column of that record the request
+// does not hold (the new key, the defaults, the fields it left alone), as stored.
+// WrittenRowLookup gives the after texts the same values.
+QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument);
 
 // Run inside the write's transaction, before the row is written: whether the
 // stored row still holds every value the document says was read. The row is

@@ -195,10 +195,10 @@ private:
         Reply.LeaveElement();
     }
 
-    // The display text, or the result of the column's formula once each of its
-    // "?column" words has been filled from the row. A formula with a "?" left
-    // unfilled is not run: the display text stays (a "?" inside a value is the
-    // row's own).
+    // The display text, or the result of the column's formula once its
+    // "?column" words, of this column only, have been filled with that text. A
+    // formula with any other "?" word left (another column's among them) is not
+    // run: the display text stays (a "?" inside the value is the row's own).
     static QString ColumnValue(const GridDescription &grid, CADORecordset &rs, const QString &column)
     {
         const QString text = DisplayText(rs, column);
@@ -206,10 +206,10 @@ private:
         if (!formula)
             return text;
         QString script = *formula;
-        const auto columnText = [&rs](const QString &name) -> std::optional<QString> {
-            return rs.FieldExists(name) ? std::optional<QString>(DisplayText(rs, name)) : std::nullopt;
+        const auto ownText = [&](const QString &name) -> std::optional<QString> {
+            return name == column && rs.FieldExists(name) ? std::optional<QString>(text) : std::nullopt;
         };
-        if (!FillParams(script, ParamTarget::Script, columnText))
+        if (!FillParams(script, ParamTarget::Script, ownText))
             return text;
         return EvalJavaScript(script);
     }

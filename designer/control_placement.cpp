@@ -220,13 +220,9 @@ QWidget *CDlgView::AddNewControl(QWidget *container, const CDlgFile &record)
 
 QWidget *CDlgView::CreateControlOfKind(QWidget *container, int kind, int x, int y)
 {
-    QSize size = DefaultSize(kind);
+    const QSize size = DefaultSize(kind);
     if (size.isEmpty())
         return nullptr;
-    // A drop-down's size is that of its window over the open list; its design
-    // rectangle is the part it shows.
-    if (kind == CONTROL_DROPDOWN)
-        size.setHeight(size.height() / 4);
     CDlgFile record;
     record.ControlKind = kind;
     record.Left = x;
@@ -262,18 +258,14 @@ QWidget *CDlgView::CreateFieldControl(QWidget *container, const QRect &rect, con
 {
     const int kind = KindOfFieldType(type);
     QWidget *control = CreateControlInRect(container, rect, kind, field);
+    // A boolean column's box is named after the field and keeps the caption its
+    // class starts with. The column's values read "-1" (true) and "0": the box
+    // shows and writes back what is stored, not its own "1".
     auto *check = dynamic_cast<CCheckButton *>(control);
-    if (!check)
+    if (!check || type != kAdoBoolean)
         return control;
-    // The field's caption, when there is one, stands beside the box: the box
-    // itself shows no text. A boolean column's values read "-1" (true) and "0":
-    // the box shows and writes back what is stored, not its own "1".
-    check->Caption.clear();
-    check->setText(QString());
-    if (type == kAdoBoolean) {
-        check->SelStr = QStringLiteral("-1");
-        check->NoSelStr = QStringLiteral("0");
-    }
+    check->SelStr = QStringLiteral("-1");
+    check->NoSelStr = QStringLiteral("0");
     if (CDlgFile *record = Designs.RecordOf(check))
         WriteCheckBoxDesign(*check, *record);
     return control;

@@ -7,6 +7,7 @@
 #include "core/request_submission.h"
 #include "core/send_data.h"
 #include "core/xml_doc.h"
+#include "data/database_kind.h"
 
 bool QueryDesignColumns(const QString &sql, QList<DesignColumn> *columns)
 {
@@ -31,6 +32,6 @@ bool QueryDesignColumns(const QString &sql, QList<DesignColumn> *columns)
 QList<DesignColumn> RequestQueryColumns(const QString &query)
 {
     QList<DesignColumn> columns;
-    QueryDesignColumns(ClearUnresolvedParams(query), &columns);
+    QueryDesignColumns(ClearUnresolvedParams(query, DatabaseKind()), &columns);
     return columns;
 }

@@ -24,6 +24,13 @@ void report(QWidget *window, const QString &text)
 // Statements that begin, end or mark a transaction, and SQLite's pragmas (they
 // set the connection's behaviour, some as they are prepared): none of them is a
 // definition to look at, and none is ever sent by the check.
+// The dialect of the connection the check looks with: its neutral dates are
+// written as that engine reads a date.
+int kindOf(CADOConnection &connection)
+{
+    return connection.GetConnection()->engine() == platform::db::Engine::Postgres ? 1 : 0;
+}
+
 bool leftOutOfCheck(const QString &statement, bool postgres)
 {
     static const QStringList words = {"begin", "commit", "rollback", "end", "savepoint", "release", "abort", "start",
@@ -46,7 +53,7 @@ bool checkText(const NodeContext &node, const QString &text, const QString &cont
     if (text.isEmpty())
         return true;
     QString error;
-    if (LookWithoutRunning(node.connection, ClearUnresolvedParams(text), &error))
+    if (LookWithoutRunning(node.connection, ClearUnresolvedParams(text, kindOf(node.connection)), &error))
         return true;
     report(node.window, QStringLiteral("%1\r\nID:%2\r\n节点名称:%3\r\n控件:%4\r\n错误来源:%5")
                             .arg(error, QString::number(node.nodeId), node.nodeName, controlName, source));
@@ -124,7 +131,7 @@ bool checkRuleTable(QWidget *window, CADOConnection &connection, const QString &
         rows.GetFieldInt(QStringLiteral("AutoID"), autoId);
         // Its "?name" and "~name" words stand for neutral literals; any other "?"
         // is the text's own.
-        text = ClearUnresolvedParams(text);
+        text = ClearUnresolvedParams(text, kindOf(connection));
         QString error;
         if (!LookWithoutRunning(connection, text, &error)) {
             report(window, QStringLiteral("%1\r\n表:%2\r\nAutoID:%3").arg(error, table, QString::number(autoId)));

@@ -16,13 +16,8 @@
 
 void CMainFrame::OnCompactDatabase()
 {
-    // The database a network client works on is the server's: compacting the
-    // client's own file would change nothing the user works on.
-    if (NetworkMode()) {
-        platform::messageBox(this, QStringLiteral("网络版数据库压缩只能在服务器上进行!"), ApplicationTitle(),
-                             platform::MB_OK);
-        return;
-    }
+    // The client's own database is compacted, a network client's too: it keeps
+    // that connection open beside the server's.
     if (!RequireAdministrator())
         return;
     CADOConnection &connection = dbHolder_.Connection();

@@ -4,7 +4,6 @@
 #include "core/registered_messages.h"
 #include "core/request_environment.h"
 #include "platform/control_id.h"
-#include "platform/message_box.h"
 #include "platform/window_message.h"
 #include "shell/icon_button.h"
 #include "shell/open_node_request.h"
@@ -124,11 +123,9 @@ void CTransparentStatic::OnClicked()
 {
     const QString target = TargetNodeText;
     OpenNodeRequest request{this, NodeIdOfTarget(target)};
-    // A picture that names a panel the user may not open says so, rather than
-    // ignoring the click.
-    if (platform::SendMessage(MainWindow(), WM_BTNPRESSED, 0, LPARAM(&request)) == 0 && request.NodeID > 0)
-        platform::messageBox(this, QStringLiteral("不能打开该窗口:它不存在,或您的权限不允许打开它"),
-                             QStringLiteral("提示"), platform::MB_OK);
+    // The main frame decides whether and how the node opens; a node it does not
+    // open (unknown, hidden, of another kind) leaves the click without a word.
+    platform::SendMessage(MainWindow(), WM_BTNPRESSED, 0, LPARAM(&request));
 }
 
 void CTransparentStatic::mouseReleaseEvent(QMouseEvent *event)

@@ -11,6 +11,7 @@
 #include "core/clear_unresolved_params.h"
 #include "core/result_rows.h"
 #include "core/sql_literal.h"
+#include "data/database_kind.h"
 #include "shell/shell_requests.h"
 
 #include <QComboBox>
@@ -52,7 +53,7 @@ bool StatementColumns(const QString &statement, QStringList *names)
     if (statement.isEmpty())
         return false;
     QList<DesignColumn> columns;
-    if (!QueryDesignColumns(ClearUnresolvedParams(statement), &columns))
+    if (!QueryDesignColumns(ClearUnresolvedParams(statement, DatabaseKind()), &columns))
         return false;
     *names = ColumnNames(columns);
     return true;

@@ -12,6 +12,7 @@
 #include "core/clear_unresolved_params.h"
 #include "core/dlg_file.h"
 #include "core/registered_messages.h"
+#include "data/database_kind.h"
 
 #include "runtime/control_type_code.h"
 #include "runtime/panel_host.h"
@@ -110,7 +111,7 @@ void CGridPropertySet::LoadFieldList(const QString &sql)
     if (sql.isEmpty())
         return;
     QList<DesignColumn> columns;
-    if (!QueryDesignColumns(ClearUnresolvedParams(sql), &columns))
+    if (!QueryDesignColumns(ClearUnresolvedParams(sql, DatabaseKind()), &columns))
         return;
     for (CGridSettingsPage *page : pages_)
         page->OnFieldList(columns);

@@ -10,6 +10,7 @@
 
 #include "core/clear_unresolved_params.h"
 #include "core/dlg_file.h"
+#include "data/database_kind.h"
 #include "platform/control_id.h"
 
 #include <QButtonGroup>
@@ -338,7 +339,7 @@ void CChartProperty::LoadFieldList()
             if (const auto *panelGrid = dynamic_cast<const PanelGrid *>(item.Value.data())) {
                 const QString designed = panelGrid->QuerySource().SQLText;
                 if (!designed.isEmpty())
-                    statement = ClearUnresolvedParams(designed);
+                    statement = ClearUnresolvedParams(designed, DatabaseKind());
             }
             break;
         }

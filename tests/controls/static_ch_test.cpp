@@ -188,15 +188,16 @@ TEST_P(StaticChQueryTest, ParametersAreWholeWordsAndAnEmptyOneAbandonsTheQuery)
     EXPECT_EQ(Command(label, CMD_RELOAD), 1);
     EXPECT_EQ(label->text(), QStringLiteral("甲公司")); // "?ID" did not replace inside "?IDX"
 
-    values[QStringLiteral("ID")] = QString(); // abandoned: the last value stays
-    EXPECT_EQ(Command(label, CMD_RELOAD), 1);
+    // Abandoned, the query did not run and code 9 answers 0; the last value stays.
+    values[QStringLiteral("ID")] = QString();
+    EXPECT_EQ(Command(label, CMD_RELOAD), 0);
     EXPECT_EQ(label->text(), QStringLiteral("甲公司"));
     values.remove(QStringLiteral("ID"));
-    EXPECT_EQ(Command(label, CMD_RELOAD), 1);
+    EXPECT_EQ(Command(label, CMD_RELOAD), 0);
     EXPECT_EQ(label->text(), QStringLiteral("甲公司"));
 
     values[QStringLiteral("ID")] = QStringLiteral("2 or 1=1"); // not a number: not run
-    EXPECT_EQ(Command(label, CMD_RELOAD), 1);
+    EXPECT_EQ(Command(label, CMD_RELOAD), 0);
     EXPECT_EQ(label->text(), QStringLiteral("甲公司"));
 
     // Inside quotes a value stays a literal.

@@ -4,23 +4,39 @@
 
 namespace {
 
+// Each occurrence takes the literal that fits where it stands; a "#...#" date
+// becomes the date literal of the engine (0 the file engine, 1 the server engine).
 TEST(ClearUnresolvedParamsTest, EachParameterBecomesANeutralLiteral)
 {
     const struct {
         const char *sql;
-        const char *cleared;
+        const char *file;   // database kind 0
+        const char *server; // database kind 1 where it differs
     } cases[] = {
-        {"select * from T where A='?x' and B=#?d# and N=?n", "select * from T where A='' and B=#1900-01-01# and N=0"},
-        {"select * from T where A=~x and B='~y'", "select * from T where A=0 and B=''"},
-        // The first occurrence decides for all of them.
-        {"select * from T where A='?x' or B=?x", "select * from T where A='' or B="},
-        {"select * from T where A=?A and B=?AB", "select * from T where A=0 and B=0"},
-        {"?n", "0"},
-        {"select 1", "select 1"},
-        {"", ""},
+        {"select * from T where A='?x' and B=#?d# and N=?n",
+         "select * from T where A='' and B='1900-01-01 00:00:00' and N=0",
+         "select * from T where A='' and B=TIMESTAMP '1900-01-01 00:00:00' and N=0"},
+        {"select * from T where A=~x and B='~y'", "select * from T where A=0 and B=''", nullptr},
+        // Not the first occurrence alone: each one where it stands.
+        {"select * from T where A='?x' or B=?x", "select * from T where A='' or B=0", nullptr},
+        {"select * from T where A=?x or B like '%?x%'", "select * from T where A=0 or B like '%%'", nullptr},
+        {"select * from T where A=#?d# or B>'?d' or C=?d", "select * from T where A='1900-01-01 00:00:00' or B>'' or C=0",
+         "select * from T where A=TIMESTAMP '1900-01-01 00:00:00' or B>'' or C=0"},
+        // A Jet date with a time after the word; a "#" in a literal is the literal's.
+        {"select * from T where A>=#?d 08:00:00# and B='#?e#'", "select * from T where A>='1900-01-01 00:00:00' and B='##'",
+         "select * from T where A>=TIMESTAMP '1900-01-01 00:00:00' and B='##'"},
+        {"select * from T where A=#~d#", "select * from T where A='1900-01-01 00:00:00'",
+         "select * from T where A=TIMESTAMP '1900-01-01 00:00:00'"},
+        {"select * from T where A=?A and B=?AB", "select * from T where A=0 and B=0", nullptr},
+        {"?n", "0", nullptr},
+        {"select 1", "select 1", nullptr},
+        {"", "", nullptr},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(ClearUnresolvedParams(QString::fromUtf8(c.sql)), QString::fromUtf8(c.cleared)) << c.sql;
+    for (const auto &c : cases) {
+        EXPECT_EQ(ClearUnresolvedParams(QString::fromUtf8(c.sql), 0), QString::fromUtf8(c.file)) << c.sql;
+        EXPECT_EQ(ClearUnresolvedParams(QString::fromUtf8(c.sql), 1), QString::fromUtf8(c.server ? c.server : c.file))
+            << c.sql;
+    }
 }
 
 } // namespace

@@ -103,6 +103,24 @@ TEST_P(FormSaveTest, DetailRowsReceiveTheNewMastersKey)
     EXPECT_EQ(count("lines", "OrderID=" + id), 3);
 }
 
+// The after texts of a new master and of a new line take the keys the table
+// gave them, which their rows do not send.
+TEST_P(FormSaveTest, AfterTextsOfNewRowsTakeTheirNewKeys)
+{
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "update orders set Total=?ID where ID=?ID");
+    addTrigger(8, "lineList", TriggerMoment::AfterInsert, "update lines set Price=?ID+?OrderID where ID=?ID");
+    CSendData r = request(RequestCommand::SaveMasterDetail);
+    r.XmlData = masterDetail(true, "", {{"No", "NK-1"}}, {{2, "", {{"Goods", "a"}}}});
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    const QString id = scalar("select ID from orders where No='NK-1'");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(scalar("select Total from orders where ID=" + id).toDouble(), id.toInt());
+    const QString line = scalar("select ID from lines where OrderID=" + id);
+    ASSERT_FALSE(line.isEmpty());
+    EXPECT_EQ(scalar("select Price from lines where ID=" + line).toDouble(), line.toInt() + id.toInt());
+}
+
 // The reply names the master by the key it holds after the save, a key its
 // user changed too, and carries its row as the table holds it once the lines
 // are stored: the panel's values as read for its next save.

@@ -294,7 +294,7 @@ protected:
 };
 VESK_DATABASE_TEST_SUITE(RulesOfAWriteTest);
 
-TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateSeeTheRowAsStored)
+TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateTakeTheWrittenRowAndTheStoredRest)
 {
     // This client read the customer; another user changes it; this client's
     // save leaves it alone and changes the quantity.
@@ -324,18 +324,21 @@ TEST_P(RulesOfAWriteTest, RulesAfterAnUpdateSeeTheRowAsStored)
                                     QStringLiteral("save 华南贸易")}));
     EXPECT_FALSE(vesk::test::ReadOutbox().join(u'\n').contains(QStringLiteral("forged")));
 
-    // A save that writes nothing still shows the rules the row as stored now.
-    exec(QStringLiteral("update orders set Customer='华南' where ID=1"));
+    // A save that writes nothing shows the rules after it its fields as stored
+    // now, the one it sent as read and the one it does not hold; a rule before
+    // the store leaves the word of a field the request does not hold.
+    exec(QStringLiteral("update orders set Customer='华南', Qty=7 where ID=1"));
     reply = update({{"Qty", QStringLiteral("6"), QStringLiteral("6")}});
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-    EXPECT_EQ(audit(), QStringList({QStringLiteral("before ?Customer"), QStringLiteral("after 华南 6"),
+    EXPECT_EQ(audit(), QStringList({QStringLiteral("before ?Customer"), QStringLiteral("after 华南 7"),
                                     QStringLiteral("save 华南")}));
 }
 
-TEST_P(RulesOfAWriteTest, RulesAfterAnInsertSeeTheRowAsStored)
+TEST_P(RulesOfAWriteTest, RulesAfterAnInsertTakeTheWrittenRowAndTheStoredRest)
 {
-    // The new key and the defaults are what the after texts see; a value the
-    // request says it read is not stored on an insert, and no rule sees it.
+    // A column the request does not hold (the new key, a default) is what the
+    // after texts take of the stored row; a value the request says it read is
+    // not stored on an insert, and no rule sees it.
     exec(QStringLiteral("delete from orders"));
     addTrigger(7, QStringLiteral("orderForm"), TriggerMoment::AfterInsert,
                QStringLiteral("insert into audit(Note) values('new ?ID ?Qty ?Customer')"));

@@ -170,8 +170,8 @@ TEST_P(WordDataTest, FormulasComputeColumnsWithTheRowsValuesAsLiterals)
         "<W><FIELDSET><Amount>?Amount * 2</Amount><Customer>'?Customer'.length + ':' + \"?Customer\"</Customer>"
         "<No>?No + 1</No><Made>?Missing + 1</Made></FIELDSET>"
         "<GRID FIELD=\"No;Customer;Amount;Made\" CTRL=\"select * from orders\" Key=\"ID\" Val=\"1\">"
-        "<GRID FIELD=\"Goods;Qty\" CTRL=\"select * from lines\" Key=\"Goods\" Val=\"cup\">"
-        "<FIELDSET><Qty>?Qty > 5 ? 'many' : 'few'</Qty></FIELDSET></GRID>"
+        "<GRID FIELD=\"Goods;Qty;OrderID\" CTRL=\"select * from lines\" Key=\"Goods\" Val=\"cup\">"
+        "<FIELDSET><Qty>?Qty > 5 ? 'many' : 'few'</Qty><OrderID>?OrderID * ?Qty</OrderID></FIELDSET></GRID>"
         "</GRID></W>");
     ASSERT_EQ(reply->Status, 1);
     EXPECT_EQ(Outline(*reply), QStringList({
@@ -179,10 +179,12 @@ TEST_P(WordDataTest, FormulasComputeColumnsWithTheRowsValuesAsLiterals)
                                    // A text where only a number may stand, and a column the row lacks,
                                    // leave the column's own value.
                                    "  ROW No=A-1 Customer=12:O'Brien & Co Amount=25 Made=2013-03-05",
-                                   "    GRID FIELD=Goods;Qty RCNT=1",
+                                   "    GRID FIELD=Goods;Qty;OrderID RCNT=1",
                                    // A "?" that no name follows is the formula's own: the
-                                   // conditional operator runs.
-                                   "      ROW Goods=cup Qty=many",
+                                   // conditional operator runs. A formula fills only its own
+                                   // column's words: with another column's left it does not
+                                   // run, and the column's own value stays.
+                                   "      ROW Goods=cup Qty=many OrderID=2",
                                }))
         << qPrintable(reply->Text2);
 }

@@ -69,8 +69,8 @@ TEST_P(WriteRulesTest, AScriptConditionFlagsTheNodesOfItsBranch)
     EXPECT_EQ(flag(15), "it's big");
     // The writing node's own flag is cleared.
     EXPECT_EQ(count("model", "ID=7 and FlowFlag is null"), 1);
-    // The condition is given the row as stored: a number with six decimals.
-    EXPECT_TRUE(debug.contains("JavaScript语句:1500.000000 > 1000 && 'O\\'Brien' != ''")) << qPrintable(debug.join('\n'));
+    // The condition is given the row as the request wrote it.
+    EXPECT_TRUE(debug.contains("JavaScript语句:1500 > 1000 && 'O\\'Brien' != ''")) << qPrintable(debug.join('\n'));
     EXPECT_TRUE(debug.contains("JavaScript结果:-1"));
 
     // The other branch; a value that is no number for the number column is refused
@@ -84,6 +84,76 @@ TEST_P(WriteRulesTest, AScriptConditionFlagsTheNodesOfItsBranch)
     EXPECT_EQ(refused->Status, 0);
     EXPECT_TRUE(refused->Message.contains(QStringLiteral("Amount"))) << qPrintable(refused->Message);
     EXPECT_EQ(count("model", "FlowFlag is not null"), 0);
+}
+
+// A message, a workflow condition and an after text take the values as the
+// request wrote them ("1500", not the stored "1500.000000"); a field sent as
+// read is not written, and takes what the table holds.
+TEST_P(WriteRulesTest, RulesAfterAWriteTakeTheValuesAsWritten)
+{
+    for (const int moment : {5, 6})
+        addMessage(moment, "Phone", "金额?Amount元,日期?Made");
+    addWorkflow(5, 0, "'?Amount ?Made'", "<F><ITEM ConVal=\"1500 2013-03-05\" SwitchNode=\"12\">typed</ITEM></F>");
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into audit(Note) values('?Amount ?Made')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterUpdate, "insert into audit(Note) values('?Amount ?Made')");
+    const auto inserted = send(writeRequest(RequestCommand::InsertRow, "orders",
+                                            {{"No", "M-1"}, {"Amount", "1500"}, {"Made", "2013-03-05"},
+                                             {"Phone", "13800000001"}}));
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    EXPECT_EQ(outbox(), QStringList{"13800000001: 金额1500元,日期2013-03-05"});
+    EXPECT_EQ(flag(12), "typed");
+    EXPECT_EQ(scalar("select Note from audit"), "1500 2013-03-05");
+
+    // Another user changes the date; this update sends it as it read it, so the
+    // rules take the stored date, and the amount as typed.
+    const QString id = scalar("select ID from orders where No='M-1'");
+    exec("update orders set Made='2013-04-01' where No='M-1'\r\ngo\r\ndelete from audit");
+    CSendData update = writeRequest(RequestCommand::UpdateRow, "orders", {{"Amount", "2000.5"}}, id);
+    CXmlDoc row;
+    ASSERT_TRUE(row.SetDocText(update.XmlData) && row.FindElement());
+    row.AddChildElement(QStringLiteral("ITEM"), QStringLiteral("2013-03-05"));
+    row.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("Made"));
+    row.SetChildAttribute(QStringLiteral("OLD"), QStringLiteral("2013-03-05"));
+    update.XmlData = row.GetDocText();
+    const auto updated = send(update);
+    ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+    const QStringList after = outbox();
+    ASSERT_EQ(after.size(), 2) << qPrintable(after.join(u'\n'));
+    EXPECT_EQ(after[1], "13800000001: 金额2000.5元,日期2013-04-01 00:00:00");
+    EXPECT_EQ(scalar("select Note from audit"), "2000.5 2013-04-01 00:00:00");
+}
+
+// A field the request does not send (the new automatic key, a stamped or
+// defaulted column, a field an update leaves alone) takes what the table holds
+// once the row is stored: the rules after the write that name it run, and the
+// write is kept.
+TEST_P(WriteRulesTest, RulesAfterAWriteTakeTheNewKeyAndTheFieldsNotSent)
+{
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "update orders set Total=?ID*10 where ID=?ID");
+    addTrigger(7, "orderForm", TriggerMoment::AfterSave, "insert into audit(Note) values('?ID/?Qty/?Customer')");
+    addTrigger(7, "orderForm", TriggerMoment::AfterUpdate, "update orders set Phone='?No' where ID=?ID");
+    addCalculation(7, "orderForm", 6, "select ?ID+1000 as N", "Amount=N", "orderForm");
+    addMessage(5, "Phone", "单号?ID");
+    addWorkflow(5, 1, "select count(*) from orders where ID=?ID",
+                "<F><ITEM ConVal=\"1\" SwitchNode=\"12\">keyed</ITEM></F>");
+    const auto inserted = send(writeRequest(RequestCommand::InsertRow, "orders",
+                                            {{"No", "K-1"}, {"Phone", "13800000001"}, {"Qty", "3"}}));
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    const QString id = scalar("select ID from orders where No='K-1'");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(inserted->NewKey, id);
+    EXPECT_EQ(scalar("select Total from orders where ID=" + id).toDouble(), id.toInt() * 10);
+    EXPECT_EQ(scalar("select Amount from orders where ID=" + id).toDouble(), id.toInt() + 1000);
+    EXPECT_EQ(scalar("select Note from audit"), id + "/3/");
+    EXPECT_EQ(outbox(), QStringList{"13800000001: 单号" + id});
+    EXPECT_EQ(flag(12), "keyed");
+
+    // An update that sends the quantity only: the key and the number it names
+    // are the stored row's.
+    const auto updated = send(writeRequest(RequestCommand::UpdateRow, "orders", {{"Qty", "4"}}, id));
+    ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+    EXPECT_EQ(scalar("select Phone from orders where ID=" + id), "K-1");
+    EXPECT_EQ(scalar("select Qty from orders where ID=" + id), "4");
 }
 
 TEST_P(WriteRulesTest, AQueryConditionSeesTheWrittenAndTheStoredRow)

@@ -73,7 +73,7 @@ TEST_P(ControlPlacementTest, EveryBuiltKindIsPlacedWithItsSizeAndANameUniqueAcro
     } tools[] = {
         {ID_TOOL_STATIC, 1, {50, 25}, "Static0"},      {ID_TOOL_GROUPBOX, 2, {100, 80}, "Group0"},
         {ID_TOOL_EDIT, 3, {50, 25}, "Edit0"},          {ID_TOOL_RICHEDIT, 4, {80, 50}, "RichEdit0"},
-        {ID_TOOL_CHECKBOX, 5, {80, 25}, "Check0"},     {ID_TOOL_DROPDOWN, 6, {90, 25}, "ListBox0"},
+        {ID_TOOL_CHECKBOX, 5, {80, 25}, "Check0"},     {ID_TOOL_DROPDOWN, 6, {90, 100}, "ListBox0"},
         {ID_TOOL_DATETIME, 7, {85, 25}, "DateTime0"},  {ID_TOOL_GRID, 8, {100, 100}, "Grid0"},
         {ID_TOOL_PICTURE, 9, {100, 100}, "Picture0"},  {ID_TOOL_RADIO, 11, {55, 25}, "Radio0"},
         {ID_TOOL_BUTTON, 12, {60, 25}, "Button0"},     {ID_TOOL_TABCTRL, 13, {100, 100}, "TabCtrl0"},
@@ -127,7 +127,42 @@ TEST_P(ControlPlacementTest, EveryBuiltKindIsPlacedWithItsSizeAndANameUniqueAcro
         storedNames << stored->Child(i)->Name;
     EXPECT_EQ(storedNames, Names(view));
     const CDlgFile *dropDown = stored->Child(5);
-    EXPECT_EQ(QRect(dropDown->Left, dropDown->Top, dropDown->Width, dropDown->Height), QRect(580, 5, 90, 25));
+    EXPECT_EQ(QRect(dropDown->Left, dropDown->Top, dropDown->Width, dropDown->Height), QRect(580, 5, 90, 100));
+}
+
+// A new drop-down's record reaches over its list (90 x 100); a stored one keeps
+// the height it was stored with, on the canvas, through a save and at run time.
+TEST_P(ControlPlacementTest, ANewDropDownIsRecordedAt90By100AndAStoredOneReadsAsItIs)
+{
+    auto root = PanelDesign(QSize(600, 400), QStringLiteral("订单"), QStringLiteral("订单面板"));
+    AddControl(*root, CONTROL_DROPDOWN, {20, 20, 90, 25}, QStringLiteral("旧下拉"));
+    Store(kEmptyNode, *root);
+    CDlgFrame *frame = Open(kEmptyNode);
+    frame->resize(1000, 700);
+    CDlgView &view = *frame->GetActiveView();
+    EXPECT_EQ(view.CanvasRect(Control(view, QStringLiteral("旧下拉"))), QRect(20, 20, 90, 25));
+    PlaceWith(view, ID_TOOL_DROPDOWN, QPoint(200, 20));
+    ASSERT_NE(Control(view, QStringLiteral("ListBox0")), nullptr);
+    EXPECT_EQ(view.CanvasRect(Control(view, QStringLiteral("ListBox0"))), QRect(200, 20, 90, 100));
+    ASSERT_TRUE(view.OnSaveDesign());
+
+    const auto stored = StoredDesign(kEmptyNode);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->Children.GetSize(), 2);
+    const auto rectOf = [](const CDlgFile *record) {
+        return QRect(record->Left, record->Top, record->Width, record->Height);
+    };
+    EXPECT_EQ(rectOf(stored->Child(0)), QRect(20, 20, 90, 25));
+    EXPECT_EQ(rectOf(stored->Child(1)), QRect(200, 20, 90, 100));
+
+    CMyLog panel;
+    panel.SetNodeID(kEmptyNode);
+    ASSERT_TRUE(panel.LoadPanel());
+    QHash<QString, int> heights;
+    for (const KeyValueItem &item : panel.Controls)
+        if (auto *combo = dynamic_cast<CListBoxCh *>(item.Value.data()))
+            heights[item.Name] = combo->height();
+    EXPECT_EQ(heights, (QHash<QString, int>{{"旧下拉", 25}, {"ListBox0", 100}}));
 }
 
 TEST_P(ControlPlacementTest, APressInAGroupBoxOrOnATabPagePlacesInsideIt)

@@ -6,6 +6,7 @@
 #include "designer_fixture.h"
 
 #include "designer/editors/designer_list.h"
+#include "designer/properties/check_properties.h"
 #include "designer/properties/edit_property.h"
 #include "designer/properties/panel_property.h"
 
@@ -117,7 +118,20 @@ TEST_P(NewControlsTest, AnImportedBooleanFieldShowsAndKeepsWhatIsStored)
     EXPECT_EQ(imported->SelStr, QStringLiteral("-1"));
     EXPECT_EQ(imported->NoSelStr, QStringLiteral("0"));
     EXPECT_EQ(imported->ShowType, 1);
-    EXPECT_TRUE(imported->text().isEmpty());
+    // Named after its field, it keeps the caption of a new check box, so its
+    // properties are confirmed as they stand.
+    EXPECT_EQ(imported->Caption, QStringLiteral("多项选择框"));
+    EXPECT_EQ(imported->text(), QStringLiteral("多项选择框"));
+    WhenModal<CCheckProperty> properties([](CCheckProperty &dialog) {
+        EXPECT_EQ(dialog.CaptionEdit->text(), QStringLiteral("多项选择框"));
+        dialog.OkButton()->click();
+        if (dialog.isVisible()) // refused: the test goes on without it
+            dialog.reject();
+    });
+    OpenProperties(view, QStringLiteral("会员"));
+    EXPECT_EQ(properties.Met(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(imported->SelStr, QStringLiteral("-1"));
     auto *placed = dynamic_cast<CCheckButton *>(Control(view, QStringLiteral("Check0")));
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->SelStr, QStringLiteral("1"));

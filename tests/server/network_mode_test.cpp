@@ -238,10 +238,14 @@ TEST_P(NetworkModeTest, WritesThroughTheServerLand)
 
 TEST_P(NetworkModeTest, RowWritesWithTheirRulesRunOnTheServer)
 {
-    // An after-insert trigger of the writing control runs where the write runs.
+    // An after-insert trigger of the writing control runs where the write runs;
+    // an after-update one names the key and a field the update does not send,
+    // which it takes of the stored row.
     exec(QStringLiteral("create table audit(Note varchar(80))\r\ngo\r\n"
                         "insert into TheTrigger(ID,CtrlName,STime,SQLText) "
-                        "values(7,'goodsForm',5,'insert into audit(Note) values(''new ?Name'')')"));
+                        "values(7,'goodsForm',5,'insert into audit(Note) values(''new ?Name'')')\r\ngo\r\n"
+                        "insert into TheTrigger(ID,CtrlName,STime,SQLText) values(7,'goodsForm',6,"
+                        "'insert into audit(Note) select ''kept '' || Name from goods where ID=?ID and Name=''?Name''')"));
     logIn();
     const auto write = [&](qint32 command, const QString &key, const QString &doc) {
         CSendData r = request(command);
@@ -271,6 +275,7 @@ TEST_P(NetworkModeTest, RowWritesWithTheirRulesRunOnTheServer)
     const auto notes = submit(request(RequestCommand::Query, QStringLiteral("select Note from audit")));
     ASSERT_TRUE(notes);
     EXPECT_TRUE(notes->ResultXml.contains(QStringLiteral("new O'Brien 茶"))) << qPrintable(notes->ResultXml);
+    EXPECT_TRUE(notes->ResultXml.contains(QStringLiteral("kept O'Brien 茶"))) << qPrintable(notes->ResultXml);
 
     useNetwork();
     const auto deleted = write(RequestCommand::DeleteRow, QStringLiteral("500"), QString());

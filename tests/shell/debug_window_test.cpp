@@ -218,6 +218,23 @@ TEST_P(DefinitionCheckTest, StoredStatementsAreOpenedButChangeNothing)
     EXPECT_EQ(count("Log"), 1);
 }
 
+// A date between "#" marks is written as the engine reads a date, and a word that
+// stands both inside quotes and outside them gets the literal of each place.
+TEST_P(DefinitionCheckTest, JetDatesAndRepeatedWordsAreLookedAtAsTheEngineReadsThem)
+{
+    rule("SQLCal", "Command", 1,
+         QStringLiteral("select * from System where LastTime<#?d# and (MainWndCaption='?c' or IsLevel=?c)"));
+    rule("TheTrigger", "SQLText", 2, QStringLiteral("update System set IsLevel=1 where LastTime>=#~d 08:00:00#"));
+    CDlgFile panel;
+    panel.ControlKind = 0;
+    panel.Name = QStringLiteral("form1");
+    panel.Str3 = QStringLiteral("select * from System where LastTime between #?from# and #?to# and IsLevel=?n");
+    node(12, QStringLiteral("客户"), 2, ObjectToBytes(&panel));
+
+    debug.OnSystemCheck();
+    EXPECT_EQ(boxes.texts(), QStringList({Question, "核查完毕"}));
+}
+
 TEST_P(DefinitionCheckTest, FirstFailureIsReportedWithWhereItLives)
 {
     const QString bad = QStringLiteral("select * from NoSuchTable");

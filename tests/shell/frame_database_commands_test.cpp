@@ -72,29 +72,32 @@ TEST_P(FrameDatabaseTest, CompactionKeepsEveryRowAndTheConnection)
     }
 }
 
-TEST_P(FrameDatabaseTest, ANetworkClientCompactsOnTheServerOnly)
+TEST_P(FrameDatabaseTest, ANetworkClientCompactsItsOwnDatabase)
 {
-    // The client's own database, with room that a compaction would give back: a
-    // network client does not work on it, and it stays as it is.
+    // The client's own database, with room that a compaction gives back: a network
+    // client keeps it open beside the server's, and it is compacted as a
+    // stand-alone client's is.
     Exec(QStringLiteral("create table Big(ID integer primary key, Body varchar(300))"));
-    Exec(QString::fromUtf8(GetParam() == platform::db::Engine::Sqlite
-                               ? "with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
-                                 "insert into Big select i, hex(randomblob(120)) from n"
-                               : "insert into Big select i, md5(i::text) from generate_series(1, 3000) i"));
+    const bool sqlite = GetParam() == platform::db::Engine::Sqlite;
+    Exec(QString::fromUtf8(sqlite ? "with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                    "insert into Big select i, hex(randomblob(120)) from n"
+                                  : "insert into Big select i, md5(i::text) from generate_series(1, 3000) i"));
     Exec(QStringLiteral("delete from Big where ID % 2 = 0"));
     const qint64 before = QFileInfo(databasePath).size();
     SetNetworkMode(1);
     const bool triggered = Trigger(ID_COMPACT_DATABASE);
     SetNetworkMode(0);
     ASSERT_TRUE(triggered);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("网络版数据库压缩只能在服务器上进行!")});
     EXPECT_TRUE(frame->DbHolder().Connection().IsOpen());
-    if (GetParam() == platform::db::Engine::Sqlite) {
-        EXPECT_EQ(QFileInfo(databasePath).size(), before);
+    if (sqlite) {
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据库压缩修复完毕！请重新登陆")});
+        EXPECT_LT(QFileInfo(databasePath).size(), before * 2 / 3);
         EXPECT_FALSE(QFile::exists(platform::db::compactCopyName(databasePath)));
     } else {
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您使用不是Access数据库.不用压缩")});
         EXPECT_TRUE(Scalar(QStringLiteral("select last_vacuum from pg_stat_user_tables where relname='big'")).isEmpty());
     }
+    EXPECT_EQ(Ask(QStringLiteral("select count(*) as N from Big")), QStringLiteral("1500"));
 }
 
 // Designs as the designer stores them, rendered by a stand-in for the panel

@@ -279,7 +279,8 @@ TEST_F(VeskViewTest, AnAddedNodeIsInTheAdministratorsMenuAndOpensFromItsPictures
     EXPECT_EQ(dialogs[0].second.NodeID, 11);
     EXPECT_EQ(dialogs[0].second.ReadOnly, 0);
 
-    // Navigation pictures: the new panel opens; one the user may not open says so.
+    // Navigation pictures: the new panel opens; one the user may not open opens
+    // nothing and says nothing further.
     QWidget surface;
     auto *allowed = new CTransparentStatic(&surface);
     allowed->TargetNodeText = QStringLiteral("客户资料-11");
@@ -294,7 +295,7 @@ TEST_F(VeskViewTest, AnAddedNodeIsInTheAdministratorsMenuAndOpensFromItsPictures
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'|'));
     QTest::mouseClick(refused, Qt::LeftButton);
     EXPECT_EQ(dialogs.size(), 2);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("不能打开该窗口:它不存在,或您的权限不允许打开它")});
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'|'));
 
     // Deleted, the nodes leave the list and the menu.
     boxes.answerWith(platform::IDYES);
