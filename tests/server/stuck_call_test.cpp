@@ -324,9 +324,7 @@ TEST_P(SqliteStuckCallTest, AnUpdateOfManyCallsOverOneLargeValueLeavesOtherUsers
 // A restricted update that compares one 16 MB value with another thousands
 // of times within one row (where the engine looks at no interrupt), by every
 // form of comparison: its values are bounded by the length of its program,
-// so it is refused at once, and another user's write goes through. A
-// statement of a few steps still reads such a value, and writes one of
-// megabytes.
+// so it is refused at once, and another user's write goes through.
 TEST_P(SqliteStuckCallTest, AnUpdateComparingLargeValuesManyTimesLeavesOtherUsersWritesThrough)
 {
     exec(QStringLiteral("create table XL(ID int, V text, W text, N text)\r\ngo\r\n"
@@ -358,6 +356,17 @@ TEST_P(SqliteStuckCallTest, AnUpdateComparingLargeValuesManyTimesLeavesOtherUser
                                                                            << qPrintable(out.hostile->Message);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Tag is null")), QStringLiteral("2")) << c.what;
     }
+}
+
+// The bound on a restricted statement's values leaves a statement of a few
+// steps free to read a 16 MB value and to write one of megabytes (with time
+// enough for a loaded machine: the bound, not the clock, is what is tested).
+TEST_P(SqliteStuckCallTest, AShortStatementStillReadsAndWritesLargeValues)
+{
+    exec(QStringLiteral("create table XL(ID int, V text)\r\ngo\r\n"
+                        "insert into XL values(1, printf('%.*c', 16000000, 'a'))"));
+    settings.RequestTimeoutMs = 60000;
+    startServer();
     logInAsClerk();
     const auto read = submit(request(RequestCommand::Query, QStringLiteral("select length(V) as n from XL")));
     ASSERT_TRUE(read);
@@ -375,6 +384,9 @@ TEST_P(SqliteStuckCallTest, AnUpdateComparingLargeValuesManyTimesLeavesOtherUser
 // the engine's own.
 TEST_P(SqliteStuckCallTest, ARestrictedPrintfIsTheEnginesWithinABoundedWidth)
 {
+    // The widths are refused by their bound, not by the clock: time enough
+    // for the administrator's two million characters on a loaded machine.
+    settings.RequestTimeoutMs = 30000;
     startServer();
     const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
     const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
