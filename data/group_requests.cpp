@@ -175,23 +175,33 @@ void ExecuteRenameGroup(CDataService &service, CSendData &request, CGetData &rep
         return;
     }
     writeInTransaction(service, reply, [&] {
-        int64_t renamed = 0;
+        // The rights rows stand under the name the group bears as stored, not the
+        // one the requester's list showed: another administrator may have renamed
+        // it since, and rows left under that name would be no group's.
+        RowSet stored;
+        if (!RunServiceStatement(service,
+                                 QStringLiteral("select GroupName from UserOption where AutoID=%1 and GroupLevel=%2")
+                                     .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2)),
+                                 {Value::fromI4(request.Number1), Value::fromText(request.KeyValue)}, &stored))
+            return false;
+        if (stored.rowCount() < 1) {
+            reply.Message = QStringLiteral("没有这个用户组");
+            return false;
+        }
+        const Value oldName = stored.value(0, 0);
         if (!RunServiceStatement(
                 service,
                 QStringLiteral("update UserOption set GroupName=%1 where AutoID=%2 and GroupLevel=%3")
                     .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2),
                          ServicePlaceholder(service, 3)),
-                {Value::fromText(request.Text6), Value::fromI4(request.Number1), Value::fromText(request.KeyValue)},
-                nullptr, &renamed))
+                {Value::fromText(request.Text6), Value::fromI4(request.Number1), Value::fromText(request.KeyValue)}))
             return false;
-        if (renamed < 1) {
-            reply.Message = QStringLiteral("没有这个用户组");
-            return false;
-        }
+        if (oldName.isNull())
+            return true;
         return RunServiceStatement(
             service,
             QStringLiteral("update UserFuction set GroupName=%1 where GroupLevel=%2 and GroupName=%3")
                 .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2), ServicePlaceholder(service, 3)),
-            {Value::fromText(request.Text6), Value::fromText(request.KeyValue), Value::fromText(request.FileName)});
+            {Value::fromText(request.Text6), Value::fromText(request.KeyValue), Value::fromText(oldName.text())});
     });
 }
