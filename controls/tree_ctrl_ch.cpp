@@ -241,6 +241,8 @@ void CTreeCtrlCh::LoadTree(const QString &rootQuery)
         CSendData request;
         request.Command = RequestCommand::Query;
         request.SqlText = rootQuery;
+        // Filled by its sender with the login's words (a message's statement).
+        request.IdentityFilled = true;
         CGetData reply;
         QStringList columns;
         QList<ResultRow> rows;

@@ -487,8 +487,13 @@ ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup
     switch (form) {
     case MessageValues::Text:
         return FillParams(text, ParamTarget::Text, lookup, rules);
-    case MessageValues::Sql:
-        return FillParams(text, ParamTarget::Sql, lookup, rules);
+    case MessageValues::Sql: {
+        // A statement takes the login's words in the same pass: its receiver runs
+        // it as filled, and a value's own "CurUser()" is its text.
+        ParamFillRules statementRules = rules;
+        statementRules.identity = true;
+        return FillParams(text, ParamTarget::Sql, lookup, statementRules);
+    }
     case MessageValues::Url:
     case MessageValues::Markup:
     case MessageValues::List:

@@ -110,7 +110,8 @@ enum class MessageValues {
     Text,   // a text taken as it is: the values as they are
     Markup, // an XML document: each value escaped for XML
     List,   // a list the receiver splits (";", "=", "@", "&"): each value whole (WholeListValue)
-    Sql,    // a statement or condition: each value as an SQL literal or a number (ParamTarget::Sql)
+    Sql,    // a statement or condition: each value as an SQL literal or a number (ParamTarget::Sql),
+            // the login's words ("CurUser()") filled in the same pass
     Url,    // a web address: each value percent-encoded (UTF-8), one value of the address
 };
 

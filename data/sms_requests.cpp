@@ -3,6 +3,7 @@
 #include "core/get_data.h"
 #include "core/param_substitution.h"
 #include "core/reply_status.h"
+#include "core/result_rows.h"
 #include "core/send_data.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
@@ -71,7 +72,15 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
     // "?" and a column name stands for the row's value, also glued to the text
     // around it ("尊敬的?Name,您好", "您好，?Name。"); a "?" before anything that
     // names no column is the message's own text ("有空吗?请回复").
-    const ParamLookup columnText = [&rs](const QString &name) -> std::optional<QString> {
+    // The sending window's values come first (XmlData, "ITEM" by "KEY"); every
+    // word is filled once, so a value's own "?Name" is its text.
+    QList<QPair<QString, QString>> answered;
+    if (!request.XmlData.isEmpty())
+        ReadKeyedItems(request.XmlData, QStringLiteral("KEY"), &answered);
+    const ParamLookup columnText = [&rs, &answered](const QString &name) -> std::optional<QString> {
+        for (const auto &[key, value] : answered)
+            if (key == name)
+                return value;
         return rs.FieldExists(name) ? std::optional<QString>(rs.GetFieldDisplayText(name, 6, 1)) : std::nullopt;
     };
     qint32 queued = 0;

@@ -7,6 +7,7 @@
 #include "runtime/control_command.h"
 #include "runtime/fuzzy_condition.h"
 #include "runtime/my_log.h"
+#include "runtime/panel_steps.h"
 
 #include "core/get_data.h"
 #include "core/node_name_id.h"
@@ -261,7 +262,11 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         request.Number1 = NodeID;
         request.SqlText = LastSql;
         request.IdentityFilled = true;
+        // "column@message" as designed: the executor fills each word of the message
+        // once, with the sender's value (beside it), else the row's column.
         request.KeyField = record.value;
+        const qsizetype at = record.value.indexOf(u'@');
+        request.XmlData = at < 0 ? QString() : SenderAnswersDocument(record, record.value.mid(at + 1));
         SubmitRequestEx(ReplySms, hwnd(), request);
         return 0;
     }
@@ -465,6 +470,8 @@ int CGridCtrl::UpdateDetailRows(const QString &document)
     request.FileName = ControlName;
     request.SqlText = QStringLiteral("update %1 set ").arg(DataList) + assignments.join(u',') + QStringLiteral(" where ")
                       + conditions.join(QStringLiteral(" and "));
+    // Names and values only: a value's own "CurUser()" is its text.
+    request.IdentityFilled = true;
     SubmitRequestEx(ReplyIgnored, hwnd(), request);
     return 1;
 }

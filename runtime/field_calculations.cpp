@@ -47,11 +47,12 @@ Calculation CurrentCalculation(const CXmlDoc &list)
 
 } // namespace
 
-bool PanelHost::QueryFirstValue(const QString &sql, QString *value)
+bool PanelHost::QueryFirstValue(const QString &sql, QString *value, bool identityFilled)
 {
     CSendData request;
     request.Command = RequestCommand::Query;
     request.SqlText = sql;
+    request.IdentityFilled = identityFilled;
     request.Number3 = 1; // one row is all a calculation reads
     CGetData reply;
     if (!SubmitRequest(reply, request) || reply.Status != ReplyStatus::Succeeded)
@@ -63,7 +64,7 @@ bool PanelHost::QueryFirstValue(const QString &sql, QString *value)
     return true;
 }
 
-void PanelHost::EvaluateCalculation(const QString &result, int engine, const QString &formula)
+void PanelHost::EvaluateCalculation(const QString &result, int engine, const QString &formula, bool identityFilled)
 {
     switch (engine) {
     case CALC_SCRIPT:
@@ -72,7 +73,7 @@ void PanelHost::EvaluateCalculation(const QString &result, int engine, const QSt
         break;
     case CALC_SQL: {
         QString value;
-        if (QueryFirstValue(formula, &value))
+        if (QueryFirstValue(formula, &value, identityFilled))
             SetControlValue(result, value);
         break;
     }
@@ -89,7 +90,9 @@ namespace {
 // Fills the parameters of a script or SQL formula with the values of the controls
 // they name. False stops the command: a control without a value (silently), or a
 // "?" of the formula left over, with a debug text (a value that cannot stand where
-// its parameter is leaves its "?"; a "?" inside a value is the user's own).
+// its parameter is leaves its "?"; a "?" inside a value is the user's own). A
+// statement takes the login's words in the same pass: a value's own "CurUser()"
+// is its text.
 bool PrepareFormula(PanelHost &host, QString &formula, int engine, Placement placement)
 {
     const ParamTarget target = engine == CALC_SQL ? ParamTarget::Sql : ParamTarget::Script;
@@ -103,7 +106,7 @@ bool PrepareFormula(PanelHost &host, QString &formula, int engine, Placement pla
             emptyValue = emptyValue || value.isEmpty();
             return value;
         },
-        {.plain = placement == Placement::PlainText, .unanswered = std::nullopt});
+        {.plain = placement == Placement::PlainText, .unanswered = std::nullopt, .identity = target == ParamTarget::Sql});
     // A name that no control bears has no value either.
     if (emptyValue || !fill.unanswered.isEmpty())
         return false;
@@ -121,7 +124,8 @@ bool RunCalculation(PanelHost &host, Calculation calculation, Placement placemen
     if ((calculation.Engine == CALC_SCRIPT || calculation.Engine == CALC_SQL)
         && !PrepareFormula(host, calculation.Formula, calculation.Engine, placement))
         return false;
-    host.EvaluateCalculation(calculation.Result, calculation.Engine, calculation.Formula);
+    host.EvaluateCalculation(calculation.Result, calculation.Engine, calculation.Formula,
+                             calculation.Engine == CALC_SQL);
     return true;
 }
 

@@ -19,7 +19,12 @@ FuzzyCondition FillFuzzyCondition(const ControlCommandRecord &record, const Para
         return *answers.insert(name, values.lookup(name));
     };
     *condition = designed;
-    const ParamFill fill = FillParams(*condition, ParamTarget::Sql, asked, values.rules);
+    // The condition's own login words ("CurUser()") go in in the same pass: the
+    // receivers send their query as filled, and a value's own "CurUser()" is its
+    // text.
+    ParamFillRules conditionRules = values.rules;
+    conditionRules.identity = true;
+    const ParamFill fill = FillParams(*condition, ParamTarget::Sql, asked, conditionRules);
     // The designed condition with every empty value left out and every other one
     // as a mark without "%": "%%" in it is a wildcard pattern with nothing to
     // search for between its two "%". A value of its own ending in "%" ("50%") is

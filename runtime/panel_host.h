@@ -216,11 +216,13 @@ public:
     // written into the result control.
     void EvaluateFormulaMacros(const QString &result, const QString &formula);
     // The first column of the first row the query finds; false when the request
-    // failed or found nothing.
-    static bool QueryFirstValue(const QString &sql, QString *value);
+    // failed or found nothing. `identityFilled`: the statement's login words were
+    // filled with its values (the request layer leaves a value's own alone).
+    static bool QueryFirstValue(const QString &sql, QString *value, bool identityFilled = false);
     // A calculation's result by its engine (0 script, 1 SQL, 2 markers) written into
-    // the result control; the formula's parameters are already filled.
-    void EvaluateCalculation(const QString &result, int engine, const QString &formula);
+    // the result control; the formula's parameters are already filled, and with
+    // `identityFilled` its login words too.
+    void EvaluateCalculation(const QString &result, int engine, const QString &formula, bool identityFilled = false);
     // Code 53 (master_detail_save.cpp): the panel's record and the pending rows of
     // the detail grids named in the ";"-list, written as one request; the grids
     // reload after it. 1 when saved.

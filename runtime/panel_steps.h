@@ -40,8 +40,10 @@ QString FillMessageParameter(QString text, int code, const ParamLookup &valueOf,
 // itself, from the parameter as designed: a fuzzy filter's condition (its
 // receiver refuses an empty search and a word left), a short message (a dialog
 // refuses a word left), a Word export's description (a data-source statement
-// takes its values as literals of that statement). Filled by the sender first,
-// a value's own "?", "%" or quote would be read again as the designer's.
+// takes its values as literals of that statement), a group message (its words
+// the sender does not answer are filled from each row of the grid's query).
+// Filled by the sender first, a value's own "?", "%" or quote would be read again
+// as the designer's.
 bool ReceiverFillsWords(int code);
 
 // Puts a configured message's parameter into the record as its receiver takes
@@ -61,3 +63,9 @@ struct ReceivedValues {
 };
 ReceivedValues ValuesForReceiver(const ControlCommandRecord &record, const ParamLookup &own,
                                  const ParamFillRules &ownRules = {});
+
+// The values the sender of a record answers for the "?" words of `text` (the
+// text as designed), as a "Contents" document of "ITEM" elements keyed by name
+// ("KEY"), for a later step that fills the words once with them and, for the
+// others, with values of its own. Empty without the sender's values.
+QString SenderAnswersDocument(const ControlCommandRecord &record, const QString &text);

@@ -67,7 +67,7 @@ QString FillMessageParameter(QString text, int code, const ParamLookup &valueOf,
 
 bool ReceiverFillsWords(int code)
 {
-    return code == CMD_FUZZY_FILTER || code == CMD_SEND_SMS || code == CMD_EXPORT_WORD;
+    return code == CMD_FUZZY_FILTER || code == CMD_SEND_SMS || code == CMD_EXPORT_WORD || code == CMD_BULK_SMS;
 }
 
 void SetMessageValue(ControlCommandRecord &record, int code, const QString &parameter, const ParamLookup &valueOf,
@@ -96,6 +96,27 @@ ReceivedValues ValuesForReceiver(const ControlCommandRecord &record, const Param
                 return value ? value : own(name);
             },
             ownRules};
+}
+
+QString SenderAnswersDocument(const ControlCommandRecord &record, const QString &text)
+{
+    if (!record.senderValues)
+        return QString();
+    CXmlDoc answers;
+    answers.AddSiblingElement(QStringLiteral("Contents"));
+    // The words the sender answers, as the one fill of the text would take them; a
+    // word it has no value for is left to the later step, whatever the sender's
+    // rules would fill it with.
+    QString scratch = text;
+    FillParams(scratch, ParamTarget::Text, [&](const QString &name) -> std::optional<QString> {
+        const std::optional<QString> value = record.senderValues(name);
+        if (value) {
+            answers.AddChildElement(QStringLiteral("ITEM"), *value);
+            answers.SetChildAttribute(QStringLiteral("KEY"), name);
+        }
+        return value;
+    });
+    return answers.GetDocText();
 }
 
 void SendControlMessages(const QString &messageList, QWidget *sender)

@@ -31,7 +31,8 @@ bool FillTestParameters(QString &text, const QList<QPair<QString, QString>> &val
                               if (row == name)
                                   return value;
                           return std::nullopt;
-                      })
+                      },
+                      {.identity = sql})
         .complete;
 }
 
@@ -152,6 +153,7 @@ void CJSSQL::RunQuery(const QString &sql)
     CSendData request;
     request.Command = RequestCommand::Query;
     request.SqlText = sql;
+    request.IdentityFilled = true; // filled with the login's words (FillTestParameters)
     CGetData reply;
     if (!SubmitRequest(reply, request)) {
         ShowNotice(this, QStringLiteral("请求服务器失败"));

@@ -48,5 +48,6 @@ private:
 // The text a formula runs as: each "?name" of the rows, as a whole word, by its
 // value, escaped for SQL (`sql`) or script text where it stands; false when a
 // parameter word is left (one without a row, or whose value cannot stand where
-// it is). A "?" no name follows is the formula's own ("a > 1 ? 'x' : 'y'").
+// it is). A "?" no name follows is the formula's own ("a > 1 ? 'x' : 'y'"). SQL takes the
+// login's words ("CurUser()") in the same pass.
 bool FillTestParameters(QString &text, const QList<QPair<QString, QString>> &values, bool sql);

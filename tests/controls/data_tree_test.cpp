@@ -13,6 +13,7 @@
 #include "controls/register_controls.h"
 #include "controls/tree_ctrl_ch.h"
 #include "controls/tree_node_messages.h"
+#include "runtime/panel_steps.h"
 #include "runtime/sheet_form_view.h"
 
 #include "core/request_environment.h"
@@ -252,6 +253,37 @@ TEST_P(DataTreeTest, InATabFormTheSelectionReachesThePanelToo)
     record.value = QStringLiteral("select 8 as 根");
     SendToWnd(form.get(), CMD_REBUILD_TREE, &record);
     EXPECT_EQ(Shape(tree->topLevelItem(0)), (QStringList{"组织机构", "  上海", "    浦东", "      陆家嘴"}));
+}
+
+// A message's rebuild query (code 62) takes the login's words with its values, in
+// one pass: the query's own "CurUser()" is the user, a value's own is its text.
+TEST_P(DataTreeTest, ARebuildQueryTakesTheLoginsWordsWithItsValuesOnce)
+{
+    exec(QStringLiteral("insert into 部门 values(40,0,'CurUser()的部门','CU')"));
+    exec(QStringLiteral("insert into 部门 values(41,0,'管理员','GL')"));
+    auto host = OpenTreePanel();
+    CTreeCtrlCh *tree = Tree(*host);
+    ASSERT_NE(tree, nullptr);
+    QWidget *sender = nullptr;
+    for (const KeyValueItem &item : host->Controls)
+        if (item.Name == QStringLiteral("选中编码"))
+            sender = item.Value.data();
+    ASSERT_NE(sender, nullptr);
+    host->SetControlValue(QStringLiteral("选中编码"), QStringLiteral("CurUser()的部门"));
+    const auto rebuild = [&](const char *query) {
+        CXmlDoc list;
+        list.AddSiblingElement(QStringLiteral("Contents"));
+        list.AddChildElement(QStringLiteral("ITEM"));
+        list.SetChildAttribute(QStringLiteral("ACCEPT"), kTreeName);
+        list.SetChildAttribute(QStringLiteral("SENDCON"), QStringLiteral("0"));
+        list.SetChildAttribute(QStringLiteral("MESSAGETYPE"), QString::number(CMD_REBUILD_TREE));
+        list.SetChildAttribute(QStringLiteral("MESSAGEPAR"), QString::fromUtf8(query));
+        SendControlMessages(list.GetDocText(), sender);
+        return tree->TreeRootKey;
+    };
+    EXPECT_EQ(rebuild("select ID from 部门 where 名称='?选中编码'"), QStringLiteral("40"));
+    EXPECT_EQ(rebuild("select ID from 部门 where 名称='CurUser()'"), QStringLiteral("41"));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
 TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)

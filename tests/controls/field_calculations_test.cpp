@@ -194,6 +194,26 @@ TEST_P(FieldCalculationsTest, CodesSeventeenAndEighteenFillANewRecord)
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
+// An SQL calculation takes the login's words with the controls' values, once: a
+// value's own "CurUser()" reaches the statement as typed, by code 17 and code 18.
+TEST_P(FieldCalculationsTest, AValuesOwnCurUserStaysAsTypedInAnSqlCalculation)
+{
+    const auto design = FormPanel(
+        QStringLiteral("订单"), {QStringLiteral("名称"), QStringLiteral("结果")},
+        CalculationList({{"结果", 1, "select '?名称' || '/' || 'CurUser()' from 客户 where ID=1"}}));
+    Store(kOrderNode, *design);
+    CMyLog dialog;
+    dialog.SetNodeID(kOrderNode);
+    dialog.OnInitDialog();
+    for (const int code : {CMD_CALC_BY_NAME, CMD_CALC_BY_PARAM}) {
+        dialog.SetControlValue(QStringLiteral("结果"), QString());
+        dialog.SetControlValue(QStringLiteral("名称"), QStringLiteral("CurUser()的客户"));
+        EXPECT_EQ(Calculate(dialog, code, code == CMD_CALC_BY_NAME ? QStringLiteral("结果") : QStringLiteral("名称")), 1);
+        EXPECT_EQ(dialog.GetControlValue(QStringLiteral("结果")), QStringLiteral("CurUser()的客户/管理员")) << code;
+    }
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 TEST_P(FieldCalculationsTest, TheTwelveMarkersWriteWhatTheyStandFor)
 {
     const struct {

@@ -117,6 +117,20 @@ TEST_P(SmsRequestsTest, ParametersGluedToChineseTextAreFilled)
     EXPECT_EQ(ReadOutbox().last(), "13800000001: 欠款100,请付款1（吨）");
 }
 
+// The values the sending window answered come beside the message as designed
+// (XmlData): a word takes the window's value, else the row's column, in one pass,
+// so a value's own "?ID" is its text and is never filled from the row.
+TEST_P(SmsRequestsTest, TheSendersValuesAreFilledOnceBesideTheRowsColumns)
+{
+    addContacts({{"张三", "13800000001"}, {"李四", "13800000002"}});
+    CSendData r = querySms("Phone@?内容,?Name,?ID号");
+    r.XmlData = QStringLiteral("<Contents><ITEM KEY=\"内容\">问?ID与?Name</ITEM><ITEM KEY=\"ID\">九</ITEM></Contents>");
+    const auto reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number3, 2);
+    EXPECT_EQ(ReadOutbox(), QStringList({"13800000001: 问?ID与?Name,张三,九号", "13800000002: 问?ID与?Name,李四,九号"}));
+}
+
 TEST_P(SmsRequestsTest, OnlyTheRowsTheOutboxTookAreCounted)
 {
     vesk::test::CreateOutboxWithOneMessagePerNumber();

@@ -190,6 +190,8 @@ TEST_P(CalculationEditorTest, ScriptAndSqlRunWithTheirValuesAsWholeWordsEscapedF
         {"a question mark of the query's own", "SQL", "select 客户名称 from 客户 where ID=?id and 电话<>'?'", {"2"},
          "O'Brien 商行"},
         {"no row", "SQL", "select 客户名称 from 客户 where ID=?id", {"99"}, ""},
+        {"a value's own CurUser()", "SQL", "select '?n' || '/' || 'CurUser()' from 客户 where ID=2", {"CurUser()的"},
+         "CurUser()的/管理员"},
         {"an empty first column", "SQL", "select '' as 空值, 客户名称 from 客户 where ID=?id", {"2"},
          "没有任何计算结果可供返回!"},
     };

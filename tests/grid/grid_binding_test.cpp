@@ -9,6 +9,7 @@
 #include "support/grab_png.h"
 
 #include "controls/cool_tab_ctrl.h"
+#include "controls/icon_view.h"
 #include "grid/input_excel.h"
 #include "grid/out_excel.h"
 #include "runtime/panel_steps.h"
@@ -467,6 +468,21 @@ TEST_P(GridBindingTest, AGroupMessageGoesToEachNumberTheGridsQueryFindsAndTellsH
     ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("共2条短信已推送到发送平台")});
     EXPECT_EQ(queuedCount(), QStringLiteral("5"));
+
+    // A message of the panel: the sender's value and the row's column fill their
+    // words once, so a value's own "?数量" is its text.
+    boxes.clear();
+    grid.LastSql = QStringLiteral("select 品名, 数量 from 订单明细 where ID=1");
+    ControlCommandRecord sent;
+    SetMessageValue(sent, CMD_BULK_SMS, QStringLiteral("品名@?客户 ?数量 件"), [](const QString &name) -> std::optional<QString> {
+        return name == QStringLiteral("客户") ? std::optional<QString>(QStringLiteral("问?数量")) : std::nullopt;
+    });
+    EXPECT_EQ(SendDataChange(&grid, CMD_BULK_SMS, &sent), 0);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("共1条短信已推送到发送平台")});
+    CADORecordset last(outbox);
+    ASSERT_TRUE(last.OpenQuery(QStringLiteral("select Mbno, Msg from OutBox order by ID desc")));
+    EXPECT_EQ(last.GetFieldTextAt(0, 6, 1) + u':' + last.GetFieldTextAt(1, 6, 1), QStringLiteral("13800138001:问?数量 2 件"));
 }
 
 // The orders and, below, the lines of the order chosen above.
@@ -531,6 +547,16 @@ TEST_P(GridBindingTest, ADetailGridFollowsItsMasterAndUpdatesItsRowsOnlyWithValu
     EXPECT_EQ(sent->SqlOf(RequestCommand::Query).first(),
               QStringLiteral("update 订单明细 set  品名='O''Brien' , 数量=9  where  订单=1 "));
     EXPECT_EQ(ValueOf(QStringLiteral("select 品名 from 订单明细 where 订单=2")), QStringLiteral("南品"));
+    // A value's own "CurUser()" is its text, stored as typed.
+    record.value = QStringLiteral("<Contents><ITEM KEY=\"品名\" TYPE=\"202\">CurUser()的</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(lines, CMD_GRID_76, &record), 0);
+    const QString update = QStringLiteral("update 订单明细 set  品名='CurUser()的'  where  订单=1 ");
+    ASSERT_TRUE(waitUntil([&] { return sent->SqlOf(RequestCommand::Query).size() >= 2; }));
+    EXPECT_TRUE(sent->SqlOf(RequestCommand::Query).contains(update)) << qPrintable(sent->SqlOf(RequestCommand::Query).join(u'|'));
+    EXPECT_TRUE(waitUntil([&] {
+        return ValueOf(QStringLiteral("select min(品名) || max(品名) from 订单明细 where 订单=1"))
+               == QStringLiteral("CurUser()的CurUser()的");
+    }));
     SetLocalExecutor(service);
 
     // Another order chosen above: the lines follow it.
@@ -726,6 +752,48 @@ TEST_P(GridBindingTest, AValuesFilterOrCurUserIsItsOwnText)
                                     .arg(typed));
         EXPECT_GT(grid.GetRowCount(), 1) << qPrintable(typed);
     }
+}
+
+// A fuzzy condition takes the login's words in the pass that fills its values:
+// the condition's own "CurUser()" is the user, a value's own is its text, in the
+// grid's "Filter()" as in the icon board's.
+TEST_P(GridBindingTest, AFuzzyConditionTakesTheLoginsWordsWithItsValuesOnce)
+{
+    exec(QStringLiteral("update 订单明细 set 品名='管理员' where ID=3"));
+    exec(QStringLiteral("update 订单明细 set 品名='CurUser()的' where ID=5"));
+    StandaloneGrid bound;
+    CGridCtrl &grid = *bound.grid;
+    grid.SQLText = QStringLiteral("select * from 订单明细 where Filter()");
+    grid.LoadFromSql();
+    ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0 && grid.GetRowCount() > 1; }));
+    const ParamLookup typed = [](const QString &name) -> std::optional<QString> {
+        return name == QStringLiteral("名") ? std::optional<QString>(QStringLiteral("CurUser()的")) : std::nullopt;
+    };
+    ControlCommandRecord record;
+    SetMessageValue(record, CMD_FUZZY_FILTER, QStringLiteral("品名='CurUser()' or 品名='?名'"), typed);
+    EXPECT_EQ(SendDataChange(&grid, CMD_FUZZY_FILTER, &record), 1);
+    ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 品名='管理员' or 品名='CurUser()的'"));
+    QStringList keys;
+    for (int row = 1; row < grid.GetRowCount(); ++row)
+        keys << grid.GetCell(row, 0)->KeyValue();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
+
+    // The icon board: its query with the condition in place of "Filter()", as sent.
+    auto sent = std::make_shared<RecordingExecutor>(service);
+    SetLocalExecutor(sent);
+    QWidget window;
+    auto *board = new CIconView(&window);
+    board->SourceSql = QStringLiteral("select ID, 品名 from 订单明细 where Filter()");
+    ControlCommandRecord boardRecord;
+    SetMessageValue(boardRecord, CMD_FUZZY_FILTER, QStringLiteral("品名='CurUser()' or 品名='?名'"), typed);
+    EXPECT_EQ(board->FuzzyFilter(boardRecord), 1);
+    ASSERT_TRUE(waitUntil([&] { return !sent->SqlOf(RequestCommand::Query).isEmpty(); }));
+    EXPECT_EQ(sent->SqlOf(RequestCommand::Query).first(),
+              QStringLiteral("select ID, 品名 from 订单明细 where 品名='管理员' or 品名='CurUser()的'"));
+    SetLocalExecutor(service);
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
 // A "?" that no name follows is the statement's own text: the panel's record, the
