@@ -625,6 +625,39 @@ TEST_P(PowerManageTest, RenamesKeepEveryCharacterAndTheGroupsRightsRows)
     EXPECT_EQ(NodeIds(CurrentSession().NodeList), QList<int>{1});
 }
 
+// Two administrators rename one group, the second from the name it read
+// before the first renamed it: the second is refused, and the group keeps the
+// name its rights rows bear, so its users still log in to its rights.
+TEST_P(PowerManageTest, AGroupRenamedMeanwhileIsNotRenamedFromTheNameReadBefore)
+{
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    addPopulatedGroup(QStringLiteral("001"), QStringLiteral("00"));
+    open();
+    selectGroup(QStringLiteral("001"));
+    QTreeWidgetItem *item = groupItem(QStringLiteral("001"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->text(0), QStringLiteral("组001"));
+
+    CSendData other;
+    other.Command = RequestCommand::RenameGroup;
+    other.Number1 = scalar(QStringLiteral("select AutoID from UserOption where GroupLevel='001'")).toInt();
+    other.KeyValue = QStringLiteral("001");
+    other.FileName = QStringLiteral("组001");
+    other.Text6 = QStringLiteral("一组");
+    EXPECT_EQ(Submit(other).Status, 1);
+
+    boxes.answerWith(platform::IDYES);
+    dialog->OnEndLabelEdit(item, QStringLiteral("二组"));
+    EXPECT_EQ(item->text(0), QStringLiteral("组001")) << "shown as renamed";
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserOption where GroupLevel='001'")), QStringLiteral("一组"));
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), QStringLiteral("一组"));
+
+    exec(QStringLiteral("update UserList set TheOption='%1' where GroupLevel='001'").arg(Md5HexOfString(QStringLiteral("pw"))));
+    QWidget view;
+    ASSERT_EQ(LogIn(&view, QStringLiteral("用户001"), QStringLiteral("pw")), platform::IDOK);
+    EXPECT_EQ(NodeIds(CurrentSession().NodeList), QList<int>{1}) << "the group's rights rows are found by its name";
+}
+
 TEST_P(PowerManageTest, TheUserListsCommands)
 {
     addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
