@@ -105,16 +105,21 @@ bool CPowerManage::SaveNodeRights()
     for (PowerItem &item : m_Rights) {
         if (item.Modified != 1)
             continue;
-        const QList<QPair<QString, QString>> columns{
+        QList<QPair<QString, QString>> columns{
             {QStringLiteral("CTRLSET"), item.CtrlSet},     {QStringLiteral("NOADD"), Number(item.NoAdd)},
             {QStringLiteral("NODELETE"), Number(item.NoDelete)}, {QStringLiteral("READONLY"), Number(item.ReadOnly)},
-            {QStringLiteral("NODESHOW"), Number(item.NodeShow)}, {QStringLiteral("ID"), Number(item.ID)},
-            {QStringLiteral("PARENTID"), Number(item.ParentID)}, {QStringLiteral("GROUPNAME"), item.GroupName},
-            {QStringLiteral("GROUPLEVEL"), item.GroupLevel},  {QStringLiteral("NODENAME"), item.NodeName},
-            {QStringLiteral("NODETYPE"), Number(item.NodeType)},
+            {QStringLiteral("NODESHOW"), Number(item.NodeShow)},
         };
         bool written = false;
         if (item.AutoID < 0) {
+            // A new row names its group and node; a stored row keeps what it
+            // names as stored: the group's or node's name or the node's kind
+            // another administrator or designer changed since the group was
+            // read is not written back (the login finds the rows by the
+            // group's name).
+            columns += {{QStringLiteral("ID"), Number(item.ID)},          {QStringLiteral("PARENTID"), Number(item.ParentID)},
+                        {QStringLiteral("GROUPNAME"), item.GroupName}, {QStringLiteral("GROUPLEVEL"), item.GroupLevel},
+                        {QStringLiteral("NODENAME"), item.NodeName},   {QStringLiteral("NODETYPE"), Number(item.NodeType)}};
             QString newKey;
             written = InsertRow(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), columns, &newKey);
             bool number = false;

@@ -627,7 +627,8 @@ TEST_P(PowerManageTest, RenamesKeepEveryCharacterAndTheGroupsRightsRows)
 
 // Two administrators rename one group, the second from the name it read
 // before the first renamed it: the second is refused, and the group keeps the
-// name its rights rows bear, so its users still log in to its rights.
+// name its rights rows bear, also after the second saves rights of the group
+// it read before the rename, so its users still log in to its rights.
 TEST_P(PowerManageTest, AGroupRenamedMeanwhileIsNotRenamedFromTheNameReadBefore)
 {
     addNode(1, 0, 0, QStringLiteral("业务"));
@@ -650,6 +651,16 @@ TEST_P(PowerManageTest, AGroupRenamedMeanwhileIsNotRenamedFromTheNameReadBefore)
     dialog->OnEndLabelEdit(item, QStringLiteral("二组"));
     EXPECT_EQ(item->text(0), QStringLiteral("组001")) << "shown as renamed";
     EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserOption where GroupLevel='001'")), QStringLiteral("一组"));
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), QStringLiteral("一组"));
+
+    // The rights the dialog saves then leave the rights row under the name
+    // the group bears now.
+    selectNode(1);
+    click(CPowerManage::IDC_READ_ONLY);
+    boxes.answerWith(platform::IDYES);
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(scalar(QStringLiteral("select ReadOnly from UserFuction where GroupLevel='001' and ID=1")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), QStringLiteral("一组"));
 
     exec(QStringLiteral("update UserList set TheOption='%1' where GroupLevel='001'").arg(Md5HexOfString(QStringLiteral("pw"))));
