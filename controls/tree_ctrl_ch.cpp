@@ -16,10 +16,10 @@
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/result_rows.h"
+#include "core/row_column_reader.h"
 #include "core/send_data.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
-#include "core/xml_names.h"
 #include "data/values_as_read.h"
 #include "platform/db/ado_types.h"
 #include "platform/message_box.h"
@@ -31,7 +31,9 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -194,18 +196,22 @@ QTreeWidgetItem *CTreeCtrlCh::NewItem(const QString &text, const QString &key) c
 bool CTreeCtrlCh::IsTopKey(const QString &key)
 {
     // A number column's keys are compared as KeyText gives them: 0 is "0".
-    const QStringView trimmed = QStringView(key).trimmed();
-    return trimmed.isEmpty() || trimmed == u"0";
+    // Most keys have no blank around them and are not trimmed.
+    const QStringView whole(key);
+    const QStringView trimmed =
+        !whole.isEmpty() && (whole.front().isSpace() || whole.back().isSpace()) ? whole.trimmed() : whole;
+    return trimmed.isEmpty() || (trimmed.size() == 1 && trimmed.front() == u'0');
 }
 
-QString CTreeCtrlCh::KeyText(const QString &value, int columnType)
+QString CTreeCtrlCh::KeyText(QString value, int columnType)
 {
     if (!platform::db::ado::IsNumberType(columnType))
         return value;
     // Most keys are plain integers already: kept as they are, without a copy.
-    bool canonical = !value.isEmpty() && (value.size() == 1 || value.front() != u'0');
-    for (qsizetype i = 0; canonical && i < value.size(); ++i)
-        canonical = value[i] >= u'0' && value[i] <= u'9';
+    const QStringView digits(value);
+    bool canonical = !digits.isEmpty() && (digits.size() == 1 || digits.front() != u'0');
+    for (qsizetype i = 0; canonical && i < digits.size(); ++i)
+        canonical = digits[i] >= u'0' && digits[i] <= u'9';
     if (canonical)
         return value;
     QString number = value.trimmed();
@@ -271,32 +277,15 @@ void CTreeCtrlCh::OnOwnReply(int kind, const CGetData &reply)
             }
             doc.LeaveElement();
         }
-        const QString textName = NodeNameField.toUpper();
-        const QString extraName = MessageParameterField.toUpper();
-        const QString *const names[] = {&keyName, &parentName, &textName, &extraName};
-        doc.ResetChildPos();
-        while (doc.FindChildElement(QStringLiteral("ROW"))) {
-            // Only the four columns are read; the first child of a name counts.
+        // Only the four columns are read, in place: a tree of thousands of nodes
+        // would otherwise copy every name and value of every row.
+        RowColumnReader rows(doc, {keyName, parentName, NodeNameField.toUpper(), MessageParameterField.toUpper()});
+        Nodes.reserve(rows.RowCount());
+        for (qsizetype row = 0; row < rows.RowCount(); ++row) {
             QString values[4];
-            bool found[4] = {};
-            if (doc.EnterElement()) {
-                while (doc.FindChildElement()) {
-                    // Most element names are their column names as they stand:
-                    // compared in place, and only one with an escape is read back.
-                    const QStringView tag = doc.TagNameAt(doc.ChildPos());
-                    const QString unescaped =
-                        tag.contains(u"_x") ? ColumnNameOfElement(tag.toString()) : QString();
-                    const QStringView name = unescaped.isNull() ? tag : QStringView(unescaped);
-                    for (int i = 0; i < 4; ++i) {
-                        if (!found[i] && name == *names[i]) {
-                            found[i] = true;
-                            values[i] = doc.GetChildText();
-                        }
-                    }
-                }
-                doc.LeaveElement();
-            }
-            Nodes.append({KeyText(values[0], KeyType), KeyText(values[1], ParentKeyType), values[2], values[3]});
+            rows.Read(row, values);
+            Nodes.append({KeyText(std::move(values[0]), KeyType), KeyText(std::move(values[1]), ParentKeyType),
+                          std::move(values[2]), std::move(values[3])});
         }
     }
     BuildItems();
@@ -308,57 +297,59 @@ void CTreeCtrlCh::BuildItems()
     QTreeWidgetItem *root = NewItem(RootNodeName, QStringLiteral("0"));
     if (!Nodes.isEmpty()) {
         // The children of every key in list order, found once instead of a pass
-        // over the whole list for every node placed; the top nodes under the null
-        // key.
-        static const QString top;
-        const auto parentOf = [](const QString &key) -> const QString & { return IsTopKey(key) ? top : key; };
-        QHash<QString, QList<int>> children;
-        children.reserve(Nodes.size());
-        for (int i = 0; i < Nodes.size(); ++i)
-            children[parentOf(Nodes[i].ParentKey)].append(i);
-        QList<bool> placed(Nodes.size(), false);
+        // over the whole list for every node placed: the first child of each key
+        // and the next sibling of each node, the top nodes under the null key.
+        // The keys are looked at where the nodes hold them: the node list stays
+        // as it is while the items are built.
+        const auto parentOf = [](const QString &key) { return IsTopKey(key) ? QStringView() : QStringView(key); };
+        const int count = int(Nodes.size());
+        // Node numbers from 1; 0 is none.
+        QHash<QStringView, int> firstChild;
+        firstChild.reserve(count);
+        std::vector<int> nextSibling(static_cast<size_t>(count));
+        for (int i = count - 1; i >= 0; --i) {
+            int &first = firstChild[parentOf(Nodes[i].ParentKey)];
+            nextSibling[size_t(i)] = first;
+            first = i + 1;
+        }
+        std::vector<char> placed(static_cast<size_t>(count), 0);
 
-        // An item still to fill and the key of its node (the node list stays as
-        // it is while the items are built).
+        // An item still to fill and the key its children hang under.
         struct Pending {
             QTreeWidgetItem *item;
-            const QString *key;
+            QStringView key;
         };
-        QList<Pending> stack;
+        std::vector<Pending> stack;
         const QString rootKey = KeyText(TreeRootKey, KeyType);
         if (!IsTopKey(rootKey)) {
             const int first = NodeIndex(rootKey);
             if (first >= 0) {
                 QTreeWidgetItem *item = NewItem(Nodes[first].Text, Nodes[first].Key);
                 root->addChild(item);
-                placed[first] = true;
-                stack.append({item, &Nodes[first].Key});
+                placed[size_t(first)] = 1;
+                stack.push_back({item, parentOf(Nodes[first].Key)});
             }
         } else {
-            stack.append({root, &top});
+            stack.push_back({root, QStringView()});
         }
         // Depth first, children in list order: each pending item gets all its
         // children at once, and the children are expanded in order after it.
-        QList<QTreeWidgetItem *> items;
-        QList<Pending> below;
-        while (!stack.isEmpty()) {
-            const Pending next = stack.takeLast();
-            const auto found = children.constFind(parentOf(*next.key));
-            if (found == children.constEnd())
+        while (!stack.empty()) {
+            const Pending next = stack.back();
+            stack.pop_back();
+            const auto found = firstChild.constFind(next.key);
+            if (found == firstChild.constEnd())
                 continue;
-            items.clear();
-            below.clear();
-            for (const int i : *found) {
-                if (placed[i])
+            const size_t below = stack.size();
+            for (int i = *found - 1; i >= 0; i = nextSibling[size_t(i)] - 1) {
+                if (placed[size_t(i)])
                     continue; // a row that is its own ancestor is placed once
-                placed[i] = true;
+                placed[size_t(i)] = 1;
                 QTreeWidgetItem *item = NewItem(Nodes[i].Text, Nodes[i].Key);
-                items.append(item);
-                below.append({item, &Nodes[i].Key});
+                next.item->addChild(item);
+                stack.push_back({item, parentOf(Nodes[i].Key)});
             }
-            next.item->addChildren(items);
-            for (auto it = below.crbegin(); it != below.crend(); ++it)
-                stack.append(*it);
+            std::reverse(stack.begin() + qsizetype(below), stack.end());
         }
     }
     // The whole tree goes into the view at once.

@@ -119,7 +119,7 @@ private:
     int NodeIndex(const QString &key) const;
     // A key read from the table as the tree compares it: a number column's key
     // as the number it reads, any other as it is.
-    static QString KeyText(const QString &value, int columnType);
+    static QString KeyText(QString value, int columnType);
     // Whether a change may go ahead: not forbidden by the rights (else the refusal
     // is shown) and, for a change that writes the table, the table and key named.
     bool MayChange(int forbidden, const QString &refusal, bool writesTable) const;

@@ -3,6 +3,7 @@
 
 #include "core/xml_attribute_scanner.h"
 #include "core/xml_chars.h"
+#include "core/xml_in_place.h"
 
 using namespace xmlchars;
 
@@ -74,10 +75,7 @@ QStringView CXmlDoc::TagNameAt(int pos) const
 {
     if (!ValidPos(pos))
         return {};
-    const ElementEntry &e = index_[pos];
-    const auto *s = Chars();
-    const int from = e.start + 1;
-    return QStringView(s + from, nameEnd(s, from, e.start + e.startTagLength) - from);
+    return XmlTagNameIn(Chars(), index_[pos]);
 }
 
 bool CXmlDoc::TagNameEquals(int pos, QStringView name) const
@@ -86,20 +84,7 @@ bool CXmlDoc::TagNameEquals(int pos, QStringView name) const
         return true;
     if (name.front() == u'/')
         return false;
-    // Compared in place: equal up to the pattern's length, and the tag name ends there.
-    const ElementEntry &e = index_[pos];
-    const auto *s = Chars();
-    const int from = e.start + 1;
-    const int end = e.start + e.startTagLength;
-    if (from + name.size() >= end)
-        return false;
-    const char16_t *p = name.utf16();
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = s[from + i];
-        if (c != p[i] || endsName(c))
-            return false;
-    }
-    return endsName(s[from + name.size()]);
+    return XmlTagNameIs(Chars(), index_[pos], name);
 }
 
 int CXmlDoc::MatchFrom(int first, const QString &name) const

@@ -3,42 +3,18 @@
 // document's text and index.
 #include "grid/grid_ctrl.h"
 
-#include "grid/cell_text_arena.h"
 #include "grid/cell_value_text.h"
 
-#include "core/xml_chars.h"
+#include "core/row_column_reader.h"
+#include "core/text_arena.h"
 #include "core/xml_doc.h"
+#include "core/xml_in_place.h"
 #include "core/xml_names.h"
 
 #include <optional>
 #include <vector>
 
 namespace {
-
-// The tag name of a parsed element, read in place in the document's text.
-QStringView TagName(const char16_t *text, const ElementEntry &entry)
-{
-    const int from = entry.start + 1;
-    return QStringView(text + from, xmlchars::nameEnd(text, from, entry.start + entry.startTagLength) - from);
-}
-
-// The text of a parsed element that holds only plain characters (no markup, no
-// references), read in place; a null view when the element holds anything else,
-// or nothing: its text is then GetTextAt's.
-QStringView PlainText(const char16_t *text, const ElementEntry &entry)
-{
-    if (entry.endTagLength == 0 || entry.firstChild != 0)
-        return QStringView();
-    const int from = entry.start + entry.startTagLength;
-    const int to = entry.start + entry.length - entry.endTagLength;
-    if (from >= to)
-        return QStringView();
-    for (int i = from; i < to; ++i) {
-        if (text[i] == u'<' || text[i] == u'&')
-            return QStringView();
-    }
-    return QStringView(text + from, to - from);
-}
 
 // Equal texts; for the short names of a row's values, compared in place.
 bool SameText(const QString &text, QStringView other)
@@ -76,13 +52,8 @@ bool CGridCtrl::FillRowsFromResult(const CXmlDoc &doc, int numberBase)
         asRead[size_t(col)] = !IsDecimalType(formats[size_t(col)].type) && !IsDateType(formats[size_t(col)].type);
     }
 
-    // The rows: the ROW children of the document's element, found in its index.
     const auto *chars = reinterpret_cast<const char16_t *>(doc.GetDocText().constData());
-    std::vector<int> rows;
-    for (int pos = doc.GetEntry(doc.CurrentPos()).firstChild; pos != 0; pos = doc.GetEntry(pos).nextSibling) {
-        if (TagName(chars, doc.GetEntry(pos)) == QStringView(u"ROW"))
-            rows.push_back(pos);
-    }
+    const std::vector<int> rows = ResultRowPositions(doc);
     const int first = m_nRows;
     // Each row's cells are made as the row is filled, while they are still in
     // the processor's cache, and they and the rows' key blocks come from the cell
@@ -93,7 +64,7 @@ bool CGridCtrl::FillRowsFromResult(const CXmlDoc &doc, int numberBase)
     // and the whole view is repainted once afterwards instead of cell by cell.
     // The texts share a few large blocks: a load of many rows would otherwise ask
     // the heap for a block per cell, each on memory the system must supply.
-    CellTextArena texts(doc.GetDocText().size() / 2);
+    TextArena texts(doc.GetDocText().size() / 2);
     bool textsSet = false;
     const auto setText = [&](CGridCellItem *cell, QString text) {
         if (!cell || cell->Text == text)
@@ -110,7 +81,7 @@ bool CGridCtrl::FillRowsFromResult(const CXmlDoc &doc, int numberBase)
         qsizetype expected = 0;
         for (int pos = doc.GetEntry(rows[size_t(row - first)]).firstChild; pos != 0; pos = doc.GetEntry(pos).nextSibling) {
             const ElementEntry &entry = doc.GetEntry(pos);
-            const QStringView name = TagName(chars, entry);
+            const QStringView name = XmlTagNameIn(chars, entry);
             qsizetype at = expected < elements.size() && SameText(elements[expected], name) ? expected : -1;
             if (at < 0)
                 at = elements.indexOf(name);
@@ -123,7 +94,7 @@ bool CGridCtrl::FillRowsFromResult(const CXmlDoc &doc, int numberBase)
             // Plain values go from the document straight into the arena. Each text
             // moves into its cell: a copy would cost two atomic operations on the
             // arena's block, a measurable part of a load.
-            const QStringView plain = PlainText(chars, entry);
+            const QStringView plain = XmlPlainTextIn(chars, entry);
             QString read = plain.isNull() ? texts.Add(doc.GetTextAt(pos)) : texts.Add(plain);
             if (col == -2) {
                 cells[0]->SetKeyValue(std::move(read));

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Lets go of many texts at once. Texts that share one block, as the texts of a
-// load do (cell_text_arena.h), give back their references to it with one atomic
+// load do (core/text_arena.h), give back their references to it with one atomic
 // subtraction instead of one each: a grid that ends hundreds of thousands of
 // cells would otherwise spend most of that time on those subtractions. A text
 // of a block of its own is let go of as any text is.

@@ -2,8 +2,8 @@
 
 // What the tests of single controls share: a parent window that notes the
 // commands its controls send it, a recorder of the configured messages they
-// run, the system's number precision for a test, and controls made from design
-// records as the kind table makes them.
+// run, the system's number precision for a test, controls made from design
+// records as the kind table makes them, and the shape of a tree's items.
 #include "support/panel_designs.h"
 #include "support/test_env.h"
 
@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 #include <functional>
@@ -165,6 +166,15 @@ inline void TypeText(QWidget *widget, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(widget, &release);
     }
+}
+
+// The texts of the items below `item`, depth first, indented by level.
+inline QStringList Shape(const QTreeWidgetItem *item, int level = 0)
+{
+    QStringList lines{QString(level * 2, u' ') + item->text(0)};
+    for (int i = 0; i < item->childCount(); ++i)
+        lines += Shape(item->child(i), level + 1);
+    return lines;
 }
 
 } // namespace vesk::test

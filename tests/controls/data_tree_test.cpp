@@ -119,15 +119,6 @@ protected:
         return nullptr;
     }
 
-    // The texts of the items below `item`, depth first, indented by level.
-    static QStringList Shape(const QTreeWidgetItem *item, int level = 0)
-    {
-        QStringList lines{QString(level * 2, u' ') + item->text(0)};
-        for (int i = 0; i < item->childCount(); ++i)
-            lines += Shape(item->child(i), level + 1);
-        return lines;
-    }
-
     // The rows of a query, asked as the program asks, each its columns' values
     // joined by "/".
     static QStringList Lines(const QString &sql, const QStringList &columns)

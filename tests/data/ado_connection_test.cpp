@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/db/connection.h"
 #include "platform/db/init_string.h"
+#include "platform/request_deadline.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -170,6 +171,55 @@ TEST_P(AdoConnectionTest, TransactionsCommitAndRollBack)
     VESK_DB_ASSERT(db, CommitTrans());
     EXPECT_EQ(count(QStringLiteral("t")), 3);
     EXPECT_FALSE(db.CommitTrans());
+}
+
+// A request's commit says whether it stored something: rows changed by a
+// statement the transaction kept, whether the statement's tag told so or not.
+// On PostgreSQL a transaction that only read stored nothing (SQLite's BEGIN
+// IMMEDIATE takes the write lock, and its commit counts as a write).
+TEST_P(AdoConnectionTest, ACommitSaysWhetherItStoredSomething)
+{
+    exec(QStringLiteral("create table t(id int)\r\ngo\r\ninsert into t values(1)"));
+    struct Case {
+        const char *name;
+        std::vector<QString> steps; // "begin", "commit", "rollback" or a statement
+        bool stored;
+    };
+    std::vector<Case> cases = {
+        {"an insert", {"begin", "insert into t values(2)", "commit"}, true},
+        {"an insert rolled back", {"begin", "insert into t values(2)", "rollback"}, false},
+        {"an insert kept past an inner level rolled back",
+         {"begin", "insert into t values(2)", "begin", "insert into t values(3)", "rollback", "commit"},
+         true},
+        {"an insert after an inner level rolled back",
+         {"begin", "begin", "select count(*) from t", "rollback", "insert into t values(2)", "commit"},
+         true},
+        {"a delete", {"begin", "delete from t where id=1", "commit"}, true},
+    };
+    if (onPostgres()) {
+        cases.push_back({"a read", {"begin", "select count(*) from t", "commit"}, false});
+        cases.push_back({"an update of no row", {"begin", "update t set id=id where id<0", "commit"}, false});
+        cases.push_back({"a function made",
+                         {"begin", "create function put_one() returns int language sql as "
+                                   "$$ insert into t values(9) returning 1 $$", "commit"},
+                         true});
+        cases.push_back({"a write a select does", {"begin", "select put_one() as n", "commit"}, true});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::RequestDeadlineScope request(600000);
+        for (const QString &step : c.steps) {
+            if (step == QStringLiteral("begin"))
+                VESK_DB_ASSERT(db, BeginTrans());
+            else if (step == QStringLiteral("commit"))
+                VESK_DB_ASSERT(db, CommitTrans());
+            else if (step == QStringLiteral("rollback"))
+                VESK_DB_ASSERT(db, RollbackTrans());
+            else
+                exec(step);
+        }
+        EXPECT_EQ(platform::requestCommitted(), c.stored);
+    }
 }
 
 // Transactions of two connections to one database queue, as SQLite's write

@@ -9,7 +9,7 @@
 #include "core/get_data.h"
 
 #include "support/grab_png.h"
-#include "text_block_holders.h"
+#include "support/text_block_holders.h"
 
 #include <QWidget>
 

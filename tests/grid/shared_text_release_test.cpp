@@ -1,9 +1,9 @@
 // Texts let go of together: each becomes null at once, and each block they
 // shared ends up held by exactly its other holders, whatever order the texts of
 // several blocks came in.
-#include "grid/cell_text_arena.h"
+#include "core/text_arena.h"
 #include "grid/shared_text_release.h"
-#include "text_block_holders.h"
+#include "support/text_block_holders.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST(SharedTextReleaseTest, EachBlockIsLeftHeldByItsOtherHoldersOnly)
     {
         // Two blocks whose texts alternate, a text over static characters, a null
         // text, and a text with a block of its own.
-        CellTextArena a(4000), b(1000);
+        TextArena a(4000), b(1000);
         for (int i = 0; i < 300; ++i) {
             texts.push_back(a.Add(QString::number(i)));
             if (i % 3 == 0)

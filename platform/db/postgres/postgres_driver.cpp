@@ -105,6 +105,7 @@ void PostgresDriver::close()
     prepared_.clear();
     role_ = Role::None;
     beginPending_ = false;
+    forgetTaggedWrite();
     held_.clear();
     failed_.reset();
     ignored_.reset();
@@ -468,8 +469,16 @@ std::function<void()> PostgresDriver::cancelling()
 
 bool PostgresDriver::command(const char *sql, Error *error)
 {
+    if (rollsBack(QByteArray::fromRawData(sql, qsizetype(qstrlen(sql)))))
+        partlyUndone_ = true;
     ResultPtr r(PQexec(conn_, sql));
     return handle(r, nullptr, nullptr, nullptr, error);
+}
+
+void PostgresDriver::forgetTaggedWrite()
+{
+    taggedWrite_ = false;
+    partlyUndone_ = false;
 }
 
 // What a statement's result says; rows it gives go into `rows` (which
@@ -490,6 +499,8 @@ bool PostgresDriver::handle(ResultPtr &result, RowSet *rows, bool *producedRows,
         if (affected)
             *affected = QByteArray(PQcmdTuples(res)).toLongLong();
         const QByteArray tag = PQcmdStatus(res);
+        if (PQtransactionStatus(conn_) == PQTRANS_INTRANS && writtenAsTagged(res))
+            taggedWrite_ = true;
         if (tag.startsWith("ALTER") || tag.startsWith("DROP") || tag.startsWith("CREATE")) {
             origins_.clear();
             noteSchemaChange();

@@ -36,8 +36,9 @@ inline const QByteArray kUndo = "rollback to savepoint vesk_statement; release s
 inline const QByteArray kWroteCheck =
     "select where case when pg_current_xact_id_if_assigned() is null then false "
     "when current_setting('track_counts') <> 'on' then true "
-    "else exists(select from pg_catalog.pg_class where pg_catalog.pg_stat_get_xact_tuples_inserted(oid) "
-    "+ pg_catalog.pg_stat_get_xact_tuples_updated(oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(oid) > 0) end";
+    "else exists(select from pg_catalog.pg_class where relkind in ('r', 'm') "
+    "and pg_catalog.pg_stat_get_xact_tuples_inserted(oid) + pg_catalog.pg_stat_get_xact_tuples_updated(oid) "
+    "+ pg_catalog.pg_stat_get_xact_tuples_deleted(oid) > 0) end";
 // The check as a step of a pipeline: it is sent again and again, so it is
 // prepared once.
 inline const PipelineStep kWroteCheckStep{kWroteCheck, nullptr, false, true};
@@ -134,6 +135,7 @@ private:
     PGresult *run(const QByteArray &text, const std::vector<Value> &params);
     bool command(const char *sql, Error *error);
     bool handle(ResultPtr &result, RowSet *rows, bool *producedRows, int64_t *affected, Error *error);
+    void forgetTaggedWrite();
 
     // In postgres_driver_pipelines.cpp.
     void batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
@@ -172,6 +174,12 @@ private:
     QByteArray setRole_;
     QByteArray roleCheck_;
     bool stored_ = false; // see takeStoredWrite
+    // A statement of the open transaction changed rows, as its tag says, and
+    // nothing of the transaction was rolled back since: its commit stores
+    // something, and is sent without the check (which reads every table's
+    // counts, a cost that grows with the schema).
+    bool taggedWrite_ = false;
+    bool partlyUndone_ = false;
     bool restricted_ = false;
     Role role_ = Role::None;
     bool roleTaken_ = false; // the current transaction took the role at some time

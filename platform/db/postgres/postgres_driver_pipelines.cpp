@@ -237,6 +237,11 @@ bool PostgresDriver::sendHeld(Error *error)
 
 bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
 {
+    // A transaction begins: nothing of it is known yet.
+    if (!beginPending_ && PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        forgetTaggedWrite();
+    if (rollsBack(text))
+        partlyUndone_ = true;
     // BEGIN waits for the transaction's first statement and goes with it;
     // a transaction that ran nothing ends without a word to the server.
     if (beginPending_ && held_.empty() && endsTransaction(text)) {
@@ -281,9 +286,10 @@ bool PostgresDriver::readsAfter() const
     return !afterRead_.text.isEmpty() && afterRead_.thread == std::this_thread::get_id();
 }
 
-// The held statements, the check whether the transaction stored anything,
-// the COMMIT and the query read after it, in one round trip. A held statement
-// that fails leaves the transaction open, failed.
+// The held statements, the check whether the transaction stored anything
+// (unless a statement's tag said so already), the COMMIT and the query read
+// after it, in one round trip. A held statement that fails leaves the
+// transaction open, failed.
 bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
 {
     std::vector<PipelineStep> steps;
@@ -293,13 +299,16 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
     ignored_.reset();
     const Role none = Role::None;
     const Opening o = openPipeline(&steps, ignored ? &none : nullptr, ignored.has_value());
+    const bool knownWrite = taggedWrite_ && !partlyUndone_;
     const size_t at = steps.size() + (ignored ? 2 : 0);
+    const size_t commitAt = at + (knownWrite ? 0 : 1);
     if (ignored) {
         steps.push_back({ignored->text, &ignored->params, false, true});
         steps.push_back({kRelease});
     }
     const bool reads = readsAfter();
-    steps.push_back(kWroteCheckStep);
+    if (!knownWrite)
+        steps.push_back(kWroteCheckStep);
     steps.push_back({text, nullptr, reads});
     if (reads)
         steps.push_back({afterRead_.text, nullptr, false, true});
@@ -316,17 +325,18 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
             guardedInPipeline(ignored->text, ignored->params, false, nullptr, nullptr, nullptr, &dropped, true);
         return commitInPipeline(text, error);
     }
-    const bool wrote = ok && transactionWrote(results[at]);
+    const bool wrote = ok && (knownWrite || transactionWrote(results[at]));
     if (ok) {
-        const bool rolledBack = results[at + 1] && qstrcmp(PQcmdStatus(results[at + 1].get()), "ROLLBACK") == 0;
-        ok = handle(results[at + 1], nullptr, nullptr, nullptr, error);
+        const bool rolledBack =
+            results[commitAt] && qstrcmp(PQcmdStatus(results[commitAt].get()), "ROLLBACK") == 0;
+        ok = handle(results[commitAt], nullptr, nullptr, nullptr, error);
         if (ok && rolledBack)
             ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("事务已回滚。"));
     }
     stored_ = stored_ || (ok && wrote);
     afterTransactionControl(text);
     if (ok && reads && PQtransactionStatus(conn_) == PQTRANS_IDLE)
-        afterRead_.result = std::move(results[at + 2]);
+        afterRead_.result = std::move(results[commitAt + 1]);
     return ok;
 }
 

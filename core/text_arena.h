@@ -5,24 +5,25 @@
 
 #include <cstring>
 
-// The texts of a load's cells, written one after another into a few large
-// blocks instead of one heap block each. Every text handed out is a QString that
-// shares its block (implicit sharing, as any copy of a QString does): a block is
-// freed when the last text in it goes, and a text that is changed later gets a
-// block of its own as any shared QString does. Each text is followed by a zero,
-// so that utf16() of a shared text reads as of any other.
-class CellTextArena {
+// The texts of a load (a grid's cells, a tree's nodes), written one after
+// another into a few large blocks instead of one heap block each. Every text
+// handed out is a QString that shares its block (implicit sharing, as any copy
+// of a QString does): a block is freed when the last text in it goes, and a text
+// that is changed later gets a block of its own as any shared QString does. Each
+// text is followed by a zero, so that utf16() of a shared text reads as of any
+// other.
+class TextArena {
 public:
     // `expectedChars`: about how many characters the texts will take; it sizes
     // the first block.
-    explicit CellTextArena(qsizetype expectedChars);
-    ~CellTextArena();
+    explicit TextArena(qsizetype expectedChars);
+    ~TextArena();
 
-    CellTextArena(const CellTextArena &) = delete;
-    CellTextArena &operator=(const CellTextArena &) = delete;
+    TextArena(const TextArena &) = delete;
+    TextArena &operator=(const TextArena &) = delete;
 
     // The text, in the arena; an empty text comes back as a null string, as
-    // an element without text reads. Inline: a load adds a text per cell.
+    // an element without text reads. Inline: a load adds a text per value.
     QString Add(QStringView text)
     {
         if (text.isEmpty())

@@ -1,4 +1,4 @@
-#include "grid/cell_text_arena.h"
+#include "core/text_arena.h"
 
 #include "platform/huge_pages.h"
 
@@ -10,33 +10,33 @@
 namespace {
 
 // 4 MiB of characters at most per block: large enough for the system to back
-// the block with huge pages, small enough that a text kept long after its grid
+// the block with huge pages, small enough that a text kept long after its load
 // holds little memory that nobody reads.
 constexpr qsizetype kLargestBlockChars = qsizetype(2) << 20;
 constexpr qsizetype kSmallestBlockChars = 256;
 
 } // namespace
 
-CellTextArena::CellTextArena(qsizetype expectedChars)
+TextArena::TextArena(qsizetype expectedChars)
     : nextBlockChars_(std::clamp(expectedChars, kSmallestBlockChars, kLargestBlockChars))
 {
 }
 
-CellTextArena::~CellTextArena()
+TextArena::~TextArena()
 {
     Retire();
 }
 
 // The references taken in advance that no text took are given back; the block
 // then lives as long as its texts (and the arena's own reference, dropped next).
-void CellTextArena::Retire()
+void TextArena::Retire()
 {
     if (block_.d_ptr() && advanceRefs_ > handedOut_)
         block_.d_ptr()->ref_.fetchAndSubRelaxed(advanceRefs_ - handedOut_);
     advanceRefs_ = handedOut_ = 0;
 }
 
-char16_t *CellTextArena::NewBlock(qsizetype chars)
+char16_t *TextArena::NewBlock(qsizetype chars)
 {
     const qsizetype blockChars = std::max(chars, nextBlockChars_);
     nextBlockChars_ = kLargestBlockChars;
@@ -57,7 +57,7 @@ char16_t *CellTextArena::NewBlock(qsizetype chars)
     return block_.data();
 }
 
-QString CellTextArena::AddNumber(qint64 number)
+QString TextArena::AddNumber(qint64 number)
 {
     char16_t digits[24];
     qsizetype size = 0;

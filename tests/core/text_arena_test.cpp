@@ -1,7 +1,7 @@
 // The texts of a load share a few large blocks: each reads, ends and changes as
 // a string of its own, and a block goes when its last text goes.
-#include "grid/cell_text_arena.h"
-#include "text_block_holders.h"
+#include "core/text_arena.h"
+#include "support/text_block_holders.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace vesk::test {
 namespace {
 
-TEST(CellTextArenaTest, TextsReadEndAndChangeAsStringsOfTheirOwn)
+TEST(TextArenaTest, TextsReadEndAndChangeAsStringsOfTheirOwn)
 {
     // A small first block, larger ones after it, and one text larger than any block.
     const QString values[] = {QStringLiteral("北京"), QStringLiteral("x"), QString(), QStringLiteral("010-60000001"),
@@ -20,7 +20,7 @@ TEST(CellTextArenaTest, TextsReadEndAndChangeAsStringsOfTheirOwn)
     const QString longest(3 << 20, u'长');
     std::vector<QString> texts, expected;
     {
-        CellTextArena arena(4);
+        TextArena arena(4);
         for (int round = 0; round < 40000; ++round) {
             if (round == 20000) {
                 texts.push_back(arena.Add(longest));
@@ -51,11 +51,11 @@ TEST(CellTextArenaTest, TextsReadEndAndChangeAsStringsOfTheirOwn)
     EXPECT_EQ(texts[std::size(values)], QStringLiteral("北京"));
 }
 
-TEST(CellTextArenaTest, ABlockIsHeldByItsTextsOnlyOnceTheArenaIsGone)
+TEST(TextArenaTest, ABlockIsHeldByItsTextsOnlyOnceTheArenaIsGone)
 {
     QString kept, other;
     {
-        CellTextArena arena(1000);
+        TextArena arena(1000);
         kept = arena.Add(u"甲");
         other = arena.Add(u"乙");
         for (int i = 0; i < 100; ++i)
@@ -72,9 +72,9 @@ TEST(CellTextArenaTest, ABlockIsHeldByItsTextsOnlyOnceTheArenaIsGone)
     EXPECT_EQ(kept.utf16()[3], 0);
 }
 
-TEST(CellTextArenaTest, NumbersAreWrittenAsQStringWritesThem)
+TEST(TextArenaTest, NumbersAreWrittenAsQStringWritesThem)
 {
-    CellTextArena arena(16);
+    TextArena arena(16);
     for (const qint64 number : {qint64(0), qint64(7), qint64(-1), qint64(10), qint64(1234567890123),
                                 std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
         const QString text = arena.AddNumber(number);
