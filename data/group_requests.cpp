@@ -175,10 +175,9 @@ void ExecuteRenameGroup(CDataService &service, CSendData &request, CGetData &rep
         return;
     }
     writeInTransaction(service, reply, [&] {
-        // The group keeps the name its rights rows are found by (the login
-        // reads them by the group's name): renamed only from the name this
-        // administrator read (FileName), never from one another administrator
-        // gave it since, which would leave its rights rows under that name.
+        // The rights rows stand under the name the group bears as stored, not the
+        // one the requester's list showed: another administrator may have renamed
+        // it since, and rows left under that name would be no group's.
         RowSet stored;
         if (!RunServiceStatement(service,
                                  QStringLiteral("select GroupName from UserOption where AutoID=%1 and GroupLevel=%2")
@@ -189,11 +188,7 @@ void ExecuteRenameGroup(CDataService &service, CSendData &request, CGetData &rep
             reply.Message = QStringLiteral("没有这个用户组");
             return false;
         }
-        const QString storedName = stored.value(0, 0).isNull() ? QString() : stored.value(0, 0).text();
-        if (storedName.trimmed() != request.FileName.trimmed()) {
-            reply.Message = QStringLiteral("记录已被其他用户修改,请重新打开后再保存:GroupName");
-            return false;
-        }
+        const Value oldName = stored.value(0, 0);
         if (!RunServiceStatement(
                 service,
                 QStringLiteral("update UserOption set GroupName=%1 where AutoID=%2 and GroupLevel=%3")
@@ -201,10 +196,12 @@ void ExecuteRenameGroup(CDataService &service, CSendData &request, CGetData &rep
                          ServicePlaceholder(service, 3)),
                 {Value::fromText(request.Text6), Value::fromI4(request.Number1), Value::fromText(request.KeyValue)}))
             return false;
+        if (oldName.isNull())
+            return true;
         return RunServiceStatement(
             service,
             QStringLiteral("update UserFuction set GroupName=%1 where GroupLevel=%2 and GroupName=%3")
                 .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2), ServicePlaceholder(service, 3)),
-            {Value::fromText(request.Text6), Value::fromText(request.KeyValue), Value::fromText(storedName)});
+            {Value::fromText(request.Text6), Value::fromText(request.KeyValue), Value::fromText(oldName.text())});
     });
 }

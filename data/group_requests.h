@@ -31,6 +31,7 @@ void ExecuteDeleteGroup(CDataService &service, CSendData &request, CGetData &rep
 void ExecuteInitialiseRights(CDataService &service, CSendData &request, CGetData &reply);
 
 // Rename (command 66): the group of AutoID Number1 and code KeyValue is named
-// Text6, and so are the rights rows of that code that carried its old name
-// (FileName). Refused when no such group is stored.
+// Text6, and so are the rights rows of that code that carried the name it bore
+// as stored (FileName, the name the requester showed, is not relied on). Refused
+// when no such group is stored.
 void ExecuteRenameGroup(CDataService &service, CSendData &request, CGetData &reply);

@@ -20,6 +20,9 @@ struct PowerItem {
     int NoDelete = 0;
     QString CtrlSet; // per-control rights: root "Data" with one "CTRL" per control
     int Modified = 0; // 1 once an editor changed the item and it must be written back
+    // Whether the per-control rights editor gave CtrlSet: a stored row's CtrlSet is
+    // written back only then, so that what a design save moved meanwhile stays.
+    bool CtrlSetModified = false;
 };
 
 using PowerArray = GrowableArray<PowerItem>;

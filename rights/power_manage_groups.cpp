@@ -158,6 +158,16 @@ void CPowerManage::OnAdvanced()
                              QStringLiteral("警告"), platform::MB_OK);
         return;
     }
+    // The per-control rights as stored now, unless the editor gave them since the
+    // group was read: a design saved meanwhile may have moved a renamed control's.
+    if (PowerItem *rights = RightsOf(nodeId); rights && rights->AutoID >= 0 && !rights->CtrlSetModified) {
+        QList<ResultRow> rows;
+        if (QueryRows(QStringLiteral("select CtrlSet from UserFuction where AutoID=%1").arg(rights->AutoID), &rows)
+            && rows.size() == 1) {
+            rights->CtrlSet = rows.first().value(QStringLiteral("CTRLSET"));
+            m_Owner.CtrlSet = rights->CtrlSet;
+        }
+    }
     if (!RunControlRightsEditor(this, m_Owner, nodeId))
         ShowNotAvailable(QStringLiteral("高级设置"));
 }

@@ -105,21 +105,27 @@ bool CPowerManage::SaveNodeRights()
     for (PowerItem &item : m_Rights) {
         if (item.Modified != 1)
             continue;
+        // A stored row gets the four flags, and the per-control rights only when
+        // their editor gave them: the row's node, group and CtrlSet as read when the
+        // group was chosen may have changed since (a design save moves a renamed
+        // control's rights, another administrator renames the group), and written
+        // back they would undo that.
         QList<QPair<QString, QString>> columns{
-            {QStringLiteral("CTRLSET"), item.CtrlSet},     {QStringLiteral("NOADD"), Number(item.NoAdd)},
-            {QStringLiteral("NODELETE"), Number(item.NoDelete)}, {QStringLiteral("READONLY"), Number(item.ReadOnly)},
-            {QStringLiteral("NODESHOW"), Number(item.NodeShow)},
+            {QStringLiteral("NOADD"), Number(item.NoAdd)},       {QStringLiteral("NODELETE"), Number(item.NoDelete)},
+            {QStringLiteral("READONLY"), Number(item.ReadOnly)}, {QStringLiteral("NODESHOW"), Number(item.NodeShow)},
         };
+        if (item.AutoID < 0 || item.CtrlSetModified)
+            columns.prepend({QStringLiteral("CTRLSET"), item.CtrlSet});
         bool written = false;
         if (item.AutoID < 0) {
-            // A new row names its group and node; a stored row keeps what it
-            // names as stored: the group's or node's name or the node's kind
-            // another administrator or designer changed since the group was
-            // read is not written back (the login finds the rows by the
-            // group's name).
-            columns += {{QStringLiteral("ID"), Number(item.ID)},          {QStringLiteral("PARENTID"), Number(item.ParentID)},
-                        {QStringLiteral("GROUPNAME"), item.GroupName}, {QStringLiteral("GROUPLEVEL"), item.GroupLevel},
-                        {QStringLiteral("NODENAME"), item.NodeName},   {QStringLiteral("NODETYPE"), Number(item.NodeType)}};
+            columns += QList<QPair<QString, QString>>{
+                {QStringLiteral("ID"), Number(item.ID)},
+                {QStringLiteral("PARENTID"), Number(item.ParentID)},
+                {QStringLiteral("GROUPNAME"), item.GroupName},
+                {QStringLiteral("GROUPLEVEL"), item.GroupLevel},
+                {QStringLiteral("NODENAME"), item.NodeName},
+                {QStringLiteral("NODETYPE"), Number(item.NodeType)},
+            };
             QString newKey;
             written = InsertRow(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), columns, &newKey);
             bool number = false;
@@ -129,8 +135,10 @@ bool CPowerManage::SaveNodeRights()
         } else {
             written = UpdateRowByKey(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), item.AutoID, columns);
         }
-        if (written)
+        if (written) {
             item.Modified = 0;
+            item.CtrlSetModified = false;
+        }
         all = all && written;
     }
     if (all)

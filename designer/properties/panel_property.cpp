@@ -14,7 +14,6 @@
 
 #include "core/dlg_file.h"
 #include "core/fill_panel_combo.h"
-#include "core/split_head.h"
 #include "platform/db/ado_types.h"
 #include "platform/message_box.h"
 
@@ -30,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -309,13 +309,7 @@ void CDlgProperty::OnInitDialog()
             BuildFieldLists();
         SelectStoredText(ParameterPanels, Panel->ParWndID);
         RuleEdit->setPlainText(Panel->AutoFieldRegulation);
-        QString childTables = Panel->ChildTable;
-        while (!childTables.isEmpty()) {
-            const QString name = SplitHead(childTables, QStringLiteral(";"));
-            for (int i = 0; i < ChildTables->count(); ++i)
-                if (ChildTables->item(i)->text() == name)
-                    ChildTables->item(i)->setCheckState(Qt::Checked);
-        }
+        ShowChildTables(Panel->ChildTable);
         ReadOnly->setChecked(Panel->ROnly != 0);
         NoAdd->setChecked(Panel->NoAdd != 0);
         NoDelete->setChecked(Panel->NoDelete != 0);
@@ -392,11 +386,7 @@ void CDlgProperty::OnOK()
         Panel->SQLText = CommandEdit->toPlainText();
         Panel->DataList = TableEdit->text();
         Panel->AutoFieldRegulation = RuleEdit->toPlainText();
-        QStringList ticked;
-        for (int i = 0; i < ChildTables->count(); ++i)
-            if (ChildTables->item(i)->checkState() == Qt::Checked)
-                ticked.append(ChildTables->item(i)->text());
-        Panel->ChildTable = ticked.join(u';');
+        Panel->ChildTable = ChosenChildTables(Panel->ChildTable);
         Panel->ROnly = ReadOnly->isChecked() ? 1 : 0;
         Panel->NoAdd = NoAdd->isChecked() ? 1 : 0;
         Panel->NoDelete = NoDelete->isChecked() ? 1 : 0;
@@ -428,6 +418,48 @@ void CDlgProperty::OnOK()
     Panel->InitMsgQueue = InitialMessages->StoredText();
     Panel->InitCalText = InitialCalculations->StoredText();
     accept();
+}
+
+void CDlgProperty::ShowChildTables(const QString &stored)
+{
+    for (const QString &name : stored.split(u';', Qt::SkipEmptyParts)) {
+        bool listed = false;
+        for (int i = 0; i < ChildTables->count(); ++i) {
+            if (ChildTables->item(i)->text() == name) {
+                ChildTables->item(i)->setCheckState(Qt::Checked);
+                listed = true;
+            }
+        }
+        if (listed)
+            continue;
+        // A name no detail grid of the design bears (a grid on a page written
+        // whole, renamed or made a master since) stays bound until it is unticked.
+        auto *entry = new QListWidgetItem(name, ChildTables);
+        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+        entry->setCheckState(Qt::Checked);
+        entry->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+    }
+}
+
+QString CDlgProperty::ChosenChildTables(const QString &stored) const
+{
+    QStringList ticked;
+    for (int i = 0; i < ChildTables->count(); ++i)
+        if (ChildTables->item(i)->checkState() == Qt::Checked && !ticked.contains(ChildTables->item(i)->text()))
+            ticked.append(ChildTables->item(i)->text());
+    const QStringList storedNames = stored.split(u';', Qt::SkipEmptyParts);
+    // The same names ticked: the stored text as it is, in its own order.
+    if (QSet<QString>(ticked.cbegin(), ticked.cend()) == QSet<QString>(storedNames.cbegin(), storedNames.cend()))
+        return stored;
+    // Otherwise the names kept in their stored order, then those ticked now.
+    QStringList chosen;
+    for (const QString &name : storedNames)
+        if (ticked.contains(name) && !chosen.contains(name))
+            chosen.append(name);
+    for (const QString &name : std::as_const(ticked))
+        if (!chosen.contains(name))
+            chosen.append(name);
+    return chosen.join(u';');
 }
 
 int OpenPanelProperty(CDlgView &canvas, QWidget *control)

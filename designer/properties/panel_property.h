@@ -54,6 +54,12 @@ public:
     void OnCommandLeft();
     void OnWorkflow();
     void OnSmsTrigger();
+    // The detail grids bound to the panel ticked from the stored list; a stored
+    // name no listed grid bears is added to the list, ticked.
+    void ShowChildTables(const QString &stored);
+    // The bound detail grids as stored: the stored text when the same names are
+    // ticked, else the names kept in their stored order and then the new ones.
+    QString ChosenChildTables(const QString &stored) const;
 
     QLineEdit *NameEdit;
     QLineEdit *TitleEdit;

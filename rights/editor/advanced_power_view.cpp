@@ -435,6 +435,7 @@ void CAdvancedPowerView::SaveRights()
             if (item.ID != owner_->NodeID)
                 continue;
             item.CtrlSet = document;
+            item.CtrlSetModified = true;
             item.Modified = 1;
             owner_->NodeRightsChanged = true;
             break;

@@ -458,6 +458,34 @@ TEST_P(PowerManageTest, AGroupWhoseRightsCannotBeReadGetsNoSecondRightsRow)
     EXPECT_TRUE(platform::controlById<QCheckBox>(dialog.get(), CPowerManage::IDC_READ_ONLY)->isChecked());
 }
 
+// The dialog keeps a group's rights rows from when the group was chosen. A design
+// saved meanwhile moves a renamed grid's per-control rights in them; a box ticked
+// afterwards writes its flag, not the per-control rights (nor the node and group)
+// as they were read: the renamed grid stays barred.
+TEST_P(PowerManageTest, ATickedBoxLeavesPerControlRightsMovedSinceTheGroupWasRead)
+{
+    addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    addNode(101, 1, 2, QStringLiteral("客户资料"));
+    const QString before = QStringLiteral("<Data><CTRL Name=\"Grid0\" ReadOnly=\"1\" NoAdd=\"1\" NoDelete=\"1\" "
+                                          "Disabled=\"0\" Hide=\"1\"/></Data>");
+    const QString moved = QString(before).replace(QStringLiteral("Grid0"), QStringLiteral("订单"));
+    exec(QStringLiteral("insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName,GroupLevel,NodeShow,ReadOnly,"
+                        "NoAdd,Nodelete,CtrlSet) values(101,1,'客户资料',2,'甲组','000',1,0,0,0,%1)")
+             .arg(SqlQuoted(before)));
+    open();
+    selectGroup(QStringLiteral("000"));
+    selectNode(101);
+    // The designer saves the panel with Grid0 renamed to 订单, and the node is renamed.
+    exec(QStringLiteral("update UserFuction set CtrlSet=%1, NodeName='客户档案' where ID=101").arg(SqlQuoted(moved)));
+    click(CPowerManage::IDC_READ_ONLY);
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_EQ(column(QStringLiteral("select ReadOnly from UserFuction where ID=101")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(column(QStringLiteral("select CtrlSet from UserFuction where ID=101")), QStringList{moved});
+    EXPECT_EQ(column(QStringLiteral("select NodeName from UserFuction where ID=101")),
+              QStringList{QStringLiteral("客户档案")});
+}
+
 TEST_P(PowerManageTest, GroupOptionsAreAskedForOnceAndWrittenWhenTheGroupIsLeft)
 {
     addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
@@ -555,6 +583,34 @@ TEST_P(PowerManageTest, TheNodeTreeKeepsWholeIdsAndEndsParentLoops)
     EXPECT_EQ(scalar(QStringLiteral("select ParentID from UserFuction where GroupLevel='000'")), QStringLiteral("70000"));
 }
 
+// Two administrators' lists shown at once: the second renames the group from a
+// list that still shows the name the first one replaced. The group's rights rows
+// follow it all the same: left under the name it no longer bears, they would be
+// no group's, and its users would log in without any rights.
+TEST_P(PowerManageTest, ARenameFromAListShownBeforeAnotherRenameTakesTheRightsRowsAlong)
+{
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    addPopulatedGroup(QStringLiteral("001"), QStringLiteral("00"));
+    open();
+    QTreeWidgetItem *stale = groupItem(QStringLiteral("001"));
+    ASSERT_NE(stale, nullptr);
+    const int autoId = scalar(QStringLiteral("select AutoID from UserOption where GroupLevel='001'")).toInt();
+    CPowerManage first;
+    first.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(first.GroupTreeItem(autoId), nullptr);
+    boxes.answerWith(platform::IDYES);
+    first.OnEndLabelEdit(first.GroupTreeItem(autoId), QStringLiteral("一部"));
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), QStringLiteral("一部"));
+
+    EXPECT_EQ(stale->text(0), QStringLiteral("组001"));
+    dialog->OnEndLabelEdit(stale, QStringLiteral("二部"));
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserOption where GroupLevel='001'")), QStringLiteral("二部"));
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), QStringLiteral("二部"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserFuction where GroupLevel='001' and GroupName<>'二部'")),
+              QStringLiteral("0"));
+}
+
 TEST_P(PowerManageTest, RenamesKeepEveryCharacterAndTheGroupsRightsRows)
 {
     addNode(1, 0, 0, QStringLiteral("业务"));
@@ -623,50 +679,6 @@ TEST_P(PowerManageTest, RenamesKeepEveryCharacterAndTheGroupsRightsRows)
     exec(QStringLiteral("update UserList set UserName='张三' where GroupLevel='001'"));
     ASSERT_EQ(LogIn(&view, QStringLiteral("张三"), QStringLiteral("pw")), platform::IDOK);
     EXPECT_EQ(NodeIds(CurrentSession().NodeList), QList<int>{1});
-}
-
-// Two administrators rename one group, the second from the name it read
-// before the first renamed it: the second is refused, and the group keeps the
-// name its rights rows bear, also after the second saves rights of the group
-// it read before the rename, so its users still log in to its rights.
-TEST_P(PowerManageTest, AGroupRenamedMeanwhileIsNotRenamedFromTheNameReadBefore)
-{
-    addNode(1, 0, 0, QStringLiteral("业务"));
-    addPopulatedGroup(QStringLiteral("001"), QStringLiteral("00"));
-    open();
-    selectGroup(QStringLiteral("001"));
-    QTreeWidgetItem *item = groupItem(QStringLiteral("001"));
-    ASSERT_NE(item, nullptr);
-    ASSERT_EQ(item->text(0), QStringLiteral("组001"));
-
-    CSendData other;
-    other.Command = RequestCommand::RenameGroup;
-    other.Number1 = scalar(QStringLiteral("select AutoID from UserOption where GroupLevel='001'")).toInt();
-    other.KeyValue = QStringLiteral("001");
-    other.FileName = QStringLiteral("组001");
-    other.Text6 = QStringLiteral("一组");
-    EXPECT_EQ(Submit(other).Status, 1);
-
-    boxes.answerWith(platform::IDYES);
-    dialog->OnEndLabelEdit(item, QStringLiteral("二组"));
-    EXPECT_EQ(item->text(0), QStringLiteral("组001")) << "shown as renamed";
-    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserOption where GroupLevel='001'")), QStringLiteral("一组"));
-    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), QStringLiteral("一组"));
-
-    // The rights the dialog saves then leave the rights row under the name
-    // the group bears now.
-    selectNode(1);
-    click(CPowerManage::IDC_READ_ONLY);
-    boxes.answerWith(platform::IDYES);
-    click(CPowerManage::IDC_SAVE);
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(scalar(QStringLiteral("select ReadOnly from UserFuction where GroupLevel='001' and ID=1")), QStringLiteral("1"));
-    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), QStringLiteral("一组"));
-
-    exec(QStringLiteral("update UserList set TheOption='%1' where GroupLevel='001'").arg(Md5HexOfString(QStringLiteral("pw"))));
-    QWidget view;
-    ASSERT_EQ(LogIn(&view, QStringLiteral("用户001"), QStringLiteral("pw")), platform::IDOK);
-    EXPECT_EQ(NodeIds(CurrentSession().NodeList), QList<int>{1}) << "the group's rights rows are found by its name";
 }
 
 TEST_P(PowerManageTest, TheUserListsCommands)
@@ -807,6 +819,62 @@ TEST_P(PowerManageTest, AdvancedSettingsOpenThePanelsControlRightsAndTheSaveWrit
     EXPECT_EQ(stored[phone].ReadOnly, 1);
     EXPECT_EQ(scalar(QStringLiteral("select NodeShow from UserFuction where GroupLevel='000' and ID=%1").arg(kCustomerNode)),
               QStringLiteral("1"));
+    RegisterControlRightsEditorRunner({});
+}
+
+// "高级设置" opens on the per-control rights as stored when it is pressed: a
+// design saved since the group was read moved a renamed control's rights, and the
+// editor's save keeps them with the control, not under its former name.
+TEST_P(PowerManageTest, AdvancedSettingsOpenOnThePerControlRightsStoredNow)
+{
+    addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    StoreCustomerPanel(kCustomerNode);
+    const QString read = QStringLiteral("<Data><CTRL Name=\"手机\" ReadOnly=\"0\" NoAdd=\"0\" NoDelete=\"0\" "
+                                        "Disabled=\"0\" Hide=\"1\"/></Data>");
+    exec(QStringLiteral("insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName,GroupLevel,NodeShow,ReadOnly,"
+                        "NoAdd,Nodelete,CtrlSet) values(%1,1,'客户',2,'甲组','000',1,0,0,0,%2)")
+             .arg(kCustomerNode)
+             .arg(SqlQuoted(read)));
+    RegisterControls();
+    RegisterControlRightsEditor();
+    open();
+    selectGroup(QStringLiteral("000"));
+    selectNode(kCustomerNode);
+    // The designer saves the panel with 手机 renamed to 电话.
+    exec(QStringLiteral("update UserFuction set CtrlSet=%1 where ID=%2")
+             .arg(SqlQuoted(QString(read).replace(QStringLiteral("手机"), QStringLiteral("电话"))))
+             .arg(kCustomerNode));
+    int seen = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *editor = dynamic_cast<CAdvancedPowerFrm *>(window);
+            if (!editor || !editor->isVisible() || seen++)
+                continue;
+            CAdvancedPowerView &view = *editor->View();
+            QWidget *phone = nullptr;
+            for (const KeyValueItem &item : view.ControlList())
+                phone = item.Name == QStringLiteral("电话") ? item.Value.data() : phone;
+            ASSERT_NE(phone, nullptr);
+            view.OnLButtonDown(phone->mapTo(view.Canvas(), phone->rect().center()));
+            platform::controlById<QCheckBox>(editor->DialogBar(), CAdvancedPowerView::IDC_READ_ONLY)->click();
+            platform::controlById<QPushButton>(editor->DialogBar(), CAdvancedPowerView::IDC_SAVE)->click();
+        }
+    });
+    user.start(5);
+    click(CPowerManage::IDC_ADVANCED);
+    EXPECT_EQ(seen, 1);
+    click(CPowerManage::IDC_SAVE);
+    ControlRightsArray stored;
+    ASSERT_TRUE(ReadControlRights(
+        scalar(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='000' and ID=%1").arg(kCustomerNode)),
+        &stored));
+    EXPECT_LT(FindControlRights(stored, QStringLiteral("手机")), 0);
+    const qsizetype phone = FindControlRights(stored, QStringLiteral("电话"));
+    ASSERT_GE(phone, 0);
+    EXPECT_EQ(stored[phone].ReadOnly, 1);
+    EXPECT_EQ(stored[phone].Hide, 1) << "the rights the design save moved to it";
     RegisterControlRightsEditorRunner({});
 }
 

@@ -263,6 +263,31 @@ TEST_P(ConcurrentWritesTest, NamesAreDecidedWhereTheRowIsStored)
     EXPECT_EQ(ambiguous->Number1, -1) << "no token";
 }
 
+// Two administrators rename one group at once, each from the name their list
+// shows: whichever comes second renames the group from the name the first gave
+// it, and the group's rights rows end under the name the group bears.
+TEST_P(ConcurrentWritesTest, AGroupRenamedTwiceAtOnceKeepsItsRightsRows)
+{
+    exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('销售','001','00',0)"
+                        "\r\ngo\r\n"
+                        "insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName,GroupLevel,NodeShow,ReadOnly,"
+                        "NoAdd,Nodelete) values(1,0,'业务',0,'销售','001',1,0,0,0)"));
+    const int autoId = scalar(QStringLiteral("select AutoID from UserOption where GroupLevel='001'")).toInt();
+    together([autoId](int client) {
+        CSendData r = request(RequestCommand::RenameGroup);
+        r.Number1 = autoId;
+        r.KeyValue = QStringLiteral("001");
+        r.FileName = QStringLiteral("销售");
+        r.Text6 = QStringLiteral("销售%1部").arg(client + 1);
+        return std::vector<CSendData>{r};
+    });
+    QStringList refusals;
+    EXPECT_EQ(succeeded(&refusals), 2) << qPrintable(refusals.join(u'\n'));
+    const QString name = scalar(QStringLiteral("select GroupName from UserOption where GroupLevel='001'"));
+    EXPECT_TRUE(name == QStringLiteral("销售1部") || name == QStringLiteral("销售2部")) << qPrintable(name);
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001'")), name);
+}
+
 // A background transaction due at one start, claimed by two clerks' clients
 // at once with the start they read: one of them moves it on (and runs it).
 TEST_P(ConcurrentWritesTest, ADueStartIsClaimedOnce)
