@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 // The columns of table "Auto" after its key, as the row document names them.
@@ -129,6 +131,12 @@ void CAutoTransaction::OnEdit()
     if (!number)
         return;
     const auto cell = [&](int column) { return list_->item(row, column) ? list_->item(row, column)->text() : QString(); };
+    // The values as the list read them: what the form leaves alone keeps what
+    // is stored now (the start a client's runner claimed since, the parameter
+    // values set from the runner's list).
+    QStringList read;
+    for (int column = ColName; column < ColName + int(std::size(Fields)); ++column)
+        read << cell(column);
     CTransactionSet form(this);
     form.Name = cell(ColName);
     form.Type = cell(ColType).toInt(&number);
@@ -143,7 +151,7 @@ void CAutoTransaction::OnEdit()
     if (form.exec() != QDialog::Accepted)
         return;
     const QStringList values = formValues(form);
-    if (!UpdateRowByKey(QStringLiteral("Auto"), QStringLiteral("AutoID"), key, rowColumns(values)))
+    if (!UpdateRowAsRead(QStringLiteral("Auto"), QStringLiteral("AutoID"), key, rowColumns(values), read))
         return;
     setRow(row, id, values);
 }

@@ -11,6 +11,10 @@ struct LoginState {
     QString GroupLevel;       // replaces "CurLevel()"
     QString ParentGroupLevel; // replaces "CurParentLevel()"
     QString PasswordDigest;   // the stored digest of the user's password
+    // The account's key (UserList.AutoID) as the login named it; -1 when it
+    // did not. Two accounts may bear one name (stored before names were
+    // decided where rows are stored): the key tells which one logged in.
+    qint64 UserId = -1;
 };
 
 // The process-wide state, copied in and out under a lock: workers read it too.

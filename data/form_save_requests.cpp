@@ -173,7 +173,7 @@ public:
                 return refusedParam(triggers);
             if (!StoredRowStillAsRead(Service.m_MainConnection, request.TableName, keyField, keyValue, request.XmlData))
                 return false;
-            const std::optional<QString> nameBefore = NameBeforeWrite(request.TableName, Rows);
+            const std::optional<QStringList> nameBefore = NameBeforeWrite(request.TableName, Rows);
             Rows.EditMode = CADORecordset::EditInProgress;
             Tx.Attachments().SetRowKeyField(keyField);
             if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments()))

@@ -41,14 +41,20 @@ void ExecuteChangeOwnPassword(CDataService &service, CSendData &request, CGetDat
     // nobody changes a password without knowing it, nor anyone else's.
     const ExecutorStatements own;
     platform::db::Connection &db = *service.m_MainConnection.GetConnection();
-    const QString sql = QStringLiteral("update UserList set TheOption=%1 where UserName=%2 and TheOption=%3")
-                            .arg(db.placeholder(1), db.placeholder(2), db.placeholder(3));
+    // The account that logged in, by its key where the login named it: not
+    // another account that bears its name and password.
+    QString sql = QStringLiteral("update UserList set TheOption=%1 where UserName=%2 and TheOption=%3")
+                      .arg(db.placeholder(1), db.placeholder(2), db.placeholder(3));
+    std::vector<platform::db::Value> params{platform::db::Value::fromText(request.Text6),
+                                            platform::db::Value::fromText(user),
+                                            platform::db::Value::fromText(request.KeyValue)};
+    if (const qint64 account = CurrentRequestRights().UserId; account >= 0) {
+        sql += QStringLiteral(" and AutoID=%1").arg(db.placeholder(4));
+        params.push_back(platform::db::Value::fromI8(account));
+    }
     platform::db::Error error;
     int64_t affected = 0;
-    if (!db.execute(sql,
-                    {platform::db::Value::fromText(request.Text6), platform::db::Value::fromText(user),
-                     platform::db::Value::fromText(request.KeyValue)},
-                    nullptr, nullptr, &affected, &error)) {
+    if (!db.execute(sql, params, nullptr, nullptr, &affected, &error)) {
         service.m_MainConnection.ReportError(error);
         reply.Message = LastDatabaseError();
         return;

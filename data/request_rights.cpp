@@ -44,6 +44,7 @@ RequestRights ReadRequestRights(CDataService &service, const LoginState &login, 
 {
     RequestRights rights;
     rights.UserName = login.UserName;
+    rights.UserId = login.UserId;
     rights.GroupLevel = login.GroupLevel;
     if (!enforce && login.UserName.isEmpty())
         return rights;
@@ -52,13 +53,22 @@ RequestRights ReadRequestRights(CDataService &service, const LoginState &login, 
     // group or stripped of the right since logging in gets the new rights. The
     // groups' table is small; compared as "GroupLevel || ''" it is read as it
     // stands, where SQLite would otherwise build an index of it for every request.
+    // The account that logged in, by its key where the login named it: another
+    // account of the same name (stored before names were decided where rows
+    // are stored) lends it neither its group nor its design right. A renamed
+    // account is nobody's, as before.
     RowSet rows;
-    const QString sql = QStringLiteral("select UserList.GroupLevel, UserOption.MayDesign from UserList left join "
-                                       "UserOption on UserOption.GroupLevel || '' = UserList.GroupLevel "
-                                       "where UserList.UserName = %1")
-                            .arg(ServicePlaceholder(service, 1));
+    QString sql = QStringLiteral("select UserList.GroupLevel, UserOption.MayDesign from UserList left join "
+                                 "UserOption on UserOption.GroupLevel || '' = UserList.GroupLevel "
+                                 "where UserList.UserName = %1")
+                      .arg(ServicePlaceholder(service, 1));
+    std::vector<Value> params{Value::fromText(login.UserName)};
+    if (login.UserId >= 0) {
+        sql += QStringLiteral(" and UserList.AutoID = %1").arg(ServicePlaceholder(service, 2));
+        params.push_back(Value::fromI8(login.UserId));
+    }
     QString failure;
-    const bool read = ownRows(service, sql, {Value::fromText(login.UserName)}, &rows, enforce ? &failure : nullptr);
+    const bool read = ownRows(service, sql, params, &rows, enforce ? &failure : nullptr);
     if (!read || rows.rowCount() == 0) {
         // A user this database does not know: on the server, nobody's rights;
         // in the local executor the program's own (the cache database of a

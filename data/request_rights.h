@@ -15,6 +15,7 @@ struct LoginState;
 struct RequestRights {
     bool Restricted = false;
     QString UserName;
+    qint64 UserId = -1; // the account's key, when the login named it
     QString GroupLevel; // the user's group in UserList
     // Set when the database could not tell the rights (it went away, say): the
     // failure as the database reported it, which the request answers with.

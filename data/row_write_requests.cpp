@@ -364,7 +364,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
     if (!system)
         CollectTriggerSql(service, request, &rs, triggers, &rules);
     const QString oldRow = BuildOldRowDocument(rs);
-    const std::optional<QString> nameBefore = NameBeforeWrite(request.TableName, rs);
+    const std::optional<QStringList> nameBefore = NameBeforeWrite(request.TableName, rs);
 
     WriteTransaction tx(service);
     if (!tx.Begun()) {

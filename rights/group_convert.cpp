@@ -77,10 +77,12 @@ void CGroupConvert::OnOK()
     TargetLevel = groups_->currentData().toString();
     if (TargetLevel.isEmpty())
         return;
-    // The names come from the tables, yet may hold quotes: each stays one value.
-    if (!QueryRows(QStringLiteral("update UserList set GroupLevel='%1' where GroupLevel='%2' and UserName='%3'")
-                       .arg(SqlEscaped(TargetLevel), SqlEscaped(GroupLevel), SqlEscaped(UserName)),
-                   nullptr))
+    // The one account by its key, and only while it is still in the group it
+    // was listed in: a user another administrator moved or deleted meanwhile,
+    // or a second account of the same name, is not moved by this.
+    if (UserAutoID <= 0
+        || !UpdateValueAsRead(QStringLiteral("UserList"), QStringLiteral("AutoID"), UserAutoID,
+                              QStringLiteral("GroupLevel"), GroupLevel, TargetLevel))
         return;
     platform::messageBox(this, QStringLiteral("变换成功"), QStringLiteral("提示"), platform::MB_OK);
     accept();

@@ -7,8 +7,9 @@ class QComboBox;
 class QLabel;
 
 // "变换用户分组": moves one user from the group shown in the rights management
-// dialog to another group. The caller sets the user name and the code of the
-// user's group now; OK moves the user (only the user's UserList row changes).
+// dialog to another group. The caller sets the user name, the account's key and
+// the code of the user's group now; OK moves the user (only the user's UserList
+// row changes, and only while it is in that group).
 class CGroupConvert : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
     void OnOK();
 
     QString UserName;
+    qint64 UserAutoID = 0; // the account's key (UserList.AutoID)
     QString GroupLevel;   // the user's group now
     QString TargetLevel;  // the group moved to
     QString GroupListXml; // the group list as the request answered it

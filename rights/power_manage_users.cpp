@@ -118,13 +118,15 @@ void CPowerManage::OnRenameUser()
 
 void CPowerManage::OnMoveUser()
 {
-    const int row = SelectedUserRow();
+    qint64 autoId = 0;
+    const int row = SelectedUserRow(&autoId);
     if (row < 0) {
         platform::messageBox(this, QStringLiteral("请选择要转换组的用户口"), QStringLiteral("提示"), platform::MB_OK);
         return;
     }
     CGroupConvert dialog(this);
     dialog.UserName = UserCell(row, 1);
+    dialog.UserAutoID = autoId;
     dialog.GroupLevel = CurGroupLevel;
     if (dialog.DoModal() == platform::IDOK)
         users_->removeRow(row);

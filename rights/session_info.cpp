@@ -103,6 +103,7 @@ void SetCurrentSession(const SessionInfo &info)
     state.GroupLevel = info.GroupLevel;
     state.ParentGroupLevel = info.ParentLevel;
     state.PasswordDigest = info.PasswordDigest;
+    state.UserId = info.UserId;
     SetLoginState(state);
     SetApplicationCaption(info.MainWndCaption);
     if (info.DatabaseKind >= 0)

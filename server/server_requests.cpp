@@ -30,7 +30,7 @@ QString serverDate()
     return QDate::currentDate().toString(Qt::ISODate);
 }
 
-// The group codes of the login's session document (reply Text2).
+// The group codes and the account's key of the login's session document (reply Text2).
 void readSessionDocument(const QString &text, LoginState &state)
 {
     CXmlDoc doc;
@@ -42,6 +42,12 @@ void readSessionDocument(const QString &text, LoginState &state)
             state.GroupLevel = doc.GetChildText();
         else if (key == QLatin1String("PARENTLEVEL"))
             state.ParentGroupLevel = doc.GetChildText();
+        else if (key == QLatin1String("USERID")) {
+            bool number = false;
+            const qint64 id = doc.GetChildText().trimmed().toLongLong(&number);
+            if (number)
+                state.UserId = id;
+        }
     }
 }
 

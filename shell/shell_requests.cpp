@@ -75,12 +75,22 @@ bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyVal
 bool UpdateValueAsRead(const QString &table, const QString &keyField, qint64 keyValue, const QString &column,
                        const QString &asRead, const QString &value, QString *error)
 {
+    return UpdateRowAsRead(table, keyField, keyValue, {{column, value}}, {asRead}, error);
+}
+
+bool UpdateRowAsRead(const QString &table, const QString &keyField, qint64 keyValue,
+                     const QList<QPair<QString, QString>> &columns, const QStringList &asRead, QString *error)
+{
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("Contents"));
-    doc.AddChildElement(QStringLiteral("ITEM"), value);
-    doc.SetChildAttribute(QStringLiteral("KEY"), column);
-    // The value as read: the executing side writes only while the row holds it.
-    doc.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), asRead);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        doc.AddChildElement(QStringLiteral("ITEM"), columns[i].second);
+        doc.SetChildAttribute(QStringLiteral("KEY"), columns[i].first);
+        // The value as read: the executing side keeps the stored value of a
+        // column left as read, and writes another only while the row holds it.
+        if (i < asRead.size())
+            doc.SetChildAttribute(QString::fromUtf16(kValueAsReadAttribute), asRead[i]);
+    }
     CSendData request;
     request.Command = RequestCommand::UpdateRow;
     request.TableName = table;

@@ -46,6 +46,17 @@ bool UpdateRowByKey(const QString &table, const QString &keyField, qint64 keyVal
 bool UpdateValueAsRead(const QString &table, const QString &keyField, qint64 keyValue, const QString &column,
                        const QString &asRead, const QString &value, QString *error = nullptr);
 
+// Writes columns of the one row of `table` whose `keyField` is the integer
+// `keyValue` (command 4), each beside the value this client read it with
+// (`asRead`, in the order of `columns`): a column whose value is the one read
+// keeps what the row holds now, whatever another client stored there since;
+// the others are written only while the row still holds what was read in
+// them. False, with nothing written, when another client changed one of those
+// since, or when the write fails; *error (when given) says why.
+bool UpdateRowAsRead(const QString &table, const QString &keyField, qint64 keyValue,
+                     const QList<QPair<QString, QString>> &columns, const QStringList &asRead,
+                     QString *error = nullptr);
+
 // Inserts one row of `table` (command 3) with the columns in the row document; true,
 // with the key the row was given, when the write committed.
 bool InsertRow(const QString &table, const QString &keyField, const QList<QPair<QString, QString>> &columns,

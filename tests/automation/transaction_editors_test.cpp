@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <functional>
+
 using namespace vesk::test;
 
 namespace {
@@ -194,6 +196,46 @@ TEST_P(TransactionEditorsTest, AnOldStartIsKeptThroughTheForm)
         EXPECT_EQ(Scalar(QStringLiteral("select TransactionTip from Auto where AutoID=1")), QStringLiteral("新提示"));
         EXPECT_EQ(StoredStart(1), QString::fromLatin1(stored));
     }
+}
+
+// A client's runner claims the start (and the runner's list sets the
+// parameter values) while the editor is open: an edit of another value keeps
+// them as stored, and an edit of the start another client moved is refused,
+// nothing written.
+TEST_P(TransactionEditorsTest, AnEditKeepsWhatAnotherClientStoredSinceTheListWasRead)
+{
+    const QString read = QStringLiteral("2024-03-01 08:00:00");
+    const QString claimed = QStringLiteral("2024-03-01 09:00:00");
+    AddAuto(1, 1, QStringLiteral("update Debt set Amount=Amount+10"), 60, read, QString(), QStringLiteral("12"));
+    CAutoTransaction editor(frame.get());
+    ASSERT_EQ(editor.List()->rowCount(), 1);
+    ASSERT_EQ(Cell(editor, 0, CAutoTransaction::ColStart), read);
+    Exec(QStringLiteral("update Auto set StartTime='%1', Parameter='<P/>' where AutoID=1").arg(claimed));
+
+    const auto edit = [&](const std::function<void(CTransactionSet &)> &change) {
+        editor.List()->setCurrentCell(0, 0);
+        ModalSteps<CTransactionSet> form;
+        form.steps.push_back([&](CTransactionSet &f) {
+            change(f);
+            f.accept();
+        });
+        editor.OnEdit();
+        EXPECT_EQ(form.shown, 1);
+    };
+    edit([](CTransactionSet &f) { control<QLineEdit>(&f, CTransactionSet::IDC_TIP)->setText(QStringLiteral("新提示")); });
+    EXPECT_EQ(Scalar(QStringLiteral("select TransactionTip from Auto where AutoID=1")), QStringLiteral("新提示"));
+    EXPECT_EQ(StoredStart(1), claimed) << "the start a runner claimed was put back: the transaction is due again";
+    EXPECT_EQ(Scalar(QStringLiteral("select Parameter from Auto where AutoID=1")), QStringLiteral("<P/>"));
+
+    Exec(QStringLiteral("update Auto set StartTime='2024-03-01 10:00:00' where AutoID=1"));
+    boxes.clear();
+    edit([](CTransactionSet &f) {
+        control<QDateTimeEdit>(&f, CTransactionSet::IDC_START)
+            ->setDateTime(QDateTime(QDate(2024, 3, 2), QTime(8, 0)));
+        control<QLineEdit>(&f, CTransactionSet::IDC_TIP)->setText(QStringLiteral("再改"));
+    });
+    EXPECT_EQ(StoredStart(1), QStringLiteral("2024-03-01 10:00:00"));
+    EXPECT_EQ(Scalar(QStringLiteral("select TransactionTip from Auto where AutoID=1")), QStringLiteral("新提示"));
 }
 
 TEST_P(TransactionEditorsTest, TheFormRefusesWhatIsMissingOrNoCycle)

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <functional>
+
 namespace vesk::test {
 namespace {
 
@@ -140,6 +142,7 @@ TEST_P(UserDialogsTest, AGroupMoveChangesTheOneUsersRow)
 
     CGroupConvert dialog;
     dialog.UserName = QStringLiteral("O'Neil");
+    dialog.UserAutoID = scalar(QStringLiteral("select AutoID from UserList where UserName='O''Neil'")).toLongLong();
     dialog.GroupLevel = QStringLiteral("01");
     dialog.show();
     auto *groups = platform::controlById<QComboBox>(&dialog, CGroupConvert::IDC_TARGET_GROUP);
@@ -173,6 +176,7 @@ TEST_P(UserDialogsTest, TheGroupNameListedTwiceMovesToTheGroupChosen)
                         "values('财务组','04','0',0)"));
     CGroupConvert dialog;
     dialog.UserName = QStringLiteral("clerk");
+    dialog.UserAutoID = scalar(QStringLiteral("select AutoID from UserList where UserName='clerk'")).toLongLong();
     dialog.GroupLevel = QStringLiteral("01");
     dialog.show();
     auto *groups = platform::controlById<QComboBox>(&dialog, CGroupConvert::IDC_TARGET_GROUP);
@@ -184,6 +188,44 @@ TEST_P(UserDialogsTest, TheGroupNameListedTwiceMovesToTheGroupChosen)
     dialog.OnOK();
     EXPECT_EQ(dialog.TargetLevel, QStringLiteral("04"));
     EXPECT_EQ(scalar(QStringLiteral("select GroupLevel from UserList where UserName='clerk'")), QStringLiteral("04"));
+}
+
+// The move names the account by its key and the group it was listed in: of
+// two accounts of one name (stored before names were decided where rows are
+// stored) only the one chosen moves, and an account another administrator
+// moved meanwhile stays where it is, the refusal shown instead of a success.
+TEST_P(UserDialogsTest, AGroupMoveMovesTheChosenAccountOnlyFromTheGroupListed)
+{
+    exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','twin')"));
+    const QString twin = scalar(QStringLiteral("select AutoID from UserList where TheOption='twin'"));
+    const auto groupOf = [this](const QString &key) {
+        return scalar(QStringLiteral("select GroupLevel from UserList where AutoID=%1").arg(key));
+    };
+    const QString first = scalar(QStringLiteral("select min(AutoID) from UserList where UserName='clerk'"));
+    ASSERT_NE(first, twin);
+    const auto move = [&](const QString &key, const std::function<void()> &meanwhile) {
+        CGroupConvert dialog;
+        dialog.UserName = QStringLiteral("clerk");
+        dialog.UserAutoID = key.toLongLong();
+        dialog.GroupLevel = QStringLiteral("01");
+        dialog.show();
+        auto *groups = platform::controlById<QComboBox>(&dialog, CGroupConvert::IDC_TARGET_GROUP);
+        groups->setCurrentIndex(groups->findText(QStringLiteral("财务组"), Qt::MatchExactly));
+        boxes.clear();
+        meanwhile();
+        dialog.OnOK();
+        return dialog.result() == QDialog::Accepted && boxes.count() == 1 && boxes.last().text == QStringLiteral("变换成功");
+    };
+    EXPECT_TRUE(move(twin, [] {}));
+    EXPECT_EQ(groupOf(twin), QStringLiteral("02"));
+    EXPECT_EQ(groupOf(first), QStringLiteral("01")) << "the other account of the name moved too";
+
+    exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('销售组','03','0',0)"));
+    EXPECT_FALSE(move(first, [&] { exec(QStringLiteral("update UserList set GroupLevel='03' where AutoID=%1").arg(first)); }))
+        << "a move of a user no longer in the group was shown as done";
+    // The request layer tells why, as for any refused write.
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("记录已被其他用户修改"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(groupOf(first), QStringLiteral("03"));
 }
 
 TEST_P(UserDialogsTest, TheNameDialogRefusesEmptyTakenUnchangedAndQuotedNames)

@@ -466,6 +466,29 @@ TEST_P(AccessRightsTest, AUserChangesOnlyTheirOwnPasswordKnowingTheOldOne)
     logInAs(kClerk, fresh);
 }
 
+// An administrator's account of the clerk's name, with a password of its own
+// (stored before names were decided where rows are stored): the clerk's
+// requests have the rights of the account that logged in, not of any account
+// of its name.
+TEST_P(AccessRightsTest, ARequestHasTheRightsOfTheAccountThatLoggedIn)
+{
+    const QString bossDigest = Md5HexOfString(QStringLiteral("boss"));
+    exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','00','%1')").arg(bossDigest));
+    logInAsClerk();
+    expectRefused(submit(request(RequestCommand::Query, QStringLiteral("select UserName,TheOption from UserList"))),
+                  "digests read by the clerk whose name an administrator bears");
+    CSendData promote = write(RequestCommand::UpdateRow, 7, QStringLiteral("UserList"), {{"GroupLevel", "00"}},
+                              scalar(QStringLiteral("select AutoID from UserList where GroupLevel='01'")));
+    promote.KeyField = QStringLiteral("AutoID");
+    expectRefused(submit(promote), "the clerk's own account promoted");
+    EXPECT_EQ(scalar("select count(*) from UserList where UserName='clerk' and GroupLevel='00'"), "1");
+
+    // The administrator of that name keeps the administrator's rights.
+    logInAs(kClerk, bossDigest);
+    expectDone(submit(request(RequestCommand::Query, QStringLiteral("select UserName,TheOption from UserList"))),
+               "digests read by the administrator whose name a clerk bears");
+}
+
 TEST_P(AccessRightsTest, TheAdministratorKeepsEveryRight)
 {
     logIn();

@@ -143,8 +143,9 @@ TEST_P(ConcurrentWritesTest, WritesOfTwoClientsNeverInterleave)
 }
 
 // Two administrators add an account, a navigation panel, a group of one code
-// at the same moment: one of each is stored, the other refused. Groups added
-// under one parent by the group command each get a code of their own.
+// at the same moment, or a group's rights on one node: one of each is stored,
+// the other refused. Groups added under one parent by the group command each
+// get a code of their own.
 TEST_P(ConcurrentWritesTest, NamesAreDecidedWhereTheRowIsStored)
 {
     const struct {
@@ -164,6 +165,12 @@ TEST_P(ConcurrentWritesTest, NamesAreDecidedWhereTheRowIsStored)
          {{"GroupName", "新用户组1"}, {"GroupLevel", "000"}, {"ParentLevel", "00"}, {"MayDesign", "0"}},
          "select count(*) from UserOption where GroupLevel='000'",
          "已有编码为000的用户组"},
+        // A group's rights on a node: the rights look takes one row of them.
+        {"UserFuction", "AutoID",
+         {{"GroupName", "管理员组"}, {"GroupLevel", "00"}, {"ID", "9107"}, {"ParentID", "0"}, {"NodeName", "订单"},
+          {"NodeShow", "1"}, {"ReadOnly", "0"}},
+         "select count(*) from UserFuction where GroupLevel='00' and ID=9107",
+         "编码为00的用户组已有节点9107的权限"},
     };
     for (const auto &n : named) {
         SCOPED_TRACE(n.table);
@@ -186,6 +193,17 @@ TEST_P(ConcurrentWritesTest, NamesAreDecidedWhereTheRowIsStored)
     EXPECT_EQ(renamed->Status, 0);
     EXPECT_EQ(renamed->Message, QStringLiteral("已有同名用户,请为新用户更改一个名称!"));
     EXPECT_EQ(scalar(QStringLiteral("select UserName from UserList where AutoID=%1").arg(zhao)), QStringLiteral("赵六"));
+    // So is a rights row moved onto the node another row of its group has.
+    exec(QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeShow,ReadOnly) "
+                        "values('管理员组','00',9108,0,'库存',1,1)"));
+    const QString stock = scalar(QStringLiteral("select AutoID from UserFuction where ID=9108"));
+    const auto moved = sendFrom(write(RequestCommand::UpdateRow, QStringLiteral("UserFuction"), QStringLiteral("AutoID"),
+                                      stock, {{QStringLiteral("ID"), QStringLiteral("9107")}}),
+                                tokens[1], kAddresses[1], 30000);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->Status, 0);
+    EXPECT_EQ(moved->Message, QStringLiteral("编码为00的用户组已有节点9107的权限"));
+    EXPECT_EQ(scalar(QStringLiteral("select ID from UserFuction where AutoID=%1").arg(stock)), QStringLiteral("9108"));
     // A twin stored earlier (before names were decided here) does not stop a
     // change of a row that keeps its name.
     exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('赵六','00','y')"));
