@@ -15,6 +15,7 @@
 #include "data/row_field_writer.h"
 #include "data/sql_names.h"
 #include "data/trigger_sql.h"
+#include "data/rights_row_group.h"
 #include "data/unique_names.h"
 #include "data/values_as_read.h"
 #include "data/write_transaction.h"
@@ -145,7 +146,8 @@ public:
                 || !NewRecordHasKey(Rows, keyField))
                 return false;
             if (!runTriggersAround(triggers, [this, &request] {
-                    return Rows.Update() && StoredNameIsUnique(Service, request.TableName, Rows)
+                    return Rows.Update() && TakeStoredGroupName(Service, request.TableName, Rows)
+                           && StoredNameIsUnique(Service, request.TableName, Rows)
                            && Tx.Attachments().RowStored(Rows);
                 }))
                 return false;

@@ -15,6 +15,7 @@
 #include "data/request_rights.h"
 #include "data/request_time.h"
 #include "data/result_documents.h"
+#include "data/rights_row_group.h"
 #include "data/unique_names.h"
 #include "core/sql_literal.h"
 #include "platform/db/connection.h"
@@ -227,6 +228,11 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
         if (!rs.Update()) {
             connection.RollbackTrans();
             reply.Message = LastDatabaseError();
+            return;
+        }
+        if (!TakeStoredGroupName(service, request.TableName, rs)) {
+            connection.RollbackTrans();
+            reply.Message = QStringLiteral("第%1行: ").arg(stored + 1) + LastDatabaseError();
             return;
         }
         if (!StoredNameIsUnique(service, request.TableName, rs)) {

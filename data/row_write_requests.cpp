@@ -22,6 +22,7 @@
 #include "data/sql_names.h"
 #include "data/system_schema.h"
 #include "data/trigger_sql.h"
+#include "data/rights_row_group.h"
 #include "data/unique_names.h"
 #include "data/values_as_read.h"
 #include "data/workflow_rules.h"
@@ -308,6 +309,7 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         // as read takes what that row holds.
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
+            || !TakeStoredGroupName(service, request.TableName, rs)
             || !StoredNameIsUnique(service, request.TableName, rs) || !tx.Attachments().RowStored(rs)
             || !FillAfterTriggerWords(triggers, rs)
             || !RunWriteTriggerStatements(service, triggers.AfterSave)

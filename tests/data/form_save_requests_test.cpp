@@ -305,3 +305,56 @@ TEST_P(FormSaveTest, AValueForAColumnNameTheEngineCutsIsStored)
 }
 
 } // namespace
+
+namespace {
+
+// A rights row names its group by code and by name, and the rights are found
+// by the name: a row stored under a name its sender read before another
+// administrator renamed the group would be no group's. Whichever request
+// stores a new row (an insert, an import, a form save), it takes the name the
+// group bears as stored; a code no group has keeps the name it was sent with.
+TEST_P(FormSaveTest, ANewRightsRowTakesTheNameItsGroupBearsAsStored)
+{
+    exec(QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('一部','001','00',0)"));
+    const auto rightsRow = [](int node, const char *group) {
+        return QList<QPair<QString, QString>>{{"ID", QString::number(node)}, {"ParentID", "0"},
+                                              {"NodeName", "业务"},          {"NodeType", "2"},
+                                              {"GroupName", group},          {"GroupLevel", "001"},
+                                              {"NodeShow", "1"}};
+    };
+    // Command 3.
+    CSendData insert = request(RequestCommand::InsertRow);
+    insert.TableName = QStringLiteral("UserFuction");
+    insert.KeyField = QStringLiteral("AutoID");
+    insert.XmlData = rowDocument(rightsRow(1, "组001"));
+    const auto inserted = send(insert);
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    // Command 11.
+    CSendData import = request(RequestCommand::ImportRows);
+    import.TableName = QStringLiteral("UserFuction");
+    import.XmlData = QStringLiteral("<DATA><FIELD><COL>ID</COL><COL>GroupName</COL><COL>GroupLevel</COL></FIELD>"
+                                    "<ROW><ID>2</ID><GroupName>组001</GroupName><GroupLevel>001</GroupLevel></ROW></DATA>");
+    const auto imported = send(import);
+    ASSERT_EQ(imported->Status, 1) << qPrintable(imported->Message);
+    // Command 52.
+    CXmlDoc doc;
+    doc.AddSiblingElement("FORM");
+    doc.AddChildElement("ITEM");
+    listAttributes(doc, "UserFuction", 0, "rights");
+    addRows(doc, {{2, "", rightsRow(3, "组001")}});
+    CSendData form = request(RequestCommand::SaveForm);
+    form.XmlData = doc.GetDocText();
+    const auto saved = send(form);
+    ASSERT_EQ(saved->Status, 1) << qPrintable(saved->Message);
+
+    EXPECT_EQ(scalar("select count(*) from UserFuction where GroupLevel='001'"), "3");
+    EXPECT_EQ(scalar("select count(*) from UserFuction where GroupLevel='001' and GroupName='一部'"), "3");
+
+    // A code no group has: the row keeps the name it was sent with.
+    insert.XmlData = rowDocument({{"ID", "4"}, {"GroupName", "无组"}, {"GroupLevel", "009"}, {"NodeShow", "1"}});
+    const auto orphan = send(insert);
+    ASSERT_EQ(orphan->Status, 1) << qPrintable(orphan->Message);
+    EXPECT_EQ(scalar("select GroupName from UserFuction where GroupLevel='009'"), "无组");
+}
+
+} // namespace

@@ -611,6 +611,36 @@ TEST_P(PowerManageTest, ARenameFromAListShownBeforeAnotherRenameTakesTheRightsRo
               QStringLiteral("0"));
 }
 
+// A node ticked for the first time in a dialog whose group was chosen before
+// another administrator renamed the group: its new rights row is stored under the
+// name the group bears now, not the one the dialog read, or the group's users
+// would not see the node.
+TEST_P(PowerManageTest, ANewRightsRowTakesTheGroupsNameAsStoredNotAsReadBeforeARename)
+{
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    addNode(2, 1, 2, QStringLiteral("客户资料"));
+    addPopulatedGroup(QStringLiteral("001"), QStringLiteral("00"));
+    open();
+    selectGroup(QStringLiteral("001"));
+    selectNode(2);
+    click(CPowerManage::IDC_NODE_SHOW);
+
+    const int autoId = scalar(QStringLiteral("select AutoID from UserOption where GroupLevel='001'")).toInt();
+    CPowerManage other;
+    other.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(other.GroupTreeItem(autoId), nullptr);
+    boxes.answerWith(platform::IDYES);
+    other.OnEndLabelEdit(other.GroupTreeItem(autoId), QStringLiteral("一部"));
+    ASSERT_EQ(scalar(QStringLiteral("select GroupName from UserOption where GroupLevel='001'")), QStringLiteral("一部"));
+
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where GroupLevel='001' and ID=2")),
+              QStringLiteral("一部"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserFuction where GroupLevel='001' and GroupName<>'一部'")),
+              QStringLiteral("0"));
+}
+
 TEST_P(PowerManageTest, RenamesKeepEveryCharacterAndTheGroupsRightsRows)
 {
     addNode(1, 0, 0, QStringLiteral("业务"));

@@ -204,6 +204,19 @@ TEST_P(ConcurrentWritesTest, NamesAreDecidedWhereTheRowIsStored)
     EXPECT_EQ(moved->Status, 0);
     EXPECT_EQ(moved->Message, QStringLiteral("编码为00的用户组已有节点9107的权限"));
     EXPECT_EQ(scalar(QStringLiteral("select ID from UserFuction where AutoID=%1").arg(stock)), QStringLiteral("9108"));
+    // A new rights row takes the name its group bears as stored, not the one its
+    // sender read before another administrator renamed the group.
+    exec(QStringLiteral("update UserOption set GroupName='总部' where GroupLevel='00'"));
+    const auto stale = sendFrom(write(RequestCommand::InsertRow, QStringLiteral("UserFuction"), QStringLiteral("AutoID"),
+                                      QString(),
+                                      {{QStringLiteral("GroupName"), QStringLiteral("管理员组")},
+                                       {QStringLiteral("GroupLevel"), QStringLiteral("00")},
+                                       {QStringLiteral("ID"), QStringLiteral("9109")},
+                                       {QStringLiteral("NodeShow"), QStringLiteral("1")}}),
+                                tokens[0], kAddresses[0], 30000);
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(stale->Status, 1) << qPrintable(stale->Message);
+    EXPECT_EQ(scalar(QStringLiteral("select GroupName from UserFuction where ID=9109")), QStringLiteral("总部"));
     // A twin stored earlier (before names were decided here) does not stop a
     // change of a row that keeps its name.
     exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('赵六','00','y')"));
