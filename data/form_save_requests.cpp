@@ -140,8 +140,10 @@ public:
             if (!triggers.Refused.isEmpty())
                 return refusedParam(triggers);
             Tx.Attachments().SetRowKeyField(keyField);
-            if (!Rows.AddNew() || !WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments(), keyField)
-                || !ComputeAutoField(Service, Rows, request, Reply.Text6) || !NewRecordHasKey(Rows, keyField))
+            if (!Rows.AddNew()
+                || !WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments(), keyField, &triggers.StoredOtherwise)
+                || !ComputeAutoField(Service, Rows, request, Reply.Text6, &triggers.StoredOtherwise)
+                || !NewRecordHasKey(Rows, keyField))
                 return false;
             if (!runTriggersAround(triggers, [this, &request] {
                     return Rows.Update() && TakeStoredGroupName(Service, request.TableName, Rows)

@@ -219,7 +219,7 @@ bool writeDefaults(CADORecordset &rs, QStringList columns, const QStringList &ke
 } // namespace
 
 bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLevel, bool designTable,
-                    AttachmentJournal &journal, const QString &keyField)
+                    AttachmentJournal &journal, const QString &keyField, QSet<QString> *storedOtherwise)
 {
     CXmlDoc doc;
     if (!doc.SetDocText(rowDocument) || !doc.FindElement())
@@ -247,16 +247,22 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
         const QString value = doc.GetChildText().trimmed();
         // An empty key of a new record is no key (never a 0): the database
         // makes one, or the record is refused.
-        if (adding && value.isEmpty() && keys.contains(stored))
+        if (adding && value.isEmpty() && keys.contains(stored)) {
+            if (storedOtherwise)
+                storedOtherwise->insert(column.toLower());
             continue;
+        }
         if (!writeField(rs, column, value, designTable, journal))
             return false;
         toDefault.removeAll(stored);
     }
     if (!adding)
         return true;
-    if (stampLevel != 0)
+    if (stampLevel != 0) {
         rs.SetFieldString(QStringLiteral("Level"), CurrentLogin().GroupLevel);
+        if (storedOtherwise)
+            storedOtherwise->insert(QStringLiteral("level"));
+    }
     toDefault.removeAll(QStringLiteral("level"));
     return writeDefaults(rs, toDefault, keys);
 }
@@ -285,7 +291,8 @@ bool NewRecordHasKey(CADORecordset &rs, const QString &keyField)
     return true;
 }
 
-bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSendData &request, QString &value)
+bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSendData &request, QString &value,
+                      QSet<QString> *storedOtherwise)
 {
     if (request.Text9.isEmpty() || request.Text10.isEmpty())
         return true;
@@ -308,5 +315,7 @@ bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSe
     if (!recordset.SetFieldString(request.Text9, text))
         return false;
     value = text;
+    if (storedOtherwise)
+        storedOtherwise->insert(request.Text9.toLower());
     return true;
 }

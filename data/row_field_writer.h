@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class AttachmentJournal;
@@ -18,8 +19,12 @@ class CSendData;
 // moved from "Temporary" into "UserData" through the journal). False, with the
 // reason as LastDatabaseError, for a value that cannot be written (an
 // unreadable date or amount, a column of another type, a failed copy).
+// `storedOtherwise` gets the lower-case keys of the items not written as sent
+// (an empty key of a new record, a stamped "Level"): the rules after the store
+// take those from the stored row.
 bool WriteRowFields(CADORecordset &recordset, const QString &rowDocument, int stampLevel, bool designTable,
-                    AttachmentJournal &journal, const QString &keyField = QString());
+                    AttachmentJournal &journal, const QString &keyField = QString(),
+                    QSet<QString> *storedOtherwise = nullptr);
 
 // The lower-case names of the columns that key a new record of the
 // recordset's table: its primary key and `keyField` (when a column). An empty
@@ -35,5 +40,7 @@ bool NewRecordHasKey(CADORecordset &recordset, const QString &keyField);
 
 // The automatic field of a new record: column Text9 filled with the first
 // value of query Text10 ("?" words from XmlData). True without one; false when
-// the query fails, gives nothing or the column is not a text column.
-bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSendData &request, QString &value);
+// the query fails, gives nothing or the column is not a text column. The
+// column's key goes into `storedOtherwise` (see WriteRowFields).
+bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSendData &request, QString &value,
+                      QSet<QString> *storedOtherwise = nullptr);

@@ -299,8 +299,10 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
     const bool written = [&] {
         tx.Attachments().SetRowKeyField(request.KeyField);
         if (refused(triggers) || !rs.AddNew()
-            || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments(), request.KeyField)
-            || !ComputeAutoField(service, rs, request, reply.Text6) || !NewRecordHasKey(rs, request.KeyField))
+            || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments(), request.KeyField,
+                               &triggers.StoredOtherwise)
+            || !ComputeAutoField(service, rs, request, reply.Text6, &triggers.StoredOtherwise)
+            || !NewRecordHasKey(rs, request.KeyField))
             return false;
         // The store reads the row back as the table holds it (keys, defaults).
         // The rules after it take the values the request wrote; a field it left
@@ -313,7 +315,7 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
             || !RunWriteTriggerStatements(service, triggers.AfterSave)
             || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
-        const QString writtenRow = WrittenRowDocument(rs, request.XmlData);
+        const QString writtenRow = WrittenRowDocument(rs, request.XmlData, triggers.StoredOtherwise);
         bool readRow = false;
         if (!request.KeyField.isEmpty() && rs.FieldExists(request.KeyField)) {
             reply.NewKey = rs.GetFieldText(request.KeyField, 6, 1);
@@ -394,7 +396,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             || !FillAfterTriggerWords(triggers, rs) || !RunWriteTriggerStatements(service, triggers.AfterOperation)
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
-        const QString writtenRow = WrittenRowDocument(rs, request.XmlData);
+        const QString writtenRow = WrittenRowDocument(rs, request.XmlData, triggers.StoredOtherwise);
         // Replies name the row by its key itself, as the requester shows it;
         // an update that changed the key names it by the key it has now, and
         // the row read back and its own calculations find it by that key.

@@ -152,7 +152,8 @@ bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored)
     if (!set.AfterWordsPending)
         return true;
     set.AfterWordsPending = false;
-    const ParamLookup written = WrittenRowLookup(set.Items, set.KeptAsRead, &stored, true);
+    const QSet<QString> fromStored = set.KeptAsRead | set.StoredOtherwise;
+    const ParamLookup written = WrittenRowLookup(set.Items, fromStored, &stored, true);
     QString refused;
     for (auto [text, rowWords] : {std::pair{&set.AfterOperation, set.AfterOperationTakesRowWords},
                                   std::pair{&set.AfterSave, set.AfterSaveTakesRowWords}}) {

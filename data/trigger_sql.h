@@ -40,6 +40,9 @@ struct TriggerStatementSet {
     bool AfterWordsPending = false;
     QHash<QString, QString> Items;   // the request's items by lower-case key
     QSet<QString> KeptAsRead;        // the lower-case keys of those left as read
+    // The lower-case keys of items the store did not write as sent (an empty
+    // new key, the automatic field, a stamped "Level"; WriteRowFields).
+    QSet<QString> StoredOtherwise;
     bool AfterSaveTakesRowWords = false;
     bool AfterOperationTakesRowWords = false;
     QHash<QString, QString> RowBefore; // the stored row before the write, for "~"
@@ -64,7 +67,8 @@ QString TriggerRulesQuery(const CSendData &request);
 // the request left as read, or one it does not hold (the new key, a default),
 // takes its value from `stored`, the row as the table now holds it, read in the
 // write's transaction (another user's change of that field included); a name
-// that is neither stays (WrittenRowLookup).
+// that is neither stays (WrittenRowLookup). An item the store did not write as
+// sent (StoredOtherwise) takes the stored row's value too.
 // False, with the refusal as the last database error, when a value cannot stand
 // where its word is.
 bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored);

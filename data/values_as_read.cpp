@@ -98,7 +98,7 @@ QSet<QString> ItemsKeptAsRead(const QString &rowDocument)
     return kept;
 }
 
-QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument)
+QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument, const QSet<QString> &storedOtherwise)
 {
     CXmlDoc out;
     out.AddSiblingElement(QStringLiteral("Contents"));
@@ -110,7 +110,7 @@ QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument)
             const QString key = doc.GetChildAttribute(QStringLiteral("KEY"));
             sent.insert(key.toLower());
             QString text = doc.GetChildText();
-            if (ItemKeepsValueAsRead(doc)) {
+            if (ItemKeepsValueAsRead(doc) || storedOtherwise.contains(key.toLower())) {
                 if (!onRecord || !stored.FieldExists(key))
                     continue;
                 text = stored.GetFieldText(key, kShownDecimals, 1);

@@ -29,8 +29,11 @@ QSet<QString> ItemsKeptAsRead(const QString &rowDocument);
 // `stored`: display text, six decimals, dates with the time), and is left out when
 // no column of the row is named so. Then every column of that record the request
 // does not hold (the new key, the defaults, the fields it left alone), as stored.
-// WrittenRowLookup gives the after texts the same values.
-QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument);
+// An item the store did not write as sent (`storedOtherwise`, lower-case keys:
+// an empty new key, the automatic field, a stamped "Level") is read as stored
+// too. WrittenRowLookup gives the after texts the same values.
+QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument,
+                           const QSet<QString> &storedOtherwise = {});
 
 // Run inside the write's transaction, before the row is written: whether the
 // stored row still holds every value the document says was read. The row is

@@ -110,15 +110,21 @@ TEST_P(FormSaveTest, AfterTextsOfNewRowsTakeTheirNewKeys)
     addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "update orders set Total=?ID where ID=?ID");
     addTrigger(8, "lineList", TriggerMoment::AfterInsert, "update lines set Price=?ID+?OrderID where ID=?ID");
     CSendData r = request(RequestCommand::SaveMasterDetail);
-    r.XmlData = masterDetail(true, "", {{"No", "NK-1"}}, {{2, "", {{"Goods", "a"}}}});
+    // The second line sends its key column empty, as a grid sends every
+    // column of a new row: the database makes the key, and the trigger gets it.
+    r.XmlData = masterDetail(true, "", {{"No", "NK-1"}},
+                             {{2, "", {{"Goods", "a"}}}, {2, "", {{"ID", ""}, {"Goods", "b"}}}});
     const auto reply = send(r);
     ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
     const QString id = scalar("select ID from orders where No='NK-1'");
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(scalar("select Total from orders where ID=" + id).toDouble(), id.toInt());
-    const QString line = scalar("select ID from lines where OrderID=" + id);
-    ASSERT_FALSE(line.isEmpty());
-    EXPECT_EQ(scalar("select Price from lines where ID=" + line).toDouble(), line.toInt() + id.toInt());
+    for (const char *goods : {"a", "b"}) {
+        SCOPED_TRACE(goods);
+        const QString line = scalar(QStringLiteral("select ID from lines where Goods='%1' and OrderID=%2").arg(goods, id));
+        ASSERT_FALSE(line.isEmpty());
+        EXPECT_EQ(scalar("select Price from lines where ID=" + line).toDouble(), line.toInt() + id.toInt());
+    }
 }
 
 // The reply names the master by the key it holds after the save, a key its

@@ -156,6 +156,34 @@ TEST_P(WriteRulesTest, RulesAfterAWriteTakeTheNewKeyAndTheFieldsNotSent)
     EXPECT_EQ(scalar("select Qty from orders where ID=" + id), "4");
 }
 
+// The store does not write every item a request sends as sent: an empty key of
+// a new record is left to the database, the automatic field is computed and
+// "Level" is stamped. The rules after the write take those from the stored row,
+// as they take the fields not sent.
+TEST_P(WriteRulesTest, RulesAfterAnInsertTakeTheKeyTheAutomaticFieldAndTheLevelAsStored)
+{
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "update orders set Total=?ID*10 where ID=?ID");
+    addTrigger(7, "orderForm", TriggerMoment::AfterSave, "insert into audit(Note) values('?ID/?No/?Level')");
+    addMessage(5, "Phone", "单号?ID/?No/?Level");
+    addWorkflow(5, 1, "select count(*) from orders where ID=?ID and No='?No'",
+                "<F><ITEM ConVal=\"1\" SwitchNode=\"12\">numbered</ITEM></F>");
+    CSendData r = writeRequest(RequestCommand::InsertRow, "orders",
+                               {{"ID", ""}, {"No", ""}, {"Level", "99"}, {"Phone", "13800000001"}, {"Qty", "3"}});
+    r.Text9 = QStringLiteral("No");
+    r.Text10 = QStringLiteral("select 100 + count(*) from orders");
+    r.Number5 = 1;
+    const auto inserted = send(r);
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    const QString id = scalar("select ID from orders where Phone='13800000001'");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(scalar("select No from orders where ID=" + id), "100");
+    EXPECT_EQ(scalar("select Level from orders where ID=" + id), "0101");
+    EXPECT_EQ(scalar("select Total from orders where ID=" + id).toDouble(), id.toInt() * 10);
+    EXPECT_EQ(scalar("select Note from audit"), id + "/100/0101");
+    EXPECT_EQ(outbox(), QStringList{"13800000001: 单号" + id + "/100/0101"});
+    EXPECT_EQ(flag(12), "numbered");
+}
+
 TEST_P(WriteRulesTest, AQueryConditionSeesTheWrittenAndTheStoredRow)
 {
     const QString id = insertOrder("Q-1", "old");
