@@ -80,6 +80,21 @@ QString ScriptEscaped(QStringView value)
 
 namespace {
 
+// A number as it stands in code: its value, without a "+" sign or leading zeros
+// (a script reads "010" as octal, or refuses it; "3+?n" must not become "3++5"),
+// a negative one in parentheses so that it can follow a minus sign.
+QString plainNumber(QStringView number)
+{
+    const bool negative = number.startsWith(u'-');
+    if (negative || number.startsWith(u'+'))
+        number = number.mid(1);
+    qsizetype zeros = 0;
+    while (zeros + 1 < number.size() && number.at(zeros) == u'0' && number.at(zeros + 1).isDigit())
+        ++zeros;
+    number = number.mid(zeros);
+    return negative ? QStringLiteral("(-") + number.toString() + u')' : number.toString();
+}
+
 // A value in the forms it takes where a parameter may stand.
 class ValueForms {
 public:
@@ -92,7 +107,7 @@ public:
         }
         const QString trimmed = value.trimmed();
         number_ = IsPlainNumber(trimmed);
-        plain_ = number_ && trimmed.startsWith(u'-') ? u'(' + trimmed + u')' : trimmed;
+        plain_ = number_ ? plainNumber(trimmed) : trimmed;
         quoted_ = target == ParamTarget::Sql ? SqlEscaped(value) : ScriptEscaped(value);
         commented_ = inertInComment(value);
     }

@@ -16,8 +16,9 @@
 
 // Replaces every whole-word occurrence of `word` in text by the value, as fits
 // where it stands: inside a literal escaped for it; outside literals only when
-// the value reads as a number (a negative one in parentheses, so that it can
-// follow a minus sign); inside a comment ("--" or "//" to the end of the line,
+// the value reads as a number, written as its plain value (no "+" sign, no
+// leading zeros, a negative one in parentheses, so that it can follow a minus
+// sign); inside a comment ("--" or "//" to the end of the line,
 // "/* */") with every line break and comment mark taken out, so that it stays
 // in the comment. An occurrence where the value cannot stand is left as it
 // is, and the answer is false.

@@ -180,7 +180,7 @@ public:
             const std::optional<QStringList> nameBefore = NameBeforeWrite(request.TableName, Rows);
             Rows.EditMode = CADORecordset::EditInProgress;
             Tx.Attachments().SetRowKeyField(keyField);
-            if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments()))
+            if (!WriteRowFields(Rows, request.XmlData, 0, false, Tx.Attachments(), QString(), &triggers.StoredOtherwise))
                 return false;
             const QString storedRow =
                 QStringLiteral("select * from %1 where %2=%3").arg(request.TableName, keyField, keyValue);

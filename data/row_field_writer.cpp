@@ -254,6 +254,10 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
         }
         if (!writeField(rs, column, value, designTable, journal))
             return false;
+        // Trimmed, an empty number as 0, a date as a timestamp: the rules after
+        // the store take such a value as the row holds it.
+        if (storedOtherwise && !StoredAsSent(rs.GetFieldType(column), doc.GetChildText()))
+            storedOtherwise->insert(column.toLower());
         toDefault.removeAll(stored);
     }
     if (!adding)

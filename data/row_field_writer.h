@@ -20,8 +20,8 @@ class CSendData;
 // reason as LastDatabaseError, for a value that cannot be written (an
 // unreadable date or amount, a column of another type, a failed copy).
 // `storedOtherwise` gets the lower-case keys of the items not written as sent
-// (an empty key of a new record, a stamped "Level"): the rules after the store
-// take those from the stored row.
+// (an empty key of a new record, a stamped "Level", a value the store converts:
+// StoredAsSent): the rules after the store take those from the stored row.
 bool WriteRowFields(CADORecordset &recordset, const QString &rowDocument, int stampLevel, bool designTable,
                     AttachmentJournal &journal, const QString &keyField = QString(),
                     QSet<QString> *storedOtherwise = nullptr);

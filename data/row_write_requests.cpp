@@ -381,7 +381,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         // Fields another user changed since this client read them are not overwritten.
         if (refused(triggers)
             || !StoredRowStillAsRead(connection, request.TableName, request.KeyField, request.KeyValue, request.XmlData)
-            || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments()))
+            || !WriteRowFields(rs, request.XmlData, 0, system, tx.Attachments(), QString(), &triggers.StoredOtherwise))
             return false;
         // After-update runs before after-save here, the reverse of an insert.
         // The rules after the store take the values the request wrote; a field

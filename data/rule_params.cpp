@@ -3,6 +3,7 @@
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/last_database_error.h"
+#include "data/values_as_read.h"
 
 #include <QStringList>
 
@@ -50,7 +51,7 @@ ParamLookup WrittenRowLookup(const QHash<QString, QString> &items, const QSet<QS
         const auto it = items.constFind(key);
         const bool fromStored = keptAsRead.contains(key) || (it == items.constEnd() && unsentFromStored);
         if (fromStored)
-            return stored ? RecordLookup(*stored)(name) : std::nullopt;
+            return stored ? StoredRuleValue(*stored, name) : std::nullopt;
         return it == items.constEnd() ? std::nullopt : std::optional<QString>(*it);
     };
 }

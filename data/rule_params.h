@@ -30,7 +30,8 @@ ParamLookup RecordLookup(CADORecordset &recordset);
 // an update or a save): the request's item of that name (`items`,
 // RowDocumentValues of XmlData), as its user wrote it. A field the request left
 // as read (`keptAsRead`, lower-case keys, ItemsKeptAsRead) is not written, so its
-// word takes the value `stored` holds (its current record; none without one). A
+// word takes the value `stored` holds (its current record, StoredRuleValue; none
+// without one); so does an item the store wrote otherwise, put there too. A
 // name the request does not hold takes `stored`'s value too when
 // `unsentFromStored` (the row once stored: its new key, its defaults, the fields
 // the request left alone); else it has no value and its word stays.

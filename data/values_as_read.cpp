@@ -67,7 +67,74 @@ bool sameTypedValue(CADORecordset &row, const QString &column, TypeClass kind, c
     }
 }
 
+// A number written in its plain form: an optional minus, no leading zero,
+// and (with `decimals` above 0) up to that many decimals after a point.
+bool isPlainForm(const QString &text, int decimals)
+{
+    const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype whole = (point < 0 ? text.size() : point) - sign;
+    if (whole < 1 || (whole > 1 && text.at(sign) == u'0'))
+        return false;
+    for (qsizetype i = sign; i < text.size(); ++i) {
+        if (i != point && !text.at(i).isDigit())
+            return false;
+    }
+    if (point >= 0 && (point + 1 == text.size() || text.size() - point - 1 > decimals))
+        return false;
+    // "-0" is stored as 0.
+    return sign == 0 || text.mid(1).toDouble() != 0;
+}
+
 } // namespace
+
+bool StoredAsSent(int adoType, const QString &sent)
+{
+    switch (platform::db::typeClassOf(adoType)) {
+    case TypeClass::Text:
+        return sent == sent.trimmed();
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer:
+        return isPlainForm(sent, 0);
+    case TypeClass::Real:
+        return isPlainForm(sent, kAllDecimals);
+    case TypeClass::Currency:
+        return isPlainForm(sent, 2);
+    case TypeClass::Boolean:
+        return sent == QLatin1String("0") || sent == QLatin1String("1");
+    case TypeClass::Binary:
+        return true;
+    case TypeClass::Date:
+    case TypeClass::Other:
+        break;
+    }
+    return false;
+}
+
+std::optional<QString> StoredRuleValue(CADORecordset &row, const QString &column)
+{
+    if (!row.IsOpen() || !row.FieldExists(column) || row.IsEof() || row.IsBof())
+        return std::nullopt;
+    const TypeClass kind = platform::db::typeClassOf(row.GetFieldType(column));
+    // A truth value as the 1 or 0 both engines take of it (a row shows true as -1).
+    if (kind == TypeClass::Boolean) {
+        const QString shown = row.GetFieldText(column, kShownDecimals, 1);
+        return shown.isEmpty() || shown == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1");
+    }
+    if (kind != TypeClass::Real && kind != TypeClass::Currency)
+        return row.GetFieldText(column, kShownDecimals, 1);
+    // Every decimal the value has, none it does not: "1500", "0.25".
+    QString text = row.GetFieldText(column, kAllDecimals, 1);
+    if (text.contains(u'.') && !text.contains(u'e', Qt::CaseInsensitive)) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        if (text == QLatin1String("-0"))
+            text = QStringLiteral("0");
+    }
+    return text;
+}
 
 bool StoredValueReadsAs(CADORecordset &row, const QString &column, const QString &read)
 {
@@ -111,9 +178,10 @@ QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument, co
             sent.insert(key.toLower());
             QString text = doc.GetChildText();
             if (ItemKeepsValueAsRead(doc) || storedOtherwise.contains(key.toLower())) {
-                if (!onRecord || !stored.FieldExists(key))
+                const std::optional<QString> value = StoredRuleValue(stored, key);
+                if (!value)
                     continue;
-                text = stored.GetFieldText(key, kShownDecimals, 1);
+                text = *value;
             }
             out.AddChildElement(QStringLiteral("ITEM"), text);
             out.SetChildAttribute(QStringLiteral("KEY"), key);
@@ -123,7 +191,7 @@ QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument, co
         const QString column = stored.GetFieldName(i);
         if (sent.contains(column.toLower()))
             continue;
-        out.AddChildElement(QStringLiteral("ITEM"), stored.GetFieldTextAt(i, kShownDecimals, 1));
+        out.AddChildElement(QStringLiteral("ITEM"), StoredRuleValue(stored, column).value_or(QString()));
         out.SetChildAttribute(QStringLiteral("KEY"), column);
     }
     return out.GetDocText();

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 class CADOConnection;
 class CADORecordset;
 
@@ -23,15 +25,31 @@ bool ItemKeepsValueAsRead(CXmlDoc &document);
 // fields the write leaves as stored.
 QSet<QString> ItemsKeptAsRead(const QString &rowDocument);
 
+// Whether the store writes `sent` into a column of the ADO type as that very
+// text, so that a rule after the write may take it as typed: a text without
+// blanks around it, a whole number in its plain form ("12", "-3"; in a real
+// column a decimal one too, "1500.5"; in an amount column with at most two
+// decimals), "0" or "1" for a truth value, a long binary value (an attachment's
+// "name:stored name"). Every other form is stored otherwise: "" (a number's 0),
+// "010", "+5", "1e3", "1,500.00", "true", any date or time (a timestamp).
+bool StoredAsSent(int adoType, const QString &sent);
+
+// A column of the current record as a rule after a write takes it, in the
+// engine's own literal form: a number as its plain value ("1500", "0.25", never
+// "1500.000000"), a truth value as 1 or 0, a date or time as the stored
+// timestamp, a text as stored;
+// none for a missing column or no record.
+std::optional<QString> StoredRuleValue(CADORecordset &row, const QString &column);
+
 // The written row the workflow and SMS rules after a write fill their "?" words
 // from: the request's items in order, each as its user wrote it; an item left as
 // read was not written, so it holds the stored row's value (the current record of
-// `stored`: display text, six decimals, dates with the time), and is left out when
-// no column of the row is named so. Then every column of that record the request
-// does not hold (the new key, the defaults, the fields it left alone), as stored.
-// An item the store did not write as sent (`storedOtherwise`, lower-case keys:
-// an empty new key, the automatic field, a stamped "Level") is read as stored
-// too. WrittenRowLookup gives the after texts the same values.
+// `stored`, StoredRuleValue), and is left out when no column of the row is named
+// so. Then every column of that record the request does not hold (the new key,
+// the defaults, the fields it left alone), as stored. An item the store did not
+// write as sent (`storedOtherwise`, lower-case keys: an empty new key, the
+// automatic field, a stamped "Level", a value converted, StoredAsSent) is read
+// as stored too. WrittenRowLookup gives the after texts the same values.
 QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument,
                            const QSet<QString> &storedOtherwise = {});
 
