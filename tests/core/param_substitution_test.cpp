@@ -3,6 +3,7 @@
 #include "core/split_head.h"
 #include "core/sql_literal.h"
 #include "platform/db/ado_types.h"
+#include "platform/script_engine.h"
 
 #include <QMap>
 #include <QStringList>
@@ -79,6 +80,35 @@ TEST(ParamSubstitutionTest, ValuesFitWhereTheirWordStands)
         {ParamTarget::Script, "1 // ?Amount", "x\xe2\x80\xa8" "alert(1)", true, "1 // x alert(1)"},
     };
     ExpectReplacements(cases, &ReplaceParamWord);
+}
+
+// A number a user typed with leading zeros or a "+" stands in code as its value:
+// a script reads "010" as octal (or refuses it) and "3++5" as no expression.
+// In a literal the value stays as typed.
+TEST(ParamSubstitutionTest, NumbersStandInCodeAsTheirValue)
+{
+    const struct {
+        const char *typed;
+        const char *code;
+        double value; // of "3 + ?N - 2" in a script
+    } cases[] = {
+        {"010", "10", 11},   {"+5", "5", 6},        {"-007", "(-7)", -6}, {"00.5", "0.5", 1.5},
+        {"0", "0", 1},       {"1e3", "1e3", 1001},  {"+0.25", "0.25", 1.25}, {" 08 ", "8", 9},
+    };
+    platform::ScriptEngine engine;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const ParamTarget target : {ParamTarget::Sql, ParamTarget::Script}) {
+            QString text = QStringLiteral("?N + 1, '?N'");
+            EXPECT_TRUE(ReplaceParamWord(text, "?N", c.typed, target));
+            EXPECT_EQ(text, QString(c.code) + " + 1, '" + c.typed + "'");
+        }
+        QString script = QStringLiteral("3 + ?N - 2");
+        ASSERT_TRUE(FillParams(script, ParamTarget::Script, [&](const QString &) { return std::optional<QString>(c.typed); }));
+        const platform::ScriptResult result = engine.evaluate(script);
+        ASSERT_TRUE(result.ok) << qPrintable(script + ": " + result.error);
+        EXPECT_EQ(result.text.toDouble(), c.value) << qPrintable(script);
+    }
 }
 
 TEST(ParamSubstitutionTest, PlainTextReplacementAlsoHitsLongerNamesWithTheSamePlacementRule)

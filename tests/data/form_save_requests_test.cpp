@@ -357,4 +357,59 @@ TEST_P(FormSaveTest, ANewRightsRowTakesTheNameItsGroupBearsAsStored)
     EXPECT_EQ(scalar("select GroupName from UserFuction where GroupLevel='009'"), "无组");
 }
 
+// The after texts of a master and of each of its lines, new and changed, take
+// every value the store converted as the row holds it: a number left empty as
+// its 0, one typed "010", "+5" or "1e1" as its value, a date or time as the
+// stored timestamp, a text trimmed. Each text finds its row by those values.
+TEST_P(FormSaveTest, AfterTextsOfMastersAndLinesTakeEveryTypedFormAsTheRowHoldsIt)
+{
+    for (const int moment : {int(TriggerMoment::AfterInsert), int(TriggerMoment::AfterUpdate)}) {
+        addTrigger(7, "orderForm", moment,
+                   "insert into audit(Note) select No from orders where ID=?ID and Qty=?Qty and Amount=?Amount "
+                   "and Made='?Made' and Customer='?Customer'");
+        addTrigger(8, "lineList", moment, "update lines set Price=?Qty+0.5 where ID=?ID and Goods='?Goods'");
+    }
+    const struct {
+        const char *qty, *amount, *made, *customer;
+    } masters[] = {
+        {"", "", "2013/3/5", " c1 "},
+        {"010", "00.5", "10:30:00", "c2\t"},
+        {"+5", "1.5E2", "2013-03-05T10:30:00", "c3"},
+        {"-5", "-2.50", "2013-03-05", "c4"},
+    };
+    const QList<QPair<QString, QString>> lineForms{{" a ", ""}, {"b", "010"}, {"c\t", "+5"}, {"d", "1e1"}, {"e", "-3"}};
+    int n = 0;
+    for (const auto &m : masters) {
+        const QString no = QStringLiteral("T-%1").arg(++n);
+        SCOPED_TRACE(no.toStdString());
+        const QList<QPair<QString, QString>> master{
+            {"No", no}, {"Qty", m.qty}, {"Amount", m.amount}, {"Made", m.made}, {"Customer", m.customer}};
+        QList<Row> lines;
+        for (const auto &[goods, qty] : lineForms)
+            lines.append({2, "", {{"Goods", goods}, {"Qty", qty}}});
+        CSendData r = request(RequestCommand::SaveMasterDetail);
+        r.XmlData = masterDetail(true, "", master, lines);
+        const auto inserted = send(r);
+        ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+        const QString id = scalar("select ID from orders where No='" + no + "'");
+        EXPECT_EQ(count("audit", "Note='" + no + "'"), 1);
+        EXPECT_EQ(count("lines", "OrderID=" + id), lineForms.size());
+        EXPECT_EQ(count("lines", "OrderID=" + id + " and Price=Qty+0.5"), lineForms.size());
+
+        // The same forms saved again over the stored master and lines.
+        exec("update lines set Price=0");
+        QList<Row> changed;
+        for (qsizetype i = 0; i < lineForms.size(); ++i) {
+            const QString line = scalar(QStringLiteral("select ID from lines where OrderID=%1 and Goods='%2'")
+                                            .arg(id, lineForms[i].first.trimmed()));
+            changed.append({1, line, {{"Goods", lineForms[i].first}, {"Qty", lineForms[i].second}}});
+        }
+        r.XmlData = masterDetail(true, id, master, changed);
+        const auto updated = send(r);
+        ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+        EXPECT_EQ(count("audit", "Note='" + no + "'"), 2);
+        EXPECT_EQ(count("lines", "OrderID=" + id + " and Price=Qty+0.5"), lineForms.size());
+    }
+}
+
 } // namespace

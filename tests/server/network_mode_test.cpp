@@ -287,6 +287,52 @@ TEST_P(NetworkModeTest, RowWritesWithTheirRulesRunOnTheServer)
     EXPECT_TRUE(left->ResultXml.contains(QStringLiteral("<N>0</N>"))) << qPrintable(left->ResultXml);
 }
 
+// Through the server the rules after a write take what the store wrote: a
+// number left empty as its 0, one typed "010" or "+13" as its value, a text
+// trimmed. The after texts find the row by those values and the script
+// condition judges them.
+TEST_P(NetworkModeTest, RulesAfterAWriteTakeTheValuesAsStoredThroughTheServer)
+{
+    exec(QStringLiteral("create table audit(Note varchar(80))\r\ngo\r\n"
+                        "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(12,0,'check',1,1)\r\ngo\r\n"
+                        "insert into TheTrigger(ID,CtrlName,STime,SQLText) values(7,'goodsForm',5,"
+                        "'insert into audit(Note) select ''new '' || Name from goods where ID=?ID and Name=''?Name'' and Price=?Price')\r\ngo\r\n"
+                        "insert into TheTrigger(ID,CtrlName,STime,SQLText) values(7,'goodsForm',6,"
+                        "'insert into audit(Note) select ''kept '' || Name from goods where ID=?ID and Name=''?Name'' and Price=?Price')\r\ngo\r\n"
+                        "insert into WorkFlow(ID,CtrlName,STime,Engine,TouchCon,Flow) values(7,'goodsForm',5,0,"
+                        "'?ID * 100 + ?Price','<F><ITEM ConVal=\"50000\" SwitchNode=\"12\">priced</ITEM></F>')"));
+    logIn();
+    const auto write = [&](qint32 command, const QString &key, const QString &doc) {
+        CSendData r = request(command);
+        r.TableName = QStringLiteral("goods");
+        r.KeyField = QStringLiteral("ID");
+        r.KeyValue = key;
+        r.Number1 = 7;
+        r.FileName = QStringLiteral("goodsForm");
+        r.XmlData = doc;
+        return submit(r);
+    };
+    const auto inserted = write(RequestCommand::InsertRow, QString(),
+                                QStringLiteral("<Contents><ITEM KEY=\"ID\">0500</ITEM><ITEM KEY=\"Name\"> O'Brien 茶 </ITEM>"
+                                               "<ITEM KEY=\"Price\"></ITEM></Contents>"));
+    ASSERT_TRUE(inserted);
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    const auto updated = write(RequestCommand::UpdateRow, QStringLiteral("500"),
+                               QStringLiteral("<Contents><ITEM KEY=\"Name\">O'Brien 茶\t</ITEM>"
+                                              "<ITEM KEY=\"Price\">+13</ITEM></Contents>"));
+    ASSERT_TRUE(updated);
+    ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+
+    useLocal();
+    const auto notes = submit(request(RequestCommand::Query, QStringLiteral("select Note from audit order by Note")));
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(notes->ResultXml.contains(QStringLiteral("kept O'Brien 茶"))) << qPrintable(notes->ResultXml);
+    EXPECT_TRUE(notes->ResultXml.contains(QStringLiteral("new O'Brien 茶"))) << qPrintable(notes->ResultXml);
+    const auto flag = submit(request(RequestCommand::Query, QStringLiteral("select FlowFlag from model where ID=12")));
+    ASSERT_TRUE(flag);
+    EXPECT_TRUE(flag->ResultXml.contains(QStringLiteral("priced"))) << qPrintable(flag->ResultXml);
+}
+
 // Through the server as on the own database: a text that is no number for a
 // number column is refused by name in a row write, a form save and an import,
 // and nothing of the request is stored.
