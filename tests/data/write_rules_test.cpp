@@ -395,7 +395,7 @@ TEST_P(WriteRulesTest, RulesAfterAWriteTakeEveryTypedFormAsTheRowHoldsIt)
         exec("update model set FlowFlag=null");
         qsizetype queued = outbox().size();
         const auto inserted = send(writeRequest(RequestCommand::InsertRow, "typed", typed));
-        ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+        EXPECT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
         const QString id = scalar("select ID from typed where Phone='" + phone + "'");
         EXPECT_EQ(copiedAsStored(id), 1);
         EXPECT_EQ(outbox().value(queued), message);
@@ -404,18 +404,35 @@ TEST_P(WriteRulesTest, RulesAfterAWriteTakeEveryTypedFormAsTheRowHoldsIt)
 
         // And on an update of a row of plain values.
         exec("delete from typed\r\ngo\r\ndelete from copied");
-        ASSERT_EQ(send(writeRequest(RequestCommand::InsertRow, "typed", plain))->Status, 1);
+        const auto plainInsert = send(writeRequest(RequestCommand::InsertRow, "typed", plain));
+        ASSERT_EQ(plainInsert->Status, 1) << qPrintable(plainInsert->Message);
         const QString row = scalar("select ID from typed where Phone='" + phone + "'");
         exec("update model set FlowFlag=null");
         queued = outbox().size();
         const auto updated = send(writeRequest(RequestCommand::UpdateRow, "typed", typed, row));
-        ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+        EXPECT_EQ(updated->Status, 1) << qPrintable(updated->Message);
         EXPECT_EQ(copiedAsStored(row), 1);
         EXPECT_EQ(outbox().value(queued), message);
         EXPECT_EQ(flag(12), "judged");
         EXPECT_EQ(flag(15), "scripted");
         exec("delete from typed\r\ngo\r\ndelete from copied");
     }
+}
+
+// A number left empty is stored as 0, and a condition on it judges that 0, in
+// a script as in a query; the write goes through.
+TEST_P(WriteRulesTest, AConditionOnAnEmptyNumberJudgesTheZeroStored)
+{
+    addWorkflow(5, 0, "?Qty < 1", "<F><ITEM ConVal=\"-1\" SwitchNode=\"12\">none</ITEM></F>");
+    addWorkflow(5, 1, "select case when ?Qty < 1 then 1 else 0 end", "<F><ITEM ConVal=\"1\" SwitchNode=\"15\">none</ITEM></F>");
+    addMessage(5, "Phone", "数量?Qty");
+    const auto inserted =
+        send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", "E-1"}, {"Qty", ""}, {"Phone", "13800000001"}}));
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    EXPECT_EQ(scalar("select Qty from orders where No='E-1'"), "0");
+    EXPECT_EQ(flag(12), "none");
+    EXPECT_EQ(flag(15), "none");
+    EXPECT_EQ(outbox(), QStringList{"13800000001: 数量0"});
 }
 
 } // namespace
