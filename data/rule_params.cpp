@@ -43,6 +43,11 @@ ParamLookup RecordLookup(CADORecordset &recordset)
     };
 }
 
+ParamLookup StoredRowLookup(CADORecordset &recordset)
+{
+    return [&recordset](const QString &name) { return StoredRuleValue(recordset, name); };
+}
+
 ParamLookup WrittenRowLookup(const QHash<QString, QString> &items, const QSet<QString> &keptAsRead,
                              CADORecordset *stored, bool unsentFromStored)
 {

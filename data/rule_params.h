@@ -25,6 +25,10 @@ ParamLookup DocumentLookup(const QHash<QString, QString> &values);
 // A column of the recordset's current record as display text (reals with six
 // decimals, dates with the time); none for a missing column or no record.
 ParamLookup RecordLookup(CADORecordset &recordset);
+// A column of the recordset's current record as a rule after a write takes it
+// (StoredRuleValue: a number as its plain value with every decimal it has, a
+// truth value as 1 or 0); none for a missing column or no record.
+ParamLookup StoredRowLookup(CADORecordset &recordset);
 
 // What a rule's "?" word takes of a write's row (the row written by an insert,
 // an update or a save): the request's item of that name (`items`,

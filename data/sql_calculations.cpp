@@ -69,7 +69,7 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             || !calculations.GetFieldString(QStringLiteral("Result"), receiver))
             return false;
         QString word;
-        if (!FillParamWords(command, u'?', RecordLookup(writtenRow), ParamTarget::Sql, &word, nullptr,
+        if (!FillParamWords(command, u'?', StoredRowLookup(writtenRow), ParamTarget::Sql, &word, nullptr,
                             {.identity = true})) {
             ReportRefusedParam(word, command);
             return false;

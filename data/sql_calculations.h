@@ -25,9 +25,9 @@ enum : int {
 // write, inside the caller's transaction: each copies the columns of its query
 // into the receiving row (the request's own row when Result names the writing
 // control, else Text6/Text7/Text8). "?" words of the query come from the
-// written row's current record. The result document ("DATA") is set only when
-// some calculation ran. False on any failure; the caller rolls back and
-// replies with LastDatabaseError.
+// written row's current record, as the row holds them (StoredRowLookup). The
+// result document ("DATA") is set only when some calculation ran. False on any
+// failure; the caller rolls back and replies with LastDatabaseError.
 // With `rules`, the calculations read before are used.
 // `leading` is a query of the caller (with the caller's rights, its failure
 // its own) that must run before the calculations: when some calculation runs

@@ -37,8 +37,7 @@ bool StoredAsSent(int adoType, const QString &sent);
 // A column of the current record as a rule after a write takes it, in the
 // engine's own literal form: a number as its plain value ("1500", "0.25", never
 // "1500.000000"), a truth value as 1 or 0, a date or time as the stored
-// timestamp, a text as stored;
-// none for a missing column or no record.
+// timestamp, a text as stored; none for a missing column or no record.
 std::optional<QString> StoredRuleValue(CADORecordset &row, const QString &column);
 
 // The written row the workflow and SMS rules after a write fill their "?" words

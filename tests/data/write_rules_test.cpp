@@ -435,4 +435,14 @@ TEST_P(WriteRulesTest, AConditionOnAnEmptyNumberJudgesTheZeroStored)
     EXPECT_EQ(outbox(), QStringList{"13800000001: 数量0"});
 }
 
+// A calculation after a write takes the row's values with every decimal they
+// have, never cut to the six a result row shows.
+TEST_P(WriteRulesTest, ACalculationTakesTheStoredNumberWhole)
+{
+    addCalculation(7, "orderForm", 5, "select ?Amount * 10000000 as N", "Total=N", "orderForm");
+    const auto inserted = send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", "W-1"}, {"Amount", "0.1234567"}}));
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    EXPECT_NEAR(scalar("select Total from orders where No='W-1'").toDouble(), 1234567, 1e-6);
+}
+
 } // namespace
