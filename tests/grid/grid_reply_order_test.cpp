@@ -38,10 +38,16 @@ protected:
         auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
         if (!grid || !waitUntil([&] { return grid->GetRowCount() == 31 && RequestWorkerCount() == 0; }))
             return nullptr;
+        return UseRelay() ? grid : nullptr;
+    }
+
+    // From now on the client talks to the server through the relay.
+    bool UseRelay()
+    {
         relay = std::make_unique<ReplyRelay>(serverPort);
         serverPort = relay->port();
         useNetwork();
-        return serverPort ? grid : nullptr;
+        return serverPort != 0;
     }
 
     // The grid's search for the text the "客户" edit holds, as a search button sends it.
@@ -136,6 +142,59 @@ TEST_P(GridReplyOrderTest, ANewLinesReplyGoesToTheRowsItWasSentBeside)
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("合计")), total);
     // Told all the same.
     EXPECT_TRUE(boxes.contains(QStringLiteral("新增成功"))) << qPrintable(boxes.texts().join(u'|'));
+}
+
+// The orders and, below, the lines of the order chosen above.
+std::unique_ptr<CDlgFile> OrdersOverLinesPanel()
+{
+    auto root = PanelDesign(QSize(640, 485), QStringLiteral("订单总览"), QStringLiteral("总览面板"), 2);
+    CDlgFile &orders = AddControl(*root, 8, {20, 20, 600, 120}, QStringLiteral("订单表"));
+    orders.String(2) = QStringLiteral("select * from 订单 order by ID");
+    orders.String(3) = QStringLiteral("订单");
+    orders.String(4) = QStringLiteral("ID");
+    orders.String(9) = QStringLiteral("明细");
+    orders.Integer(5) = 30;
+    CDlgFile &lines = AddControl(*root, 8, {20, 150, 600, 300}, QStringLiteral("明细"));
+    lines.String(2) = QStringLiteral("select * from 订单明细 where 订单=?订单");
+    lines.String(3) = QStringLiteral("订单明细");
+    lines.String(4) = QStringLiteral("ID");
+    lines.String(9) = QStringLiteral("ID=订单");
+    lines.String(15) = QStringLiteral("订单表");
+    lines.Integer(5) = 30;
+    lines.Integer(7) = 1; // loaded by its master
+    lines.Trailing(4) = 1;
+    return root;
+}
+
+// Before, when the master row changed twice before the first detail load was
+// answered, the detail grid ended with the lines of the order passed over.
+TEST_P(GridReplyOrderTest, ADetailGridShowsTheLinesOfTheMasterRowChosenLast)
+{
+    exec(QStringLiteral("insert into 订单 values(2,'华南商行','待发')"));
+    exec(QStringLiteral("insert into 订单 values(3,'西部物流','待发')"));
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'南品',1,1)"));
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(3,'西品',1,1)"));
+    const auto design = OrdersOverLinesPanel();
+    ASSERT_NO_FATAL_FAILURE(StoreAndConnect({{143, QStringLiteral("订单总览"), design.get()}}));
+    CMyLog dialog;
+    dialog.SetNodeID(143);
+    dialog.OnInitDialog();
+    auto *orders = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("订单表")));
+    auto *lines = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+    ASSERT_TRUE(orders && lines);
+    ASSERT_TRUE(waitUntil([&] {
+        return orders->GetRowCount() == 4 && lines->GetRowCount() == 31 && RequestWorkerCount() == 0;
+    }));
+    ASSERT_TRUE(UseRelay());
+
+    relay->HoldNext();
+    orders->SetFocusCell(2, 1);
+    ASSERT_NO_FATAL_FAILURE(AwaitHeld(0));
+    orders->SetFocusCell(3, 1);
+    ASSERT_TRUE(waitUntil([&] { return lines->LoadBusy == 0 && lines->GetRowCount() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(ReleaseHeld());
+    EXPECT_EQ(lines->GetItemText(1, 1), QStringLiteral("西品")); // the order column is not shown
+    EXPECT_EQ(lines->RecordCount, 1);
 }
 
 VESK_SERVER_TEST_SUITE(GridReplyOrderTest);
