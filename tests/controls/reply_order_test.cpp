@@ -5,10 +5,12 @@
 #include "control_test_support.h"
 #include "server/server_fixture.h"
 
+#include "support/assist_pages.h"
 #include "support/event_wait.h"
 #include "support/reply_relay.h"
 
 #include "controls/check_list_box_ch.h"
+#include "controls/dt_html_view.h"
 #include "controls/icon_view.h"
 #include "controls/list_box_ch.h"
 #include "controls/register_controls.h"
@@ -21,6 +23,9 @@
 #include "data/ado_connection.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 
 namespace vesk::test {
@@ -201,6 +206,45 @@ TEST_P(ReplyOrderTest, ABoardAndATreeLoadedTwiceShowTheLatestLoad)
                                         [&] { return tree->Nodes.size() == 6; }));
     EXPECT_EQ(tree->Nodes.size(), 6);
     EXPECT_NE(tree->ItemOfKey(QStringLiteral("6")), nullptr);
+}
+
+// Before, a marker asked for before the map's markers were removed was drawn
+// when its reply came after the removal.
+TEST_P(ReplyOrderTest, AMarkerAskedForBeforeTheMarkersWereRemovedIsNotDrawn)
+{
+    ASSERT_TRUE(LayAssistPages(folder.path()));
+    exec(QStringLiteral("create table 车辆(ID int primary key, 车号 varchar(20), 说明 varchar(60), 位置 varchar(40))"));
+    exec(QStringLiteral("insert into 车辆 values(1, '京A1', '第一辆', '116.35,39.93')"));
+    CMyLog host;
+    ASSERT_NO_FATAL_FAILURE(Open(host));
+    RecordingParent parent;
+    CDlgFile design;
+    SlotS(design, 0) = QStringLiteral("地图");
+    SlotS(design, 3) = QStringLiteral("select 车号,说明,位置 from 车辆 where 车号='?车号' order by ID");
+    design.Width = 420;
+    design.Height = 300;
+    parent.resize(440, 320);
+    parent.show();
+    auto *map = CreateFromDesign<CDTHtmlView>(design, &parent);
+    ASSERT_TRUE(map->WaitForLoad(kPatienceMs));
+    const auto markers = [map] {
+        return QJsonDocument::fromJson(map->CallFunction(QStringLiteral("DescribeMap"), QString()).toUtf8())
+            .object()
+            .value(QStringLiteral("markers"))
+            .toArray()
+            .size();
+    };
+    relay->HoldNext();
+    EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京A1")), 1);
+    ASSERT_TRUE(waitUntil([&] { return relay->HeldCount() == 1; }));
+    EXPECT_EQ(Command(map, CMD_MAP_CLEAR_MARKERS), 1);
+    relay->Release();
+    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    EXPECT_EQ(markers(), 0);
+    // Two asked for after the removal are both drawn.
+    EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京A1")), 1);
+    EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京A1")), 1);
+    EXPECT_TRUE(waitUntil([&] { return markers() == 2; }));
 }
 
 VESK_SERVER_TEST_SUITE(ReplyOrderTest);
