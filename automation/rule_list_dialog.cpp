@@ -131,8 +131,15 @@ void RuleListDialog::OnSocketReturn(int kind, const CGetData *reply)
         return;
     if (WarnIfTokenExpired(this, *reply, platform::MB_OK | platform::MB_ICONWARNING))
         return;
-    if (reply->Status != ReplyStatus::Succeeded)
+    if (reply->Status != ReplyStatus::Succeeded) {
+        // The list stays as it was; the user is told that the rule was not
+        // stored, and why when the reply says.
+        QString text = kind == ReplyDelete ? QStringLiteral("删除失败") : QStringLiteral("保存失败");
+        if (!reply->Message.isEmpty())
+            text += QStringLiteral("\r\n") + reply->Message;
+        platform::messageBox(this, text, QStringLiteral("警告"), platform::MB_OK | platform::MB_ICONWARNING);
         return;
+    }
     QList<ResultRow> rows;
     ReadResultRows(reply->ResultXml, &rows);
     switch (kind) {

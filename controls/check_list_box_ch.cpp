@@ -100,6 +100,9 @@ void CCheckListBoxCh::ClearItemsKeepingValue()
 {
     keptParts_ = ValueParts();
     clear();
+    // Items a fill still out would bring are those of the list as it was: the
+    // parameters they were asked with may have changed since.
+    DropOwnReplies(ReplyItems);
 }
 
 Qt::ItemFlags CCheckListBoxCh::ItemFlags() const

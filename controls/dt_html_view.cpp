@@ -116,7 +116,7 @@ LRESULT CDTHtmlView::DrawLine(const QString &parameters)
     }
     if (!complete)
         return 1;
-    SubmitOwnQuery(ReplyLine, sql, true);
+    SubmitOwnQuery(ReplyLine, sql, true, true);
     return 1;
 }
 
@@ -153,7 +153,7 @@ LRESULT CDTHtmlView::QueryMarker(const QString &parameters)
     QString sql = MarkSql;
     if (!FillQuery(sql, ParseParameters(parameters)))
         return 0;
-    SubmitOwnQuery(ReplyMarker, sql, true);
+    SubmitOwnQuery(ReplyMarker, sql, true, true);
     return 1;
 }
 
@@ -165,9 +165,12 @@ LRESULT CDTHtmlView::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_MAP_MARKER:
         return DrawMarker(record.value);
     case CMD_MAP_CLEAR_LINES:
+        // A line still asked for belongs to the map as it was before.
+        DropOwnReplies(ReplyLine);
         RunFunction(QStringLiteral("RemovePolyline"), QString());
         return 1;
     case CMD_MAP_CLEAR_MARKERS:
+        DropOwnReplies(ReplyMarker);
         RunFunction(QStringLiteral("RemoveMarker"), QString());
         return 1;
     case CMD_MAP_SQL_MARKERS:

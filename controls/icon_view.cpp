@@ -227,6 +227,10 @@ bool CIconView::FillParameters(bool *complete)
 void CIconView::InitAndRequest()
 {
     ClearIcons();
+    // Icons a build or refresh still out would bring are of the board as it was:
+    // its filter or parameters may have changed since.
+    DropOwnReplies(ReplyNewIcons);
+    DropOwnReplies(ReplyRefresh);
     LoadBackground();
     KillTimer(RefreshTimerId);
     // A stored period past what a timer takes is the longest one, not a product

@@ -99,9 +99,17 @@ bool CListBoxCh::HasQuery() const
     return IsQueryText(DataCommand);
 }
 
-void CListBoxCh::FillFixedOptions()
+void CListBoxCh::ClearOptions()
 {
     clear();
+    // Options a fill still out would bring are those of the list as it was: the
+    // parameters they were asked with may have changed since.
+    DropOwnReplies(ReplyOptions);
+}
+
+void CListBoxCh::FillFixedOptions()
+{
+    ClearOptions();
     if (DataCommand.isEmpty() || HasQuery())
         return;
     AppendOptions(DataCommand.split(u';', Qt::SkipEmptyParts));
@@ -110,7 +118,7 @@ void CListBoxCh::FillFixedOptions()
 
 void CListBoxCh::ReloadOptions()
 {
-    clear();
+    ClearOptions();
     if (DataCommand.isEmpty())
         return;
     if (!HasQuery()) {
@@ -170,7 +178,7 @@ void CListBoxCh::SelectDefault()
 
 bool CListBoxCh::ReplaceOptions(const QString &document)
 {
-    clear();
+    ClearOptions();
     QStringList texts;
     if (document.isEmpty() || !ReadItemTexts(document, &texts))
         return false;
@@ -181,7 +189,7 @@ bool CListBoxCh::ReplaceOptions(const QString &document)
 
 void CListBoxCh::OnInitData(const QString &document)
 {
-    clear();
+    ClearOptions();
     QStringList texts;
     ReadItemTexts(document, &texts);
     AddNewOptions(texts);

@@ -33,6 +33,8 @@ public:
 
     // Whether DataCommand is a query rather than a fixed list.
     bool HasQuery() const;
+    // Empties the options; a fill still out adds nothing to them any more.
+    void ClearOptions();
     // Empties the options and adds the fixed list (a query adds nothing here).
     void FillFixedOptions();
     // Empties the options and fills them again: the fixed list, or the query

@@ -17,6 +17,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <climits>
+
 RuntimeControl::RuntimeControl(QWidget *self, int kind)
     : platform::MessageTarget(self)
     , self_(self)
@@ -50,8 +52,15 @@ LRESULT RuntimeControl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto *reply = reinterpret_cast<const CGetData *>(lParam);
         if (!reply)
             return 0;
+        int kind = int(wParam);
+        if (kind >= kOwnQueryStep) {
+            // A reply to an own query a later one of its kind superseded.
+            if (ownTickets_.value(kind % kOwnQueryStep) != kind / kOwnQueryStep)
+                return 0;
+            kind %= kOwnQueryStep;
+        }
         if (!WarnIfTokenExpired(self_, *reply))
-            OnOwnReply(int(wParam), *reply);
+            OnOwnReply(kind, *reply);
         return 0;
     }
     if (msg != WM_DATACHANGE && msg != WM_SENDTOWND)
@@ -136,13 +145,28 @@ void RuntimeControl::RunMessages(const QString &messageQueue)
     RunMessageQueue(messageQueue, self_);
 }
 
-void RuntimeControl::SubmitOwnQuery(int kind, const QString &sql, bool identityFilled)
+void RuntimeControl::SubmitOwnQuery(int kind, const QString &sql, bool identityFilled, bool adds)
 {
     CSendData request;
     request.Command = RequestCommand::Query;
     request.SqlText = sql;
     request.IdentityFilled = identityFilled;
-    SubmitRequestEx(kind, hwnd(), request);
+    int ticket = ownTickets_.value(kind);
+    if (!adds || ticket == 0)
+        ticket = NextOwnTicket(kind);
+    SubmitRequestEx(kind + ticket * kOwnQueryStep, hwnd(), request);
+}
+
+void RuntimeControl::DropOwnReplies(int kind)
+{
+    NextOwnTicket(kind);
+}
+
+int RuntimeControl::NextOwnTicket(int kind)
+{
+    int &ticket = ownTickets_[kind];
+    ticket = ticket % (INT_MAX / kOwnQueryStep - 1) + 1;
+    return ticket;
 }
 
 void RuntimeControl::OnOwnReply(int, const CGetData &) {}

@@ -5,6 +5,7 @@
 #include "platform/message_target.h"
 
 #include <QRect>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -97,7 +98,13 @@ protected:
     // apart. On the own database the answer arrives before this returns. With
     // `identityFilled` the login's words were filled with the values already
     // (CSendData::IdentityFilled).
-    void SubmitOwnQuery(int kind, const QString &sql, bool identityFilled = false);
+    // A query of a kind supersedes the queries of that kind still out (only the
+    // reply to the latest comes to OnOwnReply), unless it adds to what they
+    // bring (`adds`), as markers on a map do: then only DropOwnReplies drops them.
+    void SubmitOwnQuery(int kind, const QString &sql, bool identityFilled = false, bool adds = false);
+    // The control no longer wants what its queries of the kind still out answer
+    // (it cleared what they would fill, or asks for something else).
+    void DropOwnReplies(int kind);
     // The reply to one of the control's own requests, valid during the call; a
     // reply whose login expired has been told to the user and does not come here.
     // Each class takes rows only from a reply of status 1 and of a kind it asked for.
@@ -108,9 +115,15 @@ protected:
     void ApplyFont(const CLogFont &font);
 
 private:
+    // A reply kind of an own query: the kind plus a multiple of this, the
+    // query's number among those of its kind.
+    static constexpr int kOwnQueryStep = 256;
+    int NextOwnTicket(int kind);
+
     QWidget *self_;
     int kind_;
     QString name_;
+    QHash<int, int> ownTickets_; // the latest query's number, by kind
 };
 
 // Whether the kind walks by tab index on Enter and Tab: edit, rich edit, drop-down

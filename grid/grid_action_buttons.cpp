@@ -217,13 +217,24 @@ int CGridCtrl::RunOperation(int index, int row)
         return 0;
     }
 
-    // The row's cell under a column of the name, or its key; a name that is no
+    // The line's values as the operation takes them now: the statement and every
+    // message go with these, whatever the statement or an earlier message (a
+    // reload, a delete, a window) does to the grid's rows meanwhile.
+    const CGridCellItem *first = GetCell(row, 0);
+    const QString lineKey = first ? first->KeyValue() : QString();
+    QList<QPair<QString, QString>> lineCells;
+    for (int col = 1; col < m_nCols; ++col)
+        lineCells.append({GetItemText(0, col), CellValue(row, col)});
+    // The line's cell under a column of the name, or its key; a name that is no
     // column stands for the empty text, once no shorter name glued to text after
     // it is one.
-    const auto cellOf = [this, &row](const QString &name) -> std::optional<QString> {
-        if (row >= m_nRows || (!IsKeyColumn(name) && ColumnOfHeader(name) <= 0))
-            return std::nullopt;
-        return OperationValue(name, row);
+    const auto cellOf = [this, &lineKey, &lineCells](const QString &name) -> std::optional<QString> {
+        if (IsKeyColumn(name))
+            return lineKey;
+        for (const auto &[heading, value] : lineCells)
+            if (heading == name)
+                return value;
+        return std::nullopt;
     };
     const ParamFillRules emptyWhenNoColumn{.unanswered = QString()};
 
@@ -267,16 +278,9 @@ int CGridCtrl::RunOperation(int index, int row)
         if (!send)
             continue;
         const int code = messages.GetChildAttribute(QStringLiteral("MESSAGETYPE")).trimmed().toInt();
-        // Each message takes its values from the same row, wherever a tip or an
-        // earlier message (a reload, a window) put it; one gone meanwhile gives
-        // them none.
-        row = MarkedRow(mark);
-        if (row < 0)
-            row = m_nRows;
         ControlCommandRecord record;
         record.target = messages.GetChildAttribute(QStringLiteral("ACCEPT"));
-        SetMessageValue(record, code, messages.GetChildText(), cellOf,
-                        row < m_nRows ? emptyWhenNoColumn : ParamFillRules{});
+        SetMessageValue(record, code, messages.GetChildText(), cellOf, emptyWhenNoColumn);
         SendToNamed(code, record);
     }
     return result;

@@ -33,5 +33,11 @@ struct GridBindingState {
     // kind each was sent with: an update that changed a row's key is answered
     // with the new key, and the row is found by the key it was sent with.
     QHash<int, QString> UpdateKeysSent;
-    int UpdatesSent = 0;
+    int UpdatesSent = 0; // writes sent so far, numbering their reply kinds
+    // Loads sent so far: a load's reply kind carries its number, and only the
+    // latest load's reply fills the grid; a reply to a superseded load is dropped.
+    int LoadsSent = 0;
+    // The load whose rows the grid held when each write went out, by the write's
+    // reply kind: a write's reply touches the rows and totals of that load only.
+    QHash<int, int> LoadOfWrite;
 };

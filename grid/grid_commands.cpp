@@ -66,10 +66,15 @@ LRESULT CGridCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         if (WarnIfTokenExpired(this, *reply))
             return 0;
-        if (int(wParam) == ReplyLoad)
-            OnLoadReply(*reply);
-        else
-            OnWriteReply(int(wParam), *reply);
+        const int kind = int(wParam);
+        if (kind % kReplyKindStep == ReplyLoad) {
+            // A load a later one superseded: its rows, totals and pages are not
+            // what the grid now asks for.
+            if (kind == LatestLoadKind())
+                OnLoadReply(*reply);
+        } else {
+            OnWriteReply(kind, *reply);
+        }
         return 0;
     }
     if (msg == WM_DATACHANGE) {

@@ -222,9 +222,13 @@ public:
     // --- the data binding (grid_load.cpp) -----------------------------------------
     // The kinds of the replies to the grid's requests.
     enum : int { ReplyIgnored = 0, ReplyLoad = 1, ReplyInsert = 2, ReplyDelete = 3, ReplyUpdate = 4, ReplySms = 5 };
-    // An update's reply kind: ReplyUpdate plus a multiple of this, one per
-    // update, so that its reply finds the key it was sent with.
-    static constexpr int kUpdateKindStep = 16;
+    // A load's or write's reply kind: its kind plus a multiple of this, one per
+    // request, so that its reply finds the state it was sent from (an update the
+    // key it was sent with, a write the load its rows were of, a load whether it
+    // is still the latest).
+    static constexpr int kReplyKindStep = 16;
+    // The next reply kind of a write of `base` kind, noting the load its rows are of.
+    int NextWriteKind(int base);
     // Composes the grid's query from its design (parameters, filter, sort, page)
     // and sends it; the rows arrive as a reply. Does nothing unless ReloadFlag is set.
     void LoadFromSql() override;
@@ -248,6 +252,8 @@ public:
     int ChartCurrentRow() const override { return m_idCurrentCell.row; }
     // Fills the grid from a query reply (reply kind 1).
     void OnLoadReply(const CGetData &reply);
+    // The reply kind of the latest load sent.
+    int LatestLoadKind() const { return ReplyLoad + LoadsSent * kReplyKindStep; }
     // The current row, the related controls, the messages and the page controls after
     // the rows of a reply were read.
     void ShowLoadedRows(const CGetData &reply);

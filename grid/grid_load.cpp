@@ -41,6 +41,7 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <climits>
 #include <optional>
 #include <utility>
 
@@ -138,6 +139,9 @@ void CGridCtrl::LoadFromSql()
         DeleteNonFixedRows();
     else
         DeleteAllItems();
+    // The rows are gone: whatever an earlier load still has to say is not asked
+    // for any more, whether or not this one is sent.
+    LoadsSent = LoadsSent % (INT_MAX / kReplyKindStep - 1) + 1;
 
     // A grid on a page that is not shown waits: its flag stays set for the next ask.
     if (parentWidget() && GetControlTypeCode(parentWidget()) == CONTROL_TABPAGE) {
@@ -262,7 +266,7 @@ void CGridCtrl::LoadFromSql()
     request.IdentityFilled = true;
     Busy = 1;
     viewport()->update();
-    SubmitRequestEx(ReplyLoad, hwnd(), request);
+    SubmitRequestEx(LatestLoadKind(), hwnd(), request);
     if (!alive)
         return;
     ReloadFlag = 0;

@@ -270,8 +270,16 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
     CSendData request;
     FillWriteRequest(request, RequestCommand::InsertRow);
     request.XmlData = insert.GetDocText();
-    SubmitRequestEx(ReplyInsert, hwnd(), request);
+    SubmitRequestEx(NextWriteKind(ReplyInsert), hwnd(), request);
     return 1;
+}
+
+int CGridCtrl::NextWriteKind(int base)
+{
+    UpdatesSent = UpdatesSent % (INT_MAX / kReplyKindStep - 1) + 1;
+    const int kind = base + UpdatesSent * kReplyKindStep;
+    LoadOfWrite.insert(kind, LoadsSent);
+    return kind;
 }
 
 CGridCtrl::RowMark CGridCtrl::MarkRow(int row) const
@@ -391,8 +399,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     FillWriteRequest(request, RequestCommand::UpdateRow);
     request.KeyValue = SqlKeyLiteral(mark.key, KeyType);
     request.XmlData = update.GetDocText();
-    UpdatesSent = UpdatesSent % (INT_MAX / kUpdateKindStep - 1) + 1;
-    const int kind = ReplyUpdate + UpdatesSent * kUpdateKindStep;
+    const int kind = NextWriteKind(ReplyUpdate);
     UpdateKeysSent.insert(kind, mark.key);
     SubmitRequestEx(kind, hwnd(), request);
     return 1;
@@ -459,7 +466,7 @@ int CGridCtrl::DeleteRecord()
         }
         request.Text17 = related.GetDocText();
     }
-    SubmitRequestEx(ReplyDelete, hwnd(), request);
+    SubmitRequestEx(NextWriteKind(ReplyDelete), hwnd(), request);
     return 1;
 }
 
@@ -573,15 +580,34 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
     const bool succeeded = reply.Status == ReplyStatus::Succeeded;
     // An update's row is the one it was sent for, whatever key the reply names.
     QString keySent = reply.NewKey;
-    if (kind > kUpdateKindStep && kind % kUpdateKindStep == ReplyUpdate) {
+    if (kind > kReplyKindStep && kind % kReplyKindStep == ReplyUpdate)
         keySent = UpdateKeysSent.take(kind);
-        kind = ReplyUpdate;
-    }
+    // The rows the write was sent beside are still the grid's: no load went out
+    // since. Otherwise its totals are of rows no longer shown, and a new row
+    // belongs to the load that brings it, if that load asked for it at all.
+    const auto load = LoadOfWrite.constFind(kind);
+    const bool sameRows = load != LoadOfWrite.constEnd() && *load == LoadsSent;
+    LoadOfWrite.remove(kind);
+    if (kind > kReplyKindStep)
+        kind %= kReplyKindStep;
     switch (kind) {
     case ReplyInsert: {
         if (!succeeded) {
             if (!AfterAddLostTip.isEmpty())
                 ShowTip(WithReason(AfterAddLostTip, reply));
+            return;
+        }
+        if (!sameRows) {
+            // A load since brought rows of its own: the new row is shown where
+            // that load put it, and nowhere when it asked for other rows.
+            const int row = FindRowByKey(reply.NewKey);
+            if (row > 0) {
+                m_idSelectionStart = GridCellID{row, m_nCols > 1 ? 1 : 0};
+                SetFocusCell(row, m_nCols > 1 ? 1 : 0);
+                EnsureVisible(row, 1);
+            }
+            if (!AfterAddSuccessTip.isEmpty())
+                ShowTip(AfterAddSuccessTip);
             return;
         }
         HandPanelValues(reply);
@@ -620,8 +646,10 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
         const int row = FindRowByKey(reply.NewKey);
         if (row > 0)
             DeleteRow(row);
-        HandPanelValues(reply);
-        DistributeRowData(reply.Text4);
+        if (sameRows) {
+            HandPanelValues(reply);
+            DistributeRowData(reply.Text4);
+        }
         if (row > 0 && m_nRows > m_nFixedRows) {
             const int next = std::min(row, m_nRows - 1);
             m_idCurrentCell = GridCellID{-1, -1};
@@ -640,7 +668,8 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
                 ShowTip(WithReason(AfterEditLostTip, reply));
             return;
         }
-        HandPanelValues(reply);
+        if (sameRows)
+            HandPanelValues(reply);
         const int row = FindRowByKey(keySent);
         if (row > 0) {
             // An update that changed the row's key answers the key it has now.
@@ -655,7 +684,8 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             WidenColumnsToRows(row, row);
             RedrawRow(row);
         }
-        DistributeRowData(reply.Text4);
+        if (sameRows)
+            DistributeRowData(reply.Text4);
         if (!AfterEditSuccessTip.isEmpty())
             ShowTip(AfterEditSuccessTip);
         return;

@@ -203,9 +203,17 @@ LRESULT CLogin::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     if (msg == WM_LOGINUSERLIST) {
+        // The list comes when the server answers: a name the user typed or chose
+        // meanwhile stays, the first user is offered only in an empty field.
+        const QString typed = user_->currentText();
         user_->addItems(*reinterpret_cast<const QStringList *>(lParam));
-        if (user_->count() > 0)
-            user_->setCurrentIndex(0);
+        if (typed.isEmpty()) {
+            if (user_->count() > 0)
+                user_->setCurrentIndex(0);
+        } else {
+            user_->setCurrentIndex(user_->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            user_->setEditText(typed);
+        }
         return 1;
     }
     if (msg == WM_LOGINSERVERSET)

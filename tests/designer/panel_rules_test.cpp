@@ -319,6 +319,17 @@ TEST_P(PanelRulesTest, AnEditedRulesReplyLandsOnItsOwnRow)
     dialog.OnSocketReturn(RuleListDialog::ReplyDelete, &reply);
     ASSERT_EQ(dialog.List()->RowCount(), 1);
     EXPECT_EQ(dialog.List()->Cell(0, 0), second);
+
+    // Before, a write the database refused changed nothing and said nothing.
+    exec(QStringLiteral("drop table Msg"));
+    boxes.clear();
+    dialog.List()->SetSelectionMark(0);
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("删除"))
+            button->click();
+    EXPECT_EQ(dialog.List()->RowCount(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("删除失败"))) << qPrintable(boxes.texts().first());
 }
 
 TEST_P(PanelRulesTest, AnSmsRulesPhoneFieldIsAColumnChosenNeverTextTypedOverIt)

@@ -449,6 +449,37 @@ TEST_P(NetworkGridActionButtonsTest, AClickRunsTheOperationThroughTheServer)
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=7")), QStringLiteral("2")); // 7 % 7 + 1, raised
 }
 
+// Before, once a message had reloaded the grid (on a network client the rows
+// are gone until the reply) or the statement had deleted the line, the later
+// messages went out with their words unfilled.
+TEST_P(NetworkGridActionButtonsTest, EachMessageTakesTheLineAsTheOperationTookIt)
+{
+    CMyLog dialog;
+    dialog.SetNodeID(kActionNode);
+    dialog.SetParameter(kFirstOrder);
+    dialog.OnInitDialog();
+    dialog.show();
+    auto *grid = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return grid->GetRowCount() == 31; }));
+    grid->Operations = ReadGridOperations(
+        QStringLiteral("<Contents><ITEM><IMAGENUM>0</IMAGENUM><IMAGETIP>作废</IMAGETIP><SQL>%1</SQL>"
+                       "<SUCCESSTIP>已作废</SUCCESSTIP><FAILEDTIP></FAILEDTIP><VERIFY></VERIFY><MESSAGE>%2</MESSAGE>"
+                       "</ITEM></Contents>")
+            .arg(QStringLiteral("delete from 订单明细 where ID=?ID").toHtmlEscaped(),
+                 (QStringLiteral("<Contents>") + Message(QStringLiteral("明细"), 0, CMD_RELOAD, QString())
+                  + Message(QStringLiteral("日志"), 0, 22, QStringLiteral("?ID ?品名"))
+                  + Message(QStringLiteral("成功"), 1, 22, QStringLiteral("作废了 ?品名")) + QStringLiteral("</Contents>"))
+                     .toHtmlEscaped()));
+    Click(*grid, ImagePoint(*grid, 0, 7));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已作废")});
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("日志")), QStringLiteral("7 品7"));
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("成功")), QStringLiteral("作废了 品7"));
+    ASSERT_TRUE(waitUntil([&] { return grid->LoadBusy == 0 && grid->GetRowCount() == 31; }));
+    EXPECT_LT(grid->FindRowByKey(QStringLiteral("7")), 0);
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where ID=7")), QStringLiteral("0"));
+}
+
 VESK_SERVER_TEST_SUITE(NetworkGridActionButtonsTest);
 
 } // namespace

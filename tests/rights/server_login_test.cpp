@@ -1,6 +1,8 @@
 // A network client logs in through the real application server.
 #include "server_login_support.h"
 
+#include "support/reply_relay.h"
+
 #include "core/request_command.h"
 #include "core/request_submission.h"
 #include "data/data_link_file.h"
@@ -86,6 +88,39 @@ TEST_F(ServerLoginTest, TheChosenSystemsSettingNamesTheServerAndTheConnection)
     ASSERT_EQ(SubmitRequest(reply, request), 1);
     EXPECT_TRUE(reply.ResultXml.contains(QStringLiteral("李四"))) << qPrintable(reply.ResultXml);
     secondServer.Stop();
+}
+
+// Before, the user list of the connection test, arriving after the user had typed
+// a name, put the first user's name over it: the password typed next went with
+// another user's name.
+TEST_F(ServerLoginTest, ANameTypedBeforeTheUserListArrivesStays)
+{
+    ReplyRelay relay(server->port());
+    ASSERT_NE(relay.port(), 0);
+    ServerAddresses addresses;
+    addresses.Server = QStringLiteral("127.0.0.1");
+    addresses.Port = relay.port();
+    SetServerAddresses(addresses);
+    QList<MenuNodeItem> nodes;
+    int adminFlag = -1;
+    QString autoSet, navigateName;
+    LoginFrame frame;
+    frame.NodeList = &nodes;
+    frame.AdminFlag = &adminFlag;
+    frame.GroupAutoSet = &autoSet;
+    frame.GroupNavigateName = &navigateName;
+    frame.ReopenDatabase = [](const QString &) {};
+    relay.HoldNext();
+    CLogin login(nullptr, frame);
+    login.show();
+    ASSERT_TRUE(waitUntil([&] { return relay.HeldCount() == 1; }));
+    auto *users = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);
+    users->setEditText(QStringLiteral("新来的"));
+    relay.Release();
+    ASSERT_TRUE(waitUntil([&] { return users->count() > 0; }));
+    WaitForConnectionTests();
+    EXPECT_EQ(users->currentText(), QStringLiteral("新来的"));
+    EXPECT_TRUE(users->findText(QStringLiteral("管理员")) >= 0);
 }
 
 } // namespace
