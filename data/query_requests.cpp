@@ -312,9 +312,15 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
             if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
                 continue;
             for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+                if ((texts.size() & 1023) == 1023 && RequestTimeIsUp())
+                    break;
                 texts << rs.GetFieldTextAt(0, 6, 1);
                 bytes += kItemBytes + texts.back().size();
             }
+        }
+        if (RequestTimeIsUp()) {
+            failures << RequestTimeUpText();
+            break;
         }
         QString refusal;
         if (!built.hold(builtBytes + bytes, &refusal)) {

@@ -57,14 +57,14 @@ protected:
 };
 VESK_SERVER_TEST_SUITE(SmsRequestBoundsTest);
 
-// Two numbers and 400,000 empty places of the list: the list is walked once,
+// Two numbers and 1,000,000 empty places of the list: the list is walked once,
 // where the rest of it was copied for every place.
 TEST_P(SmsRequestBoundsTest, ALongNumberListIsWalkedOnce)
 {
     SmsServerScope smsServer;
     startServer();
     CSendData send = request(RequestCommand::QueueMessage);
-    send.FileName = number(1) + u',' + number(2) + QString(400000, u',');
+    send.FileName = number(1) + u',' + number(2) + QString(1000000, u',');
     send.TableName = QStringLiteral("货已发出");
     std::unique_ptr<CGetData> reply;
     const long long tookMs = nextAnsweredAfter(send, &reply);

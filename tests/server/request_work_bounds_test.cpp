@@ -83,11 +83,11 @@ protected:
 };
 VESK_SERVER_TEST_SUITE(RequestWorkBoundsTest);
 
-// 40,000 rows, 20,000 sums of one column: the column is summed once, and the
+// 60,000 rows, 20,000 sums of one column: the column is summed once, and the
 // rows of a sum are walked only until the request's time.
 TEST_P(RequestWorkBoundsTest, AQuerysTotalsCostTheRowsOnceAndStopAtTheRequestsTime)
 {
-    fillNums(40000);
+    fillNums(60000);
     startServer();
     CSendData query = request(RequestCommand::Query, QStringLiteral("select ID, Qty from nums"));
     query.Number3 = 10;
@@ -98,16 +98,16 @@ TEST_P(RequestWorkBoundsTest, AQuerysTotalsCostTheRowsOnceAndStopAtTheRequestsTi
     ASSERT_TRUE(reply);
     // Summed once, the totals are there within the time.
     EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-    EXPECT_EQ(reply->Text2.count(QStringLiteral("<ITEM KEY=\"T\">800020000</ITEM>")), 20000);
-    EXPECT_TRUE(reply->Text2.contains(QStringLiteral("<ITEM KEY=\"A\">20000</ITEM>"))) << qPrintable(reply->Text2.right(200));
+    EXPECT_EQ(reply->Text2.count(QStringLiteral("<ITEM KEY=\"T\">1800030000</ITEM>")), 20000);
+    EXPECT_TRUE(reply->Text2.contains(QStringLiteral("<ITEM KEY=\"A\">30000</ITEM>"))) << qPrintable(reply->Text2.right(200));
     std::printf("the next request answered %lld ms after the totals were asked\n", tookMs);
     EXPECT_LT(tookMs, kNextWithinMs);
 }
 
 // The totals of the refresh after a clerk's insert run inside its write
-// transaction: at the request's time they stop and the transaction goes, so
-// that another user's save does not wait out the writers' lock; nothing of
-// the insert stays.
+// transaction: they are done at once (or stopped at the request's time, the
+// transaction going with them), so that another user's save does not wait
+// out the writers' lock; nothing of an insert stopped stays.
 TEST_P(RequestWorkBoundsTest, TheTotalsOfAnInsertsRefreshStopAtItsTimeAndLetOtherUsersWrite)
 {
     fillNums(40000);
@@ -125,22 +125,31 @@ TEST_P(RequestWorkBoundsTest, TheTotalsOfAnInsertsRefreshStopAtItsTimeAndLetOthe
     row.AddChildElement(QStringLiteral("ITEM"), QStringLiteral("3"));
     row.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("ID"));
     insert.XmlData = row.GetDocText();
-    // Distinct columns by their letter case: each is summed on its own.
-    QStringList sums;
-    for (int i = 0; i < 2000; ++i)
-        sums << QStringLiteral("%1-T%2").arg(i % 2 ? QStringLiteral("qty") : QStringLiteral("Qty")).arg(i);
-    insert.Text12 = sums.join(u';') + QStringLiteral(";Qty-X").repeated(20000);
-    std::unique_ptr<CGetData> inserted;
-    long long insertedMs = 0;
+    insert.Text12 = QStringLiteral("Qty-T;").repeated(20000);
+    std::unique_ptr<CGetData> inserted, next;
+    long long insertedMs = 0, nextMs = 0;
     const auto start = Clock::now();
     std::thread sender([&] {
         inserted = sendFrom(insert, clerk, "127.0.33.2", 120000);
         insertedMs = ElapsedMs(start);
+        // The clerk's one turn comes back once the insert's work has ended.
+        next = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk, "127.0.33.2",
+                        120000);
+        nextMs = ElapsedMs(start);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    CSendData save = request(RequestCommand::UpdateRow);
+    save.Number1 = 7;
+    save.TableName = QStringLiteral("notes");
+    save.KeyField = QStringLiteral("ID");
+    save.KeyValue = QStringLiteral("2");
+    CXmlDoc body;
+    body.AddSiblingElement(QStringLiteral("Contents"));
+    body.AddChildElement(QStringLiteral("ITEM"), QStringLiteral("改"));
+    body.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("Body"));
+    save.XmlData = body.GetDocText();
     const auto writeStart = Clock::now();
-    const auto write = sendFrom(request(RequestCommand::Query, QStringLiteral("update notes set Body='改' where ID=2")),
-                                administrator, "127.0.0.1", 60000);
+    const auto write = sendFrom(save, administrator, "127.0.0.1", 60000);
     const long long writeMs = ElapsedMs(writeStart);
     sender.join();
     ASSERT_TRUE(write);
@@ -151,7 +160,12 @@ TEST_P(RequestWorkBoundsTest, TheTotalsOfAnInsertsRefreshStopAtItsTimeAndLetOthe
         EXPECT_TRUE(inserted->Message.contains(kTimeUp)) << qPrintable(inserted->Message);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=3")), QStringLiteral("0"));
     }
-    std::printf("the insert answered after %lld ms; the other user's write took %lld ms\n", insertedMs, writeMs);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
+    EXPECT_LT(nextMs, kNextWithinMs);
+    std::printf("the insert answered after %lld ms, the clerk's next request after %lld ms; the other user's write "
+                "took %lld ms\n",
+                insertedMs, nextMs, writeMs);
     EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=2")), QStringLiteral("改"));
 }
 
@@ -192,12 +206,12 @@ TEST_P(RequestWorkBoundsTest, SplittingAQueryIntoStatementsCostsItsLength)
 {
     startServer();
     QString tags = QStringLiteral("select Body from notes where ID=1 ");
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < 100000; ++i)
         tags += QStringLiteral("$t%1$ ").arg(i);
-    const QString comments = QStringLiteral("insert ") + QStringLiteral("x ").repeated(50000)
-                             + QStringLiteral("--\r\nwith ").repeated(50000);
-    const QString explained = QStringLiteral("explain ") + QStringLiteral("analyze ").repeated(30000)
-                              + QStringLiteral("--\r\nexplain ").repeated(30000);
+    const QString comments = QStringLiteral("insert ") + QStringLiteral("x ").repeated(80000)
+                             + QStringLiteral("--\r\nwith ").repeated(80000);
+    const QString explained = QStringLiteral("explain ") + QStringLiteral("analyze ").repeated(40000)
+                              + QStringLiteral("--\r\nexplain analyze ").repeated(40000);
     for (const QString &sql : {tags, comments, explained}) {
         SCOPED_TRACE(qPrintable(sql.left(20)));
         std::unique_ptr<CGetData> reply;
@@ -208,20 +222,20 @@ TEST_P(RequestWorkBoundsTest, SplittingAQueryIntoStatementsCostsItsLength)
     }
 }
 
-// A sort naming one of 1,000 columns 200,000 times and a filter of 20,000
+// A sort naming one of 1,600 columns 200,000 times and a filter of 150,000
 // terms on the last of them: each name is found at once, not by walking
 // every column, and the work stops at the request's time.
 TEST_P(RequestWorkBoundsTest, ASortOrFilterOfManyEntriesOverManyColumnsCostsItsLength)
 {
     startServer();
     QStringList columns;
-    for (int i = 1; i <= 1000; ++i)
+    for (int i = 1; i <= 1600; ++i)
         columns << QStringLiteral("%1 as column_of_a_long_name_%2").arg(i).arg(i, 4, 10, QLatin1Char('0'));
     const QString query = QStringLiteral("select ") + columns.join(QStringLiteral(", "));
     CSendData sorted = request(RequestCommand::Query, query);
-    sorted.Text11 = QStringList(200000, QStringLiteral("column_of_a_long_name_1000")).join(u',');
+    sorted.Text11 = QStringList(200000, QStringLiteral("column_of_a_long_name_1600")).join(u',');
     CSendData filtered = request(RequestCommand::Query, query);
-    filtered.Text16 = QStringList(20000, QStringLiteral("column_of_a_long_name_1000=1000")).join(QStringLiteral(" and "));
+    filtered.Text16 = QStringList(150000, QStringLiteral("column_of_a_long_name_1600=1600")).join(QStringLiteral(" and "));
     for (const CSendData &r : {sorted, filtered}) {
         SCOPED_TRACE(r.Text11.isEmpty() ? "filter" : "sort");
         std::unique_ptr<CGetData> reply;
@@ -230,7 +244,7 @@ TEST_P(RequestWorkBoundsTest, ASortOrFilterOfManyEntriesOverManyColumnsCostsItsL
         if (reply->Status != 1)
             EXPECT_TRUE(reply->Message.contains(kTimeUp)) << qPrintable(reply->Message.left(300));
         else
-            EXPECT_TRUE(reply->ResultXml.contains(QStringLiteral("<COLUMN_OF_A_LONG_NAME_1000>1000<")));
+            EXPECT_TRUE(reply->ResultXml.contains(QStringLiteral("<COLUMN_OF_A_LONG_NAME_1600>1600<")));
         std::printf("the next request answered %lld ms after it was sent\n", tookMs);
         EXPECT_LT(tookMs, kNextWithinMs);
     }
