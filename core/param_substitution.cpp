@@ -440,15 +440,16 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
             at = nextMarker(at + 1, &marker);
             continue;
         }
-        qsizetype end = at + 1;
-        while (end < designed.size() && !IsWordDelimiter(designed.at(end)))
-            ++end;
         // A marker that is a word character ("~") starts a word only after a
-        // delimiter: inside a word ("3~5天") it is the text's own.
+        // delimiter: inside a word ("3~5天") it is the text's own. Told before
+        // the word is measured, so that a run of them is read once.
         if (!IsWordDelimiter(mark) && at > 0 && !IsWordDelimiter(designed.at(at - 1))) {
             at = nextMarker(at + 1, &marker);
             continue;
         }
+        qsizetype end = at + 1;
+        while (end < designed.size() && !IsWordDelimiter(designed.at(end)))
+            ++end;
         const QStringView run = QStringView(designed).mid(at + 1, end - at - 1);
         const ValueForms *forms = nullptr;
         QString name;

@@ -80,9 +80,9 @@ bool CADOConnection::ExecuteLater(const QString &script)
 bool CADOConnection::EachStatement(const QString &script,
                                    const std::function<bool(const QString &, platform::db::Error *)> &step)
 {
-    QString rest = script;
-    while (!rest.isEmpty()) {
-        const QString statement = StripSqlPrefix(rest);
+    SqlStatementSplitter statements(script);
+    while (!statements.AtEnd()) {
+        const QString statement = statements.Next();
         if (statement.isEmpty())
             continue;
         LastSql = statement;

@@ -44,9 +44,9 @@ bool CADORecordset::Open(const QString &sql, const std::shared_ptr<platform::db:
         Query = sql;
     if (QString(Query).remove(QLatin1Char(' ')).isEmpty())
         return false;
-    QString rest = Query;
-    while (!rest.isEmpty()) {
-        const QString statement = StripSqlPrefix(rest);
+    SqlStatementSplitter statements(Query);
+    while (!statements.AtEnd()) {
+        const QString statement = statements.Next();
         if (statement.isEmpty())
             continue;
         Query = statement;

@@ -177,6 +177,9 @@ public:
     // nothing to the sum and count as records in the average.
     QString SumField(const QString &name, int precision);
     QString AverageField(const QString &name, int precision);
+    // Both of them from one walk over the records. A request's walk stops at
+    // its time: false then (and for a field that has no sum), both empty.
+    bool FieldTotals(const QString &name, int precision, QString *sum, QString *average);
 
     QString GetQuery() const { return Query; }
     // The table a field's values come from; empty for a computed field.
@@ -225,6 +228,8 @@ private:
         int64_t Records = 0;
     };
     bool TotalOf(const QString &name, FieldTotal *total);
+    static QString SumText(const FieldTotal &total, int precision);
+    static QString AverageText(const FieldTotal &total, int precision);
     // The whole long binary value of a field in the current record.
     bool ReadBytes(int index, QByteArray *bytes);
     // Reports a failure of the rows layer when there is one; returns `ok`.

@@ -11,6 +11,7 @@
 #include "data/field_value_reading.h"
 #include "platform/db/column_traits.h"
 #include "platform/program_folder.h"
+#include "platform/request_deadline.h"
 
 #include <QFile>
 
@@ -204,7 +205,13 @@ bool CADORecordset::TotalOf(const QString &name, FieldTotal *total)
     // never wraps.
     total->Records = GetRecordCount();
     if (summable) {
+        // A request's rows are summed only until its time is up.
+        int64_t walked = 0;
         for (; !IsEof(); MoveNext()) {
+            if ((++walked & 1023) == 0 && platform::requestTimeIsUp()) {
+                MoveFirst();
+                return false;
+            }
             Value value;
             if (!Rows.current(index, &value) || value.isEmpty() || value.isNull())
                 continue;
@@ -238,11 +245,8 @@ bool CADORecordset::TotalOf(const QString &name, FieldTotal *total)
     return summable;
 }
 
-QString CADORecordset::SumField(const QString &name, int precision)
+QString CADORecordset::SumText(const FieldTotal &total, int precision)
 {
-    FieldTotal total;
-    if (!TotalOf(name, &total))
-        return QString();
     switch (typeClassOf(total.Type)) {
     case TypeClass::SmallInteger:
     case TypeClass::Integer:
@@ -254,12 +258,9 @@ QString CADORecordset::SumField(const QString &name, int precision)
     }
 }
 
-QString CADORecordset::AverageField(const QString &name, int precision)
+QString CADORecordset::AverageText(const FieldTotal &total, int precision)
 {
-    if (!FieldExists(name) || !IsOpen() || GetRecordCount() <= 0)
-        return QString();
-    FieldTotal total;
-    if (!TotalOf(name, &total) || total.Records <= 0)
+    if (total.Records <= 0)
         return QString();
     switch (typeClassOf(total.Type)) {
     case TypeClass::SmallInteger:
@@ -271,4 +272,30 @@ QString CADORecordset::AverageField(const QString &name, int precision)
     default:
         return FormatNumber(precision, total.Real / double(total.Records));
     }
+}
+
+QString CADORecordset::SumField(const QString &name, int precision)
+{
+    FieldTotal total;
+    return TotalOf(name, &total) ? SumText(total, precision) : QString();
+}
+
+QString CADORecordset::AverageField(const QString &name, int precision)
+{
+    if (!FieldExists(name) || !IsOpen() || GetRecordCount() <= 0)
+        return QString();
+    FieldTotal total;
+    return TotalOf(name, &total) ? AverageText(total, precision) : QString();
+}
+
+bool CADORecordset::FieldTotals(const QString &name, int precision, QString *sum, QString *average)
+{
+    sum->clear();
+    average->clear();
+    FieldTotal total;
+    if (!TotalOf(name, &total))
+        return false;
+    *sum = SumText(total, precision);
+    *average = AverageText(total, precision);
+    return true;
 }

@@ -42,8 +42,14 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
     reply.Status = ReplyStatus::Succeeded;
     if (!rs.IsOpen())
         return;
-    FillQueryNumbers(request, rs, reply);
+    if (!FillQueryNumbers(request, rs, reply))
+        return;
     reply.ResultXml = RecordsetToXml(request, &rs);
+    if (RequestTimeIsUp()) {
+        reply.Status = ReplyStatus::Failed;
+        reply.Message = RequestTimeUpText();
+        reply.ResultXml.clear();
+    }
 }
 
 namespace {
@@ -114,13 +120,19 @@ void ExecuteDescribeQuery(CDataService &service, CSendData &request, CGetData &r
     reply.ResultXml = WithKeyColumnsMarked(RecordsetToXml(request, &rs), keys);
 }
 
-void FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &reply)
+bool FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &reply)
 {
     if (!rs.IsOpen())
-        return;
+        return true;
     const int64_t total = rs.GetRecordCount();
     reply.Number4 = qint32(std::min<int64_t>(total, INT32_MAX));
     reply.Text2 = BuildTotalsXml(request, &rs);
+    if (RequestTimeIsUp()) {
+        reply.Status = ReplyStatus::Failed;
+        reply.Message = RequestTimeUpText();
+        reply.Text2.clear();
+        return false;
+    }
     if (request.Number3 > 0) {
         rs.SetPageSize(request.Number3);
         const int64_t pages = std::max<int64_t>(rs.GetPageCount(), 0);
@@ -128,6 +140,7 @@ void FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &rep
         // The page shown: within the pages there are, and 0 for an empty result.
         reply.Number2 = qint32(std::max<int64_t>(0, std::min<int64_t>(request.Number4, pages - 1)));
     }
+    return true;
 }
 
 void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &reply)
@@ -299,9 +312,15 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
             if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
                 continue;
             for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+                if ((texts.size() & 1023) == 1023 && RequestTimeIsUp())
+                    break;
                 texts << rs.GetFieldTextAt(0, 6, 1);
                 bytes += kItemBytes + texts.back().size();
             }
+        }
+        if (RequestTimeIsUp()) {
+            failures << RequestTimeUpText();
+            break;
         }
         QString refusal;
         if (!built.hold(builtBytes + bytes, &refusal)) {

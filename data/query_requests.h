@@ -25,5 +25,7 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
 
 // The numbers of an opened request query: record count (Number4), totals
 // (Text2) and, for a page size in Number3, the page count (Number3) and the
-// page shown (Number2, the requested one within the pages there are).
-void FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &reply);
+// page shown (Number2, the requested one within the pages there are). False,
+// the reply failed with the words of it, when the request's time ran out
+// while the totals were summed.
+bool FillQueryNumbers(const CSendData &request, CADORecordset &rs, CGetData &reply);

@@ -6,9 +6,11 @@
 #include "core/xml_stream_writer.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
+#include "data/request_time.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/driver.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -74,6 +76,10 @@ void WriteRows(XmlStreamWriter &doc, CADORecordset &rs, const std::vector<Column
                int64_t count, WriteField writeField)
 {
     for (int64_t r = 0; r < count; ++r) {
+        // A request's rows are written only until its time is up: the caller
+        // answers "stopped" then (RequestTimeIsUp).
+        if ((r & 255) == 255 && RequestTimeIsUp())
+            return;
         const qsizetype before = doc.Size();
         doc.BeginElement(u"ROW");
         rs.MoveTo(first + r);
@@ -196,11 +202,27 @@ QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset)
     ReadTotalList(request.Text12, TotalItem::Sum, items);
     ReadTotalList(request.Text13, TotalItem::Average, items);
 
+    // Each column is walked once, however many entries name it, and only
+    // until the request's time is up.
+    struct Totals {
+        QString sum, average;
+    };
+    QHash<int, Totals> byColumn;
     XmlStreamWriter doc(kRoot);
     for (const TotalItem &item : items) {
-        const QString value = item.kind == TotalItem::Sum ? recordset->SumField(item.column, kPrecision)
-                                                          : recordset->AverageField(item.column, kPrecision);
-        doc.AddElement(u"ITEM", value, u"KEY", item.key);
+        const int column = recordset->GetFieldIndex(item.column);
+        auto totals = byColumn.constFind(column);
+        if (totals == byColumn.cend()) {
+            if (RequestTimeIsUp())
+                return QString();
+            Totals made;
+            if (column >= 0)
+                recordset->FieldTotals(item.column, kPrecision, &made.sum, &made.average);
+            if (RequestTimeIsUp())
+                return QString();
+            totals = byColumn.insert(column, made);
+        }
+        doc.AddElement(u"ITEM", item.kind == TotalItem::Sum ? totals->sum : totals->average, u"KEY", item.key);
     }
     return doc.Finish();
 }

@@ -31,7 +31,8 @@ QString QueryRowsToXml(CDataService &service, const QString &sql);
 QString QueryRowsToXml(CDataService &service, platform::db::BatchQuery &ran);
 
 // The totals document of the sum list (Text12) and the average list (Text13),
-// "Column-Key" entries separated by ";"; empty when neither is given.
+// "Column-Key" entries separated by ";"; empty when neither is given, and
+// when the request's time ran out while summing (RequestTimeIsUp then says so).
 QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset);
 
 // The name of a column in a rows document ("COL" text): a to z in upper case,

@@ -173,10 +173,10 @@ namespace {
 // an empty text (null) to texts; the columns the database numbers itself, the
 // key columns (a key is typed or made by the database, never invented) and
 // every other type are left alone.
-bool writeDefaults(CADORecordset &rs, QStringList columns, const QStringList &keys)
+bool writeDefaults(CADORecordset &rs, QSet<QString> columns, const QStringList &keys)
 {
     for (const QString &key : keys)
-        columns.removeAll(key);
+        columns.remove(key);
     if (columns.isEmpty())
         return true;
     // The columns the database numbers itself; none when that cannot be asked.
@@ -225,11 +225,12 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
     if (!doc.SetDocText(rowDocument) || !doc.FindElement())
         return true;
     const bool adding = rs.EditMode == CADORecordset::EditAdd;
-    QStringList toDefault;
+    // A set: a request may name its columns any number of times.
+    QSet<QString> toDefault;
     QStringList keys;
     if (adding) {
         for (int i = 0; i < rs.GetFieldCount(); ++i)
-            toDefault << rs.GetFieldName(i).toLower();
+            toDefault.insert(rs.GetFieldName(i).toLower());
         keys = NewRecordKeyColumns(rs, keyField);
     }
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
@@ -258,7 +259,7 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
         // the store take such a value as the row holds it.
         if (storedOtherwise && !StoredAsSent(rs.GetFieldType(column), doc.GetChildText()))
             storedOtherwise->insert(column.toLower());
-        toDefault.removeAll(stored);
+        toDefault.remove(stored);
     }
     if (!adding)
         return true;
@@ -267,7 +268,7 @@ bool WriteRowFields(CADORecordset &rs, const QString &rowDocument, int stampLeve
         if (storedOtherwise)
             storedOtherwise->insert(QStringLiteral("level"));
     }
-    toDefault.removeAll(QStringLiteral("level"));
+    toDefault.remove(QStringLiteral("level"));
     return writeDefaults(rs, toDefault, keys);
 }
 

@@ -13,6 +13,7 @@
 #include "data/last_database_error.h"
 #include "data/query_requests.h"
 #include "data/request_query.h"
+#include "data/request_time.h"
 #include "data/request_rights.h"
 #include "data/result_documents.h"
 #include "data/row_field_writer.h"
@@ -239,6 +240,7 @@ bool finishWrite(WriteTransaction &tx, bool written, CGetData &reply)
     // Nothing of a write that did not happen is answered as if it had.
     reply.NewKey.clear();
     reply.ResultXml.clear();
+    reply.Text2.clear();
     reply.Text4.clear();
     reply.Text6.clear();
     return false;
@@ -330,7 +332,9 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         CADORecordset refreshed(connection);
         if (!OpenRequestQuery(service, refreshed, request))
             return false;
-        FillQueryNumbers(request, refreshed, reply);
+        // Totals stopped at the request's time end the write transaction too.
+        if (!FillQueryNumbers(request, refreshed, reply))
+            return false;
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, writtenRow, QString(), request.TableName,
                          &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 5, writtenRow, QString(), request.TableName,
@@ -414,6 +418,8 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         CADORecordset refreshed(connection);
         if (OpenRequestQuery(service, refreshed, request) && refreshed.IsOpen())
             reply.Text2 = BuildTotalsXml(request, &refreshed);
+        if (RequestTimeIsUp())
+            return false;
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 6, writtenRow, oldRow, request.TableName,
                          &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 6, writtenRow, oldRow, request.TableName,
@@ -485,8 +491,8 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         if (!RunSqlCalculations(CalcMoment::AfterDelete, service, request, reply.Text4, rs, &rules))
             return false;
         CADORecordset refreshed(connection);
-        if (OpenRequestQuery(service, refreshed, request))
-            FillQueryNumbers(request, refreshed, reply);
+        if (OpenRequestQuery(service, refreshed, request) && !FillQueryNumbers(request, refreshed, reply))
+            return false;
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName,
                          &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName,

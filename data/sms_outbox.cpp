@@ -3,6 +3,7 @@
 #include "core/file_helpers.h"
 #include "core/process_running.h"
 #include "data/data_service.h"
+#include "data/request_time.h"
 #include "platform/program_folder.h"
 #include "platform/shell_open.h"
 
@@ -68,12 +69,21 @@ bool QueueSms(CDataService &service, const QString &numbers, const QString &text
 {
     if (!OpenSmsOutbox(service))
         return false;
-    QString rest = numbers;
-    rest.replace(QStringLiteral("，"), QStringLiteral(","));
-    while (!rest.isEmpty()) {
-        const qsizetype comma = rest.indexOf(u',');
-        const QString number = comma < 0 ? rest : rest.left(comma);
-        rest = comma < 0 ? QString() : rest.mid(comma + 1);
+    QString list = numbers;
+    list.replace(QStringLiteral("，"), QStringLiteral(","));
+    // The list is walked by position: each number is taken where it stands,
+    // and a request's walk ends at its time with what it queued so far.
+    for (qsizetype from = 0; from < list.size();) {
+        if (RequestTimeIsUp()) {
+            if (result)
+                result->TimeUp = true;
+            break;
+        }
+        qsizetype comma = list.indexOf(u',', from);
+        if (comma < 0)
+            comma = list.size();
+        const QString number = list.mid(from, comma - from);
+        from = comma + 1;
         if (number.isEmpty())
             continue;
         const bool added = AddOutboxMessage(service, number, text);

@@ -27,10 +27,12 @@ bool AddOutboxMessage(CDataService &service, const QString &number, const QStrin
 
 // Queues the text once for each number of the list (separated by "," or the
 // full-width "，"). False when the outbox cannot be reached; a failing insert
-// of one number does not stop the others.
+// of one number does not stop the others. A request's list is walked until
+// its time is up: the numbers queued by then stay queued.
 struct SmsQueueResult {
     int Queued = 0;
     QStringList Refused; // numbers whose insert failed
+    bool TimeUp = false; // the request's time ran out before the list's end
 };
 bool QueueSms(CDataService &service, const QString &numbers, const QString &text, SmsQueueResult *result = nullptr);
 

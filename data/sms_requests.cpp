@@ -8,8 +8,10 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/request_time.h"
 #include "data/sms_outbox.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -36,6 +38,12 @@ void ExecuteSendSms(CDataService &service, CSendData &request, CGetData &reply)
         return;
     }
     reply.Number3 = result.Queued;
+    // Stopped at its time, the request answers how many it queued: those stay
+    // queued, the rest was never tried.
+    if (result.TimeUp) {
+        reply.Message = RequestTimeUpText();
+        return;
+    }
     if (!result.Refused.isEmpty()) {
         reply.Message = RefusedText(result.Refused);
         return;
@@ -74,18 +82,32 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
     // names no column is the message's own text ("有空吗?请回复").
     // The sending window's values come first (XmlData, "ITEM" by "KEY"); every
     // word is filled once, so a value's own "?Name" is its text.
-    QList<QPair<QString, QString>> answered;
-    if (!request.XmlData.isEmpty())
-        ReadKeyedItems(request.XmlData, QStringLiteral("KEY"), &answered);
+    // The values are looked up by key, the first item of a key counting.
+    QHash<QString, QString> answered;
+    if (!request.XmlData.isEmpty()) {
+        QList<QPair<QString, QString>> items;
+        ReadKeyedItems(request.XmlData, QStringLiteral("KEY"), &items);
+        answered.reserve(items.size());
+        for (const auto &[key, value] : std::as_const(items)) {
+            if (!answered.contains(key))
+                answered.insert(key, value);
+        }
+    }
     const ParamLookup columnText = [&rs, &answered](const QString &name) -> std::optional<QString> {
-        for (const auto &[key, value] : answered)
-            if (key == name)
-                return value;
+        const auto value = answered.constFind(name);
+        if (value != answered.cend())
+            return *value;
         return rs.FieldExists(name) ? std::optional<QString>(rs.GetFieldDisplayText(name, 6, 1)) : std::nullopt;
     };
     qint32 queued = 0;
     QStringList refused;
     for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+        // Stopped at its time, the request answers how many it queued.
+        if (RequestTimeIsUp()) {
+            reply.Number3 = queued;
+            reply.Message = RequestTimeUpText();
+            return;
+        }
         const QString number = textOf(numberColumn, 6);
         if (!IsMobileNumber(number))
             continue;

@@ -1,6 +1,11 @@
 #include "data/strip_sql_prefix.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
+
+#include <memory>
+#include <vector>
 
 #include <algorithm>
 
@@ -26,11 +31,57 @@ bool commentAt(const QString &s, qsizetype pos)
     return pos + 1 < s.size() && s[pos] == QLatin1Char('-') && s[pos + 1] == QLatin1Char('-');
 }
 
+} // namespace
+
+// Where each "$tag$" of a script stands, indexed once: a "$tag$" that is
+// never closed is then looked up, not searched for to the end of the script
+// again for every one.
+class SqlStatementSplitter::DollarTags {
+public:
+    explicit DollarTags(const QString &s)
+    {
+        std::vector<qsizetype> dollars;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] == QLatin1Char('$'))
+                dollars.push_back(i);
+        }
+        // Every "$tag$" begins at a "$" and ends at the next one, with only
+        // name characters between them.
+        for (size_t k = 0; k + 1 < dollars.size(); ++k) {
+            const qsizetype from = dollars[k], to = dollars[k + 1];
+            bool name = true;
+            for (qsizetype i = from + 1; i < to && name; ++i)
+                name = isTagChar(s[i]);
+            if (name)
+                at_[s.mid(from, to - from + 1)].push_back(from);
+        }
+    }
+
+    // The first place at or after `from` where the tag stands; -1 for none.
+    qsizetype next(QStringView tag, qsizetype from) const
+    {
+        const auto places = at_.constFind(tag.toString());
+        if (places == at_.cend())
+            return -1;
+        const auto found = std::lower_bound(places->begin(), places->end(), from);
+        return found == places->end() ? -1 : *found;
+    }
+
+    static bool isTagChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+private:
+    QHash<QString, std::vector<qsizetype>> at_;
+};
+
+namespace {
+
+using DollarTags = SqlStatementSplitter::DollarTags;
+
 // End of what opens at `pos` and is kept exactly as written: a quoted literal or
 // name ('…', "…", […], a doubled quote staying inside) or a block comment
 // (/* … */). Something left open runs to the end of the script. `pos` itself when
-// nothing opens there.
-qsizetype quotedEnd(const QString &s, qsizetype pos)
+// nothing opens there. `tags` indexes the script's "$tag$"s when it has any.
+qsizetype quotedEnd(const QString &s, qsizetype pos, std::unique_ptr<DollarTags> &tags)
 {
     const qsizetype n = s.size();
     const QChar c = s[pos];
@@ -41,12 +92,14 @@ qsizetype quotedEnd(const QString &s, qsizetype pos)
     if (c == QLatin1Char('$')) {
         // A $tag$ … $tag$ body (PostgreSQL): kept whole when it is closed.
         qsizetype tagEnd = pos + 1;
-        while (tagEnd < n && (s[tagEnd].isLetterOrNumber() || s[tagEnd] == QLatin1Char('_')))
+        while (tagEnd < n && DollarTags::isTagChar(s[tagEnd]))
             ++tagEnd;
         if (tagEnd >= n || s[tagEnd] != QLatin1Char('$') || (tagEnd > pos + 1 && s[pos + 1].isDigit()))
             return pos;
         const QStringView tag = QStringView(s).mid(pos, tagEnd - pos + 1);
-        const qsizetype close = s.indexOf(tag, tagEnd + 1);
+        if (!tags)
+            tags = std::make_unique<DollarTags>(s);
+        const qsizetype close = tags->next(tag, tagEnd + 1);
         return close < 0 ? pos : close + tag.size();
     }
     QChar close;
@@ -73,11 +126,11 @@ qsizetype quotedEnd(const QString &s, qsizetype pos)
 
 // End of the word that starts at `pos`: the next white space or "--" outside
 // quotes and block comments.
-qsizetype wordEnd(const QString &s, qsizetype pos)
+qsizetype wordEnd(const QString &s, qsizetype pos, std::unique_ptr<DollarTags> &tags)
 {
     const qsizetype n = s.size();
     while (pos < n && !isWhite(s[pos]) && !commentAt(s, pos)) {
-        const qsizetype quoted = quotedEnd(s, pos);
+        const qsizetype quoted = quotedEnd(s, pos, tags);
         pos = quoted > pos ? quoted : pos + 1;
     }
     return pos;
@@ -139,10 +192,15 @@ bool beginsStatement(QStringView word)
 // The statement gathered so far: its first keyword, the keywords of its words
 // and how deep it is inside a body (a trigger's or an atomic function's
 // BEGIN … END) or a CASE … END.
+// What is asked of the words gathered is kept as they come, so that no
+// comment between words makes them be looked through again.
 struct Gathered {
     QString text;
     QString first;
-    QStringList keywords;
+    QSet<QString> keywords;
+    QString trailing; // trailingKeyword of the text
+    // Every keyword so far is EXPLAIN or one of its options.
+    bool explainOptionsOnly = true;
     int depth = 0;
 
     bool has(const char *keyword) const { return keywords.contains(QLatin1String(keyword)); }
@@ -152,6 +210,8 @@ struct Gathered {
         if (!text.isEmpty())
             text += QLatin1Char(' ');
         text += word;
+        // Words are joined by a blank: the text ends as its last word does.
+        trailing = trailingKeyword(word);
         const QString keyword = leadingKeyword(word);
         if (first.isEmpty())
             first = keyword;
@@ -159,7 +219,11 @@ struct Gathered {
             ++depth;
         else if (keyword == QLatin1String("end") && depth > 0)
             --depth;
-        keywords << keyword;
+        explainOptionsOnly = explainOptionsOnly
+                             && (keyword == QLatin1String("explain") || keyword == QLatin1String("analyze")
+                                 || keyword == QLatin1String("verbose") || keyword == QLatin1String("query")
+                                 || keyword == QLatin1String("plan") || keyword.isEmpty());
+        keywords.insert(keyword);
     }
 };
 
@@ -179,7 +243,7 @@ bool asksForMore(const Gathered &statement, QStringView next)
         "using",  "table",  "for",     "after",   "before",    "of",     "create", "drop",  "alter",
         "grant",  "revoke", "explain", "lock",    "truncate",  "temp",   "temporary", "unique", "materialized",
         "recursive"};
-    const QString trailing = trailingKeyword(statement.text);
+    const QString &trailing = statement.trailing;
     if (continued.contains(trailing))
         return true;
     const QString word = leadingKeyword(next);
@@ -207,26 +271,27 @@ bool asksForMore(const Gathered &statement, QStringView next)
     if (first == QLatin1String("alter") && (word == QLatin1String("drop") || word == QLatin1String("reset")))
         return true;
     // EXPLAIN and its options before the statement explained.
-    if (first == QLatin1String("explain")
-        && std::all_of(statement.keywords.begin(), statement.keywords.end(), [](const QString &k) {
-               return k == QLatin1String("explain") || k == QLatin1String("analyze") || k == QLatin1String("verbose")
-                      || k == QLatin1String("query") || k == QLatin1String("plan") || k.isEmpty();
-           }))
+    if (first == QLatin1String("explain") && statement.explainOptionsOnly)
         return true;
     return false;
 }
 
 } // namespace
 
-QString StripSqlPrefix(QString &script)
+SqlStatementSplitter::SqlStatementSplitter(const QString &script) : script_(script) {}
+
+SqlStatementSplitter::~SqlStatementSplitter() = default;
+
+QString SqlStatementSplitter::Next()
 {
+    const QString &script = script_;
     const qsizetype n = script.size();
-    qsizetype pos = 0;
+    qsizetype pos = pos_;
     Gathered statement;
     // A comment stood between the statement gathered and the next word.
     bool afterComment = false;
     auto finish = [&](qsizetype consumed) {
-        script.remove(0, consumed);
+        pos_ = consumed;
         return statement.text;
     };
     while (true) {
@@ -241,7 +306,7 @@ QString StripSqlPrefix(QString &script)
             afterComment = true;
             continue;
         }
-        const qsizetype end = wordEnd(script, pos);
+        const qsizetype end = wordEnd(script, pos, tags_);
         const QStringView word = QStringView(script).mid(pos, end - pos);
         if (isGo(word)) {
             pos = end;
@@ -260,4 +325,12 @@ QString StripSqlPrefix(QString &script)
         statement.append(word);
         pos = end;
     }
+}
+
+QString StripSqlPrefix(QString &script)
+{
+    SqlStatementSplitter splitter(script);
+    const QString statement = splitter.Next();
+    script.remove(0, splitter.Position());
+    return statement;
 }

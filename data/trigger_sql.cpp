@@ -261,11 +261,8 @@ bool deleteByLinks(CDataService &service, const QString &nodeId, const QString &
     std::vector<platform::db::Value> params;
     QString table;
     for (const auto &link : links) {
-        int index = -1;
-        for (int i = 0; i < rows.GetFieldCount() && index < 0; ++i) {
-            if (rows.GetFieldName(i).compare(link.first, Qt::CaseInsensitive) == 0)
-                index = i;
-        }
+        // Looked up by name: a request's links may be many.
+        const int index = rows.GetFieldIndex(link.first);
         platform::db::Value value;
         if (index < 0 || !rows.GetFieldValue(index, &value)) {
             SetLastDatabaseError(QStringLiteral("明细关联列不存在:") + link.first);

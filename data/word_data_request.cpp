@@ -57,6 +57,12 @@ struct GridDescription {
     QString Dot;
     QString Split;
     QString Related;
+    // The column names of Field ("name:caption;..."), and the pairs of
+    // Related ("parent=column;..."), taken apart once; RelationsRead is false
+    // when a pair has no "=".
+    QStringList Columns;
+    QList<QPair<QString, QString>> Relations;
+    bool RelationsRead = true;
     std::shared_ptr<const FormulaScope> Formulas;
     std::vector<GridDescription> Children;
 };
@@ -98,6 +104,19 @@ bool ReadGrids(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &formulas
         grid.Dot = doc.GetChildAttribute(QStringLiteral("DOT"));
         grid.Split = doc.GetChildAttribute(QStringLiteral("SPLIT"));
         grid.Related = doc.GetChildAttribute(QStringLiteral("Related"));
+        for (const QString &item : grid.Field.split(u';', Qt::SkipEmptyParts)) {
+            const QString column = item.section(u':', 0, 0);
+            if (!column.isEmpty())
+                grid.Columns << column;
+        }
+        for (const QString &pair : grid.Related.split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(u'=');
+            if (eq < 0) {
+                grid.RelationsRead = false;
+                break;
+            }
+            grid.Relations.append({pair.left(eq), pair.mid(eq + 1)});
+        }
         doc.EnterElement();
         grid.Formulas = ReadFormulas(doc, formulas);
         const bool read = ReadGrids(doc, grid.Formulas, depth + 1, grid.Children);
@@ -115,6 +134,10 @@ public:
 
     void AddGrid(const GridDescription &grid, const std::optional<QString> &filter)
     {
+        // A grid inside another is written once per row around it: what its
+        // element copies counts against the request's memory as its values do.
+        if (!Counted(kElementBytes + grid.Field.size() + grid.Dot.size() + grid.Split.size()))
+            return;
         Reply.AddChildElement(QStringLiteral("GRID"));
         Reply.SetChildAttribute(QStringLiteral("FIELD"), grid.Field);
         Reply.SetChildAttribute(QStringLiteral("DOT"), grid.Dot);
@@ -171,26 +194,25 @@ private:
 
     void AddRow(const GridDescription &grid, CADORecordset &rs)
     {
+        if (!Counted(3 * kElementBytes))
+            return;
         Reply.AddChildElement(QStringLiteral("ROW"));
         Reply.EnterElement();
         Reply.AddChildElement(QStringLiteral("COL"));
         Reply.EnterElement();
-        for (const QString &item : grid.Field.split(u';', Qt::SkipEmptyParts)) {
-            const QString column = item.section(u':', 0, 0);
-            if (column.isEmpty())
-                continue;
+        for (const QString &column : grid.Columns) {
             const QString value = ColumnValue(grid, rs, column);
             // The reply holds the values of every grid's rows: they count
             // against the request's memory with the results still read.
-            BuiltBytes += kValueBytes + column.size() + value.size();
-            if (Refused.isEmpty() && Built.hold(BuiltBytes, &Refused))
-                Reply.AddChildElement(XmlElementNameOf(column), value);
+            if (!Counted(kElementBytes + column.size() + value.size()))
+                break;
+            Reply.AddChildElement(XmlElementNameOf(column), value);
         }
         Reply.LeaveElement();
         Reply.AddChildElement(QStringLiteral("CTRL"));
         Reply.EnterElement();
         for (const GridDescription &nested : grid.Children)
-            AddGrid(nested, RelationFilter(nested.Related, rs));
+            AddGrid(nested, RelationFilter(nested, rs));
         Reply.LeaveElement();
         Reply.LeaveElement();
     }
@@ -221,18 +243,16 @@ private:
 
     // The conditions that tie a nested grid to the current row; none when a
     // pair names no column of the row or its value cannot stand in it.
-    static std::optional<QString> RelationFilter(const QString &related, CADORecordset &rs)
+    static std::optional<QString> RelationFilter(const GridDescription &grid, CADORecordset &rs)
     {
+        if (!grid.RelationsRead)
+            return std::nullopt;
         QStringList conditions;
-        for (const QString &pair : related.split(u';', Qt::SkipEmptyParts)) {
-            const qsizetype eq = pair.indexOf(u'=');
-            if (eq < 0)
-                return std::nullopt;
-            const QString parent = pair.left(eq);
+        for (const auto &[parent, column] : grid.Relations) {
             if (!rs.FieldExists(parent))
                 return std::nullopt;
             const std::optional<QString> condition =
-                WordRowCondition(pair.mid(eq + 1), rs.GetFieldType(parent), rs.GetFieldDisplayText(parent, 6, 1));
+                WordRowCondition(column, rs.GetFieldType(parent), rs.GetFieldDisplayText(parent, 6, 1));
             if (!condition)
                 return std::nullopt;
             conditions << *condition;
@@ -240,8 +260,18 @@ private:
         return conditions.join(QStringLiteral(" and "));
     }
 
-    // What a value's element holds besides its name and text.
-    static constexpr int64_t kValueBytes = 16;
+    // Whether the reply may grow by `bytes` more: false, with the refusal,
+    // once it would pass the request's memory.
+    bool Counted(int64_t bytes)
+    {
+        if (!Refused.isEmpty())
+            return false;
+        BuiltBytes += bytes;
+        return Built.hold(BuiltBytes, &Refused);
+    }
+
+    // What an element holds besides its name and text.
+    static constexpr int64_t kElementBytes = 16;
 
     CDataService &Service;
     CXmlDoc Reply;

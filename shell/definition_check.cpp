@@ -154,9 +154,9 @@ bool LookWithoutRunning(CADOConnection &connection, const QString &sql, QString 
     // Every statement on its own, as the engine splits the text (";" included,
     // not only "go"), described and never run: nothing a stored text holds can
     // write through the check.
-    QString rest = sql;
-    while (!rest.isEmpty()) {
-        const QString piece = StripSqlPrefix(rest);
+    SqlStatementSplitter pieces(sql);
+    while (!pieces.AtEnd()) {
+        const QString piece = pieces.Next();
         for (const QString &statement : platform::db::splitStatements(piece, postgres)) {
             if (leftOutOfCheck(statement, postgres))
                 continue;

@@ -6,6 +6,8 @@
 #include "platform/db/row_compare.h"
 #include "platform/request_deadline.h"
 
+#include <QHash>
+
 namespace platform::db {
 
 namespace {
@@ -371,13 +373,15 @@ private:
         return false;
     }
 
-    int columnIndex(const QString &name) const
+    // A criterion may name columns thousands of times: the names are looked
+    // up, the first of two alike counting, not compared with every column.
+    int columnIndex(const QString &name)
     {
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
+        if (byName_.isEmpty()) {
+            for (size_t i = columns_.size(); i-- > 0;)
+                byName_.insert(columns_[i].name.toCaseFolded(), int(i));
         }
-        return -1;
+        return byName_.value(name.toCaseFolded(), -1);
     }
 
     static constexpr int kMaxDepth = 64;
@@ -387,6 +391,7 @@ private:
     Error *error_;
     Token token_;
     int depth_ = 0;
+    QHash<QString, int> byName_;
 };
 
 } // namespace

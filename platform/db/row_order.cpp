@@ -3,6 +3,7 @@
 #include "platform/db/ado_types.h"
 #include "platform/db/row_compare.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -66,16 +67,16 @@ bool RowOrder::parse(const QString &criterion, const std::vector<Column> &column
     if (criterion.trimmed().isEmpty())
         return true;
     std::vector<Key> keys;
+    // A criterion may name columns thousands of times: names are looked up,
+    // the first of two alike counting, and a column is keyed once.
+    QHash<QString, int> byName;
+    for (size_t i = columns.size(); i-- > 0;)
+        byName.insert(columns[i].name.toCaseFolded(), int(i));
+    std::vector<bool> keyed(columns.size(), false);
     for (const QString &part : partsOf(criterion)) {
         QString rest;
         const QString name = fieldOf(part, &rest);
-        int column = -1;
-        for (size_t i = 0; i < columns.size() && !name.isEmpty(); ++i) {
-            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) {
-                column = int(i);
-                break;
-            }
-        }
+        const int column = name.isEmpty() ? -1 : byName.value(name.toCaseFolded(), -1);
         if (column < 0)
             return invalid(error, QStringLiteral("未知的字段%1").arg(part.trimmed()));
         CompareKind kind;
@@ -88,8 +89,10 @@ bool RowOrder::parse(const QString &criterion, const std::vector<Column> &column
             return invalid(error, QStringLiteral("字段%2后的%1").arg(rest, name));
         // A column sorted by already decides every tie a later key of it
         // would: only its first key counts.
-        if (std::none_of(keys.begin(), keys.end(), [column](const Key &k) { return k.column == column; }))
+        if (!keyed[size_t(column)]) {
+            keyed[size_t(column)] = true;
             keys.push_back({column, descending});
+        }
     }
     keys_ = std::move(keys);
     return true;

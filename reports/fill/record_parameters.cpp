@@ -4,6 +4,8 @@
 #include "data/ado_recordset.h"
 #include "data/request_query.h"
 
+#include <QHash>
+
 namespace {
 
 QString recordValue(CADORecordset &record, const QString &column)
@@ -27,12 +29,15 @@ QList<QPair<QString, QString>> ParseLinkConditions(const QString &conditions)
 
 bool SubstituteRecordParameters(QString &sql, const QString &conditions, CADORecordset &record)
 {
-    const QList<QPair<QString, QString>> pairs = ParseLinkConditions(conditions);
+    // Each word is looked up by its name, the first pair naming it counting.
+    QHash<QString, QString> columnOf;
+    for (const auto &[column, parameter] : ParseLinkConditions(conditions)) {
+        if (!columnOf.contains(parameter))
+            columnOf.insert(parameter, column);
+    }
     return FillParams(sql, ParamTarget::Sql, [&](const QString &name) -> std::optional<QString> {
-               for (const auto &[column, parameter] : pairs)
-                   if (parameter == name)
-                       return recordValue(record, column);
-               return std::nullopt;
+               const auto column = columnOf.constFind(name);
+               return column == columnOf.cend() ? std::nullopt : std::optional<QString>(recordValue(record, *column));
            })
         .complete;
 }

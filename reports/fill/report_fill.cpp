@@ -3,6 +3,7 @@
 #include "core/get_data.h"
 #include "core/sql_literal.h"
 #include "data/ado_recordset.h"
+#include "data/request_time.h"
 #include "reports/fill/cell_evaluation.h"
 #include "reports/fill/named_data_sets.h"
 #include "reports/fill/report_bands.h"
@@ -52,7 +53,18 @@ public:
         return contents.Finish();
     }
 
+    // Whether the request's time ran out: the fill stopped where it was.
+    bool Stopped() const { return stopped_; }
+
 private:
+    // A request's fill goes on record by record only until its time is up.
+    bool timeIsUp()
+    {
+        if (!stopped_ && RequestTimeIsUp())
+            stopped_ = true;
+        return stopped_;
+    }
+
     bool readsMaster(const CReportBand &band) const
     {
         return !band.BandSource.isEmpty() && band.BandSource == page_.MasterSource;
@@ -193,6 +205,8 @@ private:
             });
         }
         for (const ReportBandGroup &group : bands_.Groups) {
+            if (timeIsUp())
+                return;
             if (group.Detail)
                 fillListGroup(group);
         }
@@ -261,6 +275,8 @@ private:
         CADORecordset &records = data.Rows();
         contents_->Expect(qsizetype(records.GetRecordCount()) * group.Detail->CellCount());
         for (records.MoveFirst(); !records.IsEof(); records.MoveNext()) {
+            if (timeIsUp())
+                return;
             emitBody(*group.Detail, pager_->PlaceBand(group.Detail->BandHeight), rows);
             if (named)
                 named->ForgetRow();
@@ -279,8 +295,12 @@ private:
             return;
         CADORecordset &records = master.Rows();
         for (records.MoveFirst(); !records.IsEof(); records.MoveNext()) {
+            if (timeIsUp())
+                return;
             emitBody(*header, pager_->PlaceBand(header->BandHeight), ownSourceOn(*header, &master));
             for (const ReportBandGroup &group : bands_.Groups) {
+                if (timeIsUp())
+                    return;
                 if (group.Detail)
                     fillMasterRecordGroup(group, master);
             }
@@ -312,6 +332,7 @@ private:
     ReportArea content_;
     ReportPager *pager_ = nullptr;
     ReportContentsWriter *contents_ = nullptr;
+    bool stopped_ = false;
 };
 
 } // namespace
@@ -322,7 +343,13 @@ bool FillReport(CReportDesignLoader &loader, CGetData &reply)
         reply.Message = QStringLiteral("报表的设计数据已损坏,无法打开!");
         return false;
     }
-    reply.ResultXml = ReportFill(loader).Run();
+    ReportFill fill(loader);
+    QString contents = fill.Run();
+    if (fill.Stopped()) {
+        reply.Message = RequestTimeUpText();
+        return false;
+    }
+    reply.ResultXml = std::move(contents);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/ado_types.h"
 #include "platform/script_engine.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QStringList>
 
@@ -303,6 +304,21 @@ TEST(ParamSubstitutionTest, AParameterIsAQuestionMarkANameFollows)
     QString rule = QStringLiteral("select * from T where N ~ '^a?' and ID=~ID and Q=?Q");
     EXPECT_TRUE(FillParams(rule, ParamTarget::Sql, {{u'?', one}, {u'~', one}}));
     EXPECT_EQ(rule, QStringLiteral("select * from T where N ~ '^a?' and ID=1 and Q=1"));
+}
+
+// A run of "~" inside a word is the text's own, read once: each "~" of it
+// made the rest of the word be read again (400,000 of them took minutes). The
+// bound is for a slow, loaded machine.
+TEST(ParamSubstitutionTest, ARunOfMarkersInsideAWordIsReadOnce)
+{
+    const ParamLookup one = [](const QString &) { return std::optional<QString>(QStringLiteral("1")); };
+    const QString run = QStringLiteral("a") + QString(400000, u'~') + QStringLiteral(" and ID=~ID");
+    QString rule = run;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(FillParams(rule, ParamTarget::Sql, {{u'?', one}, {u'~', one}}));
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(rule, run.chopped(3) + QStringLiteral("1"));
 }
 
 // A name may open with a Chinese bracket or quote; other Chinese punctuation

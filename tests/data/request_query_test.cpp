@@ -1,10 +1,17 @@
 #include "core/request_command.h"
 #include "data/ado_recordset.h"
 #include "data/debug_message_sink.h"
+#include "core/get_data.h"
+#include "core/reply_status.h"
+#include "data/query_requests.h"
 #include "data/request_query.h"
 #include "data_service_fixture.h"
+#include "platform/request_deadline.h"
 
 #include <QStringList>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -159,6 +166,25 @@ TEST_P(RequestQueryTest, TotalsOfTheListedColumns)
                                                    {"Gone", ""}};
     EXPECT_EQ(ReadItems(reply->Text2), expected) << qPrintable(reply->Text2);
     EXPECT_TRUE(send(query(QString()))->Text2.isEmpty());
+}
+
+// Totals asked of rows read before the request's time ran out are not
+// summed past it: the numbers fail with the time's words, which end a write
+// transaction the totals run in.
+TEST_P(RequestQueryTest, TotalsStopAtTheRequestsTime)
+{
+    CSendData r = query(QString());
+    r.Text12 = QStringLiteral("Price-TotalPrice;Qty-TotalQty");
+    CADORecordset rs(service.m_MainConnection);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select * from goods")));
+    const platform::RequestDeadlineScope deadline(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CGetData reply;
+    reply.Status = ReplyStatus::Succeeded;
+    EXPECT_FALSE(FillQueryNumbers(r, rs, reply));
+    EXPECT_EQ(reply.Status, ReplyStatus::Failed);
+    EXPECT_TRUE(reply.Text2.isEmpty()) << qPrintable(reply.Text2);
+    EXPECT_TRUE(reply.Message.contains(QStringLiteral("请求执行超过1毫秒,已停止"))) << qPrintable(reply.Message);
 }
 
 } // namespace

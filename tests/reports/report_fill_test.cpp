@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <chrono>
+#include <cstdio>
+
 namespace {
 
 using vesk::test::AddBand;
@@ -448,6 +451,47 @@ TEST_P(ReportRequestTest, OverTallBandsRunOnOverThePageFooter)
     // The page footer starts at -26000.
     EXPECT_TRUE(document.contains(QStringLiteral("X=\"2000\" Y=\"-2000\" W=\"100\" H=\"-30000\""))) << qPrintable(document);
     EXPECT_TRUE(document.contains(QStringLiteral("X=\"2100\" Y=\"-28000\" W=\"100\" H=\"-4000\""))) << qPrintable(document);
+}
+
+
+// A clerk's per-order report over 200 orders whose detail statement holds
+// 5,000 words and whose link conditions hold 10,000 pairs: each word is
+// looked up, not compared with every pair for every order, and the fill stops
+// at the request's time, so that the clerk's next request (one turn) is
+// answered at once.
+TEST_P(ReportRequestTest, AReportsWordsAreLookedUpAndItsFillStopsAtTheRequestsTime)
+{
+    exec(GetParam() == platform::db::Engine::Postgres
+             ? QStringLiteral("insert into orders(OrderID,Customer) select i, 'c' from generate_series(4, 203) as g(i)")
+             : QStringLiteral("insert into orders(OrderID,Customer) with recursive n(i) as (select 4 union all "
+                              "select i+1 from n where i < 203) select i, 'c' from n"));
+    addClerk();
+    CSendData sent = perOrderRequest();
+    sent.Text16.clear();
+    QStringList words, pairs{QStringLiteral("OrderID=oid")};
+    for (int i = 0; i < 5000; ++i)
+        words << QStringLiteral("'?p%1'").arg(i, 5, 10, QLatin1Char('0'));
+    for (int i = 0; i < 10000; ++i)
+        pairs << QStringLiteral("OrderID=q%1").arg(i, 5, 10, QLatin1Char('0'));
+    sent.SqlText = QStringLiteral("select Product,Qty,Price from items where OrderID=?oid and Product not in (%1)")
+                       .arg(words.join(u','));
+    sent.Text17 = pairs.join(u';');
+    settings.RequestTimeoutMs = 1000;
+    settings.RequestsPerUser = 1;
+    startServer();
+    logInAsClerk();
+    const auto start = std::chrono::steady_clock::now();
+    const auto filled = submit(sent);
+    const auto next = submit(request(RequestCommand::Query, QStringLiteral("select Customer from orders where OrderID=1")));
+    const long long tookMs = vesk::test::ElapsedMs(start);
+    ASSERT_TRUE(filled);
+    if (filled->Status != 1) {
+        EXPECT_TRUE(filled->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(filled->Message);
+    }
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
+    std::printf("the next request answered %lld ms after the report was asked\n", tookMs);
+    EXPECT_LT(tookMs, 10000);
 }
 
 } // namespace

@@ -1,0 +1,154 @@
+// A clerk's short-message requests through the real application server: a
+// long number list and a long template over many values cost what their
+// length does, and a request whose time runs out while it queues answers how
+// many it queued, those staying queued, instead of going on or naming the
+// numbers it never tried as refused. Both engines.
+#include "../server/server_fixture.h"
+#include "../data/sms_fixture.h"
+
+#include "core/request_command.h"
+#include "core/send_data.h"
+#include "data/ado_connection.h"
+#include "data/sms_outbox.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+
+namespace vesk::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SmsRequestBoundsTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("create table notes(ID int, Body varchar(20))\r\ngo\r\ninsert into notes values(1,'一')"));
+        addClerk();
+        settings.Workers = 4;
+        settings.RequestsPerUser = 1;
+        settings.RequestTimeoutMs = 1000;
+    }
+
+    // The request from the clerk, and how long after it was sent the clerk's
+    // next short query is answered (one turn: it waits for the first's work).
+    long long nextAnsweredAfter(const CSendData &first, std::unique_ptr<CGetData> *reply)
+    {
+        const qint32 clerk = logInFrom("127.0.34.1", kClerk, ClerkDigest());
+        EXPECT_NE(clerk, 0);
+        const auto start = Clock::now();
+        *reply = sendFrom(first, clerk, "127.0.34.1", 300000);
+        const auto next = sendFrom(request(RequestCommand::Query, QStringLiteral("select Body from notes")), clerk,
+                                   "127.0.34.1", 300000);
+        const long long tookMs = ElapsedMs(start);
+        EXPECT_TRUE(next);
+        if (next) {
+            EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
+        }
+        return tookMs;
+    }
+
+    static QString number(int i) { return QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')); }
+};
+VESK_SERVER_TEST_SUITE(SmsRequestBoundsTest);
+
+// Two numbers and 1,000,000 empty places of the list: the list is walked once,
+// where the rest of it was copied for every place.
+TEST_P(SmsRequestBoundsTest, ALongNumberListIsWalkedOnce)
+{
+    SmsServerScope smsServer;
+    startServer();
+    CSendData send = request(RequestCommand::QueueMessage);
+    send.FileName = number(1) + u',' + number(2) + QString(1000000, u',');
+    send.TableName = QStringLiteral("货已发出");
+    std::unique_ptr<CGetData> reply;
+    const long long tookMs = nextAnsweredAfter(send, &reply);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number3, 2);
+    EXPECT_EQ(ReadOutbox().size(), 2);
+    std::printf("the next request answered %lld ms after the list was sent\n", tookMs);
+    EXPECT_LT(tookMs, 10000);
+}
+
+// 20,000 values from the sender and a template of 2,000 words none of them
+// answers, over 200 rows: each word is looked up, not compared with every
+// value, row after row.
+TEST_P(SmsRequestBoundsTest, ATemplatesWordsAreLookedUpAmongTheSendersValues)
+{
+    SmsServerScope smsServer;
+    exec(QStringLiteral("create table phones(ID int, Mobile varchar(20))"));
+    for (int i = 0; i < 200; i += 50) {
+        QStringList rows;
+        for (int j = i; j < i + 50; ++j)
+            rows << QStringLiteral("insert into phones values(%1,'%2')").arg(j).arg(number(j));
+        exec(rows.join(QStringLiteral("\r\ngo\r\n")));
+    }
+    startServer();
+    CSendData perRow = request(RequestCommand::QueueMessagePerRow, QStringLiteral("select Mobile from phones"));
+    QStringList words;
+    for (int i = 0; i < 2000; ++i)
+        words << QStringLiteral("?w%1").arg(i, 5, 10, QLatin1Char('0'));
+    perRow.KeyField = QStringLiteral("Mobile@") + words.join(u' ');
+    QString values = QStringLiteral("<Contents>");
+    for (int i = 0; i < 20000; ++i)
+        values += QStringLiteral("<ITEM KEY=\"v%1\">x</ITEM>").arg(i, 5, 10, QLatin1Char('0'));
+    perRow.XmlData = values + QStringLiteral("</Contents>");
+    std::unique_ptr<CGetData> reply;
+    const long long tookMs = nextAnsweredAfter(perRow, &reply);
+    ASSERT_TRUE(reply);
+    std::printf("the next request answered %lld ms after the template was sent\n", tookMs);
+    EXPECT_LT(tookMs, 10000);
+    if (reply->Status == 1) {
+        EXPECT_EQ(reply->Number3, 200);
+    } else {
+        EXPECT_TRUE(reply->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(reply->Message);
+    }
+    EXPECT_EQ(ReadOutbox().size(), reply->Number3);
+}
+
+// Each message takes a while to queue (a slow trigger of the outbox): the
+// request's time runs out after some are queued. It answers how many, those
+// stay queued, and the numbers it never tried are not named as refused.
+TEST_P(SmsRequestBoundsTest, ARequestWhoseTimeRunsOutAnswersWhatItQueued)
+{
+    SmsServerScope smsServer;
+    {
+        CADOConnection outbox;
+        ASSERT_TRUE(outbox.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SmsOutboxPath()));
+        QStringList pad;
+        for (int i = 0; i < 150; ++i)
+            pad << QStringLiteral("(%1)").arg(i);
+        ASSERT_TRUE(outbox.Execute(QStringLiteral("create table Pad(x int)")));
+        ASSERT_TRUE(outbox.Execute(QStringLiteral("insert into Pad values") + pad.join(u',')));
+        ASSERT_TRUE(outbox.Execute(QStringLiteral("create trigger Slow after insert on OutBox begin "
+                                                  "select count(*) from Pad a, Pad b, Pad c; end")))
+            << qPrintable(outbox.GetLastErrorText());
+    }
+    startServer();
+    QStringList numbers;
+    for (int i = 0; i < 400; ++i)
+        numbers << number(i);
+    CSendData send = request(RequestCommand::QueueMessage);
+    send.FileName = numbers.join(u',');
+    send.TableName = QStringLiteral("货已发出");
+    std::unique_ptr<CGetData> reply;
+    const long long tookMs = nextAnsweredAfter(send, &reply);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_TRUE(reply->Message.contains(QStringLiteral("请求执行超过1000毫秒"))) << qPrintable(reply->Message.left(300));
+    EXPECT_FALSE(reply->Message.contains(QStringLiteral("短信未能加入发送队列"))) << qPrintable(reply->Message.left(300));
+    EXPECT_LT(reply->Number3, 400);
+    EXPECT_EQ(ReadOutbox().size(), reply->Number3);
+    std::printf("%d of 400 queued; the next request answered %lld ms after the list was sent\n", reply->Number3,
+                tookMs);
+    EXPECT_LT(tookMs, 10000);
+}
+
+} // namespace
+} // namespace vesk::test
