@@ -288,7 +288,8 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
         const QString name = input.GetChildAttribute(nameKey);
         output.AddChildElement(item);
         output.SetChildAttribute(nameKey, name);
-        const QString sql = input.GetChildText();
+        // "Filter()" of a statement's code reads "(1=1)", as in every query.
+        const QString sql = ReplaceFilterMacro(input.GetChildText(), QString());
         // An empty text would re-open the recordset's previous query.
         if (sql.trimmed().isEmpty())
             continue;

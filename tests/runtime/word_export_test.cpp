@@ -539,7 +539,8 @@ TEST_P(WordExportTest, ATabFormsOwnRecordIsExportedThroughTheServer)
     ASSERT_EQ(ExportWord(form, QStringLiteral("<Word><GRID FIELD=\"产品\" CTRL=\"select * from 无此表\" "
                                               "DOT=\"Templates\\客户.docx\"/></Word>")),
               1);
-    ASSERT_TRUE(waitUntil([&] { return !boxes.texts().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts().isEmpty() || opened.size() > 1; }));
+    ASSERT_FALSE(boxes.texts().isEmpty());
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导出Word失败:"))) << qPrintable(boxes.last().text);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("无此表"))) << qPrintable(boxes.last().text);
     EXPECT_EQ(opened.size(), 1);
