@@ -65,6 +65,8 @@ QString CGroupBox::Value() const
             return ask.value;
         checked << ask.value;
     }
+    if (ValType == SingleChoice)
+        return keptChoice_;
     return (checked + keptParts_).join(u';');
 }
 
@@ -81,6 +83,11 @@ void CGroupBox::SetValue(const QString &value)
             set.value = value;
             SendDataChange(control, CMD_SET_VALUE, &set);
         }
+        // A value none of the boxes stands for stays the group's value until
+        // the user chooses a box.
+        keptChoice_.clear();
+        if (!value.isEmpty() && Value().isEmpty())
+            keptChoice_ = value;
     } else if (ValType == MultipleChoice) {
         // The group shows this value alone: the boxes are unchecked first, as
         // quietly as the parts then check theirs.
@@ -116,7 +123,9 @@ LRESULT CGroupBox::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_UNCHECK_CHILDREN:
         return UncheckOthers(record.value);
     case CMD_CHILD_CLICKED:
-        // The group's value is read from its controls when asked; nothing to keep.
+        // The group's value is read from its controls when asked; a kept value
+        // gives way to the user's choice.
+        keptChoice_.clear();
         return 1;
     case CMD_SET_READ_ONLY:
         // The group's value is its controls': each of them is made read-only.
@@ -131,7 +140,9 @@ LRESULT CGroupBox::FromInside(int code, ControlCommandRecord &record)
 {
     switch (code) {
     case CMD_CHILD_CLICKED:
-        // The group's value is read from its controls when asked; nothing to keep.
+        // The group's value is read from its controls when asked; a kept value
+        // gives way to the user's choice.
+        keptChoice_.clear();
         return 1;
     case CMD_ENTER_OR_TAB:
         // The controls of a group are numbered among themselves.

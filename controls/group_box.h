@@ -59,4 +59,5 @@ private:
     KeyValueArray childControls_;
     mutable QString storedValue_;
     QStringList keptParts_; // ValType 2: parts of the value no box stands for
+    QString keptChoice_;    // ValType 1: a value no box stands for, until the user chooses
 };

@@ -92,27 +92,37 @@ QString CIconView::KeyLiteral(const QString &key, const QString &column) const
 bool CIconView::ArrangementKeyColumn(QString *column) const
 {
     *column = KeyColumn;
-    // The position table's own key, as the engine describes the table: a key
-    // column the board's query does not name is no help.
+    // The board's rows are the position table's own rows only where the engine
+    // says a column of them is that table's primary key: then that column tells
+    // them apart. A joined table's key (a device's id beside its place) is no
+    // key of the position table, and the designer's key column stays.
+    if (WorkingSql.isEmpty())
+        return true;
     CSendData request;
     request.Command = RequestCommand::DescribeQuery;
-    request.SqlText = QStringLiteral("select * from ") + PositionTable;
+    request.SqlText = WorkingSql;
+    request.IdentityFilled = true;
     CGetData reply;
     if (!SubmitRequest(reply, request))
         return false;
-    // A table that cannot be described cannot be written either; the failure
-    // was told. A peer that does not describe says nothing: the key column.
+    // A query that cannot be described was told; a peer that does not describe
+    // says nothing: the key column.
     if (reply.Status != ReplyStatus::Succeeded)
         return reply.Message.isEmpty();
     CXmlDoc described;
+    QStringList names;
     QStringList keys;
     if (described.SetDocText(reply.ResultXml) && described.FindChildElement(QStringLiteral("FIELD"))) {
         described.EnterElement();
-        while (described.FindChildElement(QStringLiteral("COL")))
-            if (described.GetChildAttribute(QStringLiteral("KEY")) == QStringLiteral("1"))
-                keys << described.GetChildText();
+        while (described.FindChildElement(QStringLiteral("COL"))) {
+            names << described.GetChildText();
+            if (described.GetChildAttribute(QStringLiteral("KEY")) == QStringLiteral("1")
+                && described.GetChildAttribute(QStringLiteral("TABLE")).compare(PositionTable, Qt::CaseInsensitive) == 0)
+                keys << names.last();
+        }
     }
-    if (keys.size() == 1) {
+    // A name the rows hold twice does not say which of them is meant.
+    if (keys.size() == 1 && names.count(keys.first()) == 1) {
         for (const auto &[name, type] : Columns)
             if (name.compare(keys.first(), Qt::CaseInsensitive) == 0)
                 *column = name;

@@ -663,6 +663,22 @@ void CTreeCtrlCh::OnEditNode()
         shown.AddChildElement(QStringLiteral("ITEM"), *value);
         shown.SetChildAttribute(QStringLiteral("KEY"), column);
     }
+    // A column the panel does not give back keeps the node's caption and code
+    // as read: the write leaves it, and so does the item.
+    QString text, extra;
+    if (const int index = NodeIndex(key); index >= 0) {
+        text = Nodes[index].Text;
+        extra = Nodes[index].Extra;
+    }
+    for (const QString &column : columns) {
+        const auto asRead = read.constFind(column);
+        if (asRead == read.constEnd())
+            continue;
+        if (column.compare(NodeNameField, Qt::CaseInsensitive) == 0)
+            text = *asRead;
+        if (column.compare(MessageParameterField, Qt::CaseInsensitive) == 0)
+            extra = *asRead;
+    }
     QString returned;
     if (!RunPanel(NodeIdAfterLastDashOrWhole(EditDlgName), shown.GetDocText(), &returned))
         return;
@@ -673,7 +689,6 @@ void CTreeCtrlCh::OnEditNode()
     // only what the user changed, keeps what another user saved in the fields
     // left alone and refuses a change to a field another user changed.
     ItemDocument update(QStringLiteral("CONTENTS"));
-    QString text, extra;
     for (const QString &column : columns) {
         const auto value = entered.constFind(column);
         if (value == entered.constEnd())

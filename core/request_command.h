@@ -49,8 +49,8 @@ enum : qint32 {
     // The columns of the query in SqlText, as command 2 gives them in its
     // "FIELD" list, without any row: the statement is described by the
     // engine, never run. A column of its table's primary key carries
-    // KEY="1". A peer that does not know the command answers status 0, and
-    // nothing runs there either.
+    // KEY="1" and the table's name in TABLE. A peer that does not know the
+    // command answers status 0, and nothing runs there either.
     DescribeQuery = 67,
     // The rights management's new sub-group: KeyValue = the parent's code,
     // Text6 = the name. The code is made where the row is stored; the reply

@@ -54,11 +54,11 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
 
 namespace {
 
-// Which described columns belong to the primary key of the table they come
-// from, by position.
-std::vector<bool> PrimaryKeyColumns(CDataService &service, const platform::db::RowSet &described)
+// The table whose primary key each described column belongs to, by position;
+// empty for a column of no primary key.
+std::vector<QString> PrimaryKeyColumns(CDataService &service, const platform::db::RowSet &described)
 {
-    std::vector<bool> marked(described.columns.size(), false);
+    std::vector<QString> marked(described.columns.size());
     const std::shared_ptr<platform::db::Connection> &connection = service.m_MainConnection.GetConnection();
     if (!connection)
         return marked;
@@ -73,24 +73,28 @@ std::vector<bool> PrimaryKeyColumns(CDataService &service, const platform::db::R
             connection->primaryKey(column.baseTable, &keys, &error);
             keysOf.insert(column.baseTable, keys);
         }
-        marked[i] = keysOf.value(column.baseTable).contains(column.baseColumn, Qt::CaseInsensitive);
+        if (keysOf.value(column.baseTable).contains(column.baseColumn, Qt::CaseInsensitive))
+            marked[i] = column.baseTable;
     }
     return marked;
 }
 
-// Marks the "COL" of each such column with KEY="1": a client may write a row it
-// read back by its own key.
-QString WithKeyColumnsMarked(const QString &resultXml, const std::vector<bool> &marked)
+// Marks the "COL" of each such column with KEY="1" and its table in TABLE: a
+// client may write a row it read back by its own key, and tell a joined
+// table's key from the one of the table it writes.
+QString WithKeyColumnsMarked(const QString &resultXml, const std::vector<QString> &marked)
 {
-    if (std::find(marked.begin(), marked.end(), true) == marked.end())
+    if (std::all_of(marked.begin(), marked.end(), [](const QString &table) { return table.isEmpty(); }))
         return resultXml;
     CXmlDoc doc;
     if (!doc.SetDocText(resultXml) || !doc.FindChildElement(QStringLiteral("FIELD")))
         return resultXml;
     doc.EnterElement();
     for (size_t i = 0; i < marked.size() && doc.FindChildElement(QStringLiteral("COL")); ++i)
-        if (marked[i])
+        if (!marked[i].isEmpty()) {
             doc.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("1"));
+            doc.SetChildAttribute(QStringLiteral("TABLE"), marked[i]);
+        }
     return doc.GetDocText();
 }
 
@@ -101,7 +105,7 @@ void ExecuteDescribeQuery(CDataService &service, CSendData &request, CGetData &r
     request.SqlText = ReplaceFilterMacro(request.SqlText, QString());
     platform::db::RowSet columns;
     bool described;
-    std::vector<bool> keys;
+    std::vector<QString> keys;
     {
         std::lock_guard lock(service.m_Mutex);
         described = service.m_MainConnection.Describe(request.SqlText, &columns);
@@ -297,7 +301,8 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
         const QString name = input.GetChildAttribute(nameKey);
         output.AddChildElement(item);
         output.SetChildAttribute(nameKey, name);
-        const QString sql = input.GetChildText();
+        // "Filter()" of a statement's code reads "(1=1)", as in every query.
+        const QString sql = ReplaceFilterMacro(input.GetChildText(), QString());
         // An empty text would re-open the recordset's previous query.
         if (sql.trimmed().isEmpty())
             continue;

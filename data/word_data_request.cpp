@@ -11,6 +11,7 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/eval_java_script.h"
+#include "data/last_database_error.h"
 #include "data/request_time.h"
 #include "platform/db/column_traits.h"
 #include "platform/request_memory.h"
@@ -153,14 +154,21 @@ public:
 private:
     // Selects the grid's rows: by its key and value when it names a key, else
     // by the filter. Rows that cannot be selected leave the element empty
-    // rather than answering every row of the query.
+    // rather than answering every row of the query; a statement that fails
+    // fails the reply with the engine's words, so no export is filled with
+    // less than it asked for. A panel's own query comes as the panel holds it:
+    // its "Filter()" (outside literals) reads as every query's does.
     void FillGrid(const GridDescription &grid, const QString &filter)
     {
         if (grid.Ctrl.trimmed().isEmpty() || !Refused.isEmpty())
             return;
         CADORecordset rs(Service.m_MainConnection);
-        if (!rs.OpenQuery(grid.Ctrl) || !rs.IsOpen())
+        if (!rs.OpenQuery(ReplaceFilterMacro(grid.Ctrl, QString())) || !rs.IsOpen()) {
+            // A name no control answered is no statement: its element stays empty.
+            if (grid.Ctrl.contains(u' '))
+                Refused = FailedSourceText(rs);
             return;
+        }
         QString criterion;
         if (grid.Key.isEmpty() && grid.Val.isEmpty()) {
             criterion = filter;
@@ -272,6 +280,12 @@ private:
 
     // What an element holds besides its name and text.
     static constexpr int64_t kElementBytes = 16;
+
+    static QString FailedSourceText(CADORecordset &rs)
+    {
+        const QString why = rs.GetLastErrorText();
+        return why.isEmpty() ? LastDatabaseError() : why;
+    }
 
     CDataService &Service;
     CXmlDoc Reply;

@@ -16,9 +16,11 @@ class CSendData;
 // document) holds script formulas by column name. The answer, in Text2, is a
 // "WORD" document with one "GRID" per grid (RCNT its row count), one "ROW" per
 // row with a "COL" of values and a "CTRL" of the nested grids. Status 1
-// whenever the description is well formed and its grids nest at most 64 deep
-// (a deeper one is refused with a message); a grid whose rows cannot be
-// selected stays an empty element.
+// whenever the description is well formed, its grids nest at most 64 deep
+// (a deeper one is refused with a message) and every statement runs (one that
+// fails is refused with the engine's words); "Filter()" of a statement's code
+// reads "(1=1)". A grid whose rows cannot be tied to its key or parent row
+// stays an empty element.
 void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply);
 
 // The row condition "column=value" for a column of the given ADO type: the

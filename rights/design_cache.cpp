@@ -59,13 +59,14 @@ bool OpenComparison(const QString &listSql, QList<ResultRow> *list, CADORecordse
     return ServerRows(listSql, list) && local.OpenQuery(localSql);
 }
 
-enum class Action { None, Add, Update };
+enum class Action { None, Add, Update, Unknown };
 
-// What to do with the local row the filter finds, given the server's stamp.
+// What to do with the local row the filter finds, given the server's stamp;
+// Unknown when the local row cannot be looked at.
 Action Decide(CADORecordset &local, const QString &filter, const QDateTime &serverTime)
 {
     if (!local.SetFilter(filter))
-        return Action::None;
+        return Action::Unknown;
     if (local.GetRecordCount() == 0)
         return Action::Add;
     if (local.IsFieldNull(QStringLiteral("ModifyTime")))
@@ -84,15 +85,19 @@ void StartRecord(CADORecordset &local, Action action)
         local.EditMode = CADORecordset::EditInProgress;
 }
 
-// Writes the record back. A new row whose design did not arrive is dropped instead:
-// saved without a stamp it would never be fetched again, while left out it is added
-// at the next login.
-void Save(CADORecordset &local, Action action, bool stamped)
+// Writes the record back; false when the write failed. A new row whose design did
+// not arrive is dropped instead: saved without a stamp it would never be fetched
+// again, while left out it is added at the next login.
+bool Save(CADORecordset &local, Action action, bool stamped)
 {
-    if (action == Action::Add && !stamped)
+    if (action == Action::Add && !stamped) {
         local.CancelUpdate();
-    else
-        local.Update();
+        return true;
+    }
+    if (local.Update())
+        return true;
+    local.CancelUpdate();
+    return false;
 }
 
 QString LocalDesignPath(const QString &fileName)
@@ -101,13 +106,15 @@ QString LocalDesignPath(const QString &fileName)
 }
 
 // Removes the local rows whose key the server did not list (a null key included):
-// the rows the server deleted.
+// the rows the server deleted. A row that could not be removed counts as a failure.
 void RemoveUnlisted(CADOConnection &database, const QString &table, const QString &keyColumn,
-                    const std::function<bool(CADORecordset &)> &listed)
+                    const std::function<bool(CADORecordset &)> &listed, int *failures)
 {
     CADORecordset rows(database);
-    if (!rows.OpenQuery(QStringLiteral("select AutoID,%1 from %2").arg(keyColumn, table)))
+    if (!rows.OpenQuery(QStringLiteral("select AutoID,%1 from %2").arg(keyColumn, table))) {
+        ++*failures;
         return;
+    }
     QList<int> gone;
     for (; !rows.IsEof(); rows.MoveNext()) {
         int autoId = 0;
@@ -116,7 +123,8 @@ void RemoveUnlisted(CADOConnection &database, const QString &table, const QStrin
     }
     rows.Close();
     for (int autoId : gone)
-        database.Execute(QStringLiteral("Delete from %1 where AutoID=%2").arg(table).arg(autoId));
+        if (!database.Execute(QStringLiteral("Delete from %1 where AutoID=%2").arg(table).arg(autoId)))
+            ++*failures;
 }
 
 // Panels: false when the server's list could not be had, so nothing was compared.
@@ -137,16 +145,23 @@ bool SyncPanels(CADOConnection &database, CLogin *login, int *failures)
         QDateTime serverTime;
         if (!ParseDateText(row.value(QStringLiteral("MODIFYTIME")), &serverTime))
             continue;
+        // A row that was to be added or updated and was not keeps the local
+        // stamp, so the next login compares again.
         const Action action = Decide(local, QStringLiteral("ID=%1").arg(id), serverTime);
-        if (action == Action::None)
+        if (action == Action::Unknown)
+            ++*failures;
+        if (action == Action::None || action == Action::Unknown)
             continue;
 
         Status(login, QStringLiteral("正在下载:Model%1").arg(id), false);
         QList<ResultRow> node;
         if (!ServerRows(QStringLiteral("select ID,ParentID,NodeName,NodeType,ShowType,ModifyTime from model where ID=%1")
                             .arg(id),
-                        &node))
+                        &node)
+            || node.isEmpty()) {
+            ++*failures;
             continue;
+        }
         for (const ResultRow &values : node) {
             StartRecord(local, action);
             local.SetFieldFromText(values.value(QStringLiteral("ID")), QStringLiteral("ID"));
@@ -164,14 +179,15 @@ bool SyncPanels(CADOConnection &database, CLogin *login, int *failures)
             }
             if (stamped)
                 local.SetFieldFromText(values.value(QStringLiteral("MODIFYTIME")), QStringLiteral("ModifyTime"));
-            Save(local, action, stamped);
+            if (!Save(local, action, stamped))
+                ++*failures;
         }
     }
     local.Close();
     RemoveUnlisted(database, QStringLiteral("Model"), QStringLiteral("ID"), [&](CADORecordset &rows) {
         int id = 0;
         return rows.GetFieldInt(QStringLiteral("ID"), id) && listed.contains(id);
-    });
+    }, failures);
     return true;
 }
 
@@ -192,7 +208,9 @@ bool SyncNavigatePanels(CADOConnection &database, CLogin *login, int *failures)
         if (!ParseDateText(row.value(QStringLiteral("MODIFYTIME")), &serverTime))
             continue;
         const Action action = Decide(local, QStringLiteral("NavigateName='%1'").arg(SqlEscaped(name)), serverTime);
-        if (action == Action::None)
+        if (action == Action::Unknown)
+            ++*failures;
+        if (action == Action::None || action == Action::Unknown)
             continue;
 
         Status(login, QStringLiteral("正在下载面板:%1").arg(name));
@@ -205,13 +223,14 @@ bool SyncNavigatePanels(CADOConnection &database, CLogin *login, int *failures)
             local.SetFieldFromText(row.value(QStringLiteral("MODIFYTIME")), QStringLiteral("ModifyTime"));
         else
             ++*failures;
-        Save(local, action, stamped);
+        if (!Save(local, action, stamped))
+            ++*failures;
     }
     local.Close();
     RemoveUnlisted(database, QStringLiteral("Navigate"), QStringLiteral("NavigateName"), [&](CADORecordset &rows) {
         QString name;
         return rows.GetFieldString(QStringLiteral("NavigateName"), name) && listed.contains(name);
-    });
+    }, failures);
     return true;
 }
 

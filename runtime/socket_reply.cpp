@@ -13,6 +13,7 @@
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
 #include "data/last_database_error.h"
+#include "platform/message_box.h"
 #include "shell/app_settings.h"
 
 #include <QStringList>
@@ -165,6 +166,13 @@ void PanelHost::ApplySaveResult(const CGetData &reply)
 
 void PanelHost::ApplyWordFiles(const CGetData &reply)
 {
-    if (reply.Status == ReplyStatus::Succeeded)
+    if (reply.Status == ReplyStatus::Succeeded) {
         ExportWordFiles(reply.Text2, window_);
+        return;
+    }
+    // A data source that failed fills no document: the user learns why.
+    platform::messageBox(window_,
+                         reply.Message.isEmpty() ? QStringLiteral("导出Word失败")
+                                                 : QStringLiteral("导出Word失败:") + reply.Message,
+                         QStringLiteral("警告"), platform::MB_OK);
 }

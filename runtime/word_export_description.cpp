@@ -64,6 +64,10 @@ WordExportFill FillWordExportDescription(QString &description, const ParamLookup
     CXmlDoc doc;
     const bool parsed = doc.SetDocText(description);
     const QString designed = parsed ? doc.GetDocText() : description;
+    // The login's words of a statement go in with its values, in the same pass:
+    // the server fills none inside a description.
+    ParamFillRules statementRules = rules;
+    statementRules.identity = true;
     QString filled;
     qsizetype copied = 0;
     const auto fillMarkup = [&](qsizetype end) {
@@ -74,7 +78,7 @@ WordExportFill FillWordExportDescription(QString &description, const ParamLookup
     for (const auto &[first, end] : statementSpans(doc, parsed)) {
         fillMarkup(first);
         QString statement = CXmlDoc::UnescapeText(QStringView(designed).mid(first, end - first));
-        addFill(fill.statements, FillParams(statement, ParamTarget::Sql, asked, rules));
+        addFill(fill.statements, FillParams(statement, ParamTarget::Sql, asked, statementRules));
         filled += CXmlDoc::EscapeText(statement, true);
         copied = end;
     }

@@ -8,7 +8,9 @@
 // description as designed. The "CTRL" of a "GRID" (at any depth) that holds a
 // blank is a statement the server runs: a value there is a literal of that
 // statement (quotes doubled) or a number, as FillParams puts values into SQL,
-// and then escaped for the attribute. Anywhere else a value is escaped for XML.
+// and then escaped for the attribute, and "CurUser()", "CurLevel()" and
+// "CurParentLevel()" there are the login's (ReplaceIdentityWords). Anywhere
+// else a value is escaped for XML.
 // A value is never searched for words again. Each name is asked once.
 struct WordExportFill {
     ParamFill statements; // the words of the data-source statements

@@ -74,7 +74,8 @@ void CTreeCtr::mouseMoveEvent(QMouseEvent *event)
     if (!Dragging && (event->buttons() & Qt::LeftButton) && pressItem_
         && (at - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
         // The drag begins: only where dragging is on, and not at once after the press.
-        if (DragEnabled && pressTime_.isValid() && pressTime_.elapsed() >= kMinPressMs)
+        if (DragEnabled && pressTime_.isValid() && pressTime_.elapsed() >= kMinPressMs
+            && (pressItem_->flags() & Qt::ItemIsDragEnabled))
             BeginDrag(pressItem_, at);
         pressItem_ = nullptr;
     }
@@ -144,6 +145,11 @@ void CTreeCtr::Drop()
     QTreeWidgetItem *dragged = DragItem;
     EndDrag();
     DragItem = nullptr;
+    if (!target && DropParentWhenNone) {
+        target = DropParentWhenNone();
+        if (!target)
+            return;
+    }
     if (!dragged || target == dragged)
         return;
     if (target)

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
+
 class QLabel;
 class QMenu;
 
@@ -28,6 +30,11 @@ public:
     QPointer<QMenu> Menu;
     QTreeWidgetItem *SelectedItem = nullptr;
     int DragEnabled = 1;
+    // Where a drop with no item under it goes: unset, to the top level; a tree
+    // whose top holds one fixed item (a document's root) names that item, and
+    // a null answer refuses such a drop. An item without Qt::ItemIsDragEnabled
+    // is never dragged.
+    std::function<QTreeWidgetItem *()> DropParentWhenNone;
 
     bool IsDragging() const { return Dragging; }
     QTreeWidgetItem *DragItemNow() const { return DragItem; }

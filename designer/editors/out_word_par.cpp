@@ -225,6 +225,7 @@ COutWordPar::COutWordPar(QWidget *parent)
     resize(620, 440);
 
     connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelChanged(); });
+    Tree->DropParentWhenNone = [this] { return root_; };
     connect(CtrlEdit, &QLineEdit::textEdited, this, [this] { ctrlChanged_ = true; });
     connect(DotEdit, &QLineEdit::textEdited, this, [this] { dotChanged_ = true; });
     connect(RelatedEdit, &QLineEdit::textEdited, this, [this] { relatedChanged_ = true; });
@@ -265,6 +266,9 @@ void COutWordPar::OnInitDialog()
     current_ = -1;
     root_ = new QTreeWidgetItem(Tree, {QStringLiteral("Word")});
     root_->setData(0, Qt::UserRole, -1);
+    // Only what stands under "Word" is written: it stays where it is, and a
+    // block dropped below the items goes under it.
+    root_->setFlags(root_->flags() & ~Qt::ItemIsDragEnabled);
     read_.clear();
     bool truncated = false;
     parameterRead_ = Parameter.isEmpty() || ReadWordExportBlocks(Parameter, &read_, &truncated);

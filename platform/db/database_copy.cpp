@@ -62,6 +62,28 @@ int backUpInto(sqlite3 *to, sqlite3 *from, QString *failure)
     return rc;
 }
 
+// Whether every page of `db` reads as a sound database: a file cut short or
+// zeroed past some page (an interrupted copy, a damaged medium) still opens
+// and may hold every table's root, so only a walk of all pages tells.
+bool pagesSound(sqlite3 *db, QString *failure)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "pragma integrity_check", -1, &statement, nullptr);
+    QStringList said;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            said << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    }
+    if (rc != SQLITE_DONE)
+        said << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_DONE && said == QStringList{QStringLiteral("ok")})
+        return true;
+    *failure = QStringLiteral("integrity check: ") + said.join(QLatin1Char(' '));
+    return false;
+}
+
 } // namespace
 
 bool copySqliteDatabase(const QString &source, const QString &target, Error *error)
@@ -80,7 +102,9 @@ bool copySqliteDatabase(const QString &source, const QString &target, Error *err
         failure = QString::fromUtf8(sqlite3_errmsg(to));
     else {
         sqlite3_busy_timeout(from, 5000);
-        backUpInto(to, from, &failure);
+        // A copy of damaged pages never replaces an earlier, sound backup.
+        if (backUpInto(to, from, &failure) == SQLITE_DONE)
+            pagesSound(to, &failure);
     }
     sqlite3_close_v2(from);
     sqlite3_close_v2(to);
@@ -110,6 +134,11 @@ bool restoreSqliteDatabase(const QString &backup, const QString &target, Error *
     }
     sqlite3_busy_timeout(from, 5000);
     QString failure;
+    // A backup with damaged pages replaces nothing: the database in use stays.
+    if (!pagesSound(from, &failure)) {
+        sqlite3_close_v2(from);
+        return failed(failure);
+    }
     sqlite3 *to = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {

@@ -13,7 +13,8 @@ namespace platform::db {
 // "-wal" too) and is consistent even while other connections write. The copy is
 // built beside the target and replaces it only once complete (replaceSqliteFile:
 // never a database another connection holds): a failure leaves an existing
-// target as it was. A source that is no database fails.
+// target as it was. A source that is no database, or a copy whose pages fail
+// SQLite's integrity check, fails.
 bool copySqliteDatabase(const QString &source, const QString &target, Error *error);
 
 // Writes every page of the SQLite database `backup` into the database at
@@ -21,8 +22,9 @@ bool copySqliteDatabase(const QString &source, const QString &target, Error *err
 // that hold `target` (the application server's, in write-ahead-log mode) read
 // the restored database from their next statement on, and nothing of the old
 // one stays beside it. A backup of another page size goes into a database in
-// write-ahead-log mode only while no other connection holds it. On failure
-// `target` is as it was.
+// write-ahead-log mode only while no other connection holds it. A backup whose
+// pages fail SQLite's integrity check is refused before anything is written.
+// On failure `target` is as it was.
 bool restoreSqliteDatabase(const QString &backup, const QString &target, Error *error);
 
 // The names of the tables of the SQLite database at `path`, read without writing

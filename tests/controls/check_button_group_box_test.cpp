@@ -234,7 +234,9 @@ TEST_F(GroupBoxTest, ValueByValueType)
     } cases[] = {
         {CGroupBox::PlainValue, {"现金", "转账"}, "随便", {false, false}, "随便"},
         {CGroupBox::SingleChoice, {"现金", "转账", "支票"}, "转账", {false, true, false}, "转账"},
-        {CGroupBox::SingleChoice, {"现金", "转账"}, "没有", {false, false}, ""},
+        // A value no box stands for stays the group's value, as a part of one does.
+        {CGroupBox::SingleChoice, {"现金", "转账"}, "没有", {false, false}, "没有"},
+        {CGroupBox::SingleChoice, {"现金", "转账"}, "", {false, false}, ""},
         {CGroupBox::MultipleChoice, {"红", "绿", "蓝"}, "红;蓝", {true, false, true}, "红;蓝"},
         {CGroupBox::MultipleChoice, {"红", "绿", "蓝"}, "", {false, false, false}, ""},
         // A part no box stands for stays in the value.
@@ -299,6 +301,33 @@ TEST_F(GroupBoxTest, ChoicesFollowTheirControlsNotTheStoredValue)
     EXPECT_EQ(Command(multiple, CMD_CHILD_CLICKED, QStringLiteral("红")), 1);
     for (int code : {int(CMD_CHECK_WHEN_MATCHES), int(CMD_VALIDATE), int(CMD_UNCHECK), 99})
         EXPECT_EQ(Command(multiple, code, QStringLiteral("绿")), 0) << code;
+}
+
+// A single-choice group keeps a stored value none of its boxes stands for
+// until the user chooses a box; a later value replaces it.
+TEST_F(GroupBoxTest, SingleChoiceKeepsAValueNoBoxStandsForUntilTheUserChooses)
+{
+    CGroupBox *single = Group(CGroupBox::SingleChoice);
+    CCheckButton *cash = AddBox(single, QStringLiteral("现金项"), QStringLiteral("现金"));
+    AddBox(single, QStringLiteral("转账项"), QStringLiteral("转账"));
+    const auto value = [&] {
+        QString read;
+        Command(single, CMD_GET_VALUE, QString(), &read);
+        return read;
+    };
+    Command(single, CMD_SET_VALUE, QStringLiteral("信用证"));
+    EXPECT_EQ(value(), QStringLiteral("信用证"));
+    EXPECT_EQ(value(), QStringLiteral("信用证")); // read again, still there
+    Command(single, CMD_SET_VALUE, QStringLiteral("转账"));
+    EXPECT_EQ(value(), QStringLiteral("转账"));
+    Command(single, CMD_SET_VALUE, QStringLiteral("信用证"));
+    parent.show();
+    // The user ticks a box and takes it off again: the user's choice is none.
+    QTest::mouseClick(cash, Qt::LeftButton, {}, QPoint(8, cash->height() / 2));
+    EXPECT_EQ(value(), QStringLiteral("现金"));
+    QTest::mouseClick(cash, Qt::LeftButton, {}, QPoint(8, cash->height() / 2));
+    EXPECT_FALSE(cash->isChecked());
+    EXPECT_EQ(value(), QString());
 }
 
 TEST_F(GroupBoxTest, SingleChoiceRefusesAGroupWithOtherControls)

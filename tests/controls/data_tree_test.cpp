@@ -335,6 +335,52 @@ TEST_P(DataTreeTest, ANodeIsAddedAndEditedThroughItsPanel)
     EXPECT_TRUE(Departments().contains(QStringLiteral("9/7/杭州")));
 }
 
+// An edit panel that does not show the name or the code column: the node keeps
+// the caption and code it was read with, in its item, its record and the table.
+TEST_P(DataTreeTest, AnEditKeepsWhatItsPanelDoesNotShow)
+{
+    const struct {
+        const char *shown; // the panel's one control
+        const char *typed;
+        const char *text;  // the node's caption afterwards
+        const char *extra; // its code
+    } cases[] = {
+        {"名称", "上海市", "上海市", "SH"},
+        {"编码", "SH9", "上海", "SH9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        exec(QStringLiteral("update 部门 set 名称='上海', 编码='SH' where ID=8"));
+        exec(QStringLiteral("delete from model where ID=%1").arg(kDepartmentNode));
+        auto department = PanelDesign(QSize(300, 120), QStringLiteral("部门资料"), QStringLiteral("部门面板"), 1);
+        AddControl(*department, CONTROL_EDIT, {20, 20, 200, 22}, QString::fromUtf8(c.shown));
+        ASSERT_NO_FATAL_FAILURE(
+            StorePanel(db, ModelNodeRow{kDepartmentNode, 0, QStringLiteral("部门资料"), 3, 1}, department.get()));
+        auto host = OpenTreePanel();
+        CTreeCtrlCh *tree = Tree(*host);
+        ASSERT_NE(tree, nullptr);
+        {
+            ModalPanels edit([&](CMyLog &dialog) {
+                dialog.SetControlValue(QString::fromUtf8(c.shown), QString::fromUtf8(c.typed));
+                ConfirmPanel(dialog);
+            });
+            tree->setCurrentItem(tree->ItemOfKey("8"));
+            tree->OnEditNode();
+        }
+        EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_TRUE(Departments().contains(QStringLiteral("8/7/%1").arg(QString::fromUtf8(c.text))))
+            << qPrintable(Departments().join(u' '));
+        ASSERT_NE(tree->ItemOfKey("8"), nullptr);
+        EXPECT_EQ(tree->ItemOfKey("8")->text(0), QString::fromUtf8(c.text));
+        tree->setCurrentItem(tree->ItemOfKey("9"));
+        tree->setCurrentItem(tree->ItemOfKey("8"));
+        ASSERT_NE(tree->SelectedNode(), nullptr);
+        EXPECT_EQ(tree->SelectedNode()->Text, QString::fromUtf8(c.text));
+        EXPECT_EQ(tree->SelectedNode()->Extra, QString::fromUtf8(c.extra));
+        EXPECT_EQ(host->GetControlValue(QStringLiteral("选中编码")), QString::fromUtf8(c.extra));
+    }
+}
+
 // Before, "编辑节点" wrote every field back as the panel handed it: a field the
 // user left alone undid what another user had saved in it meanwhile, and a date
 // field showing a timestamp without its time stored it at midnight. Now each

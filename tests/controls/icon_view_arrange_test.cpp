@@ -220,14 +220,12 @@ TEST_P(IconBoardTest, WritesTheDatabaseRefusesAreToldAndTextKeysAreLiterals)
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
     EXPECT_EQ(StoredPositions(), (QStringList{QStringLiteral("10|10"), QStringLiteral("100|110"), QStringLiteral("170|10")}));
 
-    // A table that is not there: both writes fail, and say so; the save says
-    // it when the table's key is looked for, and writes nothing.
+    // A table that is not there: both writes fail, and say so.
     board->PositionTable = QStringLiteral("无此表");
     board->EnterArrangement();
     board->SaveArrangement();
     ASSERT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
-    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("请求数据失败"))) << qPrintable(boxes.texts()[0]);
-    EXPECT_TRUE(board->Arranging());
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("排列方案保存失败"))) << qPrintable(boxes.texts()[0]);
     board->ClearArrangement();
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("排列方案清空失败"))) << qPrintable(boxes.texts()[1]);
@@ -276,6 +274,43 @@ TEST_P(IconBoardTest, ASavedArrangementWritesEachIconToItsOwnRow)
     EXPECT_EQ(boxes.texts()[0], QStringLiteral("排列方案无法保存:有图标的KIND相同,无法各自写入自己的行"));
     EXPECT_TRUE(board->Arranging());
     EXPECT_EQ(StoredPositions(), (QStringList{QStringLiteral("10|110"), QStringLiteral("90|160"), QStringLiteral("170|10")}));
+}
+
+// A board joining each device to its row of places: the devices' key is no
+// key of the places, so each icon's place goes to the row the designer's key
+// column names, never to the place whose id equals the device's.
+TEST_P(IconBoardTest, AJoinedBoardWritesByItsKeyColumn)
+{
+    exec(QStringLiteral("create table 位置(ID int primary key, DEVICE int, POS varchar(20))"));
+    exec(QStringLiteral("insert into 位置 values(1, 2, '')"));
+    exec(QStringLiteral("insert into 位置 values(2, 3, '')"));
+    exec(QStringLiteral("insert into 位置 values(3, 1, '')"));
+    DesignerSession designer(1);
+    auto panel = OpenBoardPanel([](CDlgFile &board) {
+        SetDesignE(board, 0, 1);
+        SetDesignS(board, 1,
+                   QStringLiteral("select d.ID,d.NAME,d.STATE,d.TEMP,p.DEVICE,p.POS from 设备 d join 位置 p on p.DEVICE=d.ID "
+                                  "where Filter() order by d.ID"));
+        SetDesignS(board, 10, QStringLiteral("位置"));
+        SetDesignS(board, 11, QStringLiteral("DEVICE"));
+    });
+    CIconView *board = Board(panel.get());
+    ASSERT_TRUE(board && board->Icons().size() == 3);
+    QString keyColumn;
+    ASSERT_TRUE(board->ArrangementKeyColumn(&keyColumn));
+    EXPECT_EQ(keyColumn, QStringLiteral("DEVICE"));
+    RightClickBoard(board, QStringLiteral("设计排列方案"));
+    DragButton(board->Icons()[0], QPoint(0, 100));
+    RightClickBoard(board, QStringLiteral("保存方案"));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    CSendData request;
+    request.Command = RequestCommand::Query;
+    request.SqlText = QStringLiteral("select POS from 位置 order by DEVICE");
+    CGetData reply;
+    QStringList places;
+    ASSERT_EQ(SubmitRequest(reply, request), 1);
+    ReadFirstColumnValues(reply.ResultXml, &places);
+    EXPECT_EQ(places, (QStringList{QStringLiteral("10|110"), QStringLiteral("90|10"), QStringLiteral("170|10")}));
 }
 
 TEST_P(IconBoardTest, ANewBackgroundReplacesTheBoardsPictureFile)

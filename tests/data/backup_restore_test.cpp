@@ -366,6 +366,54 @@ TEST_P(BackupRestoreTest, ARestoreRefusesWhatIsNoDatabaseOfThisSystem)
     }
 }
 
+// A backup of full size whose second half is zeros (an interrupted copy, a
+// damaged stick) still names every design table; it replaces nothing, and the
+// database in use keeps its rows and stays readable. On SQLite a backup copied
+// from such a file never replaces an earlier, sound one either.
+TEST_P(BackupRestoreTest, ABackupWithDamagedPagesReplacesNothing)
+{
+    const QString today = BackupFolder() + QLatin1Char('/') + BackupFileName(kind(), QDate::currentDate());
+    ASSERT_TRUE(backup(QString())) << qPrintable(boxes.texts().join('|'));
+    const QString damaged = folder.file(kind() == 0 ? QStringLiteral("damaged.dbf") : QStringLiteral("damaged.bak"));
+    ASSERT_TRUE(QFile::copy(today, damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        ASSERT_GT(size, 8192);
+        ASSERT_TRUE(file.seek(size / 2));
+        ASSERT_EQ(file.write(QByteArray(size - size / 2, '\0')), size - size / 2);
+    }
+    change();
+    const QStringList changed = goods();
+    ASSERT_EQ(changed.size(), 3);
+
+    boxes.clear();
+    EXPECT_FALSE(restore(damaged));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("恢复数据库失败\n"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(holder.Connection().IsOpen());
+    EXPECT_EQ(goods(), changed);
+    if (onPostgres())
+        return;
+    const QString path = CurrentDatabaseFile(holder);
+    sqlite3 *live = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &live, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(OnConnection(live, "pragma integrity_check"), QStringLiteral("ok"));
+    sqlite3_close_v2(live);
+
+    QFile sound(today);
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray before = sound.readAll();
+    sound.close();
+    platform::db::Error error;
+    EXPECT_FALSE(platform::db::copySqliteDatabase(damaged, today, &error));
+    EXPECT_TRUE(error.description.contains(QStringLiteral("integrity"))) << qPrintable(error.description);
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sound.readAll(), before);
+    EXPECT_FALSE(QFile::exists(today + QStringLiteral(".part")));
+}
+
 // PostgreSQL keeps 63 bytes of a name. A database whose name takes 60, 62 or 63
 // of them (a Chinese character takes three) is restored like any other: the
 // restore's own databases are never given its name or each other's, so the

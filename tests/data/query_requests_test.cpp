@@ -231,18 +231,23 @@ TEST_P(QueryRequestTest, BatchAnswersFirstColumnsByName)
                                              "<ITEM NAME=\"bad\">select * from nosuch</ITEM>"
                                              "<ITEM NAME=\"none\">select ID from goods where ID&gt;100</ITEM>"
                                              "<ITEM NAME=\"empty\"></ITEM>"
-                                             "<ITEM NAME=\"prices\">select Price from goods where ID=1</ITEM></Q>"));
+                                             "<ITEM NAME=\"prices\">select Price from goods where ID=1</ITEM>"
+                                             "<ITEM NAME=\"filtered\">select Name from goods where Filter() and "
+                                             "Name&lt;&gt;'Filter()' and ID=2</ITEM></Q>"));
     const auto reply = send(batch);
     EXPECT_EQ(reply->Status, 1);
     const QList<QPair<QString, QString>> items = ReadItems(reply->ResultXml, QStringLiteral("NAME"));
     QStringList names;
     for (const auto &item : items)
         names << item.first;
-    EXPECT_EQ(names, QStringList({"names", "bad", "none", "empty", "prices"}));
+    EXPECT_EQ(names, QStringList({"names", "bad", "none", "empty", "prices", "filtered"}));
     EXPECT_TRUE(reply->ResultXml.contains(QStringLiteral("<ITEM NAME=\"names\">\r\n<ITEM>货1</ITEM>\r\n<ITEM>货2</ITEM>")))
         << qPrintable(reply->ResultXml);
     EXPECT_TRUE(reply->ResultXml.contains(QStringLiteral("<ITEM NAME=\"bad\"/>"))) << qPrintable(reply->ResultXml);
     EXPECT_TRUE(reply->ResultXml.contains(QStringLiteral("<ITEM NAME=\"prices\">\r\n<ITEM>1.500000</ITEM>")));
+    // "Filter()" reads "(1=1)" outside literals, as in every query.
+    EXPECT_TRUE(reply->ResultXml.contains(QStringLiteral("<ITEM NAME=\"filtered\">\r\n<ITEM>货2</ITEM>")))
+        << qPrintable(reply->ResultXml);
     // The failure is not lost: the reply names the query that failed.
     EXPECT_TRUE(reply->Message.startsWith(QStringLiteral("bad: CADORecordset Error"))) << qPrintable(reply->Message);
     EXPECT_EQ(reply->Message.count(QStringLiteral("CADORecordset Error")), 1);

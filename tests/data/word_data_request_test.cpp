@@ -192,7 +192,7 @@ TEST_P(WordDataTest, FormulasComputeColumnsWithTheRowsValuesAsLiterals)
 TEST_P(WordDataTest, GridsWhoseRowsCannotBeSelectedStayEmpty)
 {
     const auto reply = wordData(
-        "<W><GRID FIELD=\"No\" CTRL=\"select * from no_such_table\"/>"
+        "<W><GRID FIELD=\"No\" CTRL=\"no_such_control\"/>"
         "<GRID FIELD=\"No\" CTRL=\"select * from orders where ID=1\">"
         "<GRID FIELD=\"Goods\" CTRL=\"select * from lines\" Related=\"Nope=OrderID\"/>"
         "<GRID FIELD=\"Goods\" CTRL=\"select * from lines\" Related=\"Customer=OrderID\"/>"
@@ -213,6 +213,29 @@ TEST_P(WordDataTest, GridsWhoseRowsCannotBeSelectedStayEmpty)
         const auto bad = wordData(malformed);
         EXPECT_EQ(bad->Status, 0) << malformed;
         EXPECT_TRUE(bad->Text2.isEmpty()) << malformed;
+    }
+}
+
+// A panel's own query comes as the panel holds it, "Filter()" and all: it
+// reads "(1=1)" outside literals, as in every query of the executor. A
+// statement that fails, at any depth, fails the reply with the engine's words.
+TEST_P(WordDataTest, APanelsQueryFindsItsRowAndAFailingStatementIsRefused)
+{
+    const auto reply = wordData("<W><GRID FIELD=\"No;Customer\" "
+                                "CTRL=\"select * from orders where Filter() and Customer&lt;&gt;'Filter()'\" "
+                                "Key=\"ID\" Val=\"2\"/></W>");
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(Outline(*reply), QStringList({"GRID FIELD=No;Customer RCNT=1", "  ROW No=A-2 Customer=Li"}))
+        << qPrintable(reply->Text2);
+
+    for (const char *failing : {"<W><GRID FIELD=\"No\" CTRL=\"select * from no_such_table\"/></W>",
+                                "<W><GRID FIELD=\"No\" CTRL=\"select * from orders\">"
+                                "<GRID FIELD=\"Goods\" CTRL=\"select * from no_such_lines\" Related=\"ID=OrderID\"/>"
+                                "</GRID></W>"}) {
+        const auto refused = wordData(failing);
+        EXPECT_EQ(refused->Status, 0) << failing;
+        EXPECT_TRUE(refused->Message.contains(QStringLiteral("no_such"))) << qPrintable(refused->Message);
+        EXPECT_TRUE(refused->Text2.isEmpty()) << failing;
     }
 }
 

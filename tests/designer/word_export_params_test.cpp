@@ -17,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QMouseEvent>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -221,6 +223,57 @@ TEST_P(WordExportParamsTest, BlocksDeeperThanTheCapAreLeftOutWithAMessage)
     while (!deepest->Children.empty())
         deepest = &deepest->Children[0];
     EXPECT_EQ(deepest->Node.CTRL, QStringLiteral("L32"));
+}
+
+// Dragged with the mouse: a block released below the items goes under "Word",
+// so "确定" writes it; "Word" itself is never dragged away.
+TEST_P(WordExportParamsTest, DraggedBlocksStayUnderTheRoot)
+{
+    const QString parameter =
+        QStringLiteral("<Word><GRID FIELD=\"\" CTRL=\"联系人\" DOT=\"\" Related=\"\" SPLIT=\"0\" FOCUS=\"0\">"
+                       "<GRID FIELD=\"\" CTRL=\"客户面板\" DOT=\"\" Related=\"\" SPLIT=\"0\" FOCUS=\"0\"/></GRID></Word>");
+    auto dialog = Opened(parameter);
+    CTreeCtr *tree = dialog->Tree;
+    tree->expandAll();
+    QApplication::processEvents();
+    const auto send = [&](QEvent::Type type, const QPoint &at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &event);
+    };
+    const auto drag = [&](QTreeWidgetItem *from, const QPoint &to) {
+        const QPoint start = tree->visualItemRect(from).center();
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        QTest::qWait(80);
+        send(QEvent::MouseMove, start + QPoint(0, 12), Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    };
+    const QPoint below(tree->viewport()->width() / 2, tree->viewport()->height() - 4);
+    const QPoint nearTheEdge(5, tree->viewport()->height() - 4);
+    ASSERT_EQ(tree->itemAt(below), nullptr);
+
+    // The nested block, released below the items and at the left edge.
+    drag(Root(*dialog)->child(0)->child(0), below);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(Root(*dialog)->childCount(), 2);
+    drag(Root(*dialog)->child(0), nearTheEdge);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(Root(*dialog)->childCount(), 2);
+    // "Word" stays, whatever it is dragged onto.
+    drag(Root(*dialog), tree->visualItemRect(Root(*dialog)->child(0)).center());
+    drag(Root(*dialog), below);
+    EXPECT_FALSE(tree->IsDragging());
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(Root(*dialog)->text(0), QStringLiteral("Word"));
+    ASSERT_EQ(Root(*dialog)->childCount(), 2);
+
+    dialog->OkButton()->click();
+    const std::vector<WordExportTree> written = Blocks(dialog->Parameter);
+    ASSERT_EQ(written.size(), 2u) << qPrintable(dialog->Parameter);
+    EXPECT_EQ(written[0].Node.CTRL, QStringLiteral("客户面板"));
+    EXPECT_EQ(written[1].Node.CTRL, QStringLiteral("联系人"));
+    EXPECT_TRUE(written[0].Children.empty());
+    EXPECT_TRUE(written[1].Children.empty());
 }
 
 TEST_P(WordExportParamsTest, TheMenuActsOnTheSelectedItemOnly)

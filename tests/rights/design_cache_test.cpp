@@ -136,6 +136,49 @@ TEST_F(DesignCacheTest, FailedDownloadKeepsTheStampAndIsFetchedNextTime)
     EXPECT_EQ(LocalStamp(), QStringLiteral("2024-03-10 00:00:00"));
 }
 
+// A row that was to be added, updated or removed and was not, because its own
+// request failed or the local write was refused, keeps the local stamp; the
+// next login brings every row and stamps.
+struct RowFailure {
+    const char *name;
+    const char *refusedQuery; // part of a request the server refuses
+    const char *localTrigger; // a trigger of the local database that refuses a write
+};
+
+class DesignCacheFailureTest : public DesignCacheTest, public testing::WithParamInterface<RowFailure> {};
+
+TEST_P(DesignCacheFailureTest, ARowNotStoredKeepsTheStamp)
+{
+    const RowFailure failure = GetParam();
+    if (failure.refusedQuery) {
+        const QString part = QString::fromUtf8(failure.refusedQuery);
+        refuse = [part](const CSendData &r) { return r.Command == RequestCommand::Query && r.SqlText.contains(part); };
+    }
+    if (failure.localTrigger)
+        Exec(localDb, QStringLiteral("create trigger refused %1 begin select raise(abort, 'refused'); end")
+                          .arg(QString::fromUtf8(failure.localTrigger)));
+    SyncDesignCache(localDb, session);
+    EXPECT_EQ(LocalStamp(), QStringLiteral("2024-02-01 00:00:00"));
+
+    refuse = nullptr;
+    if (failure.localTrigger)
+        Exec(localDb, QStringLiteral("drop trigger refused"));
+    SyncDesignCache(localDb, session);
+    EXPECT_EQ(Local(QStringLiteral("select ID from model order by ID")), (QStringList{"10", "11", "12", "14"}));
+    EXPECT_EQ(Local(QStringLiteral("select NodeName from model where ID=11")), QStringList{"面板甲"});
+    EXPECT_EQ(Local(QStringLiteral("select NavigateName from Navigate")), QStringList{"主导航"});
+    EXPECT_EQ(LocalStamp(), QStringLiteral("2024-03-10 00:00:00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DesignCacheFailureTest,
+    testing::Values(RowFailure{"NodeRequest", "where ID=12", nullptr},
+                    RowFailure{"NewPanel", nullptr, "before insert on model when new.ID=12"},
+                    RowFailure{"ChangedPanel", nullptr, "before update on model when new.ID=11"},
+                    RowFailure{"NavigationPanel", nullptr, "before insert on Navigate"},
+                    RowFailure{"RemovedPanel", nullptr, "before delete on model when old.ID=13"}),
+    [](const testing::TestParamInfo<RowFailure> &info) { return std::string(info.param.name); });
+
 TEST_F(DesignCacheTest, FailedListRemovesNoLocalRows)
 {
     refuse = [](const CSendData &r) { return r.SqlText == QStringLiteral("select ID,ModifyTime from model"); };

@@ -5,6 +5,7 @@
 #include "core/get_data.h"
 #include "core/login_state.h"
 #include "core/request_environment.h"
+#include "core/request_workers.h"
 #include "core/send_data.h"
 #include "core/server_addresses.h"
 #include "core/settings_file.h"
@@ -86,6 +87,9 @@ protected:
         ASSERT_TRUE(db.Open(connectionString)) << qPrintable(db.GetLastErrorText());
         service = OpenService(connectionString);
         SetLocalExecutor(service);
+        // A test before may have ended a main frame, which stops the requests
+        // of a program that closes.
+        ResumeRequestWorkers();
         SetNetworkMode(0);
         SetLoginState(LoginState());
         SetServerAddresses(ServerAddresses());

@@ -41,7 +41,8 @@ protected:
     }
 
     // Runs the dialog with the typed name and password; whether it ended with OK.
-    bool logIn(const QString &user, const QString &password)
+    // With `database`, the client's own database takes the design cache.
+    bool logIn(const QString &user, const QString &password, CADOConnection *database = nullptr)
     {
         QList<MenuNodeItem> nodes;
         int adminFlag = -1;
@@ -52,6 +53,7 @@ protected:
         frame.GroupAutoSet = &autoSet;
         frame.GroupNavigateName = &navigateName;
         frame.ReopenDatabase = [](const QString &) {};
+        frame.Database = database;
         CLogin login(nullptr, frame);
         login.show();
         auto *users = platform::controlById<QComboBox>(&login, CLogin::IDC_USER);

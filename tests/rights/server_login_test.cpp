@@ -5,6 +5,7 @@
 
 #include "core/request_command.h"
 #include "core/request_submission.h"
+#include "data/ado_recordset.h"
 #include "data/data_link_file.h"
 #include "data/system_schema.h"
 
@@ -121,6 +122,39 @@ TEST_F(ServerLoginTest, ANameTypedBeforeTheUserListArrivesStays)
     WaitForConnectionTests();
     EXPECT_EQ(users->currentText(), QStringLiteral("新来的"));
     EXPECT_TRUE(users->findText(QStringLiteral("管理员")) >= 0);
+}
+
+// A design row the client could not store keeps the client's stamp: the next
+// login compares again and brings the row.
+TEST_F(ServerLoginTest, ADesignRowTheClientCouldNotStoreIsFetchedAtTheNextLogin)
+{
+    Exec(db, QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType,ModifyTime) "
+                            "values(10,0,'文件夹',1,0,'2024-03-01 10:00:00')\r\ngo\r\n"
+                            "update System set LastTime='2024-03-10 00:00:00'"));
+    CADOConnection local;
+    ASSERT_TRUE(local.Open(MakeSystemDatabase(folder.file(QStringLiteral("local.db"))))) << qPrintable(local.GetLastErrorText());
+    Exec(local, QStringLiteral("update System set LastTime='2024-02-01 00:00:00'"));
+    Exec(local, QStringLiteral("create trigger refused before insert on model begin select raise(abort, 'refused'); end"));
+    const auto read = [&](const QString &sql) {
+        CADORecordset rs(local);
+        QStringList out;
+        EXPECT_TRUE(rs.OpenQuery(sql)) << qPrintable(rs.GetLastErrorText());
+        for (; rs.IsOpen() && !rs.IsEof(); rs.MoveNext()) {
+            QString text;
+            rs.GetFieldString(0, text);
+            out << text;
+        }
+        return out;
+    };
+
+    ASSERT_TRUE(logIn(QStringLiteral("管理员"), DefaultPassword(), &local)) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(read(QStringLiteral("select ID from model")), QStringList());
+    EXPECT_EQ(read(QStringLiteral("select LastTime from System")), QStringList{QStringLiteral("2024-02-01 00:00:00")});
+
+    Exec(local, QStringLiteral("drop trigger refused"));
+    ASSERT_TRUE(logIn(QStringLiteral("管理员"), DefaultPassword(), &local)) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(read(QStringLiteral("select NodeName from model")), QStringList{QStringLiteral("文件夹")});
+    EXPECT_EQ(read(QStringLiteral("select LastTime from System")), QStringList{QStringLiteral("2024-03-10 00:00:00")});
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "runtime/control_factory.h"
 #include "runtime/panel_steps.h"
 #include "runtime/runtime_class.h"
+#include "runtime/sheet_form_view.h"
+#include "shell/sheet_tab_item.h"
 #include "runtime/word_export.h"
 
 #include "core/server_addresses.h"
@@ -485,6 +487,63 @@ TEST_P(WordExportTest, ANetworkClientDownloadsAMissingTemplateOnceIntoTheSamePla
     SetServerAddresses(ServerAddresses{});
     server.kill();
     server.waitForFinished(vesk::test::kPatienceMs);
+}
+
+// A tab form hands on its query as it holds it, "Filter()" and all, and a data
+// source may ask for the login's own rows: through vesk-server the export finds
+// the form's record and the user's lines. A data source that fails is said.
+TEST_P(WordExportTest, ATabFormsOwnRecordIsExportedThroughTheServer)
+{
+    constexpr int kFilteredNode = 121;
+    const auto design = CustomerPanel(QStringLiteral("select * from 客户 where Filter() and ID=1"));
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kFilteredNode, 0, QStringLiteral("客户表单"), 2, 0}, design.get()));
+    QTemporaryDir serverHome;
+    QFile link(serverHome.filePath(QStringLiteral("Data.dlk")));
+    ASSERT_TRUE(link.open(QIODevice::WriteOnly));
+    link.write("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + connectionString().toUtf8());
+    link.close();
+    QProcess server;
+    QString output;
+    const quint16 port = StartServerProcess(server, serverHome.path(), {}, &output);
+    ASSERT_NE(port, 0) << qPrintable(output);
+    const auto stop = qScopeGuard([&] {
+        SetNetworkMode(0);
+        SetServerAddresses(ServerAddresses{});
+        server.kill();
+        server.waitForFinished(vesk::test::kPatienceMs);
+    });
+    SetNetworkMode(1);
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), port});
+
+    CSheetFormView form(nullptr);
+    ASSERT_EQ(LogIn(&form, QStringLiteral("管理员"), DefaultPassword()), platform::IDOK);
+    SheetTabItem sheet{kFilteredNode, QStringLiteral("× 客户"), 0, 0, 0, {}};
+    platform::SendMessage(&form, WM_REFRESHVIEW, 0, LPARAM(&sheet));
+    ASSERT_TRUE(waitUntil([&] { return form.CurrentKeyValue == QStringLiteral("1"); })) << qPrintable(boxes.texts().join(u'\n'));
+    ASSERT_TRUE(form.SQLText.contains(QStringLiteral("Filter()"))) << qPrintable(form.SQLText);
+
+    const QString description = QStringLiteral(
+        "<Word><GRID FIELD=\"客户名称;电话\" CTRL=\"客户面板\" DOT=\"Templates\\客户.docx\" SPLIT=\"0\" FOCUS=\"1\">"
+        "<GRID FIELD=\"产品;数量\" CTRL=\"select * from 订单明细 where 'CurUser()'='管理员' order by 序号\" "
+        "Related=\"ID=客户ID\" SPLIT=\"1\" FOCUS=\"0\"/></GRID></Word>");
+    boxes.clear();
+    ASSERT_EQ(ExportWord(form, description), 1);
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty() || !boxes.texts().isEmpty(); }));
+    ASSERT_EQ(opened.size(), 1) << qPrintable(boxes.texts().join(u'\n'));
+    const QStringList paragraphs = ParagraphTexts(platform::DocxDocument::load(opened[0]).documentXml());
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("客户名称:华北贸易"))) << qPrintable(paragraphs.join(u'|'));
+    EXPECT_EQ(paragraphs.mid(3, 8), QStringList({"产品", "数量", "螺丝", "100", "螺母", "200", "垫片", "300"}))
+        << qPrintable(paragraphs.join(u'|'));
+
+    boxes.clear();
+    ASSERT_EQ(ExportWord(form, QStringLiteral("<Word><GRID FIELD=\"产品\" CTRL=\"select * from 无此表\" "
+                                              "DOT=\"Templates\\客户.docx\"/></Word>")),
+              1);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts().isEmpty() || opened.size() > 1; }));
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导出Word失败:"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("无此表"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(opened.size(), 1);
 }
 
 VESK_DATABASE_TEST_SUITE(WordExportTest);
