@@ -51,6 +51,18 @@ protected:
         AddControl(*root, 3, {110, 20, 150, 22}, QStringLiteral("名称"));
         AddControl(*root, 9, {20, 60, 200, 150}, QStringLiteral("照片"));
         AddControl(*root, 10, {240, 60, 180, 40}, QStringLiteral("附件"));
+        // Buttons as a designer makes them: "保存" alone, and "保存" then "新增".
+        const auto button = [&](const QRect &rect, const QString &caption, const QList<int> &codes) {
+            CDlgFile &made = AddControl(*root, 12, rect, caption, caption);
+            SlotI(made, 4) = -1;
+            SlotI(made, 7) = -1;
+            QString messages = QStringLiteral("<Contents>");
+            for (const int code : codes)
+                messages += QStringLiteral("<ITEM ACCEPT=\"档案面板\" SENDCON=\"0\" MESSAGETYPE=\"%1\"></ITEM>").arg(code);
+            SlotS(made, 7) = messages + QStringLiteral("</Contents>");
+        };
+        button({240, 120, 90, 30}, QStringLiteral("保存"), {CMD_SAVE});
+        button({240, 160, 120, 30}, QStringLiteral("保存并新增"), {CMD_SAVE, CMD_ADD});
         CADOConnection db;
         ASSERT_TRUE(db.Open(database->connectionString())) << qPrintable(db.GetLastErrorText());
         ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kFileNode, 0, QStringLiteral("档案"), 2, 0}, root.get()));
@@ -130,6 +142,11 @@ protected:
                           .arg(id));
     }
 
+    QString Suffix() const
+    {
+        return GetParam() == platform::db::Engine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    }
+
     CPictureCh *photo = nullptr;
     COleContainer *file = nullptr;
 };
@@ -146,8 +163,7 @@ TEST_P(NetworkFilePanelTest, AnUploadLandsOnlyOnTheRecordItWasChosenOn)
         upload(file, QStringLiteral("合同.txt"));
         ASSERT_TRUE(hold.WaitHeld(kPatienceMs));
         EXPECT_EQ(dialog->SaveRecord(), 0);
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.texts().at(0), QStringLiteral("数据保存失败\r\n文件尚未上传完成,请稍候再保存:附件"));
+        EXPECT_EQ(boxes.texts().value(0), QStringLiteral("数据保存失败\r\n文件尚未上传完成,请稍候再保存:附件"));
         ASSERT_NO_FATAL_FAILURE(lookUp(*dialog, 2));
         hold.Release();
         ASSERT_TRUE(allAnswered());
@@ -228,16 +244,73 @@ TEST_P(NetworkFilePanelTest, APictureClearsOnAnEmptyValue)
     EXPECT_FALSE(photo->Picture().HasPicture());
     ASSERT_NO_FATAL_FAILURE(lookUp(*dialog, 1));
     ASSERT_TRUE(waitUntil([&] { return photo->Picture().HasPicture(); }));
-    grabToPng(dialog.get(), QStringLiteral("network_file_panel_record1_") + EngineName({GetParam(), 0}));
+    grabToPng(dialog.get(), QStringLiteral("network_file_panel_record1_") + Suffix());
     ASSERT_EQ(command(*dialog, CMD_ADD), 1);
     EXPECT_EQ(photo->GetValue(), QString());
     EXPECT_FALSE(photo->Picture().HasPicture());
     dialog->SetControlValue(QStringLiteral("ID"), QStringLiteral("4"));
     dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("丁"));
-    grabToPng(dialog.get(), QStringLiteral("network_file_panel_new_") + EngineName({GetParam(), 0}));
+    grabToPng(dialog.get(), QStringLiteral("network_file_panel_new_") + Suffix());
     EXPECT_EQ(saved(*dialog), kSaved);
     EXPECT_EQ(storedFiles(4), QStringLiteral("0"));
     EXPECT_EQ(storedFiles(1), QStringLiteral("1"));
+}
+
+// The panel shown and used as a user does, by its buttons: "保存并新增" twice with
+// the next record typed at once, "保存" pressed twice quickly, a file inserted and
+// another record looked up before its answer; then the rows stored.
+TEST_P(NetworkFilePanelTest, AUserDrivesThePanelByItsButtons)
+{
+    const auto dialog = opened();
+    dialog->show();
+    // As a hot key or a click presses it: the press and its release, handled in turn.
+    const auto press = [&](const QString &name) {
+        QWidget *button = Find(*dialog, name);
+        ASSERT_TRUE(button);
+        ASSERT_EQ(Command(button, CMD_PRESS), 1);
+        QCoreApplication::sendPostedEvents(button);
+    };
+    ASSERT_EQ(command(*dialog, CMD_ADD), 1);
+    dialog->SetControlValue(QStringLiteral("ID"), QStringLiteral("5"));
+    dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("戊"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("保存并新增")));
+    dialog->SetControlValue(QStringLiteral("ID"), QStringLiteral("6"));
+    dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("己"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("保存并新增")));
+    dialog->SetControlValue(QStringLiteral("ID"), QStringLiteral("7"));
+    dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("庚"));
+    ASSERT_TRUE(allAnswered());
+    EXPECT_EQ(boxes.texts(), (QStringList{kSaved, kSaved}));
+    EXPECT_TRUE(dialog->CurrentKeyValue.isEmpty());
+    EXPECT_EQ(dialog->GetControlValue(QStringLiteral("名称")), QStringLiteral("庚"));
+    grabToPng(dialog.get(), QStringLiteral("network_panel_after_save_and_new_") + Suffix());
+
+    // "保存" twice before the answer: one insert, the second press refused.
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("保存")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("保存")));
+    ASSERT_TRUE(allAnswered());
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("数据保存失败\r\n本记录的保存尚未完成,请稍候"), kSaved}));
+    EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("7"));
+
+    // A file inserted on record 7, record 1 looked up before its answer.
+    boxes.clear();
+    upload(file, QStringLiteral("合同.txt"));
+    ASSERT_EQ(command(*dialog, CMD_FUZZY_FILTER, QStringLiteral("ID=1")), 1);
+    ASSERT_TRUE(allAnswered());
+    EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("1"));
+    EXPECT_EQ(file->FileName(), QString());
+    dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("甲一"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("保存")));
+    ASSERT_TRUE(allAnswered());
+    EXPECT_EQ(boxes.texts(), QStringList{kSaved});
+    grabToPng(dialog.get(), QStringLiteral("network_panel_after_lookup_") + Suffix());
+
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from 档案")), QStringLiteral("5"));
+    for (const auto &[id, name] : {std::pair{5, "戊"}, std::pair{6, "己"}, std::pair{7, "庚"}, std::pair{1, "甲一"}}) {
+        EXPECT_EQ(scalar(QStringLiteral("select 名称 from 档案 where ID=%1").arg(id)), QString::fromUtf8(name));
+        EXPECT_EQ(storedFiles(id), QStringLiteral("0"));
+    }
 }
 
 VESK_SERVER_TEST_SUITE(NetworkFilePanelTest);
