@@ -13,7 +13,6 @@
 #include "core/result_rows.h"
 #include "core/xml_doc.h"
 #include "data/data_dialog.h"
-#include "data/last_database_error.h"
 #include "shell/app_settings.h"
 
 #include <QStringList>
