@@ -93,6 +93,8 @@ protected:
         dialog->SetNodeID(kFileNode);
         dialog->OnInitDialog();
         EXPECT_TRUE(waitUntil([&] { return dialog->CurrentKeyValue == QStringLiteral("1"); }));
+        // Nothing else on its way: a hold armed next takes the request the test sends.
+        EXPECT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
         photo = dynamic_cast<CPictureCh *>(Find(*dialog, QStringLiteral("照片")));
         file = dynamic_cast<COleContainer *>(Find(*dialog, QStringLiteral("附件")));
         EXPECT_TRUE(photo && file);

@@ -57,6 +57,8 @@ protected:
         dialog->SetNodeID(kEntryNode);
         dialog->OnInitDialog();
         EXPECT_TRUE(waitUntil([&] { return dialog->CurrentKeyValue == QStringLiteral("1"); }));
+        // Nothing else on its way: a hold armed next takes the request the test sends.
+        EXPECT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
         return dialog;
     }
     static LRESULT command(PanelHost &panel, int code, const QString &value = QString())
