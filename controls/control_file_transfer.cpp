@@ -1,5 +1,6 @@
 #include "controls/control_file_transfer.h"
 
+#include "core/awaited_request.h"
 #include "core/file_value.h"
 #include "core/request_command.h"
 #include "core/request_submission.h"
@@ -26,7 +27,7 @@ QString BaseName(const QString &name)
 
 } // namespace
 
-bool UploadControlFile(HWND control, const QString &localPath, const QString &fileName)
+bool UploadControlFile(HWND control, const QString &localPath, const QString &fileName, int kind)
 {
     QFile file(platform::toDiskPath(localPath));
     if (localPath.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -36,7 +37,9 @@ bool UploadControlFile(HWND control, const QString &localPath, const QString &fi
     request.Command = RequestCommand::UploadFile;
     request.FileName = localPath;
     request.KeyValue = fileName;
-    SubmitRequestEx(kUploadReply, control, request);
+    // The control waits for the answer before its record may be saved: it comes
+    // in any case.
+    SubmitAwaitedRequest(kind, control, request);
     return true;
 }
 

@@ -8,9 +8,11 @@
 // command 50) answered to the control as reply kind 2, a download (51) as kind 1.
 enum : int { kDownloadReply = 1, kUploadReply = 2 };
 
-// Sends the local file to the server for the control's window. A file that
-// cannot be opened is not sent and nothing is said; false then.
-bool UploadControlFile(HWND control, const QString &localPath, const QString &fileName);
+// Sends the local file to the server for the control's window, answered as
+// `kind` (kUploadReply in its lowest byte) also when the exchange fails. A file
+// that cannot be opened is not sent and nothing is said; false then. The controls
+// send through ControlUploads, which keeps to the file chosen last.
+bool UploadControlFile(HWND control, const QString &localPath, const QString &fileName, int kind = kUploadReply);
 
 // Asks for the stored file to be written to the local path.
 void DownloadControlFile(HWND control, const QString &storedName, const QString &localPath);

@@ -1,6 +1,6 @@
 #include "controls/img_scan.h"
 
-#include "controls/control_file_transfer.h"
+#include "controls/control_uploads.h"
 
 #include "core/image_convert.h"
 #include "data/data_dialog.h"
@@ -88,7 +88,7 @@ bool ConvertScanToJpeg(const QString &bitmapPath, const QString &jpegPath)
     return SaveImageAs(bitmapPath, QStringLiteral(".jpg"), written) && written == jpegPath && QFile::exists(jpegPath);
 }
 
-void UploadScannedPage(quint64 control, const CImgScan &scan, QString &pending)
+void UploadScannedPage(ControlUploads &uploads, quint64 control, const CImgScan &scan)
 {
     const QString bitmap = scan.GetImageFile();
     if (bitmap.isEmpty())
@@ -97,9 +97,6 @@ void UploadScannedPage(quint64 control, const CImgScan &scan, QString &pending)
     if (!ConvertScanToJpeg(bitmap, jpeg))
         return;
     QFile::remove(bitmap);
-    pending = jpeg;
-    if (!UploadControlFile(control, jpeg, QStringLiteral("MyScanPic.jpeg"))) {
+    if (!uploads.Start(control, jpeg, QStringLiteral("MyScanPic.jpeg"), true))
         QFile::remove(jpeg);
-        pending.clear();
-    }
 }

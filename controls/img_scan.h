@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class ControlUploads;
 class QWidget;
 
 // One scan of the picture and attachment controls, on the system's scanner
@@ -43,7 +44,6 @@ QString ScanJpegPath(const QString &bitmapPath);
 bool ConvertScanToJpeg(const QString &bitmapPath, const QString &jpegPath);
 
 // Both controls' scan-complete step: the scanned page as a JPEG (the bitmap
-// removed), uploaded as "MyScanPic.jpeg" for the control's window. `pending`
-// names the JPEG before the upload is sent (on the own database the answer comes
-// before this returns), for the control to remove it when the server has answered.
-void UploadScannedPage(quint64 control, const CImgScan &scan, QString &pending);
+// removed), uploaded as "MyScanPic.jpeg" for the control's window among its
+// uploads, which remove the JPEG when the server has answered.
+void UploadScannedPage(ControlUploads &uploads, quint64 control, const CImgScan &scan);

@@ -45,6 +45,7 @@ QString COleContainer::GetValue() const
 
 void COleContainer::SetValue(const QString &value)
 {
+    uploads_.Supersede();
     const FileValueParts parts = SplitFileValue(value);
     fileName_ = parts.FileName;
     storedName_ = parts.StoredName;
@@ -68,7 +69,7 @@ LRESULT COleContainer::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_ATTACHMENT_34:
         return 1;
     case CMD_SHOW_PICTURE_FILE:
-        UploadControlFile(hwnd(), record.part, record.value);
+        uploads_.Start(hwnd(), record.part, record.value);
         return 0;
     case CMD_SET_READ_ONLY:
         readOnly_ = true;
@@ -80,19 +81,24 @@ LRESULT COleContainer::OnDataChange(int code, ControlCommandRecord &record)
 
 void COleContainer::OnOwnReply(int kind, const CGetData &reply)
 {
-    if (kind == kUploadReply && !scanUpload_.isEmpty()) {
-        QFile::remove(scanUpload_);
-        scanUpload_.clear();
-    }
-    if (reply.Status != ReplyStatus::Succeeded)
+    if (ControlUploads::IsUploadReply(kind)) {
+        // Only the file chosen last, on the value it was chosen on.
+        QString ownFile;
+        const bool latest = uploads_.Take(kind, &ownFile);
+        if (latest && reply.Status != ReplyStatus::Succeeded) {
+            ShowTitledNotice(this, UploadRefusalText(reply));
+        } else if (latest) {
+            fileName_ = reply.ResultXml;
+            storedName_ = reply.NewKey;
+            Repaint();
+        }
+        // A scanned page's JPEG has served once the server answered.
+        if (!ownFile.isEmpty())
+            QFile::remove(ownFile);
         return;
-    if (kind == kDownloadReply) {
-        platform::messageBox(this, QString::asprintf("文件已经保存在'%ls'", qUtf16Printable(reply.NewKey)), ApplicationTitle());
-    } else if (kind == kUploadReply) {
-        fileName_ = reply.ResultXml;
-        storedName_ = reply.NewKey;
-        Repaint();
     }
+    if (reply.Status == ReplyStatus::Succeeded && kind == kDownloadReply)
+        platform::messageBox(this, QString::asprintf("文件已经保存在'%ls'", qUtf16Printable(reply.NewKey)), ApplicationTitle());
 }
 
 void COleContainer::paintEvent(QPaintEvent *event)
@@ -144,7 +150,7 @@ void COleContainer::OnInsert()
 {
     const QString path = ChooseLocalFile(this, QStringLiteral("All Files (*.*)|*.*||"));
     if (!path.isEmpty())
-        UploadControlFile(hwnd(), path, QFileInfo(path).fileName());
+        uploads_.Start(hwnd(), path, QFileInfo(path).fileName());
 }
 
 void COleContainer::OnDownload()
@@ -162,7 +168,7 @@ void COleContainer::OnDownload()
 
 void COleContainer::ScanComplete(CImgScan &scan)
 {
-    UploadScannedPage(hwnd(), scan, scanUpload_);
+    UploadScannedPage(uploads_, hwnd(), scan);
 }
 
 void COleContainer::mousePressEvent(QMouseEvent *event)

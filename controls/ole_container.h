@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/control_uploads.h"
 #include "controls/img_scan.h"
 #include "controls/runtime_control.h"
 
@@ -55,6 +56,8 @@ private:
     std::unique_ptr<CImgScan> scanner_;
     QString fileName_;
     QString storedName_;
-    QString scanUpload_;
+    // The inserted or scanned files on their way to the server: only the one
+    // chosen last is taken, while the control shows the value it was chosen on.
+    ControlUploads uploads_{this};
     bool readOnly_ = false; // code 46: the menu only downloads
 };

@@ -49,6 +49,7 @@ QString CPictureCh::GetValue() const
 
 void CPictureCh::DownloadPicture(const QString &value)
 {
+    uploads_.Supersede();
     picture_.FreePictureData();
     const FileValueParts parts = SplitFileValue(value);
     fileName_ = parts.FileName;
@@ -69,7 +70,7 @@ void CPictureCh::DownloadPicture(const QString &value)
 
 void CPictureCh::UploadPicture(const QString &localPath, const QString &fileName)
 {
-    UploadControlFile(hwnd(), localPath, fileName);
+    uploads_.Start(hwnd(), localPath, fileName);
 }
 
 LRESULT CPictureCh::OnDataChange(int code, ControlCommandRecord &record)
@@ -78,8 +79,7 @@ LRESULT CPictureCh::OnDataChange(int code, ControlCommandRecord &record)
     case CMD_RELOAD:
         return 1;
     case CMD_SET_VALUE:
-        if (record.value.isEmpty())
-            return 0;
+        // An empty value (a new record, a record without a picture) clears it.
         DownloadPicture(record.value);
         return 1;
     case CMD_GET_VALUE:
@@ -106,16 +106,20 @@ void CPictureCh::ShowFile(const QString &path)
 
 void CPictureCh::OnOwnReply(int kind, const CGetData &reply)
 {
-    if (kind == kUploadReply) {
-        if (reply.Status == ReplyStatus::Succeeded) {
+    if (ControlUploads::IsUploadReply(kind)) {
+        // Only the file chosen last, on the value it was chosen on.
+        QString ownFile;
+        const bool latest = uploads_.Take(kind, &ownFile);
+        if (latest && reply.Status != ReplyStatus::Succeeded) {
+            ShowTitledNotice(this, UploadRefusalText(reply));
+        } else if (latest) {
             fileName_ = reply.ResultXml;
             storedName_ = reply.NewKey;
             ShowFile(reply.Text2);
         }
         // A scanned page's JPEG has served once the server answered.
-        if (!scanUpload_.isEmpty())
-            QFile::remove(scanUpload_);
-        scanUpload_.clear();
+        if (!ownFile.isEmpty())
+            QFile::remove(ownFile);
         return;
     }
     if (reply.Status != ReplyStatus::Succeeded)
@@ -253,7 +257,7 @@ void CPictureCh::OnSaveAs()
 
 void CPictureCh::ScanComplete(CImgScan &scan)
 {
-    UploadScannedPage(hwnd(), scan, scanUpload_);
+    UploadScannedPage(uploads_, hwnd(), scan);
 }
 
 void CPictureCh::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/control_uploads.h"
 #include "controls/img_scan.h"
 #include "controls/runtime_control.h"
 
@@ -41,9 +42,12 @@ public:
     QString GetValue() const;
 
     // Shows the picture a value names: the stored file fetched into "Temporary"
-    // (request command 51). A value without a stored name fetches nothing.
+    // (request command 51). A value without a stored name fetches nothing; an
+    // empty value clears the picture and its names. Uploads on their way are
+    // superseded.
     void DownloadPicture(const QString &value);
-    // Sends a local picture file to the server (request command 50).
+    // Sends a local picture file to the server (request command 50); the control
+    // takes the answer while it still shows the value the file was chosen on.
     void UploadPicture(const QString &localPath, const QString &fileName);
 
     // The menu's commands, as choosing them runs them.
@@ -90,7 +94,7 @@ private:
     QStringList pendingDownloads_;
     // The local file of the shown value's download; empty when it has none.
     QString latestDownload_;
-    // A scanned JPEG on its way to the server, removed when the answer comes.
-    QString scanUpload_;
+    // The inserted or scanned files on their way to the server.
+    ControlUploads uploads_{this};
     bool readOnly_ = false; // code 46: no inserting, deleting or scanning
 };

@@ -1,5 +1,7 @@
 #include "core/request_submission.h"
 
+#include "core/awaited_request.h"
+
 #include "core/get_data.h"
 #include "core/login_state.h"
 #include "core/param_substitution.h"
@@ -126,7 +128,18 @@ void ReplyToWindow(HWND window, std::unique_ptr<CGetData> reply, int kind)
     platform::SendMessage(window, WM_SOCKETRET, WPARAM(kind), LPARAM(reply.get()));
 }
 
-void RequestThreadProc(std::unique_ptr<AsyncRequestContext> context)
+namespace {
+
+// What an awaited request answers when no reply came.
+std::unique_ptr<CGetData> noReply(int status)
+{
+    auto reply = std::make_unique<CGetData>();
+    reply->Status = status == ReplyStatus::Succeeded ? ReplyStatus::Failed : status;
+    reply->Message = ReplyStatusText(reply->Status);
+    return reply;
+}
+
+void requestThread(std::unique_ptr<AsyncRequestContext> context, bool awaited)
 {
     const HWND window = context->Window;
     const int kind = context->Kind;
@@ -135,11 +148,46 @@ void RequestThreadProc(std::unique_ptr<AsyncRequestContext> context)
     // At shutdown the windows are going away: deliver nothing more.
     if (RequestWorkersStopping())
         return;
+    if (!reply && awaited) {
+        ReplyToWindow(window, noReply(LastExchangeFailure()), kind);
+        return;
+    }
     // A failed exchange leaves its failure in the status line.
     const bool answered = reply != nullptr;
     ReplyToWindow(window, std::move(reply), kind);
     if (answered)
         SetStatusText(0, QStringLiteral("完成"));
+}
+
+int submitAsync(int kind, HWND window, CSendData &request, bool awaited)
+{
+    stopKeepAlive();
+    stampRequest(request);
+    if (NetworkMode() && request.Route == 0) {
+        PadRequest(request);
+        auto context = std::make_unique<AsyncRequestContext>();
+        context->Request = std::make_unique<CSendData>();
+        context->Request->CopyFrom(request);
+        context->Window = window;
+        context->Kind = kind;
+        // std::function needs a copyable callable; the worker alone owns the context.
+        auto shared = std::make_shared<std::unique_ptr<AsyncRequestContext>>(std::move(context));
+        StartRequestWorker([shared, awaited] { requestThread(std::move(*shared), awaited); });
+    } else if (!NetworkMode() || request.Route == 1) {
+        std::unique_ptr<CGetData> reply = executeLocally(request);
+        ReplyToWindow(window, reply || !awaited ? std::move(reply) : noReply(ReplyStatus::Failed), kind);
+    } else if (awaited) {
+        ReplyToWindow(window, noReply(ReplyStatus::Failed), kind);
+    }
+    restartKeepAlive();
+    return 1;
+}
+
+} // namespace
+
+void RequestThreadProc(std::unique_ptr<AsyncRequestContext> context)
+{
+    requestThread(std::move(context), false);
 }
 
 int SubmitRequest(CGetData &reply, CSendData &request)
@@ -153,21 +201,10 @@ int SubmitRequest(CGetData &reply, CSendData &request)
 
 int SubmitRequestEx(int kind, HWND window, CSendData &request)
 {
-    stopKeepAlive();
-    stampRequest(request);
-    if (NetworkMode() && request.Route == 0) {
-        PadRequest(request);
-        auto context = std::make_unique<AsyncRequestContext>();
-        context->Request = std::make_unique<CSendData>();
-        context->Request->CopyFrom(request);
-        context->Window = window;
-        context->Kind = kind;
-        // std::function needs a copyable callable; the worker alone owns the context.
-        auto shared = std::make_shared<std::unique_ptr<AsyncRequestContext>>(std::move(context));
-        StartRequestWorker([shared] { RequestThreadProc(std::move(*shared)); });
-    } else if (!NetworkMode() || request.Route == 1) {
-        ReplyToWindow(window, executeLocally(request), kind);
-    }
-    restartKeepAlive();
-    return 1;
+    return submitAsync(kind, window, request, false);
+}
+
+int SubmitAwaitedRequest(int kind, HWND window, CSendData &request)
+{
+    return submitAsync(kind, window, request, true);
 }

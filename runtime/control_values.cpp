@@ -125,6 +125,8 @@ void PanelHost::SetControlValue(const QString &target, const QString &value)
 
 void PanelHost::ClearRecordControls()
 {
+    // Whatever answers the record shown so far still brings belongs to it.
+    NextRecordTurn();
     const QList<ColumnEntry> columns = Columns;
     for (const ColumnEntry &column : columns) {
         const QVarLengthArray<qsizetype, 2> positions = RegistryPositions(column.Name);

@@ -84,6 +84,10 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
         ShowTitledNotice(window_, QStringLiteral("您的权限不允许增加"));
         return 0;
     }
+    // Not over a save of the record still on its way, nor without a file still
+    // travelling.
+    if (!MaySendWrite(QStringLiteral("数据保存失败"), true))
+        return 0;
     if (!ValidateControls())
         return 0;
 

@@ -2,12 +2,15 @@
 
 #include "runtime/control_command.h"
 #include "runtime/panel_key_filter.h"
+#include "runtime/panel_write_reply.h"
 
 #include "core/registered_messages.h"
 #include "platform/window_message.h"
 
 #include <QShortcut>
 #include <QWidget>
+
+#include <utility>
 
 PanelHost::PanelHost(HostKind kind, QWidget *window)
     : kind_(kind)
@@ -18,6 +21,9 @@ PanelHost::PanelHost(HostKind kind, QWidget *window)
 
 PanelHost::~PanelHost()
 {
+    // A save or delete still on its way is answered without the panel.
+    for (PanelWriteReply *write : std::exchange(writes_, {}))
+        write->Detach();
     DestroyPanel();
 }
 

@@ -17,8 +17,10 @@
 class CDlgFile;
 class CGetData;
 class CObArray;
+class CSendData;
 class CXmlDoc;
 class PanelKeyFilter;
+class PanelWriteReply;
 class QKeyEvent;
 class QShortcut;
 class QWidget;
@@ -285,6 +287,15 @@ public:
     // Whether the value of a static text or check box (I6) or of a group box (its
     // value type, I4) belongs to the record; not 0 when it does.
     static constexpr const char *ValueFlagProperty = "ValueFlag";
+    // Set (true) on a picture or attachment while the file its user chose last is
+    // still on its way to the server: the record cannot be saved with it yet.
+    static constexpr const char *UploadPendingProperty = "uploadPending";
+
+    // Whether the host still takes the replies of its requests (a dialog that has
+    // ended takes none).
+    bool TakesReplies() const { return !HasEnded(); }
+    // Whether a save or delete of the record on show is still on its way.
+    bool WritingThisRecord() const { return WriteOfThisRecord() != nullptr; }
 
 protected:
     // What the two windows do differently.
@@ -359,10 +370,36 @@ private:
     // row, where it has one).
     QHash<QString, LoadedValue> savedValues_;
     void TakeSavedValues(const QString &storedRows);
-    // Reply kinds (socket_reply.cpp).
+    // Reply kinds (socket_reply.cpp). A save's or delete's reply changes the record
+    // on show only when `sameRecord`: the panel still shows the record it was sent
+    // from; either way it is said.
     void ApplyRecordRows(const CGetData &reply);
-    void ApplyDeleteResult(const CGetData &reply);
-    void ApplySaveResult(const CGetData &reply);
+    void ApplyDeleteResult(const CGetData &reply, bool sameRecord);
+    void ApplySaveResult(const CGetData &reply, bool sameRecord);
+
+    // Replies and the record on show (panel_writes.cpp). The record's turn moves on
+    // whenever another record takes its place (a look-up sent, a new record begun,
+    // the controls cleared): a look-up's reply is taken only in its own turn, which
+    // drops the answer of a superseded look-up, and a save's or delete's reply
+    // changes the record only in the turn it was sent from.
+    quint32 recordTurn_ = 0;
+    void NextRecordTurn();
+    // A reply kind with the turn in its upper bits, and back.
+    static int KindInTurn(int kind, quint32 turn);
+    static int KindOf(int kindInTurn) { return kindInTurn & 0xFF; }
+    static quint32 TurnOf(int kindInTurn) { return quint32(kindInTurn) >> 8; }
+    // The saves and deletes on their way, each answered to its own receiver.
+    QList<PanelWriteReply *> writes_;
+    const PanelWriteReply *WriteOfThisRecord() const;
+    // False, after telling the user with `failure`, while a save or delete of the
+    // record on show, or an upload into one of its controls, is on its way: the
+    // command would be sent again before its answer, or the record saved without
+    // the file its user chose.
+    bool MaySendWrite(const QString &failure, bool checkUploads);
+    // Sends a save or delete of the record on show to a receiver of its own.
+    void SubmitWrite(int kind, CSendData &request);
+    friend class PanelWriteReply;
+    void ForgetWrite(PanelWriteReply *write);
     void ApplyWordFiles(const CGetData &reply);
     // Each "ITEM" of a "Contents" document set by its "KEY"; the key field's item
     // also becomes the current key value when `takeKey` is set.

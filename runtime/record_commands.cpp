@@ -94,8 +94,10 @@ LRESULT PanelHost::DeleteRecord()
         AddNamedValue(check, column.Name, GetTopLevelControlValue(column.Name));
     // The record the tips see is the one deleted, or none.
     const QString key = CurrentKeyValue;
+    if (!MaySendWrite(QStringLiteral("删除失败"), false))
+        return 0;
     if (!CheckTipConditions(TIP_BEFORE_DELETE, SqlVerify, check.GetDocText(), window_)
-        || !StillShowsRecord(key, QStringLiteral("删除失败")))
+        || !StillShowsRecord(key, QStringLiteral("删除失败")) || !MaySendWrite(QStringLiteral("删除失败"), false))
         return 0;
     if (DataList.isEmpty() || DataKeyField.isEmpty() || CurrentKeyValue.isEmpty()) {
         Refuse(window_, QStringLiteral("本对话框无数据可以删除"));
@@ -109,7 +111,7 @@ LRESULT PanelHost::DeleteRecord()
     request.KeyField = DataKeyField;
     request.KeyValue = CurrentKeyLiteral();
     request.Text17 = CollectDetailData();
-    SubmitRequestEx(REPLY_DELETE, platform::hwndOf(window_), request);
+    SubmitWrite(REPLY_DELETE, request);
     return 1;
 }
 
@@ -135,6 +137,10 @@ LRESULT PanelHost::SaveRecord()
         Refuse(window_, QStringLiteral("您的权限不允许增加"));
         return 0;
     }
+    // One press is one save: a second one before the first's answer would store a
+    // new record twice.
+    if (!MaySendWrite(QStringLiteral("数据保存失败"), true))
+        return 0;
     if (!ValidateControls())
         return 0;
     if (Columns.isEmpty()) {
@@ -195,8 +201,11 @@ LRESULT PanelHost::SaveRecord()
             return 0;
     }
     request.XmlData = values.GetDocText();
+    // A tip's question may have let another save or an upload begin meanwhile.
+    if (!MaySendWrite(QStringLiteral("数据保存失败"), true))
+        return 0;
     savedValues_ = written;
-    SubmitRequestEx(REPLY_SAVE, platform::hwndOf(window_), request);
+    SubmitWrite(REPLY_SAVE, request);
     return 1;
 }
 

@@ -148,8 +148,11 @@ void PanelHost::SubmitDataRequest()
     request.WantLongBinary = 0;
     request.Text16 = RequestExtraText;
     // The request names the window by its handle only: a reply that comes after the
-    // panel is gone finds no window and is dropped.
-    SubmitRequestEx(REPLY_RECORD_ROWS, platform::hwndOf(window_), request);
+    // panel is gone finds no window and is dropped. The record it brings is another
+    // than the one on show: answers still due to that one no longer change it, and
+    // of two look-ups only the later one is shown.
+    NextRecordTurn();
+    SubmitRequestEx(KindInTurn(REPLY_RECORD_ROWS, recordTurn_), platform::hwndOf(window_), request);
 }
 
 void PanelHost::FinishDataRequest()

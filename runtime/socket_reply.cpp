@@ -2,6 +2,7 @@
 
 #include "runtime/control_command.h"
 #include "runtime/panel_steps.h"
+#include "runtime/panel_write_reply.h"
 #include "runtime/word_export.h"
 
 #include "core/decimal_text.h"
@@ -43,15 +44,19 @@ LRESULT PanelHost::OnSocketReturn(int kind, const CGetData *reply)
         return 0;
     if (WarnIfTokenExpired(window_, *reply))
         return 0;
-    switch (kind) {
+    switch (KindOf(kind)) {
     case REPLY_RECORD_ROWS:
-        ApplyRecordRows(*reply);
+        // The answer of a look-up another one or a new record has taken the place
+        // of is dropped: it would show a record the user has left.
+        if (TurnOf(kind) == recordTurn_)
+            ApplyRecordRows(*reply);
         break;
+    // A save's or delete's reply, handed on by its receiver (PanelWriteReply).
     case REPLY_DELETE:
-        ApplyDeleteResult(*reply);
+        ApplyDeleteResult(*reply, TurnOf(kind) == recordTurn_);
         break;
     case REPLY_SAVE:
-        ApplySaveResult(*reply);
+        ApplySaveResult(*reply, TurnOf(kind) == recordTurn_);
         break;
     case REPLY_SHORT_MESSAGE:
         if (reply->Status == ReplyStatus::Succeeded)
@@ -121,30 +126,33 @@ void PanelHost::ApplyRecordRows(const CGetData &reply)
     ApplyLoadFormulas();
 }
 
-void PanelHost::ApplyDeleteResult(const CGetData &reply)
+void PanelHost::ApplyDeleteResult(const CGetData &reply, bool sameRecord)
 {
     if (reply.Status != ReplyStatus::Succeeded) {
-        // The reason beside the words, as a refused save gives it: a record
-        // another user deleted meanwhile, a rule of the database.
-        const QString reason = DatabaseErrorDescription(reply.Message);
-        ShowTitledNotice(window_, reason.isEmpty() ? QStringLiteral("删除失败")
-                                                   : QStringLiteral("删除失败\r\n") + reason);
+        ShowTitledNotice(window_, WriteRefusalText(REPLY_DELETE, reply));
         return;
     }
-    ClearRecordControls();
-    PushKeyedItems(reply.Text2, false);
+    // A record the panel has left meanwhile keeps what it shows.
+    if (sameRecord) {
+        ClearRecordControls();
+        PushKeyedItems(reply.Text2, false);
+    }
     ShowTitledNotice(window_, QStringLiteral("删除成功"));
 }
 
-void PanelHost::ApplySaveResult(const CGetData &reply)
+void PanelHost::ApplySaveResult(const CGetData &reply, bool sameRecord)
 {
     if (reply.Status != ReplyStatus::Succeeded) {
-        savedValues_.clear();
-        // The reply's reason beside the panel's own words: a database gone away or
-        // held by another program, a record another user changed meanwhile.
-        const QString reason = DatabaseErrorDescription(reply.Message);
-        ShowTitledNotice(window_, reason.isEmpty() ? QStringLiteral("数据保存失败")
-                                                   : QStringLiteral("数据保存失败\r\n") + reason);
+        if (sameRecord)
+            savedValues_.clear();
+        ShowTitledNotice(window_, WriteRefusalText(REPLY_SAVE, reply));
+        return;
+    }
+    // The panel has gone on to another record (a new one begun, another looked up)
+    // before the answer came: the saved record's key and values are not put back
+    // over it, or its next save would write over the saved one.
+    if (!sameRecord) {
+        ShowTitledNotice(window_, QStringLiteral("保存成功"));
         return;
     }
     // What was written is now the record as read: a further save compares with it.

@@ -252,9 +252,12 @@ TEST_P(PictureAttachmentTest, ValuesNamesAndFailuresOfBothControls)
     EXPECT_EQ(Command(photo, CMD_GET_VALUE, QString(), &answer), 1);
     EXPECT_EQ(answer, QStringLiteral("..\\victim.jpg:2024.jpg"));
 
-    // An empty value answers 0 and keeps the picture; a value without ":" asks for nothing.
-    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QString()), 0);
-    EXPECT_TRUE(photo->Picture().HasPicture());
+    // An empty value (a new record, a record without a picture) clears the picture
+    // and its names; a value without ":" asks for nothing.
+    EXPECT_EQ(Command(photo, CMD_SET_VALUE, QString()), 1);
+    EXPECT_FALSE(photo->Picture().HasPicture());
+    EXPECT_EQ(photo->FileName(), QString());
+    EXPECT_EQ(photo->GetValue(), QString());
     EXPECT_EQ(Command(photo, CMD_SET_VALUE, QStringLiteral("只有名字.jpg")), 1);
     EXPECT_FALSE(photo->Picture().HasPicture());
     EXPECT_EQ(photo->FileName(), QStringLiteral("只有名字.jpg"));
