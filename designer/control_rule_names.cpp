@@ -85,6 +85,14 @@ QString ControlRuleNames::RulesName(const QWidget *control)
     return name;
 }
 
+QWidget *ControlRuleNames::ControlOfRules(const QString &rulesName) const
+{
+    for (const Entry &entry : entries_)
+        if (entry.Control && !rulesName.isEmpty() && entry.Name == rulesName)
+            return entry.Control.data();
+    return nullptr;
+}
+
 ControlRenames ControlRuleNames::Changes(const QList<NamedControl> &design) const
 {
     return ChangesFrom(entries_, design);

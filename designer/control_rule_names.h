@@ -40,6 +40,9 @@ public:
     void Replace(const QWidget *old, QWidget *made);
     // The name the control's rules are stored under now.
     QString RulesName(const QWidget *control);
+    // The control whose rules are stored under the name, if one was asked for
+    // or stored under it.
+    QWidget *ControlOfRules(const QString &rulesName) const;
     // What saving `design` (the controls as they will be stored) changes:
     // removed the names of stored controls that are gone (a deleted or converted
     // control), those of unstored controls that are gone, and whatever is stored

@@ -10,6 +10,7 @@
 // nothing twice. Both engines.
 #include "grid_settings_fixture.h"
 
+#include "designer/editors/sql_cal_dlg.h"
 #include "designer/editors/trigger_dlg.h"
 #include "designer/properties/edit_property.h"
 #include "designer/properties/panel_property.h"
@@ -322,6 +323,39 @@ TEST_P(ControlRulesFollowTest, DeletedControlsTakeThemAwayConvertedOnesKeepThemA
     EXPECT_EQ(Rules(QStringLiteral("Grid0")), QStringLiteral("0000"));
     ASSERT_EQ(PlaceGrid(view, QPoint(450, 300)), QStringLiteral("Grid0"));
     EXPECT_EQ(ListedTriggers(view, QStringLiteral("Grid0")), QStringList());
+}
+
+// Two grids trade names; a calculation given to one of them before the save,
+// writing into its own row, still does after it: the receiving control is
+// stored under the name its rules stand under and moves with them.
+TEST_P(ControlRulesFollowTest, ACalculationGivenBeforeTheSaveKeepsTheControlItWritesInto)
+{
+    CDlgView &view = OpenSeeded();
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(view, QStringLiteral("Grid0"), QStringLiteral("临时"), {QStringLiteral("旧Grid0")}));
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(view, QStringLiteral("页表"), QStringLiteral("Grid0"), {QStringLiteral("旧页表")}));
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(view, QStringLiteral("临时"), QStringLiteral("页表"), {QStringLiteral("旧Grid0")}));
+    {
+        WhenModal<CSqlCalDlg> user([&](CSqlCalDlg &dialog) {
+            dialog.NameEdit->setText(QStringLiteral("新算"));
+            dialog.StatementEdit->setPlainText(QStringLiteral("select 1 as 小计"));
+            Choose(dialog.Moments, QStringLiteral("保存后"));
+            Choose(dialog.Results, QStringLiteral("页表"));
+            dialog.Fields->SetItemText(0, 1, QStringLiteral("小计"));
+            dialog.OkButton()->click();
+        });
+        auto sheet = Sheet(view, Grid(view, QStringLiteral("页表")));
+        sheet->FindPage<CGridCalSet>()->Calculations->AddButton()->click();
+        EXPECT_EQ(user.Met(), 1);
+        sheet->CancelButton()->click();
+    }
+    ASSERT_NO_FATAL_FAILURE(Save(view));
+    EXPECT_EQ(Scalar(QStringLiteral("select CtrlName from SQLCal where ID=%1 and Name='新算'").arg(kGoodsNode)),
+              QStringLiteral("页表"));
+    EXPECT_EQ(Scalar(QStringLiteral("select Result from SQLCal where ID=%1 and Name='新算'").arg(kGoodsNode)),
+              QStringLiteral("页表"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from SQLCal where ID=%1 and CtrlName=Result").arg(kGoodsNode)),
+              QStringLiteral("6"));
+    EXPECT_EQ(Rights("01"), (QStringList{"货品:10", "页表:10", "Tree0:10", "Edit0:10", "Grid0:10"}));
 }
 
 // The executor stores what it is given and its reply never arrives: the designer
