@@ -3,22 +3,50 @@
 #include "core/control_rights_document.h"
 #include "core/xml_doc.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 
-QString ControlRenames::ToDocument() const
+namespace {
+
+const QString kRoot = QStringLiteral("RENAMES");
+const QString kStamp = QStringLiteral("STAMP");
+const QString kAfter = QStringLiteral("AFTER");
+
+// The REMOVE and MOVE children of the element the document stands in.
+void AddRenames(CXmlDoc &doc, const ControlRenames &renames)
 {
-    CXmlDoc doc;
-    doc.AddSiblingElement(QStringLiteral("RENAMES"));
-    for (const QString &name : Removed) {
+    for (const QString &name : renames.Removed) {
         doc.AddChildElement(QStringLiteral("REMOVE"));
         doc.SetChildAttribute(QStringLiteral("NAME"), name);
     }
-    for (const auto &[from, to] : Moved) {
+    for (const auto &[from, to] : renames.Moved) {
         doc.AddChildElement(QStringLiteral("MOVE"));
         doc.SetChildAttribute(QStringLiteral("FROM"), from);
         doc.SetChildAttribute(QStringLiteral("TO"), to);
     }
+}
+
+ControlRenames ReadRenames(CXmlDoc &doc)
+{
+    ControlRenames read;
+    doc.ResetChildPos();
+    while (doc.FindChildElement(QStringLiteral("REMOVE")))
+        read.Removed.append(doc.GetChildAttribute(QStringLiteral("NAME")));
+    doc.ResetChildPos();
+    while (doc.FindChildElement(QStringLiteral("MOVE")))
+        read.Moved.append({doc.GetChildAttribute(QStringLiteral("FROM")), doc.GetChildAttribute(QStringLiteral("TO"))});
+    doc.ResetChildPos();
+    return read;
+}
+
+} // namespace
+
+QString ControlRenames::ToDocument() const
+{
+    CXmlDoc doc;
+    doc.AddSiblingElement(kRoot);
+    AddRenames(doc, *this);
     return doc.GetDocText();
 }
 
@@ -26,16 +54,55 @@ bool ControlRenames::FromDocument(const QString &document, ControlRenames *renam
 {
     *renames = ControlRenames();
     CXmlDoc doc;
-    if (!doc.SetDocText(document) || !doc.IsWellFormed() || !doc.FindElement(QStringLiteral("RENAMES")))
+    if (!doc.SetDocText(document) || !doc.IsWellFormed() || !doc.FindElement(kRoot))
         return false;
-    ControlRenames read;
-    while (doc.FindChildElement(QStringLiteral("REMOVE")))
-        read.Removed.append(doc.GetChildAttribute(QStringLiteral("NAME")));
-    doc.ResetChildPos();
-    while (doc.FindChildElement(QStringLiteral("MOVE")))
-        read.Moved.append({doc.GetChildAttribute(QStringLiteral("FROM")), doc.GetChildAttribute(QStringLiteral("TO"))});
+    *renames = ReadRenames(doc);
+    return true;
+}
+
+QString DesignRenames::ToDocument() const
+{
+    CXmlDoc doc;
+    doc.AddSiblingElement(kRoot);
+    if (Sets.isEmpty())
+        return doc.GetDocText();
+    if (Stamped)
+        doc.SetAttribute(doc.CurrentPos(), kStamp, Sets.first().Stamp);
+    AddRenames(doc, Sets.first().Renames);
+    for (qsizetype i = 1; i < Sets.size(); ++i) {
+        doc.AddChildElement(kAfter);
+        doc.SetChildAttribute(kStamp, Sets[i].Stamp);
+        doc.EnterElement();
+        AddRenames(doc, Sets[i].Renames);
+        doc.LeaveElement();
+    }
+    return doc.GetDocText();
+}
+
+bool DesignRenames::FromDocument(const QString &document, DesignRenames *renames)
+{
+    *renames = DesignRenames();
+    CXmlDoc doc;
+    if (!doc.SetDocText(document) || !doc.IsWellFormed() || !doc.FindElement() || doc.GetTagNameAt(doc.CurrentPos()) != kRoot)
+        return false;
+    DesignRenames read;
+    read.Stamped = doc.HasAttributeAt(doc.CurrentPos(), kStamp);
+    read.Sets.append({doc.GetAttributeAt(doc.CurrentPos(), kStamp), ReadRenames(doc)});
+    while (read.Stamped && doc.FindChildElement(kAfter)) {
+        Against set{doc.GetChildAttribute(kStamp), {}};
+        doc.EnterElement();
+        set.Renames = ReadRenames(doc);
+        doc.LeaveElement();
+        read.Sets.append(set);
+    }
     *renames = read;
     return true;
+}
+
+QString DesignStamp(const QByteArray &storedBytes)
+{
+    return storedBytes.isEmpty() ? QString()
+                                 : QString::fromLatin1(QCryptographicHash::hash(storedBytes, QCryptographicHash::Sha256).toHex());
 }
 
 QString RenameControlRights(const QString &document, const ControlRenames &renames, bool *changed)

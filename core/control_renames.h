@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -23,6 +24,36 @@ struct ControlRenames {
     // False, leaving *renames empty, for a text that is not such a document.
     static bool FromDocument(const QString &document, ControlRenames *renames);
 };
+
+// A design save's renames, each set computed against one design it may find
+// stored, named by that design's stamp (DesignStamp of its stored bytes): the
+// design its designer read, then the designs earlier saves of the same window
+// sent without hearing back. The executor applies the set whose design is the
+// one stored when the save lands, so a save sent again, or a save from a window
+// opened before another one saved, never moves or removes what was moved already.
+struct DesignRenames {
+    struct Against {
+        QString Stamp;
+        ControlRenames Renames;
+        bool operator==(const Against &) const = default;
+    };
+    QList<Against> Sets;
+    // False for a document of an older designer: one set, no stamp, applied as it stands.
+    bool Stamped = false;
+
+    bool operator==(const DesignRenames &) const = default;
+
+    // Root "RENAMES" with attribute "STAMP" and the first set's REMOVE and MOVE
+    // children (as an older executor reads them), then an "AFTER" child with its
+    // own "STAMP" and REMOVE and MOVE children for each further set.
+    QString ToDocument() const;
+    // False for a text whose root element is not "RENAMES" (a grid's parameters
+    // travel in the same field): such a text is no design's renames.
+    static bool FromDocument(const QString &document, DesignRenames *renames);
+};
+
+// The stamp of a stored design: a digest of its bytes (empty for none).
+QString DesignStamp(const QByteArray &storedBytes);
 
 // A CtrlSet document with the entries of removed names left out and moved names
 // renamed, in the form the rights editor writes. *changed says whether anything

@@ -10,8 +10,10 @@ enum : qint32 {
     Query = 2,
     InsertRow = 3,
     // A panel design's save (table MODEL) may carry in Text14 what the
-    // design changed of its controls' names (ControlRenames): the node's rules
-    // and rights follow in the same transaction.
+    // design changed of its controls' names, a document of root "RENAMES"
+    // (DesignRenames): the node's rules and rights follow in the same
+    // transaction, against the design stored when it lands. Any other Text14
+    // (a grid's parameters) is no such document.
     UpdateRow = 4,
     DeleteRow = 5,
     FillReport = 6,

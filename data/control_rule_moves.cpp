@@ -1,6 +1,7 @@
 #include "data/control_rule_moves.h"
 
 #include "core/control_renames.h"
+#include "data/last_database_error.h"
 #include "data/data_service.h"
 
 #include <QStringList>
@@ -12,7 +13,8 @@ using platform::db::Value;
 
 namespace {
 
-// Each table's column of the control name is spelled CtrlName.
+// Each table's column of the owning control is spelled CtrlName; SQLCal's
+// Result names a control as well.
 constexpr const char *kRuleTables[] = {"TheTrigger", "SQLCal", "WorkFlow", "Msg"};
 
 // Statement text and its bound values built together: each value gets the next
@@ -44,9 +46,10 @@ bool RemoveRules(CDataService &service, const char *table, qint64 nodeId, const 
     return RunServiceStatement(service, sql, bound.values);
 }
 
-// One statement for all moves, so that names traded between controls end where
-// they belong: every row is read once, with the name it had.
-bool MoveRules(CDataService &service, const char *table, qint64 nodeId, const QList<QPair<QString, QString>> &moves)
+// One statement for all moves of a column, so that names traded between
+// controls end where they belong: every row is read once, with the name it had.
+bool MoveRules(CDataService &service, const char *table, const char *column, qint64 nodeId,
+               const QList<QPair<QString, QString>> &moves)
 {
     Bound bound{service, {}};
     QString cases;
@@ -57,8 +60,8 @@ bool MoveRules(CDataService &service, const char *table, qint64 nodeId, const QL
         froms << from;
     }
     const QString node = bound.Add(Value::fromInteger(nodeId));
-    const QString sql = QStringLiteral("update %1 set CtrlName=case CtrlName%2 end where ID=%3 and CtrlName in (%4)")
-                            .arg(QLatin1String(table), cases, node, bound.AddNames(froms));
+    const QString sql = QStringLiteral("update %1 set %2=case %2%3 end where ID=%4 and %2 in (%5)")
+                            .arg(QLatin1String(table), QLatin1String(column), cases, node, bound.AddNames(froms));
     return RunServiceStatement(service, sql, bound.values);
 }
 
@@ -97,8 +100,53 @@ bool MoveControlRules(CDataService &service, qint64 nodeId, const ControlRenames
     for (const char *table : kRuleTables) {
         if (!renames.Removed.isEmpty() && !RemoveRules(service, table, nodeId, renames.Removed))
             return false;
-        if (!renames.Moved.isEmpty() && !MoveRules(service, table, nodeId, renames.Moved))
+        if (!renames.Moved.isEmpty() && !MoveRules(service, table, "CtrlName", nodeId, renames.Moved))
             return false;
     }
+    // A calculation's receiving control is a control of the node too: its own
+    // grid, or the panel whose row takes the results.
+    if (!renames.Moved.isEmpty() && !MoveRules(service, "SQLCal", "Result", nodeId, renames.Moved))
+        return false;
     return RenameRights(service, nodeId, renames);
+}
+
+bool ReadStoredDesignStamp(CDataService &service, qint64 nodeId, QString *stamp)
+{
+    RowSet rows;
+    const bool postgres = ServiceDatabaseKind(service) == 1;
+    if (!RunServiceStatement(service,
+                             QStringLiteral("select ShowObject from model where ID=%1%2")
+                                 .arg(ServicePlaceholder(service, 1), postgres ? QStringLiteral(" for update") : QString()),
+                             {Value::fromInteger(nodeId)}, &rows))
+        return false;
+    QByteArray bytes;
+    if (rows.rowCount() > 0) {
+        const Value &value = rows.value(0, 0);
+        if (value.type() == platform::db::VarType::Bytes)
+            bytes = value.bytes();
+        else if (!value.isNull() && !value.isEmpty())
+            bytes = value.text().toUtf8();
+    }
+    *stamp = DesignStamp(bytes);
+    return true;
+}
+
+bool FollowDesignRenames(CDataService &service, qint64 nodeId, const DesignRenames &renames, const QString &storedBefore)
+{
+    if (!renames.Stamped)
+        return renames.Sets.isEmpty() || MoveControlRules(service, nodeId, renames.Sets.first().Renames);
+    for (const DesignRenames::Against &set : renames.Sets)
+        if (set.Stamp == storedBefore)
+            return MoveControlRules(service, nodeId, set.Renames);
+    // The design stored is the one this save stores (its first sending landed,
+    // the reply did not): the rules follow it already.
+    QString storedNow;
+    if (!ReadStoredDesignStamp(service, nodeId, &storedNow))
+        return false;
+    if (storedNow == storedBefore)
+        return true;
+    // Another window saved the node since this one read it: what this one
+    // renamed or removed is no longer what is stored under those names.
+    SetLastDatabaseError(QStringLiteral("窗口的设计在打开后已在别处保存过,请重新打开设计后再修改"));
+    return false;
 }

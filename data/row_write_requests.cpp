@@ -33,6 +33,7 @@
 #include "platform/db/statement_failure.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace {
 
@@ -207,21 +208,29 @@ bool deleteRow(CADOConnection &connection, const CSendData &request)
     return false;
 }
 
-// The renames of a stored design's controls (the request's Text14) applied to
-// the rules and rights of the node the row is.
-bool followControlRenames(CDataService &service, CADORecordset &stored, const QString &document)
+// A panel design's save carries its controls' renames in Text14, a document of
+// its own root; any other text there (a grid's parameters) is no such thing.
+// The node is the stored row's.
+bool designSaveNode(const CSendData &request, CADORecordset &stored, DesignRenames *renames, int64_t *nodeId,
+                    bool *designSave)
 {
-    ControlRenames renames;
-    int64_t nodeId = 0;
-    if (!ControlRenames::FromDocument(document, &renames)) {
+    *designSave = false;
+    if (request.TableName.compare(QLatin1String("MODEL"), Qt::CaseInsensitive) != 0 || request.Text14.isEmpty())
+        return true;
+    *designSave = DesignRenames::FromDocument(request.Text14, renames);
+    if (!*designSave) {
+        // Renames that do not read are refused; they are never taken for nothing.
+        static const QRegularExpression renamesRoot(QStringLiteral("^\\s*<RENAMES[\\s/>]"));
+        if (!renamesRoot.match(request.Text14).hasMatch())
+            return true;
         SetLastDatabaseError(QStringLiteral("控件改名的说明无法读取"));
         return false;
     }
-    if (!stored.GetFieldLong(QStringLiteral("ID"), nodeId)) {
+    if (!stored.GetFieldLong(QStringLiteral("ID"), *nodeId)) {
         SetLastDatabaseError(QStringLiteral("节点没有编号"));
         return false;
     }
-    return MoveControlRules(service, nodeId, renames);
+    return true;
 }
 
 QString nodeIdText(const CSendData &request)
@@ -373,6 +382,13 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         CollectTriggerSql(service, request, &rs, triggers, &rules);
     const QString oldRow = BuildOldRowDocument(rs);
     const std::optional<QStringList> nameBefore = NameBeforeWrite(request.TableName, rs);
+    DesignRenames designRenames;
+    int64_t designNode = 0;
+    bool designSave = false;
+    if (!designSaveNode(request, rs, &designRenames, &designNode, &designSave)) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
 
     WriteTransaction tx(service);
     if (!tx.Begun()) {
@@ -380,6 +396,10 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     }
     const bool written = [&] {
+        // The design the save replaces, as stored when it lands.
+        QString designBefore;
+        if (designSave && designRenames.Stamped && !ReadStoredDesignStamp(service, designNode, &designBefore))
+            return false;
         rs.EditMode = CADORecordset::EditInProgress;
         tx.Attachments().SetRowKeyField(request.KeyField);
         // Fields another user changed since this client read them are not overwritten.
@@ -425,9 +445,10 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         RunSmsRules(service, nodeIdText(request), request.FileName, 6, writtenRow, oldRow, request.TableName,
                     tx.Messages(), &rules);
         // A panel's design carries its controls' renames and removals along: the
-        // rules and rights stored under their names follow in this transaction.
+        // rules and rights stored under their names follow in this transaction,
+        // computed against the design it replaces.
         const bool model = request.TableName.compare(QLatin1String("MODEL"), Qt::CaseInsensitive) == 0;
-        if (model && !request.Text14.isEmpty() && !followControlRenames(service, rs, request.Text14))
+        if (designSave && !FollowDesignRenames(service, designNode, designRenames, designBefore))
             return false;
         // Designs changed: clients compare this time to reload them.
         // Senders spell the tables as they like ("Navigate", "model"): any case counts.

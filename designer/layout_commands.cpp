@@ -361,8 +361,10 @@ QWidget *CDlgView::ConvertControl(QWidget *control, int kind)
             entry.Control = made;
     if (Selected == control)
         Selected = made;
-    // What stood inside a converted container goes with it; the rules of all
-    // of it go with the next save.
+    // The control keeps its name, place and role, and with them the rules and
+    // rights stored under its name. What stood inside a converted container
+    // goes with it; their rules go with the next save.
+    RuleNames.Replace(control, made);
     if (auto *cool = dynamic_cast<CCoolTabCtrl *>(control))
         cool->DeleteAllPages();
     delete control;

@@ -10,6 +10,7 @@
 #include "runtime/design_slots.h"
 #include "runtime/placeholder_tab_ctrl.h"
 
+#include "core/base64.h"
 #include "core/dlg_file.h"
 #include "core/object_encoding.h"
 #include "platform/message_box.h"
@@ -47,11 +48,12 @@ void CDlgView::LoadDesign(int nodeId, int nodeType, int furtherValue, int newNod
     NewNodeKind = newNodeKind;
     DestroyPanel();
     // Whatever is opened is the design as stored: the names its controls' rules
-    // and rights stand under.
-    const auto noteStoredNames = qScopeGuard([this] { RuleNames.Reset(DesignNames()); });
+    // and rights stand under, and the stamp a save is computed against.
+    QString showObject;
+    const auto noteStoredNames =
+        qScopeGuard([this, &showObject] { RuleNames.Reset(DesignNames(), DesignStamp(Base64ToBytes(showObject))); });
 
     int storedType = 0;
-    QString showObject;
     if (!FetchDesign(nodeId, &storedType, &showObject))
         return;
     switch (storedType) {

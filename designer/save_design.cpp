@@ -8,6 +8,7 @@
 #include "runtime/design_slots.h"
 #include "runtime/placeholder_tab_ctrl.h"
 
+#include "core/base64.h"
 #include "core/date_text.h"
 #include "core/dlg_file.h"
 #include "core/get_data.h"
@@ -129,8 +130,10 @@ bool CDlgView::OnSaveDesign()
     root.reset();
 
     // The rules and rights stored under the controls' names follow them in the
-    // same write: renamed, or gone with a deleted or converted control.
-    const ControlRenames renames = RuleNames.Changes(names);
+    // same write: renamed, or gone with a deleted control. The executor takes the
+    // renames computed against the design it finds stored.
+    const DesignRenames renames = RuleNames.DesignChanges(names);
+    const QString stamp = DesignStamp(Base64ToBytes(encoded));
     CSendData request;
     request.Command = RequestCommand::UpdateRow;
     request.TableName = QStringLiteral("MODEL");
@@ -140,14 +143,16 @@ bool CDlgView::OnSaveDesign()
                                    {QStringLiteral("ShowType"), QString::number(Panel->ShowType)},
                                    {QStringLiteral("ModifyTime"), FormatDateTime(QDateTime::currentDateTime())},
                                    {QStringLiteral("SHOWOBJECT"), encoded}});
-    if (!renames.IsEmpty())
-        request.Text14 = renames.ToDocument();
+    request.Text14 = renames.ToDocument();
     CGetData reply;
     if (encoded.isEmpty() || !SubmitChecked(request, reply)) {
+        // The reply may be what was lost: the design may be stored.
+        if (!encoded.isEmpty())
+            RuleNames.NoteUnansweredSave(names, stamp);
         ShowNotice(this, QStringLiteral("保存新数据失败"));
         return false;
     }
-    RuleNames.Reset(names);
+    RuleNames.Reset(names, stamp);
     // The groups' rights rows carry the node's type too. The design is stored
     // either way; a failure here is told, not passed over.
     const bool rightsTyped =

@@ -23,6 +23,9 @@ struct PowerItem {
     // Whether the per-control rights editor gave CtrlSet: a stored row's CtrlSet is
     // written back only then, so that what a design save moved meanwhile stays.
     bool CtrlSetModified = false;
+    // The stored CtrlSet the editor started from: the editor's rights are written
+    // only while the row still holds it, never over what a design save moved since.
+    QString CtrlSetAsRead;
 };
 
 using PowerArray = GrowableArray<PowerItem>;

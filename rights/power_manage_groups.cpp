@@ -165,6 +165,7 @@ void CPowerManage::OnAdvanced()
         if (QueryRows(QStringLiteral("select CtrlSet from UserFuction where AutoID=%1").arg(rights->AutoID), &rows)
             && rows.size() == 1) {
             rights->CtrlSet = rows.first().value(QStringLiteral("CTRLSET"));
+            rights->CtrlSetAsRead = rights->CtrlSet;
             m_Owner.CtrlSet = rights->CtrlSet;
         }
     }

@@ -203,6 +203,7 @@ void CPowerManage::LoadGroupRights()
         item.NoAdd = ColumnText(row, "NOADD").toInt();
         item.NoDelete = ColumnText(row, "NODELETE").toInt();
         item.CtrlSet = ColumnText(row, "CTRLSET");
+        item.CtrlSetAsRead = item.CtrlSet;
         m_Rights.Add(item);
     }
     IndexRights();

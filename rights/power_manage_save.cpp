@@ -114,7 +114,7 @@ bool CPowerManage::SaveNodeRights()
             {QStringLiteral("NOADD"), Number(item.NoAdd)},       {QStringLiteral("NODELETE"), Number(item.NoDelete)},
             {QStringLiteral("READONLY"), Number(item.ReadOnly)}, {QStringLiteral("NODESHOW"), Number(item.NodeShow)},
         };
-        if (item.AutoID < 0 || item.CtrlSetModified)
+        if (item.AutoID < 0)
             columns.prepend({QStringLiteral("CTRLSET"), item.CtrlSet});
         bool written = false;
         if (item.AutoID < 0) {
@@ -134,10 +134,20 @@ bool CPowerManage::SaveNodeRights()
                 item.AutoID = key;
         } else {
             written = UpdateRowByKey(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), item.AutoID, columns);
+            // The editor's rights only over the CtrlSet it started from: a design
+            // saved since moved or removed entries of it, and they stay. Refused,
+            // the editor opens on the stored rights again.
+            if (written && item.CtrlSetModified
+                && !UpdateValueAsRead(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), item.AutoID,
+                                      QStringLiteral("CTRLSET"), item.CtrlSetAsRead, item.CtrlSet)) {
+                item.CtrlSetModified = false;
+                written = false;
+            }
         }
         if (written) {
             item.Modified = 0;
             item.CtrlSetModified = false;
+            item.CtrlSetAsRead = item.CtrlSet;
         }
         all = all && written;
     }

@@ -279,18 +279,44 @@ void CSqlCalList::Load()
                            row.value(QStringLiteral("RESULT")), row.value(QStringLiteral("SHIFT"))});
 }
 
+namespace {
+
+// The receiving control is stored, as the owner is, under the name its rules
+// stand under until the design is saved, so that the save moves both alike;
+// the dialog shows and offers the controls by the names they bear.
+QString ResultRulesName(CDlgView *canvas, const QString &shown)
+{
+    for (const KeyValueItem &item : CanvasControls(canvas))
+        if (item.Value && item.Name == shown)
+            return RulesNameOn(canvas, item.Value.data(), shown);
+    return shown;
+}
+
+QString ResultShownName(const CDlgView *canvas, const QString &stored)
+{
+    const QWidget *control = canvas ? canvas->RuleNames.ControlOfRules(stored) : nullptr;
+    for (const KeyValueItem &item : CanvasControls(canvas))
+        if (control && item.Value.data() == control)
+            return item.Name;
+    return stored;
+}
+
+} // namespace
+
 bool CSqlCalList::EditAndStore(CSqlCalDlg &dialog, QStringList *row)
 {
     dialog.Candidates = candidates_ ? candidates_() : QString();
     dialog.Canvas = canvas_;
+    dialog.Result = ResultShownName(canvas_, dialog.Result);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString moment = QString::number(dialog.Moment);
+    const QString result = ResultRulesName(canvas_, dialog.Result);
     const int key = SaveSqlCalculation(dialog.Key, QString::number(nodeId_), controlName_, dialog.Name, moment,
-                                       dialog.Statement, dialog.Shift, dialog.Result);
+                                       dialog.Statement, dialog.Shift, result);
     if (key < 0)
         return false;
-    *row = {QString::number(key), dialog.Name, dialog.Statement, moment, dialog.Result, dialog.Shift};
+    *row = {QString::number(key), dialog.Name, dialog.Statement, moment, result, dialog.Shift};
     return true;
 }
 

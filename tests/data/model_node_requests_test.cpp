@@ -234,6 +234,63 @@ TEST_P(ModelNodeRequestsTest, AModelSaveTakesItsControlsRulesAndRightsAlong)
     EXPECT_EQ(names("select NodeName from model where ID=5"), QStringList{QStringLiteral("b")});
 }
 
+// A calculation's receiving control (SQLCal.Result) is a control of the node:
+// it follows a rename as its owner does, traded names included, and a
+// calculation of another node keeps its own.
+TEST_P(ModelNodeRequestsTest, ACalculationsReceivingControlFollowsTheRename)
+{
+    exec("insert into model(ID,ParentID,NodeName,NodeType) values(5,0,'a',2)");
+    exec("insert into SQLCal(ID,CtrlName,Result) values(5,'甲','甲')\r\ngo\r\n"
+         "insert into SQLCal(ID,CtrlName,Result) values(5,'乙','甲')\r\ngo\r\n"
+         "insert into SQLCal(ID,CtrlName,Result) values(5,'留','乙')\r\ngo\r\n"
+         "insert into SQLCal(ID,CtrlName,Result) values(6,'甲','甲')");
+    CSendData save = request(RequestCommand::UpdateRow);
+    save.TableName = QStringLiteral("MODEL");
+    save.KeyField = QStringLiteral("ID");
+    save.KeyValue = QStringLiteral("5");
+    save.XmlData = QStringLiteral("<Contents><ITEM KEY=\"NodeName\">b</ITEM></Contents>");
+    ControlRenames renames;
+    renames.Moved = {{QStringLiteral("甲"), QStringLiteral("乙")}, {QStringLiteral("乙"), QStringLiteral("甲")}};
+    save.Text14 = renames.ToDocument();
+    const auto reply = send(save);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    QStringList rows;
+    CADORecordset rs(db);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select ID,CtrlName,Result from SQLCal order by AutoID")));
+    for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext())
+        rows << QStringLiteral("%1:%2>%3").arg(rs.GetFieldTextAt(0, 0, 0), rs.GetFieldTextAt(1, 0, 0),
+                                              rs.GetFieldTextAt(2, 0, 0));
+    EXPECT_EQ(rows, (QStringList{"5:乙>乙", "5:甲>乙", "5:留>甲", "6:甲>甲"}));
+}
+
+// A grid over table model sends its query's parameters in the field a design
+// save sends its renames in: a document of another root is no renames, and the
+// row is written. A document of the renames' root that does not read is refused.
+TEST_P(ModelNodeRequestsTest, AGridsWriteOfTableModelIsNoDesignsRenames)
+{
+    exec("insert into model(ID,ParentID,NodeName,NodeType) values(5,0,'a',2)\r\ngo\r\n"
+         "insert into TheTrigger(ID,CtrlName) values(5,'Grid0')");
+    CSendData write = request(RequestCommand::UpdateRow);
+    write.TableName = QStringLiteral("model");
+    write.KeyField = QStringLiteral("ID");
+    write.KeyValue = QStringLiteral("5");
+    write.SqlText = QStringLiteral("select ID,NodeName from model where ParentID=?上级");
+    write.XmlData = QStringLiteral("<Contents><ITEM KEY=\"NodeName\">b</ITEM></Contents>");
+    write.Text14 = QStringLiteral("<Contents><ITEM KEY=\"上级\">0</ITEM></Contents>");
+    const auto reply = send(write);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(column("select count(*) from TheTrigger where ID=5 and CtrlName='Grid0'"), QList<int>{1});
+    CADORecordset rs(db);
+    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select NodeName from model where ID=5")));
+    EXPECT_EQ(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("b"));
+
+    write.XmlData = QStringLiteral("<Contents><ITEM KEY=\"NodeName\">c</ITEM></Contents>");
+    write.Text14 = QStringLiteral("<RENAMES STAMP=\"x\"><MOVE FROM=\"Grid0\"");
+    DesignRenames read;
+    EXPECT_FALSE(DesignRenames::FromDocument(write.Text14, &read));
+    EXPECT_EQ(send(write)->Status, 0);
+}
+
 VESK_DATABASE_TEST_SUITE(ModelNodeRequestsTest);
 
 } // namespace

@@ -1,12 +1,16 @@
 // A control's rules (TheTrigger, SQLCal, WorkFlow, Msg) and every group's rights
 // on it (UserFuction.CtrlSet) are stored under its name and follow it with the
 // save that stores the design: renamed in the property dialogs (grid, a grid on a
-// tab page, tree, edit, the panel itself), they move to the new name; deleted or
-// converted, they go; a new control given a freed default name starts without
-// them. Until the save, the stored design and its rules stay as they were. Both
-// engines.
+// tab page, tree, edit, the panel itself), they move to the new name, a
+// calculation's receiving control too; deleted, they go; converted into another
+// kind, they stay; a new control given a freed default name starts without them.
+// Until the save, the stored design and its rules stay as they were. They are
+// moved against the design stored when the save lands: a save sent again after
+// its reply was lost, or from a window opened before another one saved, moves
+// nothing twice. Both engines.
 #include "grid_settings_fixture.h"
 
+#include "designer/editors/sql_cal_dlg.h"
 #include "designer/editors/trigger_dlg.h"
 #include "designer/properties/edit_property.h"
 #include "designer/properties/panel_property.h"
@@ -15,7 +19,9 @@
 #include "controls/cool_tab_ctrl.h"
 #include "runtime/control_type_code.h"
 
+#include "core/control_renames.h"
 #include "core/control_rights_document.h"
+#include "core/request_command.h"
 #include "core/sql_literal.h"
 
 #include <QTreeWidget>
@@ -62,9 +68,10 @@ protected:
             const QString values = QStringLiteral("%1,%2").arg(kGoodsNode).arg(SqlQuoted(name));
             exec(QStringLiteral("insert into TheTrigger(ID,CtrlName,Name,STime,SQLText) values(%1,%2,1,'select 1')")
                      .arg(values, SqlQuoted(QStringLiteral("旧") + name)));
+            // Each calculation writes into its own control's row.
             exec(QStringLiteral("insert into SQLCal(ID,CtrlName,Name,STime,Command,Result,Shift) "
-                                "values(%1,'c',5,'select 1','r','a=b')")
-                     .arg(values));
+                                "values(%1,'c',5,'select 1',%2,'a=b')")
+                     .arg(values, SqlQuoted(name)));
             exec(QStringLiteral("insert into WorkFlow(ID,CtrlName,STime,Engine,TouchCon,Flow) values(%1,6,1,'select 1','')")
                      .arg(values));
             exec(QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) values(%1,6,'电话','m')").arg(values));
@@ -219,6 +226,11 @@ TEST_P(ControlRulesFollowTest, RenamedControlsTakeTheirRulesAndRightsAlongWithTh
     }
     EXPECT_EQ(Scalar(QStringLiteral("select Name from TheTrigger where ID=%1 and CtrlName='部门树'").arg(kGoodsNode)),
               QStringLiteral("旧Tree0"));
+    // A calculation still writes into the row of the control that owns it.
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from SQLCal where ID=%1 and CtrlName=Result").arg(kGoodsNode)),
+              QStringLiteral("5"));
+    EXPECT_EQ(Scalar(QStringLiteral("select Result from SQLCal where ID=%1 and CtrlName='货品表'").arg(kGoodsNode)),
+              QStringLiteral("货品表"));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from TheTrigger where ID=%1 and CtrlName='Grid0'").arg(kOtherNode)),
               QStringLiteral("1"));
     // The groups keep their rights on the same controls, now by their new names.
@@ -232,15 +244,18 @@ TEST_P(ControlRulesFollowTest, RenamedControlsTakeTheirRulesAndRightsAlongWithTh
     auto recording = RecordRequests();
     ASSERT_NO_FATAL_FAILURE(Save(again));
     ASSERT_FALSE(recording->requests.empty());
-    EXPECT_EQ(recording->requests.front()->Text14, QString());
+    DesignRenames sent;
+    ASSERT_TRUE(DesignRenames::FromDocument(recording->requests.front()->Text14, &sent));
+    ASSERT_EQ(sent.Sets.size(), 1);
+    EXPECT_TRUE(sent.Sets.first().Renames.IsEmpty());
     EXPECT_EQ(Rules(QStringLiteral("货品表")), QStringLiteral("1111"));
 }
 
-TEST_P(ControlRulesFollowTest, DeletedAndConvertedControlsTakeThemAwayAndAFreedNameStartsWithout)
+TEST_P(ControlRulesFollowTest, DeletedControlsTakeThemAwayConvertedOnesKeepThemAndAFreedNameStartsWithout)
 {
     CDlgView &view = OpenSeeded();
-    // The grid deleted, the tree turned into an edit under its name, the tab
-    // page with its grid removed.
+    // The grid deleted, the tree turned into an edit and the edit into a
+    // drop-down under their names, the tab page with its grid removed.
     boxes.answerWith(platform::IDYES);
     Click(view, view.CanvasRect(Control(view, QStringLiteral("Grid0"))).center());
     view.OnCommand(ID_DELETE_SELECTED);
@@ -250,6 +265,12 @@ TEST_P(ControlRulesFollowTest, DeletedAndConvertedControlsTakeThemAwayAndAFreedN
     QTest::keyRelease(view.Overlay(), Qt::Key_Control);
     view.ConvertControls(CONTROL_EDIT);
     ASSERT_EQ(GetControlTypeCode(Control(view, QStringLiteral("Tree0"))), CONTROL_EDIT);
+    Click(view, QPoint(650, 500));
+    QTest::keyPress(view.Overlay(), Qt::Key_Control);
+    Click(view, view.CanvasRect(Control(view, QStringLiteral("Edit0"))).center());
+    QTest::keyRelease(view.Overlay(), Qt::Key_Control);
+    view.ConvertControls(CONTROL_DROPDOWN);
+    ASSERT_EQ(GetControlTypeCode(Control(view, QStringLiteral("Edit0"))), CONTROL_DROPDOWN);
     auto *tabs = dynamic_cast<CCoolTabCtrl *>(Control(view, QStringLiteral("TabCtrl0")));
     ASSERT_NE(tabs, nullptr);
     tabs->DeletePage(QStringLiteral("明细页"));
@@ -279,14 +300,16 @@ TEST_P(ControlRulesFollowTest, DeletedAndConvertedControlsTakeThemAwayAndAFreedN
     EXPECT_EQ(Rules(QStringLiteral("Grid0")), QStringLiteral("1000"));
     EXPECT_EQ(Scalar(QStringLiteral("select Name from TheTrigger where ID=%1 and CtrlName='Grid0'").arg(kGoodsNode)),
               QStringLiteral("新的"));
-    EXPECT_EQ(Rules(QStringLiteral("Tree0")), QStringLiteral("0000"));
+    EXPECT_EQ(Rules(QStringLiteral("Tree0")), QStringLiteral("1111"));
     EXPECT_EQ(Rules(QStringLiteral("页表")), QStringLiteral("0000"));
     EXPECT_EQ(Rules(QStringLiteral("货品")), QStringLiteral("1111"));
     EXPECT_EQ(Rules(QStringLiteral("Edit0")), QStringLiteral("1111"));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from TheTrigger where ID=%1").arg(kOtherNode)), QStringLiteral("1"));
-    // No group keeps rights on a control that went, nor passes them to the new one.
-    EXPECT_EQ(Rights("01"), (QStringList{"货品:10", "Edit0:10"}));
-    EXPECT_EQ(Rights("02"), (QStringList{"货品:01", "Edit0:01"}));
+    // No group keeps rights on a control that went, nor passes them to the new
+    // one; a converted control keeps them: the edit read-only for one group and
+    // hidden from the other is so as a drop-down.
+    EXPECT_EQ(Rights("01"), (QStringList{"货品:10", "Tree0:10", "Edit0:10"}));
+    EXPECT_EQ(Rights("02"), (QStringList{"货品:01", "Tree0:01", "Edit0:01"}));
 
     // The new grid deleted and saved: a grid placed after that takes the name
     // once more, and nothing with it.
@@ -300,6 +323,154 @@ TEST_P(ControlRulesFollowTest, DeletedAndConvertedControlsTakeThemAwayAndAFreedN
     EXPECT_EQ(Rules(QStringLiteral("Grid0")), QStringLiteral("0000"));
     ASSERT_EQ(PlaceGrid(view, QPoint(450, 300)), QStringLiteral("Grid0"));
     EXPECT_EQ(ListedTriggers(view, QStringLiteral("Grid0")), QStringList());
+}
+
+// Two grids trade names; a calculation given to one of them before the save,
+// writing into its own row, still does after it: the receiving control is
+// stored under the name its rules stand under and moves with them.
+TEST_P(ControlRulesFollowTest, ACalculationGivenBeforeTheSaveKeepsTheControlItWritesInto)
+{
+    CDlgView &view = OpenSeeded();
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(view, QStringLiteral("Grid0"), QStringLiteral("临时"), {QStringLiteral("旧Grid0")}));
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(view, QStringLiteral("页表"), QStringLiteral("Grid0"), {QStringLiteral("旧页表")}));
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(view, QStringLiteral("临时"), QStringLiteral("页表"), {QStringLiteral("旧Grid0")}));
+    {
+        WhenModal<CSqlCalDlg> user([&](CSqlCalDlg &dialog) {
+            dialog.NameEdit->setText(QStringLiteral("新算"));
+            dialog.StatementEdit->setPlainText(QStringLiteral("select 1 as 小计"));
+            Choose(dialog.Moments, QStringLiteral("保存后"));
+            Choose(dialog.Results, QStringLiteral("页表"));
+            dialog.Fields->SetItemText(0, 1, QStringLiteral("小计"));
+            dialog.OkButton()->click();
+        });
+        auto sheet = Sheet(view, Grid(view, QStringLiteral("页表")));
+        sheet->FindPage<CGridCalSet>()->Calculations->AddButton()->click();
+        EXPECT_EQ(user.Met(), 1);
+        sheet->CancelButton()->click();
+    }
+    ASSERT_NO_FATAL_FAILURE(Save(view));
+    EXPECT_EQ(Scalar(QStringLiteral("select CtrlName from SQLCal where ID=%1 and Name='新算'").arg(kGoodsNode)),
+              QStringLiteral("页表"));
+    EXPECT_EQ(Scalar(QStringLiteral("select Result from SQLCal where ID=%1 and Name='新算'").arg(kGoodsNode)),
+              QStringLiteral("页表"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from SQLCal where ID=%1 and CtrlName=Result").arg(kGoodsNode)),
+              QStringLiteral("6"));
+    EXPECT_EQ(Rights("01"), (QStringList{"货品:10", "页表:10", "Tree0:10", "Edit0:10", "Grid0:10"}));
+}
+
+// The executor stores what it is given and its reply never arrives: the designer
+// hears nothing back from the saves the test picks.
+class LostReplies : public LocalRequestExecutor {
+public:
+    explicit LostReplies(std::shared_ptr<LocalRequestExecutor> inner) : inner_(std::move(inner)) {}
+    std::unique_ptr<CGetData> ExecuteLocalRequest(CSendData &request) override
+    {
+        std::unique_ptr<CGetData> reply = inner_->ExecuteLocalRequest(request);
+        if (lose > 0 && request.TableName.compare(QLatin1String("MODEL"), Qt::CaseInsensitive) == 0
+            && request.Command == RequestCommand::UpdateRow) {
+            --lose;
+            stored += reply && reply->Status == 1 ? 1 : 0;
+            auto lost = std::make_unique<CGetData>();
+            lost->Status = 0;
+            return lost;
+        }
+        return reply;
+    }
+    int lose = 0;
+    int stored = 0;
+
+private:
+    std::shared_ptr<LocalRequestExecutor> inner_;
+};
+
+TEST_P(ControlRulesFollowTest, ASaveSentAgainAfterItsReplyWasLostMovesNothingTwice)
+{
+    CDlgView &view = OpenSeeded();
+    // The tree deleted and the grid given its name: its rows go, the grid's
+    // take the name. A new grid takes the grid's freed name and a trigger.
+    boxes.answerWith(platform::IDYES);
+    Click(view, view.CanvasRect(Control(view, QStringLiteral("Tree0"))).center());
+    view.OnCommand(ID_DELETE_SELECTED);
+    ASSERT_EQ(Control(view, QStringLiteral("Tree0")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(view, QStringLiteral("Grid0"), QStringLiteral("Tree0"), {QStringLiteral("旧Grid0")}));
+    ASSERT_EQ(PlaceGrid(view, QPoint(450, 300)), QStringLiteral("Grid0"));
+    {
+        WhenModal<CTriggerDlg> trigger([](CTriggerDlg &dialog) {
+            dialog.NameEdit->setText(QStringLiteral("新的"));
+            dialog.Moments->setCurrentIndex(4);
+            dialog.StatementEdit->setPlainText(QStringLiteral("select 2"));
+            dialog.OkButton()->click();
+        });
+        auto sheet = Sheet(view, Grid(view, QStringLiteral("Grid0")));
+        sheet->FindPage<CGridCalSet>()->Triggers->AddButton()->click();
+        EXPECT_EQ(trigger.Met(), 1);
+        sheet->CancelButton()->click();
+    }
+
+    auto losing = std::make_shared<LostReplies>(service);
+    SetLocalExecutor(losing);
+    const auto expectMoved = [&] {
+        EXPECT_EQ(Scalar(QStringLiteral("select Name from TheTrigger where ID=%1 and CtrlName='Tree0'").arg(kGoodsNode)),
+                  QStringLiteral("旧Grid0"));
+        EXPECT_EQ(Rules(QStringLiteral("Tree0")), QStringLiteral("1111"));
+        EXPECT_EQ(Scalar(QStringLiteral("select Name from TheTrigger where ID=%1 and CtrlName='Grid0'").arg(kGoodsNode)),
+                  QStringLiteral("新的"));
+        EXPECT_EQ(Rules(QStringLiteral("Grid0")), QStringLiteral("1000"));
+        EXPECT_EQ(Rights("01"), (QStringList{"货品:10", "Tree0:10", "Edit0:10", "页表:10"}));
+    };
+    // Twice the design is stored and the designer hears nothing: it says so.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        losing->lose = 1;
+        boxes.clear();
+        EXPECT_FALSE(view.OnSaveDesign());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存新数据失败")});
+        EXPECT_EQ(losing->stored, attempt + 1);
+        expectMoved();
+    }
+    // Sent once more, it is answered; the rules and rights stay where the first
+    // sending put them, and the next save starts from there.
+    ASSERT_NO_FATAL_FAILURE(Save(view));
+    expectMoved();
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(view, QStringLiteral("Tree0"), QStringLiteral("货品表"), {QStringLiteral("旧Grid0")}));
+    ASSERT_NO_FATAL_FAILURE(Save(view));
+    EXPECT_EQ(Rules(QStringLiteral("货品表")), QStringLiteral("1111"));
+    EXPECT_EQ(Rules(QStringLiteral("Tree0")), QStringLiteral("0000"));
+    EXPECT_EQ(Rights("01"), (QStringList{"货品:10", "货品表:10", "Edit0:10", "页表:10"}));
+}
+
+TEST_P(ControlRulesFollowTest, AWindowOpenedBeforeAnotherSavedCannotStoreItsOlderNames)
+{
+    CDlgView &first = OpenSeeded();
+    CDlgView &second = *Open(kGoodsNode)->GetActiveView();
+    ASSERT_NE(&first, &second);
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(first, QStringLiteral("Grid0"), QStringLiteral("货品表"), {QStringLiteral("旧Grid0")}));
+    ASSERT_NO_FATAL_FAILURE(Save(first));
+    const QByteArray stored = StoredBytes(kGoodsNode);
+    EXPECT_EQ(Rules(QStringLiteral("货品表")), QStringLiteral("1111"));
+
+    // The second window, opened on the design before the rename, saves a change
+    // of its own: the stored design it would replace is not the one it read, and
+    // its grid would bear the old name without its rules. It is refused, said so.
+    ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(second, QStringLiteral("Edit0"), QStringLiteral("数量")));
+    boxes.clear();
+    EXPECT_FALSE(second.OnSaveDesign());
+    ASSERT_EQ(boxes.count(), 2) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("已在别处保存过"))) << qPrintable(boxes.texts().first());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("保存新数据失败"));
+    EXPECT_EQ(StoredBytes(kGoodsNode), stored);
+    EXPECT_EQ(Rules(QStringLiteral("货品表")), QStringLiteral("1111"));
+    EXPECT_EQ(Rules(QStringLiteral("Grid0")), QStringLiteral("0000"));
+    EXPECT_EQ(Rules(QStringLiteral("Edit0")), QStringLiteral("1111"));
+    EXPECT_EQ(Rights("01"), (QStringList{"货品:10", "货品表:10", "Tree0:10", "Edit0:10", "页表:10"}));
+    EXPECT_EQ(Rights("02"), (QStringList{"货品:01", "货品表:01", "Tree0:01", "Edit0:01", "页表:01"}));
+
+    // Opened again, it saves on the stored design.
+    CDlgView &reopened = *Open(kGoodsNode)->GetActiveView();
+    ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(reopened, QStringLiteral("Edit0"), QStringLiteral("数量")));
+    ASSERT_NO_FATAL_FAILURE(Save(reopened));
+    EXPECT_EQ(Rules(QStringLiteral("数量")), QStringLiteral("1111"));
+    EXPECT_EQ(Rules(QStringLiteral("货品表")), QStringLiteral("1111"));
 }
 
 VESK_DATABASE_TEST_SUITE(ControlRulesFollowTest);

@@ -908,6 +908,70 @@ TEST_P(PowerManageTest, AdvancedSettingsOpenOnThePerControlRightsStoredNow)
     RegisterControlRightsEditorRunner({});
 }
 
+// The per-control rights editor gives its rights; before the dialog's save, the
+// designer saves the panel with 电话 renamed to 手机, moving the group's entry.
+// The dialog's save writes the editor's rights only over the CtrlSet the editor
+// started from: refused and said, the moved entry stays; the editor then opens
+// on the rights as stored, and what it gives is saved.
+TEST_P(PowerManageTest, PerControlRightsGivenBeforeADesignSaveDoNotUndoIt)
+{
+    addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    StoreCustomerPanel(kCustomerNode);
+    const QString read = QStringLiteral("<Data><CTRL Name=\"电话\" ReadOnly=\"0\" NoAdd=\"0\" NoDelete=\"0\" "
+                                        "Disabled=\"0\" Hide=\"1\"/></Data>");
+    exec(QStringLiteral("insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName,GroupLevel,NodeShow,ReadOnly,"
+                        "NoAdd,Nodelete,CtrlSet) values(%1,1,'客户',2,'甲组','000',1,0,0,0,%2)")
+             .arg(kCustomerNode)
+             .arg(SqlQuoted(read)));
+    RegisterControls();
+    RegisterControlRightsEditor();
+    open();
+    selectGroup(QStringLiteral("000"));
+    selectNode(kCustomerNode);
+    int seen = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *editor = dynamic_cast<CAdvancedPowerFrm *>(window);
+            if (!editor || !editor->isVisible() || seen++)
+                continue;
+            CAdvancedPowerView &view = *editor->View();
+            QWidget *phone = nullptr;
+            for (const KeyValueItem &item : view.ControlList())
+                phone = item.Name == QStringLiteral("电话") ? item.Value.data() : phone;
+            if (phone) {
+                view.OnLButtonDown(phone->mapTo(view.Canvas(), phone->rect().center()));
+                platform::controlById<QCheckBox>(editor->DialogBar(), CAdvancedPowerView::IDC_READ_ONLY)->click();
+            }
+            platform::controlById<QPushButton>(editor->DialogBar(), CAdvancedPowerView::IDC_SAVE)->click();
+        }
+    });
+    user.start(5);
+    click(CPowerManage::IDC_ADVANCED);
+    EXPECT_EQ(seen, 1);
+    const QString moved = QString(read).replace(QStringLiteral("电话"), QStringLiteral("手机"));
+    exec(QStringLiteral("update UserFuction set CtrlSet=%1 where ID=%2").arg(SqlQuoted(moved)).arg(kCustomerNode));
+    boxes.clear();
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_GE(boxes.count(), 1);
+    const auto stored = [&] {
+        return scalar(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='000' and ID=%1").arg(kCustomerNode));
+    };
+    EXPECT_EQ(stored(), moved);
+
+    seen = 0;
+    click(CPowerManage::IDC_ADVANCED);
+    EXPECT_EQ(seen, 1);
+    click(CPowerManage::IDC_SAVE);
+    ControlRightsArray rights;
+    ASSERT_TRUE(ReadControlRights(stored(), &rights));
+    const qsizetype phone = FindControlRights(rights, QStringLiteral("电话"));
+    ASSERT_GE(phone, 0);
+    EXPECT_EQ(rights[phone].ReadOnly, 1);
+    RegisterControlRightsEditorRunner({});
+}
+
 } // namespace
 
 VESK_POWER_MANAGE_SUITE(PowerManageTest);
