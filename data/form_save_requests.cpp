@@ -132,6 +132,9 @@ public:
             return false;
         }
         TriggerStatementSet triggers;
+        // The row's key names the column whose empty value on a new row the
+        // database fills (CollectTriggerSql).
+        request.KeyField = keyField;
         if (status == NewRow) {
             if (!Rows.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
                 return false;
@@ -304,8 +307,10 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
 {
     runSave(service, request, reply, NoneStored::Refused, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &masterKey) {
         bool succeeded = true;
-        // The stored master record, column by column, as display texts; names in
-        // lower case, as PostgreSQL reports them whatever the design wrote.
+        // The stored master record, column by column, as the row holds it (a
+        // real with every decimal, never cut to the six shown; a truth value as
+        // 1 or 0, never the -1 shown): its lines store what the master holds.
+        // Names in lower case, as PostgreSQL reports them whatever the design wrote.
         QHash<QString, QString> master;
         QString masterRow;
         if (doc.FindChildElement(QStringLiteral("MAST"))) {
@@ -328,8 +333,10 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
                 if (!masterKey.isEmpty() && IsSqlName(keyField) && rs.FieldExists(keyField))
                     masterRow = QStringLiteral("select * from %1 where %2=%3")
                                     .arg(masterRequest.TableName, keyField, KeyLiteral(rs, keyField, masterKey));
-                for (int i = 0; i < rs.GetFieldCount(); ++i)
-                    master.insert(rs.GetFieldName(i).toLower(), rs.GetFieldTextAt(i, 6, 1));
+                for (int i = 0; i < rs.GetFieldCount(); ++i) {
+                    const QString column = rs.GetFieldName(i);
+                    master.insert(column.toLower(), StoredRuleValue(rs, column).value_or(QString()));
+                }
             }
         }
         doc.ResetChildPos();

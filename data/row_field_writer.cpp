@@ -302,7 +302,10 @@ bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSe
     if (request.Text9.isEmpty() || request.Text10.isEmpty())
         return true;
     QString sql = request.Text10;
-    const QHash<QString, QString> values = RowDocumentValues(request.XmlData);
+    // The items as the store writes them: the numbering query runs before the
+    // store, on the record it is about to write.
+    const QHash<QString, QString> values = ItemsAsStoreWrites(
+        recordset, RowDocumentValues(request.XmlData), NewRecordKeyColumns(recordset, request.KeyField));
     QString word;
     if (!FillParamWords(sql, u'?', DocumentLookup(values), ParamTarget::Sql, &word)) {
         ReportRefusedParam(word, sql);

@@ -39,7 +39,8 @@ QStringList NewRecordKeyColumns(CADORecordset &recordset, const QString &keyFiel
 bool NewRecordHasKey(CADORecordset &recordset, const QString &keyField);
 
 // The automatic field of a new record: column Text9 filled with the first
-// value of query Text10 ("?" words from XmlData). True without one; false when
+// value of query Text10 ("?" words from XmlData, as the store writes them:
+// ItemsAsStoreWrites). True without one; false when
 // the query fails, gives nothing or the column is not a text column. The
 // column's key goes into `storedOtherwise` (see WriteRowFields).
 bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSendData &request, QString &value,

@@ -262,8 +262,9 @@ QString BuildOldRowDocument(CADORecordset &recordset)
     CXmlDoc doc;
     doc.AddSiblingElement(QStringLiteral("Contents"));
     for (int i = 0; i < recordset.GetFieldCount(); ++i) {
-        doc.AddChildElement(QStringLiteral("ITEM"), recordset.GetFieldTextAt(i, 6, 1));
-        doc.SetChildAttribute(QStringLiteral("KEY"), recordset.GetFieldName(i));
+        const QString column = recordset.GetFieldName(i);
+        doc.AddChildElement(QStringLiteral("ITEM"), StoredRuleValue(recordset, column).value_or(QString()));
+        doc.SetChildAttribute(QStringLiteral("KEY"), column);
     }
     return doc.GetDocText();
 }

@@ -19,7 +19,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
 void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply);
 
 // The stored row as a "Contents" document: one "ITEM" per column, keyed by
-// the column's name, with its display text.
+// the column's name, with its value as a rule takes it (StoredRuleValue).
 QString BuildOldRowDocument(CADORecordset &recordset);
 
 // A key value read back from a record as it stands in SQL: numbers of number

@@ -34,15 +34,6 @@ ParamLookup DocumentLookup(const QHash<QString, QString> &values)
     };
 }
 
-ParamLookup RecordLookup(CADORecordset &recordset)
-{
-    return [&recordset](const QString &name) -> std::optional<QString> {
-        if (!recordset.IsOpen() || !recordset.FieldExists(name) || recordset.IsEof() || recordset.IsBof())
-            return std::nullopt;
-        return recordset.GetFieldText(name, 6, 1);
-    };
-}
-
 ParamLookup StoredRowLookup(CADORecordset &recordset)
 {
     return [&recordset](const QString &name) { return StoredRuleValue(recordset, name); };

@@ -22,12 +22,10 @@ class CADORecordset;
 // a design wrote: they are looked up without regard to letter case.
 QHash<QString, QString> RowDocumentValues(const QString &xml, bool *parsed = nullptr);
 ParamLookup DocumentLookup(const QHash<QString, QString> &values);
-// A column of the recordset's current record as display text (reals with six
-// decimals, dates with the time); none for a missing column or no record.
-ParamLookup RecordLookup(CADORecordset &recordset);
-// A column of the recordset's current record as a rule after a write takes it
-// (StoredRuleValue: a number as its plain value with every decimal it has, a
-// truth value as 1 or 0); none for a missing column or no record.
+// A column of the recordset's current record as a rule takes it (StoredRuleValue:
+// a number as its plain value with every decimal it has, never the six a row
+// shows; a truth value as 1 or 0, never the -1 shown; dates with the time);
+// none for a missing column or no record.
 ParamLookup StoredRowLookup(CADORecordset &recordset);
 
 // What a rule's "?" word takes of a write's row (the row written by an insert,

@@ -9,6 +9,7 @@
 #include "data/last_database_error.h"
 #include "data/request_query.h"
 #include "data/request_rights.h"
+#include "data/row_field_writer.h"
 #include "data/rule_params.h"
 #include "data/rule_rows.h"
 #include "data/values_as_read.h"
@@ -55,14 +56,17 @@ void fillStatements(QString &text, const QList<ParamSource> &sources, QString *r
         *refused = word;
 }
 
-// The current record of a row as display texts by lower-case column name.
+// The current record of a row as a rule takes it (StoredRuleValue), by
+// lower-case column name.
 QHash<QString, QString> recordValues(CADORecordset &row)
 {
     QHash<QString, QString> values;
     if (!row.IsOpen() || row.IsEof() || row.IsBof())
         return values;
-    for (int i = 0; i < row.GetFieldCount(); ++i)
-        values.insert(row.GetFieldName(i).toLower(), row.GetFieldTextAt(i, 6, 1));
+    for (int i = 0; i < row.GetFieldCount(); ++i) {
+        const QString column = row.GetFieldName(i);
+        values.insert(column.toLower(), StoredRuleValue(row, column).value_or(QString()));
+    }
     return values;
 }
 
@@ -73,7 +77,7 @@ void FillRowWords(QString &text, CADORecordset *row, QString *refused)
     if (!row || !row->IsOpen() || row->GetRecordCount() <= 0 || !text.contains(u'~'))
         return;
     QString word;
-    if (!FillParamWords(text, u'~', RecordLookup(*row), ParamTarget::Sql, &word) && refused && refused->isEmpty())
+    if (!FillParamWords(text, u'~', StoredRowLookup(*row), ParamTarget::Sql, &word) && refused && refused->isEmpty())
         *refused = word;
 }
 
@@ -102,14 +106,21 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
     // Fields the request leaves as read are not written: a text that runs
     // before the store takes them from the stored row.
     set.KeptAsRead = ItemsKeptAsRead(request.XmlData);
-    const ParamLookup beforeWrite = WrittenRowLookup(set.Items, set.KeptAsRead, row);
+    // They take each item as the store will write it (an empty number as its 0,
+    // a text trimmed), never a form the row will not hold.
     const bool storedRow = row && row->IsOpen() && row->GetRecordCount() > 0;
+    QHash<QString, QString> toStore = set.Items;
+    if (row && row->IsOpen()) {
+        const QStringList newKeys = request.Command == 3 ? NewRecordKeyColumns(*row, request.KeyField) : QStringList();
+        toStore = ItemsAsStoreWrites(*row, set.Items, newKeys);
+    }
+    const ParamLookup beforeWrite = WrittenRowLookup(toStore, set.KeptAsRead, row);
     // A text that runs before the store, or a delete's after text.
     const auto filled = [&](int moment, bool rowWords) {
         QString text = joinedStatements(triggers, moment);
         QList<ParamSource> sources{{u'?', beforeWrite}};
         if (rowWords && storedRow && hasRowWords(text))
-            sources.append({u'~', RecordLookup(*row)});
+            sources.append({u'~', StoredRowLookup(*row)});
         fillStatements(text, sources, refused);
         return text;
     };
@@ -152,7 +163,11 @@ bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored)
     if (!set.AfterWordsPending)
         return true;
     set.AfterWordsPending = false;
-    const QSet<QString> fromStored = set.KeptAsRead | set.StoredOtherwise;
+    QSet<QString> fromStored = set.KeptAsRead | set.StoredOtherwise;
+    for (auto it = set.Items.cbegin(); it != set.Items.cend(); ++it) {
+        if (!StoredRowHoldsSent(stored, it.key(), *it))
+            fromStored.insert(it.key());
+    }
     const ParamLookup written = WrittenRowLookup(set.Items, fromStored, &stored, true);
     QString refused;
     for (auto [text, rowWords] : {std::pair{&set.AfterOperation, set.AfterOperationTakesRowWords},
@@ -211,7 +226,7 @@ bool CollectListDeleteTriggers(CDataService &service, const QString &nodeId, con
         QString statement;
         triggers.GetFieldString(QStringLiteral("SQLText"), statement);
         QString word;
-        if (!FillParamWords(statement, u'?', RecordLookup(detailRow), ParamTarget::Sql, &word)) {
+        if (!FillParamWords(statement, u'?', StoredRowLookup(detailRow), ParamTarget::Sql, &word)) {
             ReportRefusedParam(word, statement);
             return false;
         }

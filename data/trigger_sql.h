@@ -51,9 +51,10 @@ struct TriggerStatementSet {
 // Fills the set for the request's Command (3, 4 or 5) from the triggers of its
 // control (Number1 node, FileName control); "~" words from the current record
 // of `row` (the stored row; empty on insert). "?" words of the texts that run
-// before the row is stored come from XmlData, except that a field the request
-// leaves as read is taken from the stored row (on an insert it stays unfilled):
-// no rule sees a value the write does not store. The after texts of an insert
+// before the row is stored come from XmlData as the store will write them
+// (ItemsAsStoreWrites), except that a field the request leaves as read is taken
+// from the stored row (on an insert it stays unfilled): no rule sees a value the
+// write does not store. The after texts of an insert
 // or update wait for FillAfterTriggerWords; a delete's are filled at once.
 // With `rules`, the triggers read before are used.
 void CollectTriggerSql(CDataService &service, const CSendData &request, CADORecordset *row,
@@ -68,7 +69,8 @@ QString TriggerRulesQuery(const CSendData &request);
 // takes its value from `stored`, the row as the table now holds it, read in the
 // write's transaction (another user's change of that field included); a name
 // that is neither stays (WrittenRowLookup). An item the store did not write as
-// sent (StoredOtherwise) takes the stored row's value too.
+// sent (StoredOtherwise), or one the row does not hold as typed (a decimal
+// column's rounding, StoredRowHoldsSent), takes the stored row's value too.
 // False, with the refusal as the last database error, when a value cannot stand
 // where its word is.
 bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored);

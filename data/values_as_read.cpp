@@ -1,12 +1,15 @@
 #include "data/values_as_read.h"
 
+#include "core/column_value_check.h"
 #include "core/date_text.h"
+#include "core/number_text.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
 #include "data/last_database_error.h"
 #include "data/request_rights.h"
+#include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/connection.h"
 
@@ -86,6 +89,27 @@ bool isPlainForm(const QString &text, int decimals)
     return sign == 0 || text.mid(1).toDouble() != 0;
 }
 
+// A number's text with every decimal it has and none it does not: "1500",
+// "0.25", never "1500.000000".
+QString withoutTrailingZeros(QString text)
+{
+    if (text.contains(u'.') && !text.contains(u'e', Qt::CaseInsensitive)) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        if (text == QLatin1String("-0"))
+            text = QStringLiteral("0");
+    }
+    return text;
+}
+
+bool fixedWidthText(int adoType)
+{
+    using namespace platform::db::ado;
+    return adoType == adChar || adoType == adWChar;
+}
+
 } // namespace
 
 bool StoredAsSent(int adoType, const QString &sent)
@@ -121,19 +145,89 @@ std::optional<QString> StoredRuleValue(CADORecordset &row, const QString &column
         const QString shown = row.GetFieldText(column, kShownDecimals, 1);
         return shown.isEmpty() || shown == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1");
     }
+    // A fixed-width text comes back padded with blanks the engine does not count
+    // as part of it (a "char(5)" "AB" equals 'AB' and becomes 'AB' in a varchar).
+    if (kind == TypeClass::Text && fixedWidthText(row.GetFieldType(column))) {
+        QString text = row.GetFieldText(column, kShownDecimals, 1);
+        while (text.endsWith(u' '))
+            text.chop(1);
+        return text;
+    }
     if (kind != TypeClass::Real && kind != TypeClass::Currency)
         return row.GetFieldText(column, kShownDecimals, 1);
-    // Every decimal the value has, none it does not: "1500", "0.25".
-    QString text = row.GetFieldText(column, kAllDecimals, 1);
-    if (text.contains(u'.') && !text.contains(u'e', Qt::CaseInsensitive)) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-        if (text == QLatin1String("-0"))
-            text = QStringLiteral("0");
+    return withoutTrailingZeros(row.GetFieldText(column, kAllDecimals, 1));
+}
+
+bool StoredRowHoldsSent(CADORecordset &row, const QString &column, const QString &sent)
+{
+    if (!row.IsOpen() || !row.FieldExists(column) || row.IsEof() || row.IsBof())
+        return true;
+    const int type = row.GetFieldType(column);
+    const TypeClass kind = platform::db::typeClassOf(type);
+    if (kind != TypeClass::Real && kind != TypeClass::Currency)
+        return true;
+    // A decimal column rounds to its scale, a single-precision one keeps what
+    // a float holds of the value.
+    double stored = 0;
+    if (!row.GetFieldDouble(column, stored))
+        return false;
+    const double typed = sent.trimmed().toDouble();
+    if (type == platform::db::ado::adSingle)
+        return float(typed) == float(stored);
+    return typed == stored;
+}
+
+QString ValueAsStoreWrites(int adoType, const QString &sent)
+{
+    const QString text = sent.trimmed();
+    const TypeClass kind = platform::db::typeClassOf(adoType);
+    if (kind == TypeClass::Text)
+        return text;
+    if (kind == TypeClass::Date) {
+        QDateTime when;
+        return !text.isEmpty() && ParseDateText(text, &when) ? FormatDateTime(when) : sent;
     }
-    return text;
+    // A value the store refuses refuses the write: the rule keeps what was typed.
+    if (kind == TypeClass::Binary || kind == TypeClass::Other || !IsValueForColumnType(text, adoType))
+        return sent;
+    const QString number = text.isEmpty() ? QStringLiteral("0") : text;
+    switch (kind) {
+    case TypeClass::Boolean:
+        if (number.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("1");
+        if (number.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("0");
+        return LeadingReal(number) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    case TypeClass::SmallInteger:
+    case TypeClass::Integer: {
+        std::int64_t n = 0;
+        return WholeNumberOfText(number, &n) ? QString::number(n) : sent;
+    }
+    case TypeClass::Real:
+        return withoutTrailingZeros(FormatNumber(kAllDecimals, LeadingReal(number)));
+    case TypeClass::Currency: {
+        // An amount keeps four decimals.
+        double amount = 0;
+        AmountOfText(number, &amount);
+        return withoutTrailingZeros(FormatNumber(4, amount));
+    }
+    default:
+        return sent;
+    }
+}
+
+QHash<QString, QString> ItemsAsStoreWrites(CADORecordset &row, const QHash<QString, QString> &items,
+                                           const QStringList &newKeys)
+{
+    QHash<QString, QString> written;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        // An empty key of a new record is not written: the database makes one.
+        const bool emptyKey = it->trimmed().isEmpty() && newKeys.contains(it.key().toLower());
+        written.insert(it.key(), emptyKey || !row.FieldExists(it.key())
+                                     ? *it
+                                     : ValueAsStoreWrites(row.GetFieldType(it.key()), *it));
+    }
+    return written;
 }
 
 bool StoredValueReadsAs(CADORecordset &row, const QString &column, const QString &read)
@@ -177,7 +271,8 @@ QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument, co
             const QString key = doc.GetChildAttribute(QStringLiteral("KEY"));
             sent.insert(key.toLower());
             QString text = doc.GetChildText();
-            if (ItemKeepsValueAsRead(doc) || storedOtherwise.contains(key.toLower())) {
+            if (ItemKeepsValueAsRead(doc) || storedOtherwise.contains(key.toLower())
+                || !StoredRowHoldsSent(stored, key, text)) {
                 const std::optional<QString> value = StoredRuleValue(stored, key);
                 if (!value)
                     continue;

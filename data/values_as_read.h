@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,6 +42,27 @@ bool StoredAsSent(int adoType, const QString &sent);
 // timestamp, a text as stored; none for a missing column or no record.
 std::optional<QString> StoredRuleValue(CADORecordset &row, const QString &column);
 
+// Whether the stored row holds a number typed in its plain form (StoredAsSent)
+// as that very value: a decimal column rounds it to its scale ("1500.555" in a
+// "numeric(10,2)" holds 1500.56), a single-precision one to a float's digits.
+// True for every other kind, a missing column or no record.
+bool StoredRowHoldsSent(CADORecordset &row, const QString &column, const QString &sent);
+
+// What the store will write of `sent` into a column of the ADO type, in the
+// form StoredRuleValue gives of it: a text trimmed, an empty number as 0, a
+// number ("010", "+5", "1e3", "1,500.00") as its plain value, a truth word as 1
+// or 0, a date or time as its timestamp. A value the store refuses (and an
+// empty date, stored as null) stays as sent. For the texts that run before the
+// store.
+QString ValueAsStoreWrites(int adoType, const QString &sent);
+
+// The items (lower-case keys, RowDocumentValues) as the store will write them
+// into the row's columns (ValueAsStoreWrites); an item no column is named so,
+// and an empty item of a new record's key column (`newKeys`, lower case: the
+// database makes that key), stay as sent.
+QHash<QString, QString> ItemsAsStoreWrites(CADORecordset &row, const QHash<QString, QString> &items,
+                                           const QStringList &newKeys = {});
+
 // The written row the workflow and SMS rules after a write fill their "?" words
 // from: the request's items in order, each as its user wrote it; an item left as
 // read was not written, so it holds the stored row's value (the current record of
@@ -47,8 +70,9 @@ std::optional<QString> StoredRuleValue(CADORecordset &row, const QString &column
 // so. Then every column of that record the request does not hold (the new key,
 // the defaults, the fields it left alone), as stored. An item the store did not
 // write as sent (`storedOtherwise`, lower-case keys: an empty new key, the
-// automatic field, a stamped "Level", a value converted, StoredAsSent) is read
-// as stored too. WrittenRowLookup gives the after texts the same values.
+// automatic field, a stamped "Level", a value converted, StoredAsSent), or one
+// the row does not hold as typed (StoredRowHoldsSent), is read as stored too.
+// WrittenRowLookup gives the after texts the same values.
 QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument,
                            const QSet<QString> &storedOtherwise = {});
 

@@ -45,7 +45,7 @@ class FormSaveTest : public WriteRequestTest {
 protected:
     // A master order (new when keyValue is empty) with lines related by ID=OrderID.
     QString masterDetail(bool withMaster, const QString &keyValue, const QList<QPair<QString, QString>> &master,
-                         const QList<Row> &lines)
+                         const QList<Row> &lines, const QString &relation = "ID=OrderID;NoSuchColumn=Goods")
     {
         CXmlDoc doc;
         doc.AddSiblingElement("SAVE");
@@ -65,7 +65,7 @@ protected:
         doc.EnterElement();
         doc.AddChildElement("ITEM");
         listAttributes(doc, "lines", 8, "lineList");
-        doc.SetChildAttribute("RELATION", "ID=OrderID;NoSuchColumn=Goods");
+        doc.SetChildAttribute("RELATION", relation);
         addRows(doc, lines);
         doc.LeaveElement();
         return doc.GetDocText();
@@ -410,6 +410,31 @@ TEST_P(FormSaveTest, AfterTextsOfMastersAndLinesTakeEveryTypedFormAsTheRowHoldsI
         EXPECT_EQ(count("audit", "Note='" + no + "'"), 2);
         EXPECT_EQ(count("lines", "OrderID=" + id + " and Price=Qty+0.5"), lineForms.size());
     }
+}
+
+
+// The lines take from their master the values its row holds: a real with every
+// decimal, never the six a row shows, so that a line's link finds its master.
+// Their texts before the store take an empty number as the 0 it is stored as.
+TEST_P(FormSaveTest, LinesTakeTheMastersValuesAsItsRowHoldsThem)
+{
+    CSendData r = request(RequestCommand::SaveMasterDetail);
+    const auto save = [&](const QString &no, const QString &emptyOrNot) {
+        r.XmlData = masterDetail(true, "", {{"No", no}, {"Amount", "0.1234567"}},
+                                 {{2, "", {{"Goods", " a "}, {"Qty", emptyOrNot}}}, {2, "", {{"Goods", "b"}, {"Qty", "2"}}}},
+                                 "ID=OrderID;Amount=Price");
+        return send(r);
+    };
+    const auto saved = save("R-1", "1");
+    ASSERT_EQ(saved->Status, 1) << qPrintable(saved->Message);
+    EXPECT_EQ(count("lines l, orders o", "l.OrderID=o.ID and l.Price=o.Amount and o.No='R-1'"), 2);
+
+    addTrigger(8, "lineList", TriggerMoment::BeforeInsert,
+               "insert into audit(Note) select 'line ?Goods' where ?Qty >= 0 and ?Price > 0");
+    const auto again = save("R-2", "");
+    ASSERT_EQ(again->Status, 1) << qPrintable(again->Message);
+    EXPECT_EQ(count("lines l, orders o", "l.OrderID=o.ID and l.Price=o.Amount and o.No='R-2' and l.Qty=0"), 1);
+    EXPECT_EQ(count("audit", "Note in ('line a','line b')"), 2);
 }
 
 } // namespace

@@ -82,7 +82,8 @@ TEST_P(RowWriteTest, InsertRunsItsTriggersAndCalculationsInTheTransaction)
     EXPECT_EQ(rows.rows[0][rows.columns.indexOf("TOTAL")], "0.000000") << qPrintable(reply->ResultXml);
     EXPECT_EQ(rows.rows[0][rows.columns.indexOf("NO")], "A-1");
     EXPECT_EQ(reply->Number4, 2);
-    EXPECT_EQ(auditNotes(), QStringList({"before save A-1!", "before insert O'Brien!", "张三  4 ", "after save"}));
+    // A text before the store takes the number as the store writes it (" 4 " as 4).
+    EXPECT_EQ(auditNotes(), QStringList({"before save A-1!", "before insert O'Brien!", "张三 4", "after save"}));
     // Written values: trimmed, the group code stamped, the defaults of what the row left out.
     EXPECT_EQ(scalar("select Customer from orders where ID=" + id), "O'Brien");
     EXPECT_EQ(scalar("select Level from orders where ID=" + id), "0101");

@@ -445,4 +445,97 @@ TEST_P(WriteRulesTest, ACalculationTakesTheStoredNumberWhole)
     EXPECT_NEAR(scalar("select Total from orders where No='W-1'").toDouble(), 1234567, 1e-6);
 }
 
+
+// The texts that run before the store, and the query that numbers a new
+// record, take each item as the store will write it: a number left empty as its
+// 0 (never an empty word that refuses the record), "010" as 10, a real in its
+// plain form, a date or time as its timestamp, a text trimmed.
+TEST_P(WriteRulesTest, TextsBeforeTheStoreTakeEachValueAsTheStoreWillWriteIt)
+{
+    for (const int moment : {int(TriggerMoment::BeforeInsert), int(TriggerMoment::BeforeUpdate)})
+        addTrigger(7, "orderForm", moment,
+                   "insert into audit(Note) select '?Customer/?Made/?Qty/?Amount' where ?Qty >= 0 and ?Amount <> 1");
+    const struct {
+        const char *qty, *amount, *made, *customer, *note, *numbered;
+    } forms[] = {
+        {"", "1.5E2", "2013/3/5", " c1 ", "c1/2013-03-05 00:00:00/0/150", "N0"},
+        {"010", "-00.5", "10:30:00", "c2\t", "c2/1899-12-30 10:30:00/10/-0.5", "N10"},
+        {" +7 ", "", "2013-03-05T10:30:00", "c3", "c3/2013-03-05 10:30:00/7/0", "N7"},
+    };
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form.note);
+        const Items items{{"Qty", form.qty}, {"Amount", form.amount}, {"Made", form.made}, {"Customer", form.customer}};
+        CSendData insert = writeRequest(RequestCommand::InsertRow, "orders", items);
+        insert.Text9 = QStringLiteral("No");
+        insert.Text10 = QStringLiteral("select 'N' || cast(?Qty as varchar(10))");
+        const auto inserted = send(insert);
+        ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+        EXPECT_EQ(count("audit", "Note=" + SqlQuoted(QString::fromUtf8(form.note))), 1);
+        EXPECT_EQ(count("orders", "No=" + SqlQuoted(QString::fromUtf8(form.numbered))), 1);
+
+        const QString id = insertOrder("U-1");
+        const auto updated = send(writeRequest(RequestCommand::UpdateRow, "orders", items, id));
+        ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+        EXPECT_EQ(count("audit", "Note=" + SqlQuoted(QString::fromUtf8(form.note))), 2);
+        exec("delete from orders\r\ngo\r\ndelete from audit");
+    }
+}
+
+// A decimal column rounds a plain number to its scale and a fixed-width text
+// column pads what it holds: the after texts, conditions and messages take the
+// value the row holds, "1500.56" for a typed "1500.555", "AB" for " AB ".
+TEST_P(WriteRulesTest, RulesAfterAWriteTakeWhatADecimalOrFixedWidthColumnHolds)
+{
+    exec(pick("create table fixed(ID INTEGER PRIMARY KEY AUTOINCREMENT, P Numeric(10,2), Code Char(5), Phone Text(20))",
+              "create table fixed(ID serial primary key, P numeric(10,2), Code char(5), Phone varchar(20))"));
+    for (const int moment : {int(TriggerMoment::AfterInsert), int(TriggerMoment::AfterUpdate)})
+        addTrigger(7, "orderForm", moment,
+                   "insert into audit(Note) select '[' || Code || ']' from fixed where ID=?ID and P=?P\r\ngo\r\n"
+                   "insert into audit(Note) values('[?Code]')");
+    for (const int moment : {5, 6}) {
+        addWorkflow(moment, 1, "select count(*) from fixed where ID=?ID and P=?P",
+                    "<F><ITEM ConVal=\"1\" SwitchNode=\"12\">held</ITEM></F>");
+        addMessage(moment, "Phone", "?P/[?Code]");
+    }
+    const Items items{{"P", "1500.555"}, {"Code", " AB "}, {"Phone", "13800000001"}};
+    const auto inserted = send(writeRequest(RequestCommand::InsertRow, "fixed", items));
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    EXPECT_EQ(count("audit", "Note='[AB]'"), 2);
+    EXPECT_EQ(flag(12), "held");
+    const QString id = scalar("select ID from fixed");
+    const QString stored = QString::number(scalar("select P from fixed").toDouble(), 'g', 15);
+    exec("delete from audit\r\ngo\r\nupdate model set FlowFlag=null\r\ngo\r\nupdate fixed set P=0");
+    const auto updated = send(writeRequest(RequestCommand::UpdateRow, "fixed", items, id));
+    ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+    EXPECT_EQ(count("audit", "Note='[AB]'"), 2);
+    EXPECT_EQ(flag(12), "held");
+    const QString message = "13800000001: " + stored + "/[AB]";
+    EXPECT_EQ(outbox(), QStringList({message, message}));
+}
+
+// The "~" words take the stored row before the write as it held it: a truth
+// value as 1 or 0 (the -1 a row shows refuses a boolean column on PostgreSQL
+// and is stored as -1 on SQLite), a real with every decimal, a fixed-width
+// text without its padding.
+TEST_P(WriteRulesTest, TheRowBeforeAWriteReachesTheRulesAsItHeldIt)
+{
+    exec(pick("create table flags(ID INTEGER PRIMARY KEY AUTOINCREMENT, Done bit, Cost Double, Code Char(5), "
+              "Phone Text(20))\r\ngo\r\ncreate table flagsCopy(Done bit, Cost Double, Code Text(5))\r\ngo\r\n"
+              "insert into flags(Done,Cost,Code,Phone) values(1,0.1234567,'AB','13800000001')",
+              "create table flags(ID serial primary key, Done boolean, Cost double precision, Code char(5), "
+              "Phone varchar(20))\r\ngo\r\ncreate table flagsCopy(Done boolean, Cost double precision, Code varchar(5))"
+              "\r\ngo\r\ninsert into flags(Done,Cost,Code,Phone) values(true,0.1234567,'AB','13800000001')"));
+    addTrigger(7, "orderForm", TriggerMoment::AfterUpdate,
+               "insert into flagsCopy(Done,Cost,Code) values('~Done',~Cost,'~Code')");
+    addWorkflow(6, 1, "select count(*) from flags where Cost=~Cost",
+                "<F><ITEM ConVal=\"1\" SwitchNode=\"12\">held</ITEM></F>");
+    addMessage(6, "Phone", "~Done/~Cost/[~Code]");
+    const QString id = scalar("select ID from flags");
+    const auto updated = send(writeRequest(RequestCommand::UpdateRow, "flags", {{"Code", "CD"}}, id));
+    ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
+    EXPECT_EQ(count("flagsCopy", pick("Done=1 and Cost=0.1234567 and Code='AB'", "Done and Cost=0.1234567 and Code='AB'")), 1);
+    EXPECT_EQ(flag(12), "held");
+    EXPECT_EQ(outbox(), QStringList{"13800000001: 1/0.1234567/[AB]"});
+}
+
 } // namespace

@@ -333,6 +333,35 @@ TEST_P(NetworkModeTest, RulesAfterAWriteTakeTheValuesAsStoredThroughTheServer)
     EXPECT_TRUE(flag->ResultXml.contains(QStringLiteral("priced"))) << qPrintable(flag->ResultXml);
 }
 
+// Through the server the texts before the store take each item as the store
+// will write it: a number left empty as its 0 (never an empty word that refuses
+// the record), a text trimmed.
+TEST_P(NetworkModeTest, TextsBeforeTheStoreTakeTheValuesAsTheStoreWillWriteThemThroughTheServer)
+{
+    exec(QStringLiteral("create table audit(Note varchar(80))\r\ngo\r\n"
+                        "insert into TheTrigger(ID,CtrlName,STime,SQLText) values(7,'goodsForm',1,"
+                        "'insert into audit(Note) select ''before ?Name'' where ?Price >= 0')"));
+    logIn();
+    CSendData r = request(RequestCommand::InsertRow);
+    r.TableName = QStringLiteral("goods");
+    r.KeyField = QStringLiteral("ID");
+    r.Number1 = 7;
+    r.FileName = QStringLiteral("goodsForm");
+    r.XmlData = QStringLiteral("<Contents><ITEM KEY=\"ID\">600</ITEM><ITEM KEY=\"Name\"> 茶 </ITEM>"
+                               "<ITEM KEY=\"Price\"></ITEM></Contents>");
+    const auto inserted = submit(r);
+    ASSERT_TRUE(inserted);
+    ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+
+    useLocal();
+    const auto notes = submit(request(RequestCommand::Query, QStringLiteral("select Note from audit")));
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(notes->ResultXml.contains(QStringLiteral(">before 茶<"))) << qPrintable(notes->ResultXml);
+    const auto price = submit(request(RequestCommand::Query, QStringLiteral("select Price from goods where ID=600")));
+    ASSERT_TRUE(price);
+    EXPECT_TRUE(price->ResultXml.contains(QStringLiteral(">0<"))) << qPrintable(price->ResultXml);
+}
+
 // Through the server as on the own database: a text that is no number for a
 // number column is refused by name in a row write, a form save and an import,
 // and nothing of the request is stored.
