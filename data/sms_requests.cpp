@@ -5,6 +5,7 @@
 #include "core/reply_status.h"
 #include "core/result_rows.h"
 #include "core/send_data.h"
+#include "core/word_substitution.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
@@ -62,7 +63,9 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
         return;
 
     CADORecordset rs(service.m_MainConnection);
-    if (!rs.OpenQuery(request.SqlText)) {
+    // A grid's query as loaded: its "Filter()" (outside literals) reads as in
+    // every query the executor runs.
+    if (!rs.OpenQuery(ReplaceFilterMacro(request.SqlText, QString()))) {
         reply.Message = LastDatabaseError();
         return;
     }

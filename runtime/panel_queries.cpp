@@ -174,15 +174,20 @@ LRESULT PanelHost::DescribeQuerySource(ControlCommandRecord &record) const
         WriteQuerySource(document, sql, QString(), DataList, DataKeyField, CurrentKeyValue, QString());
     } else if (const PanelGrid *grid = GridOf(control)) {
         const GridQuerySource source = grid->QuerySource();
-        if (source.GridType != 0)
+        if (source.GridType != 0) {
             // A detail grid's query as designed: a report fills its words from each
             // master record, and only then puts the filter condition, which holds
             // the user's values, in place of its "Filter()" (ReportDataSetQuery).
-            WriteQuerySource(document, source.SQLText, QString(), source.DataList, source.DataKeyField,
+            // The login's words are no record's: they go in here, before any value,
+            // as the grid's own load puts them in.
+            QString designed = source.SQLText;
+            ReplaceIdentityWords(designed);
+            WriteQuerySource(document, designed, QString(), source.DataList, source.DataKeyField,
                              source.CurrentKeyValue, source.RelationRegulation, source.FilterText);
-        else
+        } else {
             WriteQuerySource(document, ReplaceFilterMacro(source.LoadedSql, source.FilterText), source.FilterText,
                              source.DataList, source.DataKeyField, source.CurrentKeyValue, QString());
+        }
     }
     record.value = document.Finish();
     return 1;

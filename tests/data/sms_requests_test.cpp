@@ -131,6 +131,22 @@ TEST_P(SmsRequestsTest, TheSendersValuesAreFilledOnceBesideTheRowsColumns)
     EXPECT_EQ(ReadOutbox(), QStringList({"13800000001: 问?ID与?Name,张三,九号", "13800000002: 问?ID与?Name,李四,九号"}));
 }
 
+// A grid's query comes as loaded: "Filter()" in its code reads "(1=1)" as in
+// every query; one inside a literal is a value's own text.
+TEST_P(SmsRequestsTest, TheQuerysFilterMacroReadsAsEveryQuerys)
+{
+    addContacts({{"Filter()", "13800000001"}, {"b", "13800000002"}});
+    auto reply = send(querySms("Phone@to ?Name", "select * from contacts where Filter() order by ID"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number3, 2);
+    EXPECT_EQ(ReadOutbox(), QStringList({"13800000001: to Filter()", "13800000002: to b"}));
+
+    reply = send(querySms("Phone@again ?Name", "select * from contacts where Filter() and Name='Filter()'"));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->Number3, 1);
+    EXPECT_EQ(ReadOutbox().last(), "13800000001: again Filter()");
+}
+
 TEST_P(SmsRequestsTest, OnlyTheRowsTheOutboxTookAreCounted)
 {
     vesk::test::CreateOutboxWithOneMessagePerNumber();

@@ -6,6 +6,7 @@
 #include "runtime/panel_report_choice.h"
 #include "runtime/placeholder_grid.h"
 
+#include "core/login_state.h"
 #include "core/split_head.h"
 
 #include <QAction>
@@ -193,6 +194,39 @@ TEST_P(PanelReportChoiceTest, ADetailGridsFilterConditionTravelsApartFromItsQuer
     const CSendData rows = BuildPanelReportRequest(*dialog, QStringLiteral("313"), QString());
     EXPECT_EQ(rows.Text10, QStringLiteral("select * from 订单 where 客户=?ID and 产品<>'US$?ID'"));
     EXPECT_TRUE(rows.Text13.isEmpty());
+}
+
+// A detail grid's query as designed holds the login's words: they go in with
+// the query, before the condition, whose values stay the user's own text, and
+// so reach the fill both as an attach list and as the report's rows.
+TEST_P(PanelReportChoiceTest, TheLoginsWordsOfADetailGridsQueryGoInBeforeItsCondition)
+{
+    auto dialog = OpenedPanel();
+    for (const KeyValueItem &item : dialog->Controls) {
+        if (item.Name != QStringLiteral("订单"))
+            continue;
+        auto *placeholder = dynamic_cast<PlaceholderGrid *>(item.Value.data());
+        ASSERT_TRUE(placeholder);
+        placeholder->Source.SQLText = QStringLiteral("select * from 订单 where 经手人='CurUser()' and Filter()");
+        placeholder->Source.FilterText = QStringLiteral("备注<>'CurUser()'");
+    }
+    SetLoginState(LoginState{7, QStringLiteral("O'Brien"), QStringLiteral("01"), QStringLiteral("0"), {}});
+    QMenu menu;
+    QString document;
+    ASSERT_TRUE(AppendReportMenu(kPanelNode, menu, &document));
+    const CSendData full = BuildPanelReportRequest(*dialog, QStringLiteral("310"), document);
+    const auto split = [](const QString &list) { return SplitWholeValues(list, QStringLiteral("$")); };
+    EXPECT_EQ(split(full.SqlText), (QStringList{QStringLiteral("select * from 联系人"),
+                                                QStringLiteral("select * from 订单 where 经手人='O''Brien' and Filter()")}))
+        << qPrintable(full.SqlText);
+    EXPECT_EQ(split(full.Text13), (QStringList{QString(), QStringLiteral("备注<>'CurUser()'")}));
+
+    const auto rowList = ControlDesign(-1, QRect(0, 0, 210, 290), QStringLiteral("订单"), QString());
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{313, kPanelNode, QStringLiteral("订单报表"), 4, 0}, rowList.get()));
+    const CSendData rows = BuildPanelReportRequest(*dialog, QStringLiteral("313"), QString());
+    SetLoginState(LoginState());
+    EXPECT_EQ(rows.Text10, QStringLiteral("select * from 订单 where 经手人='O''Brien' and 备注<>'CurUser()'"))
+        << qPrintable(rows.Text10);
 }
 
 } // namespace
