@@ -198,6 +198,27 @@ TEST_P(RequestWorkBoundsTest, AWordDataReplyCountsTheInnerGridsItCopiesAgainstTh
     EXPECT_EQ(fits->Text2.count(inner), 3);
 }
 
+// A Word data grid whose column list names one column 150,000 times, the
+// column having a long formula: the formula is filled and run once per row,
+// not once per entry of the list, and the list stops at the request's time.
+TEST_P(RequestWorkBoundsTest, AWordDataColumnNamedAgainIsMadeOncePerRow)
+{
+    fillNums(2);
+    startServer();
+    const QString formula = QStringLiteral("/*") + QString(400000, u'x') + QStringLiteral("*/ ?Qty * 2");
+    CSendData word = request(RequestCommand::WordOutputData);
+    word.TableName = QStringLiteral("<WORD><FIELDSET><Qty>%1</Qty></FIELDSET><GRID FIELD=\"%2\" "
+                                    "CTRL=\"select Qty from nums where ID=2\"/></WORD>")
+                         .arg(formula, QStringLiteral("Qty;").repeated(150000));
+    std::unique_ptr<CGetData> reply;
+    const long long tookMs = nextAnsweredAfter(word, &reply);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message.left(300));
+    EXPECT_EQ(reply->Text2.count(QStringLiteral("<Qty>4</Qty>")), 150000);
+    std::printf("the next request answered %lld ms after the Word data was asked\n", tookMs);
+    EXPECT_LT(tookMs, kNextWithinMs);
+}
+
 // Texts that made the statement splitter search the rest of the text again
 // and again: opening "$tag$"s that none closes, and comment lines between
 // words that each made it look through the words gathered so far. Each is
