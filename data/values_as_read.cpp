@@ -9,10 +9,12 @@
 #include "data/ado_recordset.h"
 #include "data/last_database_error.h"
 #include "data/request_rights.h"
+#include "data/request_time.h"
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/connection.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -319,10 +321,20 @@ bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, cons
         SetLastDatabaseError(kRefusal);
         return false;
     }
+    // Each changed column is named once, as the request first spelled it:
+    // a request may name a column any number of times and in any letter case.
     QStringList changed;
-    for (const auto &[column, value] : read) {
-        if (row.FieldExists(column) && !StoredValueReadsAs(row, column, value) && !changed.contains(column))
+    QSet<int> named;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        // The row is read for update: the comparison stops at the request's time.
+        if ((i & 1023) == 1023 && RequestTimeIsUp())
+            return false;
+        const auto &[column, value] = read.at(i);
+        const int index = row.GetFieldIndex(column);
+        if (index >= 0 && !named.contains(index) && !StoredValueReadsAs(row, column, value)) {
+            named.insert(index);
             changed << column;
+        }
     }
     if (changed.isEmpty())
         return true;

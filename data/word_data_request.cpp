@@ -208,13 +208,24 @@ private:
         Reply.EnterElement();
         Reply.AddChildElement(QStringLiteral("COL"));
         Reply.EnterElement();
+        // A column named again takes the value made for it once in this row:
+        // a formula is filled and run once per row, however often the list
+        // names its column, and the list stops at the request's time.
+        QHash<QString, QString> made;
         for (const QString &column : grid.Columns) {
-            const QString value = ColumnValue(grid, rs, column);
+            auto value = made.constFind(column);
+            if (value == made.cend()) {
+                if (RequestTimeIsUp()) {
+                    Refused = RequestTimeUpText();
+                    break;
+                }
+                value = made.insert(column, ColumnValue(grid, rs, column));
+            }
             // The reply holds the values of every grid's rows: they count
             // against the request's memory with the results still read.
-            if (!Counted(kElementBytes + column.size() + value.size()))
+            if (!Counted(kElementBytes + column.size() + value->size()))
                 break;
-            Reply.AddChildElement(XmlElementNameOf(column), value);
+            Reply.AddChildElement(XmlElementNameOf(column), *value);
         }
         Reply.LeaveElement();
         Reply.AddChildElement(QStringLiteral("CTRL"));

@@ -4,6 +4,7 @@
 #include "core/sql_literal.h"
 #include "data/ado_recordset.h"
 #include "data/request_time.h"
+#include "platform/request_memory.h"
 #include "reports/fill/cell_evaluation.h"
 #include "reports/fill/named_data_sets.h"
 #include "reports/fill/report_bands.h"
@@ -53,15 +54,25 @@ public:
         return contents.Finish();
     }
 
-    // Whether the request's time ran out: the fill stopped where it was.
+    // Whether the fill stopped where it was: the request's time ran out, or
+    // the document would not fit into the request's memory. Why, then.
     bool Stopped() const { return stopped_; }
+    const QString &StopText() const { return stopText_; }
 
 private:
-    // A request's fill goes on record by record only until its time is up.
+    // A request's fill goes on record by record only until its time is up,
+    // and while the document filled so far fits into the reply budget.
     bool timeIsUp()
     {
-        if (!stopped_ && RequestTimeIsUp())
+        if (stopped_)
+            return true;
+        if (RequestTimeIsUp()) {
             stopped_ = true;
+            stopText_ = RequestTimeUpText();
+        } else if (filledUnits_ - heldUnits_ >= kHoldStep) {
+            heldUnits_ = filledUnits_;
+            stopped_ = !built_.hold(filledUnits_, &stopText_);
+        }
         return stopped_;
     }
 
@@ -106,8 +117,10 @@ private:
         for (qsizetype i = 0; i < band.CellCount(); ++i) {
             const CReportCell &design = *band.Cell(i);
             std::optional<FilledCell> cell = EvaluateCell(context_, data(design), design, content_.left, y);
-            if (cell)
+            if (cell) {
+                filledUnits_ += kCellUnits + cell->Value.size();
                 target.Cells.push_back(std::move(*cell));
+            }
         }
     }
 
@@ -333,6 +346,15 @@ private:
     ReportPager *pager_ = nullptr;
     ReportContentsWriter *contents_ = nullptr;
     bool stopped_ = false;
+    QString stopText_;
+    // What the document holds of the cells filled so far, counted against the
+    // request's memory every kHoldStep units: each cell's element carries
+    // about kCellUnits besides its value (its place, font, borders).
+    static constexpr int64_t kCellUnits = 160;
+    static constexpr int64_t kHoldStep = 16 * 1024;
+    platform::ResultMeasure built_;
+    int64_t filledUnits_ = 0;
+    int64_t heldUnits_ = 0;
 };
 
 } // namespace
@@ -346,7 +368,7 @@ bool FillReport(CReportDesignLoader &loader, CGetData &reply)
     ReportFill fill(loader);
     QString contents = fill.Run();
     if (fill.Stopped()) {
-        reply.Message = RequestTimeUpText();
+        reply.Message = fill.StopText();
         return false;
     }
     reply.ResultXml = std::move(contents);

@@ -6,6 +6,7 @@
 #include "core/object_encoding.h"
 #include "core/split_head.h"
 #include "core/ole_file.h"
+#include "core/protocol_socket.h"
 #include "core/xml_doc.h"
 #include "report_fill_fixture.h"
 
@@ -492,6 +493,50 @@ TEST_P(ReportRequestTest, AReportsWordsAreLookedUpAndItsFillStopsAtTheRequestsTi
     EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
     std::printf("the next request answered %lld ms after the report was asked\n", tookMs);
     EXPECT_LT(tookMs, 10000);
+}
+
+} // namespace
+
+namespace {
+
+// A clerk's list report whose master query gives 5,000 records, each filling
+// a detail band of 20 cells: the filled document is counted against the reply
+// budget as it grows, and a report past it is refused with the budget's words
+// rather than answered whole.
+TEST_P(ReportRequestTest, AFilledReportCountsAgainstTheReplyBudget)
+{
+    CReportPage design;
+    design.MasterSource = QStringLiteral("订单");
+    CReportBand &detail = AddBand(design, ReportBandKind::Detail, 1, design.MasterSource);
+    for (int i = 0; i < 20; ++i)
+        AddCell(detail, ReportCellKind::Field, i * 500, 500, QStringLiteral("OrderID"), design.MasterSource);
+    storeReport(102, design);
+    addClerk();
+    const auto many = [this](int records) {
+        CSendData sent = fillRequest(102);
+        sent.Text10 = GetParam() == platform::db::Engine::Postgres
+                          ? QStringLiteral("select i as OrderID from generate_series(1, %1) as g(i)").arg(records)
+                          : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < %1) "
+                                           "select i as OrderID from n")
+                                .arg(records);
+        return sent;
+    };
+    limits.MemoryBudgetBytes = 8 << 20;
+    settings.RequestTimeoutMs = 60000;
+    startServer();
+    SetServerWaitTimeout(120000);
+    logInAsClerk();
+    const auto refused = submit(many(5000));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Status, 0) << refused->ResultXml.size();
+    EXPECT_TRUE(refused->Message.contains(QStringLiteral("内存预算(8MB)"))) << qPrintable(refused->Message);
+    EXPECT_TRUE(refused->ResultXml.isEmpty());
+
+    // A few records fit.
+    const auto fits = submit(many(3));
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->Status, 1) << qPrintable(fits->Message);
+    EXPECT_EQ(CellsOf(fits->ResultXml, ReportCellKind::Field).size(), 60);
 }
 
 } // namespace

@@ -198,6 +198,69 @@ TEST_P(RequestWorkBoundsTest, AWordDataReplyCountsTheInnerGridsItCopiesAgainstTh
     EXPECT_EQ(fits->Text2.count(inner), 3);
 }
 
+// A Word data grid whose column list names one column 150,000 times, the
+// column having a long formula: the formula is filled and run once per row,
+// not once per entry of the list, and the list stops at the request's time.
+TEST_P(RequestWorkBoundsTest, AWordDataColumnNamedAgainIsMadeOncePerRow)
+{
+    fillNums(2);
+    startServer();
+    const QString formula = QStringLiteral("/*") + QString(400000, u'x') + QStringLiteral("*/ ?Qty * 2");
+    CSendData word = request(RequestCommand::WordOutputData);
+    word.TableName = QStringLiteral("<WORD><FIELDSET><Qty>%1</Qty></FIELDSET><GRID FIELD=\"%2\" "
+                                    "CTRL=\"select Qty from nums where ID=2\"/></WORD>")
+                         .arg(formula, QStringLiteral("Qty;").repeated(150000));
+    std::unique_ptr<CGetData> reply;
+    const long long tookMs = nextAnsweredAfter(word, &reply);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message.left(300));
+    EXPECT_EQ(reply->Text2.count(QStringLiteral("<Qty>4</Qty>")), 150000);
+    std::printf("the next request answered %lld ms after the Word data was asked\n", tookMs);
+    EXPECT_LT(tookMs, kNextWithinMs);
+}
+
+// A clerk's save naming one column 80,000 times, each in another letter case
+// and each with a value as read that the row no longer holds: the save is
+// refused at once, naming the column once, rather than comparing every name
+// with every name before while it holds the row for update.
+TEST_P(RequestWorkBoundsTest, ASaveNamingAColumnManyTimesIsRefusedAtOnceNamingItOnce)
+{
+    const QString column = QStringLiteral("the_body_of_a_note_as_written");
+    exec(QStringLiteral("create table wide(ID int primary key, %1 varchar(50))\r\ngo\r\n"
+                        "insert into wide values(1,'a')")
+             .arg(column));
+    startServer();
+    CXmlDoc body;
+    body.AddSiblingElement(QStringLiteral("Contents"));
+    for (int i = 0; i < 80000; ++i) {
+        QString spelled = column;
+        for (qsizetype at = 0, bit = 0; at < spelled.size(); ++at) {
+            if (spelled[at] == u'_')
+                continue;
+            if (i & (1 << bit++))
+                spelled[at] = spelled[at].toUpper();
+        }
+        body.AddChildElement(QStringLiteral("ITEM"), QStringLiteral("c"));
+        body.SetChildAttribute(QStringLiteral("KEY"), spelled);
+        body.SetChildAttribute(QStringLiteral("OLD"), QStringLiteral("b"));
+    }
+    CSendData save = request(RequestCommand::UpdateRow);
+    save.Number1 = 7;
+    save.TableName = QStringLiteral("wide");
+    save.KeyField = QStringLiteral("ID");
+    save.KeyValue = QStringLiteral("1");
+    save.XmlData = body.GetDocText();
+    std::unique_ptr<CGetData> reply;
+    const long long tookMs = nextAnsweredAfter(save, &reply);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 0);
+    EXPECT_EQ(reply->Message, QStringLiteral("记录已被其他用户修改,请重新打开后再保存:") + column)
+        << qPrintable(reply->Message.left(300));
+    EXPECT_EQ(scalar(QStringLiteral("select %1 from wide where ID=1").arg(column)), QStringLiteral("a"));
+    std::printf("the next request answered %lld ms after the save was sent\n", tookMs);
+    EXPECT_LT(tookMs, kNextWithinMs);
+}
+
 // Texts that made the statement splitter search the rest of the text again
 // and again: opening "$tag$"s that none closes, and comment lines between
 // words that each made it look through the words gathered so far. Each is
