@@ -595,9 +595,11 @@ TEST_P(PostgresStuckCallTest, CallsThatAnswerNoCancelAreAnsweredAtTheLimitTwoAtA
     std::sort(took.begin(), took.end());
     std::printf("answered after %lld, %lld and %lld ms\n", took[0], took[1], took[2]);
     // Two at their limit (and the grace after it); the third only once one of
-    // theirs had returned, and at its own limit after that.
+    // theirs had returned, and at its own limit after that. Its start follows
+    // the first answer, less the time that answer took to travel, whichever of
+    // the two returned second.
     EXPECT_LT(took[1], 5000);
-    EXPECT_GT(took[2] - took[1], 1000);
+    EXPECT_GT(took[2] - took[0], settings.RequestTimeoutMs - 100);
 }
 
 // Three calls that answer no cancel, given up at their time, while another
