@@ -14,6 +14,7 @@
 #include "designer/editors/trigger_dlg.h"
 #include "designer/properties/edit_property.h"
 #include "designer/properties/panel_property.h"
+#include "designer/properties/tab_ctrl_property.h"
 #include "designer/properties/tree_property.h"
 
 #include "controls/cool_tab_ctrl.h"
@@ -422,11 +423,20 @@ TEST_P(ControlRulesFollowTest, TheDesignsOwnReferencesFollowARenameAndGoWithADel
         EXPECT_EQ(detail->Str12, QStringLiteral("数量"));
     }
 
-    // The tab page removed with its grid: the panel binds no detail grid.
+    // The tab page removed with its grid in the tab control's dialog: the panel
+    // binds no detail grid.
     auto *tabs = dynamic_cast<CCoolTabCtrl *>(Control(view, QStringLiteral("TabCtrl0")));
     ASSERT_NE(tabs, nullptr);
-    tabs->DeletePage(QStringLiteral("明细页"));
-    view.RebuildControlList();
+    {
+        WhenModal<CTabCtrlProperty> dialog([](CTabCtrlProperty &properties) {
+            properties.Pages->setCurrentItem(properties.Pages->topLevelItem(0));
+            properties.DeleteButton->click();
+            properties.CancelButton()->click();
+        });
+        OpenTabCtrlProperty(view, tabs);
+        EXPECT_EQ(dialog.Met(), 1);
+    }
+    ASSERT_EQ(Control(view, QStringLiteral("明细表")), nullptr);
     ASSERT_NO_FATAL_FAILURE(Save(view));
     const std::unique_ptr<CDlgFile> stored = StoredDesign(kGoodsNode);
     ASSERT_TRUE(stored);
