@@ -95,6 +95,15 @@ public:
     // A control's new name in the canvas's lists (the panel's, its container's and
     // the canvas's own).
     void RenameControl(QWidget *control, const QString &name);
+    // The design's own references to a control by name (the panel's bound detail
+    // grids, a grid's master and its record count and page controls) follow the
+    // control's new name (design_references.cpp); an empty name drops them.
+    void FollowControlName(const QString &from, const QString &to);
+    // The references to names the canvas's list held in `before` and no control
+    // of it bears now are dropped: they pass to no control placed later.
+    void DropReferencesOfGone(const QStringList &before);
+    // The names of the canvas's list, of gone controls too.
+    QStringList ListedNames() const;
 
     // The layout commands (layout_commands.cpp). They work on the controls picked
     // with Ctrl, the last pick being the reference; too few picks change nothing.

@@ -416,6 +416,7 @@ void CDlgView::OnDeleteAll()
     // A slip and Enter must not lose a layout that is not saved.
     if (!Ask(this, QStringLiteral("真的要删除所有控件吗?"), platform::MB_DEFBUTTON2))
         return;
+    const QStringList before = ListedNames();
     if (Panel) {
         KeyValueArray &own = Designs.ListOf(Panel);
         // The whole tree is walked for grids before the containers go.
@@ -426,6 +427,7 @@ void CDlgView::OnDeleteAll()
         Panel->Controls.RemoveAll();
     }
     Controls.RemoveAll();
+    DropReferencesOfGone(before);
     MultiTrackers.clear();
     Selected = nullptr;
     Tracker.m_rect = QRect();
@@ -435,6 +437,7 @@ void CDlgView::OnDeleteAll()
 
 void CDlgView::RebuildControlList()
 {
+    const QStringList before = ListedNames();
     Controls.RemoveAll();
     if (!Panel)
         return;
@@ -463,4 +466,5 @@ void CDlgView::RebuildControlList()
     for (qsizetype i = Panel->Controls.GetSize() - 1; i >= 0; --i)
         if (!Panel->Controls[i].Value)
             Panel->Controls.RemoveAt(i);
+    DropReferencesOfGone(before);
 }

@@ -137,6 +137,10 @@ void CDlgView::OnControlProperties()
     if (KindWithoutProperties(kind))
         return;
     const PropertyDialogOpener open = FindPropertyDialog(kind);
+    QString named;
+    for (const KeyValueItem &item : Controls)
+        if (item.Value == control)
+            named = item.Name;
     const int result = open ? open(*this, control) : -1;
     if (result < 0) {
         ShowNotAvailable(QStringLiteral("属性设置"));
@@ -145,7 +149,9 @@ void CDlgView::OnControlProperties()
     if (result == 0)
         return;
     Modified = 1;
-    if (const CDlgFile *record = Designs.RecordOf(control))
+    if (const CDlgFile *record = Designs.RecordOf(control)) {
         RenameControl(control, record->Name);
+        FollowControlName(named, record->Name);
+    }
     overlay_->update();
 }

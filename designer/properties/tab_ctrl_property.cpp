@@ -160,14 +160,17 @@ void CTabCtrlProperty::OnDeletePage()
     const int row = Pages->SelectionMark();
     // The rules and rights of the page's controls, also inside its group boxes,
     // go with the next save of the design.
+    const QStringList before = Canvas ? Canvas->ListedNames() : QStringList();
     TabCtrl->DeletePageAt(page);
     Pages->RemoveRow(row);
     rowPages_.removeAt(row);
-    // The controls of the deleted page are gone: so are their entries.
+    // The controls of the deleted page are gone: so are their entries, and the
+    // design's references to them.
     if (Canvas) {
         DropDestroyed(Canvas->Controls);
         if (Canvas->Panel)
             DropDestroyed(Canvas->Panel->Controls);
+        Canvas->DropReferencesOfGone(before);
     }
     PagesDone();
 }

@@ -14,9 +14,11 @@
 #include "designer/editors/trigger_dlg.h"
 #include "designer/properties/edit_property.h"
 #include "designer/properties/panel_property.h"
+#include "designer/properties/tab_ctrl_property.h"
 #include "designer/properties/tree_property.h"
 
 #include "controls/cool_tab_ctrl.h"
+#include "grid/grid_design.h"
 #include "runtime/control_type_code.h"
 
 #include "core/control_renames.h"
@@ -356,6 +358,89 @@ TEST_P(ControlRulesFollowTest, ACalculationGivenBeforeTheSaveKeepsTheControlItWr
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from SQLCal where ID=%1 and CtrlName=Result").arg(kGoodsNode)),
               QStringLiteral("6"));
     EXPECT_EQ(Rights("01"), (QStringList{"货品:10", "页表:10", "Tree0:10", "Edit0:10", "Grid0:10"}));
+}
+
+// A record of the stored design by its name, at any depth.
+const CDlgFile *StoredRecord(const CDlgFile &record, const QString &name)
+{
+    if (record.Name == name)
+        return &record;
+    for (qsizetype i = 0; i < record.Children.GetSize(); ++i)
+        if (const CDlgFile *child = record.Child(i))
+            if (const CDlgFile *found = StoredRecord(*child, name))
+                return found;
+    return nullptr;
+}
+
+// The design's own references by name (the panel's bound detail grids, a grid's
+// master and its record count and page controls) follow a rename; with a
+// deletion they go, so that a control placed later under the freed name, or a
+// tab page's grid gone with its page, is referred to by nothing.
+TEST_P(ControlRulesFollowTest, TheDesignsOwnReferencesFollowARenameAndGoWithADeletion)
+{
+    CDlgView &view = OpenSeeded();
+    view.Panel->ChildTable = QStringLiteral("页表;Grid0");
+    Grid(view, QStringLiteral("页表"))->MastDataName = QStringLiteral("Grid0");
+    Grid(view, QStringLiteral("页表"))->RecordCountName = QStringLiteral("Edit0");
+    Grid(view, QStringLiteral("Grid0"))->CurPageName = QStringLiteral("Edit0");
+    for (const QString &name : {QStringLiteral("页表"), QStringLiteral("Grid0")}) {
+        CDlgFile *record = view.Designs.RecordOf(Grid(view, name));
+        ASSERT_NE(record, nullptr);
+        WriteGridDesign(*Grid(view, name), *record);
+    }
+    ASSERT_NO_FATAL_FAILURE(Save(view));
+
+    ASSERT_NO_FATAL_FAILURE(RenameGrid(view, QStringLiteral("页表"), QStringLiteral("明细表"), {QStringLiteral("旧页表")}));
+    ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(view, QStringLiteral("Edit0"), QStringLiteral("数量")));
+    ASSERT_NO_FATAL_FAILURE(Save(view));
+    {
+        const std::unique_ptr<CDlgFile> stored = StoredDesign(kGoodsNode);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->Str9, QStringLiteral("明细表;Grid0"));
+        const CDlgFile *detail = StoredRecord(*stored, QStringLiteral("明细表"));
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->Str15, QStringLiteral("Grid0"));
+        EXPECT_EQ(detail->Str12, QStringLiteral("数量"));
+        const CDlgFile *master = StoredRecord(*stored, QStringLiteral("Grid0"));
+        ASSERT_NE(master, nullptr);
+        EXPECT_EQ(master->Str14, QStringLiteral("数量"));
+    }
+
+    // The master deleted and a new grid placed under its freed name.
+    boxes.answerWith(platform::IDYES);
+    Click(view, view.CanvasRect(Control(view, QStringLiteral("Grid0"))).center());
+    view.OnCommand(ID_DELETE_SELECTED);
+    ASSERT_EQ(Control(view, QStringLiteral("Grid0")), nullptr);
+    ASSERT_EQ(PlaceGrid(view, QPoint(450, 300)), QStringLiteral("Grid0"));
+    ASSERT_NO_FATAL_FAILURE(Save(view));
+    {
+        const std::unique_ptr<CDlgFile> stored = StoredDesign(kGoodsNode);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->Str9, QStringLiteral("明细表"));
+        const CDlgFile *detail = StoredRecord(*stored, QStringLiteral("明细表"));
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->Str15, QString());
+        EXPECT_EQ(detail->Str12, QStringLiteral("数量"));
+    }
+
+    // The tab page removed with its grid in the tab control's dialog: the panel
+    // binds no detail grid.
+    auto *tabs = dynamic_cast<CCoolTabCtrl *>(Control(view, QStringLiteral("TabCtrl0")));
+    ASSERT_NE(tabs, nullptr);
+    {
+        WhenModal<CTabCtrlProperty> dialog([](CTabCtrlProperty &properties) {
+            properties.Pages->setCurrentItem(properties.Pages->topLevelItem(0));
+            properties.DeleteButton->click();
+            properties.CancelButton()->click();
+        });
+        OpenTabCtrlProperty(view, tabs);
+        EXPECT_EQ(dialog.Met(), 1);
+    }
+    ASSERT_EQ(Control(view, QStringLiteral("明细表")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Save(view));
+    const std::unique_ptr<CDlgFile> stored = StoredDesign(kGoodsNode);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Str9, QString());
 }
 
 // The executor stores what it is given and its reply never arrives: the designer

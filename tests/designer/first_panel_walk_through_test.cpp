@@ -14,12 +14,17 @@
 #include "designer/editors/item_list_editor.h"
 #include "designer/editors/message_types.h"
 #include "designer/properties/button_property.h"
+#include "designer/properties/edit_property.h"
 #include "designer/properties/panel_property.h"
+#include "designer/panel_designer.h"
+#include "shell/panel_designer_entry.h"
 
 #include "support/grab_png.h"
 #include "support/server_process.h"
 
 #include "controls/check_button.h"
+#include "core/control_rights_document.h"
+#include "core/sql_literal.h"
 #include "controls/date_time_ctrl_ch.h"
 #include "controls/edit_ch.h"
 #include "controls/wb_button.h"
@@ -522,6 +527,110 @@ TEST_P(FirstPanelWalkThroughTest, APanelWithAChartOpensItsDesignerMaximisedInFro
     EXPECT_TRUE(designer->isMaximized()) << designer->width() << "x" << designer->height();
     EXPECT_TRUE(designer->isVisible());
     grabToPng(designer, Png("designer-with-chart"));
+}
+
+// Two designer windows on one node, as a network client through vesk-server in
+// the server modes: the first renames an edit with a trigger that one group may
+// only read and saves; the trigger and the right take the new name. The second,
+// opened on the design before the rename, is refused when it saves and keeps its
+// own unsaved design on the screen; nothing stored changes.
+TEST_P(FirstPanelWalkThroughTest, TwoDesignersOnOneNodeLeaveARenamedControlItsTriggerAndRight)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    CStaticBtn *folderNode = InsertChild(NodeButton(0));
+    ASSERT_NE(folderNode, nullptr);
+    CStaticBtn *panelNode = InsertChild(folderNode);
+    ASSERT_NE(panelNode, nullptr);
+    const int nodeId = panelNode->NodeID;
+    panelNode->OnMenuCommand(CStaticBtn::ID_DESIGN_PANEL);
+    QPointer<CDlgFrame> designer = dynamic_cast<CDlgFrame *>(panelNode->Designer());
+    ASSERT_NE(designer, nullptr);
+    designer->CommandAction(ID_TOOL_EDIT)->trigger();
+    Click(*designer->GetActiveView(), QPoint(40, 40));
+    ASSERT_NE(CanvasControl(*designer->GetActiveView(), QStringLiteral("Edit0")), nullptr);
+    boxes.clear();
+    designer->CommandAction(ID_SAVE_DESIGN)->trigger();
+    ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    designer->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return designer.isNull() || !designer->isVisible(); }));
+
+    // The stored rows, read and written without the program.
+    const bool postgres = GetParam() == Mode::ServerPostgres;
+    const QString home = GetParam() == Mode::Server ? serverFolder.path() : folder.path();
+    CADOConnection stored;
+    ASSERT_TRUE(stored.Open(postgres ? postgresString : FileConnectionString(home + QStringLiteral("/vesk.db"))));
+    const auto scalar = [&](const QString &sql) {
+        CADORecordset rs(stored);
+        EXPECT_TRUE(rs.OpenQuery(sql)) << qPrintable(rs.GetLastErrorText());
+        return rs.IsOpen() && rs.GetRecordCount() > 0 ? rs.GetFieldTextAt(0, 6, 1) : QStringLiteral("<none>");
+    };
+    ControlRightsArray readOnly;
+    ControlRightsItem item;
+    item.Name = QStringLiteral("Edit0");
+    item.ReadOnly = 1;
+    readOnly.Add(item);
+    ASSERT_TRUE(stored.Execute(
+        QStringLiteral("insert into TheTrigger(ID,CtrlName,Name,STime,SQLText) values(%1,'Edit0','编辑后',4,'select 1')")
+            .arg(nodeId)));
+    ASSERT_TRUE(stored.Execute(
+        QStringLiteral("insert into UserFuction(ID,GroupName,GroupLevel,NodeType,CtrlSet) values(%1,'职员组','09',2,%2)")
+            .arg(nodeId)
+            .arg(SqlQuoted(WriteControlRights(readOnly)))));
+    const auto rights = [&] {
+        ControlRightsArray read;
+        EXPECT_TRUE(ReadControlRights(
+            scalar(QStringLiteral("select CtrlSet from UserFuction where ID=%1 and GroupLevel='09'").arg(nodeId)), &read));
+        QStringList out;
+        for (qsizetype i = 0; i < read.GetSize(); ++i)
+            out << QStringLiteral("%1:%2").arg(read[i].Name).arg(read[i].ReadOnly);
+        return out;
+    };
+    const auto triggerOwner = [&] {
+        return scalar(QStringLiteral("select CtrlName from TheTrigger where ID=%1").arg(nodeId));
+    };
+
+    CDlgFrame *first = OpenDlgFrame(PanelDesignerRequest{nodeId, 2, 0, 0});
+    CDlgFrame *second = OpenDlgFrame(PanelDesignerRequest{nodeId, 2, 0, 0});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    CDlgView &firstView = *first->GetActiveView();
+    CDlgView &secondView = *second->GetActiveView();
+    QCoreApplication::processEvents();
+    {
+        WhenModal<CEditProperty> rename([](CEditProperty &dialog) {
+            dialog.NameEdit->setText(QStringLiteral("数量"));
+            dialog.OkButton()->click();
+        });
+        QWidget *edit = CanvasControl(firstView, QStringLiteral("Edit0"));
+        ASSERT_NE(edit, nullptr);
+        Click(firstView, firstView.CanvasRect(edit).center());
+        firstView.OnCommand(ID_CONTROL_PROPERTIES);
+        ASSERT_EQ(rename.Met(), 1);
+    }
+    boxes.clear();
+    first->CommandAction(ID_SAVE_DESIGN)->trigger();
+    ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(triggerOwner(), QStringLiteral("数量"));
+    EXPECT_EQ(rights(), QStringList{QStringLiteral("数量:1")});
+    const QString design = scalar(QStringLiteral("select ModifyTime from model where ID=%1").arg(nodeId));
+
+    // The second window places an edit of its own and saves.
+    QWidget *edit = CanvasControl(secondView, QStringLiteral("Edit0"));
+    ASSERT_NE(edit, nullptr);
+    second->CommandAction(ID_TOOL_EDIT)->trigger();
+    Click(secondView, QPoint(40, 120));
+    ASSERT_NE(CanvasControl(secondView, QStringLiteral("Edit1")), nullptr);
+    boxes.clear();
+    EXPECT_FALSE(secondView.OnSaveDesign());
+    EXPECT_TRUE(boxes.contains(QStringLiteral("窗口的设计在打开后已在别处保存过"))) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(CanvasControl(secondView, QStringLiteral("Edit0")), edit);
+    EXPECT_NE(CanvasControl(secondView, QStringLiteral("Edit1")), nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("select ModifyTime from model where ID=%1").arg(nodeId)), design);
+    EXPECT_EQ(triggerOwner(), QStringLiteral("数量"));
+    EXPECT_EQ(rights(), QStringList{QStringLiteral("数量:1")});
+    grabToPng(second, Png("second-designer-refused"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FirstPanelWalkThroughTest, ::testing::Values(Mode::Local, Mode::Server, Mode::ServerPostgres),
