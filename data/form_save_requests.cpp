@@ -308,6 +308,7 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
         // lower case, as PostgreSQL reports them whatever the design wrote.
         QHash<QString, QString> master;
         QString masterRow;
+        QString masterAsStored;
         if (doc.FindChildElement(QStringLiteral("MAST"))) {
             CSendData masterRequest = listRequest(doc);
             const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
@@ -330,6 +331,9 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
                                     .arg(masterRequest.TableName, keyField, KeyLiteral(rs, keyField, masterKey));
                 for (int i = 0; i < rs.GetFieldCount(); ++i)
                     master.insert(rs.GetFieldName(i).toLower(), rs.GetFieldTextAt(i, 6, 1));
+                // The lines' store reuses the recordset.
+                if (!masterRow.isEmpty())
+                    masterAsStored = CurrentRowToXml(rs);
             }
         }
         doc.ResetChildPos();
@@ -348,7 +352,7 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
         // rules may have changed it): the panel's values as read for its next
         // save, as a record save answers its row.
         if (succeeded && !masterRow.isEmpty())
-            run.Reply.ResultXml = QueryRowsToXml(run.Service, masterRow);
+            run.Reply.ResultXml = WrittenRowToXml(run.Service, masterRow, [&masterAsStored] { return masterAsStored; });
         return succeeded;
     });
 }

@@ -169,8 +169,10 @@ bool calculateAfterRowRead(CDataService &service, CSendData &request, CGetData &
     bool ran = false;
     if (!RunSqlCalculations(moment, service, request, reply.Text4, rs, rules, readRow ? &row : nullptr, &ran))
         return false;
-    if (readRow)
-        reply.ResultXml = ran ? QueryRowsToXml(service, row) : QueryRowsToXml(service, row.sql);
+    if (readRow) {
+        const auto asStored = [&rs] { return CurrentRowToXml(rs); };
+        reply.ResultXml = ran ? WrittenRowToXml(service, row, asStored) : WrittenRowToXml(service, row.sql, asStored);
+    }
     return true;
 }
 
@@ -328,7 +330,7 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterInsert, &rules, readRow))
             return false;
         CADORecordset refreshed(connection);
-        if (!OpenRequestQuery(service, refreshed, request))
+        if (!OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder))
             return false;
         FillQueryNumbers(request, refreshed, reply);
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, writtenRow, QString(), request.TableName,
@@ -412,7 +414,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             return false;
         // A refresh that fails only leaves the totals out.
         CADORecordset refreshed(connection);
-        if (OpenRequestQuery(service, refreshed, request) && refreshed.IsOpen())
+        if (OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder) && refreshed.IsOpen())
             reply.Text2 = BuildTotalsXml(request, &refreshed);
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 6, writtenRow, oldRow, request.TableName,
                          &rules);
@@ -485,7 +487,7 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         if (!RunSqlCalculations(CalcMoment::AfterDelete, service, request, reply.Text4, rs, &rules))
             return false;
         CADORecordset refreshed(connection);
-        if (OpenRequestQuery(service, refreshed, request))
+        if (OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder))
             FillQueryNumbers(request, refreshed, reply);
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName,
                          &rules);
