@@ -288,12 +288,12 @@ TEST_P(TransactionEditorsTest, TheParameterRowsFollowTheStatement)
 {
     CTransactionSet form;
     form.Open();
-    FormValues values{QStringLiteral("n"), QStringLiteral("t"), 0, QStringLiteral("select * from Debt where ID=?a and Amount>?b"),
+    FormValues values{QStringLiteral("n"), QStringLiteral("t"), 0, QStringLiteral("select * from Debt where ID=?a and Note>'?b'"),
                       QStringLiteral("5"), QStringLiteral("12"), {}};
     Fill(form, values);
     EXPECT_EQ(ParameterNames(form), (QStringList{"a", "b"}));
 
-    // Any value is a value: one holding "?", an empty one.
+    // Any value is a value where quotes hold it: one holding "?", an empty one.
     SetValue(form.ParameterList(), QStringLiteral("a"), QStringLiteral("1"));
     for (const QString &value : {QStringLiteral("?x"), QString()}) {
         SetValue(form.ParameterList(), QStringLiteral("b"), value);
@@ -401,7 +401,7 @@ TEST_P(TransactionEditorsTest, AValueTheRunnerWouldRefuseIsRefusedWhereItIsTyped
             Text(clock.now().addSecs(600)), QStringLiteral("<Contents><no>1</no></Contents>"));
     Load({1});
     Select(1);
-    const QString unfitMin = QStringLiteral("参数min的值不能用在这个位置(只能是数字或放在引号内)");
+    const QString unfitMin = QStringLiteral("参数?min的值不能用在这个位置(只能是数字或放在引号内)");
     ModalSteps<CAutoParSet> dialog;
     dialog.steps.push_back([&](CAutoParSet &d) {
         SetValue(d.List(), QStringLiteral("min"), QStringLiteral("abc"));

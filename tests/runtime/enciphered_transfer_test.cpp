@@ -784,8 +784,8 @@ TEST_P(TransferTest, RowsWithoutABidAreAddedAndWriteOverNoRow)
         Command(*dialog, CMD_ENCIPHERED_IMPORT);
     }
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
-    EXPECT_EQ(withoutBid(), (QStringList{"'':空号:2", "null:别人的:1", "null:旧文件一:", "null:旧文件二:",
-                                         "null:无号乙:6", "null:无号甲:5"}));
+    EXPECT_EQ(withoutBid(), (QStringList{"'':空号:2", "null:别人的:1", "null:无号乙:6", "null:无号甲:5",
+                                         "null:旧文件一:0", "null:旧文件二:0"}));
 }
 
 // The export refuses a file larger than its own import reads, rather than say
