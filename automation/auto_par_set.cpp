@@ -2,6 +2,7 @@
 
 #include "automation/parameter_list.h"
 #include "automation/transaction_parameter_editor.h"
+#include "automation/transaction_parameters.h"
 
 #include "core/word_substitution.h"
 #include "platform/control_id.h"
@@ -43,8 +44,24 @@ CAutoParSet::CAutoParSet(const QString &sql, const QString &parameter, QWidget *
 
 void CAutoParSet::accept()
 {
-    if (read_)
-        parameter_ = ParameterTextOf(list_);
+    // Values kept as stored are no setting made: nothing is written, nor said done.
+    if (!read_)
+        return reject();
+    const QString parameters = ParameterTextOf(list_);
+    // Checked with the runner's own fill, so that the next start does not skip it.
+    QString filled = sql_;
+    QString unfit;
+    switch (FillTransactionParameters(filled, parameters, &unfit)) {
+    case ParameterFill::Filled:
+        break;
+    case ParameterFill::Missing:
+        platform::messageBox(this, QStringLiteral("请设置好参数"), QStringLiteral("警告"), platform::MB_OK);
+        return;
+    case ParameterFill::Unfit:
+        platform::messageBox(this, UnfitParameterText(unfit), QStringLiteral("警告"), platform::MB_OK);
+        return;
+    }
+    parameter_ = parameters;
     QDialog::accept();
 }
 

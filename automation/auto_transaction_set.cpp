@@ -125,10 +125,9 @@ void CAutoTransactionSet::OnRemove()
 
 void CAutoTransactionSet::accept()
 {
-    if (!autoSetRead_) {
-        QDialog::accept();
-        return;
-    }
+    // A setting kept as stored because it did not read is no change to save.
+    if (!autoSetRead_)
+        return reject();
     if (group_->rowCount() == 0) {
         AutoSet.clear();
     } else {

@@ -25,3 +25,8 @@ ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, 
         return ParameterFill::Unfit;
     return complete ? ParameterFill::Filled : ParameterFill::Missing;
 }
+
+QString UnfitParameterText(const QString &name)
+{
+    return QStringLiteral("参数%1的值不能用在这个位置(只能是数字或放在引号内)").arg(name);
+}

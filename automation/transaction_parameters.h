@@ -17,3 +17,6 @@ enum class ParameterFill {
 // its kin) are filled in the same pass, or alone when there are no parameters:
 // the statement is finished and runs with CSendData::IdentityFilled.
 ParameterFill FillTransactionParameters(QString &sql, const QString &parameter, QString *refused = nullptr);
+
+// What a dialog says of a value the fill refused: the parameter named.
+QString UnfitParameterText(const QString &name);

@@ -2,6 +2,7 @@
 
 #include "automation/parameter_list.h"
 #include "automation/transaction_clock.h"
+#include "automation/transaction_parameters.h"
 
 #include "core/date_text.h"
 #include "core/param_substitution.h"
@@ -175,18 +176,21 @@ void CTransactionSet::accept()
     if (Type < 0)
         return void(refuse(QStringLiteral("类型没有选择")));
     if (HoldsParamWord(SqlText)) {
-        // Every parameter word needs a row of its name; a "?" no name follows is
-        // the statement's own, and a value's "?" is no parameter.
+        // Checked with the runner's own fill: every parameter word needs a row
+        // of its name, and a value that cannot stand where its word is (text
+        // outside quotes) is refused here, not skipped at the next start.
+        const QString parameters = ParameterTextOf(list_);
         QString filled = SqlText;
-        const bool complete = FillParams(filled, ParamTarget::Text, [this](const QString &name) -> std::optional<QString> {
-                                  for (int row = 0; row < list_->rowCount(); ++row)
-                                      if (ParameterRowName(list_, row) == name)
-                                          return ParameterRowValue(list_, row);
-                                  return std::nullopt;
-                              }).complete;
-        if (!complete)
+        QString unfit;
+        switch (FillTransactionParameters(filled, parameters, &unfit)) {
+        case ParameterFill::Filled:
+            break;
+        case ParameterFill::Missing:
             return void(refuse(QStringLiteral("请设置好参数")));
-        ParameterText = ParameterTextOf(list_);
+        case ParameterFill::Unfit:
+            return void(refuse(UnfitParameterText(unfit)));
+        }
+        ParameterText = parameters;
     } else {
         ParameterText.clear();
     }

@@ -83,8 +83,7 @@ void CTransactionTip::AddTransaction(const TransactionEntry &source)
     case ParameterFill::Unfit:
         skipped_.append(entry);
         report(entry, QStringLiteral("参数值不合适,未运行"),
-               QStringLiteral("参数%1的值不能用在这个位置(只能是数字或放在引号内),事务不运行:%2")
-                   .arg(refused, entry.SQLText));
+               QStringLiteral("%1,事务不运行:%2").arg(UnfitParameterText(refused), entry.SQLText));
         return;
     }
     entries_.append(entry);

@@ -24,6 +24,24 @@ qsizetype closingHash(const QString &text, qsizetype from)
     return from - 1;
 }
 
+// Whether the word fills a quoted literal alone ('?编号'): the quotes open
+// and close around it, neither doubled nor a prefix's ("N'...'").
+bool fillsLiteralAlone(const QString &text, qsizetype at, qsizetype length)
+{
+    const QChar quote = QLatin1Char('\'');
+    const qsizetype end = at + length;
+    if (at < 1 || end >= text.size() || text.at(at - 1) != quote || text.at(end) != quote)
+        return false;
+    if (end + 1 < text.size() && text.at(end + 1) == quote)
+        return false;
+    if (at >= 2) {
+        const QChar before = text.at(at - 2);
+        if (before.isLetterOrNumber() || before == QLatin1Char('_') || before == quote)
+            return false;
+    }
+    return RegionAt(text, at - 1, ParamTarget::Sql) == TextRegion::Code;
+}
+
 void clearParams(QString &text, QChar marker, const QString &names, const QString &neutralDate)
 {
     const QChar hash = QLatin1Char('#');
@@ -41,7 +59,16 @@ void clearParams(QString &text, QChar marker, const QString &names, const QStrin
             qsizetype length = word.size();
             QString literal = QStringLiteral("0");
             if (IsInsideLiteral(text, at, ParamTarget::Sql)) {
+                // A literal the word fills alone stands for a value of whatever
+                // type its column has ("ID='?编号'" a number, "Made>='?起始'" a
+                // date): NULL every column takes, where '' is no number or date
+                // to PostgreSQL. A word within a longer literal leaves it empty.
                 literal.clear();
+                if (fillsLiteralAlone(text, at, word.size())) {
+                    from = at - 1;
+                    length = word.size() + 2;
+                    literal = QStringLiteral("NULL");
+                }
             } else if (at > 0 && text.at(at - 1) == hash) {
                 // The "#...#" date around the word ("#?d#", "#?d 08:00#") becomes
                 // the engine's own date.

@@ -31,17 +31,10 @@ char initialOf(quint16 code)
 
 } // namespace
 
-QString PinyinInitials(const QString &text)
+namespace {
+
+void appendInitials(QString &result, const QByteArray &bytes)
 {
-    // A character code page 936 lacks has no initial: the "?" it would be
-    // written as is no character of the text.
-    QString known;
-    known.reserve(text.size());
-    for (const QChar c : text)
-        if (platform::inCodePage936(c.unicode()))
-            known += c;
-    const QByteArray bytes = platform::toCodePage936(known);
-    QString result;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const uchar lead = uchar(bytes.at(i));
         if (lead < 0x80) {
@@ -56,6 +49,26 @@ QString PinyinInitials(const QString &text)
         ++i;
         if (const char letter = initialOf(code))
             result += QLatin1Char(letter);
+    }
+}
+
+} // namespace
+
+QString PinyinInitials(const QString &text)
+{
+    // A character code page 936 lacks is no Chinese character of GB2312: it
+    // stays as it is (both halves of a pair), never the "?" it would be written as.
+    QString result;
+    result.reserve(text.size());
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && platform::inCodePage936(text.at(i).unicode()))
+            continue;
+        if (i > run)
+            appendInitials(result, platform::toCodePage936(text.mid(run, i - run)));
+        if (i < text.size())
+            result += text.at(i);
+        run = i + 1;
     }
     return result;
 }

@@ -313,6 +313,7 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
         // Names in lower case, as PostgreSQL reports them whatever the design wrote.
         QHash<QString, QString> master;
         QString masterRow;
+        QString masterAsStored;
         if (doc.FindChildElement(QStringLiteral("MAST"))) {
             CSendData masterRequest = listRequest(doc);
             const QString keyField = doc.GetChildAttribute(QStringLiteral("KEYFIELD"));
@@ -337,6 +338,9 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
                     const QString column = rs.GetFieldName(i);
                     master.insert(column.toLower(), StoredRuleValue(rs, column).value_or(QString()));
                 }
+                // The lines' store reuses the recordset.
+                if (!masterRow.isEmpty())
+                    masterAsStored = CurrentRowToXml(rs);
             }
         }
         doc.ResetChildPos();
@@ -355,7 +359,7 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
         // rules may have changed it): the panel's values as read for its next
         // save, as a record save answers its row.
         if (succeeded && !masterRow.isEmpty())
-            run.Reply.ResultXml = QueryRowsToXml(run.Service, masterRow);
+            run.Reply.ResultXml = WrittenRowToXml(run.Service, masterRow, [&masterAsStored] { return masterAsStored; });
         return succeeded;
     });
 }

@@ -104,7 +104,7 @@ QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, b
     return stopped ? QString() : filter;
 }
 
-bool OpenRequestQuery(CDataService &, CADORecordset &recordset, CSendData &request)
+bool OpenRequestQuery(CDataService &, CADORecordset &recordset, CSendData &request, RefusedSort refusedSort)
 {
     // A parameter the requester left unfilled opens nothing; a "?" inside a literal
     // is a value's own (a search text "what?").
@@ -128,10 +128,11 @@ bool OpenRequestQuery(CDataService &, CADORecordset &recordset, CSendData &reque
         SendDebugMessage((ok ? QStringLiteral("执行筛选成功:") : QStringLiteral("执行筛选失败:")) + filter);
     // A sort the rows cannot take (a column it does not name, a binary one) fails
     // the request with the recordset's reason, as a refused filter does: rows in
-    // another order than asked are no answer to the request.
+    // another order than asked are no answer to the request. After a write the
+    // rows only give counts and totals, which no order changes: the write stands.
     if (ok && recordset.IsOpen() && !request.Text11.isEmpty() && !recordset.SetSort(request.Text11)) {
         SendDebugMessage(QStringLiteral("执行排序失败:") + request.Text11);
-        return false;
+        return refusedSort == RefusedSort::LeavesOrder;
     }
     return ok;
 }

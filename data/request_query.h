@@ -17,7 +17,12 @@ class CSendData;
 // refused by the recordset or holds a value that cannot stand where it would go
 // (the rows then stay unfiltered, and the debug line and the last database error
 // name the filter).
-bool OpenRequestQuery(CDataService &service, CADORecordset &recordset, CSendData &request);
+// A sort the rows cannot take fails the query (a read answers rows in the
+// order asked or none); after a write, whose reply takes only the counts and
+// totals, it leaves the rows in their order (the debug line names it).
+enum class RefusedSort { Fails, LeavesOrder };
+bool OpenRequestQuery(CDataService &service, CADORecordset &recordset, CSendData &request,
+                      RefusedSort refusedSort = RefusedSort::Fails);
 
 // The recordset filter of the request: one equality per "ITEM" of Text17 (by
 // the column's type in the open recordset), joined with " and ", then Text16.

@@ -158,16 +158,18 @@ QString RecordsetToXml(CSendData &request, CADORecordset *recordset)
 
 namespace {
 
-QString rowsOfQuery(CADORecordset &rs)
+QString rowsOfQuery(CADORecordset &rs, int64_t first = 0, int64_t count = -1)
 {
     if (!rs.IsOpen())
         return QString();
     const int64_t total = rs.GetRecordCount();
-    if (total <= 0)
+    if (count < 0)
+        count = total - first;
+    if (total <= 0 || first < 0 || count <= 0 || first + count > total)
         return QString();
     XmlStreamWriter doc(kRoot);
     const std::vector<ColumnOfDocument> columns = WriteFieldHeader(doc, rs, false);
-    WriteRows(doc, rs, columns, 0, total, [&](int i, const ColumnOfDocument &column) {
+    WriteRows(doc, rs, columns, first, count, [&](int i, const ColumnOfDocument &column) {
         if (column.kind == platform::db::TypeClass::Binary)
             doc.AddElement(column.element, rs.GetFieldDisplayTextAt(i, kPrecision, kDateAndTime));
         else
@@ -190,6 +192,42 @@ QString QueryRowsToXml(CDataService &service, platform::db::BatchQuery &ran)
 {
     CADORecordset rs(service.m_MainConnection);
     return rs.OpenResult(ran.sql, ran) ? rowsOfQuery(rs) : QString();
+}
+
+QString CurrentRowToXml(CADORecordset &rs)
+{
+    if (!rs.IsOpen() || rs.IsEof() || rs.IsBof())
+        return QString();
+    const int64_t position = rs.GetAbsolutePosition();
+    QString doc = rowsOfQuery(rs, position, 1);
+    rs.MoveTo(position);
+    return doc;
+}
+
+namespace {
+
+// Where the key found other rows too (a table without a primary key whose key
+// value repeats), the row as the write stored it: the reply names the row it
+// stored, never its namesakes.
+QString oneWrittenRow(CADORecordset &found, const std::function<QString()> &asStored)
+{
+    return found.IsOpen() && found.GetRecordCount() > 1 ? asStored() : rowsOfQuery(found);
+}
+
+} // namespace
+
+QString WrittenRowToXml(CDataService &service, const QString &sql, const std::function<QString()> &asStored)
+{
+    if (sql.isEmpty())
+        return QString();
+    CADORecordset rs(service.m_MainConnection);
+    return rs.OpenQuery(sql) ? oneWrittenRow(rs, asStored) : QString();
+}
+
+QString WrittenRowToXml(CDataService &service, platform::db::BatchQuery &ran, const std::function<QString()> &asStored)
+{
+    CADORecordset rs(service.m_MainConnection);
+    return rs.OpenResult(ran.sql, ran) ? oneWrittenRow(rs, asStored) : QString();
 }
 
 QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CADORecordset;
 class CDataService;
 class CSendData;
@@ -29,6 +31,16 @@ QString RecordsetToXml(CSendData &request, CADORecordset *recordset);
 QString QueryRowsToXml(CDataService &service, const QString &sql);
 // The same of a query that ran already, in a batch: empty when it failed.
 QString QueryRowsToXml(CDataService &service, platform::db::BatchQuery &ran);
+
+// The rows document of the current record alone; empty at either end.
+QString CurrentRowToXml(CADORecordset &rs);
+
+// The rows document of the row a write stored, read again by its key (the
+// statement, or one that ran already in a batch): where the key names other
+// rows too (a table without a primary key), `asStored` (CurrentRowToXml of the
+// row as the write's store read it back).
+QString WrittenRowToXml(CDataService &service, const QString &sql, const std::function<QString()> &asStored);
+QString WrittenRowToXml(CDataService &service, platform::db::BatchQuery &ran, const std::function<QString()> &asStored);
 
 // The totals document of the sum list (Text12) and the average list (Text13),
 // "Column-Key" entries separated by ";"; empty when neither is given, and

@@ -171,8 +171,10 @@ bool calculateAfterRowRead(CDataService &service, CSendData &request, CGetData &
     bool ran = false;
     if (!RunSqlCalculations(moment, service, request, reply.Text4, rs, rules, readRow ? &row : nullptr, &ran))
         return false;
-    if (readRow)
-        reply.ResultXml = ran ? QueryRowsToXml(service, row) : QueryRowsToXml(service, row.sql);
+    if (readRow) {
+        const auto asStored = [&rs] { return CurrentRowToXml(rs); };
+        reply.ResultXml = ran ? WrittenRowToXml(service, row, asStored) : WrittenRowToXml(service, row.sql, asStored);
+    }
     return true;
 }
 
@@ -340,7 +342,7 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterInsert, &rules, readRow))
             return false;
         CADORecordset refreshed(connection);
-        if (!OpenRequestQuery(service, refreshed, request))
+        if (!OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder))
             return false;
         // Totals stopped at the request's time end the write transaction too.
         if (!FillQueryNumbers(request, refreshed, reply))
@@ -437,7 +439,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             return false;
         // A refresh that fails only leaves the totals out.
         CADORecordset refreshed(connection);
-        if (OpenRequestQuery(service, refreshed, request) && refreshed.IsOpen())
+        if (OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder) && refreshed.IsOpen())
             reply.Text2 = BuildTotalsXml(request, &refreshed);
         if (RequestTimeIsUp())
             return false;
@@ -513,7 +515,8 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         if (!RunSqlCalculations(CalcMoment::AfterDelete, service, request, reply.Text4, rs, &rules))
             return false;
         CADORecordset refreshed(connection);
-        if (OpenRequestQuery(service, refreshed, request) && !FillQueryNumbers(request, refreshed, reply))
+        if (OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder)
+            && !FillQueryNumbers(request, refreshed, reply))
             return false;
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName,
                          &rules);

@@ -103,7 +103,7 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         // A detail grid's rows kept for saving are its master row's: when the
         // master moved to another row they cannot be kept under the new one.
         const QString master = LinkMode != 0 ? AskMasterValues() : QString();
-        if (!MayReplaceUnsavedRows(LinkMode != 0 && master != ParamValues))
+        if (!(LinkMode != 0 ? MayFollowMaster(master) : MayReplaceUnsavedRows()))
             return 0;
         ReloadFlag = 1;
         PageIndex = 0;
@@ -167,7 +167,7 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         if (LinkMode == 0)
             return 0;
         const QString master = AskMasterValues();
-        if (!MayReplaceUnsavedRows(master != ParamValues))
+        if (!MayFollowMaster(master))
             return 0;
         FilterText.clear();
         ParamValues = master;

@@ -294,8 +294,16 @@ public:
     // row's: they are saved with its values, and there is no keeping them under
     // the new one. True when the load may go on.
     bool MayReplaceUnsavedRows(bool masterMoved = false);
+    // The same before a detail grid follows its master to the values `master` it
+    // now has: the master moved when they are not those the rows were loaded for.
+    bool MayFollowMaster(const QString &master);
     // The panel's own save stored the rows it took from the grid (code 54).
     void TakeRowsAsStored() override;
+    // Whether the rows kept for saving are another master row's than the one
+    // the master stands on: kept when a master grid moved and their save was
+    // refused (saved then with that row's values), or made while the holding
+    // panel showed another record than `recordKey`.
+    bool KeepsRowsOfAnotherMaster(const QString &recordKey) const override;
     void OnWriteReply(int kind, const CGetData &reply);
 
     // --- action images and keys (grid_action_buttons.cpp) --------------------------
@@ -486,15 +494,23 @@ protected:
     // are given: as read (or as typed), also where its text shows less of it; a
     // date shown without its time of day is the day at midnight.
     QString CellValue(int row, int col) const;
-    // A detail grid's master values for a save of its rows: those given, else its
-    // master's now; false, after the warning, when one is missing.
+    // A detail grid's master values for a save of its rows: those given, else
+    // those of the master row the kept rows belong to, else its master's now;
+    // false, after the warning, when one is missing.
     bool TakeMasterValuesForSave(const QString *rowsMaster);
+    // The rows kept for saving stayed when the master moved to another row.
+    bool keptForMovedMaster_ = false;
+    // The key of the record the holding panel showed when the first row kept
+    // for saving was made (empty for a record not stored yet).
+    QString unsavedRowsRecord_;
     // Writes the rows added or changed here in one request; true when stored
     // (the rows are then as loaded). A refusal has been shown.
     bool SaveRows();
     // The rows kept for saving are let go: each is as loaded until the load that
     // replaces them.
     void ForgetUnsavedRows();
+    // Before the first row is kept for saving: the record the holding panel shows.
+    void NoteUnsavedRowsRecord();
     // The sort text of a heading click: the column named as one field, then
     // " desc" when descending.
     static QString SortTextOf(const QString &column, bool descending);

@@ -610,6 +610,8 @@ int CGridCtrl::RowState(int row) const
 
 void CGridCtrl::SetRowState(int row, int state)
 {
+    if (state == 1 || state == 2)
+        NoteUnsavedRowsRecord();
     if (CGridCellItem *cell = GetCell(row, 0))
         cell->SetSpareInteger(state);
 }

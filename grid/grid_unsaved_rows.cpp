@@ -9,6 +9,7 @@
 #include "core/request_submission.h"
 #include "core/send_data.h"
 #include "platform/message_box.h"
+#include "runtime/panel_host.h"
 
 #include <QPointer>
 
@@ -28,6 +29,37 @@ void CGridCtrl::ForgetUnsavedRows()
 {
     for (int row = m_nFixedRows; row < m_nRows; ++row)
         SetRowState(row, 0);
+    keptForMovedMaster_ = false;
+}
+
+bool CGridCtrl::KeepsRowsOfAnotherMaster(const QString &recordKey) const
+{
+    if (!HasUnsavedRows())
+        return false;
+    // Rows made for a record not stored yet follow it as it gets its key.
+    return keptForMovedMaster_ || (!unsavedRowsRecord_.isEmpty() && unsavedRowsRecord_ != recordKey);
+}
+
+void CGridCtrl::NoteUnsavedRowsRecord()
+{
+    if (HasUnsavedRows())
+        return;
+    unsavedRowsRecord_.clear();
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (const auto *host = dynamic_cast<const PanelHost *>(widget)) {
+            unsavedRowsRecord_ = host->CurrentKeyValue;
+            return;
+        }
+    }
+}
+
+bool CGridCtrl::MayFollowMaster(const QString &master)
+{
+    const bool moved = master != ParamValues;
+    // Back on the row they were loaded under, the kept rows are its rows again.
+    if (!moved)
+        keptForMovedMaster_ = false;
+    return MayReplaceUnsavedRows(moved);
 }
 
 void CGridCtrl::TakeRowsAsStored()
@@ -49,12 +81,15 @@ bool CGridCtrl::MayReplaceUnsavedRows(bool masterMoved)
         ForgetUnsavedRows();
         return true;
     }
-    if (answer != platform::IDYES)
-        return false;
-    // A detail grid's rows go with the master row they were loaded for.
+    // A detail grid's rows go with the master row they were loaded for; kept
+    // (a refused save), they stay that row's while the master stands elsewhere.
     const QString rowsMaster = ParamValues;
-    if (!TakeMasterValuesForSave(masterMoved ? &rowsMaster : nullptr) || !SaveRows() || !alive)
+    if (answer != platform::IDYES || !TakeMasterValuesForSave(masterMoved ? &rowsMaster : nullptr) || !SaveRows()
+        || !alive) {
+        if (alive && masterMoved)
+            keptForMovedMaster_ = true;
         return false;
+    }
     ShowTip(QStringLiteral("保存成功!"));
     return bool(alive);
 }
@@ -63,7 +98,10 @@ bool CGridCtrl::TakeMasterValuesForSave(const QString *rowsMaster)
 {
     if (LinkMode == 0)
         return true;
-    ParamValues = rowsMaster ? *rowsMaster : AskMasterValues();
+    if (rowsMaster)
+        ParamValues = *rowsMaster;
+    else if (!keptForMovedMaster_)
+        ParamValues = AskMasterValues();
     QList<QPair<QString, QString>> items;
     ReadKeyedItems(ParamValues, QStringLiteral("KEY"), &items);
     for (const auto &item : items) {

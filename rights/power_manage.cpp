@@ -122,7 +122,8 @@ void CPowerManage::CreateControls()
     nodeTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     groupMenu_ = new QMenu(this);
-    groupMenu_->addAction(QStringLiteral("增加下级用户组"), this, &CPowerManage::OnAddGroup)->setData(ID_ADD_GROUP);
+    addGroupAction_ = groupMenu_->addAction(QStringLiteral("增加下级用户组"), this, &CPowerManage::OnAddGroup);
+    addGroupAction_->setData(ID_ADD_GROUP);
     groupMenu_->addAction(QStringLiteral("删除用户组"), this, &CPowerManage::OnDeleteGroup)->setData(ID_DELETE_GROUP);
     groupTree_->Menu = groupMenu_;
 

@@ -11,6 +11,7 @@
 class CTreeCtr;
 class QCheckBox;
 class QComboBox;
+class QAction;
 class QLineEdit;
 class QMenu;
 class QTableWidget;
@@ -130,6 +131,12 @@ public:
     NodeRightsOwner m_Owner;
     PowerArray &m_Rights = m_Owner.Rights;
 
+    // The code the group tree's root stands for: the parent of the groups at the top.
+    static inline const QString RootGroupLevel = QStringLiteral("0");
+    // Whether the tree lists a group made under the code: "增加下级用户组" is
+    // offered only there.
+    bool ListsGroupsUnder(const QString &code) const;
+
     QString CurGroupName;
     QString CurParentLevel;
     QString CurGroupLevel;
@@ -194,9 +201,12 @@ private:
     QCheckBox *nodeBoxes_[4] = {};
     QTableWidget *users_ = nullptr;
     QMenu *groupMenu_ = nullptr;
+    QAction *addGroupAction_ = nullptr;
     QIcon images_[ImageCount];
     QHash<int, qsizetype> rightsIndex_; // node id: its first row in m_Rights
     QHash<int, QTreeWidgetItem *> nodeItems_;
+    // The beginning of every group code the tree lists.
+    QString listedLevels_;
     bool initialised_ = false;
     bool restoringGroup_ = false;
     bool closing_ = false;

@@ -34,11 +34,22 @@ void CPowerManage::OnAutoSet()
     AutoSetChanged = true;
 }
 
+bool CPowerManage::ListsGroupsUnder(const QString &code) const
+{
+    return !code.isEmpty() && code.startsWith(listedLevels_);
+}
+
 void CPowerManage::OnAddGroup()
 {
     QTreeWidgetItem *selected = groupTree_->currentItem();
     if (!selected || CurGroupLevel.isEmpty())
         return;
+    // A group made where the tree does not list it could not be reached here again.
+    if (!ListsGroupsUnder(CurGroupLevel)) {
+        platform::messageBox(this, QStringLiteral("在此增加的用户组不在您的管理范围内,请在您所在的组或其下级组中增加"),
+                             ApplicationTitle(), platform::MB_OK);
+        return;
+    }
     QStringList names;
     for (const GroupItem &group : std::as_const(m_Groups))
         names << group.GroupName;

@@ -118,12 +118,15 @@ void CPowerManage::LoadGroups()
     groupTree_->addTopLevelItem(root);
 
     const LoginState login = CurrentLogin();
-    // The own group and every group below it: their codes begin with the own code.
+    // The own group and every group below it: their codes begin with the own
+    // code. A group at the top has the root above it in the tree, where it
+    // makes groups beside itself: the root's groups, and theirs, are listed too.
+    listedLevels_ = login.ParentGroupLevel == RootGroupLevel ? RootGroupLevel : login.GroupLevel;
     QList<ResultRow> rows;
     if (!QueryRows(QStringLiteral("select AutoID,GroupName,GroupLevel,ParentLevel,MayDesign,AutoSet,NavigateName "
                                   "from UserOption where substr(GroupLevel,1,%1)='%2'")
-                       .arg(login.GroupLevel.toUcs4().size())
-                       .arg(SqlEscaped(login.GroupLevel)),
+                       .arg(listedLevels_.toUcs4().size())
+                       .arg(SqlEscaped(listedLevels_)),
                    &rows))
         return;
     QHash<QString, std::vector<int>> children;

@@ -5,6 +5,7 @@
 #include "core/login_state.h"
 #include "shell/tree_ctr.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -99,7 +100,8 @@ bool CPowerManage::OnSelchangingGroupTree(QTreeWidgetItem *newItem)
     const GroupItem *group = autoId < 0 ? nullptr : FindGroup(autoId);
     if (!group) {
         mayDesign_->setEnabled(false);
-        CurGroupLevel = QStringLiteral("0");
+        CurGroupLevel = RootGroupLevel;
+        addGroupAction_->setEnabled(ListsGroupsUnder(CurGroupLevel));
         return true;
     }
     mayDesign_->setChecked(group->MayDesign != 0);
@@ -112,6 +114,7 @@ bool CPowerManage::OnSelchangingGroupTree(QTreeWidgetItem *newItem)
     CurGroupLevel = group->GroupLevel;
     CurAutoSet = group->AutoSet;
     CurGroupAutoID = group->AutoID;
+    addGroupAction_->setEnabled(ListsGroupsUnder(CurGroupLevel));
     UpdateNodeBoxes();
     LoadGroupRights();
     LoadGroupUsers();

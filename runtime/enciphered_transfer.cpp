@@ -6,6 +6,7 @@
 #include "core/file_value.h"
 #include "core/ole_file.h"
 #include "core/settings_file.h"
+#include "core/sql_date_literal.h"
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "data/ado_connection.h"
@@ -123,6 +124,10 @@ struct ExportColumn {
     TypeClass Class = TypeClass::Other;
     QString Element; // the upper-case name
     Tag Open, Close, Empty;
+    // A null BID is marked: an empty one is no row's identity either, but the
+    // file tells which the row held.
+    bool MarksNull = false;
+    Tag Null;
 };
 
 QByteArray CodePageBytes(const QString &text)
@@ -137,6 +142,10 @@ QByteArray CodePageBytes(const QString &text)
 // text written for attachments (empty otherwise); nothing is written for null.
 QString WriteValue(CADORecordset &rs, const ExportColumn &column, DocumentBytes &out)
 {
+    if (column.MarksNull && rs.IsFieldNull(column.Index)) {
+        out.Put(column.Null);
+        return QString();
+    }
     // Texts, whole numbers and dates in the default format go as the engine's
     // own text, without a value made and printed again.
     platform::db::CellText cell;
@@ -253,13 +262,21 @@ void CopyAttachment(const QString &storedName, const QString &targetFolder)
         SendDebugMessage(QStringLiteral("加密导出:附件%1未能复制").arg(storedName));
 }
 
+QString TooLargeExport(qint64 maxFileSize)
+{
+    return QStringLiteral("导出的数据超过%1MB,导入不能读取这样大的文件;请缩小时间范围或分表导出").arg(maxFileSize >> 20);
+}
+
 // Appends the LIST of one table's rows; false with the reason when the table
-// cannot be read or a column cannot be written.
+// cannot be read, a column cannot be written or the file would grow past what
+// an import reads. `timeLimit` is an SQL date literal, or empty for every row
+// that has its time.
 bool AppendTable(CADOConnection &connection, const QString &table, const QString &timeLimit,
-                 const QString &attachmentFolder, DocumentBytes &out, QString *error)
+                 const QString &attachmentFolder, qint64 maxFileSize, DocumentBytes &out, QString *error)
 {
     CADORecordset rs(connection);
-    const QString sql = QStringLiteral("select * from %1 where LastTime>='%2'").arg(table, SqlEscaped(timeLimit));
+    const QString sql = QStringLiteral("select * from %1 where LastTime").arg(table)
+                        + (timeLimit.isEmpty() ? QStringLiteral(" is not null") : QStringLiteral(">=") + timeLimit);
     if (!rs.OpenQuery(sql) || !rs.IsOpen()) {
         Failed(error, QStringLiteral("表%1不能读取:%2").arg(table, DatabaseErrorDescription(rs.GetLastErrorText())));
         return false;
@@ -281,6 +298,8 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
         column.Open = Tag('<' + name + '>');
         column.Close = Tag("</" + name + '>');
         column.Empty = Tag('<' + name + "/>");
+        column.MarksNull = column.Element == QLatin1String("BID");
+        column.Null = Tag('<' + name + ' ' + kNullMark + "/>");
         columns.push_back(column);
     }
     out.Ascii("<LIST Name=\"");
@@ -311,6 +330,10 @@ bool AppendTable(CADOConnection &connection, const QString &table, const QString
             const QString text = WriteValue(rs, column, out);
             if (!out.Refusal().isEmpty()) {
                 Failed(error, QStringLiteral("表%1的列%2的值不能写入文件:%3").arg(table, column.Element, out.Refusal()));
+                return false;
+            }
+            if (out.Size() + 2 > maxFileSize) {
+                Failed(error, TooLargeExport(maxFileSize));
                 return false;
             }
             QString name, stored;
@@ -414,7 +437,16 @@ public:
             return false;
         CADORecordset *target = &rs_;
         bool adding = false;
-        if (const auto existing = byBid_.constFind(*bid); existing != byBid_.constEnd()) {
+        // An empty BID (a null one, "<BID NULL="1"/>", or an older file's
+        // "<BID/>") names no row: the row is added, never written over another.
+        if (bid->isEmpty()) {
+            if (!rules_.MayAdd)
+                return true;
+            target = &added_;
+            adding = true;
+            if (!AddRow(error))
+                return false;
+        } else if (const auto existing = byBid_.constFind(*bid); existing != byBid_.constEnd()) {
             if (!rules_.MayChange)
                 return true;
             rs_.MoveTo(*existing);
@@ -448,7 +480,7 @@ public:
             return false;
         }
         ++counts.Imported;
-        if (adding)
+        if (adding && !bid->isEmpty())
             addedAt_.insert(*bid, added_.GetAbsolutePosition());
         return true;
     }
@@ -507,8 +539,9 @@ private:
             for (rs_.MoveFirst(); !rs_.IsEof(); rs_.MoveNext(), ++position) {
                 QString bid;
                 rs_.GetFieldString(bidIndex_, bid);
-                // Of rows that share a BID the first is the one a file's row updates.
-                if (!byBid_.contains(bid))
+                // Of rows that share a BID the first is the one a file's row
+                // updates; a row without one is no file row's.
+                if (!bid.isEmpty() && !byBid_.contains(bid))
                     byBid_.insert(bid, position);
             }
         }
@@ -647,6 +680,15 @@ bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, 
             return false;
         }
     }
+    // The limit compares as a time on every engine: a date typed "2024-1-1" or
+    // "2024/01/01" is written as the engine holds its times (SQLite compares
+    // the stored texts).
+    QString timeLimit;
+    const int databaseKind = connection.GetConnection()->engine() == platform::db::Engine::Postgres ? 1 : 0;
+    if (!request.TimeLimit.trimmed().isEmpty() && !SqlDateLiteralOfText(request.TimeLimit, databaseKind, &timeLimit)) {
+        Failed(error, QStringLiteral("导出时间%1不是日期,请输入如2024-01-01或2024-01-01 08:00:00的时间").arg(request.TimeLimit));
+        return false;
+    }
     // The root's start tag with room for the digest, which covers the bytes
     // between the root's tags and is filled in at the end.
     DocumentBytes out;
@@ -656,12 +698,16 @@ bool BuildExportBytes(CADOConnection &connection, const ExportRequest &request, 
     const qsizetype bodyStart = out.Size();
     out.Ascii("\n");
     for (const QString &table : request.Tables)
-        if (!AppendTable(connection, table, request.TimeLimit, attachmentFolder, out, error))
+        if (!AppendTable(connection, table, timeLimit, attachmentFolder, request.MaxFileSize, out, error))
             return false;
     const QByteArray digest = BodyDigest(QByteArrayView(out.Data() + bodyStart, out.Size() - bodyStart));
     std::copy(digest.begin(), digest.end(), out.Data() + kDigestStartLength);
     out.Ascii(kRootEnd);
     out.Ascii("\0\0", 2);
+    if (out.Size() > request.MaxFileSize) {
+        Failed(error, TooLargeExport(request.MaxFileSize));
+        return false;
+    }
     *plain = out.Take();
     return true;
 }

@@ -49,12 +49,17 @@ constexpr qint64 kMaxExportFileSize = qint64(256) << 20;
 struct ExportRequest {
     QString TimeLimit;
     QStringList Tables; // empty names dropped
+    // The largest file the export writes: what its import reads.
+    qint64 MaxFileSize = kMaxExportFileSize;
 };
 ExportRequest ParseExportValue(const QString &value);
 
-// The rows of each table changed since the time limit (column "LastTime"), as the
-// plain bytes of an export file (the document with its digest in code page 936 and
-// the two zero bytes); tables without such rows are left out. Auto-numbered
+// The rows of each table changed since the time limit (column "LastTime", compared
+// as a time: a limit that reads as no date refuses the export; an empty one takes
+// every row with a time), as the plain bytes of an export file (the document with
+// its digest in code page 936 and the two zero bytes); tables without such rows
+// are left out. A file larger than MaxFileSize refuses the export. A null BID is
+// written `<BID NULL="1"/>`, which older readers take as empty. Auto-numbered
 // integer columns are not exported. A table name that is no plain SQL name or names
 // a system table, a table that cannot be read, a column whose name cannot be an
 // element name, or a name or value with a character code page 936 lacks fails the
@@ -80,8 +85,9 @@ struct ImportCounts {
 
 // Reads an export file from `file` (its bytes from the current position to the
 // end) a piece at a time and applies it in one transaction: each ROW updates the
-// row of its table with the same "BID", or is added when none has it. A row
-// without "BID", a new row when adding is not allowed, or a stored one when
+// row of its table with the same "BID", or is added when none has it; a ROW whose
+// BID is empty (null) is added, and a stored row without a BID is never updated.
+// A row without "BID", a new row when adding is not allowed, or a stored one when
 // changing is not, is counted and left out. Every business table the file names is written; the system's own tables
 // never. Attached files are copied into the program's "UserData" and taken back
 // when the import rolls back. The file is checked whole as DecipherExportFile

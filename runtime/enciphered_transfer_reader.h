@@ -27,6 +27,9 @@ inline constexpr char kRootEnd[] = "</Contents>";
 inline constexpr qsizetype kRootEndLength = sizeof(kRootEnd) - 1;
 // Where the body the digest covers starts.
 inline constexpr qsizetype kBodyStart = kDigestStartLength + kDigestLength + 2;
+// The attribute of an empty value element that held null (the BID's): older
+// readers pass over it and read the empty text.
+inline constexpr char kNullMark[] = "NULL=\"1\"";
 } // namespace frame
 
 // The plain bytes of an export file: whole 8-byte blocks deciphered, the

@@ -84,13 +84,25 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
         ShowTitledNotice(window_, QStringLiteral("您的权限不允许增加"));
         return 0;
     }
+    // Rows a grid kept when its master moved, or made under another record,
+    // belong to that other record: the one shown now would take them as its own.
+    for (QString names = gridNames; !names.isEmpty();) {
+        const QString name = SplitHead(names, QStringLiteral(";"));
+        for (const qsizetype position : RegistryPositions(name)) {
+            const auto *grid = dynamic_cast<const PanelGrid *>(Controls[position].Value.data());
+            if (grid && grid->KeepsRowsOfAnotherMaster(key)) {
+                ShowTitledNotice(window_, QStringLiteral("保存失败!\r\n%1中未保存的行属于主表的另一条记录,"
+                                                         "不能随当前记录保存").arg(name));
+                return 0;
+            }
+        }
+    }
     // Not over a save of the record still on its way, nor without a file still
     // travelling.
     if (!MaySendWrite(QStringLiteral("数据保存失败"), true))
         return 0;
     if (!ValidateControls())
         return 0;
-
     CXmlDoc document;
     document.AddSiblingElement(QStringLiteral("CONTENTS"));
     document.AddChildElement(QStringLiteral("MAST"));

@@ -36,6 +36,11 @@ public:
     // The panel's save stored the rows the grid handed it for saving (code 54):
     // they are no longer the grid's to save.
     virtual void TakeRowsAsStored() {}
+    // Whether the rows the grid keeps for saving belong to another master row than
+    // the one its master stands on (kept when the master moved), or were made
+    // while the panel showed another record than `recordKey`: the panel's record
+    // cannot take them.
+    virtual bool KeepsRowsOfAnotherMaster(const QString & /*recordKey*/) const { return false; }
 
     // The grid's cells as a chart reads them: row 0 holds the column headers, the
     // data rows are 1 to the row count - 1; the current row is the row of the

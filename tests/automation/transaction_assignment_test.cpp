@@ -148,7 +148,9 @@ TEST_P(TransactionAssignmentTest, StoredTextsThatDoNotReadAreSaidAndKept)
     SelectId(assignment.ActiveList(), QStringLiteral("1"));
     assignment.OnAdd();
     EXPECT_EQ(assignment.GroupList()->rowCount(), 0);
+    // Nothing read is nothing to save: "确定" changes nothing.
     assignment.accept();
+    EXPECT_EQ(assignment.result(), QDialog::Rejected);
     EXPECT_EQ(assignment.AutoSet, autoSet);
 
     const QString values = QStringLiteral("<Contents><no>7</no>");
@@ -157,6 +159,7 @@ TEST_P(TransactionAssignmentTest, StoredTextsThatDoNotReadAreSaidAndKept)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("事务保存的参数值无法读取,将保持原样,不能在此修改!")});
     EXPECT_FALSE(parameters.List()->isEnabled());
     parameters.accept();
+    EXPECT_EQ(parameters.result(), QDialog::Rejected);
     EXPECT_EQ(parameters.Parameter(), values);
 }
 

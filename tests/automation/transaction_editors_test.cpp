@@ -288,12 +288,12 @@ TEST_P(TransactionEditorsTest, TheParameterRowsFollowTheStatement)
 {
     CTransactionSet form;
     form.Open();
-    FormValues values{QStringLiteral("n"), QStringLiteral("t"), 0, QStringLiteral("select * from Debt where ID=?a and Amount>?b"),
+    FormValues values{QStringLiteral("n"), QStringLiteral("t"), 0, QStringLiteral("select * from Debt where ID=?a and Note>'?b'"),
                       QStringLiteral("5"), QStringLiteral("12"), {}};
     Fill(form, values);
     EXPECT_EQ(ParameterNames(form), (QStringList{"a", "b"}));
 
-    // Any value is a value: one holding "?", an empty one.
+    // Any value is a value where quotes hold it: one holding "?", an empty one.
     SetValue(form.ParameterList(), QStringLiteral("a"), QStringLiteral("1"));
     for (const QString &value : {QStringLiteral("?x"), QString()}) {
         SetValue(form.ParameterList(), QStringLiteral("b"), value);
@@ -390,6 +390,65 @@ TEST_P(TransactionEditorsTest, TheRunnersParameterButtonOpensTheParameterValues)
     // The next login runs with the new values.
     Load({1});
     EXPECT_EQ(tip().GetEntry(0).SQLText, QStringLiteral("select * from Debt where ID=2 and Amount>50"));
+}
+
+// A value the runner would refuse at the next start (text where its word stands
+// outside quotes) is refused where it is typed, naming the parameter; stored
+// values that do not read are kept, and "确定" then says nothing was set.
+TEST_P(TransactionEditorsTest, AValueTheRunnerWouldRefuseIsRefusedWhereItIsTyped)
+{
+    AddAuto(1, 0, QStringLiteral("select * from Debt where ID=?no and Amount>?min and Note='?note'"), 10,
+            Text(clock.now().addSecs(600)), QStringLiteral("<Contents><no>1</no></Contents>"));
+    Load({1});
+    Select(1);
+    const QString unfitMin = QStringLiteral("参数?min的值不能用在这个位置(只能是数字或放在引号内)");
+    ModalSteps<CAutoParSet> dialog;
+    dialog.steps.push_back([&](CAutoParSet &d) {
+        SetValue(d.List(), QStringLiteral("min"), QStringLiteral("abc"));
+        SetValue(d.List(), QStringLiteral("note"), QStringLiteral("abc"));
+        boxes.clear();
+        d.accept();
+        EXPECT_EQ(boxes.texts(), QStringList{unfitMin});
+        EXPECT_TRUE(d.isVisible());
+        SetValue(d.List(), QStringLiteral("min"), QStringLiteral("5"));
+        d.accept();
+    });
+    Click(CTransactionTip::IDC_SET_PARAMETERS);
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(boxes.texts(), (QStringList{unfitMin, QStringLiteral("参数设置成功,在重启程序后将启用")}));
+    QString min;
+    EXPECT_TRUE(StoredParameterValue(Scalar(QStringLiteral("select Parameter from Auto where AutoID=1")),
+                                     QStringLiteral("min"), &min));
+    EXPECT_EQ(min, QStringLiteral("5"));
+
+    // Stored values that do not read: kept, and nothing is said to be set.
+    const QString unreadable = QStringLiteral("<Contents><no>7</no>");
+    Exec(QStringLiteral("update Auto set Parameter='%1' where AutoID=1").arg(unreadable));
+    boxes.clear();
+    dialog.steps.push_back([&](CAutoParSet &d) { d.accept(); });
+    Click(CTransactionTip::IDC_SET_PARAMETERS);
+    EXPECT_EQ(dialog.shown, 2);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("事务保存的参数值无法读取,将保持原样,不能在此修改!")});
+    EXPECT_EQ(Scalar(QStringLiteral("select Parameter from Auto where AutoID=1")), unreadable);
+
+    // The transaction's own form checks its values the same way.
+    CTransactionSet edit;
+    edit.SqlText = QStringLiteral("select * from Debt where ID=?no and Amount>?min and Note='?note'");
+    edit.ParameterText = QStringLiteral("<Contents><no>1</no><min>1 or 1=1</min><note>x' or '1'='1</note></Contents>");
+    edit.Name = edit.Tip = edit.RunCode = QStringLiteral("x");
+    edit.CycleText = QStringLiteral("5");
+    edit.Type = 1;
+    edit.Open();
+    boxes.clear();
+    edit.accept();
+    EXPECT_EQ(boxes.texts(), QStringList{unfitMin});
+    EXPECT_EQ(edit.result(), QDialog::Rejected);
+    SetValue(edit.ParameterList(), QStringLiteral("min"), QStringLiteral("-2.5"));
+    edit.accept();
+    EXPECT_EQ(edit.result(), QDialog::Accepted);
+    QString note;
+    EXPECT_TRUE(StoredParameterValue(edit.ParameterText, QStringLiteral("note"), &note));
+    EXPECT_EQ(note, QStringLiteral("x' or '1'='1"));
 }
 
 // A parameter whose name is no XML name ("?1") is stored so that it reads back,

@@ -95,7 +95,8 @@ TEST(ChineseNumbersTest, PinyinInitials)
         {"座", "Z"},             // last code, 0xD7F9
         {"亍", ""},              // second-level character: no range
         {"€x", "x"},             // the single-byte euro sign does not swallow the x
-        {"한a😀客", "aK"},       // outside the code page: no initial, never a "?"
+        {"한a😀客", "한a😀K"},   // outside the code page: kept as it is, never a "?"
+        {"A😀中B", "A😀ZB"},
         {"?客", "?K"},           // a typed "?" stays
         {"", ""},
     };

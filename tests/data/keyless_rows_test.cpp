@@ -12,6 +12,7 @@
 
 namespace {
 
+using vesk::test::ReadRowsDocument;
 using vesk::test::WriteRequestTest;
 
 class KeylessRowsTest : public WriteRequestTest {
@@ -170,6 +171,50 @@ TEST_P(KeylessRowsTest, SavesOfManyRowsFindEachRowByItsKey)
     EXPECT_EQ(slip("S2"), "b2:0");
     EXPECT_EQ(goods("L3"), "z2");
     EXPECT_EQ(lines(), "3");
+}
+
+// A write whose key value another row holds too answers the one row it
+// stored: an insert, an update that gave the row that key, and a master saved
+// with its lines.
+TEST_P(KeylessRowsTest, AWriteAnswersTheRowItStoredWhenItsKeyRepeats)
+{
+    const auto bodyOf = [](const CGetData &reply) {
+        const auto doc = ReadRowsDocument(reply.ResultXml);
+        const qsizetype body = doc.columns.indexOf(QStringLiteral("BODY"));
+        QStringList bodies;
+        for (const QStringList &row : doc.rows)
+            bodies << row.value(body);
+        return bodies;
+    };
+    auto reply = send(slipRequest(RequestCommand::InsertRow, {{"Code", "S1"}, {"Body", "second"}}, QString()));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, "S1");
+    EXPECT_EQ(bodyOf(*reply), QStringList({"second"}));
+    EXPECT_EQ(count(QStringLiteral("slips"), QStringLiteral("Code='S1'")), 2);
+
+    reply = send(slipRequest(RequestCommand::UpdateRow, {{"Code", "S1"}, {"Body", "moved"}}, QStringLiteral("'S2'")));
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(reply->NewKey, "S1");
+    EXPECT_EQ(bodyOf(*reply), QStringList({"moved"}));
+
+    CXmlDoc save;
+    save.AddSiblingElement(QStringLiteral("SAVE"));
+    save.AddChildElement(QStringLiteral("MAST"));
+    listAttributes(save, "slips", 7, "orderForm");
+    save.SetChildAttribute(QStringLiteral("KEYFIELD"), QStringLiteral("Code"));
+    save.SetChildAttribute(QStringLiteral("KEYVALUE"), QString());
+    save.EnterElement();
+    for (const auto &[key, value] : Items{{"Code", "S1"}, {"Body", "fourth"}}) {
+        save.AddChildElement(QStringLiteral("ITEM"), value);
+        save.SetChildAttribute(QStringLiteral("KEY"), key);
+    }
+    save.LeaveElement();
+    CSendData r = request(RequestCommand::SaveMasterDetail);
+    r.XmlData = save.GetDocText();
+    reply = send(r);
+    ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(bodyOf(*reply), QStringList({"fourth"}));
+    EXPECT_EQ(count(QStringLiteral("slips"), QStringLiteral("Code='S1'")), 4);
 }
 
 // The detail lines of a deleted master are found by their links; each line's

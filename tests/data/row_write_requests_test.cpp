@@ -213,6 +213,43 @@ TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)
     }
 }
 
+// The requester's own query runs again after a write for its counts and
+// totals: a sort its rows cannot take is the display's matter, never the write's.
+TEST_P(RowWriteTest, ASortTheRowsCannotTakeLeavesTheWriteStanding)
+{
+    insertOrder("A-0");
+    for (const char *sort : {"NoSuchColumn", "Attach"}) {
+        SCOPED_TRACE(sort);
+        const auto refreshed = [&](CSendData r) {
+            r.SqlText = QStringLiteral("select * from orders where Filter()");
+            r.Text11 = QString::fromUtf8(sort);
+            r.Text12 = QStringLiteral("Qty-Q");
+            return send(r);
+        };
+        const int before = count("orders");
+        auto reply = refreshed(writeRequest(RequestCommand::InsertRow, "orders", {{"No", "S-1"}, {"Qty", "2"}}));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(count("orders"), before + 1);
+        EXPECT_EQ(reply->Number4, before + 1);
+        EXPECT_FALSE(reply->Text2.isEmpty());
+        const QString id = reply->NewKey;
+        EXPECT_EQ(id, scalar("select ID from orders where No='S-1'"));
+
+        reply = refreshed(writeRequest(RequestCommand::UpdateRow, "orders", {{"No", "S-2"}}, id));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(scalar(QStringLiteral("select No from orders where ID=%1").arg(id)), "S-2");
+
+        reply = refreshed(writeRequest(RequestCommand::DeleteRow, "orders", {}, id));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(count("orders"), before);
+        EXPECT_EQ(reply->Number4, before);
+    }
+    // A read still refuses it: rows in another order than asked answer nothing.
+    CSendData query = request(RequestCommand::Query, QStringLiteral("select * from orders"));
+    query.Text11 = QStringLiteral("NoSuchColumn");
+    EXPECT_EQ(send(query)->Status, 0);
+}
+
 TEST_P(RowWriteTest, UpdateFillsTheStoredRowIntoItsTriggers)
 {
     const QString id = insertOrder("U-1", "old name");

@@ -85,14 +85,15 @@ TEST_P(FieldInputTest, SourcesAndTheirFieldsComeFromTheStoredDesigns)
     dialog.SourceList->setCurrentRow(3);
     EXPECT_EQ(Texts(*dialog.FieldList), QStringList{"电话"});
 
-    // The panel's own source: its parameters go as neutral values.
+    // The panel's own source: its parameters go as neutral values (a quoted one
+    // alone as NULL, which a column of any type takes).
     dialog.SourceKind->setCurrentIndex(1);
     EXPECT_EQ(Texts(*dialog.SourceList), QStringList{"订单面板"});
     EXPECT_TRUE(dialog.FieldList->count() == 0);
     dialog.SourceList->setCurrentRow(0);
     EXPECT_EQ(Texts(*dialog.FieldList), QStringList({"ID", "客户名称", "建档日期"}));
     EXPECT_EQ(recording->SqlOf(RequestCommand::DescribeQuery).last(),
-              QStringLiteral("select ID,客户名称,建档日期 from 客户 where 客户名称='' and ID=0"));
+              QStringLiteral("select ID,客户名称,建档日期 from 客户 where 客户名称=NULL and ID=0"));
 
     // Back to the parent's sources: no new design request.
     const int designRequests = int(recording->SqlOf(2).filter(QStringLiteral("from model")).size());

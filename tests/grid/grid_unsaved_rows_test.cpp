@@ -177,6 +177,104 @@ TEST_P(GridUnsavedRowsTest, TheMasterMovingToAnotherOrderAsksAboutThePreviousOrd
     }
 }
 
+// A save the user said Yes to as the master moved, and the database refused:
+// the lines stay the previous order's. The next "保存" stores them with that
+// order, never with the one the master stands on now.
+TEST_P(GridUnsavedRowsTest, LinesKeptAfterARefusedSaveStayWithTheirOrder)
+{
+    constexpr int kNode = 160;
+    exec(QStringLiteral("insert into 订单 values(2,'华南贸易','待发')"));
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'南1',1,1)"));
+    const auto design = OrdersAndLinesPanel();
+    StorePanel(db, ModelNodeRow{kNode, 0, QStringLiteral("订单和明细"), 2, 1}, design.get());
+    CMyLog dialog;
+    dialog.SetNodeID(kNode);
+    dialog.OnInitDialog();
+    auto *orders = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("订单表")));
+    auto *lines = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+    ASSERT_TRUE(orders && lines);
+    ASSERT_TRUE(waitUntil([&] { return orders->GetRowCount() == 3 && lines->GetRowCount() == 31; }));
+    ASSERT_NO_FATAL_FAILURE(ChangeAndAddLines(*lines));
+
+    // The lines' save is refused while the master moves to order 2.
+    exec(QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,SQLText) values(%1,'明细',0,'insert into 无此表 values(1)')")
+             .arg(kNode));
+    boxes.clear();
+    boxes.answerWith(platform::IDYES);
+    orders->SetFocusCell(orders->FindRowByKey(QStringLiteral("2")), 1);
+    ASSERT_TRUE(waitUntil([&] { return lines->LoadBusy == 0; }));
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().first().text, kQuestion);
+    EXPECT_EQ(lines->GetRowCount(), 32);
+    EXPECT_TRUE(HoldsUnsavedLines(*lines));
+    EXPECT_TRUE(lines->KeepsRowsOfAnotherMaster(QString()));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 品名='新加'")), QStringLiteral("0"));
+
+    exec(QStringLiteral("delete from TheTrigger"));
+    boxes.clear();
+    ControlCommandRecord record;
+    record.target = lines->ControlName;
+    SendDataChange(lines, CMD_SAVE_ALL, &record);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("保存成功!"))) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 订单 from 订单明细 where 品名='新加'")), QStringLiteral("1"));
+    EXPECT_EQ(Line(3, "数量"), QStringLiteral("42"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=2")), QStringLiteral("1"));
+    // Then the grid shows the order the master stands on.
+    ASSERT_TRUE(waitUntil([&] { return lines->LoadBusy == 0 && lines->GetRowCount() == 2; }));
+    EXPECT_EQ(lines->GetItemText(1, 1), QStringLiteral("南1"));
+    EXPECT_FALSE(lines->KeepsRowsOfAnotherMaster(QString()));
+}
+
+// The same with the panel's record as the master: its save of record and lines
+// together (code 53) refuses lines kept from the record shown before, which the
+// grid's own "保存" stores with that record.
+TEST_P(GridUnsavedRowsTest, APanelRecordDoesNotTakeLinesKeptFromTheRecordBefore)
+{
+    exec(QStringLiteral("insert into 订单 values(2,'华南贸易','待发')"));
+    StoreOrderPanel([](CDlgFile &panel) {
+        panel.Str3 = QStringLiteral("select * from 订单 where ID>=?订单号 and Filter() order by ID");
+        CDlgFile &grid = ControlNamed(panel, QStringLiteral("明细"));
+        grid.String(2) += QStringLiteral(" order by ID");
+        grid.String(9) = QStringLiteral("ID=订单"); // a new line takes the record's ID
+        grid.Trailing(6) = 1;
+    });
+    const auto dialog = Opened();
+    CGridCtrl &lines = Grid(*dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->CurrentKeyValue == QStringLiteral("1"); }));
+    ASSERT_NO_FATAL_FAILURE(ChangeAndAddLines(lines));
+
+    // The panel moves to order 2; the grid keeps order 1's lines.
+    boxes.clear();
+    ControlCommandRecord move;
+    move.target = dialog->Name;
+    move.value = QStringLiteral("ID=2");
+    SendDataChange(dialog.get(), CMD_FUZZY_FILTER, &move);
+    ASSERT_TRUE(waitUntil([&] { return dialog->CurrentKeyValue == QStringLiteral("2"); }));
+    EXPECT_TRUE(HoldsUnsavedLines(lines));
+    EXPECT_TRUE(lines.KeepsRowsOfAnotherMaster(QStringLiteral("2")));
+
+    // Everything else of the record would save.
+    dialog->SetControlValue(QStringLiteral("合计"), QStringLiteral("0"));
+    boxes.clear();
+    ControlCommandRecord save;
+    save.target = dialog->Name;
+    save.value = QStringLiteral("明细");
+    EXPECT_EQ(SendDataChange(dialog.get(), CMD_MASTER_DETAIL_SAVE, &save), 0);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("保存失败!\r\n明细中未保存的行属于主表的另一条记录,不能随当前记录保存")});
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 品名='新加'")), QStringLiteral("0"));
+    EXPECT_EQ(Line(3, "数量"), QStringLiteral("4"));
+
+    boxes.clear();
+    ControlCommandRecord saveAll;
+    saveAll.target = lines.ControlName;
+    SendDataChange(&lines, CMD_SAVE_ALL, &saveAll);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("保存成功!"))) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 订单 from 订单明细 where 品名='新加'")), QStringLiteral("1"));
+    EXPECT_EQ(Line(3, "数量"), QStringLiteral("42"));
+    EXPECT_FALSE(lines.KeepsRowsOfAnotherMaster(QStringLiteral("2")));
+}
+
 // A network client: the question comes before the page is asked of the server,
 // and the lines saved or kept reach the server's database.
 class NetworkGridUnsavedRowsTest : public NetworkOrderTest {};
@@ -213,6 +311,48 @@ TEST_P(NetworkGridUnsavedRowsTest, APageTurnAsksBeforeTheServerLoadsTheNextPage)
     EXPECT_FALSE(HoldsUnsavedLines(*grid));
     EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")), QStringLiteral("42"));
     EXPECT_EQ(ValueOf(QStringLiteral("select 订单 from 订单明细 where 品名='新加'")), QStringLiteral("1"));
+}
+
+// Through the server: lines whose save was refused as the master moved are
+// stored with their own order by the next "保存".
+TEST_P(NetworkGridUnsavedRowsTest, LinesKeptAfterARefusedSaveStayWithTheirOrder)
+{
+    constexpr int kNode = 160;
+    exec(QStringLiteral("insert into 订单 values(2,'华南贸易','待发')"));
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'南1',1,1)"));
+    const auto design = OrdersAndLinesPanel();
+    const auto line = LinePanel();
+    ASSERT_NO_FATAL_FAILURE(StoreAndConnect({{kNode, QStringLiteral("订单和明细"), design.get()},
+                                             {kLineNode, QStringLiteral("明细"), line.get()}}));
+    CMyLog dialog;
+    dialog.SetNodeID(kNode);
+    dialog.OnInitDialog();
+    auto *orders = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("订单表")));
+    auto *lines = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+    ASSERT_TRUE(orders && lines);
+    ASSERT_TRUE(waitUntil([&] { return orders->GetRowCount() == 3 && lines->GetRowCount() == 31 && lines->LoadBusy == 0; }));
+    ASSERT_NO_FATAL_FAILURE(ChangeAndAddLines(*lines));
+
+    exec(QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,SQLText) values(%1,'明细',0,'insert into 无此表 values(1)')")
+             .arg(kNode));
+    boxes.clear();
+    boxes.answerWith(platform::IDYES);
+    orders->SetFocusCell(orders->FindRowByKey(QStringLiteral("2")), 1);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.boxes().isEmpty() && lines->LoadBusy == 0; }));
+    EXPECT_EQ(boxes.boxes().first().text, kQuestion);
+    EXPECT_EQ(lines->GetRowCount(), 32);
+    EXPECT_TRUE(lines->KeepsRowsOfAnotherMaster(QString()));
+
+    exec(QStringLiteral("delete from TheTrigger"));
+    boxes.clear();
+    ControlCommandRecord record;
+    record.target = lines->ControlName;
+    SendDataChange(lines, CMD_SAVE_ALL, &record);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("保存成功!"))) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 订单 from 订单明细 where 品名='新加'")), QStringLiteral("1"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select 数量 from 订单明细 where ID=3")), QStringLiteral("42"));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=2")), QStringLiteral("1"));
+    ASSERT_TRUE(waitUntil([&] { return lines->LoadBusy == 0 && lines->GetRowCount() == 2; }));
 }
 
 VESK_SERVER_TEST_SUITE(NetworkGridUnsavedRowsTest);

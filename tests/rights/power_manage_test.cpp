@@ -261,6 +261,75 @@ TEST_P(PowerManageTest, ChildCodesFollowTheAlphabetWhateverTheCollation)
     EXPECT_EQ(scalar(QStringLiteral("select ParentLevel from UserOption where GroupLevel='03'")), QStringLiteral("0"));
 }
 
+// A group made under the tree's root is listed at the next opening, with the
+// groups stored there before, and reached there (its users, its deletion), also
+// through the application server; where a group made would not be listed (the
+// root of a group below the top), "增加下级用户组" is not offered.
+TEST_P(PowerManageTest, AGroupMadeUnderTheRootStaysWithinReach)
+{
+    ApplicationServer::Settings settings;
+    settings.ConnectionString = connectionString();
+    settings.ListenAddress = QStringLiteral("127.0.0.1");
+    ApplicationServer server(settings);
+    ASSERT_TRUE(server.Start()) << qPrintable(server.errorText());
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), server.port()});
+    SetNetworkMode(1);
+    SetLoginState(LoginState());
+    QWidget view;
+    ASSERT_EQ(LogIn(&view, QStringLiteral("管理员"), DefaultPassword()), platform::IDOK);
+
+    open();
+    dialog->GroupTree()->setCurrentItem(dialog->GroupTree()->topLevelItem(0));
+    EXPECT_TRUE(dialog->GroupMenu()->actions().constFirst()->isEnabled());
+    boxes.clear();
+    dialog->OnAddGroup();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("创建新用户组成功!")});
+    EXPECT_EQ(scalar(QStringLiteral("select ParentLevel from UserOption where GroupLevel='03'")), QStringLiteral("0"));
+
+    open();
+    for (const char *code : {"00", "01", "02", "03"}) {
+        ASSERT_NE(groupItem(QString::fromUtf8(code)), nullptr) << code;
+        EXPECT_EQ(groupItem(QString::fromUtf8(code))->parent(), dialog->GroupTree()->topLevelItem(0)) << code;
+    }
+    selectGroup(QStringLiteral("01"));
+    EXPECT_EQ(dialog->UserList()->rowCount(), 1);
+    EXPECT_EQ(dialog->UserList()->item(0, 1)->text(), QStringLiteral("clerk"));
+    selectGroup(QStringLiteral("03"));
+    dialog->OnDeleteGroup();
+    EXPECT_EQ(groupItem(QStringLiteral("03")), nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserOption where GroupLevel='03'")), QStringLiteral("0"));
+    SetNetworkMode(0);
+    server.Stop();
+
+    // An administrator of a group below the top sees its own subtree: its
+    // root stands for no group it manages.
+    addGroup(QStringLiteral("001"), QStringLiteral("00"), QStringLiteral("分部"));
+    exec(QStringLiteral("update UserOption set MayDesign=1 where GroupLevel='001'"));
+    SessionInfo branch;
+    branch.Token = 8;
+    branch.UserName = QStringLiteral("分部管理员");
+    branch.GroupLevel = QStringLiteral("001");
+    branch.ParentLevel = QStringLiteral("00");
+    branch.MayDesign = 1;
+    SetCurrentSession(branch);
+    open();
+    EXPECT_EQ(groupItem(QStringLiteral("01")), nullptr);
+    ASSERT_NE(groupItem(QStringLiteral("001")), nullptr);
+    const QStringList before = storedCodes();
+    dialog->GroupTree()->setCurrentItem(dialog->GroupTree()->topLevelItem(0));
+    EXPECT_FALSE(dialog->GroupMenu()->actions().constFirst()->isEnabled());
+    boxes.clear();
+    dialog->OnAddGroup();
+    EXPECT_EQ(storedCodes(), before);
+    EXPECT_FALSE(boxes.contains(QStringLiteral("创建新用户组成功!")));
+    selectGroup(QStringLiteral("001"));
+    EXPECT_TRUE(dialog->GroupMenu()->actions().constFirst()->isEnabled());
+    dialog->OnAddGroup();
+    ASSERT_NE(groupItem(QStringLiteral("0010")), nullptr);
+    open();
+    EXPECT_NE(groupItem(QStringLiteral("0010")), nullptr);
+}
+
 TEST_P(PowerManageTest, DeletingAGroupTakesItsWholeSubtreeInOneTransaction)
 {
     const struct {

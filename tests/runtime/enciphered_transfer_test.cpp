@@ -555,23 +555,17 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
         EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("导出失败:"))) << qPrintable(boxes.texts()[0]);
         EXPECT_FALSE(QFile::exists(answer)) << qPrintable(value);
     }
-    // A time limit cannot leave its literal: no rows (PostgreSQL refuses the
-    // literal as a time).
+    // A time limit that reads as no date refuses the export: nothing of it
+    // reaches the statement.
     boxes.clear();
     {
         auto dialog = OpenedPanel();
         Command(*dialog, CMD_ENCIPHERED_EXPORT, QStringLiteral("2099' or '1'='1@订货"));
     }
     ASSERT_EQ(boxes.count(), 1);
-    if (boxes.texts()[0] == QStringLiteral("导出完成")) {
-        QString document, error;
-        ExportKey key;
-        ASSERT_TRUE(ReadExportKey(&key, &error));
-        ASSERT_TRUE(DecipherExportFile(ReadFile(answer), key, &document, &error));
-        EXPECT_FALSE(document.contains(QStringLiteral("<LIST")));
-    } else {
-        EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("导出失败:表订货不能读取"))) << qPrintable(boxes.texts()[0]);
-    }
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("导出失败:导出时间2099' or '1'='1不是日期")))
+        << qPrintable(boxes.texts()[0]);
+    EXPECT_FALSE(QFile::exists(answer));
 
     boxes.clear();
     Export();
@@ -710,6 +704,107 @@ TEST_P(TransferTest, TextsAreWrittenAsTheirCharactersConvertOrRefuseTheExport)
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导出失败:"))) << qPrintable(boxes.last().text);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("\"한\"(U+D55C)"))) << qPrintable(boxes.last().text);
     EXPECT_FALSE(QFile::exists(answer));
+}
+
+// The time limit compares as a time on every engine, however the date is typed;
+// an empty one takes every row that has a time.
+TEST_P(TransferTest, TheTimeLimitComparesAsATimeHoweverItIsTyped)
+{
+    const auto exported = [&](const QString &limit) {
+        QByteArray plain;
+        QString error;
+        EXPECT_TRUE(BuildExportBytes(db, ParseExportValue(limit + QStringLiteral("@订货")), QString(), &plain, &error))
+            << qPrintable(limit) << ": " << qPrintable(error);
+        QStringList bids;
+        const QString document = platform::fromCodePage936(plain);
+        for (const auto &match : QRegularExpression(QStringLiteral("<BID>([^<]+)</BID>")).globalMatch(document))
+            bids << match.captured(1);
+        bids.sort();
+        return bids;
+    };
+    for (const char *limit : {"2024-01-01", "2024-1-1", "2024/01/01", " 2024/1/1 00:00:00 "})
+        EXPECT_EQ(exported(QString::fromUtf8(limit)), (QStringList{"O1", "O2"})) << limit;
+    EXPECT_EQ(exported(QStringLiteral("2024-3-1 9:00:00")), QStringList{"O1"});
+    EXPECT_EQ(exported(QStringLiteral("2024/03/01 09:00:01")), QStringList());
+    EXPECT_EQ(exported(QString()), (QStringList{"O0", "O1", "O2"}));
+
+    QByteArray plain;
+    QString error;
+    for (const char *limit : {"2024-13-01", "昨天", "2024-01-01' or '1'='1"}) {
+        EXPECT_FALSE(BuildExportBytes(db, ParseExportValue(QString::fromUtf8(limit) + QStringLiteral("@订货")), QString(),
+                                      &plain, &error))
+            << limit;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("导出时间"))) << qPrintable(error);
+    }
+}
+
+// A row whose BID is null travels marked as such and is added as a row of its
+// own: it never writes over a stored row without a BID (nor folds into another
+// such row of the file), also from an older file that wrote it "<BID/>".
+TEST_P(TransferTest, RowsWithoutABidAreAddedAndWriteOverNoRow)
+{
+    exec(QStringLiteral("insert into 订货(BID,品名,数量,LastTime) values(NULL,'无号甲',5,'2024-06-01 00:00:00'),"
+                        "(NULL,'无号乙',6,'2024-06-02 00:00:00')"));
+    const QByteArray file = Export();
+    ExportKey key;
+    QString error, document;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    ASSERT_TRUE(DecipherExportFile(file, key, &document, &error)) << qPrintable(error);
+    EXPECT_EQ(document.count(QStringLiteral("<BID NULL=\"1\"/>")), 2);
+
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    ASSERT_TRUE(second.Execute(QStringLiteral("insert into 订货(BID,品名,数量,LastTime) values"
+                                              "(NULL,'别人的',1,'2020-01-01 00:00:00'),('','空号',2,'2020-01-01 00:00:00')")));
+    const auto withoutBid = [&] {
+        CADORecordset rs(second);
+        EXPECT_TRUE(rs.OpenQuery(QStringLiteral("select BID,品名,数量 from 订货 where BID is null or BID='' order by 品名")));
+        QStringList rows;
+        for (rs.MoveFirst(); rs.IsOpen() && !rs.IsEof(); rs.MoveNext())
+            rows << (rs.IsFieldNull(0) ? QStringLiteral("null") : QStringLiteral("'") + rs.GetFieldTextAt(0, 6, 1) + u'\'')
+                        + u':' + rs.GetFieldTextAt(1, 6, 1) + u':' + rs.GetFieldTextAt(2, 6, 1);
+        rows.sort();
+        return rows;
+    };
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    EXPECT_EQ(withoutBid(), (QStringList{"'':空号:2", "null:别人的:1", "null:无号乙:6", "null:无号甲:5"}));
+
+    // An older file's "<BID/>" rows: added, each on its own.
+    boxes.clear();
+    WriteFile(answer, EncipherExportDocument(QStringLiteral("<Contents><LIST Name=\"订货\"><FIELD><COL TYPE=\"202\">BID"
+                                                            "</COL><COL TYPE=\"202\">品名</COL></FIELD>"
+                                                            "<ROW><BID/><品名>旧文件一</品名></ROW>"
+                                                            "<ROW><BID></BID><品名>旧文件二</品名></ROW></LIST></Contents>"),
+                                             key));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("全部导入成功完成")});
+    EXPECT_EQ(withoutBid(), (QStringList{"'':空号:2", "null:别人的:1", "null:无号乙:6", "null:无号甲:5",
+                                         "null:旧文件一:0", "null:旧文件二:0"}));
+}
+
+// The export refuses a file larger than its own import reads, rather than say
+// it is done.
+TEST_P(TransferTest, AnExportLargerThanTheImportReadsIsRefused)
+{
+    EXPECT_EQ(ParseExportValue(kValue).MaxFileSize, kMaxExportFileSize);
+    ExportRequest request = ParseExportValue(QStringLiteral("2024-01-01@订货"));
+    QByteArray plain;
+    QString error;
+    ASSERT_TRUE(BuildExportBytes(db, request, QString(), &plain, &error)) << qPrintable(error);
+    const qint64 size = plain.size();
+    request.MaxFileSize = size;
+    EXPECT_TRUE(BuildExportBytes(db, request, QString(), &plain, &error)) << qPrintable(error);
+    request.MaxFileSize = size - 1;
+    plain.clear();
+    EXPECT_FALSE(BuildExportBytes(db, request, QString(), &plain, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("导入不能读取"))) << qPrintable(error);
+    EXPECT_TRUE(plain.isEmpty());
 }
 
 VESK_DATABASE_TEST_SUITE(TransferTest);

@@ -235,6 +235,27 @@ TEST_P(DefinitionCheckTest, JetDatesAndRepeatedWordsAreLookedAtAsTheEngineReadsT
     EXPECT_EQ(boxes.texts(), QStringList({Question, "核查完毕"}));
 }
 
+// A parameter written in quotes for a number or a date column, as the form
+// fills it at run time, is a sound text on every engine: it is looked at with
+// a value that column takes.
+TEST_P(DefinitionCheckTest, QuotedParametersOfNumberAndDateColumnsAreSound)
+{
+    rule("TheTrigger", "SQLText", 1, QStringLiteral("update UserList set UserName='改了' where AutoID='?编号'"));
+    rule("SQLCal", "Command", 2,
+         QStringLiteral("select count(*) as N from System where LastTime>='?起始' and LastTime<'~截止' and IsLevel='?级'"));
+    rule("Auto", "SQLText", 3, QStringLiteral("delete from model where ID='?编号' and NodeName like '%?名%'"));
+    CDlgFile panel;
+    panel.ControlKind = 0;
+    panel.Name = QStringLiteral("form1");
+    panel.Str3 = QStringLiteral("select * from model where ID='?编号' and ParentID=?上级");
+    node(12, QStringLiteral("客户"), 2, ObjectToBytes(&panel));
+
+    debug.OnSystemCheck();
+    EXPECT_EQ(boxes.texts(), QStringList({Question, "核查完毕"}));
+    EXPECT_EQ(count("UserList"), 1);
+    EXPECT_EQ(first("select UserName from UserList", "UserName"), QStringLiteral("管理员"));
+}
+
 TEST_P(DefinitionCheckTest, FirstFailureIsReportedWithWhereItLives)
 {
     const QString bad = QStringLiteral("select * from NoSuchTable");
