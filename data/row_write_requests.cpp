@@ -341,11 +341,12 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         }
         if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterInsert, &rules, readRow))
             return false;
-        CADORecordset refreshed(connection);
-        if (!OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder))
-            return false;
+        // A refresh the rows cannot take (a refused filter) only leaves the
+        // counts out, as after an update or a delete: it is the display's matter.
         // Totals stopped at the request's time end the write transaction too.
-        if (!FillQueryNumbers(request, refreshed, reply))
+        CADORecordset refreshed(connection);
+        if (OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder)
+            && !FillQueryNumbers(request, refreshed, reply))
             return false;
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, writtenRow, QString(), request.TableName,
                          &rules);

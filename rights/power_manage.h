@@ -133,6 +133,8 @@ public:
 
     // The code the group tree's root stands for: the parent of the groups at the top.
     static inline const QString RootGroupLevel = QStringLiteral("0");
+    // The administrators' group, the only one whose reach is the whole root.
+    static inline const QString AdministratorsGroupLevel = QStringLiteral("00");
     // Whether the tree lists a group made under the code: "增加下级用户组" is
     // offered only there.
     bool ListsGroupsUnder(const QString &code) const;

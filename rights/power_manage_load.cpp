@@ -119,9 +119,13 @@ void CPowerManage::LoadGroups()
 
     const LoginState login = CurrentLogin();
     // The own group and every group below it: their codes begin with the own
-    // code. A group at the top has the root above it in the tree, where it
-    // makes groups beside itself: the root's groups, and theirs, are listed too.
-    listedLevels_ = login.ParentGroupLevel == RootGroupLevel ? RootGroupLevel : login.GroupLevel;
+    // code. The administrators' group has the root above it in the tree, where
+    // it makes groups beside itself: the root's groups, and theirs, are listed
+    // too. Another group at the top reaches only its own subtree, never the
+    // administrators' group beside it.
+    listedLevels_ = login.GroupLevel == AdministratorsGroupLevel && login.ParentGroupLevel == RootGroupLevel
+                        ? RootGroupLevel
+                        : login.GroupLevel;
     QList<ResultRow> rows;
     if (!QueryRows(QStringLiteral("select AutoID,GroupName,GroupLevel,ParentLevel,MayDesign,AutoSet,NavigateName "
                                   "from UserOption where substr(GroupLevel,1,%1)='%2'")

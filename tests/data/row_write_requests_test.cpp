@@ -250,6 +250,38 @@ TEST_P(RowWriteTest, ASortTheRowsCannotTakeLeavesTheWriteStanding)
     EXPECT_EQ(send(query)->Status, 0);
 }
 
+// A filter the refresh after a write cannot take (a typed value no number, a
+// free filter the rows refuse) is the display's matter too: the insert stands,
+// as the update and the delete do.
+TEST_P(RowWriteTest, AFilterTheRefreshCannotTakeLeavesTheWriteStanding)
+{
+    insertOrder("A-0");
+    const struct {
+        const char *label, *items, *free;
+    } cases[] = {
+        {"typed value no number", "<Contents><ITEM KEY=\"Qty\">abc</ITEM></Contents>", ""},
+        {"free filter the rows refuse", "", "NoSuchColumn=1"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto refreshed = [&](CSendData r) {
+            r.SqlText = QStringLiteral("select * from orders");
+            r.Text17 = QString::fromUtf8(c.items);
+            r.Text16 = QString::fromUtf8(c.free);
+            return send(r);
+        };
+        const QString no = QStringLiteral("F-%1").arg(++n);
+        const int before = count("orders");
+        auto reply = refreshed(writeRequest(RequestCommand::InsertRow, "orders", {{"No", no}, {"Qty", "2"}}));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(count("orders"), before + 1);
+        EXPECT_EQ(reply->NewKey, scalar(QStringLiteral("select ID from orders where No='%1'").arg(no)));
+        reply = refreshed(writeRequest(RequestCommand::UpdateRow, "orders", {{"Qty", "3"}}, reply->NewKey));
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    }
+}
+
 TEST_P(RowWriteTest, UpdateFillsTheStoredRowIntoItsTriggers)
 {
     const QString id = insertOrder("U-1", "old name");

@@ -330,6 +330,45 @@ TEST_P(PowerManageTest, AGroupMadeUnderTheRootStaysWithinReach)
     EXPECT_NE(groupItem(QStringLiteral("0010")), nullptr);
 }
 
+// Another group at the top with the design right, logged in through the
+// application server, reaches its own subtree only: neither the administrators'
+// group beside it (its users, its design right, its deletion) nor another top
+// group; its root makes no group it would not list.
+TEST_P(PowerManageTest, AnotherTopGroupReachesNeitherTheAdministratorsNorItsNeighbours)
+{
+    exec(QStringLiteral("update UserOption set MayDesign=1 where GroupLevel='01'"));
+    addGroup(QStringLiteral("010"), QStringLiteral("01"), QStringLiteral("门店"));
+    ApplicationServer::Settings settings;
+    settings.ConnectionString = connectionString();
+    settings.ListenAddress = QStringLiteral("127.0.0.1");
+    ApplicationServer server(settings);
+    ASSERT_TRUE(server.Start()) << qPrintable(server.errorText());
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), server.port()});
+    SetNetworkMode(1);
+    SetLoginState(LoginState());
+    QWidget view;
+    ASSERT_EQ(LogIn(&view, QStringLiteral("clerk"), QStringLiteral("old")), platform::IDOK);
+    ASSERT_EQ(CurrentLogin().GroupLevel, QStringLiteral("01"));
+    ASSERT_EQ(CurrentLogin().ParentGroupLevel, QStringLiteral("0"));
+
+    open();
+    EXPECT_EQ(groupItem(QStringLiteral("00")), nullptr);
+    EXPECT_EQ(groupItem(QStringLiteral("02")), nullptr);
+    ASSERT_NE(groupItem(QStringLiteral("01")), nullptr);
+    ASSERT_NE(groupItem(QStringLiteral("010")), nullptr);
+    const QStringList before = storedCodes();
+    dialog->GroupTree()->setCurrentItem(dialog->GroupTree()->topLevelItem(0));
+    EXPECT_FALSE(dialog->GroupMenu()->actions().constFirst()->isEnabled());
+    boxes.clear();
+    dialog->OnAddGroup();
+    EXPECT_EQ(storedCodes(), before);
+    EXPECT_FALSE(boxes.contains(QStringLiteral("创建新用户组成功!")));
+    selectGroup(QStringLiteral("010"));
+    EXPECT_TRUE(dialog->GroupMenu()->actions().constFirst()->isEnabled());
+    SetNetworkMode(0);
+    server.Stop();
+}
+
 TEST_P(PowerManageTest, DeletingAGroupTakesItsWholeSubtreeInOneTransaction)
 {
     const struct {

@@ -788,6 +788,32 @@ TEST_P(TransferTest, RowsWithoutABidAreAddedAndWriteOverNoRow)
                                          "null:旧文件一:0", "null:旧文件二:0"}));
 }
 
+// A row without a BID meets a target whose BID may not be null: the import is
+// refused in the database's words and leaves the target as it was.
+TEST_P(TransferTest, ARowWithoutABidIntoABidThatMayNotBeNullRefusesTheImport)
+{
+    exec(QStringLiteral("insert into 订货(BID,品名,数量,LastTime) values(NULL,'无号',5,'2024-06-01 00:00:00')"));
+    const QByteArray file = Export();
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(CreateSecondDatabase());
+    ASSERT_TRUE(second.Execute(onPostgres() ? QStringLiteral("alter table 订货 alter column BID set not null")
+                                            : QStringLiteral("create trigger 订货无号 before insert on 订货 when new.BID "
+                                                             "is null begin select raise(abort, 'NOT NULL constraint "
+                                                             "failed: 订货.BID'); end")))
+        << qPrintable(second.GetLastErrorText());
+    const QStringList before = Snapshot();
+    boxes.clear();
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_NE(boxes.texts()[0], QStringLiteral("全部导入成功完成"));
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("订货"))) << qPrintable(boxes.texts()[0]);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("BID"), Qt::CaseInsensitive)) << qPrintable(boxes.texts()[0]);
+    EXPECT_EQ(Snapshot(), before);
+}
+
 // The export refuses a file larger than its own import reads, rather than say
 // it is done.
 TEST_P(TransferTest, AnExportLargerThanTheImportReadsIsRefused)

@@ -80,19 +80,29 @@ TEST_P(WriteRepliesTest, AnInsertAnswersTheRowItStoredWhenItsKeyRepeats)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=1")), QStringLiteral("2"));
 }
 
-// The requester's query runs again after an insert for its counts: a sort its
-// rows cannot take leaves the insert stored.
-TEST_P(WriteRepliesTest, ASortTheRowsCannotTakeDoesNotUndoAnInsert)
+// The requester's query runs again after an insert for its counts: a sort or a
+// filter its rows cannot take leaves the insert stored.
+TEST_P(WriteRepliesTest, ASortOrFilterTheRowsCannotTakeDoesNotUndoAnInsert)
 {
-    for (const char *sort : {"NoSuchColumn", "Pic"}) {
-        SCOPED_TRACE(sort);
-        CSendData r = insertNote(2, QString::fromUtf8(sort));
+    const struct {
+        const char *body, *sort, *items, *free;
+    } cases[] = {
+        {"NoSuchColumn", "NoSuchColumn", "", ""},
+        {"Pic", "Pic", "", ""},
+        {"typed", "", "<Contents><ITEM KEY=\"ID\">abc</ITEM></Contents>", ""},
+        {"free", "", "", "NoSuchColumn=1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        CSendData r = insertNote(2, QString::fromUtf8(c.body));
         r.SqlText = QStringLiteral("select * from notes where Filter()");
-        r.Text11 = QString::fromUtf8(sort);
+        r.Text11 = QString::fromUtf8(c.sort);
+        r.Text17 = QString::fromUtf8(c.items);
+        r.Text16 = QString::fromUtf8(c.free);
         const auto reply = submit(r);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Body='%1'").arg(sort)), QStringLiteral("1"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Body='%1'").arg(c.body)), QStringLiteral("1"));
     }
 }
 
