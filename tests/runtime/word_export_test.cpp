@@ -252,8 +252,10 @@ TEST_P(WordExportTest, PreparationFindsTemplatesAndResolvesDataSources)
     auto dialog = OpenedPanel();
     dialog->SetControlValue(QStringLiteral("客户"), QStringLiteral("1"));
     dialog->SetControlValue(QStringLiteral("客户名称"), QStringLiteral("O'Brien"));
-    // A file beside the program folder, which no DOT may reach.
-    QFile outside(QFileInfo(folder.path()).dir().filePath(QStringLiteral("outside.docx")));
+    // A file beside the program folder, which no DOT may reach; named after the
+    // folder, so that tests running side by side each have their own.
+    const QString outsideName = QFileInfo(folder.path()).fileName() + QStringLiteral("-outside.docx");
+    QFile outside(QFileInfo(folder.path()).dir().filePath(outsideName));
     ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("Templates/条款.docx")), outside.fileName()));
     const auto removeOutside = qScopeGuard([&outside] { outside.remove(); }); // also when a check fails
 
@@ -271,8 +273,8 @@ TEST_P(WordExportTest, PreparationFindsTemplatesAndResolvesDataSources)
          QString(), QStringLiteral("ID"), QStringLiteral("1"), QString()},
         {"a missing template", QStringLiteral("CTRL=\"客户面板\" DOT=\"Templates\\无.docx\""),
          missing.arg(QStringLiteral("Templates\\无.docx"))},
-        {"a template outside the program folder", QStringLiteral("CTRL=\"客户面板\" DOT=\"..\\outside.docx\""),
-         missing.arg(QStringLiteral("..\\outside.docx"))},
+        {"a template outside the program folder", QStringLiteral("CTRL=\"客户面板\" DOT=\"..\\%1\"").arg(outsideName),
+         missing.arg(QStringLiteral("..\\") + outsideName)},
         {"a .doc name read as its .docx", QStringLiteral("CTRL=\"客户面板\" Focus=\"1\" DOT=\"Templates\\客户.doc\""),
          QString(), QString(), QStringLiteral("ID"), QStringLiteral("1"), QString()},
         {"parameters filled as whole words and quoted", QStringLiteral("CTRL=\"%1\"").arg(lines.toHtmlEscaped()),
