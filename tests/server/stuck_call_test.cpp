@@ -164,20 +164,31 @@ TEST_P(StuckCallTest, ASaveThatCannotHaveTheWritersLockSaysTheDatabaseIsBusy)
     settings.RequestTimeoutMs = 60000;
     startServer();
     const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
     ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
     CADOConnection other;
     ASSERT_TRUE(other.Open(database->connectionString())) << qPrintable(other.GetLastErrorText());
     ASSERT_TRUE(other.BeginTrans());
     ASSERT_TRUE(other.Execute(QStringLiteral("update notes set Tag='held' where ID=1")));
+    CSendData import = request(RequestCommand::ImportRows);
+    import.TableName = QStringLiteral("notes");
+    import.KeyField = QStringLiteral("ID");
+    import.Number1 = 7;
+    import.XmlData = QStringLiteral("<D><FIELD><COL>ID</COL><COL>Body</COL></FIELD><ROW><ID>3</ID><Body>三</Body></ROW></D>");
     const struct {
         const char *what;
         CSendData request;
+        bool byClerk;
     } saves[] = {
-        {"an insert", noteWrite(RequestCommand::InsertRow, 3, QStringLiteral("三"))},
-        {"an update", noteWrite(RequestCommand::UpdateRow, 2, QStringLiteral("改"))},
+        {"an import", import, true},
+        {"an insert", noteWrite(RequestCommand::InsertRow, 3, QStringLiteral("三")), true},
+        {"an update", noteWrite(RequestCommand::UpdateRow, 2, QStringLiteral("改")), true},
+        {"the administrator's insert", noteWrite(RequestCommand::InsertRow, 3, QStringLiteral("三")), false},
     };
     for (const auto &save : saves) {
-        const auto reply = sendFrom(save.request, clerk, "127.0.32.1", 120000);
+        const auto reply = save.byClerk ? sendFrom(save.request, clerk, "127.0.32.1", 120000)
+                                        : sendFrom(save.request, administrator, "127.0.0.1", 120000);
         ASSERT_TRUE(reply) << save.what;
         EXPECT_EQ(reply->Status, 0) << save.what;
         EXPECT_TRUE(reply->Message.contains(QStringLiteral("请稍后再试"))) << save.what << ": " << qPrintable(reply->Message);
@@ -619,6 +630,38 @@ TEST_P(PostgresStuckCallTest, ARestrictedStatementTakesNoAdvisoryLock)
     ASSERT_TRUE(write);
     EXPECT_EQ(write->Status, 1) << qPrintable(write->Message);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Tag is not null")), QStringLiteral("0"));
+}
+
+// A request that only read, though it took a transaction number, is given up
+// at its time whatever the connection's earlier transactions wrote: the
+// clerk's two inserts right before it on the same connection (one worker)
+// count as nothing of the request's.
+TEST_P(PostgresStuckCallTest, ARequestThatOnlyReadIsGivenUpAtItsTimeWhateverItsConnectionWroteBefore)
+{
+    settings.Workers = 1;
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    ASSERT_NE(clerk, 0);
+    CXmlDoc batch;
+    batch.AddSiblingElement(QStringLiteral("Contents"));
+    batch.AddChildElement(QStringLiteral("ITEM"), QStringLiteral("select txid_current() as t"));
+    batch.SetChildAttribute(QStringLiteral("NAME"), QStringLiteral("number"));
+    batch.AddChildElement(QStringLiteral("ITEM"), QStringLiteral("select pg_sleep(5) as s"));
+    batch.SetChildAttribute(QStringLiteral("NAME"), QStringLiteral("wait"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int id = 0; id < 2; ++id) {
+            const auto inserted = sendFrom(
+                request(RequestCommand::Query, QStringLiteral("insert into notes values(%1,'新',null)").arg(10 * round + id + 3)),
+                clerk, "127.0.32.1", 30000);
+            ASSERT_TRUE(inserted);
+            ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+        }
+        const auto read = sendFrom(request(RequestCommand::QueryBatch, batch.GetDocText()), clerk, "127.0.32.1", 60000);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Status, 0) << qPrintable(read->Message);
+        EXPECT_TRUE(read->Message.contains(kTimeUp)) << qPrintable(read->Message);
+    }
 }
 
 // The calls PostgreSQL looks at no cancel in (nor terminate, nor a DROP

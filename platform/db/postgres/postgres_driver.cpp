@@ -145,8 +145,8 @@ bool PostgresDriver::execute(const QString &sql, const std::vector<Value> &param
         const bool ok = handle(result, rows, producedRows, affected, error);
         stored_ = stored_ || (ok && wrote);
         // What it changed is counted by the next transaction's check unless
-        // handed over first.
-        if (result && (wrote || !ok))
+        // handed over first (at the end of a transaction it began).
+        if (result && (wrote || !ok || PQtransactionStatus(conn_) == PQTRANS_INTRANS))
             PQclear(PQexec(conn_, kFlushCounts.constData()));
         return ok;
     }

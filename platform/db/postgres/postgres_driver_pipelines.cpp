@@ -264,8 +264,12 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
     if (!flushBegin(error))
         return false;
     // A restricted session's own BEGIN goes at once, with the writers' lock.
-    const bool ownBegin = isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    const bool wasIdle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    const bool ownBegin = isOwnBegin(text) && wasIdle;
     ResultPtr result(PQexec(conn_, ownBegin ? kBeginWithWriteLock.constData() : text.constData()));
+    // A transaction begun otherwise hands its counts over at its end too.
+    if (!ownBegin && wasIdle && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+        PQclear(PQexec(conn_, kFlushCounts.constData()));
     // COMMIT of a transaction the server had already given up answers "ROLLBACK".
     const bool rolledBack = result && isCommit(text) && qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0;
     bool ok = handle(result, nullptr, nullptr, nullptr, error);
