@@ -264,8 +264,8 @@ public:
 
     QString refusal() const
     {
-        for (qsizetype i = 0; i < t_.size(); ++i) {
-            if (i % kTokensBetweenLooks == 0 && platform::requestTimeIsUp())
+        for (qsizetype i = 0, looked = 0; i < t_.size(); ++i) {
+            if (++looked % kTokensBetweenLooks == 0 && platform::requestTimeIsUp())
                 return kTimeIsUp;
             const Token &token = t_[i];
             if (token.kind == Token::Word && (token.text == QLatin1String("like") || token.text == QLatin1String("ilike"))) {

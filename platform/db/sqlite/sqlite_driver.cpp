@@ -507,7 +507,7 @@ private:
         const auto now = std::chrono::steady_clock::now();
         if (attempt == 0)
             d->busySince_ = now;
-        if (now - d->busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs) || now >= d->deadline_)
+        if (now - d->busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs) || now >= d->deadline_ || d->ended_.load())
             return 0;
         std::this_thread::sleep_for(std::chrono::microseconds(attempt < 10 ? 100 : attempt < 100 ? 500 : 2000));
         return 1;
