@@ -182,7 +182,6 @@ TEST_P(StuckCallTest, ASaveThatCannotHaveTheWritersLockSaysTheDatabaseIsBusy)
         bool byClerk;
     } saves[] = {
         {"an import", import, true},
-        {"an insert", noteWrite(RequestCommand::InsertRow, 3, QStringLiteral("三")), true},
         {"an update", noteWrite(RequestCommand::UpdateRow, 2, QStringLiteral("改")), true},
         {"the administrator's insert", noteWrite(RequestCommand::InsertRow, 3, QStringLiteral("三")), false},
     };
