@@ -462,13 +462,11 @@ public:
             sqlite3_interrupt(db_);
     }
 
-    // Ends the session of a request given up while it goes on outside the
-    // engine (in memory, between statements) holding its transaction: the
-    // file's write lock, which every other connection's write waits for, goes
-    // now, not when the request's thread comes back. The call under way is
-    // interrupted; between calls the handle's mutex keeps that thread out
-    // while its statements are reset and the transaction rolled back. Every
-    // later statement fails, as on a lost file.
+    // Ends the session of a request given up while it holds its transaction
+    // (in memory, between statements): the file's write lock goes now, not when
+    // its thread comes back. The call under way is interrupted; the handle's
+    // mutex keeps that thread out while its statements are reset and the
+    // transaction rolled back. Later statements fail, as on a lost file.
     void terminate() override
     {
         std::lock_guard lock(interruptMutex_);
@@ -477,6 +475,8 @@ public:
         ended_ = true;
         sqlite3_interrupt(db_);
         sqlite3_mutex *const mutex = sqlite3_db_mutex(db_);
+        if (!mutex)
+            return; // an engine built without mutexes: the thread's own rollback ends it
         sqlite3_mutex_enter(mutex);
         // Its thread's deadline and restrictions are no longer this call's.
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
