@@ -281,9 +281,15 @@ bool NewRecordHasKey(CADORecordset &rs, const QString &keyField)
     QStringList seen;
     for (int i = 0; i < rs.GetFieldCount(); ++i)
         seen << rs.GetFieldName(i).toLower();
-    platform::db::Error ignored;
-    if (!keys.isEmpty() && !rs.GetConnection()->filledColumns(rs.GetBaseTable(0), seen, &filled, &ignored))
+    // A lock not had in time (the writers' lock another user's transaction
+    // holds) is the save's reason, not a key left empty; any other failure
+    // leaves the question to the key's own check.
+    platform::db::Error failure;
+    if (!keys.isEmpty() && !rs.GetConnection()->filledColumns(rs.GetBaseTable(0), seen, &filled, &failure)) {
+        if (failure.code == platform::db::hr::kTimeout)
+            return fail(failure.description);
         filled.clear();
+    }
     for (int i = 0; i < rs.GetFieldCount(); ++i) {
         const QString name = rs.GetFieldName(i);
         if (keys.contains(name.toLower()) && !filled.contains(name.toLower())

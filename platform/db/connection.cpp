@@ -42,6 +42,13 @@ bool failedWithRequest(bool ok, Error *error)
         requestTimeIsUp(error);
     return ok;
 }
+// The screen's refusal; a screen cut short by the request's time says that.
+bool refused(const QString &refusal, Error *error)
+{
+    if (requestTimeIsUp(error))
+        return false;
+    return fail(error, hr::kPermissionDenied, kConnectionSource, QStringLiteral("没有执行该语句的权限:") + refusal);
+}
 } // namespace
 
 Connection::Connection() = default;
@@ -202,7 +209,7 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
     const QString refusal =
         restrictedStatementRefusal(sql, engine_ == Engine::Postgres, access == StatementAccess::RestrictedQueries);
     if (!refusal.isEmpty())
-        return fail(error, hr::kPermissionDenied, kConnectionSource, QStringLiteral("没有执行该语句的权限:") + refusal);
+        return refused(refusal, error);
     driver_->setRestricted(true);
     const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
     driver_->setRestricted(false);
@@ -221,7 +228,7 @@ bool Connection::describe(const QString &sql, RowSet *columns, Error *error)
     const QString refusal =
         restrictedStatementRefusal(sql, engine_ == Engine::Postgres, access == StatementAccess::RestrictedQueries);
     if (!refusal.isEmpty())
-        return fail(error, hr::kPermissionDenied, kConnectionSource, QStringLiteral("没有执行该语句的权限:") + refusal);
+        return refused(refusal, error);
     driver_->setRestricted(true);
     const bool ok = driver_->describe(sql, columns, error);
     driver_->setRestricted(false);

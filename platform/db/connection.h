@@ -100,9 +100,11 @@ public:
     // every statement refused anyway, and its failures say why. The statement
     // that ends a transaction is never stopped: a rollback always ends it.
     void interrupt();
-    // From any thread, for a statement that answers no interrupt: the engine's
-    // session is ended from outside (PostgreSQL) as soon as the engine lets it;
-    // the connection opens again at its next statement.
+    // From any thread, for a request given up: the engine's session is ended
+    // from outside as soon as the engine lets it (PostgreSQL ends the backend,
+    // SQLite rolls the transaction back between two calls of the request's
+    // thread), and its locks go with it; the connection opens again at its
+    // next statement.
     void terminate();
     // Between two requests of different users: see Driver::resetSession. A
     // transaction the calling thread left open is rolled back first, and so

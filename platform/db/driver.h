@@ -130,8 +130,10 @@ public:
     // Stops the statement running now; called from another thread while the
     // connection's user waits for it, and a no-op when nothing runs.
     virtual void interrupt() {}
-    // Ends the session from outside, for a statement that answers no
-    // interrupt; from another thread, like interrupt().
+    // Ends the session from outside, for a request given up (a statement
+    // that answers no interrupt, or work outside the engine): its transaction
+    // and locks go now, and its later statements fail. From another thread,
+    // like interrupt().
     virtual void terminate() {}
 
     // Whether the engine's session is inside a transaction (or one waits to

@@ -1,13 +1,23 @@
 #include "platform/db/statement_screen.h"
 
+#include "platform/request_deadline.h"
+
 #include <QList>
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace platform::db {
 
 namespace {
+
+// The screen's passes look at the request's time now and then: a text any
+// user sends may be long.
+constexpr qsizetype kTokensBetweenLooks = 4096;
+const QString kTimeIsUp = QStringLiteral("请求执行超过时限,已停止");
 
 // One significant piece of SQL text: blanks and comments are skipped.
 struct Token {
@@ -183,9 +193,9 @@ private:
 };
 
 // Functions that change the session's role or settings, or run SQL text of
-// their own, where the role check would not see it; and the large-object
+// their own, where the role check would not see it; the large-object
 // functions: large objects belong to no table, so no grant keeps a session
-// from making them, and they outlive it.
+// from making them, and they outlive it; and the advisory-lock functions.
 bool isForbiddenFunction(const QString &name)
 {
     static const QStringList names{
@@ -201,7 +211,10 @@ bool isForbiddenFunction(const QString &name)
         QStringLiteral("lo_unlink"),      QStringLiteral("lowrite"),
         QStringLiteral("loread"),
     };
-    return names.contains(name) || name.startsWith(QLatin1String("dblink"));
+    // The advisory locks: the server's own transactions wait for one of them
+    // (the writers' lock), and a session lock outlives the statement.
+    return names.contains(name) || name.startsWith(QLatin1String("dblink"))
+           || name.startsWith(QLatin1String("pg_advisory")) || name.startsWith(QLatin1String("pg_try_advisory"));
 }
 
 bool isQuery(const Token &first)
@@ -246,11 +259,14 @@ public:
         : t_(tokens)
         , sql_(sql)
     {
+        learnBrackets();
     }
 
     QString refusal() const
     {
-        for (qsizetype i = 0; i < t_.size(); ++i) {
+        for (qsizetype i = 0, looked = 0; i < t_.size(); ++i) {
+            if (++looked % kTokensBetweenLooks == 0 && platform::requestTimeIsUp())
+                return kTimeIsUp;
             const Token &token = t_[i];
             if (token.kind == Token::Word && (token.text == QLatin1String("like") || token.text == QLatin1String("ilike"))) {
                 if (!shortConstantAt(i + 1))
@@ -316,24 +332,19 @@ private:
         const bool trim = name == QLatin1String("trim");
         if (!position && !trim && !second.contains(name) && !secondAndThird.contains(name))
             return QString();
-        const qsizetype close = matching(open);
+        const Call &call = calls_.at(open);
+        const qsizetype close = call.close;
         std::vector<std::pair<qsizetype, qsizetype>> arguments; // token ranges at the top level
         qsizetype from = open + 1;
-        qsizetype in = -1, fromWord = -1;
-        for (qsizetype k = open + 1, depth = 0; k < close; ++k) {
-            if (isSymbol(k, u'(') || isSymbol(k, u'['))
-                ++depth;
-            else if (isSymbol(k, u')') || isSymbol(k, u']'))
-                --depth;
-            else if (depth == 0 && isSymbol(k, u',')) {
-                arguments.push_back({from, k});
-                from = k + 1;
-            } else if (depth == 0 && isWord(k, "in") && in < 0)
-                in = k;
-            else if (depth == 0 && isWord(k, "from") && fromWord < 0)
-                fromWord = k;
+        for (const qsizetype comma : call.commas) {
+            if (comma >= close)
+                break;
+            arguments.push_back({from, comma});
+            from = comma + 1;
         }
         arguments.push_back({from, close});
+        const qsizetype in = call.in < close ? call.in : -1;
+        const qsizetype fromWord = call.from < close ? call.from : -1;
         const QString refused = QStringLiteral("%1()查找的值只能是不超过%2个字符的常量").arg(name).arg(kLongest);
         if (position && in >= 0)
             return shortConstantIn(open + 1, in) ? QString() : refused;
@@ -459,16 +470,44 @@ private:
         return op;
     }
 
-    qsizetype matching(qsizetype open) const
+    // What a call's arguments are made of, learnt for every "(" in one pass:
+    // its matching ")" (the end of the statement when there is none), and the
+    // commas, the first IN and the first FROM outside any bracket inside it.
+    struct Call {
+        qsizetype close = 0;
+        std::vector<qsizetype> commas;
+        qsizetype in = std::numeric_limits<qsizetype>::max();
+        qsizetype from = std::numeric_limits<qsizetype>::max();
+    };
+
+    void learnBrackets()
     {
-        int depth = 0;
-        for (qsizetype k = open; k < t_.size(); ++k) {
-            if (isSymbol(k, u'('))
-                ++depth;
-            else if (isSymbol(k, u')') && --depth == 0)
-                return k;
+        std::vector<qsizetype> parens; // the "(" still open
+        std::vector<qsizetype> brackets; // "(" and "[" still open, each ")" or "]" closing the last
+        for (qsizetype k = 0; k < t_.size(); ++k) {
+            if (isSymbol(k, u'(')) {
+                calls_[k].close = t_.size();
+                parens.push_back(k);
+                brackets.push_back(k);
+            } else if (isSymbol(k, u'[')) {
+                brackets.push_back(k);
+            } else if (isSymbol(k, u')') || isSymbol(k, u']')) {
+                if (isSymbol(k, u')') && !parens.empty()) {
+                    calls_[parens.back()].close = k;
+                    parens.pop_back();
+                }
+                if (!brackets.empty())
+                    brackets.pop_back();
+            } else if (!brackets.empty() && isSymbol(brackets.back(), u'(')) {
+                Call &call = calls_[brackets.back()];
+                if (isSymbol(k, u','))
+                    call.commas.push_back(k);
+                else if (isWord(k, "in") && call.in > k)
+                    call.in = k;
+                else if (isWord(k, "from") && call.from > k)
+                    call.from = k;
+            }
         }
-        return t_.size();
     }
 
     int contentLength(const Token &token) const
@@ -496,6 +535,7 @@ private:
 
     const QList<Token> &t_;
     const QString &sql_;
+    std::unordered_map<qsizetype, Call> calls_;
 };
 
 } // namespace
@@ -505,7 +545,9 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
     Lexer lexer(sql, postgres);
     QList<QList<Token>> statements{{}};
     Token token;
-    while (lexer.next(token)) {
+    for (qsizetype read = 1; lexer.next(token); ++read) {
+        if (read % kTokensBetweenLooks == 0 && platform::requestTimeIsUp())
+            return kTimeIsUp;
         if (token.kind == Token::Symbol && token.text == QLatin1String(";")) {
             if (!statements.last().isEmpty())
                 statements.append(QList<Token>());

@@ -222,6 +222,61 @@ TEST_P(AdoConnectionTest, ACommitSaysWhetherItStoredSomething)
     }
 }
 
+// A read that takes a transaction number is no write, whatever the
+// connection's earlier transactions wrote: PostgreSQL's counts of changed
+// rows hold those of a session's earlier transactions until it hands them to
+// its statistics. Each time the writes come right before the read, in the
+// same second, and the read's request is told nothing was stored; a write
+// after them is.
+TEST_P(AdoConnectionTest, AReadIsNoWriteWhateverTheConnectionWroteBeforeIt)
+{
+    exec(QStringLiteral("create table t(id int)"));
+    const std::vector<std::vector<QString>> writes = {
+        {"begin", "insert into t values(1)", "commit", "begin", "insert into t values(2)", "commit"},
+        {"insert into t values(3)", "insert into t values(4)"},
+        {"delete from t where id=1", "update t set id=5 where id=2"},
+        {"begin", "insert into t values(6)", "rollback"},
+    };
+    // SQLite's transactions take the write lock at their BEGIN, and one that
+    // only read is called stored (the safe way): its read stands alone.
+    std::vector<std::vector<QString>> reads = {{"select txid_current() as x"}};
+    if (onPostgres()) {
+        reads.push_back({"begin", "select txid_current() as x", "commit"});
+        reads.push_back({"begin", "select count(*) from t", "select txid_current() as x", "commit"});
+    }
+    const auto run = [&](const std::vector<QString> &steps) {
+        for (const QString &step : steps) {
+            if (step == QStringLiteral("begin"))
+                VESK_DB_ASSERT(db, BeginTrans());
+            else if (step == QStringLiteral("commit"))
+                VESK_DB_ASSERT(db, CommitTrans());
+            else if (step == QStringLiteral("rollback"))
+                VESK_DB_ASSERT(db, RollbackTrans());
+            else if (!onPostgres() && step.contains(QLatin1String("txid_current")))
+                exec(QStringLiteral("select 1 as x"));
+            else
+                exec(step);
+        }
+    };
+    for (size_t w = 0; w < writes.size(); ++w) {
+        for (size_t r = 0; r < reads.size(); ++r) {
+            SCOPED_TRACE(testing::Message() << "writes " << w << ", read " << r);
+            {
+                const platform::RequestDeadlineScope request(600000);
+                run(writes[w]);
+            }
+            {
+                const platform::RequestDeadlineScope request(600000);
+                run(reads[r]);
+                EXPECT_FALSE(platform::requestCommitted());
+            }
+            const platform::RequestDeadlineScope request(600000);
+            run({"begin", "select txid_current() as x", "insert into t values(7)", "commit"});
+            EXPECT_TRUE(platform::requestCommitted());
+        }
+    }
+}
+
 // Transactions of two connections to one database queue, as SQLite's write
 // lock queues them: one begun while another is open goes on only once that
 // one has ended, and then reads what it stored (a number counted from the

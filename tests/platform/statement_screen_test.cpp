@@ -1,6 +1,12 @@
 #include "platform/db/statement_screen.h"
+#include "platform/request_deadline.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -55,6 +61,13 @@ TEST(StatementScreenTest, OneDataStatementAtATime)
         {"select * from goods for no key update", true, false},
         {"select * from goods FOR SHARE skip locked", true, false},
         {"select * from goods for key share", true, false},
+        // The advisory locks: the writers' lock is one of them.
+        {"select pg_advisory_xact_lock(1986359147, 1)", true, false},
+        {"select pg_try_advisory_lock(1986359147, 1), Name from goods", true, false},
+        {"select pg_catalog.pg_advisory_lock_shared(1)", true, false},
+        {"select \"pg_try_advisory_xact_lock_shared\"(1, 2)", true, false},
+        {"select pg_advisory_unlock(1), pg_advisory_unlock_shared(1), pg_advisory_unlock_all()", true, false},
+        {"update goods set Name = pg_try_advisory_xact_lock(1)::text", true, false},
         {"select substring(Name from 1 for 2) as share, 'for update' from goods", true, true},
         {"select name into temp t from goods", true, false},
         {"insert into goods select * from other", true, true},
@@ -161,6 +174,47 @@ TEST(StatementScreenTest, CallsPostgresCannotStopTakeAShortConstant)
         if (!c.sql.contains(QLatin1String("::")) && !c.sql.contains(QLatin1String("@>")))
             EXPECT_TRUE(restrictedStatementRefusal(c.sql, false).isEmpty()) << qPrintable(restrictedStatementRefusal(c.sql, false));
     }
+}
+
+// Calls nested however deep are screened in one pass over the text: each
+// call's arguments are known from that pass, not found again for every level
+// around it (a deep text would otherwise hold its request's thread for
+// minutes).
+TEST(StatementScreenTest, DeeplyNestedCallsAreScreenedInOnePass)
+{
+    const int depth = 200000;
+    const QString allowed = QStringLiteral("select ") + QStringLiteral("strpos(").repeated(depth) + QStringLiteral("Name")
+                            + QStringLiteral(", 'a')").repeated(depth) + QStringLiteral(" from goods");
+    const QString refused = QStringLiteral("select ") + QStringLiteral("replace(").repeated(depth) + QStringLiteral("Name")
+                            + QStringLiteral(", Code, 'a')").repeated(depth) + QStringLiteral(" from goods");
+    const struct {
+        QString sql;
+        bool allowed;
+    } cases[] = {{allowed, true}, {refused, false}};
+    for (const auto &c : cases) {
+        auto answer = std::make_shared<std::promise<QString>>();
+        std::future<QString> screened = answer->get_future();
+        // Left running should it never end, so that the test ends at its bound.
+        std::thread([answer, sql = c.sql] { answer->set_value(restrictedStatementRefusal(sql, true)); }).detach();
+        ASSERT_EQ(screened.wait_for(std::chrono::seconds(60)), std::future_status::ready) << c.allowed;
+        EXPECT_EQ(screened.get().isEmpty(), c.allowed);
+    }
+}
+
+// The screen looks at its request's time as it reads: a long text sent when
+// the time is up is refused, on both engines.
+TEST(StatementScreenTest, TheScreenStopsAtTheRequestsTime)
+{
+    const QString sql = QStringLiteral("select 1") + QStringLiteral(" + 1").repeated(100000) + QStringLiteral(" as n");
+    EXPECT_TRUE(restrictedStatementRefusal(sql, true).isEmpty());
+    EXPECT_TRUE(restrictedStatementRefusal(sql, false).isEmpty());
+    const platform::RequestDeadlineScope request(1);
+    const auto start = std::chrono::steady_clock::now();
+    while (!platform::requestTimeIsUp() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(platform::requestTimeIsUp());
+    EXPECT_FALSE(restrictedStatementRefusal(sql, true).isEmpty());
+    EXPECT_FALSE(restrictedStatementRefusal(sql, false).isEmpty());
 }
 
 } // namespace

@@ -214,11 +214,15 @@ TEST_P(RestrictedSessionTest, TheEnginesInternalsAreOutOfReach)
                                QStringLiteral("select pg_catalog.lo_create(0)")})
         expectRefused(query(sql), sql, QStringLiteral("权限"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_largeobject_metadata")), QStringLiteral("0"));
+    // No restricted statement takes an advisory lock: the server's writers
+    // wait for one of them.
+    expectRefused(query(QStringLiteral("select pg_advisory_lock(4242)")), QStringLiteral("a clerk's advisory lock"),
+                  QStringLiteral("pg_advisory_lock"));
     // Nothing of a request's session state reaches the next request on the
-    // same connection: an advisory lock it took, a setting an administrator made.
-    expectDone(query(QStringLiteral("select pg_advisory_lock(4242)")), QStringLiteral("an advisory lock"));
-    EXPECT_EQ(scalar(QStringLiteral("select case when pg_try_advisory_lock(4242) then 1 else 0 end")), QStringLiteral("1"));
+    // same connection: an advisory lock an administrator took, a setting.
     logIn();
+    expectDone(query(QStringLiteral("select pg_advisory_lock(4242)")), QStringLiteral("an administrator's advisory lock"));
+    EXPECT_EQ(scalar(QStringLiteral("select case when pg_try_advisory_lock(4242) then 1 else 0 end")), QStringLiteral("1"));
     expectDone(query(QStringLiteral("set application_name = 'changed'")), QStringLiteral("an administrator's SET"));
     const auto setting = query(QStringLiteral("select current_setting('application_name') as name"));
     expectDone(setting, QStringLiteral("the setting read"));

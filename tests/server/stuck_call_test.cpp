@@ -9,6 +9,8 @@
 #include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/send_data.h"
+#include "core/xml_doc.h"
+#include "data/ado_connection.h"
 #include "data/system_schema.h"
 #include "server_fixture.h"
 #include "support/event_wait.h"
@@ -122,6 +124,109 @@ protected:
     }
 };
 VESK_SERVER_TEST_SUITE(StuckCallTest);
+
+namespace {
+
+// A write of the clerk's through the notes panel (node 7): an insert or an
+// update of the row with the key, the fields as named.
+CSendData noteWrite(qint32 command, int id, const QString &body)
+{
+    struct Requests : ServerTest {
+        using ServerTest::request;
+    };
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("Contents"));
+    if (command == RequestCommand::InsertRow) {
+        doc.AddChildElement(QStringLiteral("ITEM"), QString::number(id));
+        doc.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("ID"));
+    }
+    doc.AddChildElement(QStringLiteral("ITEM"), body);
+    doc.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("Body"));
+    CSendData r = Requests::request(command);
+    r.Number1 = 7;
+    r.TableName = QStringLiteral("notes");
+    r.KeyField = QStringLiteral("ID");
+    if (command != RequestCommand::InsertRow)
+        r.KeyValue = QString::number(id);
+    r.XmlData = doc.GetDocText();
+    return r;
+}
+
+} // namespace
+
+// A save that waits out its time for the writers' lock, which another
+// program's transaction holds, tells its user the database is busy and to try
+// again (not that a key was left empty, nor an engine's unspecified error),
+// and stores nothing.
+TEST_P(StuckCallTest, ASaveThatCannotHaveTheWritersLockSaysTheDatabaseIsBusy)
+{
+    // Longer than the wait for the lock.
+    settings.RequestTimeoutMs = 60000;
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
+    CADOConnection other;
+    ASSERT_TRUE(other.Open(database->connectionString())) << qPrintable(other.GetLastErrorText());
+    ASSERT_TRUE(other.BeginTrans());
+    ASSERT_TRUE(other.Execute(QStringLiteral("update notes set Tag='held' where ID=1")));
+    CSendData import = request(RequestCommand::ImportRows);
+    import.TableName = QStringLiteral("notes");
+    import.KeyField = QStringLiteral("ID");
+    import.Number1 = 7;
+    import.XmlData = QStringLiteral("<D><FIELD><COL>ID</COL><COL>Body</COL></FIELD><ROW><ID>3</ID><Body>三</Body></ROW></D>");
+    const struct {
+        const char *what;
+        CSendData request;
+        bool byClerk;
+    } saves[] = {
+        {"an import", import, true},
+        {"an update", noteWrite(RequestCommand::UpdateRow, 2, QStringLiteral("改")), true},
+        {"the administrator's insert", noteWrite(RequestCommand::InsertRow, 3, QStringLiteral("三")), false},
+    };
+    for (const auto &save : saves) {
+        const auto reply = save.byClerk ? sendFrom(save.request, clerk, "127.0.32.1", 120000)
+                                        : sendFrom(save.request, administrator, "127.0.0.1", 120000);
+        ASSERT_TRUE(reply) << save.what;
+        EXPECT_EQ(reply->Status, 0) << save.what;
+        EXPECT_TRUE(reply->Message.contains(QStringLiteral("请稍后再试"))) << save.what << ": " << qPrintable(reply->Message);
+    }
+    other.RollbackTrans();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=3")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=2")), QStringLiteral("二"));
+    // Once the other program lets go, the same save goes through.
+    const auto again = sendFrom(noteWrite(RequestCommand::InsertRow, 3, QStringLiteral("三")), clerk, "127.0.32.1", 60000);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Status, 1) << qPrintable(again->Message);
+}
+
+// A request given up at its time while it goes on in memory inside its write
+// transaction (here the totals of its refresh: a row's sum for each of many
+// entries) lets go of the transaction when it is given up: another user's
+// write right after goes through instead of waiting out the lock.
+TEST_P(StuckCallTest, ARequestGivenUpLetsGoOfItsTransactionAtOnce)
+{
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
+    CSendData update = noteWrite(RequestCommand::UpdateRow, 1, QStringLiteral("改一"));
+    update.SqlText = QStringLiteral("with recursive c(i) as (select 1 union all select i+1 from c where i<20000) "
+                                    "select i from c");
+    update.Text12 = QStringLiteral("i-s;").repeated(40000);
+    const auto given = sendFrom(update, clerk, "127.0.32.1", 120000);
+    ASSERT_TRUE(given);
+    ASSERT_EQ(given->Status, 0) << qPrintable(given->Message);
+    EXPECT_TRUE(given->Message.contains(kTimeUp)) << qPrintable(given->Message);
+    const auto write = sendFrom(request(RequestCommand::Query, QStringLiteral("update notes set Body='改' where ID=2")),
+                                administrator, "127.0.0.1", 60000);
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->Status, 1) << qPrintable(write->Message);
+    EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=2")), QStringLiteral("改"));
+    EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=1")), QStringLiteral("一"));
+}
 
 TEST_P(StuckCallTest, AnUpdateThatTrimsByALongSetLeavesOtherUsersWritesThrough)
 {
@@ -491,6 +596,71 @@ TEST_P(PostgresStuckCallTest, ARestrictedQueryLocksNoRowsItDoesNotWrite)
     ASSERT_TRUE(out.hostile);
     EXPECT_EQ(out.hostile->Status, 0);
     EXPECT_TRUE(out.hostile->Message.contains(QStringLiteral("查询不能锁定行"))) << qPrintable(out.hostile->Message);
+}
+
+// No restricted statement takes or waits for an advisory lock: the server's
+// own transactions wait for one of them (the writers' lock), and a session's
+// lock would outlive its request. The administrator's save goes through.
+TEST_P(PostgresStuckCallTest, ARestrictedStatementTakesNoAdvisoryLock)
+{
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
+    const QString calls[] = {
+        QStringLiteral("select pg_advisory_xact_lock(1986359147, 1) as l"),
+        QStringLiteral("select pg_try_advisory_xact_lock(1986359147, 1) as l, Body from notes"),
+        QStringLiteral("select pg_catalog.pg_try_advisory_lock(1986359147, 1) as l"),
+        QStringLiteral("select \"pg_advisory_lock_shared\"(1986359147, 1) as l"),
+        QStringLiteral("select pg_try_advisory_xact_lock_shared(1986359147, 1) as l"),
+        QStringLiteral("select pg_advisory_unlock_all() as l"),
+        QStringLiteral("update notes set Tag = pg_try_advisory_xact_lock(1986359147, 1)::text where ID=1"),
+    };
+    for (const QString &sql : calls) {
+        const auto refused = sendFrom(request(RequestCommand::Query, sql), clerk, "127.0.32.1", 30000);
+        ASSERT_TRUE(refused) << qPrintable(sql);
+        EXPECT_EQ(refused->Status, 0) << qPrintable(sql);
+        EXPECT_TRUE(refused->Message.contains(QStringLiteral("语句不能调用pg_")))
+            << qPrintable(sql) << ": " << qPrintable(refused->Message);
+    }
+    const auto write = sendFrom(request(RequestCommand::Query, QStringLiteral("update notes set Body='改' where ID=2")),
+                                administrator, "127.0.0.1", 30000);
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->Status, 1) << qPrintable(write->Message);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Tag is not null")), QStringLiteral("0"));
+}
+
+// A request that only read, though it took a transaction number, is given up
+// at its time whatever the connection's earlier transactions wrote: the
+// clerk's two inserts right before it on the same connection (one worker)
+// count as nothing of the request's.
+TEST_P(PostgresStuckCallTest, ARequestThatOnlyReadIsGivenUpAtItsTimeWhateverItsConnectionWroteBefore)
+{
+    settings.Workers = 1;
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    ASSERT_NE(clerk, 0);
+    CXmlDoc batch;
+    batch.AddSiblingElement(QStringLiteral("Contents"));
+    batch.AddChildElement(QStringLiteral("ITEM"), QStringLiteral("select txid_current() as t"));
+    batch.SetChildAttribute(QStringLiteral("NAME"), QStringLiteral("number"));
+    batch.AddChildElement(QStringLiteral("ITEM"), QStringLiteral("select pg_sleep(5) as s"));
+    batch.SetChildAttribute(QStringLiteral("NAME"), QStringLiteral("wait"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int id = 0; id < 2; ++id) {
+            const auto inserted = sendFrom(
+                request(RequestCommand::Query, QStringLiteral("insert into notes values(%1,'新',null)").arg(10 * round + id + 3)),
+                clerk, "127.0.32.1", 30000);
+            ASSERT_TRUE(inserted);
+            ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+        }
+        const auto read = sendFrom(request(RequestCommand::QueryBatch, batch.GetDocText()), clerk, "127.0.32.1", 60000);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Status, 0) << qPrintable(read->Message);
+        EXPECT_TRUE(read->Message.contains(kTimeUp)) << qPrintable(read->Message);
+    }
 }
 
 // The calls PostgreSQL looks at no cancel in (nor terminate, nor a DROP

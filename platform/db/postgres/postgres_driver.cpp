@@ -144,6 +144,10 @@ bool PostgresDriver::execute(const QString &sql, const std::vector<Value> &param
         const bool wrote = result && (writtenAsTagged(result.get()) || statementShape(sql, true).statements > 1);
         const bool ok = handle(result, rows, producedRows, affected, error);
         stored_ = stored_ || (ok && wrote);
+        // What it changed is counted by the next transaction's check unless
+        // handed over first (at the end of a transaction it began).
+        if (result && (wrote || !ok || PQtransactionStatus(conn_) == PQTRANS_INTRANS))
+            PQclear(PQexec(conn_, kFlushCounts.constData()));
         return ok;
     }
     // Inside a transaction a failing statement undoes only itself, as on SQL
@@ -532,6 +536,10 @@ bool PostgresDriver::handle(ResultPtr &result, RowSet *rows, bool *producedRows,
             return fail(error, hr::kTimeout, kSource, QStringLiteral("语句执行超过%1毫秒,已停止").arg(timeoutMs_));
         if (state == "42501")
             return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:") + message);
+        // A lock not had within its wait: most often the writers' lock, which
+        // another user's transaction holds.
+        if (state == "55P03")
+            return fail(error, hr::kTimeout, kSource, QStringLiteral("数据库正忙,请稍后再试"));
         return fail(error, codeForState(state), kSource, message);
     }
     }

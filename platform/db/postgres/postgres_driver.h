@@ -33,6 +33,11 @@ inline const QByteArray kUndo = "rollback to savepoint vesk_statement; release s
 // business table or of the catalogue (a schema change). A transaction number
 // alone is no write: txid_current() or a row lock takes one too. Where the
 // engine counts no rows changed (track_counts off) the number decides.
+// The counts a session reads hold those of its earlier transactions too until
+// it hands them to the statistics, which it does between transactions at most
+// once a second; every transaction the driver begins asks for that hand-over
+// at its end (kFlushCounts), so the counts the check reads are the
+// transaction's own.
 inline const QByteArray kWroteCheck =
     "select where case when pg_current_xact_id_if_assigned() is null then false "
     "when current_setting('track_counts') <> 'on' then true "
@@ -43,6 +48,11 @@ inline const QByteArray kWroteCheck =
 // prepared once.
 inline const PipelineStep kWroteCheckStep{kWroteCheck, nullptr, false, true};
 
+// Asks the session to hand its row counts to the statistics as soon as its
+// transaction ends: the next transaction's counts start from nothing.
+inline const QByteArray kFlushCounts = "select pg_catalog.pg_stat_force_next_flush()";
+inline const PipelineStep kFlushCountsStep{kFlushCounts, nullptr, false, true};
+
 // A transaction the connection begins itself holds one lock of the database's
 // from its first statement to its end, so that the transactions of the
 // connections to one database never interleave (an automatic number, a total
@@ -50,13 +60,14 @@ inline const PipelineStep kWroteCheckStep{kWroteCheck, nullptr, false, true};
 // IMMEDIATE queues them on the file. It waits for the lock as long as SQLite
 // waits for the file (10 s), and fails then. The steps go after the BEGIN.
 inline const QByteArray kWriteLockSteps[] = {
+    kFlushCounts,
     "set local lock_timeout = 10000",
     "select pg_advisory_xact_lock(1986359147, 1)", // "vesk", the writers' lock
     "set local lock_timeout to default",
 };
 // The BEGIN with those steps, as one text.
-inline const QByteArray kBeginWithWriteLock =
-    "begin; " + kWriteLockSteps[0] + "; " + kWriteLockSteps[1] + "; " + kWriteLockSteps[2];
+inline const QByteArray kBeginWithWriteLock = "begin; " + kWriteLockSteps[0] + "; " + kWriteLockSteps[1] + "; "
+                                              + kWriteLockSteps[2] + "; " + kWriteLockSteps[3];
 
 // Whether a statement that succeeded outside a transaction wrote, as its
 // command tag says (postgres_driver.cpp).

@@ -18,12 +18,13 @@ namespace platform::db::postgres {
 // on its own.
 void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
 {
-    std::vector<PipelineStep> steps;
+    std::vector<PipelineStep> steps{kFlushCountsStep};
     for (size_t i = 0; i < queries.size(); ++i)
         steps.push_back({texts[i], &queries[i].params, false, true});
     steps.push_back(kWroteCheckStep);
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
+    results.erase(results.begin()); // the hand-over's
     for (size_t i = 0; i <= queries.size(); ++i) {
         if (!succeeded(results[i])) {
             for (BatchQuery &q : queries) {
@@ -55,11 +56,11 @@ bool PostgresDriver::transactionWrote(const ResultPtr &check)
 bool PostgresDriver::alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
                            bool *producedRows, int64_t *affected, Error *error)
 {
-    const std::vector<PipelineStep> steps{{text, &params}, kWroteCheckStep};
+    const std::vector<PipelineStep> steps{kFlushCountsStep, {text, &params}, kWroteCheckStep};
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
-    const bool ok = handle(results[0], rows, producedRows, affected, error);
-    stored_ = stored_ || (ok && transactionWrote(results[1]));
+    const bool ok = handle(results[1], rows, producedRows, affected, error);
+    stored_ = stored_ || (ok && transactionWrote(results[2]));
     return ok;
 }
 
@@ -263,8 +264,12 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
     if (!flushBegin(error))
         return false;
     // A restricted session's own BEGIN goes at once, with the writers' lock.
-    const bool ownBegin = isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    const bool wasIdle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    const bool ownBegin = isOwnBegin(text) && wasIdle;
     ResultPtr result(PQexec(conn_, ownBegin ? kBeginWithWriteLock.constData() : text.constData()));
+    // A transaction begun otherwise hands its counts over at its end too.
+    if (!ownBegin && wasIdle && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+        PQclear(PQexec(conn_, kFlushCounts.constData()));
     // COMMIT of a transaction the server had already given up answers "ROLLBACK".
     const bool rolledBack = result && isCommit(text) && qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0;
     bool ok = handle(result, nullptr, nullptr, nullptr, error);
@@ -425,20 +430,20 @@ void PostgresDriver::afterTransactionControl(const QByteArray &text)
 bool PostgresDriver::restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
                                      bool *producedRows, int64_t *affected, Error *error)
 {
-    const std::vector<PipelineStep> steps{{"begin"}, {setRole_}, {text, &params}, {roleCheck_}, kWroteCheckStep, {"commit"}};
+    const std::vector<PipelineStep> steps{{"begin"},  kFlushCountsStep, {setRole_},        {text, &params},
+                                          {roleCheck_}, kWroteCheckStep,  {"commit"}};
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
     bool ok = true;
-    for (size_t k = 0; k < 2 && ok; ++k)
+    for (size_t k = 0; k < 3 && ok; ++k)
         ok = handle(results[k], nullptr, nullptr, nullptr, error);
     if (ok)
-        ok = handle(results[2], rows, producedRows, affected, error);
+        ok = handle(results[3], rows, producedRows, affected, error);
     if (ok)
-        ok = roleKept(results[3], error);
-    // The transaction got a number only when the statement wrote something.
-    const bool wrote = ok && transactionWrote(results[4]);
+        ok = roleKept(results[4], error);
+    const bool wrote = ok && transactionWrote(results[5]);
     if (ok)
-        ok = handle(results[5], nullptr, nullptr, nullptr, error);
+        ok = handle(results[6], nullptr, nullptr, nullptr, error);
     stored_ = stored_ || (ok && wrote);
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         Error ignored;

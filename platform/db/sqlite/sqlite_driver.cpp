@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <chrono>
@@ -53,6 +54,7 @@ constexpr int kRestrictedPatternBytes = 1000;
 // Why a write is not committed: the file it went into is no longer the one at
 // the path.
 const QString kFileReplaced = QStringLiteral("数据库文件已被移走或替换,本次写入未保存");
+const QString kEnded = QStringLiteral("与数据库的连接已断开");
 
 class SqliteDriver final : public Driver {
 public:
@@ -65,9 +67,10 @@ public:
         close();
         sqlite3 *db = nullptr;
         // No create flag: a missing file is a failure, as it is for a Jet file. The
-        // connection's guard keeps the handle to one thread at a time.
+        // connection's guard keeps the handle to one thread at a time; the
+        // handle's own mutex lets terminate() in between that thread's calls.
         const int rc = sqlite3_open_v2(params.sqlitePath.toUtf8().constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("内存不足");
             sqlite3_close(db);
@@ -122,7 +125,9 @@ public:
     bool connectionLost() const override
     {
         int moved = 0;
-        return db_ && (lost_ || (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved));
+        return db_
+               && (lost_ || ended_.load()
+                   || (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved));
     }
 
     bool execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
@@ -134,6 +139,8 @@ public:
             *affected = 0;
         if (!db_)
             return objectClosed(error, QStringLiteral("ADODB.Connection"));
+        if (ended_.load())
+            return fail(error, hr::kUnspecified, kSource, kEnded);
         const QByteArray text = sql.toUtf8();
         if (takeAfterRead(text, params, rows, producedRows))
             return true;
@@ -455,6 +462,34 @@ public:
             sqlite3_interrupt(db_);
     }
 
+    // Ends the session of a request given up while it holds its transaction
+    // (in memory, between statements): the file's write lock goes now, not when
+    // its thread comes back. The call under way is interrupted; the handle's
+    // mutex keeps that thread out while its statements are reset and the
+    // transaction rolled back. Later statements fail, as on a lost file.
+    void terminate() override
+    {
+        std::lock_guard lock(interruptMutex_);
+        if (!db_)
+            return;
+        ended_ = true;
+        sqlite3_interrupt(db_);
+        sqlite3_mutex *const mutex = sqlite3_db_mutex(db_);
+        if (!mutex)
+            return; // an engine built without mutexes: the thread's own rollback ends it
+        sqlite3_mutex_enter(mutex);
+        // Its thread's deadline and restrictions are no longer this call's.
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        for (sqlite3_stmt *st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st)) {
+            if (sqlite3_stmt_busy(st))
+                sqlite3_reset(st);
+        }
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_mutex_leave(mutex);
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -472,7 +507,7 @@ private:
         const auto now = std::chrono::steady_clock::now();
         if (attempt == 0)
             d->busySince_ = now;
-        if (now - d->busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs) || now >= d->deadline_)
+        if (now - d->busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs) || now >= d->deadline_ || d->ended_.load())
             return 0;
         std::this_thread::sleep_for(std::chrono::microseconds(attempt < 10 ? 100 : attempt < 100 ? 500 : 2000));
         return 1;
@@ -539,34 +574,6 @@ private:
         default:
             // Creating, dropping and altering anything, ANALYZE, REINDEX.
             return d->deny(QStringLiteral("不能修改数据库结构"));
-        }
-    }
-
-    static bool changesSchema(int action)
-    {
-        switch (action) {
-        case SQLITE_CREATE_INDEX:
-        case SQLITE_CREATE_TABLE:
-        case SQLITE_CREATE_TEMP_INDEX:
-        case SQLITE_CREATE_TEMP_TABLE:
-        case SQLITE_CREATE_TEMP_TRIGGER:
-        case SQLITE_CREATE_TEMP_VIEW:
-        case SQLITE_CREATE_TRIGGER:
-        case SQLITE_CREATE_VIEW:
-        case SQLITE_DROP_INDEX:
-        case SQLITE_DROP_TABLE:
-        case SQLITE_DROP_TEMP_INDEX:
-        case SQLITE_DROP_TEMP_TABLE:
-        case SQLITE_DROP_TEMP_TRIGGER:
-        case SQLITE_DROP_TEMP_VIEW:
-        case SQLITE_DROP_TRIGGER:
-        case SQLITE_DROP_VIEW:
-        case SQLITE_ALTER_TABLE:
-        case SQLITE_CREATE_VTABLE:
-        case SQLITE_DROP_VTABLE:
-            return true;
-        default:
-            return false;
         }
     }
 
@@ -701,6 +708,8 @@ private:
 
     bool run(const char *sql, Error *error)
     {
+        if (ended_.load())
+            return fail(error, hr::kUnspecified, kSource, kEnded);
         char *message = nullptr;
         const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
         if (rc == SQLITE_OK)
@@ -778,6 +787,7 @@ private:
     Clock::time_point deadline_ = Clock::time_point::max();
     // Keeps the handle open while another thread interrupts it.
     std::mutex interruptMutex_;
+    std::atomic<bool> ended_{false}; // see terminate()
 };
 
 } // namespace

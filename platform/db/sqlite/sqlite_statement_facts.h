@@ -35,6 +35,9 @@ bool endsTransaction(const QByteArray &keyword);
 // insert, update or delete (a write after WITH is one).
 bool changesRowsOnly(const QByteArray &keyword);
 
+// Whether an authorizer's action changes the schema.
+bool changesSchema(int action);
+
 // The pragmas that only describe a table's schema.
 bool isSchemaPragma(const QString &name);
 
