@@ -695,6 +695,9 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
         if (succeeded)
             platform::messageBox(this, QStringLiteral("共%1条短信已推送到发送平台").arg(reply.Number3),
                                  QStringLiteral("提示"));
+        else // refused: nothing was queued, and the user learns why
+            platform::messageBox(this, reply.Message.isEmpty() ? QStringLiteral("短信没有加入发送队列") : reply.Message,
+                                 QStringLiteral("提示"));
         return;
     default:
         return;

@@ -197,6 +197,28 @@ TEST_P(GridReplyOrderTest, ADetailGridShowsTheLinesOfTheMasterRowChosenLast)
     EXPECT_EQ(lines->RecordCount, 1);
 }
 
+// A short message the server refuses (here: no SMS server program) is said, for
+// the grid's group message and for the panel's own; before, only a success was.
+TEST_P(GridReplyOrderTest, AShortMessageTheServerRefusesIsSaid)
+{
+    CMyLog dialog;
+    CGridCtrl *grid = OpenOrderPanel(dialog);
+    ASSERT_TRUE(grid);
+    const QString refused = QStringLiteral("短信服务程序Assist\\SMS\\Sms_Server.exe不存在,短信没有加入发送队列");
+    for (const bool fromGrid : {true, false}) {
+        SCOPED_TRACE(fromGrid ? "grid" : "panel");
+        boxes.clear();
+        ControlCommandRecord record;
+        record.value = fromGrid ? QStringLiteral("品名@货品已发出") : QStringLiteral("13800000001&货已发出");
+        EXPECT_EQ(SendDataChange(fromGrid ? static_cast<QWidget *>(grid) : dialog.HostWindow(),
+                                 fromGrid ? CMD_BULK_SMS : CMD_SEND_SMS, &record),
+                  0);
+        ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+        ASSERT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+        EXPECT_EQ(boxes.texts(), QStringList{refused});
+    }
+}
+
 VESK_SERVER_TEST_SUITE(GridReplyOrderTest);
 
 } // namespace
