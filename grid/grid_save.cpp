@@ -690,6 +690,12 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             ShowTip(AfterEditSuccessTip);
         return;
     }
+    case ReplyDetailRows:
+        // The detail rows' update a message asked for: stored, it changes nothing
+        // shown; refused, the user learns it.
+        if (!succeeded)
+            ShowTip(WithReason(QStringLiteral("数据保存失败"), reply));
+        return;
     case ReplySms:
         // The executor answers the count of queued messages in its page-count field.
         if (succeeded)

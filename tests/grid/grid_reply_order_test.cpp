@@ -219,6 +219,37 @@ TEST_P(GridReplyOrderTest, AShortMessageTheServerRefusesIsSaid)
     }
 }
 
+// The detail rows' update a message sends (code 76): the database refuses it (a
+// column the table lacks) and the user is told; before, its reply was ignored.
+TEST_P(GridReplyOrderTest, ARefusedUpdateOfTheDetailRowsIsSaid)
+{
+    const auto design = OrdersOverLinesPanel();
+    ASSERT_NO_FATAL_FAILURE(StoreAndConnect({{143, QStringLiteral("订单总览"), design.get()}}));
+    CMyLog dialog;
+    dialog.SetNodeID(143);
+    dialog.OnInitDialog();
+    auto *lines = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+    ASSERT_TRUE(lines);
+    ASSERT_TRUE(waitUntil([&] { return lines->GetRowCount() == 31 && RequestWorkerCount() == 0; }));
+    lines->LevelRelationDealWith = 1;
+    boxes.clear();
+    ControlCommandRecord record;
+    record.value = QStringLiteral("<Contents><ITEM KEY=\"无此列\" TYPE=\"202\">x</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(lines, CMD_GRID_76, &record), 0);
+    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    ASSERT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("数据保存失败"))) << qPrintable(boxes.texts().first());
+
+    // A statement that stands is stored and says nothing.
+    boxes.clear();
+    record.value = QStringLiteral("<Contents><ITEM KEY=\"数量\" TYPE=\"3\">9</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(lines, CMD_GRID_76, &record), 0);
+    ASSERT_TRUE(waitUntil([this] { return scalar(QStringLiteral("select count(*) from 订单明细 where 订单=1 and 数量<>9")) == QStringLiteral("0"); }));
+    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 VESK_SERVER_TEST_SUITE(GridReplyOrderTest);
 
 } // namespace
