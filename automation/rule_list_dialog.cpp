@@ -1,5 +1,6 @@
 #include "automation/rule_list_dialog.h"
 
+#include "core/awaited_request.h"
 #include "core/get_data.h"
 #include "core/registered_messages.h"
 #include "core/reply_status.h"
@@ -11,6 +12,9 @@
 #include "core/xml_stream_writer.h"
 #include "platform/message_box.h"
 #include "shell/shell_requests.h"
+
+#include <climits>
+#include <utility>
 
 // The list box of a rule dialog, whose buttons the dialog handles.
 class RuleListBox : public CDesignerListBox {
@@ -89,7 +93,22 @@ void RuleListDialog::Send(int command, const QString &key, const QStringList &va
             document.AddElement(u"ITEM", values.value(i), u"KEY", fields_[i].Column);
         request.XmlData = document.Finish();
     }
-    SubmitRequestEx(command, hwnd(), request);
+    lastTicket_ = lastTicket_ % quint32(INT_MAX / kTicketStep - 1) + 1;
+    writing_.insert(lastTicket_, key);
+    // Answered in any case, so that the rule is not held for good by a failed exchange.
+    SubmitAwaitedRequest(command + int(lastTicket_) * kTicketStep, hwnd(), request);
+}
+
+bool RuleListDialog::MayWrite(const QString &key, const QString &failure)
+{
+    for (const QString &writing : std::as_const(writing_)) {
+        if (writing == key) {
+            platform::messageBox(this, failure + QStringLiteral("\r\n本规则的上一次修改尚未完成,请稍候"), QStringLiteral("警告"),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+            return false;
+        }
+    }
+    return true;
 }
 
 void RuleListDialog::OnAdd()
@@ -104,6 +123,8 @@ void RuleListDialog::OnAdd()
 void RuleListDialog::OnEdit(int row)
 {
     const QString key = List()->Cell(row, 0);
+    if (IsPlainNumber(key.trimmed()) && !MayWrite(key.trimmed(), QStringLiteral("保存失败")))
+        return;
     QStringList values = List()->Row(row).mid(1);
     if (IsPlainNumber(key.trimmed()) && editor_ && editor_(values, this))
         Send(RequestCommand::UpdateRow, key.trimmed(), values);
@@ -112,7 +133,7 @@ void RuleListDialog::OnEdit(int row)
 void RuleListDialog::OnDelete(int row)
 {
     const QString key = List()->Cell(row, 0).trimmed();
-    if (IsPlainNumber(key))
+    if (IsPlainNumber(key) && MayWrite(key, QStringLiteral("删除失败")))
         Send(RequestCommand::DeleteRow, key, {});
 }
 
@@ -129,6 +150,10 @@ void RuleListDialog::OnSocketReturn(int kind, const CGetData *reply)
 {
     if (!reply)
         return;
+    if (kind >= kTicketStep) {
+        writing_.remove(quint32(kind / kTicketStep));
+        kind %= kTicketStep;
+    }
     if (WarnIfTokenExpired(this, *reply, platform::MB_OK | platform::MB_ICONWARNING))
         return;
     if (reply->Status != ReplyStatus::Succeeded) {

@@ -5,6 +5,8 @@
 
 #include "platform/message_target.h"
 
+#include <QHash>
+
 #include <functional>
 
 class CGetData;
@@ -21,7 +23,9 @@ struct RuleField {
 // dialog opens; adding, changing and deleting send the row at once as an
 // asynchronous request to this window, and the list follows the replies. A
 // reply that comes late still lands on the row of the key it was sent for,
-// whichever row is selected by then.
+// whichever row is selected by then. While a rule's change or delete is on its
+// way, that rule is not changed or deleted again: a change sends every value, and
+// the row would still show the values from before.
 class RuleListDialog : public CDesignerDialog, public platform::MessageTarget {
 public:
     // The reply kinds of the writes: the request commands.
@@ -54,11 +58,18 @@ private:
     void OnEdit(int row);
     void OnDelete(int row);
     void Send(int command, const QString &key, const QStringList &values);
+    // Whether the rule of the key may be written now; else the user is told why.
+    bool MayWrite(const QString &key, const QString &failure);
     QStringList Values(const QHash<QString, QString> &row) const;
     int RowOfKey(const QString &key) const;
 
+    // A write's reply kind: its command plus its ticket times this.
+    static constexpr int kTicketStep = 256;
+
     QString table_;
     QList<RuleField> fields_;
+    quint32 lastTicket_ = 0;
+    QHash<quint32, QString> writing_; // the keys of the writes on their way, by ticket
     CDesignerListBox *box_;
     RuleEditor editor_;
 };

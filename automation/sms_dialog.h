@@ -13,7 +13,8 @@ class QPushButton;
 // 发送" refuses only an empty text or empty numbers, then hands both as typed to
 // the request layer as command 15, which queues one message per number in the
 // outbox of the SMS server program; the dialog stays open with both texts for the
-// next message. The reply says whether the messages were queued.
+// next message. The reply says whether the messages were queued; until it is in,
+// "开始发送" sends nothing more.
 class CSMSDialog : public QDialog, public platform::MessageTarget {
 public:
     explicit CSMSDialog(QWidget *parent = nullptr);
@@ -30,6 +31,9 @@ public:
 
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnSocketReturn(int kind, const CGetData *reply);
+
+private:
+    bool sending_ = false; // a request is out and its reply not in
 };
 
 // Makes the main frame's "短信平台,发送短信" open the dialog (part of

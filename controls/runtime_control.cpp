@@ -53,8 +53,8 @@ LRESULT RuntimeControl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         if (!reply)
             return 0;
         int kind = int(wParam);
-        // Only kinds the control's own queries numbered carry their number here;
-        // others (an upload's ticket) reach the control whole.
+        // Only a kind the control sent own queries of: other requests (a file's
+        // upload) number their replies in the higher bits in their own way.
         if (kind >= kOwnQueryStep && ownTickets_.contains(kind % kOwnQueryStep)) {
             // A reply to an own query a later one of its kind superseded.
             if (ownTickets_.value(kind % kOwnQueryStep) != kind / kOwnQueryStep)

@@ -101,6 +101,8 @@ protected:
     // A query of a kind supersedes the queries of that kind still out (only the
     // reply to the latest comes to OnOwnReply), unless it adds to what they
     // bring (`adds`), as markers on a map do: then only DropOwnReplies drops them.
+    // A kind of 256 or more the control's own requests use otherwise keeps out of
+    // the lowest bytes of its own queries' kinds.
     void SubmitOwnQuery(int kind, const QString &sql, bool identityFilled = false, bool adds = false);
     // The control no longer wants what its queries of the kind still out answer
     // (it cleared what they would fill, or asks for something else).

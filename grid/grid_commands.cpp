@@ -477,7 +477,7 @@ int CGridCtrl::UpdateDetailRows(const QString &document)
                       + conditions.join(QStringLiteral(" and "));
     // Names and values only: a value's own "CurUser()" is its text.
     request.IdentityFilled = true;
-    SubmitRequestEx(ReplyIgnored, hwnd(), request);
+    SubmitRequestEx(ReplyDetailRows, hwnd(), request);
     return 1;
 }
 

@@ -221,7 +221,7 @@ public:
     bool UnderAnotherModal() const;
     // --- the data binding (grid_load.cpp) -----------------------------------------
     // The kinds of the replies to the grid's requests.
-    enum : int { ReplyIgnored = 0, ReplyLoad = 1, ReplyInsert = 2, ReplyDelete = 3, ReplyUpdate = 4, ReplySms = 5 };
+    enum : int { ReplyDetailRows = 0, ReplyLoad = 1, ReplyInsert = 2, ReplyDelete = 3, ReplyUpdate = 4, ReplySms = 5 };
     // A load's or write's reply kind: its kind plus a multiple of this, one per
     // request, so that its reply finds the state it was sent from (an update the
     // key it was sent with, a write the load its rows were of, a load whether it

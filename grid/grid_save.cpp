@@ -690,10 +690,19 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             ShowTip(AfterEditSuccessTip);
         return;
     }
+    case ReplyDetailRows:
+        // The detail rows' update a message asked for: stored, it changes nothing
+        // shown; refused, the user learns it.
+        if (!succeeded)
+            ShowTip(WithReason(QStringLiteral("数据保存失败"), reply));
+        return;
     case ReplySms:
         // The executor answers the count of queued messages in its page-count field.
         if (succeeded)
             platform::messageBox(this, QStringLiteral("共%1条短信已推送到发送平台").arg(reply.Number3),
+                                 QStringLiteral("提示"));
+        else // refused: nothing was queued, and the user learns why
+            platform::messageBox(this, reply.Message.isEmpty() ? QStringLiteral("短信没有加入发送队列") : reply.Message,
                                  QStringLiteral("提示"));
         return;
     default:

@@ -8,6 +8,7 @@
 #include "automation/sms_dialog.h"
 #include "data/sms_outbox.h"
 #include "support/event_wait.h"
+#include "support/reply_hold.h"
 
 #include "core/login_state.h"
 #include "core/md5_digest.h"
@@ -61,6 +62,41 @@ TEST_P(SmsCentreServerTest, ANonAdministratorQueuesThroughTheServerAndAnExpiredL
     expired.Token += 1000;
     SetLoginState(expired);
     EXPECT_TRUE(Send(dialog, QStringLiteral("13800000001"), text).contains(QStringLiteral("登陆身份过期,请重新登陆!")));
+    EXPECT_EQ(ReadOutbox().size(), 3);
+    SetLoginState(LoginState());
+}
+
+// "开始发送" pressed again, by click or by Enter, while the first request is on its
+// way queues nothing more: the numbers get the message once. Once the reply is in,
+// the button sends again.
+TEST_P(SmsCentreServerTest, ASecondPressBeforeTheReplyQueuesNothingMore)
+{
+    SmsServerScope smsServer;
+    ASSERT_NO_FATAL_FAILURE(logInAs(QStringLiteral("clerk"), Md5HexOfString(QStringLiteral("secret"))));
+    CSMSDialog dialog;
+    dialog.show();
+    const QString text = QStringLiteral("货已发出");
+    dialog.NumbersEdit->setPlainText(QStringLiteral("13800000001,13900000002"));
+    dialog.TextEdit->setPlainText(text);
+    boxes.clear();
+    {
+        ReplyHold hold;
+        hold.Arm(ReplyHold::kRequestSent);
+        dialog.SendButton->click();
+        ASSERT_TRUE(hold.WaitHeld(30000));
+        dialog.SendButton->click();
+        dialog.OnSend();
+        EXPECT_FALSE(dialog.SendButton->isEnabled());
+        hold.Release();
+        EXPECT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+        // Anything a second request would have queued has come back by now too.
+        ASSERT_TRUE(waitUntil([&dialog] { return dialog.SendButton->isEnabled(); }));
+        runEventsFor(300);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("短信已推送到短信猫发送队列")});
+    EXPECT_EQ(ReadOutbox(), (QStringList{QStringLiteral("13800000001: ") + text, QStringLiteral("13900000002: ") + text}));
+
+    EXPECT_EQ(Send(dialog, QStringLiteral("13800000001"), text), QStringList{QStringLiteral("短信已推送到短信猫发送队列")});
     EXPECT_EQ(ReadOutbox().size(), 3);
     SetLoginState(LoginState());
 }

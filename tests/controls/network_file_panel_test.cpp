@@ -308,10 +308,20 @@ TEST_P(NetworkFilePanelTest, AUserDrivesThePanelByItsButtons)
     EXPECT_EQ(boxes.texts(), QStringList{kSaved});
     grabToPng(dialog.get(), QStringLiteral("network_panel_after_lookup_") + Suffix());
 
+    // The file inserted again on record 1 and its answer awaited: "保存" stores it.
+    boxes.clear();
+    upload(file, QStringLiteral("合同.txt"));
+    ASSERT_TRUE(allAnswered());
+    EXPECT_EQ(file->FileName(), QStringLiteral("合同.txt"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("保存")));
+    ASSERT_TRUE(allAnswered());
+    EXPECT_EQ(boxes.texts(), QStringList{kSaved});
+    grabToPng(dialog.get(), QStringLiteral("network_panel_file_saved_") + Suffix());
+
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from 档案")), QStringLiteral("5"));
     for (const auto &[id, name] : {std::pair{5, "戊"}, std::pair{6, "己"}, std::pair{7, "庚"}, std::pair{1, "甲一"}}) {
         EXPECT_EQ(scalar(QStringLiteral("select 名称 from 档案 where ID=%1").arg(id)), QString::fromUtf8(name));
-        EXPECT_EQ(storedFiles(id), QStringLiteral("0"));
+        EXPECT_EQ(storedFiles(id), id == 1 ? QStringLiteral("2") : QStringLiteral("0"));
     }
 }
 

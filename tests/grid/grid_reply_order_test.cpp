@@ -197,6 +197,59 @@ TEST_P(GridReplyOrderTest, ADetailGridShowsTheLinesOfTheMasterRowChosenLast)
     EXPECT_EQ(lines->RecordCount, 1);
 }
 
+// A short message the server refuses (here: no SMS server program) is said, for
+// the grid's group message and for the panel's own; before, only a success was.
+TEST_P(GridReplyOrderTest, AShortMessageTheServerRefusesIsSaid)
+{
+    CMyLog dialog;
+    CGridCtrl *grid = OpenOrderPanel(dialog);
+    ASSERT_TRUE(grid);
+    const QString refused = QStringLiteral("短信服务程序Assist\\SMS\\Sms_Server.exe不存在,短信没有加入发送队列");
+    for (const bool fromGrid : {true, false}) {
+        SCOPED_TRACE(fromGrid ? "grid" : "panel");
+        boxes.clear();
+        ControlCommandRecord record;
+        record.value = fromGrid ? QStringLiteral("品名@货品已发出") : QStringLiteral("13800000001&货已发出");
+        EXPECT_EQ(SendDataChange(fromGrid ? static_cast<QWidget *>(grid) : dialog.HostWindow(),
+                                 fromGrid ? CMD_BULK_SMS : CMD_SEND_SMS, &record),
+                  0);
+        ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+        ASSERT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+        EXPECT_EQ(boxes.texts(), QStringList{refused});
+    }
+}
+
+// The detail rows' update a message sends (code 76): the database refuses it (a
+// column the table lacks) and the user is told; before, its reply was ignored.
+TEST_P(GridReplyOrderTest, ARefusedUpdateOfTheDetailRowsIsSaid)
+{
+    const auto design = OrdersOverLinesPanel();
+    ASSERT_NO_FATAL_FAILURE(StoreAndConnect({{143, QStringLiteral("订单总览"), design.get()}}));
+    CMyLog dialog;
+    dialog.SetNodeID(143);
+    dialog.OnInitDialog();
+    auto *lines = dynamic_cast<CGridCtrl *>(PanelControl(dialog, QStringLiteral("明细")));
+    ASSERT_TRUE(lines);
+    ASSERT_TRUE(waitUntil([&] { return lines->GetRowCount() == 31 && RequestWorkerCount() == 0; }));
+    lines->LevelRelationDealWith = 1;
+    boxes.clear();
+    ControlCommandRecord record;
+    record.value = QStringLiteral("<Contents><ITEM KEY=\"无此列\" TYPE=\"202\">x</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(lines, CMD_GRID_76, &record), 0);
+    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    ASSERT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("数据保存失败"))) << qPrintable(boxes.texts().first());
+
+    // A statement that stands is stored and says nothing.
+    boxes.clear();
+    record.value = QStringLiteral("<Contents><ITEM KEY=\"数量\" TYPE=\"3\">9</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(lines, CMD_GRID_76, &record), 0);
+    ASSERT_TRUE(waitUntil([this] { return scalar(QStringLiteral("select count(*) from 订单明细 where 订单=1 and 数量<>9")) == QStringLiteral("0"); }));
+    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 VESK_SERVER_TEST_SUITE(GridReplyOrderTest);
 
 } // namespace

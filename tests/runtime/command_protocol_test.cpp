@@ -273,11 +273,17 @@ TEST_P(CommandProtocolTest, ShortMessagesGoAsNumbersAndTextAndOnlyTheDialogRefus
         // A "?" that no name follows is the message's own.
         {"13800000001&明天能到吗? 请回复?", {"13800000001|明天能到吗? 请回复?"}, {"13800000001|明天能到吗? 请回复?"}},
     };
+    qsizetype queued = 0;
     for (const auto &c : cases) {
         EXPECT_EQ(sent(*dialog, c.value), c.dialog) << c.value;
         EXPECT_EQ(sent(form, c.value), c.form) << c.value;
+        queued += c.dialog.size() + c.form.size();
     }
-    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    // Without the SMS server program each message sent is refused, and said so;
+    // nothing else is told.
+    EXPECT_EQ(boxes.count(), queued) << qPrintable(boxes.texts().join(u'|'));
+    for (const QString &text : boxes.texts())
+        EXPECT_TRUE(text.endsWith(QStringLiteral("短信没有加入发送队列"))) << qPrintable(text);
 
     // Numbers a configured message fills in stand whole: their own "&" does not move
     // where the text begins.

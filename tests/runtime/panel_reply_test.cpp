@@ -226,7 +226,7 @@ TEST_P(PanelReplyTest, DeleteSaveAndShortMessageResultsAreTold)
         {3, 1, "保存成功", "42", "螺丝", "已写"}, // the new record's key from the reply
         {2, 0, "删除失败", "42", "螺丝", "已写"},
         {2, 1, "删除成功", "", "", "已写"},       // the record's controls emptied, then the reply's values
-        {4, 0, "", "", "", "已写"},
+        {4, 0, "短信没有加入发送队列", "", "", "已写"}, // a refusal is said
         {4, 1, "短信已经推送到发送平台", "", "", "已写"},
         {5, 1, "", "", "", "已写"},
         {9, 1, "", "", "", "已写"},
