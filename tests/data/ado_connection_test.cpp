@@ -204,6 +204,9 @@ TEST_P(AdoConnectionTest, ACommitSaysWhetherItStoredSomething)
                                    "$$ insert into t values(9) returning 1 $$", "commit"},
                          true});
         cases.push_back({"a write a select does", {"begin", "select put_one() as n", "commit"}, true});
+        // EXPLAIN ANALYZE runs what it explains.
+        cases.push_back({"an insert explained alone", {"explain analyze insert into t values(2)"}, true});
+        cases.push_back({"a read explained alone", {"explain analyze select count(*) from t"}, false});
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,12 +234,14 @@ TEST_P(AdoConnectionTest, ACommitSaysWhetherItStoredSomething)
 TEST_P(AdoConnectionTest, AReadIsNoWriteWhateverTheConnectionWroteBeforeIt)
 {
     exec(QStringLiteral("create table t(id int)"));
-    const std::vector<std::vector<QString>> writes = {
+    std::vector<std::vector<QString>> writes = {
         {"begin", "insert into t values(1)", "commit", "begin", "insert into t values(2)", "commit"},
         {"insert into t values(3)", "insert into t values(4)"},
         {"delete from t where id=1", "update t set id=5 where id=2"},
         {"begin", "insert into t values(6)", "rollback"},
     };
+    if (onPostgres())
+        writes.push_back({"explain analyze insert into t values(8)"});
     // SQLite's transactions take the write lock at their BEGIN, and one that
     // only read is called stored (the safe way): its read stands alone.
     std::vector<std::vector<QString>> reads = {{"select txid_current() as x"}};
