@@ -204,6 +204,9 @@ TEST_P(AdoConnectionTest, ACommitSaysWhetherItStoredSomething)
                                    "$$ insert into t values(9) returning 1 $$", "commit"},
                          true});
         cases.push_back({"a write a select does", {"begin", "select put_one() as n", "commit"}, true});
+        // EXPLAIN ANALYZE runs what it explains.
+        cases.push_back({"an insert explained alone", {"explain analyze insert into t values(2)"}, true});
+        cases.push_back({"a read explained alone", {"explain analyze select count(*) from t"}, false});
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,12 +234,14 @@ TEST_P(AdoConnectionTest, ACommitSaysWhetherItStoredSomething)
 TEST_P(AdoConnectionTest, AReadIsNoWriteWhateverTheConnectionWroteBeforeIt)
 {
     exec(QStringLiteral("create table t(id int)"));
-    const std::vector<std::vector<QString>> writes = {
+    std::vector<std::vector<QString>> writes = {
         {"begin", "insert into t values(1)", "commit", "begin", "insert into t values(2)", "commit"},
         {"insert into t values(3)", "insert into t values(4)"},
         {"delete from t where id=1", "update t set id=5 where id=2"},
         {"begin", "insert into t values(6)", "rollback"},
     };
+    if (onPostgres())
+        writes.push_back({"explain analyze insert into t values(8)"});
     // SQLite's transactions take the write lock at their BEGIN, and one that
     // only read is called stored (the safe way): its read stands alone.
     std::vector<std::vector<QString>> reads = {{"select txid_current() as x"}};
@@ -375,6 +380,41 @@ TEST_P(AdoConnectionTest, ARollbackEndsTheTransactionWhateverInterruptsMeetIt)
     EXPECT_GT(begun, 10);
     EXPECT_EQ(count(QStringLiteral("t")), 0);
     std::printf("%d rounds, %d transactions begun\n", rounds, begun);
+}
+
+// A session ended from outside (the application server gives a request up
+// while its thread works in memory between two statements) lets go of its
+// transaction and its write lock then, not when its thread comes back: another
+// connection's write goes through at once. Its own later statements fail and
+// store nothing, and once its thread has rolled back the connection opens again.
+TEST_P(AdoConnectionTest, ASessionEndedFromOutsideLetsGoOfItsTransactionAtOnce)
+{
+    exec(QStringLiteral("create table t(id int)"));
+    platform::db::Connection &connection = *db.GetConnection();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        VESK_DB_ASSERT(db, BeginTrans());
+        exec(QStringLiteral("insert into t values(%1)").arg(10 * round + 1));
+        std::thread([&connection] { connection.terminate(); }).join();
+        CADOConnection second;
+        ASSERT_TRUE(second.Open(connectionString())) << qPrintable(second.GetLastErrorText());
+        EXPECT_TRUE(second.Execute(QStringLiteral("insert into t values(%1)").arg(10 * round + 2)))
+            << qPrintable(second.GetLastErrorText());
+        // The text's own BEGIN and COMMIT find no transaction of the ended
+        // session's to go on in.
+        EXPECT_FALSE(db.Execute(QStringLiteral("insert into t values(%1)").arg(10 * round + 3)));
+        EXPECT_FALSE(db.Execute(QStringLiteral("begin;\r\ninsert into t values(%1);\r\ncommit").arg(10 * round + 4)));
+        db.RollbackTrans();
+        CADORecordset rs(db);
+        ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select id from t order by id"))) << qPrintable(rs.GetLastErrorText());
+        QStringList ids;
+        for (; !rs.IsEof(); rs.MoveNext()) {
+            QString id;
+            EXPECT_TRUE(rs.GetFieldString(QStringLiteral("id"), id));
+            ids << id;
+        }
+        EXPECT_EQ(ids.join(u','), round == 0 ? QStringLiteral("2") : QStringLiteral("2,12"));
+    }
 }
 
 TEST_P(AdoConnectionTest, OpenKeepsTheStringAndReportsFailures)

@@ -201,10 +201,11 @@ TEST_P(StuckCallTest, ASaveThatCannotHaveTheWritersLockSaysTheDatabaseIsBusy)
     EXPECT_EQ(again->Status, 1) << qPrintable(again->Message);
 }
 
-// A request given up at its time while it goes on in memory inside its write
-// transaction (here the totals of its refresh: a row's sum for each of many
-// entries) lets go of the transaction when it is given up: another user's
-// write right after goes through instead of waiting out the lock.
+// A request given up at its time while it goes on inside its write
+// transaction (here its refresh: a count far past a second's work, on both
+// engines) lets go of the transaction when it is given up: another user's
+// write right after goes through instead of waiting out the lock, and the
+// given-up update is not stored.
 TEST_P(StuckCallTest, ARequestGivenUpLetsGoOfItsTransactionAtOnce)
 {
     startServer();
@@ -213,10 +214,11 @@ TEST_P(StuckCallTest, ARequestGivenUpLetsGoOfItsTransactionAtOnce)
     ASSERT_NE(clerk, 0);
     ASSERT_NE(administrator, 0);
     CSendData update = noteWrite(RequestCommand::UpdateRow, 1, QStringLiteral("改一"));
-    update.SqlText = QStringLiteral("with recursive c(i) as (select 1 union all select i+1 from c where i<20000) "
-                                    "select i from c");
-    update.Text12 = QStringLiteral("i-s;").repeated(40000);
+    update.SqlText = QStringLiteral("with recursive c(i) as (select 1 union all select i+1 from c where i<2000000000) "
+                                    "select i from c where i=0");
+    const auto start = Clock::now();
     const auto given = sendFrom(update, clerk, "127.0.32.1", 120000);
+    std::printf("the update was given up after %lld ms\n", ElapsedMs(start));
     ASSERT_TRUE(given);
     ASSERT_EQ(given->Status, 0) << qPrintable(given->Message);
     EXPECT_TRUE(given->Message.contains(kTimeUp)) << qPrintable(given->Message);

@@ -47,7 +47,10 @@ bool pipelines(const QString &sql, const std::vector<Value> &params)
         return true; // bound values already take the extended protocol
     static const QStringList words{QStringLiteral("select"), QStringLiteral("insert"), QStringLiteral("update"),
                                    QStringLiteral("delete"), QStringLiteral("with"),   QStringLiteral("values"),
-                                   QStringLiteral("table"),  QStringLiteral("merge")};
+                                   QStringLiteral("table"),  QStringLiteral("merge"),
+                                   // EXPLAIN ANALYZE runs what it explains: its tag says
+                                   // nothing of that, the transaction's own counts do.
+                                   QStringLiteral("explain")};
     const StatementShape shape = statementShape(sql, true);
     return shape.statements == 1 && words.contains(shape.firstWord);
 }
