@@ -394,10 +394,12 @@ bool ApplicationServer::giveUp(const std::shared_ptr<Running> &running,
     std::lock_guard lock(threadsMutex_);
     if (stopping_.load())
         return true;
-    startThread([this, connection, kept] {
-        // The engine's session is ended from outside where the engine allows
-        // it; this thread works on a connection of its own meanwhile.
-        connection->terminate();
+    // The engine's session is ended from outside where the engine allows it.
+    // On SQLite that waits for the call under way to return, which a call that
+    // answers no interrupt may not do for long: the worker that takes the
+    // given-up one's place starts at once, on a connection of its own.
+    startThread([connection] { connection->terminate(); });
+    startThread([this, kept] {
         pool_.Grow();
         work(kept);
     });

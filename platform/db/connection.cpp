@@ -369,14 +369,24 @@ bool Connection::endTrans(bool commit, Error *error)
         guard_.unlock();
         return closedError(error);
     }
+    // The commit is marked as begun before the request's time is looked at:
+    // a give-up between the look and the commit would tell "stopped" of a
+    // request whose writes are then stored.
+    const bool storing = commit && depth_ == 1;
+    if (storing)
+        platform::noteRequestCommitBegins();
     // A request whose time is up commits nothing; a rollback always runs.
-    if (commit && requestTimeIsUp(error))
+    if (commit && requestTimeIsUp(error)) {
+        if (storing)
+            platform::noteRequestCommitEnds(false);
         return false;
+    }
     // The database file moved away or replaced while the transaction ran (a
     // restore, a copy put in its place): the commit would land in a file nobody
     // opens any more. It fails as a break does; the caller's rollback ends the
     // transaction and the next statement opens the file that is there now.
     if (commit && depth_ == 1 && driver_->connectionLost()) {
+        platform::noteRequestCommitEnds(false);
         broken_ = true;
         return fail(error, hr::kUnspecified, kConnectionSource,
                     kBroken + QStringLiteral(",数据库文件已被移走或替换,本次写入未保存;下次请求时将重新连接"));
@@ -388,9 +398,6 @@ bool Connection::endTrans(bool commit, Error *error)
         sql = QStringLiteral("release savepoint vesk_level_%1").arg(depth_ - 1);
     else
         sql = QStringLiteral("rollback to savepoint vesk_level_%1; release savepoint vesk_level_%1").arg(depth_ - 1);
-    const bool storing = commit && depth_ == 1;
-    if (storing)
-        platform::noteRequestCommitBegins();
     bool stored = false;
     bool ok = checked(runEnding(sql, error, &stored), error);
     // Stored when the engine says the transaction changed something: a
