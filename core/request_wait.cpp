@@ -13,6 +13,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The windows that take no input, one set per wait under way (waits nest when a
@@ -43,8 +47,14 @@ public:
         if (levels_.isEmpty())
             return;
         levels_.removeLast();
-        if (levels_.isEmpty() && QCoreApplication::instance())
+        if (!levels_.isEmpty())
+            return;
+        if (QCoreApplication::instance())
             QCoreApplication::instance()->removeEventFilter(this);
+        // What the program itself posted meanwhile arrives now, in its order.
+        for (Deferred &deferred : std::exchange(deferred_, {}))
+            if (deferred.receiver)
+                QCoreApplication::postEvent(deferred.receiver, deferred.event.release());
     }
 
     bool active() const { return !levels_.isEmpty(); }
@@ -52,22 +62,27 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // The user's own input only: a press the program posts (a configured
-        // message pressing a button) goes on as it would after the wait.
-        if (!event->spontaneous() || !isUserInput(event) || !watched->isWidgetType())
+        const Kind kind = kindOf(event);
+        if (kind == Kind::Other || !watched->isWidgetType()
+            || !blocks(static_cast<const QWidget *>(watched)->window()))
             return false;
-        const QWidget *window = static_cast<const QWidget *>(watched)->window();
-        for (const QSet<const QWidget *> &windows : levels_) {
-            if (windows.contains(window)) {
-                event->ignore();
-                return true;
-            }
+        if (event->spontaneous()) {
+            // The user's: not taken.
+            event->ignore();
+            return true;
         }
-        return false;
+        if (kind == Kind::Close)
+            return false; // the program's own closing goes on
+        // A press the program posted (a configured message pressing a button)
+        // comes after the wait, as it would after the request on the own database.
+        deferred_.push_back(Deferred{QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+        return true;
     }
 
 private:
-    static bool isUserInput(const QEvent *event)
+    enum class Kind { Other, Input, Close };
+
+    static Kind kindOf(const QEvent *event)
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -86,15 +101,27 @@ private:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-            return true;
+            return Kind::Input;
         case QEvent::Close:
-            // The window manager's close; the program's own closing goes on.
-            return true;
+            return Kind::Close;
         default:
-            return false;
+            return Kind::Other;
         }
     }
 
+    bool blocks(const QWidget *window) const
+    {
+        for (const QSet<const QWidget *> &windows : levels_)
+            if (windows.contains(window))
+                return true;
+        return false;
+    }
+
+    struct Deferred {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<Deferred> deferred_;
     QList<QSet<const QWidget *>> levels_;
 };
 

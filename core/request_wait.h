@@ -10,8 +10,9 @@ class QTimer;
 // goes on drawing and answering its timers and other threads, but takes no user
 // input: every window that was there when the wait began drops the user's mouse
 // presses, wheel, keys, shortcuts, context menus, drops and the window manager's
-// close (a window opened meanwhile, a message box, takes them; a press the
-// program posts itself goes on). Input
+// close (a window opened meanwhile, a message box, takes them). A press the
+// program posts itself (a configured message pressing a button) reaches its
+// window once the wait is over. Input
 // the window system still holds is handled after the wait, as on the own
 // database, where the thread is busy with the request. The cursor shows that the
 // program is busy, and after a moment the status line says what it waits for.

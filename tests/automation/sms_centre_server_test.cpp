@@ -12,10 +12,12 @@
 
 #include "core/login_state.h"
 #include "core/md5_digest.h"
+#include "core/request_workers.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace vesk::test {
 namespace {
@@ -81,17 +83,20 @@ TEST_P(SmsCentreServerTest, ASecondPressBeforeTheReplyQueuesNothingMore)
     boxes.clear();
     {
         ReplyHold hold;
-        hold.Arm(ReplyHold::kRequestSent);
+        bool pressed = false;
+        hold.Arm(ReplyHold::kRequestSent, [&] {
+            pressed = true;
+            QTest::mouseClick(dialog.SendButton, Qt::LeftButton);
+            QTest::keyClick(dialog.SendButton, Qt::Key_Return);
+            dialog.OnSend();
+            EXPECT_FALSE(dialog.SendButton->isEnabled());
+            hold.Release();
+        });
         dialog.SendButton->click();
-        ASSERT_TRUE(hold.WaitHeld(30000));
-        dialog.SendButton->click();
-        dialog.OnSend();
-        EXPECT_FALSE(dialog.SendButton->isEnabled());
-        hold.Release();
-        EXPECT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+        EXPECT_TRUE(waitUntil([&] { return pressed && boxes.count() > 0; }));
         // Anything a second request would have queued has come back by now too.
         ASSERT_TRUE(waitUntil([&dialog] { return dialog.SendButton->isEnabled(); }));
-        runEventsFor(300);
+        ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
     }
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("短信已推送到短信猫发送队列")});
     EXPECT_EQ(ReadOutbox(), (QStringList{QStringLiteral("13800000001: ") + text, QStringLiteral("13900000002: ") + text}));

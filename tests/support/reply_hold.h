@@ -30,6 +30,7 @@ public:
     // The step texts a hold may take (core/protocol_client.cpp, core/file_transfer.cpp).
     static inline const QString kRequestSent = QStringLiteral("正在请求数据");
     static inline const QString kFileSent = QStringLiteral("正在上传文件");
+    static inline const QString kFileReceived = QStringLiteral("正在下载文件");
 
     ReplyHold() : window_(std::make_unique<Window>()), sink_(std::make_shared<Sink>())
     {
