@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -126,6 +127,39 @@ TEST_P(SmsCentreServerTest, WithoutTheServerProgramTheUserIsToldWhyNothingIsQueu
         EXPECT_FALSE(boxes.last().caption.isEmpty());
         EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
     }
+    SetLoginState(LoginState());
+}
+
+// "开始发送" refused by the server (no SMS server program) and the centre closed
+// (Esc) before the reply, the centre being gone once closed as the program's is.
+// Before, it closed and the refusal went unsaid. Now it takes no input while the
+// request travels, and the refusal is said.
+TEST_P(SmsCentreServerTest, ARefusalIsSaidThoughTheCentreWasClosedMeanwhile)
+{
+    ASSERT_NO_FATAL_FAILURE(logInAs(QStringLiteral("clerk"), Md5HexOfString(QStringLiteral("secret"))));
+    const QPointer<CSMSDialog> dialog(new CSMSDialog);
+    QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), &QObject::deleteLater);
+    dialog->show();
+    dialog->NumbersEdit->setPlainText(QStringLiteral("13800000001"));
+    dialog->TextEdit->setPlainText(QStringLiteral("货已发出"));
+    boxes.clear();
+    ReplyHold hold;
+    bool pressed = false;
+    hold.Arm(ReplyHold::kRequestSent, [&] {
+        pressed = true;
+        if (dialog)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        hold.Release();
+    });
+    dialog->SendButton->click();
+    ASSERT_TRUE(waitUntil([&] { return pressed; }));
+    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0 || !dialog; }));
+    runEventsFor(50);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("短信服务程序Assist\\SMS\\Sms_Server.exe不存在,短信没有加入发送队列")});
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    delete dialog.data();
     SetLoginState(LoginState());
 }
 

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCursor>
+#include <QPointer>
 #include <QTest>
 
 namespace vesk::test {
@@ -89,6 +90,7 @@ protected:
             button(QStringLiteral("存并关闭"), {to(self, CMD_SAVE), to(self, CMD_CLOSE)});
             button(QStringLiteral("存并刷列表"), {to(self, CMD_SAVE), to(QStringLiteral("客户列表"), CMD_REFRESH_OPTIONS)});
             button(QStringLiteral("关"), {to(self, CMD_CLOSE)});
+            button(QStringLiteral("短信"), {to(self, CMD_SEND_SMS, QStringLiteral("13800000001&货已发出"))});
             ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{node, 0, QStringLiteral("客户录入"), 2, 0}, design.get()));
         }
         ASSERT_NO_FATAL_FAILURE(startServer());
@@ -370,6 +372,32 @@ TEST_P(NetworkPanelOrderTest, RequestsTakeEffectInTheOrderTheyWereMade)
     EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("2"));
     EXPECT_EQ(dialog->GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华南商行"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from 客户")), QStringLiteral("4"));
+}
+
+// A short message the server refuses (no SMS server program) and "关" pressed
+// before its reply, on a panel that is gone once closed. Before, the panel closed
+// and the refusal went unsaid. Now "关" is not taken while the message travels,
+// and the refusal is said in the panel still open.
+TEST_P(NetworkPanelOrderTest, ARefusedShortMessageIsSaidThoughThePanelWasClosedMeanwhile)
+{
+    const QPointer<CMyLog> dialog(opened().release());
+    QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), &QObject::deleteLater);
+    ReplyHold hold;
+    bool pressed = false;
+    hold.Arm(ReplyHold::kRequestSent, [&] {
+        pressed = true;
+        if (dialog)
+            click(*dialog, QStringLiteral("关"));
+        hold.Release();
+    });
+    click(*dialog, QStringLiteral("短信"));
+    ASSERT_TRUE(waitUntil([&] { return pressed; }));
+    ASSERT_TRUE(allAnswered());
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0 || !dialog; }));
+    runEventsFor(50);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("短信服务程序Assist\\SMS\\Sms_Server.exe不存在,短信没有加入发送队列")});
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    delete dialog.data();
 }
 
 VESK_SERVER_TEST_SUITE(NetworkPanelOrderTest);
