@@ -293,6 +293,10 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         } else if (LinkMode != 0) {
             record.value = RelationRegulation;
             record.delivered = 2;
+        } else if (!LastFilterSent.isEmpty()) {
+            // The rows the grid shows: the filter its load sent beside the query.
+            record.value = LastFilterSent;
+            record.delivered = 3;
         }
         return 0;
     default:

@@ -1,13 +1,14 @@
 // Commands on a grid's rows take the rows the grid shows, on both engines, on the
-// client's own database and through the application server: "群发短信" goes to
-// the lines a search or the master row left in the grid, and lines imported
-// through a grid of one order's lines are that order's lines.
+// client's own database and through the application server: "群发短信" and
+// "导出Word" take the lines a search or the master row left in the grid, and
+// lines imported through a grid of one order's lines are that order's lines.
 #include "grid_binding_fixture.h"
 #include "both_sides_fixture.h"
 #include "../rights/modal_dialogs.h"
 
 #include "controls/edit_list_ctrl.h"
 #include "grid/input_excel.h"
+#include "core/xml_doc.h"
 #include "data/ado_recordset.h"
 #include "data/sms_outbox.h"
 #include "platform/db/driver.h"
@@ -236,6 +237,46 @@ protected:
         EXPECT_EQ(this->ValueOf(QStringLiteral("select count(*) from 订单明细 where 订单=2")), QStringLiteral("4"));
         EXPECT_TRUE(waitUntil([&] { return orderTwo->LoadBusy == 0 && orderTwo->GetRowCount() == 5; }));
     }
+
+    // "导出Word" of the order's lines after a search: the rows the document is
+    // filled with are the lines shown. Before, the grid named its query without
+    // the search's filter, and every line of the order filled the document.
+    void AWordExportTakesTheLinesShown()
+    {
+        ASSERT_NO_FATAL_FAILURE(StoreOrders());
+        CMyLog order;
+        CGridCtrl *lines = OpenOrder(order);
+        ASSERT_NE(lines, nullptr);
+        ASSERT_EQ(Command(*lines, CMD_FUZZY_FILTER, QStringLiteral(" ID=2 or ID=5 ")), 1);
+        ASSERT_TRUE(waitUntil([&] { return lines->LoadBusy == 0 && lines->GetRowCount() == 3; }));
+        // The description as the export sends it for the grid, its data asked for.
+        CXmlDoc description;
+        ASSERT_TRUE(description.SetDocText(QStringLiteral("<Word><GRID FIELD=\"品名\" CTRL=\"明细\" DOT=\"\" "
+                                                          "Related=\"\" SPLIT=\"0\" FOCUS=\"0\"/></Word>")));
+        ASSERT_TRUE(order.PrepareWordExport(description));
+        CSendData request;
+        request.Command = RequestCommand::WordOutputData;
+        request.TableName = description.GetDocText();
+        CGetData reply;
+        ASSERT_EQ(SubmitRequest(reply, request), 1);
+        ASSERT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+        CXmlDoc data;
+        ASSERT_TRUE(data.SetDocText(reply.Text2) && data.FindElement() && data.FindChildElement(QStringLiteral("GRID")))
+            << qPrintable(reply.Text2);
+        EXPECT_EQ(data.GetChildAttribute(QStringLiteral("RCNT")), QStringLiteral("2"));
+        QStringList names;
+        data.EnterElement();
+        while (data.FindChildElement(QStringLiteral("ROW"))) {
+            data.EnterElement();
+            data.FindChildElement(QStringLiteral("COL"));
+            data.EnterElement();
+            data.FindChildElement();
+            names << data.GetChildText();
+            data.LeaveElement();
+            data.LeaveElement();
+        }
+        EXPECT_EQ(names, (QStringList{QStringLiteral("品2"), QStringLiteral("品5")}));
+    }
 };
 
 class ShownRowsLocalTest : public ShownRowsTest<GridBindingFixture> {};
@@ -247,6 +288,8 @@ TEST_P(ShownRowsLocalTest, AGroupMessageGoesToTheLinesShown) { AGroupMessageGoes
 TEST_P(ShownRowsServerTest, AGroupMessageGoesToTheLinesShown) { AGroupMessageGoesToTheLinesShown(); }
 TEST_P(ShownRowsLocalTest, ImportedLinesAreTheShownOrdersLines) { ImportedLinesAreTheShownOrdersLines(); }
 TEST_P(ShownRowsServerTest, ImportedLinesAreTheShownOrdersLines) { ImportedLinesAreTheShownOrdersLines(); }
+TEST_P(ShownRowsLocalTest, AWordExportTakesTheLinesShown) { AWordExportTakesTheLinesShown(); }
+TEST_P(ShownRowsServerTest, AWordExportTakesTheLinesShown) { AWordExportTakesTheLinesShown(); }
 
 } // namespace
 } // namespace vesk::test
