@@ -295,6 +295,7 @@ void CInputExcel::OnOK()
     // The rows go among the rows the grid shows: a field the sheet does not
     // fill takes the value all of them hold by the grid's query (its master
     // row's, its opening values'), as a line of the grid's add window does.
+    // The key is each row's own.
     QList<QPair<QString, QString>> shared;
     if (OwnerGrid) {
         const auto mapped = [this](const QString &field) {
@@ -306,7 +307,7 @@ void CInputExcel::OnOK()
         for (const auto &[column, value] : OwnerGrid->SharedRowValues()) {
             for (int item = 0; item < mapping_->GetItemCount(); ++item) {
                 const QString field = mapping_->GetItemText(item, 0);
-                if (field.compare(column, Qt::CaseInsensitive) == 0 && !mapped(field))
+                if (field.compare(column, Qt::CaseInsensitive) == 0 && !mapped(field) && !OwnerGrid->IsKeyColumn(field))
                     shared.append({field, value});
             }
         }
