@@ -101,7 +101,7 @@ QStringList ColumnsComparedWith(const QString &sql, const QString &name)
 
 // Adds (column, value); a column found with two values is no shared one.
 void AddSharedValue(QList<QPair<QString, QString>> &shared, QStringList &conflicting, const QString &column,
-               const QString &value)
+                    const QString &value)
 {
     if (conflicting.contains(column, Qt::CaseInsensitive))
         return;

@@ -87,9 +87,8 @@ void CGridCtrl::FollowMasterValues()
     // Without a master that answers, the grid keeps the values it was given.
     if (!ask.delivered || ask.value == ParamValues)
         return;
-    const QString master = ask.value;
     // The pages of another master row are not this one's.
-    ParamValues = master;
+    ParamValues = ask.value;
     PageIndex = 0;
 }
 
