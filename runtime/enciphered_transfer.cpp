@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/db/column_traits.h"
 #include "platform/program_folder.h"
+#include "platform/whole_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -257,9 +258,11 @@ void CopyAttachment(const QString &storedName, const QString &targetFolder)
     const QString target = targetFolder + QLatin1Char('/') + storedName;
     if (SameFile(source, target))
         return;
+    // Whole or not at all: a cut copy would travel with the file as the row's.
     QFile::remove(target);
-    if (!QFile::copy(source, target))
-        SendDebugMessage(QStringLiteral("加密导出:附件%1未能复制").arg(storedName));
+    QString refused;
+    if (!platform::copyWholeFile(source, target, &refused))
+        SendDebugMessage(QStringLiteral("加密导出:附件%1未能复制:%2").arg(storedName, refused));
 }
 
 QString TooLargeExport(qint64 maxFileSize)
@@ -368,8 +371,10 @@ bool SetColumn(CADORecordset &rs, int index, const QString &text, const ImportRu
         const QString target = UserDataFolder() + QLatin1Char('/') + file.Second;
         if (ok && !rules.AttachmentFolder.isEmpty() && QFile::exists(source) && !SameFile(source, target)) {
             QDir().mkpath(UserDataFolder());
-            if (!journal.Copy(source, target)) {
-                Failed(error, QStringLiteral("附件%1不能复制").arg(file.Second));
+            QString refused;
+            if (!journal.Copy(source, target, &refused)) {
+                Failed(error, QStringLiteral("附件%1不能复制").arg(file.Second)
+                                  + (refused.isEmpty() ? QString() : QStringLiteral(":") + refused));
                 return false;
             }
         }

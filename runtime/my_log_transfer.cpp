@@ -6,11 +6,11 @@
 #include "data/data_service.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <mutex>
 
@@ -67,9 +67,8 @@ void CMyLog::ExportData(QWidget *owner, const QString &value)
     }
     EncipherExportBytes(bytes, key);
     // Written whole or not at all.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(QStringLiteral("不能写入文件%1").arg(QDir::toNativeSeparators(path)));
+    if (!platform::writeWholeFile(path, bytes, &error))
+        return fail(error);
     platform::messageBox(owner, QStringLiteral("导出完成"), kCaption);
 }
 

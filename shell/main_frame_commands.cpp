@@ -28,6 +28,7 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/shell_open.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,17 +194,11 @@ void CMainFrame::OnBackgroundPicture()
     const QString chosen = platform::chooseFile(request);
     if (chosen.isEmpty())
         return;
-    // Copied beside the picture and renamed over it: the old picture stays whole
-    // until the new one is complete.
+    // The old picture stays whole until the new one is complete.
     const QString target = platform::programPath(QStringLiteral("Res\\background.jpg"));
-    const QString partial = target + QStringLiteral(".part");
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile::remove(partial);
-    if (!QFile::copy(chosen, partial)
-        || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(partial);
+    if (!platform::copyWholeFile(chosen, target))
         return;
-    }
     if (auto *view = dynamic_cast<CVeskView *>(GetActiveView()))
         view->SetBackgroundPicture(target);
 }

@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/db/driver.h"
 #include "platform/file_dialog.h"
+#include "support/full_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -831,6 +832,28 @@ TEST_P(TransferTest, AnExportLargerThanTheImportReadsIsRefused)
     EXPECT_FALSE(BuildExportBytes(db, request, QString(), &plain, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("导入不能读取"))) << qPrintable(error);
     EXPECT_TRUE(plain.isEmpty());
+}
+
+// An export file the disk cannot take whole is refused in the system's words and
+// leaves nothing: never "导出完成" over a file cut short.
+TEST_P(TransferTest, AnExportTheDiskCannotTakeWholeIsRefusedAndLeavesNoFile)
+{
+    FullFolder full;
+    VESK_REQUIRE_FULL_FOLDER(full);
+    QStringList rows;
+    for (int i = 0; i < 100; ++i)
+        rows << QStringLiteral("('D%1','公司%1','010-%1','2024-06-01 00:00:00')").arg(i);
+    exec(QStringLiteral("insert into 往来单位(BID,名称,电话,LastTime) values") + rows.join(u','));
+    QDir().mkpath(full.file(QStringLiteral("UserData")));
+    ASSERT_TRUE(full.Fill(4096));
+    answer = full.file(QStringLiteral("批次.zb"));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_EXPORT, QStringLiteral("2024-01-01@往来单位"));
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出失败:无法写入文件%1(No space left on device)")
+                                             .arg(QDir::toNativeSeparators(answer))});
+    EXPECT_EQ(full.entries(), QStringList());
 }
 
 VESK_DATABASE_TEST_SUITE(TransferTest);
