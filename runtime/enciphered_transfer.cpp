@@ -404,6 +404,7 @@ public:
     bool Open(const QString &table, QString *error)
     {
         table_ = table;
+        row_ = 0;
         return ReadRows(error);
     }
 
@@ -433,9 +434,17 @@ public:
     bool Write(const RowValues &row, ImportCounts &counts, QString *error)
     {
         ++counts.Expected;
+        ++row_;
         const QString *bid = FindValue(row, QStringLiteral("BID"));
-        if (bidIndex_ < 0 || !bid)
+        const auto skip = [&](SkippedRow::Reason why) {
+            if (counts.Skipped.size() < kSkippedRowsNamed)
+                counts.Skipped.append(SkippedRow{table_, row_, bid ? *bid : QString(), why});
             return true;
+        };
+        if (bidIndex_ < 0)
+            return skip(SkippedRow::NoBidColumn);
+        if (!bid)
+            return skip(SkippedRow::NoBid);
         // A row of the file with the BID of a row it added before the added
         // rows' recordset was last opened: that row is read back with the table.
         if (letGo_.contains(*bid) && !ReadRows(error))
@@ -446,14 +455,14 @@ public:
         // "<BID/>") names no row: the row is added, never written over another.
         if (bid->isEmpty()) {
             if (!rules_.MayAdd)
-                return true;
+                return skip(SkippedRow::MayNotAdd);
             target = &added_;
             adding = true;
             if (!AddRow(error))
                 return false;
         } else if (const auto existing = byBid_.constFind(*bid); existing != byBid_.constEnd()) {
             if (!rules_.MayChange)
-                return true;
+                return skip(SkippedRow::MayNotChange);
             rs_.MoveTo(*existing);
             rs_.EditMode = CADORecordset::EditInProgress;
         } else if (const auto added = addedAt_.constFind(*bid); added != addedAt_.constEnd()) {
@@ -462,7 +471,7 @@ public:
             added_.EditMode = CADORecordset::EditInProgress;
         } else {
             if (!rules_.MayAdd)
-                return true;
+                return skip(SkippedRow::MayNotAdd);
             target = &added_;
             adding = true;
             if (!AddRow(error))
@@ -485,6 +494,8 @@ public:
             return false;
         }
         ++counts.Imported;
+        if (adding && bid->isEmpty())
+            ++counts.AddedWithoutBid;
         if (adding && !bid->isEmpty())
             addedAt_.insert(*bid, added_.GetAbsolutePosition());
         return true;
@@ -558,6 +569,7 @@ private:
     const ImportRules &rules_;
     AttachmentJournal &journal_;
     QString table_;
+    int row_ = 0; // the table's rows of the file so far
     int bidIndex_ = -1;
     qsizetype held_ = 0; // characters written through added_
     QList<QPair<int, QString>> columns_;
