@@ -160,9 +160,12 @@ void CMainFrame::OnServerSet()
     request.Command = RequestCommand::UserList;
     CGetData reply;
     if (SubmitRequest(reply, request)) {
-        WriteIniString(kBaseSet, QStringLiteral("Server"), dialog.m_Server);
-        WriteIniString(kBaseSet, QStringLiteral("SecondServer"), dialog.m_SecondServer);
-        WriteIniString(kBaseSet, QStringLiteral("Port"), dialog.m_Port);
+        // Used from now on; kept for the next start only when the file takes them.
+        if (!WriteIniStrings(kBaseSet, {{QStringLiteral("Server"), dialog.m_Server},
+                                        {QStringLiteral("SecondServer"), dialog.m_SecondServer},
+                                        {QStringLiteral("Port"), dialog.m_Port}}))
+            platform::messageBox(this, SettingsNotWrittenText() + QStringLiteral(",新的服务器设置只用于本次运行"),
+                                 QStringLiteral("警告"), platform::MB_OK);
         return;
     }
     SetServerAddresses(old);
