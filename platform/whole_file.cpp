@@ -58,12 +58,22 @@ bool WholeFileWriter::open(bool inPlaceWhenFolderRefuses)
     const bool exists = ::stat(diskName(path_).constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return fail(EISDIR);
-    // A name of its own beside the target, made by this call alone; the
-    // process's umask gives its permissions as it does for any new file.
+    // A device or a pipe is written where it is: no file takes its place.
+    if (exists && !S_ISREG(existing.st_mode)) {
+        fd_ = ::open(diskName(path_).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            return fail(errno);
+        inPlace_ = true;
+        return true;
+    }
+    // A short name of its own beside the target (whatever the target's length),
+    // made by this call alone; the process's umask gives its permissions as it
+    // does for any new file.
+    const QString folder = QFileInfo(path_).absolutePath();
     int error = 0;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        const QString name = QStringLiteral("%1.%2.part")
-                                 .arg(path_)
+        const QString name = QStringLiteral("%1/.vesk-%2.part")
+                                 .arg(folder)
                                  .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         fd_ = ::open(diskName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0)
