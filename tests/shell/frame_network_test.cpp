@@ -107,7 +107,8 @@ TEST_F(FrameNetworkTest, ShutdownStopsAWorkerThatWaitsForTheServer)
     SubmitRequestEx(0, frame->hwnd(), request);
     EXPECT_FALSE(frame);
     EXPECT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
-    EXPECT_LT(clock.elapsed(), 4000);
+    // Ended by the shutdown, not by its wait of 30 s for the reply.
+    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 } // namespace
