@@ -203,15 +203,15 @@ TEST_P(ReplyOrderTest, ADropDownKeepsItsValueWhileItsOptionsReload)
     ControlCommandRecord reload;
     host.SetControlValue(QStringLiteral("省"), QStringLiteral("广东"));
 
-    // The value comes while the options are held on their way.
-    const int held = relay->HeldCount();
-    relay->HoldNext();
-    SendDataChange(town, CMD_RELOAD, &reload);
-    ASSERT_TRUE(waitUntil([&] { return relay->HeldCount() == held + 1; }));
-    host.SetControlValue(QStringLiteral("城"), QStringLiteral("珠海"));
-    EXPECT_EQ(host.GetControlValue(QStringLiteral("城")), QStringLiteral("珠海"));
-    relay->Release();
-    ASSERT_TRUE(waitUntil([&] { return RequestWorkerCount() == 0 && town->count() == 3; }));
+    // The value comes from the program while the options are held on their way.
+    ASSERT_NO_FATAL_FAILURE(WhileHeld([&] { SendDataChange(town, CMD_RELOAD, &reload); },
+                                      [&] {
+                                          host.SetControlValue(QStringLiteral("城"), QStringLiteral("珠海"));
+                                          EXPECT_EQ(host.GetControlValue(QStringLiteral("城")),
+                                                    QStringLiteral("珠海"));
+                                          relay->Release();
+                                      }));
+    ASSERT_EQ(town->count(), 3);
     EXPECT_EQ(host.GetControlValue(QStringLiteral("城")), QStringLiteral("珠海"));
     EXPECT_EQ(town->currentText(), QStringLiteral("珠海"));
 
