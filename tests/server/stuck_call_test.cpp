@@ -666,9 +666,9 @@ TEST_P(PostgresStuckCallTest, ARestrictedQueryLocksNoRowsItDoesNotWrite)
     EXPECT_TRUE(out.hostile->Message.contains(QStringLiteral("查询不能锁定行"))) << qPrintable(out.hostile->Message);
 }
 
-// No restricted statement takes or waits for an advisory lock: the server's
-// own transactions wait for one of them (the writers' lock), and a session's
-// lock would outlive its request. The administrator's save goes through.
+// No restricted statement takes or waits for an advisory lock: the
+// restricted login may call none of their functions, and a session's lock
+// would outlive its request. The administrator's save goes through.
 TEST_P(PostgresStuckCallTest, ARestrictedStatementTakesNoAdvisoryLock)
 {
     startServer();
@@ -689,7 +689,7 @@ TEST_P(PostgresStuckCallTest, ARestrictedStatementTakesNoAdvisoryLock)
         const auto refused = sendFrom(request(RequestCommand::Query, sql), clerk, "127.0.32.1", 30000);
         ASSERT_TRUE(refused) << qPrintable(sql);
         EXPECT_EQ(refused->Status, 0) << qPrintable(sql);
-        EXPECT_TRUE(refused->Message.contains(QStringLiteral("语句不能调用pg_")))
+        EXPECT_TRUE(refused->Message.contains(QStringLiteral("权限")))
             << qPrintable(sql) << ": " << qPrintable(refused->Message);
     }
     const auto write = sendFrom(request(RequestCommand::Query, QStringLiteral("update notes set Body='改' where ID=2")),
