@@ -100,9 +100,17 @@ platform::db::Connection::SessionSetup SqliteDigestStoreSetup(const QString &dat
         const QString moved = QStringLiteral("insert or replace into vesk_digest(UserID, TheOption) "
                                              "values(new.AutoID, new.TheOption); "
                                              "update UserList set TheOption = null where AutoID = new.AutoID;");
+        if (!attached && !run(driver, QStringLiteral("attach database %1 as keys").arg(literal(store)), error))
+            return false;
+        // Made once: a CREATE, even of a table that is there, would wait for
+        // another connection's write transaction.
+        bool made = false;
+        if (!holds(driver, QStringLiteral("select count(*) from keys.sqlite_master where name = 'vesk_digest'"), error,
+                   &made))
+            return false;
         const QStringList setup{
-            attached ? QString() : QStringLiteral("attach database %1 as keys").arg(literal(store)),
-            QStringLiteral("create table if not exists keys.vesk_digest(UserID integer primary key, TheOption text)"),
+            made ? QString()
+                 : QStringLiteral("create table if not exists keys.vesk_digest(UserID integer primary key, TheOption text)"),
             QStringLiteral("create temp trigger if not exists vesk_digest_added after insert on main.UserList "
                            "when new.TheOption is not null begin %1 end")
                 .arg(moved),
@@ -116,9 +124,18 @@ platform::db::Connection::SessionSetup SqliteDigestStoreSetup(const QString &dat
                            "delete from vesk_digest where UserID = old.AutoID; end"),
             QStringLiteral("create temp view if not exists UserDigest as select UserID, TheOption from keys.vesk_digest"),
         };
-        for (const QString &statement : setup) {
-            if (!statement.isEmpty() && !run(driver, statement, error))
-                return false;
+        // In a transaction of their own, so that the temporary triggers and
+        // view (which change nothing of the files) take no write lock.
+        bool ok = run(driver, QStringLiteral("begin"), error);
+        for (qsizetype i = 0; ok && i < setup.size(); ++i)
+            ok = setup[i].isEmpty() || run(driver, setup[i], error);
+        ok = ok && run(driver, QStringLiteral("commit"), error);
+        if (!ok) {
+            if (driver.inTransaction()) {
+                Error ignored;
+                run(driver, QStringLiteral("rollback"), &ignored);
+            }
+            return false;
         }
         return moveDigests(driver, error);
     };

@@ -185,26 +185,34 @@ bool keptRole(CADOConnection &connection, const RestrictedLogin &login, QString 
 }
 
 // What any login may do in this database and the restricted login may not:
-// taken from PUBLIC and given back to the connection's own login, which the
-// server's session reset and an administrator's statements use. Only the
-// functions' owner (a superuser) can; for anyone else the REVOKE changes
-// nothing, and the check says so.
+// taken from PUBLIC and given to the database's owner (the server's login),
+// whose session reset and administrators' statements use them. The functions
+// and pg_settings only their owner (a superuser) can take: for anyone else
+// they stay, and the check says so.
 QStringList publicTakenStatements()
 {
-    return {
-        QStringLiteral("do $$declare f regprocedure; begin "
+    return {TakeFromPublicStatement()};
+}
+
+} // namespace
+
+QString TakeFromPublicStatement()
+{
+    return QStringLiteral("do $$declare f regprocedure; owner name; begin "
+                       "select pg_get_userbyid(datdba) into owner from pg_database where datname = current_database(); "
+                       "if (select rolsuper from pg_roles where rolname = current_user) then "
                        "for f in select p.oid::regprocedure from pg_proc p where %1 "
                        "and has_function_privilege('public', p.oid, 'execute') loop "
                        "execute format('revoke execute on function %s from public', f); "
-                       "execute format('grant execute on function %s to %I', f, current_user); end loop; "
-                       "if (select rolsuper from pg_roles where rolname = current_user) then "
+                       "execute format('grant execute on function %s to %I', f, owner); end loop; "
                        "revoke update on pg_catalog.pg_settings from public; end if; "
                        "execute format('revoke temporary on database %I from public', current_database()); "
                        "revoke create on schema public from public; "
                        "exception when insufficient_privilege then null; end$$")
-            .arg(PublicFunctionsTakenCondition()),
-    };
+        .arg(PublicFunctionsTakenCondition());
 }
+
+namespace {
 
 // What the restricted login may do that it must not; empty when nothing.
 QString excessPrivileges(CADOConnection &connection, const QString &login)
@@ -305,6 +313,18 @@ bool GrantRestrictedLogin(CADOConnection &connection, QString *error)
     RestrictedLogin login;
     return ReadRestrictedLogin(connection, &login, error)
            && runTogether(connection, grantStatements(connection, login.Name), error);
+}
+
+bool TakeFromPublic(CADOConnection &connection, QString *error)
+{
+    // One statement, in a transaction of its own: a superuser's connection
+    // takes no writers' lock, which the database's owner makes.
+    const ExecutorStatements own;
+    if (connection.Execute(TakeFromPublicStatement()))
+        return true;
+    if (error)
+        *error = connection.GetLastErrorText();
+    return false;
 }
 
 bool PrepareRestrictedLogin(CADOConnection &connection, QString *error)

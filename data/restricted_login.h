@@ -32,6 +32,13 @@ bool ReadRestrictedLogin(CADOConnection &connection, RestrictedLogin *login, QSt
 // check fails: restricted sessions would then reach more than they may.
 bool PrepareRestrictedLogin(CADOConnection &connection, QString *error);
 
+// What PrepareRestrictedLogin takes from PUBLIC, alone: for a superuser's
+// connection to a database whose owner (the server's login) is none
+// (vesk-newdb --take-from-public, scripts/pg-setup).
+bool TakeFromPublic(CADOConnection &connection, QString *error);
+// That as one statement's text (vesk-newdb --take-from-public-sql, for psql).
+QString TakeFromPublicStatement();
+
 // The login's grants given again, for tables made since (a schema upgrade).
 bool GrantRestrictedLogin(CADOConnection &connection, QString *error);
 

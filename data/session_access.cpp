@@ -44,20 +44,29 @@ bool RefreshSessionGrants(CADOConnection &connection, QString *error)
     return GrantRestrictedLogin(connection, error);
 }
 
-bool EnableSessionAccess(CADOConnection &connection, bool prepareDatabase, QString *error)
+bool EnableSessionAccess(CADOConnection &connection, bool prepareDatabase, QString *error, bool *complete)
 {
+    if (complete)
+        *complete = true;
     const std::shared_ptr<platform::db::Connection> &engine = connection.GetConnection();
     std::shared_ptr<const platform::db::AccessPolicy> policy = SessionAccessPolicy();
     if (engine->engine() == platform::db::Engine::Postgres) {
         if (prepareDatabase && !PrepareRestrictedLogin(connection, error))
             return false;
         RestrictedLogin login;
-        if (!ReadRestrictedLogin(connection, &login, error))
+        QString unread;
+        if (ReadRestrictedLogin(connection, &login, &unread)) {
+            auto withLogin = std::make_shared<platform::db::AccessPolicy>(*policy);
+            withLogin->restrictedLogin = login.Name;
+            withLogin->restrictedPassword = login.Password;
+            policy = std::move(withLogin);
+        } else if (prepareDatabase) {
+            if (error)
+                *error = unread;
             return false;
-        auto withLogin = std::make_shared<platform::db::AccessPolicy>(*policy);
-        withLogin->restrictedLogin = login.Name;
-        withLogin->restrictedPassword = login.Password;
-        policy = std::move(withLogin);
+        } else if (complete) {
+            *complete = false;
+        }
     } else if (prepareDatabase && !EnsureAttachmentOwnerTable(connection, error)) {
         // Which row each attachment file belongs to is the executor's to
         // write (a system table, made before restricted statements run).

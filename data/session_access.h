@@ -30,8 +30,10 @@ bool NamesSystemTable(const QString &tableName);
 // without the store of the digests. On PostgreSQL the restricted login is
 // made, given its grants and checked (PrepareRestrictedLogin), and the policy
 // carries it. Without `prepareDatabase` only the policy is set (another
-// connection prepared the database). False with the database's words.
-bool EnableSessionAccess(CADOConnection &connection, bool prepareDatabase, QString *error);
+// connection prepared the database); should the database not answer for the
+// login, the policy is set without it (restricted statements are refused) and
+// *complete is false. False with the database's words.
+bool EnableSessionAccess(CADOConnection &connection, bool prepareDatabase, QString *error, bool *complete = nullptr);
 
 // The grants again, for tables created since (PostgreSQL; nothing on SQLite).
 bool RefreshSessionGrants(CADOConnection &connection, QString *error);

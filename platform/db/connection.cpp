@@ -349,7 +349,19 @@ bool Connection::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Err
         restricted_.broken = false;
         restricted_.failedReopens = 0;
     }
-    return !restricted_.driver || restricted_.driver->setAccessPolicy(policy_, error);
+    if (restricted_.driver)
+        return restricted_.driver->setAccessPolicy(policy_, error);
+    // Opened now rather than by the first restricted statement, whose time
+    // would pay for it; one that cannot open now is opened by that statement.
+    if (policy_ && depth_ == 0 && own_.driver && !own_.broken
+        && (engine_ != Engine::Postgres || !policy_->restrictedLogin.isEmpty())) {
+        Error later;
+        if (!ready(restricted_, &later)) {
+            restricted_.broken = false;
+            restricted_.failedReopens = 0;
+        }
+    }
+    return true;
 }
 
 bool Connection::setStatementTimeout(int milliseconds, Error *error)

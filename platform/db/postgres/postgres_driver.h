@@ -76,10 +76,13 @@ inline const QByteArray kBeginWithWriteLock = "begin; " + kWriteLockSteps[0] + "
 // own session holds it beside that transaction (Connection).
 inline const QByteArray kBeginWithoutLock = "begin; " + kFlushCounts;
 
-// Made when missing as the connection's own session opens: the schema and the
-// table of the writers' lock, which its login then owns.
+// Made when missing as the connection's own session opens, by the database's
+// owner (the server's login) alone: the schema and the table of the writers'
+// lock, which it then owns; another login's (a superuser's, say) would leave
+// the owner without them.
 inline const QByteArray kEnsureWritersLock =
-    "do $$begin if to_regclass('" + kWritersLockTable + "') is null then "
+    "do $$begin if to_regclass('" + kWritersLockTable + "') is null and current_user = "
+    "(select pg_get_userbyid(datdba) from pg_database where datname = current_database()) then "
     "if to_regnamespace('vesk_private') is null then create schema vesk_private; end if; "
     "create table " + kWritersLockTable + "(); end if; "
     "exception when duplicate_schema or duplicate_table or unique_violation or insufficient_privilege then null; end$$";
