@@ -233,11 +233,13 @@ QString excessPrivileges(CADOConnection &connection, const QString &login)
         "(select string_agg(c.relname, ', ') from pg_class c where c.relnamespace = 'public'::regnamespace "
         "and c.relname in ('%2') and (has_table_privilege($1::name, c.oid, 'insert, update, delete, truncate') "
         "or (c.relname = 'userdigest' and has_table_privilege($1::name, c.oid, 'select')) "
-        "or (c.relname = 'userlist' and has_column_privilege($1::name, c.oid, 'theoption', 'select')))) as tables, "
+        "or case when c.relname = 'userlist' then has_column_privilege($1::name, c.oid, 'theoption', 'select') "
+        "else false end)) as tables, "
         "(select string_agg(d.objid::regclass::text, ', ') from pg_depend d join pg_class q on q.oid = d.objid "
         "and q.relkind = 'S' join pg_class t on t.oid = d.refobjid and t.relnamespace = 'public'::regnamespace "
         "where d.classid = 'pg_class'::regclass and d.refclassid = 'pg_class'::regclass and d.deptype in ('a', 'i') "
-        "and t.relname in ('%2') and has_sequence_privilege($1::name, d.objid, 'usage, select, update')) as sequences, "
+        "and t.relname in ('%2') and case when q.relkind = 'S' then "
+        "has_sequence_privilege($1::name, d.objid, 'usage, select, update') else false end) as sequences, "
         "(select rolsuper from pg_roles where rolname = current_user) or pg_has_role(current_user, $1::name, 'usage') as ends")
                             .arg(PublicFunctionsTakenCondition(), tables);
     platform::db::RowSet rows;
