@@ -87,8 +87,11 @@ bool PostgresDriver::open(const ConnectionParams &params, Error *error)
     add("client_encoding", QStringLiteral("UTF8"), true, true);
     add("connect_timeout", QStringLiteral("10"), true, true);
     add("application_name", QStringLiteral("vesk"), true, true);
-    // Dates as "YYYY-MM-DD HH:MM:SS" and money without a currency symbol's locale.
-    add("options", QStringLiteral("-c DateStyle=ISO,YMD -c lc_monetary=C -c IntervalStyle=postgres"), true, false);
+    // Dates as "YYYY-MM-DD HH:MM:SS" and money without a currency symbol's
+    // locale. A lock is waited for as long as SQLite waits for its file (10 s):
+    // the writers' lock, a row another transaction holds, a table's.
+    add("options", QStringLiteral("-c DateStyle=ISO,YMD -c lc_monetary=C -c IntervalStyle=postgres -c lock_timeout=10000"),
+        true, false);
     PGconn *conn = connectWith(keys, values);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("内存不足");

@@ -60,18 +60,16 @@ inline const PipelineStep kFlushCountsStep{kFlushCounts, nullptr, false, true};
 // connection's own login that no other login is given anything of: a session
 // of the restricted login has no privilege to take it (nor any lock that would
 // stand in its way), so only the server's own sessions hold it. It waits for
-// the lock as long as SQLite waits for the file (10 s), and fails then. The
-// steps go after the BEGIN.
+// the lock as every statement of the session waits for one (lock_timeout,
+// 10 s, set as the session opens), and fails then.
+// The steps go after the BEGIN.
 inline const QByteArray kWritersLockTable = "vesk_private.writers";
 inline const QByteArray kWriteLockSteps[] = {
     kFlushCounts,
-    "set local lock_timeout = 10000",
     "lock table " + kWritersLockTable + " in exclusive mode",
-    "set local lock_timeout to default",
 };
 // The BEGIN with those steps, as one text.
-inline const QByteArray kBeginWithWriteLock = "begin; " + kWriteLockSteps[0] + "; " + kWriteLockSteps[1] + "; "
-                                              + kWriteLockSteps[2] + "; " + kWriteLockSteps[3];
+inline const QByteArray kBeginWithWriteLock = "begin; " + kWriteLockSteps[0] + "; " + kWriteLockSteps[1];
 // A session of the restricted login begins without the lock: the connection's
 // own session holds it beside that transaction (Connection).
 inline const QByteArray kBeginWithoutLock = "begin; " + kFlushCounts;
