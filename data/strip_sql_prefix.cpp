@@ -1,7 +1,6 @@
 #include "data/strip_sql_prefix.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -146,9 +145,9 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// The leading keyword of a word in lower case, after any opening parentheses
+// The leading keyword of a word as written, after any opening parentheses
 // ("select*" and "(case" give "select" and "case").
-QString leadingKeyword(QStringView word)
+QStringView leadingKeywordView(QStringView word)
 {
     qsizetype start = 0;
     while (start < word.size() && word[start] == QLatin1Char('('))
@@ -156,7 +155,18 @@ QString leadingKeyword(QStringView word)
     qsizetype end = start;
     while (end < word.size() && isNameChar(word[end]))
         ++end;
-    return word.mid(start, end - start).toString().toLower();
+    return word.mid(start, end - start);
+}
+
+// The same in lower case.
+QString leadingKeyword(QStringView word)
+{
+    return leadingKeywordView(word).toString().toLower();
+}
+
+bool isKeyword(QStringView keyword, const char *lowerCase)
+{
+    return keyword.compare(QLatin1String(lowerCase), Qt::CaseInsensitive) == 0;
 }
 
 // The last keyword of a statement in lower case, empty when it ends otherwise.
@@ -189,41 +199,50 @@ bool beginsStatement(QStringView word)
            || keyword == QLatin1String("values");
 }
 
-// The statement gathered so far: its first keyword, the keywords of its words
+// The statement gathered so far: its first keyword, where its words stand
 // and how deep it is inside a body (a trigger's or an atomic function's
 // BEGIN … END) or a CASE … END.
-// What is asked of the words gathered is kept as they come, so that no
-// comment between words makes them be looked through again.
+// What is asked of each word is kept as it comes, without making a text of
+// it, so that no comment between words makes them be looked through again;
+// what only a comment between words asks (the keywords before it) is looked
+// up then.
 struct Gathered {
     QString text;
     QString first;
-    QSet<QString> keywords;
-    QString trailing; // trailingKeyword of the text
+    std::vector<std::pair<qsizetype, qsizetype>> words; // where each word stands in text
     // Every keyword so far is EXPLAIN or one of its options.
     bool explainOptionsOnly = true;
     int depth = 0;
 
-    bool has(const char *keyword) const { return keywords.contains(QLatin1String(keyword)); }
+    bool has(const char *keyword) const
+    {
+        for (const auto &[from, length] : words) {
+            if (isKeyword(leadingKeywordView(QStringView(text).mid(from, length)), keyword))
+                return true;
+        }
+        return false;
+    }
+
+    // Words are joined by a blank: the text ends as its last word does.
+    QString trailing() const { return trailingKeyword(text); }
 
     void append(QStringView word)
     {
         if (!text.isEmpty())
             text += QLatin1Char(' ');
+        words.emplace_back(text.size(), word.size());
         text += word;
-        // Words are joined by a blank: the text ends as its last word does.
-        trailing = trailingKeyword(word);
-        const QString keyword = leadingKeyword(word);
+        const QStringView keyword = leadingKeywordView(word);
         if (first.isEmpty())
-            first = keyword;
-        else if (keyword == QLatin1String("case") || (keyword == QLatin1String("begin") && first == QLatin1String("create")))
+            first = keyword.toString().toLower();
+        else if (isKeyword(keyword, "case") || (isKeyword(keyword, "begin") && first == QLatin1String("create")))
             ++depth;
-        else if (keyword == QLatin1String("end") && depth > 0)
+        else if (isKeyword(keyword, "end") && depth > 0)
             --depth;
         explainOptionsOnly = explainOptionsOnly
-                             && (keyword == QLatin1String("explain") || keyword == QLatin1String("analyze")
-                                 || keyword == QLatin1String("verbose") || keyword == QLatin1String("query")
-                                 || keyword == QLatin1String("plan") || keyword.isEmpty());
-        keywords.insert(keyword);
+                             && (isKeyword(keyword, "explain") || isKeyword(keyword, "analyze")
+                                 || isKeyword(keyword, "verbose") || isKeyword(keyword, "query")
+                                 || isKeyword(keyword, "plan") || keyword.isEmpty());
     }
 };
 
@@ -243,7 +262,7 @@ bool asksForMore(const Gathered &statement, QStringView next)
         "using",  "table",  "for",     "after",   "before",    "of",     "create", "drop",  "alter",
         "grant",  "revoke", "explain", "lock",    "truncate",  "temp",   "temporary", "unique", "materialized",
         "recursive"};
-    const QString &trailing = statement.trailing;
+    const QString trailing = statement.trailing();
     if (continued.contains(trailing))
         return true;
     const QString word = leadingKeyword(next);
