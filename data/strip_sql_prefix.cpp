@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -199,27 +201,31 @@ bool beginsStatement(QStringView word)
            || keyword == QLatin1String("values");
 }
 
-// The statement gathered so far: its first keyword, where its words stand
-// and how deep it is inside a body (a trigger's or an atomic function's
-// BEGIN … END) or a CASE … END.
+// The keywords a statement gathered is asked whether it holds (asksForMore).
+constexpr const char *kAskedKeywords[] = {"values", "select", "default", "set", "conflict", "trigger"};
+
+// The statement gathered so far: its first keyword, which of the keywords
+// asked about it holds, and how deep it is inside a body (a trigger's or an
+// atomic function's BEGIN … END) or a CASE … END.
 // What is asked of each word is kept as it comes, without making a text of
-// it, so that no comment between words makes them be looked through again;
-// what only a comment between words asks (the keywords before it) is looked
-// up then.
+// it, so that no comment between words makes them be looked through again:
+// asking whether the statement holds a keyword costs the same however many
+// words it has.
 struct Gathered {
     QString text;
     QString first;
-    std::vector<std::pair<qsizetype, qsizetype>> words; // where each word stands in text
+    unsigned asked = 0; // bit i: kAskedKeywords[i] is one of its keywords
     // Every keyword so far is EXPLAIN or one of its options.
     bool explainOptionsOnly = true;
     int depth = 0;
 
     bool has(const char *keyword) const
     {
-        for (const auto &[from, length] : words) {
-            if (isKeyword(leadingKeywordView(QStringView(text).mid(from, length)), keyword))
-                return true;
+        for (std::size_t i = 0; i < std::size(kAskedKeywords); ++i) {
+            if (std::strcmp(kAskedKeywords[i], keyword) == 0)
+                return (asked & (1u << i)) != 0;
         }
+        Q_ASSERT_X(false, "Gathered::has", keyword);
         return false;
     }
 
@@ -230,9 +236,12 @@ struct Gathered {
     {
         if (!text.isEmpty())
             text += QLatin1Char(' ');
-        words.emplace_back(text.size(), word.size());
         text += word;
         const QStringView keyword = leadingKeywordView(word);
+        for (std::size_t i = 0; i < std::size(kAskedKeywords); ++i) {
+            if (isKeyword(keyword, kAskedKeywords[i]))
+                asked |= 1u << i;
+        }
         if (first.isEmpty())
             first = keyword.toString().toLower();
         else if (isKeyword(keyword, "case") || (isKeyword(keyword, "begin") && first == QLatin1String("create")))

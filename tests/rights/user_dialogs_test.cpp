@@ -197,7 +197,7 @@ TEST_P(UserDialogsTest, TheGroupNameListedTwiceMovesToTheGroupChosen)
 TEST_P(UserDialogsTest, AGroupMoveMovesTheChosenAccountOnlyFromTheGroupListed)
 {
     exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','twin')"));
-    const QString twin = scalar(QStringLiteral("select AutoID from UserList where TheOption='twin'"));
+    const QString twin = scalar(QStringLiteral("select UserID from UserDigest where TheOption='twin'"));
     const auto groupOf = [this](const QString &key) {
         return scalar(QStringLiteral("select GroupLevel from UserList where AutoID=%1").arg(key));
     };
