@@ -6,8 +6,10 @@
 #include "platform/db/row_set.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,6 +27,18 @@ namespace platform::db {
 // replaced) fails the statement that meets the break with a text that says so;
 // outside a transaction the next statement opens it again, and while that
 // fails, again after a pause that grows up to a few seconds.
+//
+// With an access policy, restricted statements run on an engine session of
+// their own, which reaches no more than the policy lets it: on SQLite a
+// connection to the same file with the authorizer and without the
+// connection's own attachments (see setSessionSetup), on PostgreSQL a
+// connection logged in as the policy's restricted login. A transaction begun
+// by a restricted caller runs there whole, the executor's own statements in it
+// too (with the authorizer off on SQLite, with that login's privileges on
+// PostgreSQL); on PostgreSQL the connection's own session holds the writers'
+// lock beside it meanwhile, and runs the Bookkeeping statements of that
+// transaction, committed right after it. A restricted statement inside a
+// transaction of the connection's own is refused.
 class Connection {
 public:
     Connection();
@@ -94,6 +108,12 @@ public:
     // The longest text or blob one value may grow to (SQLite); 0: the engine's
     // own. Kept across re-opening.
     bool setValueLimit(int64_t bytes, Error *error);
+    // Run on the connection's own session each time it opens (now, when it is
+    // open), never on a restricted one: what only the connection's own
+    // statements may reach (an attached file). Kept across re-opening; a
+    // failure fails the opening.
+    using SessionSetup = std::function<bool(Driver &driver, Error *error)>;
+    bool setSessionSetup(SessionSetup setup, Error *error);
 
     // From any thread: stops the statement running now (see Driver::interrupt).
     // A thread whose request time is up (platform::RequestDeadlineScope) has
@@ -113,6 +133,8 @@ public:
 
     QString quoteIdentifier(const QString &name) const;
     QString placeholder(int n) const;
+    // See Driver::passwordVerifier; from the connection's own session.
+    QString passwordVerifier(const QString &user, const QString &password);
 
     // The pause after the first failed attempt to open a broken connection
     // again, doubled after each further one up to the longest.
@@ -120,43 +142,60 @@ public:
     static constexpr std::chrono::milliseconds kLongestRetryPause{4000};
 
 private:
+    // One engine session and what is known of its breaks.
+    struct Session {
+        std::unique_ptr<Driver> driver;
+        bool broken = false;
+        int failedReopens = 0;
+        std::chrono::steady_clock::time_point nextReopen;
+        QString reopenFailure;
+    };
+
     bool closedError(Error *error) const;
     bool endTrans(bool commit, Error *error);
+    // Where a statement of that access runs now; null (with the reason) when
+    // it may not run. *restricted: whether it runs restricted.
+    Session *route(StatementAccess access, bool *restricted, Error *error);
+    Session &transactionSession() { return restrictedTransaction_ ? restricted_ : own_; }
     // Runs the statement that ends (a level of) the transaction, past the
     // request's time and shielded from interrupt().
-    bool runEnding(const QString &sql, Error *error, bool *stored = nullptr);
+    bool runEnding(Session &session, const QString &sql, Error *error, bool *stored = nullptr);
+    // Ends the transaction of the connection's own session that held the
+    // writers' lock beside a restricted one: committed when `commit`.
+    bool endHeldLock(bool commit, bool *stored);
     // Rolls the engine's transaction back whole; when even that fails (a
     // broken connection), the engine connection is closed, which undoes it,
     // and opened again at the next statement.
-    void rollBackEngine();
+    void rollBackEngine(Session &session);
     // Every level the calling thread left open, rolled back.
     void abandonTransaction();
-    std::unique_ptr<Driver> openDriver(Error *error) const;
-    // Whether the driver can take a statement: a broken connection is opened
-    // again first when no transaction holds it and its pause is over; false
-    // with the reason when it cannot.
-    bool ready(Error *error);
-    // After a statement: a failure that broke the connection is said as such.
-    bool checked(bool ok, Error *error);
-    void setDriver(std::unique_ptr<Driver> driver);
+    std::unique_ptr<Driver> openDriver(bool restricted, Error *error) const;
+    // Whether the session can take a statement: a broken one (or a restricted
+    // one not opened yet) is opened first when no transaction holds it and its
+    // pause is over; false with the reason when it cannot.
+    bool ready(Session &session, Error *error);
+    // After a statement: a failure that broke the session is said as such.
+    bool checked(Session &session, bool ok, Error *error);
+    void setDriver(Session &session, std::unique_ptr<Driver> driver);
+    bool isRestrictedSession(const Session &session) const { return &session == &restricted_; }
 
     mutable std::recursive_mutex guard_;
-    // Guards the driver's replacement against interrupt(), which never takes
+    // Guards the drivers' replacement against interrupt(), which never takes
     // guard_, and `ending_`: while a transaction ends, no interrupt reaches it.
     std::mutex interruptGuard_;
     bool ending_ = false;
-    std::unique_ptr<Driver> driver_;
+    Session own_;
+    Session restricted_;
     ConnectionParams params_;
-    bool broken_ = false;
-    int failedReopens_ = 0;
-    std::chrono::steady_clock::time_point nextReopen_;
-    QString reopenFailure_;
     Engine engine_ = Engine::None;
     std::shared_ptr<const AccessPolicy> policy_;
+    SessionSetup sessionSetup_;
     int statementTimeoutMs_ = 0;
     int64_t valueLimit_ = 0;
     int depth_ = 0;
     std::thread::id owner_;
+    bool restrictedTransaction_ = false; // the open transaction is the restricted session's
+    bool holdsWritersLock_ = false;      // the own session's transaction beside it holds the lock
 };
 
 } // namespace platform::db

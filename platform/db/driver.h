@@ -121,6 +121,14 @@ public:
     virtual bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error) = 0;
     virtual void setRestricted(bool restricted) = 0;
 
+    // Outside a transaction: begins a transaction that does nothing but take
+    // the writers' lock, which it holds until it ends (PostgreSQL; Connection
+    // holds it so beside a transaction of the restricted login's session).
+    virtual bool holdWritersLock(Error *error)
+    {
+        return fail(error, 0x800A0CB3 /* adErrFeatureNotAvailable */, QStringLiteral("Driver"), QStringLiteral("不支持"));
+    }
+
     // Every statement ends with an error once it has run this long; 0: never.
     virtual bool setStatementTimeout(int milliseconds, Error *error) = 0;
 
@@ -151,6 +159,12 @@ public:
     // transaction: what a statement left behind (settings, locks held for
     // the session) goes. The driver's own settings stay.
     virtual bool resetSession(Error *) { return true; }
+
+    // What the engine stores of a login's password (PostgreSQL's verifier,
+    // made as the server's password_encryption says), so that a statement
+    // that sets the password carries this and never the password; empty when
+    // the engine has no logins or it cannot be made.
+    virtual QString passwordVerifier(const QString &, const QString &) { return QString(); }
 
     virtual QString quoteIdentifier(const QString &name) const = 0;
     // The placeholder for the n-th bound value, counted from 1.

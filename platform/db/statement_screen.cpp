@@ -29,7 +29,10 @@ struct Token {
 // Splits SQL text as the engine reads it, far enough to tell statements,
 // keywords and names apart: comments (PostgreSQL nests block comments),
 // quoted literals (PostgreSQL's E'..' with backslash escapes and $tag$..$tag$
-// bodies), quoted names ("..", and on SQLite [..] and `..`), parameters.
+// bodies), quoted names ("..", and on SQLite [..] and `..`), parameters. A
+// parameter is what the engine takes for one: on PostgreSQL only $n (a "?",
+// ":" or "@" there is an operator's or a slice's character, and the name after
+// it a name like any other); on SQLite also ?, ?n, :name, @name and $name.
 class Lexer {
 public:
     Lexer(const QString &text, bool postgres)
@@ -84,7 +87,14 @@ private:
             while (i_ < s_.size() && (s_.at(i_).isLetterOrNumber() || s_.at(i_) == u'.'))
                 ++i_;
             token = {Token::Literal, QString()};
-        } else if (c == u'?' || c == u'$' || ((c == u':' || c == u'@') && i_ + 1 < s_.size() && isWordStart(s_.at(i_ + 1)))) {
+        } else if (postgres_ && c == u'$' && i_ + 1 < s_.size() && s_.at(i_ + 1).isDigit()) {
+            ++i_;
+            while (i_ < s_.size() && s_.at(i_).isDigit())
+                ++i_;
+            token = {Token::Parameter, QString()};
+        } else if (!postgres_
+                   && (c == u'?' || c == u'$'
+                       || ((c == u':' || c == u'@') && i_ + 1 < s_.size() && isWordStart(s_.at(i_ + 1))))) {
             ++i_;
             while (i_ < s_.size() && isWordPart(s_.at(i_)))
                 ++i_;
@@ -191,31 +201,6 @@ private:
     const bool postgres_;
     qsizetype i_ = 0;
 };
-
-// Functions that change the session's role or settings, or run SQL text of
-// their own, where the role check would not see it; the large-object
-// functions: large objects belong to no table, so no grant keeps a session
-// from making them, and they outlive it; and the advisory-lock functions.
-bool isForbiddenFunction(const QString &name)
-{
-    static const QStringList names{
-        QStringLiteral("set_config"),     QStringLiteral("query_to_xml"),
-        QStringLiteral("query_to_xmlschema"), QStringLiteral("query_to_xml_and_xmlschema"),
-        QStringLiteral("cursor_to_xml"),  QStringLiteral("cursor_to_xmlschema"),
-        QStringLiteral("ts_stat"),        QStringLiteral("ts_rewrite"),
-        QStringLiteral("lo_create"),      QStringLiteral("lo_creat"),
-        QStringLiteral("lo_import"),      QStringLiteral("lo_export"),
-        QStringLiteral("lo_from_bytea"),  QStringLiteral("lo_put"),
-        QStringLiteral("lo_get"),         QStringLiteral("lo_open"),
-        QStringLiteral("lo_truncate"),    QStringLiteral("lo_truncate64"),
-        QStringLiteral("lo_unlink"),      QStringLiteral("lowrite"),
-        QStringLiteral("loread"),
-    };
-    // The advisory locks: the server's own transactions wait for one of them
-    // (the writers' lock), and a session lock outlives the statement.
-    return names.contains(name) || name.startsWith(QLatin1String("dblink"))
-           || name.startsWith(QLatin1String("pg_advisory")) || name.startsWith(QLatin1String("pg_try_advisory"));
-}
 
 bool isQuery(const Token &first)
 {
@@ -387,8 +372,8 @@ private:
         qsizetype k = at - 1;
         while (k >= 0 && isSymbol(k, u']') && isSymbol(k - 1, u'['))
             k -= 2;
-        if (isCastName(k) && isSymbol(k - 1, u':'))
-            k -= 2;
+        if (isCastName(k))
+            k -= 3;
         if (k < 0 || t_[k].kind != Token::Literal || (k > 0 && isSymbol(k - 1, u'|')))
             return false;
         return contentLength(t_[k]) <= kLongest;
@@ -436,9 +421,9 @@ private:
     // Past a "::type" or "::type[]" at `at`, if there is one.
     qsizetype castEnd(qsizetype at) const
     {
-        if (!isSymbol(at, u':') || !isCastName(at + 1))
+        if (!isCastName(at + 2))
             return at;
-        qsizetype k = at + 2;
+        qsizetype k = at + 3;
         while (isSymbol(k, u'[') && isSymbol(k + 1, u']'))
             k += 2;
         return k;
@@ -459,12 +444,6 @@ private:
             if (!chars.contains(c))
                 break;
             op += c;
-            // "@name" reads as a parameter: only its "@" belongs to the
-            // operator. A lone "?" does, and what follows it too.
-            if (token.kind != Token::Symbol && token.end - token.start > 1) {
-                ++k;
-                break;
-            }
         }
         *next = k;
         return op;
@@ -517,10 +496,11 @@ private:
         return int(token.end - token.start) - (quoted ? 2 : 0);
     }
 
-    // The ":type" of a cast ("::type"), which reads as a parameter's name.
+    // The type's name of a cast ("::type"), right after its two colons.
     bool isCastName(qsizetype k) const
     {
-        return k >= 0 && k < t_.size() && t_[k].kind == Token::Parameter && sql_.at(t_[k].start) == u':';
+        return k >= 2 && k < t_.size() && (t_[k].kind == Token::Word || t_[k].kind == Token::QuotedName)
+               && isSymbol(k - 1, u':') && isSymbol(k - 2, u':') && t_[k - 2].end == t_[k - 1].start;
     }
 
     bool isSymbol(qsizetype k, char16_t c) const
@@ -571,7 +551,6 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
                return t.kind == Token::Word && writes.contains(t.text);
            })))
         return QStringLiteral("这里只能执行查询");
-    QString previousWord;
     const Token *previous = nullptr;
     for (const Token &t : statement) {
         // A row lock (FOR UPDATE, FOR NO KEY UPDATE, FOR SHARE, FOR KEY
@@ -585,18 +564,9 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
         previous = &t;
         if (postgres && followsFor && t.kind == Token::Word && rowLocks.contains(t.text))
             return QStringLiteral("查询不能锁定行");
+        // U& escapes could spell the name of a call the screen bounds.
         if (t.kind == Token::Symbol && t.text == QLatin1String("u&"))
             return QStringLiteral("语句不能使用U&转义");
-        if (t.kind != Token::Word && t.kind != Token::QuotedName)
-            continue;
-        if (postgres && isForbiddenFunction(t.text))
-            return QStringLiteral("语句不能调用%1").arg(t.text);
-        // SELECT .. INTO makes a table; only INSERT and MERGE write into one.
-        if (postgres && t.kind == Token::Word && t.text == QLatin1String("into") && previousWord != QLatin1String("insert")
-            && previousWord != QLatin1String("merge"))
-            return QStringLiteral("查询不能建立新表");
-        if (t.kind == Token::Word)
-            previousWord = t.text;
     }
     if (postgres)
         return UnstoppableCalls(statement, sql).refusal();

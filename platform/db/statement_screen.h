@@ -8,12 +8,14 @@ namespace platform::db {
 // Why a restricted session may not run this SQL text; empty when it may. One
 // statement only, and only a query, INSERT, UPDATE or DELETE (SQLite's
 // REPLACE, PostgreSQL's TABLE and MERGE): no schema change, other database
-// file, pragma, VACUUM, SET or RESET, transaction control, DO or CALL. On
-// PostgreSQL also no function that changes the session's role or runs SQL
-// text of its own (set_config, query_to_xml, ts_stat, dblink...), no U&
-// escapes, no SELECT INTO and no row locks (FOR UPDATE, FOR SHARE...). With
-// queriesOnly, nothing that writes at all.
-// The engine still checks the tables and columns the statement touches.
+// file, pragma, VACUUM, SET or RESET, transaction control, DO or CALL. With
+// queriesOnly, nothing that writes at all. On PostgreSQL also what would cost
+// more than the request's time can stop: the calls that answer no cancel get
+// what they look for as a short constant, and no row locks (FOR UPDATE, FOR
+// SHARE...), which such a call would hold; no U& escapes, which could spell
+// such a call's name. What the statement reaches (tables, columns, functions,
+// sequences, large objects, settings) is the engine's to decide, by the
+// privileges of the restricted session's login (SQLite: its authorizer).
 QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queriesOnly = false);
 
 // How the engine splits SQL text: the number of statements and the first word
