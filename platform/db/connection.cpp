@@ -42,6 +42,19 @@ bool failedWithRequest(bool ok, Error *error)
         requestTimeIsUp(error);
     return ok;
 }
+// A statement sent as text never controls the transaction: the connection
+// begins and ends its transactions itself (beginTrans, commitTrans). Such a
+// statement would commit a transaction under its caller's feet, or leave one
+// open past its request, inside which every later save fails.
+bool controlsTransactionRefused(const QString &sql, Engine engine, Error *error)
+{
+    if (!controlsTransaction(sql, engine == Engine::Postgres))
+        return false;
+    fail(error, hr::kNotSupported, kConnectionSource,
+         QStringLiteral("不能执行事务控制语句(BEGIN、COMMIT、ROLLBACK、SAVEPOINT等):事务由程序开始和结束"));
+    return true;
+}
+
 // The screen's refusal; a screen cut short by the request's time says that.
 bool refused(const QString &refusal, Error *error)
 {
@@ -104,6 +117,10 @@ bool Connection::openOrWait(const QString &initString, const QString &user, cons
         setDriver(std::move(driver));
         return true;
     }
+    // A database the program cannot work with (a server too old) is no
+    // database to wait for.
+    if (error && error->code == hr::kNotSupported)
+        return false;
     *waiting = true;
     broken_ = true;
     failedReopens_ = 1;
@@ -202,6 +219,8 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
         return false;
     const StatementAccess access = currentStatementAccess();
     if (!policy_ || access == StatementAccess::Full) {
+        if (controlsTransactionRefused(sql, engine_, error))
+            return false;
         const bool ok = driver_->execute(sql, params, rows, producedRows, affected, error);
         noteStoredWrite(*driver_);
         return checked(failedWithRequest(ok, error), error);
@@ -239,8 +258,9 @@ void Connection::executeBatch(std::vector<BatchQuery> &queries)
 {
     std::lock_guard lock(guard_);
     Error unready;
+    const auto controls = [this](const BatchQuery &q) { return controlsTransaction(q.sql, engine_ == Engine::Postgres); };
     if (driver_ && ready(&unready) && (!policy_ || currentStatementAccess() == StatementAccess::Full)
-        && !platform::requestTimeIsUp()) {
+        && !platform::requestTimeIsUp() && std::none_of(queries.begin(), queries.end(), controls)) {
         driver_->executeBatch(queries);
         noteStoredWrite(*driver_);
         for (BatchQuery &q : queries)
@@ -258,6 +278,8 @@ bool Connection::executeLater(const QString &sql, Error *error)
         return false;
     if (policy_ && currentStatementAccess() != StatementAccess::Full)
         return execute(sql, {}, nullptr, nullptr, nullptr, error);
+    if (controlsTransactionRefused(sql, engine_, error))
+        return false;
     const bool ok = driver_->executeLater(sql, error);
     noteStoredWrite(*driver_);
     return checked(failedWithRequest(ok, error), error);
@@ -269,8 +291,9 @@ void Connection::executeIgnoringFailure(const QString &sql, const std::vector<Va
     Error unready;
     if (!ready(&unready) || platform::requestTimeIsUp())
         return;
-    if (policy_ && currentStatementAccess() != StatementAccess::Full) {
-        Error ignored;
+    Error ignored;
+    if ((policy_ && currentStatementAccess() != StatementAccess::Full)
+        || controlsTransactionRefused(sql, engine_, &ignored)) {
         execute(sql, params, nullptr, nullptr, nullptr, &ignored);
         return;
     }
@@ -333,7 +356,7 @@ bool Connection::resetSession(Error *error)
     return !driver_ || driver_->resetSession(error);
 }
 
-bool Connection::beginTrans(int *level, Error *error)
+bool Connection::beginTrans(int *level, Error *error, bool writersLock)
 {
     guard_.lock(); // kept until the matching commit or rollback
     if (!ready(error)) {
@@ -345,8 +368,11 @@ bool Connection::beginTrans(int *level, Error *error)
         return false;
     }
     // SQLite takes the write lock at once: a transaction that read first could
-    // not take it later while another connection writes.
-    const QString begin = engine_ == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin");
+    // not take it later while another connection writes. The PostgreSQL
+    // driver takes the writers' lock with its own BEGIN ("begin") only.
+    const QString begin = engine_ == Engine::Sqlite ? QStringLiteral("begin immediate")
+                          : writersLock             ? QStringLiteral("begin")
+                                                    : QStringLiteral("begin transaction");
     const QString sql = depth_ == 0 ? begin : QStringLiteral("savepoint vesk_level_%1").arg(depth_);
     if (!checked(driver_->execute(sql, {}, nullptr, nullptr, nullptr, error), error)) {
         guard_.unlock();

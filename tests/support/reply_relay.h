@@ -78,6 +78,8 @@ public:
 
     // How many connections were held so far (counted when they are opened).
     int HeldCount() const { return held_.load(); }
+    // How many connections the client opened through the relay so far.
+    int ConnectionCount() const { return accepted_.load(); }
 
     // Every reply held so far goes on to the client.
     void Release()
@@ -153,6 +155,7 @@ private:
         }
         if (link.held)
             ++held_;
+        ++accepted_;
         links_.push_back(std::move(link));
     }
 
@@ -237,6 +240,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> held_{0};
+    std::atomic<int> accepted_{0};
     std::mutex mutex_;
     int toHold_ = 0;
     bool releaseAll_ = false;
