@@ -137,10 +137,10 @@ bool CADOConnection::Reported(bool ok, const platform::db::Error &error)
     return ok;
 }
 
-bool CADOConnection::BeginTrans()
+bool CADOConnection::BeginTrans(bool writersLock)
 {
     platform::db::Error error;
-    return Reported(Connection->beginTrans(nullptr, &error), error);
+    return Reported(Connection->beginTrans(nullptr, &error, writersLock), error);
 }
 
 bool CADOConnection::CommitTrans()

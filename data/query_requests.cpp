@@ -16,9 +16,11 @@
 #include "data/request_time.h"
 #include "data/result_documents.h"
 #include "data/rights_row_group.h"
+#include "data/strip_sql_prefix.h"
 #include "data/unique_names.h"
 #include "core/sql_literal.h"
 #include "platform/db/connection.h"
+#include "platform/request_deadline.h"
 #include "platform/request_memory.h"
 
 #include <QHash>
@@ -26,9 +28,83 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+
+namespace {
+
+// The reply of a query whose rows are open: its numbers, totals and rows.
+// False, the reply saying so, when the request's time ran out on the way.
+bool FillQueryReply(CSendData &request, CADORecordset &rs, CGetData &reply)
+{
+    reply.Status = ReplyStatus::Succeeded;
+    if (!rs.IsOpen())
+        return true;
+    if (!FillQueryNumbers(request, rs, reply))
+        return false;
+    reply.ResultXml = RecordsetToXml(request, &rs);
+    if (RequestTimeIsUp()) {
+        reply.Status = ReplyStatus::Failed;
+        reply.Message = RequestTimeUpText();
+        reply.ResultXml.clear();
+        return false;
+    }
+    return true;
+}
+
+// Whether the text is a script of more than one statement.
+bool HoldsSeveralStatements(const QString &sql)
+{
+    SqlStatementSplitter statements(sql);
+    int count = 0;
+    while (count < 2 && !statements.AtEnd()) {
+        if (!statements.Next().isEmpty())
+            ++count;
+    }
+    return count > 1;
+}
+
+// A script runs in one transaction, from its first statement to the reply
+// made of its rows: whatever stops it on the way (a statement that fails,
+// the request's time, a result refused) leaves nothing of it stored, and a
+// reply that says so tells the truth. The commit is the last step. Its
+// statements run as sent: on PostgreSQL the transaction takes no writers'
+// lock, only the locks its statements take, as each of them alone would.
+void ExecuteScript(CDataService &service, CSendData &request, CGetData &reply)
+{
+    std::lock_guard lock(service.m_Mutex);
+    CADOConnection &connection = service.m_MainConnection;
+    if (!connection.BeginTrans(false)) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    CADORecordset rs(connection);
+    bool done = OpenRequestQuery(service, rs, request);
+    if (!done)
+        reply.Message = LastDatabaseError();
+    else
+        done = FillQueryReply(request, rs, reply);
+    if (done && connection.CommitTrans())
+        return;
+    const QString failure = done || reply.Message.isEmpty() ? LastDatabaseError() : reply.Message;
+    connection.RollbackTrans();
+    // Nothing of it is stored: no rows, no totals, no counts.
+    reply.Status = ReplyStatus::Failed;
+    reply.Message = failure;
+    reply.ResultXml.clear();
+    reply.Text2.clear();
+    reply.Number2 = -1;
+    reply.Number3 = 0;
+    reply.Number4 = 0;
+}
+
+} // namespace
 
 void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
 {
+    if (HoldsSeveralStatements(request.SqlText)) {
+        ExecuteScript(service, request, reply);
+        return;
+    }
     CADORecordset rs(service.m_MainConnection);
     bool opened;
     {
@@ -39,17 +115,13 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
         reply.Message = LastDatabaseError();
         return;
     }
-    reply.Status = ReplyStatus::Succeeded;
-    if (!rs.IsOpen())
-        return;
-    if (!FillQueryNumbers(request, rs, reply))
-        return;
-    reply.ResultXml = RecordsetToXml(request, &rs);
-    if (RequestTimeIsUp()) {
-        reply.Status = ReplyStatus::Failed;
-        reply.Message = RequestTimeUpText();
-        reply.ResultXml.clear();
-    }
+    // A statement that stored a write is answered with its result, the reply
+    // made of its rows in hand whatever time that takes: told "stopped", its
+    // sender would run it again.
+    std::optional<platform::RequestDeadlineScope> past;
+    if (platform::requestCommitted())
+        past.emplace(0);
+    FillQueryReply(request, rs, reply);
 }
 
 namespace {

@@ -20,10 +20,20 @@
 namespace {
 
 // Numbers whose message the outbox refused are named, so that the requester
-// knows who gets nothing; the database's words follow.
-QString RefusedText(const QStringList &numbers)
+// knows who gets nothing; the database's words follow, and how many of the
+// others went in.
+QString RefusedText(const QStringList &numbers, int queued)
 {
-    return QStringLiteral("短信未能加入发送队列:%1\n%2").arg(numbers.join(u','), LastDatabaseError());
+    QString text = QStringLiteral("短信未能加入发送队列:%1\n%2").arg(numbers.join(u','), LastDatabaseError());
+    if (queued > 0)
+        text += QStringLiteral("\n其余%1条短信已加入发送队列").arg(queued);
+    return text;
+}
+
+// A reply that queued nothing, however far its list got.
+QString NothingQueuedText(const QString &why)
+{
+    return QStringLiteral("短信没有加入发送队列:") + why;
 }
 
 bool IsMobileNumber(const QString &number)
@@ -40,15 +50,22 @@ void ExecuteSendSms(CDataService &service, CSendData &request, CGetData &reply)
         reply.Message = SmsOutboxProblem();
         return;
     }
-    reply.Number3 = result.Queued;
-    // Stopped at its time, the request answers how many it queued: those stay
-    // queued, the rest was never tried.
+    // Stopped at its time, or its outbox's transaction failed: nothing of
+    // the list is queued, and a second try sends every message once.
     if (result.TimeUp) {
         reply.Message = RequestTimeUpText();
         return;
     }
+    if (!result.Failure.isEmpty()) {
+        reply.Message = NothingQueuedText(result.Failure);
+        return;
+    }
+    reply.Number3 = result.Queued;
+    // The others are queued: the reply counts them and names in Text6 the
+    // numbers not queued, which a second try sends alone.
     if (!result.Refused.isEmpty()) {
-        reply.Message = RefusedText(result.Refused);
+        reply.Message = RefusedText(result.Refused, result.Queued);
+        reply.Text6 = result.Refused.join(u',');
         return;
     }
     reply.Status = ReplyStatus::Succeeded;
@@ -111,12 +128,18 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
             return *value;
         return rs.FieldExists(name) ? std::optional<QString>(rs.GetFieldDisplayText(name, 6, 1)) : std::nullopt;
     };
+    // The rows' messages go in all together: stopped at its time, the
+    // request queues none of them.
+    SmsOutboxBatch batch(service);
+    if (!batch.Begun()) {
+        reply.Message = NothingQueuedText(LastDatabaseError());
+        return;
+    }
     qint32 queued = 0;
     QStringList refused;
+    QString refusal;
     for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
-        // Stopped at its time, the request answers how many it queued.
         if (RequestTimeIsUp()) {
-            reply.Number3 = queued;
             reply.Message = RequestTimeUpText();
             return;
         }
@@ -127,13 +150,22 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
         FillParams(text, ParamTarget::Text, columnText);
         if (text.isEmpty())
             continue;
-        if (AddOutboxMessage(service, number, text))
+        if (batch.Add(number, text)) {
             ++queued;
-        else
+        } else {
             refused << number;
+            refusal = LastDatabaseError();
+        }
+    }
+    if (!batch.Commit()) {
+        reply.Message = NothingQueuedText(LastDatabaseError());
+        return;
     }
     reply.Status = ReplyStatus::Succeeded;
     reply.Number3 = queued;
-    if (!refused.isEmpty())
-        reply.Message = RefusedText(refused);
+    if (!refused.isEmpty()) {
+        SetLastDatabaseError(refusal);
+        reply.Message = RefusedText(refused, queued);
+        reply.Text6 = refused.join(u',');
+    }
 }

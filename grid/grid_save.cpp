@@ -706,9 +706,12 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             ShowTip(WithReason(QStringLiteral("数据保存失败"), reply));
         return;
     case ReplySms:
-        // The executor answers the count of queued messages in its page-count field.
+        // The executor answers the count of queued messages in its page-count
+        // field, and names the rows' numbers the outbox refused in its message.
         if (succeeded)
-            platform::messageBox(this, QStringLiteral("共%1条短信已推送到发送平台").arg(reply.Number3),
+            platform::messageBox(this,
+                                 QStringLiteral("共%1条短信已推送到发送平台").arg(reply.Number3)
+                                     + (reply.Message.isEmpty() ? QString() : QStringLiteral("\n") + reply.Message),
                                  QStringLiteral("提示"));
         else // refused: nothing was queued, and the user learns why
             platform::messageBox(this, reply.Message.isEmpty() ? QStringLiteral("短信没有加入发送队列") : reply.Message,

@@ -48,6 +48,19 @@ bool denied(const QString &why, Error *error)
     return fail(error, hr::kPermissionDenied, kConnectionSource, QStringLiteral("没有执行该语句的权限:") + why);
 }
 
+// A statement sent as text never controls the transaction: the connection
+// begins and ends its transactions itself (beginTrans, commitTrans). Such a
+// statement would commit a transaction under its caller's feet, or leave one
+// open past its request, inside which every later save fails.
+bool controlsTransactionRefused(const QString &sql, Engine engine, Error *error)
+{
+    if (!controlsTransaction(sql, engine == Engine::Postgres))
+        return false;
+    fail(error, hr::kNotSupported, kConnectionSource,
+         QStringLiteral("不能执行事务控制语句(BEGIN、COMMIT、ROLLBACK、SAVEPOINT等):事务由程序开始和结束"));
+    return true;
+}
+
 // The screen's refusal; a screen cut short by the request's time says that.
 bool refused(const QString &refusal, Error *error)
 {
@@ -124,6 +137,10 @@ bool Connection::openOrWait(const QString &initString, const QString &user, cons
         setDriver(own_, std::move(driver));
         return true;
     }
+    // A database the program cannot work with (a server too old) is no
+    // database to wait for.
+    if (error && error->code == hr::kNotSupported)
+        return false;
     *waiting = true;
     own_.broken = true;
     own_.failedReopens = 1;
@@ -255,6 +272,8 @@ bool Connection::execute(const QString &sql, const std::vector<Value> &params, R
         if (!refusal.isEmpty())
             return refused(refusal, error);
     }
+    if (controlsTransactionRefused(sql, engine_, error))
+        return false;
     Driver &driver = *session->driver;
     driver.setRestricted(restricted);
     const bool ok = driver.execute(sql, params, rows, producedRows, affected, error);
@@ -289,7 +308,9 @@ void Connection::executeBatch(std::vector<BatchQuery> &queries)
     Error unready;
     bool restricted = false;
     Session *session = route(currentStatementAccess(), &restricted, &unready);
-    if (session && !restricted && ready(*session, &unready) && !platform::requestTimeIsUp()) {
+    const auto controls = [this](const BatchQuery &q) { return controlsTransaction(q.sql, engine_ == Engine::Postgres); };
+    if (session && !restricted && ready(*session, &unready) && !platform::requestTimeIsUp()
+        && std::none_of(queries.begin(), queries.end(), controls)) {
         session->driver->executeBatch(queries);
         noteStoredWrite(*session->driver);
         for (BatchQuery &q : queries)
@@ -309,6 +330,8 @@ bool Connection::executeLater(const QString &sql, Error *error)
         return false;
     if (restricted)
         return execute(sql, {}, nullptr, nullptr, nullptr, error);
+    if (controlsTransactionRefused(sql, engine_, error))
+        return false;
     const bool ok = session->driver->executeLater(sql, error);
     noteStoredWrite(*session->driver);
     return checked(*session, failedWithRequest(ok, error), error);
@@ -322,8 +345,8 @@ void Connection::executeIgnoringFailure(const QString &sql, const std::vector<Va
     Session *session = route(currentStatementAccess(), &restricted, &unready);
     if (!session || !ready(*session, &unready) || platform::requestTimeIsUp())
         return;
-    if (restricted) {
-        Error ignored;
+    Error ignored;
+    if (restricted || controlsTransactionRefused(sql, engine_, &ignored)) {
         execute(sql, params, nullptr, nullptr, nullptr, &ignored);
         return;
     }
@@ -437,7 +460,7 @@ bool Connection::resetSession(Error *error)
     return ok;
 }
 
-bool Connection::beginTrans(int *level, Error *error)
+bool Connection::beginTrans(int *level, Error *error, bool writersLock)
 {
     guard_.lock(); // kept until the matching commit or rollback
     const auto failed = [this] {
@@ -453,15 +476,18 @@ bool Connection::beginTrans(int *level, Error *error)
         return failed();
     // A restricted session on PostgreSQL may take no writers' lock: the
     // connection's own session holds it, in a transaction of its own that
-    // ends right after this one.
-    if (depth_ == 0 && restrictedTransaction_ && engine_ == Engine::Postgres) {
+    // ends right after this one (unless the caller asked for none).
+    if (depth_ == 0 && restrictedTransaction_ && engine_ == Engine::Postgres && writersLock) {
         if (!ready(own_, error) || !checked(own_, own_.driver->holdWritersLock(error), error))
             return failed();
         holdsWritersLock_ = true;
     }
     // SQLite takes the write lock at once: a transaction that read first could
-    // not take it later while another connection writes.
-    const QString begin = engine_ == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin");
+    // not take it later while another connection writes. The PostgreSQL
+    // driver takes the writers' lock with its own BEGIN ("begin") only.
+    const QString begin = engine_ == Engine::Sqlite ? QStringLiteral("begin immediate")
+                          : writersLock             ? QStringLiteral("begin")
+                                                    : QStringLiteral("begin transaction");
     const QString sql = depth_ == 0 ? begin : QStringLiteral("savepoint vesk_level_%1").arg(depth_);
     if (!checked(session, session.driver->execute(sql, {}, nullptr, nullptr, nullptr, error), error)) {
         if (depth_ == 0 && holdsWritersLock_)

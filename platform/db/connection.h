@@ -50,7 +50,9 @@ public:
     // As open(), but a database that does not answer yet leaves the connection
     // waiting as a broken one does: its statements fail saying so and it opens
     // at the first one after the pause. False only for an init string that is
-    // none; *waiting (with the reason in *error) when the database did not answer.
+    // none, or for a database the program cannot work with (a PostgreSQL server
+    // older than it runs on, hr::kNotSupported); *waiting (with the reason in
+    // *error) when the database did not answer.
     // Without `attempt` the database is not asked now (another connection
     // found it down a moment ago): the connection waits at once.
     bool openOrWait(const QString &initString, const QString &user, const QString &password, Error *error,
@@ -61,7 +63,9 @@ public:
     Engine engine() const;
 
     // Runs SQL text with values bound to its placeholders; rows and affected
-    // count as Driver::execute.
+    // count as Driver::execute. Text that controls the transaction (BEGIN,
+    // COMMIT, SAVEPOINT, …; controlsTransaction) is refused: the connection
+    // begins and ends transactions itself, with beginTrans and commitTrans.
     bool execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
                  int64_t *affected, Error *error);
     bool execute(const QString &sql, int64_t *affected, Error *error)
@@ -73,7 +77,13 @@ public:
     bool describe(const QString &sql, RowSet *columns, Error *error);
 
     // Nested calls nest (savepoints); the level begun is returned through *level.
-    bool beginTrans(int *level, Error *error);
+    // A transaction begun with `writersLock` queues behind the other writers':
+    // on PostgreSQL it takes the database's writers' lock, on SQLite the file's
+    // write lock, at its BEGIN. Without it a PostgreSQL transaction holds only
+    // the locks its statements take (statements run as sent, which take no
+    // part in the program's own read-then-write steps); SQLite's still takes
+    // the write lock, which any write needs.
+    bool beginTrans(int *level, Error *error, bool writersLock = true);
     bool commitTrans(Error *error);
     bool rollbackTrans(Error *error);
     int transactionLevel() const;

@@ -174,6 +174,15 @@ public:
 std::unique_ptr<Driver> makeSqliteDriver();
 std::unique_ptr<Driver> makePostgresDriver();
 
+// The lowest PostgreSQL server the program runs on (as PQserverVersion
+// numbers it): every transaction asks for pg_stat_force_next_flush(), which
+// version 15 brought.
+constexpr int kLowestPostgresVersion = 150000;
+// Why a server of that version number is not used; empty when it is. A
+// connection to such a server fails to open with this text and the code
+// hr::kNotSupported.
+QString postgresVersionRefusal(int serverVersion);
+
 // What SQLite may allocate in this process, every connection together (a
 // statement past it fails "out of memory"); 0: no limit. The limit before.
 int64_t setSqliteHeapLimit(int64_t bytes);

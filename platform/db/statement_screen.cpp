@@ -646,4 +646,44 @@ QStringList splitStatements(const QString &sql, bool postgres)
     return statements;
 }
 
+namespace {
+
+// The first words of a statement, in lower case: at most `count`, fewer when
+// anything but a word comes first.
+QStringList leadingWords(const QString &statement, bool postgres, int count)
+{
+    Lexer lexer(statement, postgres);
+    Token token;
+    QStringList words;
+    while (words.size() < count && lexer.next(token) && token.kind == Token::Word)
+        words << token.text;
+    return words;
+}
+
+bool opensTransactionControl(const QString &statement, bool postgres)
+{
+    static const QStringList both{QStringLiteral("begin"),    QStringLiteral("commit"),    QStringLiteral("end"),
+                                  QStringLiteral("rollback"), QStringLiteral("savepoint"), QStringLiteral("release")};
+    static const QStringList postgresOnly{QStringLiteral("start"), QStringLiteral("abort")};
+    const QStringList words = leadingWords(statement, postgres, 2);
+    if (words.isEmpty())
+        return false;
+    const QString &first = words.first();
+    if (both.contains(first) || (postgres && postgresOnly.contains(first)))
+        return true;
+    // PREPARE TRANSACTION; a PREPARE of a statement names it.
+    return postgres && first == QLatin1String("prepare") && words.value(1) == QLatin1String("transaction");
+}
+
+} // namespace
+
+bool controlsTransaction(const QString &sql, bool postgres)
+{
+    if (!sql.contains(u';'))
+        return opensTransactionControl(sql, postgres);
+    const QStringList statements = splitStatements(sql, postgres);
+    return std::any_of(statements.begin(), statements.end(),
+                       [postgres](const QString &statement) { return opensTransactionControl(statement, postgres); });
+}
+
 } // namespace platform::db

@@ -33,4 +33,10 @@ StatementShape statementShape(const QString &sql, bool postgres);
 // function's BEGIN ATOMIC … END).
 QStringList splitStatements(const QString &sql, bool postgres);
 
+// Whether SQL text holds a statement of transaction control (BEGIN, START
+// TRANSACTION, COMMIT, END, ROLLBACK, ABORT, SAVEPOINT, RELEASE, PREPARE
+// TRANSACTION, COMMIT or ROLLBACK PREPARED), as the engine splits and reads it:
+// a body's BEGIN … END inside its CREATE is none.
+bool controlsTransaction(const QString &sql, bool postgres);
+
 } // namespace platform::db

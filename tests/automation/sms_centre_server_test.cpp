@@ -130,6 +130,31 @@ TEST_P(SmsCentreServerTest, WithoutTheServerProgramTheUserIsToldWhyNothingIsQueu
     SetLoginState(LoginState());
 }
 
+// A list of which the outbox takes some numbers and refuses others: the
+// dialog says how many went in and keeps only the numbers that did not, so
+// that "开始发送" pressed again sends no number a second time.
+TEST_P(SmsCentreServerTest, APartlyQueuedListKeepsOnlyTheNumbersNotQueued)
+{
+    SmsServerScope smsServer;
+    ASSERT_NO_FATAL_FAILURE(CreateOutboxWithOneMessagePerNumber());
+    ASSERT_NO_FATAL_FAILURE(logInAs(QStringLiteral("clerk"), Md5HexOfString(QStringLiteral("secret"))));
+    CSMSDialog dialog;
+    dialog.show();
+    const QString text = QStringLiteral("货已发出");
+    ASSERT_EQ(Send(dialog, QStringLiteral("13800000001"), text), QStringList{QStringLiteral("短信已推送到短信猫发送队列")});
+    const QStringList told = Send(dialog, QStringLiteral("13900000002,13800000001,15000000003"), text);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith(QStringLiteral("短信未能加入发送队列:13800000001"))) << qPrintable(told.first());
+    EXPECT_TRUE(told.first().contains(QStringLiteral("其余2条短信已加入发送队列"))) << qPrintable(told.first());
+    EXPECT_EQ(dialog.NumbersEdit->toPlainText(), QStringLiteral("13800000001"));
+    boxes.clear();
+    dialog.SendButton->click();
+    EXPECT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+    EXPECT_EQ(ReadOutbox(), (QStringList{QStringLiteral("13800000001: ") + text, QStringLiteral("13900000002: ") + text,
+                                         QStringLiteral("15000000003: ") + text}));
+    SetLoginState(LoginState());
+}
+
 // "开始发送" refused by the server (no SMS server program) and the centre closed
 // (Esc) before the reply, the centre being gone once closed as the program's is.
 // Before, it closed and the refusal went unsaid. Now it takes no input while the

@@ -241,3 +241,44 @@ TEST(StatementScreenTest, TheScreenStopsAtTheRequestsTime)
 }
 
 } // namespace
+
+namespace {
+
+// Transaction control anywhere in a text, as each engine splits and reads
+// it; a body's BEGIN … END, a word in a literal or a comment, a PREPARE of a
+// statement are none.
+TEST(StatementScreenTest, TransactionControlIsFoundAsTheEngineReadsIt)
+{
+    const struct {
+        const char *sql;
+        bool sqlite;
+        bool postgres;
+    } cases[] = {
+        {"begin", true, true},
+        {"  BEGIN TRANSACTION", true, true},
+        {"-- first\ncommit", true, true},
+        {"insert into t values(1); commit; insert into t values(2)", true, true},
+        {"update t set x=1;end;", true, true},
+        {"savepoint s", true, true},
+        {"release savepoint s", true, true},
+        {"rollback to s", true, true},
+        {"start transaction", false, true},
+        {"abort", false, true},
+        {"prepare transaction 'x'", false, true},
+        {"commit prepared 'x'", true, true},
+        {"select 'begin; commit'", false, false},
+        {"/* commit; */ select 1", false, false},
+        {"create trigger tr after insert on t begin insert into u values(1); end", false, false},
+        {"create function f() returns int language plpgsql as $$ begin return 1; end $$", false, false},
+        {"prepare p as select 1", false, false},
+        {"select * from t where ending = 1", false, false},
+        {"", false, false},
+    };
+    for (const auto &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(platform::db::controlsTransaction(sql, false), c.sqlite) << c.sql;
+        EXPECT_EQ(platform::db::controlsTransaction(sql, true), c.postgres) << c.sql;
+    }
+}
+
+} // namespace

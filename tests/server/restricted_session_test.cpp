@@ -249,15 +249,15 @@ TEST_P(RestrictedSessionTest, TheEnginesInternalsAreOutOfReach)
     expectDone(submit(insertNode), QStringLiteral("a model node inserted"));
 }
 
-// A transaction that a request leaves open ends with the request: what it
-// wrote is undone, and the connection's next user neither writes inside it
-// nor waits for its lock.
-TEST_P(RestrictedSessionTest, ATransactionARequestLeavesOpenEndsWithIt)
+// A request's own transaction words are refused, so that no transaction it
+// began outlives it: nothing of it is stored, and the connection's next user
+// neither writes inside it nor waits for its lock.
+TEST_P(RestrictedSessionTest, ATransactionARequestWouldLeaveOpenIsRefused)
 {
     startServer();
     logIn();
-    expectDone(query(QStringLiteral("begin transaction\r\ngo\r\ninsert into orders(ID,No) values(3,'A-3')")),
-               QStringLiteral("a transaction begun and left open"));
+    expectRefused(query(QStringLiteral("begin transaction\r\ngo\r\ninsert into orders(ID,No) values(3,'A-3')")),
+                  QStringLiteral("a transaction begun and left open"), QStringLiteral("不能执行事务控制语句"));
     logInAsClerk();
     const auto start = Clock::now();
     expectDone(query(QStringLiteral("update orders set No='B-2' where ID=2")), QStringLiteral("the next user's write"));

@@ -88,6 +88,8 @@ public:
 
     // How many connections were held so far (counted when they are opened).
     int HeldCount() const { return held_.load(); }
+    // How many connections the client opened through the relay so far.
+    int ConnectionCount() const { return accepted_.load(); }
 
     // Runs on the user-interface thread each time a connection is held, with the
     // number held so far, in whatever event loop runs there next (the wait of the
@@ -183,6 +185,7 @@ private:
                 whileHeld = whileHeld_;
             }
         }
+        ++accepted_;
         links_.push_back(std::move(link));
         if (links_.back().held) {
             const int held = ++held_;
@@ -284,6 +287,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> held_{0};
+    std::atomic<int> accepted_{0};
     std::mutex mutex_;
     int toHold_ = 0;
     bool releaseAll_ = false;

@@ -99,6 +99,10 @@ bool PostgresDriver::open(const ConnectionParams &params, Error *error)
         const uint32_t code = message.contains(QLatin1String("authentication failed")) ? hr::kAuthFailed : hr::kUnspecified;
         return fail(error, code, kSource, message);
     }
+    if (const QString refusal = postgresVersionRefusal(PQserverVersion(conn)); !refusal.isEmpty()) {
+        PQfinish(conn);
+        return fail(error, hr::kNotSupported, kSource, refusal);
+    }
     conn_ = conn;
     restrictedSession_ = params.restrictedSession;
     streams_ = allowRowStreams(conn_);
@@ -170,20 +174,8 @@ bool PostgresDriver::execute(const QString &sql, const std::vector<Value> &param
     if (control)
         return transactionControl(text, error);
     const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-    if (!inTransaction) {
-        if (pipelines(sql, params))
-            return alone(text, params, rows, producedRows, affected, error);
-        // A text of several statements gives the last one's result only.
-        ResultPtr result(run(text, params));
-        const bool wrote = result && (writtenAsTagged(result.get()) || statementShape(sql, true).statements > 1);
-        const bool ok = handle(result, rows, producedRows, affected, error);
-        stored_ = stored_ || (ok && wrote);
-        // What it changed is counted by the next transaction's check unless
-        // handed over first (at the end of a transaction it began).
-        if (result && (wrote || !ok || PQtransactionStatus(conn_) == PQTRANS_INTRANS))
-            PQclear(PQexec(conn_, kFlushCounts.constData()));
-        return ok;
-    }
+    if (!inTransaction)
+        return outside(sql, text, params, rows, producedRows, affected, error);
     // Inside a transaction a failing statement undoes only itself, as on SQL
     // Server and Jet: PostgreSQL would otherwise refuse every later statement
     // and turn the caller's commit into a silent rollback. A statement whose
@@ -559,6 +551,23 @@ bool PostgresDriver::handle(ResultPtr &result, RowSet *rows, bool *producedRows,
 
 
 } // namespace postgres
+
+QString postgresVersionRefusal(int serverVersion)
+{
+    if (serverVersion >= kLowestPostgresVersion)
+        return QString();
+    // Numbered major * 10000 + minor from version 10 on, major * 10000 +
+    // minor * 100 + patch before.
+    const QString version = serverVersion >= 100000
+                                ? QStringLiteral("%1.%2").arg(serverVersion / 10000).arg(serverVersion % 10000)
+                                : QStringLiteral("%1.%2.%3")
+                                      .arg(serverVersion / 10000)
+                                      .arg(serverVersion / 100 % 100)
+                                      .arg(serverVersion % 100);
+    return QStringLiteral("PostgreSQL服务器的版本是%1,本程序需要PostgreSQL %2或更高版本")
+        .arg(version)
+        .arg(kLowestPostgresVersion / 10000);
+}
 
 std::unique_ptr<Driver> makePostgresDriver()
 {

@@ -145,6 +145,26 @@ private:
 
     static bool transactionWrote(const ResultPtr &check);
 
+    // In postgres_own_transactions.cpp: statements outside a transaction.
+    // How a transaction the driver runs a statement in ended (ownEnding).
+    struct CommitMark {
+        bool wrote = false;   // the check said it wrote
+        bool marked = false;  // its commit was marked as under way
+        bool stopped = false; // the request's time was up: rolled back instead
+    };
+    // Whether such a transaction's end waits for its results (a second
+    // round trip): where a request's rows are measured or its time limited.
+    bool decidesEnding() const;
+    static PipelineEnding ownEnding(size_t from, size_t check, CommitMark *mark);
+    bool endedOwn(ResultPtr &end, const CommitMark &mark, bool statementsOk, Error *error);
+    bool outside(const QString &sql, const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                 bool *producedRows, int64_t *affected, Error *error);
+    bool alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+               int64_t *affected, Error *error, QByteArray *failedState = nullptr);
+    bool simpleAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                     int64_t *affected, Error *error, int statements);
+    void batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
+
     static bool failWith(const Error &reason, Error *error)
     {
         if (error)
@@ -163,9 +183,9 @@ private:
     void forgetTaggedWrite();
 
     // In postgres_driver_pipelines.cpp.
-    void batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
     void batchInTransaction(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
-    void pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results);
+    void pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
+                  const PipelineEnding *ending = nullptr);
     void sendIgnored();
     bool flushBegin(Error *error);
     Opening openPipeline(std::vector<PipelineStep> *steps, bool savepoint);
@@ -180,8 +200,6 @@ private:
                              bool *producedRows, int64_t *affected, Error *error);
     bool guardedInPipeline(const QByteArray &text, const std::vector<Value> &params, bool mayHoldMore, RowSet *rows,
                            bool *producedRows, int64_t *affected, Error *error, bool again = false);
-    bool alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
-               int64_t *affected, Error *error);
     // The BEGIN this session's transactions start with.
     const QByteArray &beginText() const { return restrictedSession_ ? kBeginWithoutLock : kBeginWithWriteLock; }
 

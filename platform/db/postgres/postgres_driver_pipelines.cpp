@@ -1,5 +1,7 @@
 // How the driver sends statements in pipelines, in one round trip where it
-// can: batches, statements held for the next one and transaction control.
+// can: batches in a transaction, statements held for the next one and
+// transaction control (statements outside a transaction:
+// postgres_own_transactions.cpp).
 
 #include "platform/db/postgres/postgres_driver.h"
 
@@ -11,57 +13,6 @@
 #include <libpq-fe.h>
 
 namespace platform::db::postgres {
-
-// Outside a transaction: one implicit transaction for all of them. Should
-// one fail, that transaction undoes the others too: then each runs again
-// on its own.
-void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
-{
-    std::vector<PipelineStep> steps{kFlushCountsStep};
-    for (size_t i = 0; i < queries.size(); ++i)
-        steps.push_back({texts[i], &queries[i].params, false, true});
-    steps.push_back(kWroteCheckStep);
-    std::vector<ResultPtr> results;
-    pipeline(steps, &results);
-    results.erase(results.begin()); // the hand-over's
-    for (size_t i = 0; i <= queries.size(); ++i) {
-        if (!succeeded(results[i])) {
-            for (BatchQuery &q : queries) {
-                q.rows.clear();
-                q.produced = false;
-            }
-            Driver::executeBatch(queries);
-            return;
-        }
-    }
-    for (size_t i = 0; i < queries.size(); ++i) {
-        BatchQuery &q = queries[i];
-        q.ok = handle(results[i], &q.rows, &q.produced, nullptr, &q.error);
-    }
-    stored_ = stored_ || transactionWrote(results.back());
-}
-
-// The check after a statement in its transaction: one row when the
-// transaction got a number, which it does only once it writes.
-bool PostgresDriver::transactionWrote(const ResultPtr &check)
-{
-    return succeeded(check) && qstrcmp(PQcmdTuples(check.get()), "1") == 0;
-}
-
-// A statement of the connection's own outside a transaction, that may write
-// whatever its text begins with (a select calling a function that writes, a
-// data-modifying WITH): in one implicit transaction with the check whether
-// it wrote; one round trip.
-bool PostgresDriver::alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
-                           bool *producedRows, int64_t *affected, Error *error)
-{
-    const std::vector<PipelineStep> steps{kFlushCountsStep, {text, &params}, kWroteCheckStep};
-    std::vector<ResultPtr> results;
-    pipeline(steps, &results);
-    const bool ok = handle(results[1], rows, producedRows, affected, error);
-    stored_ = stored_ || (ok && transactionWrote(results[2]));
-    return ok;
-}
 
 // Inside a transaction each query has its savepoint, all in one round
 // trip; after a failure, undone to its savepoint, the queries after it run
@@ -127,14 +78,15 @@ void PostgresDriver::batchInTransaction(std::vector<BatchQuery> &queries, const 
 }
 
 // Runs the steps in one round trip, reusable ones as prepared statements.
-void PostgresDriver::pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results)
+void PostgresDriver::pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
+                              const PipelineEnding *ending)
 {
     prepared_.settle(conn_, schemaGeneration());
     if (streaming()) {
         const std::function<void()> cancel = cancelling();
-        runPipeline(conn_, steps, results, &prepared_, &cancel);
+        runPipeline(conn_, steps, results, &prepared_, &cancel, ending);
     } else {
-        runPipeline(conn_, steps, results, &prepared_);
+        runPipeline(conn_, steps, results, &prepared_, nullptr, ending);
     }
 }
 

@@ -63,6 +63,15 @@ bool outsideTransactions(const QByteArray &keyword)
     return false;
 }
 
+bool controlsTransaction(const QByteArray &keyword)
+{
+    for (const char *word : {"begin", "commit", "end", "rollback", "savepoint", "release"}) {
+        if (keyword == word)
+            return true;
+    }
+    return false;
+}
+
 bool endsTransaction(const QByteArray &keyword)
 {
     return keyword == "commit" || keyword == "end" || keyword == "release";

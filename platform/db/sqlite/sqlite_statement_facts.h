@@ -28,6 +28,10 @@ QByteArray leadingKeyword(sqlite3_stmt *st);
 // themselves (BEGIN IMMEDIATE reads as a write).
 bool outsideTransactions(const QByteArray &keyword);
 
+// The statements of transaction control: BEGIN, COMMIT, END, ROLLBACK,
+// SAVEPOINT, RELEASE.
+bool controlsTransaction(const QByteArray &keyword);
+
 // COMMIT and the words that end a transaction as it does.
 bool endsTransaction(const QByteArray &keyword);
 
