@@ -12,6 +12,7 @@
 #include "data/data_service.h"
 #include "data/eval_java_script.h"
 #include "data/last_database_error.h"
+#include "data/request_query.h"
 #include "data/request_time.h"
 #include "platform/db/column_traits.h"
 #include "platform/request_memory.h"
@@ -58,8 +59,10 @@ struct GridDescription {
     QString Dot;
     QString Split;
     QString Related;
-    // A grid's rows at the top: the filter they are shown with.
+    // A grid's rows at the top: the filter and the master's values
+    // ("Contents"/"ITEM"/"KEY") they are shown with.
     QString Filter;
+    QString Values;
     // The column names of Field ("name:caption;..."), and the pairs of
     // Related ("parent=column;..."), taken apart once; RelationsRead is false
     // when a pair has no "=".
@@ -108,6 +111,7 @@ bool ReadGrids(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &formulas
         grid.Split = doc.GetChildAttribute(QStringLiteral("SPLIT"));
         grid.Related = doc.GetChildAttribute(QStringLiteral("Related"));
         grid.Filter = doc.GetChildAttribute(QStringLiteral("Filter"));
+        grid.Values = doc.GetChildAttribute(QStringLiteral("Values"));
         for (const QString &item : grid.Field.split(u';', Qt::SkipEmptyParts)) {
             const QString column = item.section(u':', 0, 0);
             if (!column.isEmpty())
@@ -136,7 +140,9 @@ class WordDataWriter {
 public:
     explicit WordDataWriter(CDataService &service) : Service(service) { Reply.AddSiblingElement(QStringLiteral("WORD")); }
 
-    void AddGrid(const GridDescription &grid, const std::optional<QString> &filter)
+    // `values` are the master's values of a grid at the top, which go with its
+    // filter as a query's do; a grid inside another takes the row's relation.
+    void AddGrid(const GridDescription &grid, const std::optional<QString> &filter, const QString &values = {})
     {
         // A grid inside another is written once per row around it: what its
         // element copies counts against the request's memory as its values do.
@@ -147,7 +153,7 @@ public:
         Reply.SetChildAttribute(QStringLiteral("DOT"), grid.Dot);
         Reply.SetChildAttribute(QStringLiteral("SPLIT"), grid.Split);
         if (filter)
-            FillGrid(grid, *filter);
+            FillGrid(grid, *filter, values);
     }
 
     QString Text() const { return Reply.GetDocText(); }
@@ -161,7 +167,7 @@ private:
     // fails the reply with the engine's words, so no export is filled with
     // less than it asked for. A panel's own query comes as the panel holds it:
     // its "Filter()" (outside literals) reads as every query's does.
-    void FillGrid(const GridDescription &grid, const QString &filter)
+    void FillGrid(const GridDescription &grid, const QString &filter, const QString &values)
     {
         if (grid.Ctrl.trimmed().isEmpty() || !Refused.isEmpty())
             return;
@@ -174,7 +180,15 @@ private:
         }
         QString criterion;
         if (grid.Key.isEmpty() && grid.Val.isEmpty()) {
-            criterion = filter;
+            // The master's values and the filter as the grid's load sent them
+            // beside its query, read as the query runner reads them.
+            CSendData shown;
+            shown.Text16 = filter;
+            shown.Text17 = values;
+            bool refused = false;
+            criterion = BuildRequestFilter(shown, rs, &refused);
+            if (refused)
+                return;
         } else if (!grid.Key.isEmpty()) {
             const QString key = grid.Key.toLower();
             for (int i = 0; i < rs.GetFieldCount(); ++i) {
@@ -334,7 +348,7 @@ void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply)
     }
     WordDataWriter writer(service);
     for (const GridDescription &grid : grids)
-        writer.AddGrid(grid, grid.Filter);
+        writer.AddGrid(grid, grid.Filter, grid.Values);
     if (!writer.Refusal().isEmpty()) {
         reply.Message = writer.Refusal();
         return;

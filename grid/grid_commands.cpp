@@ -295,10 +295,6 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         } else if (LinkMode != 0) {
             record.value = RelationRegulation;
             record.delivered = 2;
-        } else if (!LastFilterSent.isEmpty()) {
-            // The rows the grid shows: the filter its load sent beside the query.
-            record.value = LastFilterSent;
-            record.delivered = 3;
         }
         return 0;
     default:
@@ -504,5 +500,7 @@ GridQuerySource CGridCtrl::QuerySource() const
     source.CurrentKeyValue = CurrentKeyValue;
     source.RelationRegulation = RelationRegulation;
     source.ParamDocument = ParamDocument;
+    source.ShownFilter = LastFilterSent;
+    source.ShownValues = LastValuesSent;
     return source;
 }

@@ -1,6 +1,7 @@
 #include "runtime/word_export.h"
 
 #include "runtime/control_command.h"
+#include "runtime/panel_grid.h"
 #include "runtime/panel_host.h"
 #include "runtime/panel_steps.h"
 #include "runtime/word_export_description.h"
@@ -351,11 +352,20 @@ bool PanelHost::PrepareWordExport(CXmlDoc &document)
             if (query.delivered == 1) {
                 document.SetChildAttribute(QStringLiteral("Key"), query.part);
                 document.SetChildAttribute(QStringLiteral("Val"), query.value);
-            } else if (query.delivered == 2) {
+                continue;
+            }
+            if (query.delivered == 2)
                 document.SetChildAttribute(QStringLiteral("Related"), query.value);
-            } else if (query.delivered == 3) {
-                // A grid's rows are those its filter leaves.
-                document.SetChildAttribute(QStringLiteral("Filter"), query.value);
+            // A grid's rows are those it shows: its query with the filter and
+            // the master's values its load sent beside it.
+            const auto &positions = RegistryPositions(ctrl.section(u':', 0, 0));
+            const QWidget *control = positions.isEmpty() ? nullptr : Controls[positions.first()].Value.data();
+            if (const auto *grid = dynamic_cast<const PanelGrid *>(control)) {
+                const GridQuerySource source = grid->QuerySource();
+                if (!source.ShownFilter.isEmpty())
+                    document.SetChildAttribute(QStringLiteral("Filter"), source.ShownFilter);
+                if (!source.ShownValues.isEmpty())
+                    document.SetChildAttribute(QStringLiteral("Values"), source.ShownValues);
             }
         }
     }

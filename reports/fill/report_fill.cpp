@@ -2,7 +2,9 @@
 
 #include "core/get_data.h"
 #include "core/sql_literal.h"
+#include "core/send_data.h"
 #include "data/ado_recordset.h"
+#include "data/request_query.h"
 #include "data/request_time.h"
 #include "platform/request_memory.h"
 #include "reports/fill/cell_evaluation.h"
@@ -91,13 +93,19 @@ private:
                             .arg(request_.MasterTable, request_.MasterKeyField, SqlQuoted(request_.MasterKeyValue)));
     }
 
-    // The master query with the master filter; a filter that cannot be applied
-    // leaves it closed rather than showing every record.
+    // The master query with the master's values and the master filter, as a
+    // query runner applies them beside a query; a filter that cannot be built
+    // or applied leaves it closed rather than showing every record.
     bool openMasterQuery(ReportDataSet &set) const
     {
         if (request_.MasterQuery.isEmpty() || !set.OpenDesigned(request_.MasterQuery))
             return false;
-        if (!request_.MasterFilter.isEmpty() && !set.Filter(request_.MasterFilter)) {
+        CSendData shown;
+        shown.Text16 = request_.MasterFilter;
+        shown.Text17 = request_.MasterValues;
+        bool refused = false;
+        const QString filter = BuildRequestFilter(shown, set.Rows(), &refused);
+        if (refused || (!filter.isEmpty() && !set.Filter(filter))) {
             set.Close();
             return false;
         }
