@@ -5,6 +5,7 @@
 #include "data/data_service.h"
 #include "data/request_time.h"
 #include "platform/program_folder.h"
+#include "platform/request_memory.h"
 #include "platform/shell_open.h"
 
 #include <mutex>
@@ -50,8 +51,35 @@ QString SmsOutboxProblem()
     return QStringLiteral("短信发送队列Assist\\SMS\\Data.mdb无法打开,短信没有加入发送队列");
 }
 
+namespace {
+
+// The bytes of the text in UTF-8, as the engine is given it.
+int64_t Utf8Bytes(QStringView text)
+{
+    int64_t bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            bytes += 1;
+        else if (c < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            bytes += 4, ++i;
+        else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+} // namespace
+
 bool AddOutboxMessage(CDataService &service, const QString &number, const QString &text)
 {
+    // The message goes to the engine as UTF-8, which keeps a copy of its own:
+    // both count in the request's memory while the message is queued.
+    platform::ResultMeasure bound;
+    if (!bound.grow(2 * Utf8Bytes(text)))
+        return false;
     std::lock_guard lock(service.m_SmsMutex);
     CADOConnection &outbox = service.m_SmsConnection;
     const auto &connection = outbox.GetConnection();

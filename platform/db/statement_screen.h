@@ -13,7 +13,9 @@ namespace platform::db {
 // text of its own (set_config, query_to_xml, ts_stat, dblink...), no U&
 // escapes, no SELECT INTO and no row locks (FOR UPDATE, FOR SHARE...). With
 // queriesOnly, nothing that writes at all.
-// The engine still checks the tables and columns the statement touches.
+// The engine still checks the tables and columns the statement touches. What
+// the screen holds of the text counts in the calling thread's request's
+// memory: a text that would take more is refused with the budget's words.
 QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queriesOnly = false);
 
 // How the engine splits SQL text: the number of statements and the first word
@@ -28,7 +30,8 @@ StatementShape statementShape(const QString &sql, bool postgres);
 // (without its ";"), blanks and comments around it left out: split at every
 // ";" outside literals, quoted names, comments, $tag$ bodies and the bodies
 // whose statements end with ";" inside their CREATE (a trigger's BEGIN … END, a
-// function's BEGIN ATOMIC … END).
+// function's BEGIN ATOMIC … END). None when they would not fit into the
+// calling thread's request's memory (the request is then refused).
 QStringList splitStatements(const QString &sql, bool postgres);
 
 } // namespace platform::db
