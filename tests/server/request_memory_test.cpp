@@ -244,7 +244,7 @@ TEST_P(RequestMemoryTest, ATotalsListCountsAsItsDocumentGrows)
 }
 
 // A Word data grid whose column list names 2,000,000 columns, and a
-// description of 1,500,000 formulas: what is read of the description counts
+// description of 800,000 formulas: what is read of the description counts
 // as it is read, its element index first; no statement runs.
 TEST_P(RequestMemoryTest, AWordDataDescriptionCountsAsItIsRead)
 {
@@ -252,7 +252,10 @@ TEST_P(RequestMemoryTest, AWordDataDescriptionCountsAsItIsRead)
         CSendData word = request(RequestCommand::WordOutputData);
         word.TableName = QStringLiteral("<WORD><GRID FIELD=\"%1\" CTRL=\"\"/></WORD>").arg(QStringLiteral("a;").repeated(2000000));
         expectRefusedWithinTheBudget(word);
-        word.TableName = QStringLiteral("<W><FIELDSET>") + QStringLiteral("<a/>").repeated(1500000) + QStringLiteral("</FIELDSET></W>");
+        QString formulas;
+        for (int i = 0; i < 800000; ++i)
+            formulas += QStringLiteral("<a%1/>").arg(i);
+        word.TableName = QStringLiteral("<W><FIELDSET>") + formulas + QStringLiteral("</FIELDSET></W>");
         expectRefusedWithinTheBudget(word);
         word.TableName = QStringLiteral("<WORD><FIELDSET><c/></FIELDSET><GRID FIELD=\"a;b\" CTRL=\"select 1 as a, 2 as b\"/></WORD>");
         expectAnswered(word, [](const CGetData &r) {
