@@ -59,6 +59,8 @@ struct GridDescription {
     QString Dot;
     QString Split;
     QString Related;
+    // A grid's rows at the top: the filter they are shown with.
+    QString Filter;
     // The column names of Field ("name:caption;..."), and the pairs of
     // Related ("parent=column;..."), taken apart once; RelationsRead is false
     // when a pair has no "=".
@@ -140,8 +142,10 @@ DescriptionFault ReadGrids(CXmlDoc &doc, const std::shared_ptr<const FormulaScop
         grid.Dot = doc.GetChildAttribute(QStringLiteral("DOT"));
         grid.Split = doc.GetChildAttribute(QStringLiteral("SPLIT"));
         grid.Related = doc.GetChildAttribute(QStringLiteral("Related"));
+        grid.Filter = doc.GetChildAttribute(QStringLiteral("Filter"));
         int64_t texts = int64_t(sizeof(GridDescription));
-        for (const QString *text : {&grid.Field, &grid.Ctrl, &grid.Key, &grid.Val, &grid.Dot, &grid.Split, &grid.Related})
+        for (const QString *text : {&grid.Field, &grid.Ctrl, &grid.Key, &grid.Val, &grid.Dot, &grid.Split, &grid.Related,
+                                  &grid.Filter})
             texts += platform::textBytes(text->size());
         if (!measure.add(texts))
             return DescriptionFault::TooLarge;
@@ -402,7 +406,7 @@ void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply)
     }
     WordDataWriter writer(service);
     for (const GridDescription &grid : grids)
-        writer.AddGrid(grid, QString());
+        writer.AddGrid(grid, grid.Filter);
     if (!writer.Refusal().isEmpty()) {
         reply.Message = writer.Refusal();
         return;
