@@ -241,6 +241,8 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
     const QString rowsRefusal = QStringLiteral("查询结果太大:回复将超出服务器的内存预算(%1),请缩小查询范围").arg(budgetWords);
     bool committed = false;
     std::optional<QByteArray> made;
+    // What the request was refused for when something it built did not fit.
+    QString builtRefusal;
     {
         // Everything the request holds and builds, from the rows it reads to the
         // frame of its reply, counts against the budget, within its user's share,
@@ -305,11 +307,14 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
             loop_->Close(id);
             return false;
         }
+        // Refused before its reply is framed, it is refused for what it built;
+        // otherwise a frame that does not fit is the reply's own size.
+        builtRefusal = memory.refusal();
         made = CountedReplyFrame(std::move(reply), settings_.CompressReplies);
     }
     // A reply whose frame would not fit says so, or what was stored, alone.
     if (!made)
-        made = replyFrame(*refusedReply(rowsRefusal, committed));
+        made = replyFrame(*refusedReply(builtRefusal.isEmpty() ? rowsRefusal : builtRefusal, committed));
     QByteArray frame = std::move(*made);
     // While it is sent the reply holds only its frame's share.
     replyMemory.shrinkTo(frame.size());

@@ -133,8 +133,9 @@ protected:
         return reply;
     }
 
-    // Refused with the budget's words, the server's peak within the budget.
-    void expectRefusedWithinTheBudget(const CSendData &request)
+    // Refused with the budget's words, the server's peak within the budget:
+    // what it built would not fit (or, with `rows`, the rows it read).
+    void expectRefusedWithinTheBudget(const CSendData &request, bool rows = false)
     {
         long grown = 0;
         const auto reply = send(request, &grown);
@@ -142,6 +143,8 @@ protected:
         ASSERT_TRUE(reply) << "no reply";
         EXPECT_EQ(reply->Status, 0) << reply->ResultXml.size() << ' ' << reply->Text2.size();
         EXPECT_TRUE(reply->Message.contains(QStringLiteral("内存预算(%1MB)").arg(kBudgetMiB)))
+            << qPrintable(reply->Message.left(300));
+        EXPECT_TRUE(reply->Message.contains(rows ? QStringLiteral("查询结果太大") : QStringLiteral("请求太大")))
             << qPrintable(reply->Message.left(300));
         EXPECT_LE(grown, kBudgetMiB + kRoomMiB);
         // The server goes on serving its users.
@@ -317,7 +320,7 @@ TEST_P(RequestMemoryTest, SqlitesTemporaryDataOfAClerksSortCounts)
                            .arg(generated(rows, QStringLiteral("i"))));
     };
     onBothServers([&] {
-        expectRefusedWithinTheBudget(distinct(2000000));
+        expectRefusedWithinTheBudget(distinct(2000000), true);
         expectAnswered(distinct(1000), [](const CGetData &r) {
             EXPECT_TRUE(r.ResultXml.contains(QStringLiteral(">1000<"))) << qPrintable(r.ResultXml);
         });
