@@ -8,6 +8,7 @@
 #include "data/request_time.h"
 #include "platform/program_folder.h"
 #include "platform/request_deadline.h"
+#include "platform/request_memory.h"
 #include "platform/shell_open.h"
 
 #include <mutex>
@@ -53,6 +54,28 @@ QString SmsOutboxProblem()
     return QStringLiteral("短信发送队列Assist\\SMS\\Data.mdb无法打开,短信没有加入发送队列");
 }
 
+namespace {
+
+// The bytes of the text in UTF-8, as the engine is given it.
+int64_t Utf8Bytes(QStringView text)
+{
+    int64_t bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            bytes += 1;
+        else if (c < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            bytes += 4, ++i;
+        else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+} // namespace
+
 SmsOutboxBatch::SmsOutboxBatch(CDataService &service)
     : service_(service)
     , lock_(service.m_SmsMutex)
@@ -68,6 +91,11 @@ SmsOutboxBatch::~SmsOutboxBatch()
 
 bool SmsOutboxBatch::Add(const QString &number, const QString &text)
 {
+    // The message goes to the engine as UTF-8, which keeps a copy of its own:
+    // both count in the request's memory while the message is queued.
+    platform::ResultMeasure bound;
+    if (!bound.grow(2 * Utf8Bytes(text)))
+        return false;
     CADOConnection &outbox = service_.m_SmsConnection;
     const auto &connection = outbox.GetConnection();
     const QString sql = QStringLiteral("Insert into OutBox(Mbno,Msg,Report) values(%1,%2,0)")
@@ -134,10 +162,14 @@ bool QueueSms(CDataService &service, const QString &numbers, const QString &text
             r.TimeUp = true;
             return false;
         }
-        if (batch.Add(number, text))
+        if (batch.Add(number, text)) {
             ++added;
-        else
+        } else if (RequestTimeIsUp()) { // refused for the request's memory
+            r.TimeUp = true;
+            return false;
+        } else {
             refused << number;
+        }
         return true;
     });
     if (r.TimeUp)

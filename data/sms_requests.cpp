@@ -4,6 +4,7 @@
 #include "core/param_substitution.h"
 #include "core/reply_status.h"
 #include "core/result_rows.h"
+#include "core/text_room.h"
 #include "core/send_data.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
@@ -11,6 +12,7 @@
 #include "data/request_query.h"
 #include "data/request_time.h"
 #include "data/sms_outbox.h"
+#include "platform/request_memory.h"
 
 #include <QHash>
 #include <QStringList>
@@ -112,10 +114,16 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
     // The sending window's values come first (XmlData, "ITEM" by "KEY"); every
     // word is filled once, so a value's own "?Name" is its text.
     // The values are looked up by key, the first item of a key counting.
+    // The values count in the request's memory while they are held.
     QHash<QString, QString> answered;
+    platform::GrowingMeasure valuesHeld;
     if (!request.XmlData.isEmpty()) {
         QList<QPair<QString, QString>> items;
-        ReadKeyedItems(request.XmlData, QStringLiteral("KEY"), &items);
+        if (!ReadKeyedItems(request.XmlData, QStringLiteral("KEY"), &items, &valuesHeld)
+            && !platform::requestMemoryRefusal().isEmpty())
+            return;
+        if (!valuesHeld.add(int64_t(items.size()) * platform::kHashEntryBytes))
+            return;
         answered.reserve(items.size());
         for (const auto &[key, value] : std::as_const(items)) {
             if (!answered.contains(key))
@@ -146,8 +154,18 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
         const QString number = textOf(numberColumn, 6);
         if (!IsMobileNumber(number))
             continue;
+        // The message as filled counts in the request's memory while it is
+        // made and queued (a template's word repeated takes its value as
+        // often): one that would not fit stops the request, refused.
         QString text = message;
-        FillParams(text, ParamTarget::Text, columnText);
+        TextRoom filled;
+        ParamFillRules rules;
+        rules.room = &filled;
+        if (FillParams(text, ParamTarget::Text, columnText, rules).memoryRefused) {
+            reply.Number3 = queued;
+            reply.Message = RequestTimeUpText();
+            return;
+        }
         if (text.isEmpty())
             continue;
         if (batch.Add(number, text)) {

@@ -13,6 +13,7 @@
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/connection.h"
+#include "platform/request_memory.h"
 
 #include <QSet>
 #include <QStringList>
@@ -222,13 +223,20 @@ QHash<QString, QString> ItemsAsStoreWrites(CADORecordset &row, const QHash<QStri
                                            const QStringList &newKeys)
 {
     QHash<QString, QString> written;
+    // Counted until the request ends, as the items it is made of.
+    platform::GrowingMeasure held;
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        if (!held.add(platform::kHashEntryBytes + platform::listedTextBytes(it->size()))) {
+            written.clear();
+            return written;
+        }
         // An empty key of a new record is not written: the database makes one.
         const bool emptyKey = it->trimmed().isEmpty() && newKeys.contains(it.key().toLower());
         written.insert(it.key(), emptyKey || !row.FieldExists(it.key())
                                      ? *it
                                      : ValueAsStoreWrites(row.GetFieldType(it.key()), *it));
     }
+    held.keep();
     return written;
 }
 
@@ -254,10 +262,18 @@ QSet<QString> ItemsKeptAsRead(const QString &rowDocument)
     CXmlDoc doc;
     if (!doc.SetDocText(rowDocument) || !doc.FindElement())
         return kept;
+    platform::GrowingMeasure held;
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
-        if (ItemKeepsValueAsRead(doc))
-            kept.insert(doc.GetChildAttribute(QStringLiteral("KEY")).toLower());
+        if (!ItemKeepsValueAsRead(doc))
+            continue;
+        const QString key = doc.GetChildAttribute(QStringLiteral("KEY")).toLower();
+        if (!held.add(platform::kHashEntryBytes + platform::listedTextBytes(key.size()))) {
+            kept.clear();
+            return kept;
+        }
+        kept.insert(key);
     }
+    held.keep();
     return kept;
 }
 
@@ -267,10 +283,13 @@ QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument, co
     out.AddSiblingElement(QStringLiteral("Contents"));
     const bool onRecord = stored.IsOpen() && !stored.IsEof() && !stored.IsBof();
     QSet<QString> sent;
+    platform::GrowingMeasure held;
     CXmlDoc doc;
     if (doc.SetDocText(rowDocument) && doc.FindElement()) {
         while (doc.FindChildElement(QStringLiteral("ITEM"))) {
             const QString key = doc.GetChildAttribute(QStringLiteral("KEY"));
+            if (!held.add(platform::kHashEntryBytes + platform::listedTextBytes(key.size())))
+                return QString();
             sent.insert(key.toLower());
             QString text = doc.GetChildText();
             if (ItemKeepsValueAsRead(doc) || storedOtherwise.contains(key.toLower())
@@ -291,7 +310,8 @@ QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument, co
         out.AddChildElement(QStringLiteral("ITEM"), StoredRuleValue(stored, column).value_or(QString()));
         out.SetChildAttribute(QStringLiteral("KEY"), column);
     }
-    return out.GetDocText();
+    // The written row goes into the reply and the rules, counted until the request ends.
+    return out.TakeDocText();
 }
 
 bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, const QString &keyField,
@@ -299,11 +319,17 @@ bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, cons
 {
     const QString attribute = QString::fromUtf16(kValueAsReadAttribute);
     QList<QPair<QString, QString>> read;
+    platform::GrowingMeasure held;
     CXmlDoc doc;
     if (doc.SetDocText(rowDocument) && doc.FindElement()) {
         while (doc.FindChildElement(QStringLiteral("ITEM"))) {
-            if (doc.HasChildAttribute(attribute) && !ItemKeepsValueAsRead(doc))
-                read.append({doc.GetChildAttribute(QStringLiteral("KEY")), doc.GetChildAttribute(attribute)});
+            if (!doc.HasChildAttribute(attribute) || ItemKeepsValueAsRead(doc))
+                continue;
+            QPair<QString, QString> item{doc.GetChildAttribute(QStringLiteral("KEY")), doc.GetChildAttribute(attribute)};
+            if (!held.add(2 * int64_t(sizeof(item)) + platform::textBytes(item.first.size())
+                          + platform::textBytes(item.second.size())))
+                return false;
+            read.append(std::move(item));
         }
     }
     if (read.isEmpty())
@@ -325,6 +351,9 @@ bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, cons
     // a request may name a column any number of times and in any letter case.
     QStringList changed;
     QSet<int> named;
+    // The changed columns are at most the row's.
+    if (!held.add(int64_t(row.GetFieldCount()) * (platform::kHashEntryBytes + 24)))
+        return false;
     for (qsizetype i = 0; i < read.size(); ++i) {
         // The row is read for update: the comparison stops at the request's time.
         if ((i & 1023) == 1023 && RequestTimeIsUp())

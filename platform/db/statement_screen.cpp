@@ -1,6 +1,7 @@
 #include "platform/db/statement_screen.h"
 
 #include "platform/request_deadline.h"
+#include "platform/request_memory.h"
 
 #include <QList>
 #include <QStringList>
@@ -24,6 +25,32 @@ struct Token {
     enum Kind { Word, QuotedName, Literal, Parameter, Symbol } kind;
     QString text; // words in lower case; a symbol's character
     qsizetype start = 0, end = 0; // where it lies in the text
+};
+
+// What the screen holds of a text it reads (its tokens, the calls it learns)
+// counts in the calling thread's request's memory as it grows, looked at
+// with the request's time: a text that would take more is refused with the
+// budget's words (and the request with it).
+class ScreenMeasure {
+public:
+    // Counts `bytes` more; false once they would not fit.
+    bool take(int64_t bytes)
+    {
+        held_ += bytes;
+        if (held_ - measure_.bytes() < kStep)
+            return true;
+        return measure_.grow(held_ + kStep);
+    }
+    static int64_t tokenBytes(const Token &token)
+    {
+        return int64_t(sizeof(Token)) + platform::textBytes(token.text.size());
+    }
+    static QString refusal() { return platform::requestMemoryRefusal(); }
+
+private:
+    static constexpr int64_t kStep = int64_t(1) << 20;
+    platform::ResultMeasure measure_;
+    int64_t held_ = 0;
 };
 
 // Splits SQL text as the engine reads it, far enough to tell statements,
@@ -240,15 +267,18 @@ bool opensAllowedStatement(const QList<Token> &tokens, bool postgres)
 // whose work grows with its document in a way no constant bounds, is refused.
 class UnstoppableCalls {
 public:
-    UnstoppableCalls(const QList<Token> &tokens, const QString &sql)
+    UnstoppableCalls(const QList<Token> &tokens, const QString &sql, ScreenMeasure &measure)
         : t_(tokens)
         , sql_(sql)
+        , measure_(measure)
     {
         learnBrackets();
     }
 
     QString refusal() const
     {
+        if (!fitted_)
+            return ScreenMeasure::refusal();
         for (qsizetype i = 0, looked = 0; i < t_.size(); ++i) {
             if (++looked % kTokensBetweenLooks == 0 && platform::requestTimeIsUp())
                 return kTimeIsUp;
@@ -465,6 +495,11 @@ private:
         std::vector<qsizetype> brackets; // "(" and "[" still open, each ")" or "]" closing the last
         for (qsizetype k = 0; k < t_.size(); ++k) {
             if (isSymbol(k, u'(')) {
+                // A call's entry, and its place on the stacks.
+                if (!measure_.take(kCallBytes)) {
+                    fitted_ = false;
+                    return;
+                }
                 calls_[k].close = t_.size();
                 parens.push_back(k);
                 brackets.push_back(k);
@@ -479,8 +514,13 @@ private:
                     brackets.pop_back();
             } else if (!brackets.empty() && isSymbol(brackets.back(), u'(')) {
                 Call &call = calls_[brackets.back()];
-                if (isSymbol(k, u','))
+                if (isSymbol(k, u',')) {
+                    if (!measure_.take(int64_t(sizeof(qsizetype)) * 2)) {
+                        fitted_ = false;
+                        return;
+                    }
                     call.commas.push_back(k);
+                }
                 else if (isWord(k, "in") && call.in > k)
                     call.in = k;
                 else if (isWord(k, "from") && call.from > k)
@@ -513,9 +553,15 @@ private:
         return k >= 0 && k < t_.size() && t_[k].kind == Token::Word && t_[k].text == QLatin1String(word);
     }
 
+    // What one call's entry takes: its node in the map, its bucket, and its
+    // place on the stacks of open brackets.
+    static constexpr int64_t kCallBytes = int64_t(sizeof(Call)) + 48 + 2 * int64_t(sizeof(qsizetype));
+
     const QList<Token> &t_;
     const QString &sql_;
+    ScreenMeasure &measure_;
     std::unordered_map<qsizetype, Call> calls_;
+    bool fitted_ = true;
 };
 
 } // namespace
@@ -524,10 +570,14 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
 {
     Lexer lexer(sql, postgres);
     QList<QList<Token>> statements{{}};
+    ScreenMeasure measure;
     Token token;
     for (qsizetype read = 1; lexer.next(token); ++read) {
         if (read % kTokensBetweenLooks == 0 && platform::requestTimeIsUp())
             return kTimeIsUp;
+        // A token's place in its list (which moves as the list grows) and its text.
+        if (!measure.take(ScreenMeasure::tokenBytes(token) + int64_t(sizeof(Token))))
+            return ScreenMeasure::refusal();
         if (token.kind == Token::Symbol && token.text == QLatin1String(";")) {
             if (!statements.last().isEmpty())
                 statements.append(QList<Token>());
@@ -569,7 +619,7 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
             return QStringLiteral("语句不能使用U&转义");
     }
     if (postgres)
-        return UnstoppableCalls(statement, sql).refusal();
+        return UnstoppableCalls(statement, sql, measure).refusal();
     return QString();
 }
 
@@ -617,14 +667,21 @@ QStringList splitStatements(const QString &sql, bool postgres)
     qsizetype to = -1;
     QString first;
     int depth = 0;
+    // The statements count in the request's memory as they are split off: a
+    // text of more than it takes is split into none (and the request refused).
+    ScreenMeasure measure;
+    bool fitted = true;
     const auto close = [&] {
-        if (from >= 0)
-            statements << sql.mid(from, to - from);
+        if (from >= 0) {
+            fitted = fitted && measure.take(2 * int64_t(sizeof(QString)) + platform::textBytes(to - from));
+            if (fitted)
+                statements << sql.mid(from, to - from);
+        }
         from = -1;
         first.clear();
         depth = 0;
     };
-    while (lexer.next(token)) {
+    while (fitted && lexer.next(token)) {
         if (token.kind == Token::Symbol && token.text == QLatin1String(";") && depth == 0) {
             close();
             continue;
@@ -643,6 +700,8 @@ QStringList splitStatements(const QString &sql, bool postgres)
         to = token.end;
     }
     close();
+    if (!fitted)
+        return QStringList();
     return statements;
 }
 

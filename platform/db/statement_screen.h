@@ -16,6 +16,8 @@ namespace platform::db {
 // such a call's name. What the statement reaches (tables, columns, functions,
 // sequences, large objects, settings) is the engine's to decide, by the
 // privileges of the restricted session's login (SQLite: its authorizer).
+// What the screen holds of the text counts in the calling thread's request's
+// memory: a text that would take more is refused with the budget's words.
 QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queriesOnly = false);
 
 // How the engine splits SQL text: the number of statements and the first word
@@ -30,7 +32,8 @@ StatementShape statementShape(const QString &sql, bool postgres);
 // (without its ";"), blanks and comments around it left out: split at every
 // ";" outside literals, quoted names, comments, $tag$ bodies and the bodies
 // whose statements end with ";" inside their CREATE (a trigger's BEGIN … END, a
-// function's BEGIN ATOMIC … END).
+// function's BEGIN ATOMIC … END). None when they would not fit into the
+// calling thread's request's memory (the request is then refused).
 QStringList splitStatements(const QString &sql, bool postgres);
 
 // Whether SQL text holds a statement of transaction control (BEGIN, START

@@ -17,11 +17,26 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace vesk::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The process's peak resident memory (the server runs in it) in MiB, since
+// it was last reset.
+long peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    }
+    return -1;
+}
 
 class SmsRequestBoundsTest : public ServerTest {
 protected:
@@ -206,6 +221,46 @@ TEST_P(SmsRequestBoundsTest, AStoredWritesMessagesAreAllQueued)
     if (!queued.isEmpty())
         EXPECT_EQ(queued.last(), number(99) + QStringLiteral(": 已登记1"));
     std::printf("%lld ms for the write and its %lld messages\n", ElapsedMs(start), (long long)queued.size());
+}
+
+// A template of 100,000 words over the sender's value of 1,000 characters:
+// the message filled from it counts in the request's memory as it grows, and
+// the request is refused with the budget's words before the server passes its
+// budget, queuing nothing, where it made and queued a message of 100,000,000
+// characters; the same template of two words is queued as before.
+TEST_P(SmsRequestBoundsTest, AMessageFilledFromATemplateCountsAsItGrows)
+{
+    SmsServerScope smsServer;
+    exec(QStringLiteral("create table phones(ID int, Mobile varchar(20))\r\ngo\r\ninsert into phones values(1,'%1')")
+             .arg(number(1)));
+    limits.MemoryBudgetBytes = 64 << 20;
+    settings.RequestTimeoutMs = 120000;
+    startServer();
+    const qint32 clerk = logInFrom("127.0.34.2", kClerk, ClerkDigest());
+    ASSERT_NE(clerk, 0);
+    const auto perRow = [](int words) {
+        CSendData sent = request(RequestCommand::QueueMessagePerRow, QStringLiteral("select Mobile from phones"));
+        sent.KeyField = QStringLiteral("Mobile@") + QStringLiteral("?v ").repeated(words);
+        sent.XmlData = QStringLiteral("<Contents><ITEM KEY=\"v\">%1</ITEM></Contents>").arg(QString(1000, u'x'));
+        return sent;
+    };
+    const CSendData large = perRow(100000);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = peakMiB();
+    const auto refused = sendFrom(large, clerk, "127.0.34.2", 300000);
+    const long grown = peakMiB() - before;
+    std::printf("the peak grew %ld MiB (budget 64 MiB)\n", grown);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Status, 0);
+    EXPECT_TRUE(refused->Message.contains(QStringLiteral("内存预算(64MB)"))) << qPrintable(refused->Message.left(300));
+    EXPECT_LE(grown, 64 + 32);
+    EXPECT_TRUE(ReadOutbox().isEmpty());
+
+    const auto fits = sendFrom(perRow(2), clerk, "127.0.34.2", 60000);
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->Status, 1) << qPrintable(fits->Message);
+    EXPECT_EQ(fits->Number3, 1);
+    EXPECT_EQ(ReadOutbox().size(), 1);
 }
 
 } // namespace

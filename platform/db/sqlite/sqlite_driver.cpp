@@ -189,7 +189,7 @@ public:
                 if (st && restricted_)
                     steps = listedSteps(tail, int(next - tail));
                 // A text of one statement is kept for the next time it is sent.
-                if (st && tail == start && !uncacheable_ && isBlank(next, end))
+                if (st && tail == start && !uncacheable_ && isBlankText(next, end))
                     kept = statements_.add(text, restricted_, st, steps);
             }
             tail = next;
@@ -468,7 +468,10 @@ public:
 
     void setRestricted(bool restricted) override
     {
-        restricted_ = restricted && policy_;
+        const bool now = restricted && policy_;
+        if (db_ && std::exchange(restricted_, false) != now)
+            keepTemporaryDataInMemory(db_, now); // the driver's own pragma, no restricted one
+        restricted_ = now;
         // LIKE and GLOB take time in proportion to the value times the
         // pattern, inside one call that looks at no interrupt: a restricted
         // statement's patterns are kept short.
@@ -636,15 +639,6 @@ private:
         sqlite3_stmt *st;
         bool kept;
     };
-
-    static bool isBlank(const char *from, const char *end)
-    {
-        for (; from < end; ++from) {
-            if (*from != ';' && !std::isspace(static_cast<unsigned char>(*from)))
-                return false;
-        }
-        return true;
-    }
 
     static bool isCommit(const QByteArray &text) { return text.trimmed().compare("commit", Qt::CaseInsensitive) == 0; }
 

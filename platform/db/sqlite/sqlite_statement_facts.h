@@ -20,6 +20,9 @@ bool isEngineInternals(const QString &table);
 // would break the next row numbers of every table, system tables included.
 bool isEngineBookkeeping(const QString &table);
 
+// Whether the text holds nothing but blanks and ";".
+bool isBlankText(const char *from, const char *end);
+
 // The first word of a prepared statement, in lower case (blanks and comments
 // before it skipped).
 QByteArray leadingKeyword(sqlite3_stmt *st);
