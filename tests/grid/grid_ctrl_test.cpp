@@ -401,3 +401,33 @@ TEST(GridCtrlTest, NotificationsGoToTheParentWithTheCell)
 
 } // namespace
 } // namespace vesk::test
+
+// The values an import gives the rows it adds: only columns of the grid's own
+// table that its query compares with an opening value, never another table's
+// column of the same name.
+TEST(GridCtrlTest, SharedRowValuesAreTheGridsOwnTablesColumnsOnly)
+{
+    struct Case {
+        const char *sql;
+        QList<QPair<QString, QString>> expected;
+    };
+    const QString state = QStringLiteral("状态");
+    const QString two = QStringLiteral("2");
+    const QList<Case> cases{
+        {"select * from 订单明细 where 状态=?状态", {{state, two}}},
+        {"select * from 订单明细 where 订单明细.状态 = '?状态'", {{state, two}}},
+        {"select a.* from 订单明细 a where a.状态=?状态", {{state, two}}},
+        {"select a.* from 订单明细 as a join 订单 b on b.ID=a.订单 where ?状态 = a.状态", {{state, two}}},
+        // Another table's column of the same name.
+        {"select a.* from 订单明细 a join 订单 b on b.ID=a.订单 where b.状态=?状态", {}},
+        {"select a.* from 订单明细 a join 订单 b on b.ID=a.订单 where ?状态=\"b\".\"状态\"", {}},
+        {"select * from 订单明细 join 订单 on 订单.ID=订单明细.订单 where 订单.状态=?状态", {}},
+    };
+    for (const Case &c : cases) {
+        CGridCtrl grid;
+        grid.DataList = QStringLiteral("订单明细");
+        grid.SQLText = QString::fromUtf8(c.sql);
+        grid.ParamDocument = QStringLiteral("<Contents><ITEM KEY=\"状态\">2</ITEM></Contents>");
+        EXPECT_EQ(grid.SharedRowValues(), c.expected) << c.sql;
+    }
+}
