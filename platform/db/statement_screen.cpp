@@ -20,6 +20,20 @@ namespace {
 constexpr qsizetype kTokensBetweenLooks = 4096;
 const QString kTimeIsUp = QStringLiteral("请求执行超过时限,已停止");
 
+// What the engines' own readers take for blanks and digits: ASCII only. Any
+// other character, a no-break or ideographic space, an Arabic digit, is part
+// of a name to them, so "$$" after one is no quoted body but the name's end.
+// (A vertical tab is no blank to either: they refuse the text.)
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 // One significant piece of SQL text: blanks and comments are skipped.
 struct Token {
     enum Kind { Word, QuotedName, Literal, Parameter, Symbol } kind;
@@ -110,13 +124,13 @@ private:
             } else {
                 token = {Token::Word, word};
             }
-        } else if (c.isDigit()) {
+        } else if (isDigit(c)) {
             while (i_ < s_.size() && (s_.at(i_).isLetterOrNumber() || s_.at(i_) == u'.'))
                 ++i_;
             token = {Token::Literal, QString()};
-        } else if (postgres_ && c == u'$' && i_ + 1 < s_.size() && s_.at(i_ + 1).isDigit()) {
+        } else if (postgres_ && c == u'$' && i_ + 1 < s_.size() && isDigit(s_.at(i_ + 1))) {
             ++i_;
-            while (i_ < s_.size() && s_.at(i_).isDigit())
+            while (i_ < s_.size() && isDigit(s_.at(i_)))
                 ++i_;
             token = {Token::Parameter, QString()};
         } else if (!postgres_
@@ -133,16 +147,17 @@ private:
     }
 
     static bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() >= 0x80; }
-    static bool isWordPart(QChar c) { return isWordStart(c) || c.isDigit() || c == u'$'; }
+    static bool isWordPart(QChar c) { return isWordStart(c) || isDigit(c) || c == u'$'; }
 
     void skipTrivia()
     {
         while (i_ < s_.size()) {
             const QChar c = s_.at(i_);
-            if (c.isSpace()) {
+            if (isBlank(c)) {
                 ++i_;
             } else if (c == u'-' && s_.mid(i_, 2) == QLatin1String("--")) {
-                while (i_ < s_.size() && s_.at(i_) != u'\n')
+                // PostgreSQL ends a line comment at a carriage return too.
+                while (i_ < s_.size() && s_.at(i_) != u'\n' && !(postgres_ && s_.at(i_) == u'\r'))
                     ++i_;
             } else if (c == u'/' && s_.mid(i_, 2) == QLatin1String("/*")) {
                 blockComment();
@@ -209,7 +224,7 @@ private:
     bool dollarBody()
     {
         qsizetype j = i_ + 1;
-        if (j < s_.size() && s_.at(j).isDigit())
+        if (j < s_.size() && isDigit(s_.at(j)))
             return false; // $1: a parameter
         while (j < s_.size() && s_.at(j) != u'$') {
             if (!isWordPart(s_.at(j)) || s_.at(j) == u'$')
@@ -630,7 +645,7 @@ StatementShape statementShape(const QString &sql, bool postgres)
     // with their first word.
     if (!sql.contains(u';')) {
         qsizetype i = 0;
-        while (i < sql.size() && sql.at(i).isSpace())
+        while (i < sql.size() && isBlank(sql.at(i)))
             ++i;
         qsizetype end = i;
         while (end < sql.size() && sql.at(end).isLetter() && sql.at(end).unicode() < 128)

@@ -199,6 +199,29 @@ TEST(StatementScreenTest, OnlyWhatTheEngineTakesForAParameterIsOne)
         EXPECT_TRUE(restrictedStatementRefusal(QString::fromUtf8(sql), false).isEmpty()) << sql;
 }
 
+// PostgreSQL takes a no-break or ideographic space for part of a name (so
+// "$$" after it ends the name and opens no quoted body), and a carriage return
+// for the end of a line comment: a call after either is screened.
+TEST(StatementScreenTest, BlanksAndCommentsEndWhereTheEngineEndsThem)
+{
+    const struct {
+        const char *sql;
+        bool allowed;
+    } cases[] = {
+        {"select 1 as \u00a0$$, btrim(Name, Code) as n, 2 as \u00a0$$ from goods", false},
+        {"select 1 as \u3000$$, btrim(Name, Code) as n, 2 as \u3000$$ from goods", false},
+        {"select 1 as a -- x\r, btrim(Name, Code) as n\nfrom goods", false},
+        {"select Name as \u00a0$$ from goods", true},
+        {"select 1 as a -- x, btrim(Name, Code)\nfrom goods", true},
+        {"select $$ btrim(Name, Code) $$ as t, Name\tfrom\fgoods", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString refusal = restrictedStatementRefusal(QString::fromUtf8(c.sql), true);
+        EXPECT_EQ(refusal.isEmpty(), c.allowed) << qPrintable(refusal);
+    }
+}
+
 // Calls nested however deep are screened in one pass over the text: each
 // call's arguments are known from that pass, not found again for every level
 // around it (a deep text would otherwise hold its request's thread for

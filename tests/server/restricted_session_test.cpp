@@ -441,6 +441,12 @@ TEST_P(PostgresRestrictedLoginTest, AClerksStatementReachesNoMoreThanAClerksLogi
          "select @length(btrim(repeat('a', 300000), repeat('b', 8000) || 'a')) as n", "常量"},
         {"a call that answers no cancel, after :",
          "select (array[1,2])[1:length(pg_catalog.btrim(repeat('a', 300000), repeat('b', 8000) || 'a'))] as n", "常量"},
+        // What the engine reads as part of a name, not as a blank or a
+        // comment's end, cannot hide a call from the screen.
+        {"a call that answers no cancel, between names ending in $$ after a no-break space",
+         "select 1 as \u00a0$$, length(btrim(repeat('a', 300000), repeat('b', 8000) || 'a')) as n, 2 as \u00a0$$", "常量"},
+        {"a call that answers no cancel, between names ending in $$ after an ideographic space",
+         "select 1 as \u3000$$, length(btrim(repeat('a', 300000), repeat('b', 8000) || 'a')) as n, 2 as \u3000$$", "常量"},
     };
     for (const auto &e : escapes) {
         const QString sql = QString::fromUtf8(e.sql);
