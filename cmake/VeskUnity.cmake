@@ -28,6 +28,7 @@ set(VESK_UNITY_ALONE
   tests/controls/field_calculations_test.cpp
   tests/controls/network_tree_test.cpp
   tests/controls/panel_engine_controls_test.cpp
+  tests/controls/slow_line_panel_test.cpp
   tests/controls/wb_button_test.cpp
   tests/data/data_link_prompt_test.cpp
   tests/data/startup_connection_test.cpp

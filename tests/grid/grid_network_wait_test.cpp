@@ -8,8 +8,10 @@
 
 #include "../data/sms_fixture.h"
 #include "support/event_wait.h"
+#include "support/grab_png.h"
 #include "support/reply_hold.h"
 #include "support/reply_relay.h"
+#include "support/slow_relay.h"
 
 #include "core/request_workers.h"
 
@@ -300,6 +302,72 @@ TEST_P(GridNetworkWaitTest, OnePressQueuesTheGroupMessageOnce)
     ASSERT_TRUE(AllAnswered());
     EXPECT_EQ(ReadOutbox().size(), lines);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("共%1条短信已推送到发送平台").arg(lines)});
+}
+
+// On a slow line (every reply a second late): "加行" pressed while a search travels
+// is not taken, a line added after the search is kept and stored by "存表"; a file
+// chosen in a line window with 确定 pressed while it uploads is stored with the line.
+TEST_P(GridNetworkWaitTest, OnASlowLineEveryLineAndFileTheUserConfirmedIsStored)
+{
+    exec(GetParam() == platform::db::Engine::Postgres ? QStringLiteral("alter table 订单明细 add column 附件 bytea")
+                                                      : QStringLiteral("alter table 订单明细 add 附件 LongBinary"));
+    const QString path = folder.file(QStringLiteral("发货单.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("发货单");
+    }
+    ASSERT_NO_FATAL_FAILURE(StoreOrderPanels(true, true));
+    CGridCtrl *grid = OpenOrderPanel();
+    ASSERT_TRUE(grid);
+    SlowRelay slow(serverPort, 1000);
+    ASSERT_NE(slow.port(), 0);
+    serverPort = slow.port();
+    useNetwork();
+    bool withFile = false;
+    bool pressedDuringUpload = false;
+    PanelUser user([&](CMyLog &panel) {
+        FillLine(panel, QStringLiteral("网上新品"));
+        if (withFile) {
+            const QPointer<CMyLog> alive(&panel);
+            slow.OnNextRequest([&, alive] {
+                pressedDuringUpload = true;
+                if (alive)
+                    ClickButton(*alive, QStringLiteral("确定"));
+            });
+            ControlCommandRecord file;
+            file.part = path;
+            file.value = QStringLiteral("发货单.txt");
+            SendDataChange(PanelControl(panel, QStringLiteral("附件")), CMD_SHOW_PICTURE_FILE, &file);
+            if (!alive || !alive->isVisible())
+                return;
+        }
+        EXPECT_TRUE(PressOk(panel));
+    });
+    bool pressed = false;
+    slow.OnNextRequest([&] {
+        pressed = true;
+        Click(QStringLiteral("加行"));
+    });
+    Click(QStringLiteral("搜二"));
+    ASSERT_TRUE(waitUntil([&] { return pressed; }));
+    ASSERT_TRUE(AllAnswered());
+    EXPECT_EQ(grid->GetRowCount(), 12);
+    EXPECT_TRUE(user.nodes.isEmpty());
+    withFile = true;
+    Click(QStringLiteral("加行"));
+    ASSERT_TRUE(AllAnswered());
+    EXPECT_TRUE(pressedDuringUpload);
+    ASSERT_EQ(user.nodes.size(), 1);
+    EXPECT_EQ(Shown(grid, QStringLiteral("网上新品")), 1);
+    grabToPng(dialog.data(), QStringLiteral("slow-line-grid-line-added"));
+    Click(QStringLiteral("存表"));
+    ASSERT_TRUE(AllAnswered());
+    grabToPng(dialog.data(), QStringLiteral("slow-line-grid-saved"));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("保存成功!"))) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from 订单明细 where 品名='网上新品' and 附件 is not null")),
+              QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from 订单明细 where 品名='网上新品'")), QStringLiteral("1"));
 }
 
 VESK_SERVER_TEST_SUITE(GridNetworkWaitTest);
