@@ -350,8 +350,7 @@ TEST_P(RequestMemoryTest, SqlitesTemporaryDataOfAClerksSortCounts)
 // Heavy requests refused one after another, answered by one worker thread
 // after another, leave the server's resident memory at rest about where it
 // was: what each request freed goes back to the system rather than staying
-// with the heap of the thread that answered it (each thread has its own, and
-// each would keep up to a budget's worth).
+// kept for reuse, up to 64 MiB in every heap the worker threads allocate from.
 TEST_P(RequestMemoryTest, HeavyRequestsLeaveTheMemoryAtRestAsItWas)
 {
     startProcessServer();
