@@ -10,7 +10,18 @@ namespace platform {
 
 // For the whole process, from the first call on: buffers below 32 MiB come from
 // the heap, and up to 64 MiB free at a heap's top stay with it (the ceilings the
-// C library would itself grow to under a steady load). Cheap to call again.
+// C library would itself grow to under a steady load); the threads share the
+// one heap, so that what is kept stays within that and GiveBackFreedHeapAfter
+// can give it all back. Call it before the threads that share it start. Cheap
+// to call again.
 void KeepFreedHeapForReuse();
+
+// Gives the heap's free memory back to the system after a request that held
+// `heldBytes` at most of a memory budget of `budgetBytes`: when that was an
+// eighth of the budget or 32 MiB (the size of the largest buffers the heap
+// keeps), so that a few large requests do not leave up to the heap's keep
+// resident at rest. A small request's buffers stay for reuse. Takes a few
+// milliseconds over a large heap.
+void GiveBackFreedHeapAfter(long long heldBytes, long long budgetBytes);
 
 } // namespace platform

@@ -316,6 +316,10 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
     if (!made)
         made = replyFrame(*refusedReply(builtRefusal.isEmpty() ? rowsRefusal : builtRefusal, committed));
     QByteArray frame = std::move(*made);
+    // What the request held at most, now freed but its frame, goes back to the
+    // system before its reply goes: a large request leaves the memory at rest
+    // as it found it, whichever thread answered it.
+    platform::GiveBackFreedHeapAfter(replyMemory.bytes(), budget_.limit());
     // While it is sent the reply holds only its frame's share.
     replyMemory.shrinkTo(frame.size());
     loop_->Reply(id, std::move(frame), std::move(replyMemory));

@@ -4,7 +4,6 @@
 #include "platform/db/row_compare.h"
 
 #include <QHash>
-#include <QStringList>
 
 #include <algorithm>
 
@@ -36,27 +35,28 @@ QString fieldOf(const QString &part, QString *rest)
     return space < 0 ? t : t.left(space);
 }
 
-// The parts of a criterion between its commas, a comma inside "[...]" or
-// "\"...\"" being part of the field's name.
-QStringList partsOf(const QString &criterion)
+// Calls `each` with the parts of a criterion between its commas, one after
+// another, a comma inside "[...]" or "\"...\"" being part of the field's name,
+// until it returns false; whether every part was taken. The parts are read in
+// place: a criterion of millions of commas holds one part at a time.
+template<typename Each>
+bool eachPartOf(const QString &criterion, Each each)
 {
-    QStringList parts;
-    QString part;
     QChar close;
-    for (const QChar c : criterion) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < criterion.size(); ++i) {
+        const QChar c = criterion[i];
         if (!close.isNull()) {
             close = c == close ? QChar() : close;
         } else if (c == QLatin1Char(',')) {
-            parts << part;
-            part.clear();
-            continue;
+            if (!each(criterion.mid(start, i - start)))
+                return false;
+            start = i + 1;
         } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
         }
-        part += c;
     }
-    parts << part;
-    return parts;
+    return each(criterion.mid(start));
 }
 
 } // namespace
@@ -73,7 +73,7 @@ bool RowOrder::parse(const QString &criterion, const std::vector<Column> &column
     for (size_t i = columns.size(); i-- > 0;)
         byName.insert(columns[i].name.toCaseFolded(), int(i));
     std::vector<bool> keyed(columns.size(), false);
-    for (const QString &part : partsOf(criterion)) {
+    const bool read = eachPartOf(criterion, [&](const QString &part) {
         QString rest;
         const QString name = fieldOf(part, &rest);
         const int column = name.isEmpty() ? -1 : byName.value(name.toCaseFolded(), -1);
@@ -93,7 +93,10 @@ bool RowOrder::parse(const QString &criterion, const std::vector<Column> &column
             keyed[size_t(column)] = true;
             keys.push_back({column, descending});
         }
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     keys_ = std::move(keys);
     return true;
 }

@@ -97,23 +97,43 @@ protected:
         }
         {
             SCOPED_TRACE("vesk-server");
-            ASSERT_TRUE(vesk::test::WriteWholeFile(
-                folder.file(QStringLiteral("Data.dlk")),
-                QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
-                    + database->connectionString().toUtf8()));
-            QString said;
-            serverPort = vesk::test::StartServerProcess(
-                process_, folder.path(),
-                {QStringLiteral("--memory-budget"), QString::number(qint64(kBudgetMiB) << 20),
-                 QStringLiteral("--request-timeout"), QStringLiteral("120000"), QStringLiteral("--statement-timeout"),
-                 QStringLiteral("120000")},
-                &said);
-            ASSERT_NE(serverPort, 0) << qPrintable(said);
-            pid_ = process_.processId();
-            logInClerk();
+            startProcessServer();
+            if (HasFatalFailure())
+                return;
             body();
             stopProcess();
         }
+    }
+
+    // vesk-server over the test's database, the clerk logged in to it.
+    void startProcessServer()
+    {
+        ASSERT_TRUE(vesk::test::WriteWholeFile(
+            folder.file(QStringLiteral("Data.dlk")),
+            QByteArray("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
+                + database->connectionString().toUtf8()));
+        QString said;
+        serverPort = vesk::test::StartServerProcess(
+            process_, folder.path(),
+            {QStringLiteral("--memory-budget"), QString::number(qint64(kBudgetMiB) << 20),
+             QStringLiteral("--request-timeout"), QStringLiteral("120000"), QStringLiteral("--statement-timeout"),
+             QStringLiteral("120000")},
+            &said);
+        ASSERT_NE(serverPort, 0) << qPrintable(said);
+        pid_ = process_.processId();
+        logInClerk();
+    }
+
+    // The server's resident memory now, in MiB.
+    long residentMiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6)) / 1024;
+        }
+        return -1;
     }
 
     // The clerk's request, and how far the server's peak memory grew while
@@ -324,6 +344,69 @@ TEST_P(RequestMemoryTest, SqlitesTemporaryDataOfAClerksSortCounts)
         expectAnswered(distinct(1000), [](const CGetData &r) {
             EXPECT_TRUE(r.ResultXml.contains(QStringLiteral(">1000<"))) << qPrintable(r.ResultXml);
         });
+    });
+}
+
+// Heavy requests refused one after another, answered by one worker thread
+// after another, leave the server's resident memory at rest about where it
+// was: what each request freed goes back to the system rather than staying
+// kept for reuse, up to 64 MiB in every heap the worker threads allocate from.
+TEST_P(RequestMemoryTest, HeavyRequestsLeaveTheMemoryAtRestAsItWas)
+{
+    startProcessServer();
+    if (HasFatalFailure())
+        return;
+    const long rest = residentMiB();
+    CSendData batch = request(RequestCommand::QueryBatch);
+    batch.SqlText = QStringLiteral("<Contents>") + QStringLiteral("<ITEM/>").repeated(1140000) + QStringLiteral("</Contents>");
+    CSendData word = request(RequestCommand::WordOutputData);
+    word.TableName = QStringLiteral("<WORD><FIELDSET><Qty>%1''</Qty></FIELDSET><GRID FIELD=\"Qty\" CTRL=\"select %2 as Qty\"/></WORD>")
+                         .arg(QStringLiteral("'?Qty'+").repeated(500), repeated('x', 200000));
+    const CSendData heavy[] = {
+        request(RequestCommand::Query, QStringLiteral("select ") + QString(3000000, u'(')),
+        batch,
+        word,
+    };
+    // More requests than the server has worker threads.
+    for (int round = 0; round < 4; ++round) {
+        for (const CSendData &one : heavy) {
+            const auto reply = send(one);
+            ASSERT_TRUE(reply);
+            EXPECT_TRUE(reply->Message.contains(QStringLiteral("内存预算(%1MB)").arg(kBudgetMiB)))
+                << qPrintable(reply->Message.left(300));
+        }
+    }
+    const long after = residentMiB();
+    std::printf("resident at rest: %ld MiB before, %ld MiB after 12 refused requests\n", rest, after);
+    EXPECT_LE(after, rest + kBudgetMiB);
+    const auto next = send(request(RequestCommand::Query, QStringLiteral("select Body from notes")));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
+}
+
+// A sort list naming its column 3,000,000 times is read one entry at a time:
+// the column is sorted by once, the server's memory staying within the
+// budget; a list of empty entries is refused at its first.
+TEST_P(RequestMemoryTest, ASortListIsReadInPlace)
+{
+    exec(QStringLiteral("insert into notes values(2,'二')"));
+    onBothServers([&] {
+        CSendData query = request(RequestCommand::Query, QStringLiteral("select ID from notes"));
+        query.Text11 = QStringLiteral("ID desc,") + QStringLiteral("ID,").repeated(3000000) + QStringLiteral("ID");
+        long grown = 0;
+        auto reply = send(query, &grown);
+        std::printf("the server's peak grew %ld MiB (budget %ld MiB)\n", grown, kBudgetMiB);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message.left(300));
+        EXPECT_LT(reply->ResultXml.indexOf(QStringLiteral(">2<")), reply->ResultXml.indexOf(QStringLiteral(">1<")))
+            << qPrintable(reply->ResultXml);
+        EXPECT_LE(grown, kBudgetMiB + kRoomMiB);
+        query.Text11 = QString(6000000, u',');
+        reply = send(query, &grown);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_TRUE(reply->Message.contains(QStringLiteral("未知的字段"))) << qPrintable(reply->Message.left(300));
+        EXPECT_LE(grown, kBudgetMiB + kRoomMiB);
     });
 }
 
