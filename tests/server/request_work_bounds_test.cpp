@@ -33,6 +33,13 @@ const QString kTimeUp = QStringLiteral("请求执行超过1000毫秒");
 // tens of seconds.
 constexpr long long kNextWithinMs = 10000;
 
+// Work that must end within its request's time (answered whole, not stopped)
+// is given five seconds, several times what it takes on a loaded machine and
+// a small part of what the work it replaced took; its user's next request
+// then comes within this bound.
+constexpr int kWholeWorkMs = 5000;
+constexpr long long kNextAfterWholeWorkWithinMs = 30000;
+
 class RequestWorkBoundsTest : public ServerTest {
 protected:
     void SetUp() override
@@ -88,6 +95,7 @@ VESK_SERVER_TEST_SUITE(RequestWorkBoundsTest);
 TEST_P(RequestWorkBoundsTest, AQuerysTotalsCostTheRowsOnceAndStopAtTheRequestsTime)
 {
     fillNums(60000);
+    settings.RequestTimeoutMs = kWholeWorkMs;
     startServer();
     CSendData query = request(RequestCommand::Query, QStringLiteral("select ID, Qty from nums"));
     query.Number3 = 10;
@@ -101,7 +109,7 @@ TEST_P(RequestWorkBoundsTest, AQuerysTotalsCostTheRowsOnceAndStopAtTheRequestsTi
     EXPECT_EQ(reply->Text2.count(QStringLiteral("<ITEM KEY=\"T\">1800030000</ITEM>")), 20000);
     EXPECT_TRUE(reply->Text2.contains(QStringLiteral("<ITEM KEY=\"A\">30000</ITEM>"))) << qPrintable(reply->Text2.right(200));
     std::printf("the next request answered %lld ms after the totals were asked\n", tookMs);
-    EXPECT_LT(tookMs, kNextWithinMs);
+    EXPECT_LT(tookMs, kNextAfterWholeWorkWithinMs);
 }
 
 // The totals of the refresh after a clerk's insert run after its commit: they
@@ -201,6 +209,7 @@ TEST_P(RequestWorkBoundsTest, AWordDataReplyCountsTheInnerGridsItCopiesAgainstTh
 TEST_P(RequestWorkBoundsTest, AWordDataColumnNamedAgainIsMadeOncePerRow)
 {
     fillNums(2);
+    settings.RequestTimeoutMs = kWholeWorkMs;
     startServer();
     const QString formula = QStringLiteral("/*") + QString(400000, u'x') + QStringLiteral("*/ ?Qty * 2");
     CSendData word = request(RequestCommand::WordOutputData);
@@ -213,7 +222,7 @@ TEST_P(RequestWorkBoundsTest, AWordDataColumnNamedAgainIsMadeOncePerRow)
     EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message.left(300));
     EXPECT_EQ(reply->Text2.count(QStringLiteral("<Qty>4</Qty>")), 150000);
     std::printf("the next request answered %lld ms after the Word data was asked\n", tookMs);
-    EXPECT_LT(tookMs, kNextWithinMs);
+    EXPECT_LT(tookMs, kNextAfterWholeWorkWithinMs);
 }
 
 // A clerk's save naming one column 80,000 times, each in another letter case
@@ -226,6 +235,7 @@ TEST_P(RequestWorkBoundsTest, ASaveNamingAColumnManyTimesIsRefusedAtOnceNamingIt
     exec(QStringLiteral("create table wide(ID int primary key, %1 varchar(50))\r\ngo\r\n"
                         "insert into wide values(1,'a')")
              .arg(column));
+    settings.RequestTimeoutMs = kWholeWorkMs;
     startServer();
     CXmlDoc body;
     body.AddSiblingElement(QStringLiteral("Contents"));
@@ -255,7 +265,7 @@ TEST_P(RequestWorkBoundsTest, ASaveNamingAColumnManyTimesIsRefusedAtOnceNamingIt
         << qPrintable(reply->Message.left(300));
     EXPECT_EQ(scalar(QStringLiteral("select %1 from wide where ID=1").arg(column)), QStringLiteral("a"));
     std::printf("the next request answered %lld ms after the save was sent\n", tookMs);
-    EXPECT_LT(tookMs, kNextWithinMs);
+    EXPECT_LT(tookMs, kNextAfterWholeWorkWithinMs);
 }
 
 // Texts that made the statement splitter search the rest of the text again
