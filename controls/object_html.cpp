@@ -155,6 +155,6 @@ bool CObjectHtml::RunItem(const QString &conditionText, const QString &target, i
         break;
     }
     if (send)
-        SendParentToWnd(code, record);
+        SendMessageToReceiver(code, record);
     return true;
 }

@@ -166,6 +166,6 @@ void SendControlMessages(const QString &messageList, QWidget *sender)
         } else if (when != SendAlways) {
             continue;
         }
-        SendToWnd(parent, code, &record);
+        SendConfiguredMessage(parent, code, record, sender);
     }
 }
