@@ -234,6 +234,9 @@ FollowName DesignReferences::Follow(CDlgView &view, const HeldText &held, const 
 
 void DesignReferences::Write(CDlgView &view)
 {
+    // A text written since it was last read here is never written over with an
+    // older one: it is read first, with the names the controls bear now.
+    ReadChanged(view);
     for (Identity &identity : identities_) {
         const QString now = NameOn(view, identity.Control.data());
         if (identity.Control && !now.isEmpty())

@@ -51,7 +51,8 @@ public:
     void ReadChanged(CDlgView &view, const Resolve &resolve);
     // The same with the names the canvas's lists hold now.
     void ReadChanged(CDlgView &view);
-    // Every text written with the names the controls bear now.
+    // Every text written with the names the controls bear now (a text written
+    // since it was last read here is read first, with those names).
     void Write(CDlgView &view);
     // A converted control is the one the references held.
     void Replace(const QWidget *old, QWidget *made);
