@@ -10,7 +10,8 @@ class CDataService;
 struct RuleRows;
 
 // Rules run after a write of a business table, inside its transaction, for
-// moment 5 (after insert), 6 (after update) or 7 (after delete). Row documents
+// moment 5 (after insert), 6 (after update) or 7 (after delete); the rules of
+// moment 4 ("保存后") run after an insert and after an update. Row documents
 // are "Contents" documents of "ITEM" elements keyed by "KEY": the written row
 // ("?" words) and the stored row before the write ("~" words; empty on insert).
 // Rules never fail the write.
