@@ -5,6 +5,7 @@
 #include "runtime/panel_steps.h"
 #include "runtime/word_export_description.h"
 
+#include "core/awaited_request.h"
 #include "core/file_helpers.h"
 #include "core/get_data.h"
 #include "core/param_substitution.h"
@@ -296,7 +297,8 @@ LRESULT PanelHost::StartWordExport(const ControlCommandRecord &record)
     CSendData request;
     request.Command = RequestCommand::WordOutputData;
     request.TableName = document.GetDocText();
-    SubmitRequestEx(REPLY_WORD_FILES, platform::hwndOf(window_), request);
+    // Answered in any case: a failed exchange is said as a refused one is.
+    SubmitAwaitedRequest(REPLY_WORD_FILES, platform::hwndOf(window_), request, QStringLiteral("导出Word失败"));
     return 1;
 }
 
