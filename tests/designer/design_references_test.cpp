@@ -300,6 +300,61 @@ TEST_P(DesignReferencesTest, MasterAndDetailGridsThatTradeNamesKeepTheirBindings
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }
 
+// The orders grid and the lines grid trade names and the designer saves; a
+// report under the panel lists the orders with the lines beside them. In the
+// running panel the report asks the orders grid, now "Grid1", for its rows.
+// Then the lines grid is deleted and a grid placed under its freed name: it is
+// nobody's detail, and the report no longer lists it.
+TEST_P(DesignReferencesTest, ATradedReportFollowsItsGridsAndAGridUnderAFreedNameIsNobodysDetail)
+{
+    ASSERT_NO_FATAL_FAILURE(StoreOrdersPanel());
+    CDlgFile report;
+    report.Name = QStringLiteral("Grid0");
+    report.Caption = QStringLiteral("Grid1");
+    StorePanel(db, ModelNodeRow{kOrdersNode + 10, kOrdersNode, QStringLiteral("订单报表"), 4}, &report);
+    {
+        CDlgView &view = *Open(kOrdersNode)->GetActiveView();
+        QWidget *orders = Control(view, QStringLiteral("Grid0"));
+        QWidget *lines = Control(view, QStringLiteral("Grid1"));
+        ASSERT_TRUE(orders && lines);
+        ASSERT_NO_FATAL_FAILURE(RenameGridIn(view, lines, QStringLiteral("Grid0")));
+        ASSERT_NO_FATAL_FAILURE(RenameGridIn(view, orders, QStringLiteral("Grid1")));
+        ASSERT_NO_FATAL_FAILURE(SaveDesign(view));
+        grabToPng(view.window(), QStringLiteral("design-references-traded-%1").arg(pick("sqlite", "pg")));
+    }
+    const std::unique_ptr<CDlgFile> reportStored = StoredDesign(kOrdersNode + 10);
+    ASSERT_TRUE(reportStored);
+    EXPECT_EQ(reportStored->Name, QStringLiteral("Grid1"));
+    EXPECT_EQ(reportStored->Caption, QStringLiteral("Grid0"));
+
+    {
+        const auto panel = RunPanel(kOrdersNode);
+        auto *orders = RunningControl<CGridCtrl>(*panel, QStringLiteral("Grid1"));
+        auto *lines = RunningControl<CGridCtrl>(*panel, QStringLiteral("Grid0"));
+        ASSERT_TRUE(orders && lines);
+        ASSERT_TRUE(waitUntil([&] { return orders->GetRowCount() == 3 && lines->GetRowCount() == 2; }));
+        orders->SetFocusCell(2, 1);
+        ASSERT_TRUE(waitUntil([&] { return lines->GetRowCount() == 3 && lines->LoadBusy == 0; }));
+        grabToPng(panel.get(), QStringLiteral("design-references-order-chosen-%1").arg(pick("sqlite", "pg")));
+        ControlCommandRecord rows;
+        rows.target = reportStored->Name;
+        SendDataChange(panel.get(), CMD_QUERY_SOURCE, &rows);
+        EXPECT_TRUE(rows.value.contains(QStringLiteral("<SQL>select * from 订单</SQL>"))) << qPrintable(rows.value);
+        panel->close();
+    }
+
+    CDlgView &view = *Open(kOrdersNode)->GetActiveView();
+    Delete(view, Control(view, QStringLiteral("Grid0")));
+    EXPECT_EQ(Place(view, ID_TOOL_GRID, QPoint(200, 450)), QStringLiteral("Grid0"));
+    ASSERT_NO_FATAL_FAILURE(SaveDesign(view));
+    const std::unique_ptr<CDlgFile> stored = StoredDesign(kOrdersNode);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Str9, QString());
+    EXPECT_EQ(StoredRecordNamed(*stored, QStringLiteral("Grid1"))->String(9), QStringLiteral("Chart0"));
+    EXPECT_EQ(StoredRecordNamed(*stored, QStringLiteral("Chart0"))->String(2), QStringLiteral("Grid1"));
+    EXPECT_EQ(StoredDesign(kOrdersNode + 10)->Caption, QString());
+}
+
 // The goods form: an edit whose value asks the panel ("Dlg0") to compute what
 // takes it, two calculations into unbound edits, a button that saves the
 // record. The panel is renamed, a receiving edit renamed, the other deleted, and
