@@ -23,16 +23,14 @@ void RegisterAutomation()
 void RegisterWorkflowAndSmsEditors()
 {
     RegisterRuleEditors(
-        [](QWidget *parent, int nodeId, const QString &controlName) {
+        [](QWidget *parent, const RulesOwner &owner) {
             CWorkFlow dialog(parent);
-            dialog.NodeId = nodeId;
-            dialog.ControlName = controlName;
+            dialog.SetOwner(owner);
             dialog.exec();
         },
-        [](QWidget *parent, int nodeId, const QString &controlName, const QString &tableName) {
+        [](QWidget *parent, const RulesOwner &owner, const QString &tableName) {
             CMsgTrigger dialog(parent);
-            dialog.NodeId = nodeId;
-            dialog.ControlName = controlName;
+            dialog.SetOwner(owner);
             dialog.TableName = tableName;
             dialog.exec();
         });

@@ -84,6 +84,8 @@ void RuleListDialog::Send(int command, const QString &key, const QStringList &va
     request.TableName = table_;
     request.KeyField = QStringLiteral("AutoID");
     request.KeyValue = key;
+    // Refused once another window saved the node since this one read it.
+    request.Text14 = DesignRead;
     if (command != RequestCommand::DeleteRow) {
         // The row's values travel in the document and are bound by the executing side.
         XmlStreamWriter document(QStringLiteral("CONTENTS"));

@@ -2,6 +2,7 @@
 
 #include "designer/editors/designer_dialog.h"
 #include "designer/editors/designer_list.h"
+#include "designer/rule_storage.h"
 
 #include "platform/message_target.h"
 
@@ -40,6 +41,16 @@ public:
 
     int NodeId = -1;
     QString ControlName;
+    // The stored design the control's rules name stands on (DesignRead, sent
+    // with every write); empty: none to check.
+    QString DesignRead;
+    // The node, name and design of the rules' owner.
+    void SetOwner(const RulesOwner &owner)
+    {
+        NodeId = owner.NodeId.trimmed().toInt();
+        ControlName = owner.ControlName;
+        DesignRead = owner.DesignReadDocument();
+    }
 
     CDesignerListBox *ListBox() const { return box_; }
     CDesignerList *List() const;

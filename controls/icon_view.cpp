@@ -305,7 +305,7 @@ LRESULT CIconView::AdvancedFilter()
 
 LRESULT CIconView::SendToParentWindow(int code, ControlCommandRecord &record) const
 {
-    return SendParentToWnd(code, record);
+    return SendMessageToReceiver(code, record);
 }
 
 LRESULT CIconView::OnDataChange(int code, ControlCommandRecord &record)

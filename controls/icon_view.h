@@ -69,8 +69,9 @@ public:
     // Command 20: the advanced filter dialog over the board's columns; 1 on OK.
     LRESULT AdvancedFilter();
 
-    // A command for the board's buttons, sent to the board's parent window to be
-    // delivered by name (WM_SENDTOWND); 0 when there is none.
+    // A configured message of the board's buttons, sent to the board's parent
+    // window to be delivered by name (WM_SENDTOWND); 0 when there is none. One
+    // that nothing took is said (SendConfiguredMessage).
     LRESULT SendToParentWindow(int code, ControlCommandRecord &record) const;
 
     // The file under the program's "Res" folder that an icon or picture name

@@ -155,7 +155,7 @@ bool CObjectHtml::RunItem(const QString &conditionText, const QString &target, i
         break;
     }
     if (send)
-        SendParentToWnd(code, record);
+        SendMessageToReceiver(code, record);
     // A refused write ends the list: what follows would drop what it left.
     return ListGoesOn(record);
 }

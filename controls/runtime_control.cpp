@@ -134,6 +134,11 @@ LRESULT RuntimeControl::SendParentToWnd(int code, ControlCommandRecord &record) 
     return parent ? SendToWnd(parent, code, &record) : 0;
 }
 
+LRESULT RuntimeControl::SendMessageToReceiver(int code, ControlCommandRecord &record) const
+{
+    return SendConfiguredMessage(MessageParent(), code, record, self_);
+}
+
 std::optional<QString> RuntimeControl::AskPanelValue(const QString &name) const
 {
     ControlCommandRecord record;

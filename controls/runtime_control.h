@@ -83,6 +83,9 @@ protected:
     // to deliver by name (WM_SENDTOWND); 0 when there is no parent to ask.
     LRESULT SendParentCommand(int code, ControlCommandRecord &record) const;
     LRESULT SendParentToWnd(int code, ControlCommandRecord &record) const;
+    // A configured message of the control to its receiver by name
+    // (SendConfiguredMessage): one that nothing took is said.
+    LRESULT SendMessageToReceiver(int code, ControlCommandRecord &record) const;
     // The value of a control of the panel, asked of the parent with code 31; none
     // when nobody answered.
     std::optional<QString> AskPanelValue(const QString &name) const;

@@ -755,7 +755,7 @@ void CTreeCtrlCh::SendSelectionMessages(QTreeWidgetItem *item)
         record.target = message.Target;
         if (!FillTreeMessageRecord(message.Parameter, message.Code, columns, selected ? &*selected : nullptr, record))
             continue;
-        SendParentToWnd(message.Code, record);
+        SendMessageToReceiver(message.Code, record);
         // A refused write ends the list: what follows would drop what it left.
         if (!ListGoesOn(record))
             break;

@@ -234,7 +234,7 @@ void CWBButton::SendResultMessages(int commandResult)
         // A control that carried the command out may answer 0 (a check list's
         // select all, a board's refresh): the list ends only where no control
         // took the message.
-        SendParentToWnd(type, record);
+        SendMessageToReceiver(type, record);
         // A refused write ends it too: what follows would drop what it left.
         if (!record.delivered || !ListGoesOn(record))
             return;

@@ -99,6 +99,31 @@ bool DesignRenames::FromDocument(const QString &document, DesignRenames *renames
     return true;
 }
 
+QString DesignRead::ToDocument() const
+{
+    CXmlDoc doc;
+    doc.AddSiblingElement(QStringLiteral("DESIGNREAD"));
+    doc.SetAttribute(doc.CurrentPos(), QStringLiteral("NODE"), QString::number(Node));
+    doc.SetAttribute(doc.CurrentPos(), kStamp, Stamp);
+    return doc.GetDocText();
+}
+
+bool DesignRead::FromDocument(const QString &document, DesignRead *read)
+{
+    *read = DesignRead();
+    CXmlDoc doc;
+    if (document.isEmpty() || !doc.SetDocText(document) || !doc.IsWellFormed() || !doc.FindElement()
+        || doc.GetTagNameAt(doc.CurrentPos()) != QLatin1String("DESIGNREAD"))
+        return false;
+    bool number = false;
+    const qint64 node = doc.GetAttributeAt(doc.CurrentPos(), QStringLiteral("NODE")).trimmed().toLongLong(&number);
+    if (!number)
+        return false;
+    read->Node = node;
+    read->Stamp = doc.GetAttributeAt(doc.CurrentPos(), kStamp);
+    return true;
+}
+
 QString DesignStamp(const QByteArray &storedBytes)
 {
     return storedBytes.isEmpty() ? QString()

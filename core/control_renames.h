@@ -52,6 +52,20 @@ struct DesignRenames {
     static bool FromDocument(const QString &document, DesignRenames *renames);
 };
 
+// The design a designer window's writes stand on: the node and the stamp of its
+// stored design as the window read it (or last saved it). A rule the window
+// stores at once is stored under the names of that design; once another window
+// saved the node, those names may be no control's. The request's form: root
+// "DESIGNREAD" with the attributes "NODE" and "STAMP".
+struct DesignRead {
+    qint64 Node = -1;
+    QString Stamp;
+
+    QString ToDocument() const;
+    // False for a text whose root is not "DESIGNREAD" or names no node.
+    static bool FromDocument(const QString &document, DesignRead *read);
+};
+
 // The stamp of a stored design: a digest of its bytes (empty for none).
 QString DesignStamp(const QByteArray &storedBytes);
 

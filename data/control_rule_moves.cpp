@@ -1,8 +1,10 @@
 #include "data/control_rule_moves.h"
 
 #include "core/control_renames.h"
+#include "core/send_data.h"
 #include "data/last_database_error.h"
 #include "data/data_service.h"
+#include "data/node_reference_moves.h"
 
 #include <QStringList>
 
@@ -12,6 +14,8 @@ using platform::db::RowSet;
 using platform::db::Value;
 
 namespace {
+
+const QString kDesignSavedElsewhere = QStringLiteral("窗口的设计在打开后已在别处保存过,请重新打开设计后再修改");
 
 // Each table's column of the owning control is spelled CtrlName; SQLCal's
 // Result names a control as well.
@@ -107,7 +111,7 @@ bool MoveControlRules(CDataService &service, qint64 nodeId, const ControlRenames
     // grid, or the panel whose row takes the results.
     if (!renames.Moved.isEmpty() && !MoveRules(service, "SQLCal", "Result", nodeId, renames.Moved))
         return false;
-    return RenameRights(service, nodeId, renames);
+    return RenameRights(service, nodeId, renames) && MoveNodeReferences(service, nodeId, renames);
 }
 
 bool ReadStoredDesignStamp(CDataService &service, qint64 nodeId, QString *stamp)
@@ -131,6 +135,26 @@ bool ReadStoredDesignStamp(CDataService &service, qint64 nodeId, QString *stamp)
     return true;
 }
 
+bool WrittenOnDesignAsRead(CDataService &service, const CSendData &request)
+{
+    DesignRead read;
+    if (!DesignRead::FromDocument(request.Text14, &read)) {
+        // Any other text there (a grid's parameters) is no such thing; one that
+        // says it is and does not read is never taken for nothing.
+        if (!request.Text14.trimmed().startsWith(QLatin1String("<DESIGNREAD")))
+            return true;
+        SetLastDatabaseError(QStringLiteral("窗口读取的设计无法识别"));
+        return false;
+    }
+    QString stored;
+    if (!ReadStoredDesignStamp(service, read.Node, &stored))
+        return false;
+    if (stored == read.Stamp)
+        return true;
+    SetLastDatabaseError(kDesignSavedElsewhere);
+    return false;
+}
+
 bool FollowDesignRenames(CDataService &service, qint64 nodeId, const DesignRenames &renames, const QString &storedBefore)
 {
     if (!renames.Stamped)
@@ -147,6 +171,6 @@ bool FollowDesignRenames(CDataService &service, qint64 nodeId, const DesignRenam
         return true;
     // Another window saved the node since this one read it: what this one
     // renamed or removed is no longer what is stored under those names.
-    SetLastDatabaseError(QStringLiteral("窗口的设计在打开后已在别处保存过,请重新打开设计后再修改"));
+    SetLastDatabaseError(kDesignSavedElsewhere);
     return false;
 }

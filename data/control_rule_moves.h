@@ -5,6 +5,7 @@
 struct ControlRenames;
 struct DesignRenames;
 class CDataService;
+class CSendData;
 
 // A panel's rules and rights follow its controls' names (ControlRenames) inside
 // the transaction that stores the node's design: the rows of TheTrigger, SQLCal,
@@ -25,3 +26,11 @@ bool ReadStoredDesignStamp(CDataService &service, qint64 nodeId, QString *stamp)
 // stored design was this very design already; refused (false, with the words)
 // when it is a design the sender never read.
 bool FollowDesignRenames(CDataService &service, qint64 nodeId, const DesignRenames &renames, const QString &storedBefore);
+
+// A write from a designer window that says which stored design it was made on
+// (a rule stored at once, Text14 holding a DesignRead) goes ahead only while
+// that design is still the node's stored one: read inside the write's
+// transaction (for update on PostgreSQL), so that a design save waits for it
+// or it for the save. Any other Text14 passes. False, with the words, when the
+// design was saved elsewhere since the window read it.
+bool WrittenOnDesignAsRead(CDataService &service, const CSendData &request);

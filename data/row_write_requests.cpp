@@ -339,7 +339,7 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
     }
     const bool written = [&] {
         tx.Attachments().SetRowKeyField(request.KeyField);
-        if (refused(triggers) || !rs.AddNew()
+        if (!WrittenOnDesignAsRead(service, request) || refused(triggers) || !rs.AddNew()
             || !WriteRowFields(rs, request.XmlData, request.Number5, system, tx.Attachments(), request.KeyField,
                                &triggers.StoredOtherwise)
             || !ComputeAutoField(service, rs, request, reply.Text6, &triggers.StoredOtherwise)
@@ -424,6 +424,8 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         // The design the save replaces, as stored when it lands.
         QString designBefore;
         if (designSave && designRenames.Stamped && !ReadStoredDesignStamp(service, designNode, &designBefore))
+            return false;
+        if (!designSave && !WrittenOnDesignAsRead(service, request))
             return false;
         rs.EditMode = CADORecordset::EditInProgress;
         tx.Attachments().SetRowKeyField(request.KeyField);
@@ -523,8 +525,8 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     }
     const bool written = [&] {
-        if (refused(triggers) || !RunWriteTriggerStatements(service, triggers.BeforeOperation)
-            || !deleteRow(connection, request)
+        if (!WrittenOnDesignAsRead(service, request) || refused(triggers)
+            || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !deleteRow(connection, request)
             || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
         if (details && !DeleteDetailLists(service, detailLists))

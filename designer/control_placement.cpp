@@ -157,6 +157,9 @@ QSet<QString> CDlgView::TakenNames() const
     for (const KeyValueItem &item : Controls)
         if (item.Value)
             taken.insert(item.Name);
+    // A deleted control's name that statements still bear: a control placed
+    // under it would take what they ask of the one deleted.
+    taken.unite(References.NamesOfGone());
     return taken;
 }
 

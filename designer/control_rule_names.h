@@ -51,6 +51,8 @@ public:
     ControlRenames Changes(const QList<NamedControl> &design) const;
     // The same against the design read and against each unanswered save's.
     DesignRenames DesignChanges(const QList<NamedControl> &design) const;
+    // The stamp of the design the names stand on: the one read or last saved.
+    const QString &Stamp() const { return stamp_; }
 
 private:
     struct Entry {

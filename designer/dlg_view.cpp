@@ -158,6 +158,18 @@ void CDlgView::OnCommand(int id)
         ShowNotAvailable(command->Tooltip);
 }
 
+QWidget *CDlgView::ControlNamed(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    if (Panel && Panel->Name == name)
+        return Panel.data();
+    for (const KeyValueItem &item : Controls)
+        if (item.Value && item.Name == name)
+            return item.Value.data();
+    return nullptr;
+}
+
 void CDlgView::RenameControl(QWidget *control, const QString &name)
 {
     const auto rename = [&](KeyValueArray &list) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "designer/control_rule_names.h"
+#include "designer/design_references.h"
 #include "designer/designed_controls.h"
 #include "designer/designed_panel.h"
 #include "designer/rect_tracker.h"
+#include "designer/rule_storage.h"
 
 #include "rights/key_value_item.h"
 
@@ -95,15 +97,9 @@ public:
     // A control's new name in the canvas's lists (the panel's, its container's and
     // the canvas's own).
     void RenameControl(QWidget *control, const QString &name);
-    // The design's own references to a control by name (the panel's bound detail
-    // grids, a grid's master and its record count and page controls) follow the
-    // control's new name (design_references.cpp); an empty name drops them.
-    void FollowControlName(const QString &from, const QString &to);
-    // The references to names the canvas's list held in `before` and no control
-    // of it bears now are dropped: they pass to no control placed later.
-    void DropReferencesOfGone(const QStringList &before);
-    // The names of the canvas's list, of gone controls too.
-    QStringList ListedNames() const;
+    // The control a name stands for on the canvas now, as a running panel finds
+    // it: the panel by its own name, else the first control listed under it.
+    QWidget *ControlNamed(const QString &name) const;
 
     // The layout commands (layout_commands.cpp). They work on the controls picked
     // with Ctrl, the last pick being the reference; too few picks change nothing.
@@ -133,6 +129,12 @@ public:
     // The name the rules of a control (or of the panel) are stored under until
     // the design is saved: the rule editors list and store them under it.
     QString RulesName(QWidget *control) { return RuleNames.RulesName(control); }
+    // The owner of a control's (or the panel's) rules as the rule sheets store
+    // them: this node, its rules name, and the design it stands on.
+    RulesOwner RulesOwnerOf(QWidget *control)
+    {
+        return RulesOwner{QString::number(NodeId), RuleNames.RulesName(control), RuleNames.Stamp()};
+    }
     // The controls of the design as a save would write them, the panel first.
     QList<NamedControl> DesignNames();
 
@@ -173,6 +175,8 @@ public:
     DesignedControls Designs;
     // The names the controls' rules and rights are stored under.
     ControlRuleNames RuleNames;
+    // The design's texts that name controls, held by the controls they name.
+    DesignReferences References;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -220,4 +224,13 @@ private:
 inline QString RulesNameOn(CDlgView *canvas, QWidget *control, const QString &name)
 {
     return canvas && control ? canvas->RulesName(control) : name;
+}
+
+// The owner of a control's rules on the canvas; without a canvas, the node and
+// the name it bears, with no design to check.
+inline RulesOwner RulesOwnerOn(CDlgView *canvas, QWidget *control, const QString &name)
+{
+    if (canvas && control)
+        return canvas->RulesOwnerOf(control);
+    return RulesOwner{QString::number(canvas ? canvas->NodeId : -1), name, std::nullopt};
 }

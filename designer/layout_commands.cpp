@@ -42,6 +42,15 @@ bool Ask(QWidget *owner, const QString &question, UINT defaultButton = platform:
            == platform::IDYES;
 }
 
+// A deletion's question, with the references it would leave pointing at
+// nothing (statements' words, a Word block's control) named under it.
+QString WithReferencesLeftEmpty(const QString &question, const QStringList &leftEmpty)
+{
+    if (leftEmpty.isEmpty())
+        return question;
+    return question + QStringLiteral("\r\n删除后,以下设置中对它们的引用将为空:\r\n") + leftEmpty.join(QStringLiteral("\r\n"));
+}
+
 void RemoveEntriesOf(KeyValueArray &list, const QWidget *control)
 {
     for (qsizetype i = list.GetSize() - 1; i >= 0; --i)
@@ -320,6 +329,7 @@ void CDlgView::ConvertControls(int kind)
 {
     if (!ConvertibleTo(kind) || !Panel)
         return;
+    References.ReadChanged(*this);
     bool converted = false;
     for (size_t i = 0; i < MultiTrackers.size(); ++i)
         if (QWidget *control = MultiTrackers[i].Control)
@@ -365,6 +375,7 @@ QWidget *CDlgView::ConvertControl(QWidget *control, int kind)
     // rights stored under its name. What stood inside a converted container
     // goes with it; their rules go with the next save.
     RuleNames.Replace(control, made);
+    References.Replace(control, made);
     if (auto *cool = dynamic_cast<CCoolTabCtrl *>(control))
         cool->DeleteAllPages();
     delete control;
@@ -390,7 +401,13 @@ void CDlgView::OnDeleteSelected()
 {
     if (!Selected || Selected == Panel.data())
         return;
-    if (!Ask(this, QStringLiteral("真的要删除所选控件吗?")))
+    QList<QWidget *> going;
+    if (MultiTrackers.empty())
+        going.append(Selected.data());
+    for (const MultiTracker &entry : MultiTrackers)
+        going.append(entry.Control.data());
+    References.ReadChanged(*this);
+    if (!Ask(this, WithReferencesLeftEmpty(QStringLiteral("真的要删除所选控件吗?"), References.LeftEmptyBy(*this, going))))
         return;
     if (MultiTrackers.empty()) {
         DeleteDesignedControl(Selected);
@@ -414,9 +431,13 @@ void CDlgView::OnDeleteSelected()
 void CDlgView::OnDeleteAll()
 {
     // A slip and Enter must not lose a layout that is not saved.
-    if (!Ask(this, QStringLiteral("真的要删除所有控件吗?"), platform::MB_DEFBUTTON2))
+    QList<QWidget *> going;
+    for (const KeyValueItem &item : Controls)
+        going.append(item.Value.data());
+    References.ReadChanged(*this);
+    if (!Ask(this, WithReferencesLeftEmpty(QStringLiteral("真的要删除所有控件吗?"), References.LeftEmptyBy(*this, going)),
+             platform::MB_DEFBUTTON2))
         return;
-    const QStringList before = ListedNames();
     if (Panel) {
         KeyValueArray &own = Designs.ListOf(Panel);
         // The whole tree is walked for grids before the containers go.
@@ -427,7 +448,7 @@ void CDlgView::OnDeleteAll()
         Panel->Controls.RemoveAll();
     }
     Controls.RemoveAll();
-    DropReferencesOfGone(before);
+    References.Write(*this);
     MultiTrackers.clear();
     Selected = nullptr;
     Tracker.m_rect = QRect();
@@ -437,7 +458,6 @@ void CDlgView::OnDeleteAll()
 
 void CDlgView::RebuildControlList()
 {
-    const QStringList before = ListedNames();
     Controls.RemoveAll();
     if (!Panel)
         return;
@@ -466,5 +486,6 @@ void CDlgView::RebuildControlList()
     for (qsizetype i = Panel->Controls.GetSize() - 1; i >= 0; --i)
         if (!Panel->Controls[i].Value)
             Panel->Controls.RemoveAt(i);
-    DropReferencesOfGone(before);
+    // The texts name the controls that are left, by the names they bear.
+    References.Write(*this);
 }

@@ -50,8 +50,10 @@ void CDlgView::LoadDesign(int nodeId, int nodeType, int furtherValue, int newNod
     // Whatever is opened is the design as stored: the names its controls' rules
     // and rights stand under, and the stamp a save is computed against.
     QString showObject;
-    const auto noteStoredNames =
-        qScopeGuard([this, &showObject] { RuleNames.Reset(DesignNames(), DesignStamp(Base64ToBytes(showObject))); });
+    const auto noteStoredNames = qScopeGuard([this, &showObject] {
+        RuleNames.Reset(DesignNames(), DesignStamp(Base64ToBytes(showObject)));
+        References.Hold(*this);
+    });
 
     int storedType = 0;
     if (!FetchDesign(nodeId, &storedType, &showObject))

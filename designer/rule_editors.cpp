@@ -24,18 +24,18 @@ void RegisterRuleEditors(WorkflowEditorRunner workflow, SmsTriggerEditorRunner s
     Sms() = std::move(sms);
 }
 
-void RunWorkflowEditor(QWidget *parent, int nodeId, const QString &controlName)
+void RunWorkflowEditor(QWidget *parent, const RulesOwner &owner)
 {
     if (Workflow())
-        Workflow()(parent, nodeId, controlName);
+        Workflow()(parent, owner);
     else
         ShowNotAvailable(QStringLiteral("工作流"));
 }
 
-void RunSmsTriggerEditor(QWidget *parent, int nodeId, const QString &controlName, const QString &tableName)
+void RunSmsTriggerEditor(QWidget *parent, const RulesOwner &owner, const QString &tableName)
 {
     if (Sms())
-        Sms()(parent, nodeId, controlName, tableName);
+        Sms()(parent, owner, tableName);
     else
         ShowNotAvailable(QStringLiteral("短信触发器"));
 }

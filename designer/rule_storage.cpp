@@ -1,6 +1,8 @@
 #include "designer/rule_storage.h"
 
+#include "core/control_renames.h"
 #include "core/get_data.h"
+#include "core/request_command.h"
 #include "core/request_submission.h"
 #include "core/result_rows.h"
 #include "core/send_data.h"
@@ -21,7 +23,7 @@ struct RuleColumn {
 
 // Inserts (key below 0) or updates one rule row; the values travel in the write
 // document and are bound by the executing side.
-int SaveRuleRow(int key, const QString &table, const QList<RuleColumn> &columns)
+int SaveRuleRow(int key, const QString &table, const QList<RuleColumn> &columns, const RulesOwner &owner)
 {
     for (const RuleColumn &column : columns)
         if (column.Required && column.Value.isEmpty())
@@ -35,6 +37,7 @@ int SaveRuleRow(int key, const QString &table, const QList<RuleColumn> &columns)
     request.KeyField = QStringLiteral("AutoID");
     request.KeyValue = QString::number(key);
     request.XmlData = document.Finish();
+    request.Text14 = owner.DesignReadDocument();
     CGetData reply;
     if (!SubmitRequest(reply, request) || reply.Status != 1)
         return -1;
@@ -47,28 +50,50 @@ int SaveRuleRow(int key, const QString &table, const QList<RuleColumn> &columns)
 
 } // namespace
 
-int SaveTrigger(int key, const QString &nodeId, const QString &controlName, const QString &name,
-                const QString &moment, const QString &sqlText)
+QString RulesOwner::DesignReadDocument() const
 {
-    return SaveRuleRow(key, QStringLiteral("TheTrigger"),
-                       {{"ID", nodeId, true},
-                        {"CTRLNAME", controlName, true},
-                        {"NAME", name, false},
-                        {"SQLTEXT", sqlText, true},
-                        {"STIME", moment, true}});
+    bool isNumber = false;
+    const qint64 node = NodeId.trimmed().toLongLong(&isNumber);
+    if (!DesignStamp || !isNumber)
+        return QString();
+    return DesignRead{node, *DesignStamp}.ToDocument();
 }
 
-int SaveSqlCalculation(int key, const QString &nodeId, const QString &controlName, const QString &name,
-                       const QString &moment, const QString &command, const QString &shift, const QString &result)
+int SaveTrigger(int key, const RulesOwner &owner, const QString &name, const QString &moment, const QString &sqlText)
+{
+    return SaveRuleRow(key, QStringLiteral("TheTrigger"),
+                       {{"ID", owner.NodeId, true},
+                        {"CTRLNAME", owner.ControlName, true},
+                        {"NAME", name, false},
+                        {"SQLTEXT", sqlText, true},
+                        {"STIME", moment, true}},
+                       owner);
+}
+
+int SaveSqlCalculation(int key, const RulesOwner &owner, const QString &name, const QString &moment,
+                       const QString &command, const QString &shift, const QString &result)
 {
     return SaveRuleRow(key, QStringLiteral("SqlCal"),
-                       {{"ID", nodeId, true},
-                        {"CtrlName", controlName, true},
+                       {{"ID", owner.NodeId, true},
+                        {"CtrlName", owner.ControlName, true},
                         {"Name", name, false},
                         {"Command", command, true},
                         {"STime", moment, true},
                         {"Result", result, true},
-                        {"Shift", shift, true}});
+                        {"Shift", shift, true}},
+                       owner);
+}
+
+bool DeleteRule(const QString &table, qint64 key, const RulesOwner &owner)
+{
+    CSendData request;
+    request.Command = RequestCommand::DeleteRow;
+    request.TableName = table;
+    request.KeyField = QStringLiteral("AutoID");
+    request.KeyValue = QString::number(key);
+    request.Text14 = owner.DesignReadDocument();
+    CGetData reply;
+    return SubmitChecked(request, reply);
 }
 
 void LoadTriggerList(QTreeWidget *list, const QString &nodeId, const QString &controlName)

@@ -122,6 +122,9 @@ bool CDlgView::OnSaveDesign()
         ShowNotice(this, QStringLiteral("当前对话框不是一个对象"));
         return false;
     }
+    // Every text is written under the names the controls bear now.
+    References.ReadChanged(*this);
+    References.Write(*this);
     const int nodeType = Panel->NodeType;
     std::unique_ptr<CDlgFile> root = RootRecord(*Panel);
     QList<NamedControl> names{NamedControl{Panel.data(), Panel->Name, {}}};

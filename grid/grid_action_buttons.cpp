@@ -281,7 +281,7 @@ int CGridCtrl::RunOperation(int index, int row)
         ControlCommandRecord record;
         record.target = messages.GetChildAttribute(QStringLiteral("ACCEPT"));
         SetMessageValue(record, code, messages.GetChildText(), cellOf, emptyWhenNoColumn);
-        SendToNamed(code, record);
+        SendMessageToReceiver(code, record);
         // A refused write ends the list: what follows would drop what it left.
         if (!ListGoesOn(record))
             break;

@@ -433,6 +433,9 @@ protected:
                         const QString &part = QString());
     // The same for a record the caller filled (the grid is its `param`).
     LRESULT SendToNamed(int code, ControlCommandRecord &record);
+    // The same for a configured message of the grid's operations: one that no
+    // control took is said (SendConfiguredMessage).
+    LRESULT SendMessageToReceiver(int code, ControlCommandRecord &record);
     // The value of a control of the panel, asked of the parent with code 31; none
     // when nobody answered.
     std::optional<QString> AskPanelValue(const QString &name) const;

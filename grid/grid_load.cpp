@@ -107,6 +107,12 @@ LRESULT CGridCtrl::SendToNamed(int code, ControlCommandRecord &record)
     return SendToWnd(parent, code, &record);
 }
 
+LRESULT CGridCtrl::SendMessageToReceiver(int code, ControlCommandRecord &record)
+{
+    record.param = this;
+    return SendConfiguredMessage(NamedParent(this), code, record, this);
+}
+
 void CGridCtrl::ShowTip(const QString &text)
 {
     platform::messageBox(this, text, ApplicationTitle(), platform::MB_OK);

@@ -146,3 +146,10 @@ LRESULT SendToWnd(const QObject *container, int code, ControlCommandRecord *reco
 // The value of the control `name` (a name, ":" and a part for a grid column) as
 // the container answers code 31 for it; none when nobody answered.
 std::optional<QString> AskNamedValue(const QObject *container, const QString &name);
+
+// A configured message (of a control, the panel, a button, a grid operation, an
+// icon, a page or a tree node) sent through `container` (WM_SENDTOWND) from
+// `sender`. One that no control or panel of the receiver's name took is said,
+// once for each receiver name of the sender's panel, naming the receiver: the
+// user pressed something and nothing happened. Nothing else changes.
+LRESULT SendConfiguredMessage(const QObject *container, int code, ControlCommandRecord &record, QWidget *sender);

@@ -166,7 +166,7 @@ void SendControlMessages(const QString &messageList, QWidget *sender)
         } else if (when != SendAlways) {
             continue;
         }
-        SendToWnd(parent, code, &record);
+        SendConfiguredMessage(parent, code, record, sender);
         // A refused write ends the list: what follows would drop what it left.
         if (!ListGoesOn(record))
             return;

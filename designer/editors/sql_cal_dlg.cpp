@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -247,8 +248,7 @@ void CSqlCalDlg::OnOK()
         accept();
 }
 
-CSqlCalList::CSqlCalList(CDlgView *canvas, int nodeId, const QString &controlName, CandidateSource candidates,
-                         QWidget *parent)
+CSqlCalList::CSqlCalList(CDlgView *canvas, const RulesOwner &owner, CandidateSource candidates, QWidget *parent)
     : CDesignerListBox({{QStringLiteral("AutoID"), 80},
                         {QStringLiteral("名称"), 80},
                         {QStringLiteral("执行语句"), 80},
@@ -257,8 +257,7 @@ CSqlCalList::CSqlCalList(CDlgView *canvas, int nodeId, const QString &controlNam
                         {QStringLiteral("字段替换"), 160}},
                        parent)
     , canvas_(canvas)
-    , nodeId_(nodeId)
-    , controlName_(controlName)
+    , owner_(owner)
     , candidates_(std::move(candidates))
 {
 }
@@ -267,16 +266,18 @@ void CSqlCalList::Load()
 {
     List()->RemoveAllRows();
     QList<ResultRow> rows;
-    if (nodeId_ < 0 || controlName_.isEmpty()
+    bool isNode = false;
+    const qint64 node = owner_.NodeId.trimmed().toLongLong(&isNode);
+    if (!isNode || node < 0 || owner_.ControlName.isEmpty()
         || !QueryRows(QStringLiteral("select * from SQLCal where ID=%1 and CtrlName=%2")
-                          .arg(nodeId_)
-                          .arg(SqlQuoted(controlName_)),
+                          .arg(node)
+                          .arg(SqlQuoted(owner_.ControlName)),
                       &rows))
         return;
     for (const ResultRow &row : rows)
-        List()->AppendRow({row.value(QStringLiteral("AUTOID")), row.value(QStringLiteral("NAME")),
-                           row.value(QStringLiteral("COMMAND")), row.value(QStringLiteral("STIME")),
-                           row.value(QStringLiteral("RESULT")), row.value(QStringLiteral("SHIFT"))});
+        ShowRow(-1, {row.value(QStringLiteral("AUTOID")), row.value(QStringLiteral("NAME")),
+                     row.value(QStringLiteral("COMMAND")), row.value(QStringLiteral("STIME")),
+                     row.value(QStringLiteral("RESULT")), row.value(QStringLiteral("SHIFT"))});
 }
 
 namespace {
@@ -303,17 +304,30 @@ QString ResultShownName(const CDlgView *canvas, const QString &stored)
 
 } // namespace
 
+// The result column of a row keeps the name the calculation is stored under.
+constexpr int kResultColumn = 4;
+
+void CSqlCalList::ShowRow(int row, QStringList cells)
+{
+    const QString stored = cells.value(kResultColumn);
+    cells[kResultColumn] = ResultShownName(canvas_, stored);
+    if (row < 0)
+        row = List()->AppendRow(cells);
+    else
+        List()->SetRow(row, cells);
+    if (QTreeWidgetItem *item = List()->topLevelItem(row))
+        item->setData(kResultColumn, Qt::UserRole, stored);
+}
+
 bool CSqlCalList::EditAndStore(CSqlCalDlg &dialog, QStringList *row)
 {
     dialog.Candidates = candidates_ ? candidates_() : QString();
     dialog.Canvas = canvas_;
-    dialog.Result = ResultShownName(canvas_, dialog.Result);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString moment = QString::number(dialog.Moment);
     const QString result = ResultRulesName(canvas_, dialog.Result);
-    const int key = SaveSqlCalculation(dialog.Key, QString::number(nodeId_), controlName_, dialog.Name, moment,
-                                       dialog.Statement, dialog.Shift, result);
+    const int key = SaveSqlCalculation(dialog.Key, owner_, dialog.Name, moment, dialog.Statement, dialog.Shift, result);
     if (key < 0)
         return false;
     *row = {QString::number(key), dialog.Name, dialog.Statement, moment, result, dialog.Shift};
@@ -325,7 +339,7 @@ void CSqlCalList::OnAdd()
     CSqlCalDlg dialog(window());
     QStringList row;
     if (EditAndStore(dialog, &row))
-        List()->AppendRow(row);
+        ShowRow(-1, row);
 }
 
 void CSqlCalList::OnEdit(int row)
@@ -338,11 +352,12 @@ void CSqlCalList::OnEdit(int row)
     dialog.Name = List()->Cell(row, 1);
     dialog.Statement = List()->Cell(row, 2);
     dialog.Moment = List()->Cell(row, 3).trimmed().toInt();
-    dialog.Result = List()->Cell(row, 4);
+    // The receiving control as the row shows it: the name it bears now.
+    dialog.Result = List()->Cell(row, kResultColumn);
     dialog.Shift = List()->Cell(row, 5);
     QStringList cells;
     if (EditAndStore(dialog, &cells))
-        List()->SetRow(row, cells);
+        ShowRow(row, cells);
 }
 
 void CSqlCalList::OnDelete(int row)
@@ -350,6 +365,6 @@ void CSqlCalList::OnDelete(int row)
     // A key that is not a number names no row: nothing is sent.
     bool isKey = false;
     const qint64 key = List()->Cell(row, 0).trimmed().toLongLong(&isKey);
-    if (isKey && DeleteRowByKey(QStringLiteral("SQLCal"), QStringLiteral("AutoID"), key))
+    if (isKey && DeleteRule(QStringLiteral("SQLCal"), key, owner_))
         List()->RemoveRow(row);
 }

@@ -2,6 +2,7 @@
 
 #include "designer/editors/designer_dialog.h"
 #include "designer/editors/designer_list.h"
+#include "designer/rule_storage.h"
 
 #include <functional>
 
@@ -72,8 +73,9 @@ public:
     // opens.
     using CandidateSource = std::function<QString()>;
 
-    CSqlCalList(CDlgView *canvas, int nodeId, const QString &controlName, CandidateSource candidates,
-                QWidget *parent = nullptr);
+    // The receiving control of each row is shown by the name it bears on the
+    // canvas now; the row keeps the name it is stored under.
+    CSqlCalList(CDlgView *canvas, const RulesOwner &owner, CandidateSource candidates, QWidget *parent = nullptr);
 
     void Load();
 
@@ -87,8 +89,11 @@ private:
     // the row's cells.
     bool EditAndStore(CSqlCalDlg &dialog, QStringList *row);
 
+    // A row: its cells with the receiving control as shown, the stored name kept
+    // beside it.
+    void ShowRow(int row, QStringList cells);
+
     CDlgView *canvas_;
-    int nodeId_;
-    QString controlName_;
+    RulesOwner owner_;
     CandidateSource candidates_;
 };

@@ -65,26 +65,24 @@ void CTriggerDlg::OnOK()
         accept();
 }
 
-CTriggerList::CTriggerList(const QString &nodeId, const QString &controlName, QWidget *parent)
+CTriggerList::CTriggerList(const RulesOwner &owner, QWidget *parent)
     : CDesignerListBox({{QStringLiteral("AutoID"), 60},
                         {QStringLiteral("名称"), 80},
                         {QStringLiteral("触发时刻"), 60},
                         {QStringLiteral("执行语句"), 200}},
                        parent)
-    , nodeId_(nodeId)
-    , controlName_(controlName)
+    , owner_(owner)
 {
 }
 
-void CTriggerList::SetOwner(const QString &nodeId, const QString &controlName)
+void CTriggerList::SetOwner(const RulesOwner &owner)
 {
-    nodeId_ = nodeId;
-    controlName_ = controlName;
+    owner_ = owner;
 }
 
 void CTriggerList::Load()
 {
-    LoadTriggerList(List(), nodeId_, controlName_);
+    LoadTriggerList(List(), owner_.NodeId, owner_.ControlName);
 }
 
 void CTriggerList::OnAdd()
@@ -93,7 +91,7 @@ void CTriggerList::OnAdd()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString moment = QString::number(dialog.Moment);
-    const int key = SaveTrigger(-1, nodeId_, controlName_, dialog.Name, moment, dialog.Statement);
+    const int key = SaveTrigger(-1, owner_, dialog.Name, moment, dialog.Statement);
     if (key >= 0)
         List()->AppendRow({QString::number(key), dialog.Name, moment, dialog.Statement});
 }
@@ -108,7 +106,7 @@ void CTriggerList::OnEdit(int row)
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString moment = QString::number(dialog.Moment);
-    if (SaveTrigger(dialog.Key, nodeId_, controlName_, dialog.Name, moment, dialog.Statement) >= 0)
+    if (SaveTrigger(dialog.Key, owner_, dialog.Name, moment, dialog.Statement) >= 0)
         List()->SetRow(row, {List()->Cell(row, 0), dialog.Name, moment, dialog.Statement});
 }
 
@@ -117,6 +115,6 @@ void CTriggerList::OnDelete(int row)
     // A key that is not a number names no row: nothing is sent.
     bool isKey = false;
     const qint64 key = List()->Cell(row, 0).trimmed().toLongLong(&isKey);
-    if (isKey && DeleteRowByKey(QStringLiteral("TheTrigger"), QStringLiteral("AutoID"), key))
+    if (isKey && DeleteRule(QStringLiteral("TheTrigger"), key, owner_))
         List()->RemoveRow(row);
 }

@@ -2,6 +2,7 @@
 
 #include "designer/editors/designer_dialog.h"
 #include "designer/editors/designer_list.h"
+#include "designer/rule_storage.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,10 +35,10 @@ public:
 // marked row's trigger by its key and removes the row when the delete succeeded.
 class CTriggerList : public CDesignerListBox {
 public:
-    CTriggerList(const QString &nodeId, const QString &controlName, QWidget *parent = nullptr);
+    explicit CTriggerList(const RulesOwner &owner, QWidget *parent = nullptr);
 
-    // The node id and control name the list stands for; Load reads their triggers.
-    void SetOwner(const QString &nodeId, const QString &controlName);
+    // The node, control and design the list stands for; Load reads their triggers.
+    void SetOwner(const RulesOwner &owner);
     void Load();
 
 protected:
@@ -46,6 +47,5 @@ protected:
     void OnDelete(int row) override;
 
 private:
-    QString nodeId_;
-    QString controlName_;
+    RulesOwner owner_;
 };

@@ -309,12 +309,11 @@ void CGridBaseSet::WriteToGrid()
 void CGridBaseSet::OnWorkflow()
 {
     if (Grid)
-        RunWorkflowEditor(window(), Canvas ? Canvas->NodeId : -1, RulesNameOn(Canvas, Grid, Grid->ControlName));
+        RunWorkflowEditor(window(), RulesOwnerOn(Canvas, Grid, Grid->ControlName));
 }
 
 void CGridBaseSet::OnSmsTrigger()
 {
     if (Grid)
-        RunSmsTriggerEditor(window(), Canvas ? Canvas->NodeId : -1, RulesNameOn(Canvas, Grid, Grid->ControlName),
-                            Grid->DataList);
+        RunSmsTriggerEditor(window(), RulesOwnerOn(Canvas, Grid, Grid->ControlName), Grid->DataList);
 }

@@ -21,9 +21,10 @@ void CGridCalSet::OnInitPage()
     const int nodeId = Canvas ? Canvas->NodeId : -1;
     // The rules stand under the name the grid was stored with until the design
     // is saved again.
-    const QString name = Grid ? RulesNameOn(Canvas, Grid, Grid->ControlName) : QString();
-    Triggers = new CTriggerList(QString::number(nodeId), name, this);
-    Calculations = new CSqlCalList(Canvas, nodeId, name, [this] { return ResultCandidates(); }, this);
+    const RulesOwner owner =
+        Grid ? RulesOwnerOn(Canvas, Grid, Grid->ControlName) : RulesOwner{QString::number(nodeId), QString(), std::nullopt};
+    Triggers = new CTriggerList(owner, this);
+    Calculations = new CSqlCalList(Canvas, owner, [this] { return ResultCandidates(); }, this);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     layout->addWidget(FramedWidget(QStringLiteral("触发器"), Triggers, this));
     layout->addWidget(FramedWidget(QStringLiteral("保存后SQL计算"), Calculations, this));

@@ -137,10 +137,10 @@ void CDlgView::OnControlProperties()
     if (KindWithoutProperties(kind))
         return;
     const PropertyDialogOpener open = FindPropertyDialog(kind);
-    QString named;
-    for (const KeyValueItem &item : Controls)
-        if (item.Value == control)
-            named = item.Name;
+    // The texts as a placing tool may have left them are held before the dialog
+    // shows them.
+    References.ReadChanged(*this);
+    const QString panelName = Panel ? Panel->Name : QString();
     const int result = open ? open(*this, control) : -1;
     if (result < 0) {
         ShowNotAvailable(QStringLiteral("属性设置"));
@@ -149,9 +149,22 @@ void CDlgView::OnControlProperties()
     if (result == 0)
         return;
     Modified = 1;
-    if (const CDlgFile *record = Designs.RecordOf(control)) {
+    // What the dialog wrote names controls as they were named while it was open
+    // (the lists are renamed below): the dialog's own control by its old name,
+    // or by the new one when no other control bore it.
+    const CDlgFile *record = Designs.RecordOf(control);
+    const QString renamed = control == Panel.data() ? Panel->Name : record ? record->Name : QString();
+    References.ReadChanged(*this, [&](const QString &name) -> QWidget * {
+        if (Panel && name == panelName)
+            return Panel.data();
+        for (const KeyValueItem &item : Controls)
+            if (item.Value && item.Name == name)
+                return item.Value.data();
+        return name == renamed ? control : nullptr;
+    });
+    if (record)
         RenameControl(control, record->Name);
-        FollowControlName(named, record->Name);
-    }
+    // Every text now names each control by the name it bears.
+    References.Write(*this);
     overlay_->update();
 }

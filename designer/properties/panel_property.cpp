@@ -116,7 +116,7 @@ CDlgProperty::CDlgProperty(QWidget *parent)
     , SmsButton(new QPushButton(QStringLiteral("短信触发器"), this))
     // The lists read the canvas when their editors run, after the opener set it.
     , Verifications(NewVerificationList(this))
-    , Triggers(new CTriggerList(QString(), QString(), this))
+    , Triggers(new CTriggerList(RulesOwner{}, this))
     , FieldCalculations(new ItemListEditor(
           CalculationListForm(),
           [this](QStringList &row, QWidget *owner) { return EditCalculationRow(Canvas, row, owner); }, this))
@@ -320,7 +320,7 @@ void CDlgProperty::OnInitDialog()
         FieldCalculations->Load(Panel->FieldCalText);
         InitialMessages->Load(Panel->InitMsgQueue);
         InitialCalculations->Load(Panel->InitCalText);
-        Triggers->SetOwner(QString::number(nodeId), RulesNameOn(Canvas, Panel, Panel->Name));
+        Triggers->SetOwner(RulesOwnerOn(Canvas, Panel, Panel->Name));
         Triggers->Load();
     }
     ApplyLayout(SelectedWindowType());
@@ -346,13 +346,13 @@ void CDlgProperty::OnCommandLeft()
 void CDlgProperty::OnWorkflow()
 {
     if (Panel)
-        RunWorkflowEditor(this, Canvas ? Canvas->NodeId : -1, RulesNameOn(Canvas, Panel, Panel->Name));
+        RunWorkflowEditor(this, RulesOwnerOn(Canvas, Panel, Panel->Name));
 }
 
 void CDlgProperty::OnSmsTrigger()
 {
     if (Panel)
-        RunSmsTriggerEditor(this, Canvas ? Canvas->NodeId : -1, RulesNameOn(Canvas, Panel, Panel->Name), Panel->DataList);
+        RunSmsTriggerEditor(this, RulesOwnerOn(Canvas, Panel, Panel->Name), Panel->DataList);
 }
 
 void CDlgProperty::OnOK()

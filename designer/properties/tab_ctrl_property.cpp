@@ -160,7 +160,8 @@ void CTabCtrlProperty::OnDeletePage()
     const int row = Pages->SelectionMark();
     // The rules and rights of the page's controls, also inside its group boxes,
     // go with the next save of the design.
-    const QStringList before = Canvas ? Canvas->ListedNames() : QStringList();
+    if (Canvas)
+        Canvas->References.ReadChanged(*Canvas);
     TabCtrl->DeletePageAt(page);
     Pages->RemoveRow(row);
     rowPages_.removeAt(row);
@@ -170,7 +171,7 @@ void CTabCtrlProperty::OnDeletePage()
         DropDestroyed(Canvas->Controls);
         if (Canvas->Panel)
             DropDestroyed(Canvas->Panel->Controls);
-        Canvas->DropReferencesOfGone(before);
+        Canvas->References.Write(*Canvas);
     }
     PagesDone();
 }

@@ -52,7 +52,7 @@ CTreeProperty::CTreeProperty(QWidget *parent)
     , Messages(new ItemListEditor(
           MessageListForm(), [this](QStringList &row, QWidget *owner) { return EditMessageRow(Canvas, row, owner); },
           this))
-    , Triggers(new CTriggerList(QString(), QString(), this))
+    , Triggers(new CTriggerList(RulesOwner{}, this))
 {
     setWindowTitle(QStringLiteral("树形结构属性"));
     Messages->AddButton()->setText(QStringLiteral("增加消息"));
@@ -130,7 +130,7 @@ void CTreeProperty::OnInitDialog()
     Messages->Load(Tree->MessageQueue);
     // The triggers are kept under the name the tree was stored with, not the one
     // typed here: they follow a new name with the save of the design.
-    Triggers->SetOwner(QString::number(nodeId), RulesNameOn(Canvas, Tree, Tree->ControlName()));
+    Triggers->SetOwner(RulesOwnerOn(Canvas, Tree, Tree->ControlName()));
     Triggers->Load();
 }
 

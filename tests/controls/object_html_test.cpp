@@ -84,6 +84,11 @@ TEST_F(ObjectHtmlTest, ALocalPageAnswersCode74AndItsHtmlJsRunsTheChosenMessage)
 {
     ASSERT_NO_FATAL_FAILURE(WriteFile(folder.file(QStringLiteral("Assist/Html/page.html")), kPage));
     CObjectHtml *html = Create(QStringLiteral("Assist\\Html\\page.html"));
+    // The parent stands for a panel that holds the receivers the messages name.
+    parent.answer = [](int, ControlCommandRecord &record) {
+        record.delivered = 1;
+        return LRESULT(0);
+    };
     EXPECT_EQ(html->Url(), QUrl::fromLocalFile(platform::programFolder() + QStringLiteral("/Assist/Html/page.html")));
 
     // The first page of a process also starts the browser: given time here, so that

@@ -1,13 +1,15 @@
 // Real controls on a stored panel, on both engines: a check box's configured
 // messages, run when the user clicks it, set two fields and save the record when
 // their script condition holds; the saved record is updated by the key the database
-// gave it, and a false verification tip stops the save with its text.
+// gave it, and a false verification tip stops the save with its text. A message
+// to a receiver the panel does not have is said, once.
 #include "control_test_support.h"
 
 #include "../runtime/panel_engine_fixture.h"
 #include "support/grab_png.h"
 
 #include "controls/check_button.h"
+#include "controls/wb_button.h"
 #include "controls/register_controls.h"
 #include "runtime/my_log.h"
 
@@ -146,6 +148,43 @@ TEST_P(PanelMessagesTest, ClickingTheCheckBoxSetsTwoValuesAndSavesThenUpdates)
     EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
     EXPECT_EQ(Rows(), QStringList{key + QStringLiteral("|螺母|12|已审核 螺母")});
     grabToPng(host.get(), QStringLiteral("panel_messages_refused_%1").arg(onPostgres() ? "pg" : "sqlite"));
+}
+
+// A button and a check box send messages to a receiver the panel does not have
+// (a control renamed after the messages were given): the user is told once,
+// naming the receiver, however often they press; the messages to the controls
+// that are there arrive as before.
+TEST_P(PanelMessagesTest, AMessageToAReceiverThePanelDoesNotHaveIsSaidOnceNamingIt)
+{
+    auto root = PanelDesign(QSize(380, 200), QStringLiteral("订单审核"), QStringLiteral("订单面板"), 2);
+    AddControl(*root, 3, {16, 16, 200, 22}, QStringLiteral("名称"));
+    AddControl(*root, 3, {16, 48, 200, 22}, QStringLiteral("备注"));
+    CDlgFile &button = AddControl(*root, 12, {16, 90, 90, 30}, QStringLiteral("按钮"), QStringLiteral("送出"));
+    SlotS(button, 7) = QStringLiteral("<Contents><ITEM ACCEPT=\"名称\" SENDCON=\"0\" MESSAGETYPE=\"15\">已送达</ITEM>"
+                                      "<ITEM ACCEPT=\"审核人\" SENDCON=\"0\" MESSAGETYPE=\"15\">张三</ITEM></Contents>");
+    CDlgFile &check = AddControl(*root, 5, {16, 130, 200, 24}, QStringLiteral("审核"), QStringLiteral("审核"));
+    SlotS(check, 2) = QStringLiteral("1");
+    SlotS(check, 3) = QStringLiteral("0");
+    SlotS(check, 4) = QStringLiteral("<Contents>") + Item("审核人:姓名", 0, CMD_UPDATE_TEXT, "李四")
+                      + Item("备注", 0, CMD_UPDATE_TEXT, "也送达") + QStringLiteral("</Contents>");
+    ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{kNode + 1, 0, QStringLiteral("订单审核"), 2, 1}, root.get()));
+    CMyLog host;
+    host.SetNodeID(kNode + 1);
+    ASSERT_TRUE(host.LoadPanel());
+    host.show();
+    auto *press = dynamic_cast<CWBButton *>(Control(host, QStringLiteral("按钮")));
+    auto *tick = dynamic_cast<CCheckButton *>(Control(host, QStringLiteral("审核")));
+    ASSERT_TRUE(press && tick);
+
+    boxes.clear();
+    QTest::mouseClick(press, Qt::LeftButton);
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("名称")), QStringLiteral("已送达"));
+    ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("消息没有送达:本窗口中没有名为\"审核人\"的控件")});
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
+    QTest::mouseClick(press, Qt::LeftButton);
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("备注")), QStringLiteral("也送达"));
+    EXPECT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
 }
 
 VESK_DATABASE_TEST_SUITE(PanelMessagesTest);

@@ -404,8 +404,10 @@ TEST_P(WBButtonPanelTest, MessagesGoOnAfterACarriedOutCommandAndDocumentsTakeVal
     press();
     EXPECT_EQ(Get(*host, QStringLiteral("清单")), QStringLiteral("甲;乙;丙"));
     EXPECT_EQ(Get(*host, QStringLiteral("结果")), QStringLiteral("已全选"));
-    // A target no control bears still ends the list.
+    // A target no control bears still ends the list, and the user is told, once.
     EXPECT_EQ(Get(*host, QStringLiteral("名称")), QStringLiteral("原名"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("消息没有送达:本窗口中没有名为\"无此控件\"的控件")});
+    boxes.clear();
 
     for (const QString &typed : {QStringLiteral("A&B <C>"), QStringLiteral("x</ITEM><ITEM KEY=\"ID\">9")}) {
         SCOPED_TRACE(qPrintable(typed));

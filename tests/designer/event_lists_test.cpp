@@ -235,7 +235,7 @@ TEST_P(EventListsTest, ATriggerIsInItsTableAtOnceAndRunsOnTheRunningPanelsSave)
 {
     CDlgView &view = OpenCustomerPanel();
     const QString node = QString::number(kCustomerNode);
-    CTriggerList list(node, view.Panel->Name);
+    CTriggerList list(RulesOwner{node, view.Panel->Name, std::nullopt});
     list.Load();
     list.resize(480, 200);
     list.show();

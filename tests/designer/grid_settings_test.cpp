@@ -440,11 +440,11 @@ TEST_P(GridSettingsTest, TheRuleButtonsOpenTheEditorsOnTheGridAsStored)
     // Each opened editor as its name, node, control and table.
     QList<QStringList> opened;
     RegisterRuleEditors(
-        [&](QWidget *, int nodeId, const QString &controlName) {
-            opened.append(QStringList{QStringLiteral("工作流"), QString::number(nodeId), controlName, QString()});
+        [&](QWidget *, const RulesOwner &owner) {
+            opened.append(QStringList{QStringLiteral("工作流"), owner.NodeId, owner.ControlName, QString()});
         },
-        [&](QWidget *, int nodeId, const QString &controlName, const QString &tableName) {
-            opened.append(QStringList{QStringLiteral("短信"), QString::number(nodeId), controlName, tableName});
+        [&](QWidget *, const RulesOwner &owner, const QString &tableName) {
+            opened.append(QStringList{QStringLiteral("短信"), owner.NodeId, owner.ControlName, tableName});
         });
     page->WorkflowButton->click();
     page->SmsTriggerButton->click();

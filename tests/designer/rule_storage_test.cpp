@@ -39,7 +39,7 @@ protected:
 
 TEST_P(RuleStorageTest, ANewRowIsInsertedAndAKeyedOneUpdated)
 {
-    const int key = SaveTrigger(-1, "101", "明细", "", "4", "update 客户 set 余额=0 where ID=?ID");
+    const int key = SaveTrigger(-1, {"101", "明细"}, "", "4", "update 客户 set 余额=0 where ID=?ID");
     ASSERT_GT(key, 0);
     const CSendData &insert = *recording->requests.last();
     EXPECT_EQ(insert.Command, 3);
@@ -49,11 +49,11 @@ TEST_P(RuleStorageTest, ANewRowIsInsertedAndAKeyedOneUpdated)
     EXPECT_TRUE(insert.XmlData.contains(QStringLiteral("<ITEM KEY=\"CTRLNAME\">明细</ITEM>"))) << qPrintable(insert.XmlData);
 
     // An update by key keeps the key; a name with a quote is a value like any other.
-    EXPECT_EQ(SaveTrigger(key, "101", "明细", "O'Brien 规则", "5", "select 1"), key);
+    EXPECT_EQ(SaveTrigger(key, {"101", "明细"}, "O'Brien 规则", "5", "select 1"), key);
     EXPECT_EQ(recording->requests.last()->Command, 4);
     EXPECT_EQ(recording->requests.last()->KeyValue, QString::number(key));
-    EXPECT_GT(SaveTrigger(-1, "101", "O'Brien", "", "0", "select 2"), key);
-    SaveTrigger(-1, "102", "明细", "", "0", "select 3");
+    EXPECT_GT(SaveTrigger(-1, {"101", "O'Brien"}, "", "0", "select 2"), key);
+    SaveTrigger(-1, {"102", "明细"}, "", "0", "select 3");
 
     QTreeWidget list;
     list.setColumnCount(4);
@@ -73,7 +73,7 @@ TEST_P(RuleStorageTest, ANewRowIsInsertedAndAKeyedOneUpdated)
     EXPECT_EQ(list.topLevelItemCount(), 0);
 
     // The calculations table, with its mixed-case columns.
-    const int calc = SaveSqlCalculation(-1, "101", "明细", "合计", "5", "select sum(余额) as 合计 from 客户", "合计=余额",
+    const int calc = SaveSqlCalculation(-1, {"101", "明细"}, "合计", "5", "select sum(余额) as 合计 from 客户", "合计=余额",
                                         "订单面板");
     ASSERT_GT(calc, 0);
     EXPECT_EQ(recording->requests.last()->TableName, QStringLiteral("SqlCal"));
@@ -82,7 +82,7 @@ TEST_P(RuleStorageTest, ANewRowIsInsertedAndAKeyedOneUpdated)
     EXPECT_EQ(rows[0].value("CTRLNAME"), QStringLiteral("明细"));
     EXPECT_EQ(rows[0].value("RESULT"), QStringLiteral("订单面板"));
     EXPECT_EQ(rows[0].value("SHIFT"), QStringLiteral("合计=余额"));
-    EXPECT_EQ(SaveSqlCalculation(calc, "101", "明细", "", "6", "select 1", "a=b", "订单面板"), calc);
+    EXPECT_EQ(SaveSqlCalculation(calc, {"101", "明细"}, "", "6", "select 1", "a=b", "订单面板"), calc);
 }
 
 TEST_P(RuleStorageTest, MissingValuesAndFailedWritesGiveMinusOne)
@@ -92,19 +92,19 @@ TEST_P(RuleStorageTest, MissingValuesAndFailedWritesGiveMinusOne)
         const char *label;
         std::function<int()> save;
     } refused[] = {
-        {"no moment", [] { return SaveTrigger(-1, "101", "明细", "n", "", "select 1"); }},
-        {"no SQL", [] { return SaveTrigger(-1, "101", "明细", "n", "0", ""); }},
-        {"no node", [] { return SaveTrigger(-1, "", "明细", "n", "0", "select 1"); }},
-        {"no result", [] { return SaveSqlCalculation(-1, "101", "明细", "n", "5", "select 1", "a=b", ""); }},
-        {"no shift", [] { return SaveSqlCalculation(-1, "101", "明细", "n", "5", "select 1", "", "r"); }},
-        {"no command", [] { return SaveSqlCalculation(-1, "101", "明细", "n", "5", "", "a=b", "r"); }},
+        {"no moment", [] { return SaveTrigger(-1, {"101", "明细"}, "n", "", "select 1"); }},
+        {"no SQL", [] { return SaveTrigger(-1, {"101", "明细"}, "n", "0", ""); }},
+        {"no node", [] { return SaveTrigger(-1, {"", "明细"}, "n", "0", "select 1"); }},
+        {"no result", [] { return SaveSqlCalculation(-1, {"101", "明细"}, "n", "5", "select 1", "a=b", ""); }},
+        {"no shift", [] { return SaveSqlCalculation(-1, {"101", "明细"}, "n", "5", "select 1", "", "r"); }},
+        {"no command", [] { return SaveSqlCalculation(-1, {"101", "明细"}, "n", "5", "", "a=b", "r"); }},
     };
     for (const auto &c : refused)
         EXPECT_EQ(c.save(), -1) << c.label;
     EXPECT_EQ(recording->requests.size(), sent);
 
     recording->failWhen = [](const CSendData &request) { return request.Command == 3; };
-    EXPECT_EQ(SaveTrigger(-1, "101", "明细", "", "0", "select 1"), -1);
+    EXPECT_EQ(SaveTrigger(-1, {"101", "明细"}, "", "0", "select 1"), -1);
     EXPECT_EQ(recording->requests.size(), sent + 1);
 }
 
@@ -116,9 +116,9 @@ TEST_P(RuleStorageTest, TheRulesOfAGridOnARemovedTabPageGoWithTheSave)
     AddControl(first, 8, {5, 5, 300, 200}, QStringLiteral("明细"));
     AddControl(tabs, 14, {}, QStringLiteral("其他"), QStringLiteral("TAG2"));
     Store(kCustomerNode, *root);
-    ASSERT_GT(SaveTrigger(-1, QString::number(kCustomerNode), "明细", "", "0", "select 1"), 0);
-    ASSERT_GT(SaveSqlCalculation(-1, QString::number(kCustomerNode), "明细", "", "5", "select 1", "a=b", "r"), 0);
-    ASSERT_GT(SaveTrigger(-1, QString::number(kCustomerNode), "其他表格", "", "0", "select 1"), 0);
+    ASSERT_GT(SaveTrigger(-1, {QString::number(kCustomerNode), "明细"}, "", "0", "select 1"), 0);
+    ASSERT_GT(SaveSqlCalculation(-1, {QString::number(kCustomerNode), "明细"}, "", "5", "select 1", "a=b", "r"), 0);
+    ASSERT_GT(SaveTrigger(-1, {QString::number(kCustomerNode), "其他表格"}, "", "0", "select 1"), 0);
 
     CDlgView &view = *Open(kCustomerNode)->GetActiveView();
     auto *cool = dynamic_cast<CCoolTabCtrl *>(Control(view, QStringLiteral("选项卡")));
@@ -154,8 +154,8 @@ TEST_P(RuleStorageTest, RemovedPagesTakeTheRulesOfTheirGridsAndANewGridOfAFreedN
     Store(kCustomerNode, *root);
     const QString node = QString::number(kCustomerNode);
     for (const char *grid : {"Grid0", "框内表格", "甲表", "别处"})
-        ASSERT_GT(SaveTrigger(-1, node, grid, "", "0", "select 1"), 0);
-    ASSERT_GT(SaveSqlCalculation(-1, node, "框内表格", "", "5", "select 1", "a=b", "r"), 0);
+        ASSERT_GT(SaveTrigger(-1, {node, grid}, "", "0", "select 1"), 0);
+    ASSERT_GT(SaveSqlCalculation(-1, {node, "框内表格"}, "", "5", "select 1", "a=b", "r"), 0);
     const auto rules = [this](const char *grid) {
         return Rows(QStringLiteral("select AutoID from TheTrigger where CtrlName='%1'").arg(QString::fromUtf8(grid))).size()
                + Rows(QStringLiteral("select AutoID from SQLCal where CtrlName='%1'").arg(QString::fromUtf8(grid))).size();
@@ -189,7 +189,7 @@ TEST_P(RuleStorageTest, RemovedPagesTakeTheRulesOfTheirGridsAndANewGridOfAFreedN
     QWidget *newGrid = Control(view, QStringLiteral("Grid0"));
     ASSERT_NE(newGrid, nullptr);
     // Its editors store under the name the canvas keeps for it until the save.
-    ASSERT_GT(SaveTrigger(-1, node, view.RulesName(newGrid), "新表格的", "4", "select 2"), 0);
+    ASSERT_GT(SaveTrigger(-1, {node, view.RulesName(newGrid)}, "新表格的", "4", "select 2"), 0);
     EXPECT_EQ(rules("Grid0"), 1);
     EXPECT_EQ(rules("框内表格"), 2);
 

@@ -34,8 +34,10 @@ public:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
     {
         if (msg == WM_SENDTOWND) {
-            const ControlCommandRecord *record = CommandRecordOf(lParam);
+            ControlCommandRecord *record = CommandRecordOf(lParam);
             commands.append({int(wParam), record->target, record->part, record->value});
+            // Answers as a panel that has the receiver: a message nothing takes is said.
+            record->delivered = 1;
             return 1;
         }
         if (msg == WM_DATACHANGE) {
