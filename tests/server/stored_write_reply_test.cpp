@@ -192,6 +192,24 @@ namespace {
 
 using vesk::test::ServerTest;
 
+// A procedure that commits its own work (PostgreSQL) stores it as it goes:
+// once begun, it is answered with what it did when it ends, never "stopped"
+// at the request's time while what it committed stays.
+TEST_P(StoredWriteReplyTest, AProcedureThatCommitsByItselfIsNotAnsweredStopped)
+{
+    if (GetParam() != platform::db::Engine::Postgres)
+        GTEST_SKIP() << "only PostgreSQL has procedures that commit";
+    exec(QStringLiteral("create procedure note_then_wait() language plpgsql as $$ begin "
+                        "insert into notes values(1, 'a'); commit; perform pg_sleep(3); end $$"));
+    settings.RequestTimeoutMs = 1000;
+    startServer();
+    logIn();
+    const auto reply = submit(request(RequestCommand::Query, QStringLiteral("call note_then_wait()")));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes")), QStringLiteral("1"));
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+}
+
 // Scripts of several statements (a grid's operation, a button's statement, a
 // timed transaction) as command 2 carries them, with the administrator's and
 // a restricted user's rights.

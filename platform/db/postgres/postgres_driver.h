@@ -14,6 +14,7 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -117,7 +118,13 @@ public:
     void setRestricted(bool) override {}
     bool holdWritersLock(Error *error) override;
     bool setStatementTimeout(int milliseconds, Error *error) override;
-    void interrupt() override { canceller_.cancel(); }
+    // A statement that commits by itself is not cancelled half-way: what it
+    // committed before the cancel would stay, its request told "stopped".
+    void interrupt() override
+    {
+        if (!committingAlone_.load())
+            canceller_.cancel();
+    }
     void terminate() override { canceller_.terminate(); }
     bool resetSession(Error *error) override;
     bool inTransaction() const override;
@@ -210,6 +217,7 @@ private:
     PreparedStatements prepared_;
     bool beginPending_ = false; // BEGIN goes with the transaction's first statement
     bool stored_ = false; // see takeStoredWrite
+    std::atomic<bool> committingAlone_{false}; // see interrupt
     // A statement of the open transaction changed rows, as its tag says, and
     // nothing of the transaction was rolled back since: its commit stores
     // something, and is sent without the check (which reads every table's

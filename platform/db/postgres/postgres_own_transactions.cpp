@@ -176,10 +176,25 @@ bool PostgresDriver::simpleAlone(const QByteArray &text, const std::vector<Value
         stored_ = stored_ || (committed && mark.wrote);
         return ok && committed;
     }
+    // What runs here commits by itself (a procedure's own COMMITs, the simple
+    // protocol's implicit transaction): a commit under way from its start,
+    // neither interrupted nor given up half-way, so that the request is not
+    // told "stopped" while what it committed stays; refused before it starts
+    // once the request's time is up.
+    platform::noteRequestCommitBegins();
+    committingAlone_.store(true);
+    if (platform::requestTimeIsUp()) {
+        committingAlone_.store(false);
+        platform::noteRequestCommitEnds(false);
+        return fail(error, hr::kTimeout, kSource,
+                    QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs()));
+    }
     ResultPtr result(run(text, params));
+    committingAlone_.store(false);
     const bool wrote = result && (writtenAsTagged(result.get()) || statements > 1);
     const bool ok = handle(result, rows, producedRows, affected, error);
     stored_ = stored_ || (ok && wrote);
+    platform::noteRequestCommitEnds(ok && wrote);
     // What it changed is handed over before the next transaction's check
     // counts it as its own.
     PQclear(PQexec(conn_, kFlushCounts.constData()));
