@@ -9,6 +9,7 @@
 #include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/request_submission.h"
+#include "data/digest_store.h"
 #include "data/new_database.h"
 #include "platform/message_box_recorder.h"
 #include "platform/program_folder.h"
@@ -137,7 +138,9 @@ void BM_LargeFrames_ServerProcess(benchmark::State &state)
     const qint64 budget = g_threads < 64 ? (8 << 20) : (64 << 20);
     QTemporaryDir home;
     const QString database = home.filePath(QStringLiteral("vesk.db"));
-    if (!QFile::copy(QFileInfo(platform::programFolder() + QStringLiteral("/bench.db")).filePath(), database)) {
+    // The users' digests live in a store beside the file: the copy takes both.
+    const QString original = platform::programFolder() + QStringLiteral("/bench.db");
+    if (!QFile::copy(original, database) || !QFile::copy(DigestStorePath(original), DigestStorePath(database))) {
         state.SkipWithError("no database to copy");
         return;
     }
