@@ -1,6 +1,7 @@
 #include "designer/design_references.h"
 
 #include "designer/dlg_view.h"
+#include "designer/opening_references.h"
 
 #include "controls/runtime_control.h"
 #include "grid/grid_ctrl.h"
@@ -238,6 +239,12 @@ QStringList DesignReferences::LeftEmptyBy(CDlgView &view, const QList<QWidget *>
         if (!names.isEmpty())
             lines << QStringLiteral("%1: %2").arg(NameOn(view, held.Owner.data()), names.join(QStringLiteral(", ")));
     }
+    // Other panels that open this one hand values to the controls by the names
+    // they are stored under.
+    QSet<QString> storedNames;
+    for (const QWidget *control : going)
+        storedNames.insert(view.RuleNames.RulesName(control));
+    lines << OpeningsNaming(view.NodeId, storedNames);
     lines.removeDuplicates();
     return lines;
 }

@@ -46,7 +46,8 @@ public:
     // A converted control is the one the references held.
     void Replace(const QWidget *old, QWidget *made);
     // What deleting the controls (and what lies inside them) would leave
-    // pointing at nothing: one line per text, "owner: names".
+    // pointing at nothing: one line per text, "owner: names", and one per
+    // other panel whose openings hand values to them by their stored names.
     QStringList LeftEmptyBy(CDlgView &view, const QList<QWidget *> &gone) const;
     // The names the references of gone controls go on bearing.
     const QSet<QString> &NamesOfGone() const { return namesOfGone_; }

@@ -540,8 +540,8 @@ TEST_P(DesignReferencesTest, AReportAndAReminderFollowTheControlsTheyName)
 // Another panel opens the goods form and hands values to its edits by name
 // (message 8, "node@edit=value"): from a button, and from a grid's operation
 // inside a group box. In the goods form's designer one edit is renamed, two
-// trade names, one is deleted and a new edit takes a freed name. With the
-// save the other panel's openings follow: its button hands each value to the
+// trade names, one is deleted (the question names the other panel) and a new
+// edit takes a freed name. With the save the other panel's openings follow: its button hands each value to the
 // edit it was meant for, the deleted edit's value goes nowhere, and the new
 // edit receives nothing.
 TEST_P(DesignReferencesTest, AnotherPanelsOpeningsFollowTheControlsTheyFill)
@@ -571,7 +571,8 @@ TEST_P(DesignReferencesTest, AnotherPanelsOpeningsFollowTheControlsTheyFill)
     ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(view, first, QStringLiteral("临时")));
     ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(view, second, QStringLiteral("Edit1")));
     ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(view, first, QStringLiteral("Edit2")));
-    Delete(view, Control(view, QStringLiteral("Edit3")));
+    EXPECT_EQ(Delete(view, Control(view, QStringLiteral("Edit3"))),
+              QStringLiteral("真的要删除所选控件吗?\r\n删除后,以下设置中对它们的引用将为空:\r\n节点%1: Edit3").arg(kOpenerNode));
     const QString placed = Place(view, ID_TOOL_EDIT, QPoint(300, 200));
     EXPECT_TRUE(placed == QStringLiteral("Edit0") || placed == QStringLiteral("Edit3")) << qPrintable(placed);
     ASSERT_NO_FATAL_FAILURE(SaveDesign(view));
