@@ -1,5 +1,6 @@
 #include "core/control_references.h"
 
+#include "core/node_name_id.h"
 #include "core/param_substitution.h"
 #include "core/xml_attribute_scanner.h"
 #include "core/xml_doc.h"
@@ -25,12 +26,24 @@ enum : int {
     kRefExportWord = 77,       // the Word description: each block's "CTRL"
 };
 
-// Follows the names of one text and notes the gone ones it keeps.
+// Follows the names of one text and notes the gone ones it keeps. The names
+// of the text's own panel go to `follow` (none: they stay as they are); the
+// keys of a message that opens the panel `keysNode` (message 8) name that
+// panel's controls and go to `keys`.
 class RefFollower {
 public:
-    explicit RefFollower(const FollowName &follow) : follow_(follow) {}
+    RefFollower(const FollowName *follow, const FollowName *keys, qint64 keysNode)
+        : follow_(follow), keys_(keys), keysNode_(keysNode)
+    {
+    }
 
-    NameFollow operator()(const QString &name) const { return name.isEmpty() ? NameFollow::none() : follow_(name); }
+    NameFollow operator()(const QString &name) const
+    {
+        return name.isEmpty() || !follow_ ? NameFollow::none() : (*follow_)(name);
+    }
+    // Whether the keys of a message opening `node` are followed.
+    bool FollowsKeysOf(qint64 node) const { return keys_ && node > 0 && node == keysNode_; }
+    NameFollow Key(const QString &name) const { return name.isEmpty() ? NameFollow::none() : (*keys_)(name); }
     void Keep(const QString &name)
     {
         if (!kept.contains(name))
@@ -39,7 +52,9 @@ public:
     QStringList kept;
 
 private:
-    const FollowName &follow_;
+    const FollowName *follow_;
+    const FollowName *keys_;
+    qint64 keysNode_;
 };
 
 // "?name" and "?name:part" words, found as the fill of the words finds them
@@ -130,31 +145,48 @@ QString FollowListItems(const QString &text, RefFollower &follow, RefNameSpan sp
     return changed ? out.join(u';') : text;
 }
 
-// The values of "node@key=value;..." that name a control of this panel (the
-// receiver takes such a bare name for the control's value).
+// "node@key=value;...": the values that name a control of this panel (the
+// receiver takes such a bare name for the control's value), and, when the
+// message opens a panel whose keys are followed, the keys, each the control of
+// the opened panel that takes its value; a gone control's item goes.
 QString FollowOpenWindowValues(const QString &text, RefFollower &follow)
 {
     const qsizetype at = text.indexOf(u'@');
     if (at <= 0)
         return text;
-    QStringList items = text.mid(at + 1).split(u';');
+    const QString node = text.left(at).trimmed();
+    const bool keys = !node.startsWith(u'?') && follow.FollowsKeysOf(LeadingNodeId(node));
+    const QStringList items = text.mid(at + 1).split(u';');
+    QStringList out;
     bool changed = false;
-    for (QString &item : items) {
+    for (QString item : items) {
         const qsizetype equals = item.indexOf(u'=');
-        if (equals < 0)
+        if (equals < 0) {
+            out << item;
             continue;
-        const QString value = item.mid(equals + 1);
-        if (value.startsWith(u'?'))
+        }
+        const QString key = item.left(equals);
+        const NameFollow keyTo = keys && !key.startsWith(u'?') ? follow.Key(key) : NameFollow::none();
+        if (keyTo.kind == NameFollow::Gone) {
+            changed = true;
             continue;
-        const NameFollow to = follow(value);
+        }
+        if (keyTo.kind == NameFollow::Renamed) {
+            item = keyTo.name + item.mid(equals);
+            changed = true;
+        }
+        const qsizetype valueAt = item.indexOf(u'=') + 1;
+        const QString value = item.mid(valueAt);
+        const NameFollow to = value.startsWith(u'?') ? NameFollow::none() : follow(value);
         if (to.kind == NameFollow::Gone)
             follow.Keep(to.name);
         else if (to.kind == NameFollow::Renamed) {
-            item = item.left(equals + 1) + to.name;
+            item = item.left(valueAt) + to.name;
             changed = true;
         }
+        out << item;
     }
-    return changed ? text.left(at + 1) + items.join(u';') : text;
+    return changed ? text.left(at + 1) + out.join(u';') : text;
 }
 
 // Splices of a document's raw text, made last to first.
@@ -414,11 +446,8 @@ QString FollowOperations(const QString &text, RefFollower &follow)
     });
 }
 
-} // namespace
-
-FollowedReferences FollowReferences(const QString &text, ReferenceForm form, const FollowName &follow)
+FollowedReferences FollowIn(const QString &text, ReferenceForm form, RefFollower &follower)
 {
-    RefFollower follower(follow);
     QString out = text;
     bool gone = false;
     switch (form) {
@@ -461,3 +490,18 @@ FollowedReferences FollowReferences(const QString &text, ReferenceForm form, con
     }
     return {out, out != text, follower.kept};
 }
+
+} // namespace
+
+FollowedReferences FollowReferences(const QString &text, ReferenceForm form, const FollowName &follow, qint64 ownNode)
+{
+    RefFollower follower(&follow, &follow, ownNode);
+    return FollowIn(text, form, follower);
+}
+
+FollowedReferences FollowOpenedPanelKeys(const QString &text, ReferenceForm form, qint64 openedNode, const FollowName &follow)
+{
+    RefFollower follower(nullptr, &follow, openedNode);
+    return FollowIn(text, form, follower);
+}
+

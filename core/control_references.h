@@ -83,5 +83,15 @@ struct FollowedReferences {
 
 // The text with every name of a control in it followed as `follow` says. The
 // follower is asked for every word and name the form may hold, so that a
-// recording follower lists a text's references.
-FollowedReferences FollowReferences(const QString &text, ReferenceForm form, const FollowName &follow);
+// recording follower lists a text's references. A message of the text that
+// opens its own panel (`ownNode`, message 8 "node@key=value") names that
+// panel's controls by its keys too.
+FollowedReferences FollowReferences(const QString &text, ReferenceForm form, const FollowName &follow,
+                                    qint64 ownNode = 0);
+
+// Another panel's text: only the keys of its messages that open the panel
+// `openedNode` (message 8, "node@key=value;...", each key the opened panel's
+// control that takes the value) are followed; a gone control's item goes.
+// Everything else names the text's own panel and stays as it is.
+FollowedReferences FollowOpenedPanelKeys(const QString &text, ReferenceForm form, qint64 openedNode,
+                                         const FollowName &follow);

@@ -5,6 +5,7 @@
 #include "core/dlg_file.h"
 #include "core/node_name_id.h"
 #include "core/object_encoding.h"
+#include "core/reference_slots.h"
 #include "data/data_service.h"
 
 #include <QStringList>
@@ -112,6 +113,47 @@ bool MoveRunCodeReferences(CDataService &service, qint64 nodeId, const FollowNam
     return true;
 }
 
+// Every other panel's design whose messages open the panel (message 8,
+// "node@key=value;...") hands each value to the control its key names: the keys
+// follow, and an item for a removed control goes.
+bool MoveOpenWindowReferences(CDataService &service, qint64 nodeId, const FollowName &follow)
+{
+    RowSet rows;
+    if (!RunServiceStatement(service,
+                             QStringLiteral("select ID,ShowObject from model where NodeType in (2,3,5) and ID<>%1%2")
+                                 .arg(ServicePlaceholder(service, 1), ForUpdate(service)),
+                             {Value::fromInteger(nodeId)}, &rows))
+        return false;
+    for (int64_t r = 0; r < rows.rowCount(); ++r) {
+        const Value &stored = rows.value(r, 1);
+        if (stored.type() != platform::db::VarType::Bytes)
+            continue;
+        std::unique_ptr<CDlgFile> design = ObjectCast<CDlgFile>(BytesToObject(stored.bytes()));
+        if (!design)
+            continue; // a design that does not read is left as it is
+        bool changed = false;
+        ForEachReferenceText(*design, [&](QString &text, ReferenceForm form) {
+            if (!text.contains(u'@'))
+                return;
+            const FollowedReferences keys = FollowOpenedPanelKeys(text, form, nodeId, follow);
+            if (keys.changed) {
+                text = keys.text;
+                changed = true;
+            }
+        });
+        if (!changed)
+            continue;
+        const QByteArray bytes = ObjectToBytes(design.get());
+        if (bytes.isEmpty()
+            || !RunServiceStatement(service,
+                                    QStringLiteral("update model set ShowObject=%1 where ID=%2")
+                                        .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2)),
+                                    {Value::fromBytes(bytes), Value::fromInteger(rows.value(r, 0).integer())}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool MoveNodeReferences(CDataService &service, qint64 nodeId, const ControlRenames &renames)
@@ -119,5 +161,6 @@ bool MoveNodeReferences(CDataService &service, qint64 nodeId, const ControlRenam
     if (renames.IsEmpty())
         return true;
     const FollowName follow = RenamesFollower(renames);
-    return MoveReportReferences(service, nodeId, follow) && MoveRunCodeReferences(service, nodeId, follow);
+    return MoveReportReferences(service, nodeId, follow) && MoveRunCodeReferences(service, nodeId, follow)
+           && MoveOpenWindowReferences(service, nodeId, follow);
 }

@@ -15,7 +15,10 @@ class CDataService;
 //   further lists;
 // - the automatic transactions that open the panel (Auto.RunCode
 //   "node@control=parameter;..."): the control each parameter is handed to; a
-//   removed control's item goes.
+//   removed control's item goes;
+// - the messages of every other panel's design that open the panel (message 8,
+//   "node@key=value;..."): the control each key hands its value to; a removed
+//   control's item goes.
 // The rows are read for update on PostgreSQL, written only when they change.
 // False after the database's words are reported.
 bool MoveNodeReferences(CDataService &service, qint64 nodeId, const ControlRenames &renames);

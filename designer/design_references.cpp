@@ -1,6 +1,7 @@
 #include "designer/design_references.h"
 
 #include "designer/dlg_view.h"
+#include "designer/opening_references.h"
 
 #include "controls/runtime_control.h"
 #include "grid/grid_ctrl.h"
@@ -27,10 +28,6 @@ QString *PanelText(DesignedPanel &panel, int slot)
         return nullptr;
     }
 }
-
-// A grid binds the controls it reloads by name only in its first link mode (the
-// second of its further integers); otherwise the text pairs columns.
-constexpr int kGridLinkModeSlot = 7;
 
 QString SlotText(CDlgView &view, QWidget *owner, int slot)
 {
@@ -103,51 +100,6 @@ QList<ReferenceOwner> OwnersOn(CDlgView &view)
 
 } // namespace
 
-QList<ReferenceSlot> ReferenceSlotsOf(int kind, const CDlgFile *record)
-{
-    using F = ReferenceForm;
-    switch (kind) {
-    case CONTROL_PANEL:
-        return {{9, F::NameList}, {11, F::Calculations}, {13, F::Messages}, {14, F::Calculations}};
-    case CONTROL_STATIC:
-        return {{3, F::Words}, {5, F::Messages}};
-    case CONTROL_EDIT:
-        return {{5, F::Messages}, {6, F::Words}, {8, F::TargetColumns}};
-    case CONTROL_CHECKBOX:
-        return {{5, F::Messages}};
-    case CONTROL_DROPDOWN:
-        return {{2, F::Words}, {3, F::Messages}};
-    case CONTROL_DATETIME:
-        return {{2, F::Messages}};
-    case CONTROL_GRID: {
-        QList<ReferenceSlot> kept{{7, F::ColumnTargets}, {8, F::ColumnTargets}, {12, F::Name},
-                                   {13, F::Name},          {14, F::Name},          {15, F::Name},
-                                   {32, F::GridOperations}, {33, F::Messages}};
-        if (record && const_cast<CDlgFile *>(record)->Integer(kGridLinkModeSlot) == 0)
-            kept.append({9, F::NameList});
-        return kept;
-    }
-    case CONTROL_RADIO:
-        return {{3, F::Messages}};
-    case CONTROL_BUTTON:
-        return {{3, F::Words}, {5, F::Tips}, {8, F::ButtonMessages}};
-    case CONTROL_CHART:
-        return {{2, F::Name}};
-    case CONTROL_CHECKLIST:
-        return {{2, F::Words}};
-    case CONTROL_TREE:
-        return {{11, F::RowMessages}};
-    case CONTROL_SELFLIST:
-        return {{3, F::Messages}};
-    case CONTROL_ICONBOARD:
-        return {{4, F::RowMessages}, {5, F::RowMessages}};
-    case CONTROL_HTML:
-        return {{3, F::RowMessages}};
-    default:
-        return {};
-    }
-}
-
 int DesignReferences::IdOf(QWidget *control)
 {
     for (int id = 0; id < identities_.size(); ++id)
@@ -157,7 +109,7 @@ int DesignReferences::IdOf(QWidget *control)
     return int(identities_.size()) - 1;
 }
 
-void DesignReferences::Read(HeldText &held, const QString &text, ReferenceForm form, const Resolve &resolve)
+void DesignReferences::Read(HeldText &held, const QString &text, ReferenceForm form, qint64 node, const Resolve &resolve)
 {
     held.Original = text;
     held.Form = form;
@@ -169,7 +121,7 @@ void DesignReferences::Read(HeldText &held, const QString &text, ReferenceForm f
             return NameFollow::none();
         held.Ids.insert(name, IdOf(control));
         return NameFollow::same();
-    });
+    }, node);
 }
 
 void DesignReferences::Hold(CDlgView &view)
@@ -204,7 +156,7 @@ void DesignReferences::ReadChanged(CDlgView &view, const Resolve &resolve)
             held.Owner = owner.Control;
             held.Slot = slot.Slot;
             if (!found || held.Form != slot.Form || held.Written != text)
-                Read(held, text, slot.Form, resolve);
+                Read(held, text, slot.Form, view.NodeId, resolve);
             kept.append(held);
         }
     }
@@ -246,7 +198,7 @@ void DesignReferences::Write(CDlgView &view)
     for (HeldText &held : texts_) {
         if (!held.Owner)
             continue;
-        const FollowedReferences followed = FollowReferences(held.Original, held.Form, Follow(view, held, nullptr));
+        const FollowedReferences followed = FollowReferences(held.Original, held.Form, Follow(view, held, nullptr), view.NodeId);
         for (const QString &name : followed.kept)
             namesOfGone_.insert(name);
         if (SlotText(view, held.Owner.data(), held.Slot) != followed.text)
@@ -281,12 +233,18 @@ QStringList DesignReferences::LeftEmptyBy(CDlgView &view, const QList<QWidget *>
         if (!held.Owner || going.contains(held.Owner.data()))
             continue;
         QStringList names;
-        for (const QString &name : FollowReferences(held.Original, held.Form, Follow(view, held, &going)).kept)
+        for (const QString &name : FollowReferences(held.Original, held.Form, Follow(view, held, &going), view.NodeId).kept)
             if (goingNames.contains(name))
                 names << name;
         if (!names.isEmpty())
             lines << QStringLiteral("%1: %2").arg(NameOn(view, held.Owner.data()), names.join(QStringLiteral(", ")));
     }
+    // Other panels that open this one hand values to the controls by the names
+    // they are stored under.
+    QSet<QString> storedNames;
+    for (const QWidget *control : going)
+        storedNames.insert(view.RuleNames.RulesName(control));
+    lines << OpeningsNaming(view.NodeId, storedNames);
     lines.removeDuplicates();
     return lines;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/control_references.h"
+#include "core/reference_slots.h"
 
 #include <QHash>
 #include <QList>
@@ -14,18 +15,6 @@
 
 class CDlgView;
 class CDlgFile;
-
-// A text of a design that names controls: its slot (the record's string, or
-// the panel's) and how it names them.
-struct ReferenceSlot {
-    int Slot;
-    ReferenceForm Form;
-};
-
-// The texts of a control kind (CONTROL_PANEL for the panel) that name controls,
-// as the design record holds them (a grid's reloaded controls only while it
-// binds by names).
-QList<ReferenceSlot> ReferenceSlotsOf(int kind, const CDlgFile *record);
 
 // While a design is open, every name of a control in its texts (the slots
 // ReferenceSlotsOf lists: bound grids, masters, messages, calculations,
@@ -57,7 +46,8 @@ public:
     // A converted control is the one the references held.
     void Replace(const QWidget *old, QWidget *made);
     // What deleting the controls (and what lies inside them) would leave
-    // pointing at nothing: one line per text, "owner: names".
+    // pointing at nothing: one line per text, "owner: names", and one per
+    // other panel whose openings hand values to them by their stored names.
     QStringList LeftEmptyBy(CDlgView &view, const QList<QWidget *> &gone) const;
     // The names the references of gone controls go on bearing.
     const QSet<QString> &NamesOfGone() const { return namesOfGone_; }
@@ -76,7 +66,7 @@ private:
         QString Written;           // the text as last written or read
     };
     int IdOf(QWidget *control);
-    void Read(HeldText &held, const QString &text, ReferenceForm form, const Resolve &resolve);
+    void Read(HeldText &held, const QString &text, ReferenceForm form, qint64 node, const Resolve &resolve);
     FollowName Follow(CDlgView &view, const HeldText &held, const QSet<const QWidget *> *gone) const;
 
     QList<Identity> identities_;

@@ -500,6 +500,8 @@ GridQuerySource CGridCtrl::QuerySource() const
     source.CurrentKeyValue = CurrentKeyValue;
     source.RelationRegulation = RelationRegulation;
     source.ParamDocument = ParamDocument;
+    source.LinkMode = LinkMode;
+    source.MasterValues = ParamValues;
     source.ShownFilter = LastFilterSent;
     source.ShownValues = LastValuesSent;
     return source;

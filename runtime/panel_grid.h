@@ -15,6 +15,10 @@ struct GridQuerySource {
     QString CurrentKeyValue; // the key of its current row
     QString RelationRegulation;
     QString ParamDocument;  // "Contents"/"ITEM"/"KEY" of its query's parameters
+    // A grid loaded by its master (link mode not 0): the values the master handed
+    // it ("Contents"/"ITEM", KEY = the grid's column), which its rows have.
+    int LinkMode = 0;
+    QString MasterValues;
     // The rows it shows: beside the query its last load sent, the filter and
     // the master's values ("Contents"/"ITEM"/"KEY") that went with it, which
     // whatever takes its rows applies as that load's reader did.

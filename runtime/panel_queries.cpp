@@ -107,9 +107,14 @@ LRESULT PanelHost::DescribeDetailGrid(ControlCommandRecord &record)
     document.AddElement(u"ID", QString::number(NodeID));
     document.AddElement(u"CTRLNAME", name);
     document.AddElement(u"DATALIST", source.DataList);
+    // The values that tie the grid's rows to the record above them: the
+    // master's values by the grid's columns for a grid its master loads (its
+    // query's parameters name no column of its table), else its query's
+    // parameters. A document that does not parse leaves FIELDITEM empty, so
+    // that nothing is deleted.
+    const QString &links = source.LinkMode != 0 ? source.MasterValues : source.ParamDocument;
     QList<QPair<QString, QString>> items;
-    // A parameter document that does not parse leaves FIELDITEM empty.
-    if (!ReadKeyedItems(source.ParamDocument, QStringLiteral("KEY"), &items))
+    if (!ReadKeyedItems(links, QStringLiteral("KEY"), &items))
         items.clear();
     document.BeginElement(u"FIELDITEM");
     for (const auto &[key, text] : items)

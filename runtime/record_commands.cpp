@@ -111,7 +111,10 @@ LRESULT PanelHost::DeleteRecord()
     request.TableName = DataList;
     request.KeyField = DataKeyField;
     request.KeyValue = CurrentKeyLiteral();
+    // The lines of the bound detail lists go with the record: the executor
+    // reads text 17 as the detail lists only when told so by Number2 0.
     request.Text17 = CollectDetailData();
+    request.Number2 = 0;
     // 1 once deleted: a refused delete ends the list it came from.
     return SubmitWrite(REPLY_DELETE, request) ? 1 : 0;
 }

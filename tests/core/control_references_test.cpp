@@ -131,4 +131,55 @@ TEST(ControlReferencesTest, ARecordingFollowerSeesEveryNameOfAControl)
     EXPECT_FALSE(asked.contains(QStringLiteral("C1:列")));
 }
 
+// Another panel's messages that open panel 16 (message 8, "node@key=value")
+// name panel 16's controls by their keys: only those follow, a gone control's
+// item goes; the receiver, the values and the words are the other panel's own,
+// and a message opening another node (or one named by a control's value) is
+// left as it is. A panel that opens itself follows both sides.
+TEST(ControlReferencesTest, TheKeysOfAMessageOpeningThePanelFollowItsControls)
+{
+    const auto message = [](const char *parameter, const char *type = "8") {
+        return QStringLiteral("<Contents><ITEM ACCEPT=\"Grid0\" SENDCON=\"0\" MESSAGETYPE=\"%1\" MESSAGEPAR=\"%2\" "
+                              "EXPRESSIONPAR=\"\">?Grid0</ITEM></Contents>")
+            .arg(QString::fromUtf8(type), QString::fromUtf8(parameter));
+    };
+    const struct {
+        const char *what;
+        ReferenceForm form;
+        QString text;
+        QString followed;
+    } cases[] = {
+        {"keys renamed, traded and gone; values and words stay", ReferenceForm::Messages,
+         message("16@Grid0=Grid0;Edit0=?Grid1;Grid1=7;数量=Edit0;其他=1"),
+         message("16@Grid1=Grid0;Grid0=7;数量=Edit0;其他=1")},
+        {"a node's name after its number", ReferenceForm::Messages, message("16-货品单@Grid0=1"),
+         message("16-货品单@Grid1=1")},
+        {"another node", ReferenceForm::Messages, message("160@Grid0=1"), message("160@Grid0=1")},
+        {"a node given by a control", ReferenceForm::Messages, message("?Edit0@Grid0=1"), message("?Edit0@Grid0=1")},
+        {"not an opening message", ReferenceForm::Messages, message("16@Grid0=1", "17"), message("16@Grid0=1", "17")},
+        {"a button's message", ReferenceForm::ButtonMessages,
+         QStringLiteral("<Contents><ITEM ACCEPT=\"Dlg0\" SENDCON=\"0\" MESSAGETYPE=\"8\">16@Edit0=1;Grid0=?Grid0</ITEM>"
+                        "</Contents>"),
+         QStringLiteral("<Contents><ITEM ACCEPT=\"Dlg0\" SENDCON=\"0\" MESSAGETYPE=\"8\">16@Grid1=?Grid0</ITEM></Contents>")},
+        {"a grid operation's message", ReferenceForm::GridOperations,
+         QStringLiteral("<Contents><ITEM><MESSAGE>&lt;Contents&gt;&lt;ITEM ACCEPT=\"Dlg0\" SENDCON=\"0\" "
+                        "MESSAGETYPE=\"8\"&gt;16@Grid1=?ID&lt;/ITEM&gt;&lt;/Contents&gt;</MESSAGE></ITEM></Contents>"),
+         QStringLiteral("<Contents><ITEM><MESSAGE>&lt;Contents&gt;&lt;ITEM ACCEPT=\"Dlg0\" SENDCON=\"0\" "
+                        "MESSAGETYPE=\"8\"&gt;16@Grid0=?ID&lt;/ITEM&gt;&lt;/Contents&gt;</MESSAGE></ITEM></Contents>")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FollowedReferences followed = FollowOpenedPanelKeys(c.text, c.form, 16, &TradedGridsRenamedPanelGoneEdit);
+        EXPECT_EQ(followed.text, c.followed);
+        EXPECT_EQ(followed.changed, c.followed != c.text);
+        EXPECT_TRUE(followed.kept.isEmpty());
+    }
+    // Its own design: the receiver, the value, the word and the key all follow.
+    EXPECT_EQ(FollowReferences(message("16@Grid0=Grid1;Edit0=1"), ReferenceForm::Messages,
+                               &TradedGridsRenamedPanelGoneEdit, 16)
+                  .text,
+              QStringLiteral("<Contents><ITEM ACCEPT=\"Grid1\" SENDCON=\"0\" MESSAGETYPE=\"8\" MESSAGEPAR=\"16@Grid1=Grid0\" "
+                             "EXPRESSIONPAR=\"\">?Grid1</ITEM></Contents>"));
+}
+
 } // namespace

@@ -34,6 +34,10 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "data/system_schema.h"
+#include "core/registered_messages.h"
+#include "core/request_environment.h"
+#include "platform/window_registry.h"
+#include "shell/open_node_request.h"
 
 namespace vesk::test {
 namespace {
@@ -90,6 +94,23 @@ QString OneMessageText(const QString &accept, int type, const QString &parameter
     }
     return doc.GetDocText();
 }
+
+// The main window as an opening message (message 8) reaches it: the nodes it
+// is asked to open and the parameters each opening hands on.
+class NodeOpener : public QWidget, public platform::MessageTarget {
+public:
+    NodeOpener() : platform::MessageTarget(this) {}
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg != WM_BTNPRESSED)
+            return 0;
+        nodes.append(reinterpret_cast<const OpenNodeRequest *>(lParam)->NodeID);
+        params.append(wParam ? *reinterpret_cast<const QString *>(wParam) : QString());
+        return 1;
+    }
+    QList<int> nodes;
+    QStringList params;
+};
 
 class DesignReferencesTest : public GridSettingsTest {
 protected:
@@ -514,6 +535,74 @@ TEST_P(DesignReferencesTest, AReportAndAReminderFollowTheControlsTheyName)
     reminded.SetParameter(target.Parameter);
     reminded.OnInitDialog();
     EXPECT_EQ(reminded.GetControlValue(QStringLiteral("编号")), QStringLiteral("7"));
+}
+
+// Another panel opens the goods form and hands values to its edits by name
+// (message 8, "node@edit=value"): from a button, and from a grid's operation
+// inside a group box. In the goods form's designer one edit is renamed, two
+// trade names, one is deleted (the question names the other panel) and a new
+// edit takes a freed name. With the save the other panel's openings follow: its button hands each value to the
+// edit it was meant for, the deleted edit's value goes nowhere, and the new
+// edit receives nothing.
+TEST_P(DesignReferencesTest, AnotherPanelsOpeningsFollowTheControlsTheyFill)
+{
+    constexpr int kOpenerNode = 132;
+    auto goods = PanelDesign(QSize(520, 320), QStringLiteral("货品单"));
+    for (int i = 0; i < 4; ++i)
+        AddControl(*goods, CONTROL_EDIT, {10 + 110 * i, 10, 100, 22}, QStringLiteral("Edit%1").arg(i));
+    Store(kGoodsFormNode, *goods);
+    const QString opening = QStringLiteral("%1@Edit0=甲;Edit1=乙;Edit2=丙;Edit3=丁").arg(kGoodsFormNode);
+    auto opener = PanelDesign(QSize(520, 320), QStringLiteral("开单"), QStringLiteral("开单"));
+    AddControl(*opener, CONTROL_BUTTON, {10, 10, 90, 30}, QStringLiteral("Button0")).String(8) =
+        OneMessageText(QStringLiteral("开单"), CMD_OPEN_WINDOW, opening, true);
+    CDlgFile &box = AddControl(*opener, CONTROL_GROUPBOX, {10, 50, 420, 220}, QStringLiteral("Group0"));
+    const auto operations = [](const QString &messages) {
+        return QStringLiteral("<Contents><ITEM><IMAGENUM>1</IMAGENUM><MESSAGE>%1</MESSAGE></ITEM></Contents>")
+            .arg(CXmlDoc::EscapeText(messages, false));
+    };
+    AddControl(box, CONTROL_GRID, {10, 20, 400, 180}, QStringLiteral("Grid0")).String(32) =
+        operations(OneMessageText(QStringLiteral("开单"), CMD_OPEN_WINDOW, opening, true));
+    Store(kOpenerNode, *opener);
+
+    CDlgView &view = *Open(kGoodsFormNode)->GetActiveView();
+    QWidget *first = Control(view, QStringLiteral("Edit1"));
+    QWidget *second = Control(view, QStringLiteral("Edit2"));
+    ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(view, Control(view, QStringLiteral("Edit0")), QStringLiteral("编号")));
+    ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(view, first, QStringLiteral("临时")));
+    ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(view, second, QStringLiteral("Edit1")));
+    ASSERT_NO_FATAL_FAILURE(RenameIn<CEditProperty>(view, first, QStringLiteral("Edit2")));
+    EXPECT_EQ(Delete(view, Control(view, QStringLiteral("Edit3"))),
+              QStringLiteral("真的要删除所选控件吗?\r\n删除后,以下设置中对它们的引用将为空:\r\n节点%1: Edit3").arg(kOpenerNode));
+    const QString placed = Place(view, ID_TOOL_EDIT, QPoint(300, 200));
+    EXPECT_TRUE(placed == QStringLiteral("Edit0") || placed == QStringLiteral("Edit3")) << qPrintable(placed);
+    ASSERT_NO_FATAL_FAILURE(SaveDesign(view));
+
+    const QString followed = QStringLiteral("%1@编号=甲;Edit2=乙;Edit1=丙").arg(kGoodsFormNode);
+    const std::unique_ptr<CDlgFile> stored = StoredDesign(kOpenerNode);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(StoredRecordNamed(*stored, QStringLiteral("Button0"))->String(8),
+              OneMessageText(QStringLiteral("开单"), CMD_OPEN_WINDOW, followed, true));
+    EXPECT_EQ(StoredRecordNamed(*stored, QStringLiteral("Grid0"))->String(32),
+              operations(OneMessageText(QStringLiteral("开单"), CMD_OPEN_WINDOW, followed, true)));
+
+    // The user of the other panel presses its button: the goods form opens
+    // with each value in the edit it was meant for.
+    const auto panel = RunPanel(kOpenerNode);
+    auto *button = RunningControl<CWBButton>(*panel, QStringLiteral("Button0"));
+    ASSERT_TRUE(button);
+    NodeOpener mainWindow;
+    SetMainWindow(platform::hwndOf(&mainWindow));
+    QTest::mouseClick(button, Qt::LeftButton);
+    SetMainWindow(0);
+    ASSERT_EQ(mainWindow.nodes, QList<int>{kGoodsFormNode}) << qPrintable(boxes.texts().join(u'|'));
+    CMyLog opened;
+    opened.SetNodeID(kGoodsFormNode);
+    opened.SetParameter(mainWindow.params.first());
+    opened.OnInitDialog();
+    EXPECT_EQ(opened.GetControlValue(QStringLiteral("编号")), QStringLiteral("甲"));
+    EXPECT_EQ(opened.GetControlValue(QStringLiteral("Edit2")), QStringLiteral("乙"));
+    EXPECT_EQ(opened.GetControlValue(QStringLiteral("Edit1")), QStringLiteral("丙"));
+    EXPECT_EQ(opened.GetControlValue(placed), QString());
 }
 
 // Two designer windows on one panel: the first renames the goods grid and
