@@ -2,6 +2,7 @@
 
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/stored_write_notes.h"
 
 WriteTransaction::WriteTransaction(CDataService &service)
     : Service(service)
@@ -43,8 +44,9 @@ bool WriteTransaction::Finish(bool succeeded)
     else
         Journal.Rollback();
     Lock.unlock();
+    // What the write stored stands: messages not queued are said in its reply.
     if (committed)
-        QueueCommittedSms(Service, Pending);
+        NoteAfterCommit(QueueCommittedSms(Service, Pending));
     Pending.clear();
     return committed;
 }
