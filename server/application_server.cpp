@@ -362,8 +362,9 @@ std::unique_ptr<CGetData> ApplicationServer::refusedReply(const QString &refusal
     reply->Status = committed ? ReplyStatus::Succeeded : ReplyStatus::Failed;
     const QString stored = QStringLiteral("数据已保存;");
     reply->Message = committed ? stored + refusal : refusal;
-    if (committed && !storedWords.isEmpty() && !storedWords.contains(refusal))
-        reply->Message += u'\n' + (storedWords.startsWith(stored) ? storedWords.mid(stored.size()) : storedWords);
+    const QString said = storedWords.startsWith(stored) ? storedWords.mid(stored.size()) : storedWords;
+    if (committed && !said.isEmpty() && said != refusal)
+        reply->Message += u'\n' + said;
     return reply;
 }
 
