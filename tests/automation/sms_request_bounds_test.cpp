@@ -239,6 +239,8 @@ TEST_P(SmsRequestBoundsTest, AStoredWritesMessagesNotQueuedAreSaidInItsReply)
     exec(QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) values(8,'bigForm',5,'Phones','%1')")
              .arg(QStringLiteral("?Notes").repeated(40)));
     limits.MemoryBudgetBytes = 12 << 20;
+    // The budget, not the time, stops what is too large here.
+    settings.RequestTimeoutMs = 120000;
     startServer();
     const qint32 administrator = logInFrom("127.0.34.2", QStringLiteral("管理员"), DefaultPasswordDigest());
     ASSERT_NE(administrator, 0);
