@@ -73,6 +73,11 @@ bool HoldsSeveralStatements(const QString &sql)
 // what runs only on its own (VACUUM, a procedure that commits) stays so.
 bool WritesRowsItAnswers(CDataService &service, const QString &sql)
 {
+    // A write answers rows only through RETURNING (also inside a WITH): a
+    // text without the word has no rows of a write to answer, and is not
+    // screened at all.
+    if (!sql.contains(QLatin1String("returning"), Qt::CaseInsensitive))
+        return false;
     const std::shared_ptr<platform::db::Connection> &connection = service.m_MainConnection.GetConnection();
     const bool postgres = connection && connection->engine() == platform::db::Engine::Postgres;
     return platform::db::restrictedStatementRefusal(sql, postgres).isEmpty()
