@@ -11,6 +11,7 @@
 #include "data/request_handler.h"
 #include "data/request_rights.h"
 #include "data/session_access.h"
+#include "data/stored_write_notes.h"
 
 #include <QDate>
 
@@ -82,6 +83,9 @@ std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
     connection->readAfterTransaction(FlowFlagListQuery(CurrentLogin().GroupLevel));
     const RequestRights rights =
         opensSession(working.Command) ? RequestRights() : ReadRequestRights(*this, CurrentLogin(), m_EnforceRights);
+    // A stored write's reply says what its commit left undone, whichever
+    // handler made it.
+    const StoredWriteNotes afterCommit;
     {
         const RequestRightsScope scope(rights);
         std::optional<platform::db::StatementAccessScope> queries;
@@ -94,6 +98,8 @@ std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
         else if (const RequestHandler handler = FindRequestHandler(working.Command))
             handler(*this, working, *reply);
     }
+    if (!afterCommit.IsEmpty())
+        reply->Message = afterCommit.ReplyText(reply->Message);
     reply->NoticeText = BuildFlowFlagList(*this, CurrentLogin().GroupLevel);
     connection->readAfterTransaction(QString());
     return reply;

@@ -1,6 +1,7 @@
 #include "data/query_requests.h"
 
 #include "core/get_data.h"
+#include "core/reply_frame_room.h"
 #include "core/reply_status.h"
 #include "core/send_data.h"
 #include "core/xml_child_names.h"
@@ -22,6 +23,7 @@
 #include "data/unique_names.h"
 #include "core/sql_literal.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement_screen.h"
 #include "platform/request_deadline.h"
 #include "platform/request_memory.h"
 
@@ -65,13 +67,32 @@ bool HoldsSeveralStatements(const QString &sql)
     return count > 1;
 }
 
-// A script runs in one transaction, from its first statement to the reply
-// made of its rows: whatever stops it on the way (a statement that fails,
-// the request's time, a result refused) leaves nothing of it stored, and a
-// reply that says so tells the truth. The commit is the last step. Its
-// statements run as sent: on PostgreSQL the transaction takes no writers'
-// lock, only the locks its statements take, as each of them alone would.
-void ExecuteScript(CDataService &service, CSendData &request, CGetData &reply)
+// Whether the text is one statement that may write and answers rows: an
+// insert, update or delete (… returning), a query that holds one. A plain
+// query reads outside any transaction (SQLite's takes the write lock), and
+// what runs only on its own (VACUUM, a procedure that commits) stays so.
+bool WritesRowsItAnswers(CDataService &service, const QString &sql)
+{
+    // A write answers rows only through RETURNING (also inside a WITH): a
+    // text without the word has no rows of a write to answer, and is not
+    // screened at all.
+    if (!sql.contains(QLatin1String("returning"), Qt::CaseInsensitive))
+        return false;
+    const std::shared_ptr<platform::db::Connection> &connection = service.m_MainConnection.GetConnection();
+    const bool postgres = connection && connection->engine() == platform::db::Engine::Postgres;
+    return platform::db::restrictedStatementRefusal(sql, postgres).isEmpty()
+           && !platform::db::restrictedStatementRefusal(sql, postgres, true).isEmpty();
+}
+
+// A script, or a statement that writes, runs in one transaction from its
+// first statement to the reply made of its rows: whatever stops it on the
+// way (a statement that fails, the request's time, a result or a reply past
+// the request's memory) leaves nothing of it stored, and a reply that says so
+// tells the truth. The commit is the last step, once the reply's frame has
+// its room. Its statements run as sent: on PostgreSQL the transaction takes
+// no writers' lock, only the locks its statements take, as each of them
+// alone would.
+void ExecuteToItsReply(CDataService &service, CSendData &request, CGetData &reply)
 {
     std::lock_guard lock(service.m_Mutex);
     CADOConnection &connection = service.m_MainConnection;
@@ -85,6 +106,17 @@ void ExecuteScript(CDataService &service, CSendData &request, CGetData &reply)
         reply.Message = LastDatabaseError();
     else
         done = FillQueryReply(request, rs, reply);
+    // The rows are let go; the reply's frame takes its room before anything
+    // is stored. Once taken, the room stays the request's until its frame is
+    // made (the server's reservation for a request does not shrink).
+    rs.Close();
+    if (done) {
+        platform::ResultMeasure frame;
+        if (!frame.grow(ReplyFrameRoom(reply))) {
+            done = false;
+            reply.Message = platform::requestMemoryRefusal();
+        }
+    }
     if (done && connection.CommitTrans())
         return;
     const QString failure = done || reply.Message.isEmpty() ? LastDatabaseError() : reply.Message;
@@ -103,8 +135,8 @@ void ExecuteScript(CDataService &service, CSendData &request, CGetData &reply)
 
 void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
 {
-    if (HoldsSeveralStatements(request.SqlText)) {
-        ExecuteScript(service, request, reply);
+    if (HoldsSeveralStatements(request.SqlText) || WritesRowsItAnswers(service, request.SqlText)) {
+        ExecuteToItsReply(service, request, reply);
         return;
     }
     CADORecordset rs(service.m_MainConnection);

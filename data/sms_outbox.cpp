@@ -186,20 +186,53 @@ bool QueueSms(CDataService &service, const QString &numbers, const QString &text
     return true;
 }
 
-void QueueCommittedSms(CDataService &service, const std::vector<PendingSms> &messages)
+QString SmsRefusedText(const QStringList &numbers, const QString &why, int queued)
 {
-    if (messages.empty() || !OpenSmsOutbox(service))
-        return;
+    QString text = QStringLiteral("短信未能加入发送队列:%1\n%2").arg(numbers.join(u','), why);
+    if (queued > 0)
+        text += QStringLiteral("\n其余%1条短信已加入发送队列").arg(queued);
+    return text;
+}
+
+QString SmsNothingQueuedText(const QString &why)
+{
+    return QStringLiteral("短信没有加入发送队列:") + why;
+}
+
+QString QueueCommittedSms(CDataService &service, const std::vector<PendingSms> &messages)
+{
+    if (messages.empty())
+        return QString();
+    if (!OpenSmsOutbox(service))
+        return SmsOutboxProblem();
     // The messages of what is stored go whole, past the request's time.
     const platform::RequestDeadlineScope past(0);
     SmsOutboxBatch batch(service);
     if (!batch.Begun())
-        return;
+        return SmsNothingQueuedText(LastDatabaseError());
+    int added = 0;
+    QStringList refused;
+    QString refusal;
+    QString memoryRefusal;
     for (const PendingSms &message : messages) {
         ForEachNumber(message.Numbers, [&](const QString &number) {
-            batch.Add(number, message.Text);
+            if (batch.Add(number, message.Text)) {
+                ++added;
+                return true;
+            }
+            // Refused for the request's memory, nothing more is added: the
+            // batch is rolled back whole.
+            memoryRefusal = platform::requestMemoryRefusal();
+            if (!memoryRefusal.isEmpty())
+                return false;
+            refused << number;
+            refusal = LastDatabaseError();
             return true;
         });
+        if (!memoryRefusal.isEmpty())
+            return SmsNothingQueuedText(memoryRefusal);
     }
-    batch.Commit();
+    if (!batch.Commit())
+        return SmsNothingQueuedText(LastDatabaseError());
+    return refused.isEmpty() ? QString() : SmsRefusedText(refused, refusal, added);
 }

@@ -74,4 +74,13 @@ struct PendingSms {
 // The messages of a write that committed: every one is queued, in one
 // transaction, however long the request has run. What the write stored
 // stands, so its messages are not left half queued at the request's time.
-void QueueCommittedSms(CDataService &service, const std::vector<PendingSms> &messages);
+// Answers what was not queued, in words for the write's reply; empty when
+// every message went in. None of them goes in when the outbox cannot be
+// reached, its transaction fails or the request's memory refuses a message;
+// a number the outbox refuses is named, the others going in.
+QString QueueCommittedSms(CDataService &service, const std::vector<PendingSms> &messages);
+
+// The words of a reply whose messages were not all queued: the numbers the
+// outbox refused, its words, and how many others went in; or why none did.
+QString SmsRefusedText(const QStringList &numbers, const QString &why, int queued);
+QString SmsNothingQueuedText(const QString &why);

@@ -21,23 +21,6 @@
 
 namespace {
 
-// Numbers whose message the outbox refused are named, so that the requester
-// knows who gets nothing; the database's words follow, and how many of the
-// others went in.
-QString RefusedText(const QStringList &numbers, int queued)
-{
-    QString text = QStringLiteral("短信未能加入发送队列:%1\n%2").arg(numbers.join(u','), LastDatabaseError());
-    if (queued > 0)
-        text += QStringLiteral("\n其余%1条短信已加入发送队列").arg(queued);
-    return text;
-}
-
-// A reply that queued nothing, however far its list got.
-QString NothingQueuedText(const QString &why)
-{
-    return QStringLiteral("短信没有加入发送队列:") + why;
-}
-
 bool IsMobileNumber(const QString &number)
 {
     return number.size() == 11 && number.startsWith(u'1');
@@ -59,14 +42,14 @@ void ExecuteSendSms(CDataService &service, CSendData &request, CGetData &reply)
         return;
     }
     if (!result.Failure.isEmpty()) {
-        reply.Message = NothingQueuedText(result.Failure);
+        reply.Message = SmsNothingQueuedText(result.Failure);
         return;
     }
     reply.Number3 = result.Queued;
     // The others are queued: the reply counts them and names in Text6 the
     // numbers not queued, which a second try sends alone.
     if (!result.Refused.isEmpty()) {
-        reply.Message = RefusedText(result.Refused, result.Queued);
+        reply.Message = SmsRefusedText(result.Refused, LastDatabaseError(), result.Queued);
         reply.Text6 = result.Refused.join(u',');
         return;
     }
@@ -140,7 +123,7 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
     // request queues none of them.
     SmsOutboxBatch batch(service);
     if (!batch.Begun()) {
-        reply.Message = NothingQueuedText(LastDatabaseError());
+        reply.Message = SmsNothingQueuedText(LastDatabaseError());
         return;
     }
     qint32 queued = 0;
@@ -162,7 +145,6 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
         ParamFillRules rules;
         rules.room = &filled;
         if (FillParams(text, ParamTarget::Text, columnText, rules).memoryRefused) {
-            reply.Number3 = queued;
             reply.Message = RequestTimeUpText();
             return;
         }
@@ -170,20 +152,23 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
             continue;
         if (batch.Add(number, text)) {
             ++queued;
+        } else if (RequestTimeIsUp()) { // refused for the request's memory: none is queued
+            reply.Message = RequestTimeUpText();
+            return;
         } else {
             refused << number;
             refusal = LastDatabaseError();
         }
     }
     if (!batch.Commit()) {
-        reply.Message = NothingQueuedText(LastDatabaseError());
+        reply.Message = SmsNothingQueuedText(LastDatabaseError());
         return;
     }
     reply.Status = ReplyStatus::Succeeded;
     reply.Number3 = queued;
     if (!refused.isEmpty()) {
         SetLastDatabaseError(refusal);
-        reply.Message = RefusedText(refused, queued);
+        reply.Message = SmsRefusedText(refused, refusal, queued);
         reply.Text6 = refused.join(u',');
     }
 }

@@ -2,6 +2,8 @@
 
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/stored_write_notes.h"
+#include "platform/request_memory.h"
 
 WriteTransaction::WriteTransaction(CDataService &service)
     : Service(service)
@@ -27,6 +29,14 @@ bool WriteTransaction::Finish(bool succeeded)
         return false;
     Open = false;
     bool committed = false;
+    // A request refused memory on its way (a rule's message it could not
+    // make, a value it could not read) stores nothing: its reply says it
+    // stopped, and what it would have done after the commit is not done.
+    const QString refusal = platform::requestMemoryRefusal();
+    if (succeeded && !refusal.isEmpty()) {
+        SetLastDatabaseError(refusal);
+        succeeded = false;
+    }
     if (succeeded) {
         committed = Service.m_MainConnection.CommitTrans();
         if (!committed) {
@@ -43,8 +53,9 @@ bool WriteTransaction::Finish(bool succeeded)
     else
         Journal.Rollback();
     Lock.unlock();
+    // What the write stored stands: messages not queued are said in its reply.
     if (committed)
-        QueueCommittedSms(Service, Pending);
+        NoteAfterCommit(QueueCommittedSms(Service, Pending));
     Pending.clear();
     return committed;
 }

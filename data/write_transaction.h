@@ -13,7 +13,8 @@ class CDataService;
 // One write of the executor: the service mutex, taken waiting without limit,
 // and a transaction on the main connection, together with what depends on its
 // outcome: the attachment files it changes and the short messages its rules
-// composed. Messages are queued only after the transaction has committed.
+// composed. Messages are queued only after the transaction has committed;
+// those not queued are noted for the request's reply (StoredWriteNotes).
 class WriteTransaction {
 public:
     explicit WriteTransaction(CDataService &service);

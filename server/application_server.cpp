@@ -243,6 +243,7 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
     std::optional<QByteArray> made;
     // What the request was refused for when something it built did not fit.
     QString builtRefusal;
+    QString storedWords;
     {
         // Everything the request holds and builds, from the rows it reads to the
         // frame of its reply, counts against the budget, within its user's share,
@@ -310,11 +311,16 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
         // Refused before its reply is framed, it is refused for what it built;
         // otherwise a frame that does not fit is the reply's own size.
         builtRefusal = memory.refusal();
+        // What a stored write's reply said beside its result (what its commit
+        // left undone) goes on into a refusal of its frame.
+        if (committed)
+            storedWords = reply->Message;
         made = CountedReplyFrame(std::move(reply), settings_.CompressReplies);
     }
     // A reply whose frame would not fit says so, or what was stored, alone.
     if (!made)
-        made = replyFrame(*refusedReply(builtRefusal.isEmpty() ? rowsRefusal : builtRefusal, committed));
+        made = replyFrame(
+            *refusedReply(builtRefusal.isEmpty() ? rowsRefusal : builtRefusal, committed, storedWords));
     QByteArray frame = std::move(*made);
     // What the request held at most, now freed but its frame, goes back to the
     // system before its reply goes: a large request leaves the memory at rest
@@ -347,12 +353,18 @@ std::unique_ptr<CGetData> ApplicationServer::timeUpReply(int limitMs) const
 // The request within its time: its statements and scripts end when the time
 // is up, and the reply then says so, whatever the handler made of it. A
 // file transfer is handed on (the request is taken; no reply yet).
-std::unique_ptr<CGetData> ApplicationServer::refusedReply(const QString &refusal, bool committed) const
+std::unique_ptr<CGetData> ApplicationServer::refusedReply(const QString &refusal, bool committed,
+                                                          const QString &storedWords) const
 {
     std::unique_ptr<CGetData> reply = requests_.ExpiredReply();
-    // A request whose writes are stored says so, whatever it could not build.
+    // A request whose writes are stored says so, whatever it could not build,
+    // and what its reply said of them.
     reply->Status = committed ? ReplyStatus::Succeeded : ReplyStatus::Failed;
-    reply->Message = committed ? QStringLiteral("数据已保存;") + refusal : refusal;
+    const QString stored = QStringLiteral("数据已保存;");
+    reply->Message = committed ? stored + refusal : refusal;
+    const QString said = storedWords.startsWith(stored) ? storedWords.mid(stored.size()) : storedWords;
+    if (committed && !said.isEmpty() && said != refusal)
+        reply->Message += u'\n' + said;
     return reply;
 }
 

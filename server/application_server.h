@@ -127,7 +127,8 @@ private:
     std::unique_ptr<CGetData> timeUpReply(int limitMs) const;
     // The reply of a request refused for the memory budget; one whose writes
     // are stored says that they are.
-    std::unique_ptr<CGetData> refusedReply(const QString &refusal, bool committed) const;
+    std::unique_ptr<CGetData> refusedReply(const QString &refusal, bool committed,
+                                           const QString &storedWords = QString()) const;
     QueueOwner ownerOf(const RequestHead &head);
     QByteArray replyFrame(const CGetData &reply) const;
 

@@ -2,6 +2,7 @@
 
 #include "core/archive.h"
 #include "core/protocol_frame.h"
+#include "core/reply_frame_room.h"
 #include "platform/request_memory.h"
 
 #include <initializer_list>
@@ -18,17 +19,6 @@ int64_t TextBytes(const CGetData &reply)
     return bytes;
 }
 
-// The most the archived record takes: its class's head, each text's length
-// and UTF-16 units, the numbers and the block.
-qsizetype ArchivedSizeBound(const CGetData &reply)
-{
-    qsizetype bytes = 128 + reply.Blob.size();
-    for (const QString *text : {&reply.Message, &reply.Text2, &reply.ResultXml, &reply.Text4, &reply.NewKey,
-                                &reply.Text6, &reply.ServerDate, &reply.Text8, &reply.NoticeText})
-        bytes += 2 * text->size() + 16;
-    return bytes;
-}
-
 } // namespace
 
 std::optional<QByteArray> CountedReplyFrame(std::unique_ptr<CGetData> reply, bool compress)
@@ -38,7 +28,7 @@ std::optional<QByteArray> CountedReplyFrame(std::unique_ptr<CGetData> reply, boo
     QByteArray archived;
     try {
         CArchive ar;
-        ar.Reserve(ArchivedSizeBound(*reply));
+        ar.Reserve(ArchivedReplySizeBound(*reply));
         ar.WriteObject(reply.get());
         archived = ar.takeBytes();
     } catch (const CArchiveException &) {

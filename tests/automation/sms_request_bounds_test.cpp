@@ -223,6 +223,109 @@ TEST_P(SmsRequestBoundsTest, AStoredWritesMessagesAreAllQueued)
     std::printf("%lld ms for the write and its %lld messages\n", ElapsedMs(start), (long long)queued.size());
 }
 
+// A stored write whose rules' messages do not all go into the outbox: the
+// write stands and is answered stored, and its reply says which messages
+// were not queued and why, so that nobody takes them as sent. Each cause:
+// the sender's program missing, the outbox held by another writer (the
+// sender at work) past the wait for it, one number the outbox refuses, a
+// message the request's memory cannot take on its way into the outbox. A
+// message too large to be made at all stops the write before its commit.
+TEST_P(SmsRequestBoundsTest, AStoredWritesMessagesNotQueuedAreSaidInItsReply)
+{
+    exec(QStringLiteral("create table contacts(ID int, Phones varchar(4000), Notes varchar(300000))\r\ngo\r\n"
+                        "insert into Msg(ID,CtrlName,STime,PhoneField,Content) values(7,'contactForm',5,'Phones','已登记?ID')"));
+    // A rule whose message, 40 times a row's value of 50,000 characters, is
+    // made within the budget but not copied into the outbox's form beside it.
+    exec(QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) values(8,'bigForm',5,'Phones','%1')")
+             .arg(QStringLiteral("?Notes").repeated(40)));
+    limits.MemoryBudgetBytes = 12 << 20;
+    // The budget, not the time, stops what is too large here.
+    settings.RequestTimeoutMs = 120000;
+    startServer();
+    const qint32 administrator = logInFrom("127.0.34.2", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(administrator, 0);
+    const QString numbers = number(0) + u',' + number(1) + u',' + number(2);
+    const auto send = [&](int id, int node, const QString &control, const QString &notes) {
+        CXmlDoc row;
+        row.AddSiblingElement(QStringLiteral("Contents"));
+        row.AddChildElement(QStringLiteral("ITEM"), QString::number(id));
+        row.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("ID"));
+        row.AddChildElement(QStringLiteral("ITEM"), numbers);
+        row.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("Phones"));
+        row.AddChildElement(QStringLiteral("ITEM"), notes);
+        row.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("Notes"));
+        CSendData sent = request(RequestCommand::InsertRow);
+        sent.TableName = QStringLiteral("contacts");
+        sent.KeyField = QStringLiteral("ID");
+        sent.FileName = control;
+        sent.Number1 = node;
+        sent.XmlData = row.GetDocText();
+        return sendFrom(sent, administrator, "127.0.34.2", 300000);
+    };
+    const auto insert = [&](int id, int node = 7, const QString &control = QStringLiteral("contactForm"),
+                            const QString &notes = QString()) {
+        const auto reply = send(id, node, control, notes);
+        EXPECT_TRUE(reply);
+        if (reply) {
+            EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+            EXPECT_TRUE(reply->Message.startsWith(QStringLiteral("数据已保存;"))) << qPrintable(reply->Message);
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from contacts where ID=%1").arg(id)), QStringLiteral("1"));
+        return reply ? reply->Message : QString();
+    };
+    {
+        SCOPED_TRACE("no sender");
+        const QString said = insert(1);
+        EXPECT_TRUE(said.contains(QStringLiteral("不存在,短信没有加入发送队列"))) << qPrintable(said);
+    }
+    SmsServerScope smsServer;
+    {
+        SCOPED_TRACE("outbox held");
+        CADOConnection sender;
+        ASSERT_TRUE(sender.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SmsOutboxPath()));
+        ASSERT_TRUE(sender.BeginTrans());
+        ASSERT_TRUE(sender.Execute(QStringLiteral("update OutBox set Report=1")));
+        const QString said = insert(2);
+        EXPECT_TRUE(sender.RollbackTrans());
+        EXPECT_TRUE(said.contains(QStringLiteral("短信没有加入发送队列:"))) << qPrintable(said);
+        EXPECT_EQ(ReadOutbox(), QStringList());
+    }
+    {
+        SCOPED_TRACE("one number refused");
+        CreateOutboxWithOneMessagePerNumber();
+        CADOConnection outbox;
+        ASSERT_TRUE(outbox.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SmsOutboxPath()));
+        ASSERT_TRUE(outbox.Execute(QStringLiteral("insert into OutBox(Mbno,Msg,Report) values('%1','先到',0)").arg(number(1))));
+        outbox.Close();
+        const QString said = insert(3);
+        EXPECT_TRUE(said.contains(QStringLiteral("短信未能加入发送队列:") + number(1))) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("其余2条短信已加入发送队列"))) << qPrintable(said);
+        EXPECT_EQ(ReadOutbox(), QStringList({number(1) + QStringLiteral(": 先到"), number(0) + QStringLiteral(": 已登记3"),
+                                             number(2) + QStringLiteral(": 已登记3")}));
+    }
+    {
+        SCOPED_TRACE("memory refused");
+        CADOConnection outbox;
+        ASSERT_TRUE(outbox.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SmsOutboxPath()));
+        ASSERT_TRUE(outbox.Execute(QStringLiteral("delete from OutBox")));
+        outbox.Close();
+        const QString said = insert(4, 8, QStringLiteral("bigForm"), QString(50000, QChar(0x77ED)));
+        EXPECT_TRUE(said.contains(QStringLiteral("短信没有加入发送队列:请求太大"))) << qPrintable(said.left(300));
+        EXPECT_EQ(ReadOutbox(), QStringList());
+    }
+    {
+        // A message that cannot even be made stops the write before its
+        // commit: nothing of it is stored, and "stopped" says so.
+        SCOPED_TRACE("message too large to make");
+        const auto reply = send(5, 8, QStringLiteral("bigForm"), QString(200000, QChar(0x77ED)));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 0) << qPrintable(reply->Message.left(300));
+        EXPECT_TRUE(reply->Message.startsWith(QStringLiteral("请求太大"))) << qPrintable(reply->Message.left(300));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from contacts where ID=5")), QStringLiteral("0"));
+        EXPECT_EQ(ReadOutbox(), QStringList());
+    }
+}
+
 // A template of 100,000 words over the sender's value of 1,000 characters:
 // the message filled from it counts in the request's memory as it grows, and
 // the request is refused with the budget's words before the server passes its

@@ -119,36 +119,49 @@ TEST_P(StoredWriteReplyTest, AWriteIsAnsweredStoppedOnlyWhenNothingOfItIsStored)
 }
 
 // A write that returns its rows (insert … returning), more of them than the
-// reply's budget takes: the rows are read within the budget and the write is
-// stored; the reply that cannot be made of them says that it was stored, for
-// the administrator and a restricted user alike, on both engines.
-TEST_P(StoredWriteReplyTest, AWriteWhoseRowsPassTheReplyBudgetIsAnsweredAsStored)
+// reply's budget takes, shown whole or a page of them: the reply cannot be
+// made, so nothing of the write is stored and the refusal says why, in the
+// budget's words, for the administrator and a restricted user alike. A write
+// whose reply fits (a page of the same rows) is stored and answered.
+TEST_P(StoredWriteReplyTest, AWriteWhoseRowsPassTheReplyBudgetStoresNothing)
 {
     limits.MemoryBudgetBytes = 4 << 20;
     startServer();
-    const QString insert =
-        GetParam() == platform::db::Engine::Postgres
-            ? QStringLiteral("insert into notes select g, repeat('x', 100) from generate_series(1, 20000) g returning *")
-            : QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x<20000) "
-                             "insert into notes select x, hex(zeroblob(50)) from c returning *");
-    int runs = 0;
+    const auto insert = [&](int rows) {
+        return GetParam() == platform::db::Engine::Postgres
+                   ? QStringLiteral("insert into notes select g, repeat('x', 100) from generate_series(1, %1) g "
+                                    "returning *")
+                         .arg(rows)
+                   : QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x<%1) "
+                                    "insert into notes select x, hex(zeroblob(50)) from c returning *")
+                         .arg(rows);
+    };
+    const QString budgetWords = QStringLiteral("服务器的内存预算(4MB)");
     for (const bool restricted : {false, true}) {
         SCOPED_TRACE(restricted ? "restricted" : "administrator");
         restricted ? logInAsClerk() : logIn();
-        const auto reply = submit(request(RequestCommand::Query, insert));
-        ASSERT_TRUE(reply);
-        ++runs;
-        const QString stored = scalar(QStringLiteral("select count(*) from notes"));
-        if (stored == QString::number(20000 * runs)) {
-            EXPECT_TRUE(reply->Message.startsWith(QStringLiteral("数据已保存;"))) << qPrintable(reply->Message);
-        } else {
-            EXPECT_EQ(stored, QString::number(20000 * (runs - 1)));
-            EXPECT_EQ(reply->Status, 0);
-            --runs;
+        const struct {
+            int rows;
+            int pageSize;
+        } cases[] = {{20000, 0}, {60000, 600}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.pageSize);
+            CSendData sent = request(RequestCommand::Query, insert(c.rows));
+            sent.Number3 = c.pageSize;
+            const auto reply = submit(sent);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->Status, 0) << qPrintable(reply->Message);
+            EXPECT_TRUE(reply->Message.contains(budgetWords)) << qPrintable(reply->Message);
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes")), QStringLiteral("0"));
         }
-        EXPECT_TRUE(reply->Message.contains(QStringLiteral("请求太大"))
-                    || reply->Message.contains(QStringLiteral("查询结果太大")))
-            << qPrintable(reply->Message);
+        CSendData paged = request(RequestCommand::Query, insert(2000));
+        paged.Number3 = 600;
+        const auto reply = submit(paged);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(reply->Number3, 4);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes")), QStringLiteral("2000"));
+        exec(QStringLiteral("delete from notes"));
     }
 }
 
