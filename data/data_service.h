@@ -3,6 +3,7 @@
 #include "core/object.h"
 #include "core/request_environment.h"
 #include "data/ado_connection.h"
+#include "data/rule_cache.h"
 
 #include <QString>
 
@@ -39,6 +40,8 @@ public:
 
     // The application database; opened by the start-up connection.
     CADOConnection m_MainConnection;
+    // The rule rows of the main connection kept between requests.
+    RuleCache m_RuleCache;
     // The short-message outbox; opened on first use.
     CADOConnection m_SmsConnection;
     // Guards the outbox connection: messages are queued after a write has

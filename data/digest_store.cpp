@@ -1,6 +1,7 @@
 #include "data/digest_store.h"
 
 #include "data/ado_connection.h"
+#include "data/rule_cache.h"
 
 #include "platform/db/driver.h"
 
@@ -148,8 +149,10 @@ bool KeepDigestsApart(CADOConnection &connection, QString *error)
     const bool sqlite =
         platform::db::connectionParams(connection.GetConnectionString(), QString(), QString(), &params, &failure)
         && params.engine == platform::db::Engine::Sqlite;
-    if (connection.GetConnection()->setSessionSetup(sqlite ? SqliteDigestStoreSetup(params.sqlitePath) : nullptr,
-                                                    &failure))
+    // On PostgreSQL the session's setup makes the mark of the rule tables' changes instead.
+    const bool postgres = !sqlite && params.engine == platform::db::Engine::Postgres;
+    if (connection.GetConnection()->setSessionSetup(
+            sqlite ? SqliteDigestStoreSetup(params.sqlitePath) : postgres ? RuleMarkSetup() : nullptr, &failure))
         return true;
     if (error)
         *error = failure.description;

@@ -4,6 +4,7 @@
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/request_rights.h"
+#include "data/rule_cache.h"
 #include "data/sql_calculations.h"
 #include "data/trigger_sql.h"
 #include "data/strip_sql_prefix.h"
@@ -51,10 +52,25 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
         {&rules.Workflow, systemTable ? QString() : WorkflowRulesQuery(nodeId, request.FileName, ruleMoment)},
         {&rules.Messages, systemTable ? QString() : SmsRulesQuery(nodeId, request.FileName, ruleMoment)},
     };
+    // Rows kept from an earlier request stand in for their query while the
+    // mark read first in this batch is the one they were read at.
+    RuleCache &cache = service.m_RuleCache;
+    const QString markQuery = cache.MarkQuery(service.m_MainConnection);
+    const QString keptMark = markQuery.isEmpty() ? QString() : cache.KeptMark();
+    const size_t markAt = batch.size();
+    if (!markQuery.isEmpty()) {
+        batch.emplace_back();
+        batch.back().sql = markQuery;
+    }
     std::vector<const Wanted *> asked;
+    std::vector<std::pair<const Wanted *, platform::db::RowSet>> kept;
     for (const Wanted &w : wanted) {
         if (w.sql.isEmpty())
             continue;
+        if (std::optional<platform::db::RowSet> rows = markQuery.isEmpty() ? std::nullopt : cache.Kept(w.sql, keptMark)) {
+            kept.emplace_back(&w, std::move(*rows));
+            continue;
+        }
         platform::db::BatchQuery q;
         q.sql = w.sql;
         batch.push_back(std::move(q));
@@ -66,10 +82,24 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
         const ExecutorStatements own;
         service.m_MainConnection.GetConnection()->executeBatch(batch);
     }
-    const size_t first = row ? 1 : 0;
+    QString mark;
+    if (!markQuery.isEmpty()) {
+        const platform::db::BatchQuery &read = batch[markAt];
+        if (read.ok && read.produced && read.rows.rowCount() == 1)
+            mark = read.rows.value(0, 0).text();
+        cache.MarkRead(read.ok, mark);
+    }
+    // Kept rows of another mark are left out: their reader asks itself.
+    if (!mark.isEmpty() && mark == keptMark) {
+        for (auto &[w, rows] : kept)
+            *w->rows = std::move(rows);
+    }
+    const size_t first = markQuery.isEmpty() ? markAt : markAt + 1;
     for (size_t i = first; i < batch.size(); ++i) {
-        if (batch[i].ok && batch[i].produced)
+        if (batch[i].ok && batch[i].produced) {
+            cache.Keep(asked[i - first]->sql, mark, batch[i].rows);
             *asked[i - first]->rows = std::move(batch[i].rows);
+        }
     }
     // Last, so that its failure is the one reported.
     if (row)

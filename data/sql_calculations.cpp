@@ -19,6 +19,27 @@
 
 #include <vector>
 
+namespace {
+
+// A read's result as a second reader takes it: the caller keeps its own rows
+// while the calculation writes through the receiving row's.
+platform::db::BatchQuery copyOfRead(const platform::db::BatchQuery &read)
+{
+    platform::db::BatchQuery copy;
+    copy.sql = read.sql;
+    copy.params = read.params;
+    copy.produced = read.produced;
+    copy.ok = read.ok;
+    copy.error = read.error;
+    copy.ownFailure = read.ownFailure;
+    copy.rows.columns = read.rows.columns;
+    for (int64_t r = 0; r < read.rows.rowCount(); ++r)
+        copy.rows.appendRow(read.rows.rowValues(r).data());
+    return copy;
+}
+
+} // namespace
+
 QString CalculationRulesQuery(int moment, const CSendData &request)
 {
     if (request.Number1 < 0 || request.FileName.isEmpty())
@@ -89,6 +110,9 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
             sourceStatement = targetStatement.isEmpty() ? QString() : BatchableStatement(command);
         }
         const bool leads = !leadingStatement.isEmpty() && !sourceStatement.isEmpty() && leadingRan && !*leadingRan;
+        // The caller's read of the very row that receives the result is that
+        // row's read too: it leads the batch once, as the caller's own.
+        const bool shared = leads && leading->params.empty() && leadingStatement == targetStatement;
         if (!leads)
             runLeadingAlone();
         // A statement that fails here rolls the write back.
@@ -99,20 +123,27 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
         {
             const ExecutorStatements executor;
             if (!sourceStatement.isEmpty()) {
-                std::vector<platform::db::BatchQuery> batch(leads ? 3 : 2);
+                std::vector<platform::db::BatchQuery> batch(leads && !shared ? 3 : 2);
                 if (leads) {
                     batch[0] = std::move(*leading);
                     batch[0].sql = leadingStatement;
+                    // Read once, its failure fails the calculation: the write rolls back.
+                    batch[0].ownFailure = !shared;
                 }
-                batch[batch.size() - 2].sql = sourceStatement;
-                batch[batch.size() - 1].sql = targetStatement;
+                const size_t sourceAt = shared ? 1 : batch.size() - 2;
+                const size_t targetAt = shared ? 0 : batch.size() - 1;
+                batch[sourceAt].sql = sourceStatement;
+                batch[targetAt].sql = targetStatement;
                 service.m_MainConnection.GetConnection()->executeBatch(batch);
-                if (leads) {
+                if (shared) {
+                    *leading = copyOfRead(batch[0]);
+                    *leadingRan = true;
+                } else if (leads) {
                     *leading = std::move(batch[0]);
                     *leadingRan = true;
                 }
-                if (!source.OpenResult(sourceStatement, batch[batch.size() - 2])
-                    || !target.OpenResult(targetStatement, batch[batch.size() - 1]))
+                if (!source.OpenResult(sourceStatement, batch[sourceAt])
+                    || !target.OpenResult(targetStatement, batch[targetAt]))
                     return false;
                 targetRead = true;
             } else if (!source.OpenQuery(command)) {

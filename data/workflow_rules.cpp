@@ -60,8 +60,10 @@ void setFlowFlag(CDataService &service, qint64 node, const std::optional<QString
 {
     const ServerBookkeeping records;
     const auto &connection = service.m_MainConnection.GetConnection();
-    const QString sql = QStringLiteral("Update model set FlowFlag=%1 where ID=%2")
-                            .arg(connection->placeholder(1), connection->placeholder(2));
+    // A flag cleared where none is set writes no row.
+    const QString sql = QStringLiteral("Update model set FlowFlag=%1 where ID=%2%3")
+                            .arg(connection->placeholder(1), connection->placeholder(2),
+                                 flag ? QString() : QStringLiteral(" and FlowFlag is not null"));
     const platform::db::Value value = flag ? platform::db::Value::fromText(*flag) : platform::db::Value::null();
     connection->executeIgnoringFailure(sql, {value, platform::db::Value::fromInteger(node)});
 }

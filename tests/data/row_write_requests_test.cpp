@@ -3,6 +3,7 @@
 #include "data/trigger_sql.h"
 #include "write_fixture.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -162,6 +163,86 @@ TEST_P(RowWriteTest, WritesGoOnAfterTheirTablesChangedElsewhere)
         insert("C-5");
     }
     EXPECT_EQ(count("orders"), onPostgres() ? 5 : 4);
+}
+
+// The rules a write reads may be kept from the write before; a change made to
+// them by another session, however it is made, is obeyed by the very next write.
+TEST_P(RowWriteTest, TheNextWriteObeysRulesChangedElsewhere)
+{
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into audit(Note) values('a ?No')");
+    addCalculation(7, "orderForm", 6, "select ?Qty*2 as N", "Amount=N", "orderForm");
+    int made = 0;
+    const auto insert = [&](const QString &note, double amount) {
+        const QString no = QStringLiteral("K-%1").arg(++made);
+        SCOPED_TRACE(qPrintable(no));
+        const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", no}, {"Qty", "3"}}));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(scalar("select Amount from orders where No='" + no + "'").toDouble(), amount);
+        EXPECT_EQ(scalar("select count(*) from audit where Note like '% " + no + "'").toInt(), note.isEmpty() ? 0 : 1);
+        if (!note.isEmpty()) {
+            EXPECT_EQ(count("audit", QStringLiteral("Note='%1 %2'").arg(note, no)), 1);
+        }
+    };
+    insert("a", 6);
+    insert("a", 6);
+    const struct {
+        const char *change; // on PostgreSQL; the SQLite text is the same without what it lacks
+        const char *note;
+        double amount;
+    } changes[] = {
+        {"update TheTrigger set SQLText='insert into audit(Note) values(''b ?No'')' where ID=7", "b", 6},
+        {"update SQLCal set Command='select ?Qty*3 as N' where ID=7", "b", 9},
+        {"insert into SQLCal(ID,CtrlName,STime,Command,Shift,Result) values(7,'orderForm',6,'select 1 as T','Total=T',"
+         "'orderForm')",
+         "b", 9},
+        // A session that fires no ordinary trigger (as a replica's does).
+        {"set session_replication_role = replica; update SQLCal set Command='select ?Qty*4 as N' where Command like "
+         "'%*3%'",
+         "b", 12},
+        {"truncate TheTrigger", "", 12},
+        // Without the mark's trigger the rules are read as they stand.
+        {"drop trigger if exists vesk_rule_changes on sqlcal; update SQLCal set Command='select ?Qty*5 as N' where "
+         "Command like '%*4%'",
+         "", 15},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.change);
+        QString change = QString::fromUtf8(c.change);
+        if (!onPostgres()) {
+            change.replace(QLatin1String("truncate TheTrigger"), QLatin1String("delete from TheTrigger"));
+            change.remove(QRegularExpression(QStringLiteral("^(set|drop trigger)[^;]*; ")));
+        }
+        execElsewhere(change);
+        insert(QString::fromUtf8(c.note), c.amount);
+        insert(QString::fromUtf8(c.note), c.amount);
+    }
+}
+
+// While nothing changes the rules, a connection reads them once for its writes.
+TEST_P(RowWriteTest, WritesReadRulesNothingChangedOnce)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's rules are read from the file at each write";
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into audit(Note) values('?No')");
+    addCalculation(7, "orderForm", 6, "select ?Qty*2 as N", "Amount=N", "orderForm");
+    // The sessions hand their counts to the statistics as each transaction ends.
+    const auto reads = [&] {
+        return scalar("select cast(sum(seq_scan + coalesce(idx_scan, 0)) as int) from pg_stat_user_tables "
+                      "where relname in ('thetrigger', 'sqlcal', 'workflow', 'msg')")
+            .toDouble();
+    };
+    const auto insert = [&](const QString &no) {
+        const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", no}, {"Qty", "3"}}));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    };
+    insert("F-1");
+    const double before = reads();
+    EXPECT_GT(before, 0);
+    for (const char *no : {"F-2", "F-3", "F-4"})
+        insert(no);
+    EXPECT_EQ(reads(), before);
+    EXPECT_EQ(count("audit"), 4);
+    EXPECT_EQ(count("orders", "Amount=6"), 4);
 }
 
 TEST_P(RowWriteTest, AFailureAnywhereLeavesNothingOfTheInsert)

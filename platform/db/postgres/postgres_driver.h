@@ -29,6 +29,12 @@ inline const QString kSource = QStringLiteral("PostgreSQL");
 inline const QByteArray kSavepoint = "savepoint vesk_statement";
 inline const QByteArray kRelease = "release savepoint vesk_statement";
 inline const QByteArray kUndo = "rollback to savepoint vesk_statement; release savepoint vesk_statement";
+// The transaction control sent again and again in pipelines goes prepared too:
+// a statement that names no table's columns has no plan to go stale, and the
+// server parses it once per session.
+inline const PipelineStep kBeginStep{"begin", nullptr, false, true};
+inline const PipelineStep kSavepointStep{kSavepoint, nullptr, false, true};
+inline const PipelineStep kReleaseStep{kRelease, nullptr, false, true};
 // One row when the transaction stored something: it changed rows, of a
 // business table or of the catalogue (a schema change). A transaction number
 // alone is no write: txid_current() or a row lock takes one too. Where the

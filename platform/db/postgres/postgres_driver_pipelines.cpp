@@ -27,11 +27,11 @@ void PostgresDriver::batchInTransaction(std::vector<BatchQuery> &queries, const 
     std::vector<size_t> at;
     for (size_t i = 0; i < queries.size(); ++i) {
         if (guarded(i))
-            steps.push_back({kSavepoint});
+            steps.push_back(kSavepointStep);
         at.push_back(steps.size());
         steps.push_back({texts[i], &queries[i].params, false, guarded(i) || returnsNoRows(texts[i])});
         if (guarded(i))
-            steps.push_back({kRelease});
+            steps.push_back(kReleaseStep);
     }
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
@@ -118,12 +118,12 @@ PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *
     Opening o;
     if (beginPending_) {
         o.begins = true;
-        steps->push_back({"begin"});
+        steps->push_back(kBeginStep);
         if (restrictedSession_) {
             steps->push_back(kFlushCountsStep);
         } else {
             for (const QByteArray &step : kWriteLockSteps)
-                steps->push_back({step, nullptr, false, step.startsWith("select")});
+                steps->push_back({step, nullptr, false, true});
         }
     }
     beginPending_ = false;
@@ -136,7 +136,7 @@ PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *
         o.held = true;
     }
     if (savepoint)
-        steps->push_back({kSavepoint});
+        steps->push_back(kSavepointStep);
     o.count = steps->size();
     return o;
 }
@@ -242,7 +242,7 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
     const size_t commitAt = at + (knownWrite ? 0 : 1);
     if (ignored) {
         steps.push_back({ignored->text, &ignored->params, false, true});
-        steps.push_back({kRelease});
+        steps.push_back(kReleaseStep);
     }
     const bool reads = readsAfter();
     if (!knownWrite)
@@ -315,7 +315,7 @@ bool PostgresDriver::guardedInPipeline(const QByteArray &text, const std::vector
     std::vector<PipelineStep> steps;
     const Opening o = openPipeline(&steps, true);
     steps.push_back({text, &params, false, !again});
-    steps.push_back({kRelease});
+    steps.push_back(kReleaseStep);
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
     if (!opened(o, steps, results, error))

@@ -141,7 +141,7 @@ bool PostgresDriver::alone(const QByteArray &text, const std::vector<Value> &par
         stored_ = stored_ || (ok && transactionWrote(results[2]));
         return ok;
     }
-    const std::vector<PipelineStep> steps{{"begin"}, kFlushCountsStep, {text, &params}, kWroteCheckStep};
+    const std::vector<PipelineStep> steps{kBeginStep, kFlushCountsStep, {text, &params}, kWroteCheckStep};
     CommitMark mark;
     const PipelineEnding ending = ownEnding(0, 3, &mark);
     pipeline(steps, &results, &ending);
@@ -209,7 +209,7 @@ void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vec
     const bool decides = decidesEnding();
     std::vector<PipelineStep> steps;
     if (decides)
-        steps.push_back({"begin"});
+        steps.push_back(kBeginStep);
     steps.push_back(kFlushCountsStep);
     const size_t first = steps.size();
     for (size_t i = 0; i < queries.size(); ++i)
