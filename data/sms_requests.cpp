@@ -11,6 +11,7 @@
 #include "data/last_database_error.h"
 #include "data/request_time.h"
 #include "data/sms_outbox.h"
+#include "data/values_as_read.h"
 
 #include <QHash>
 #include <QStringList>
@@ -76,9 +77,12 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
         return;
     }
 
-    // A column the query does not return reads as an empty text.
-    const auto textOf = [&rs](const QString &column, int precision) {
-        return rs.FieldExists(column) ? rs.GetFieldDisplayText(column, precision, 1) : QString();
+    // A column the query does not return reads as an empty text; every other
+    // value as the row shows it to a person (a number with the digits it has,
+    // a date without a time it does not have, true as -1), as the messages
+    // after a write word it.
+    const auto textOf = [&rs](const QString &column) {
+        return StoredHeldValue(rs, column).value_or(HeldValue()).PersonText();
     };
     // "?" and a column name stands for the row's value, also glued to the text
     // around it ("尊敬的?Name,您好", "您好，?Name。"); a "?" before anything that
@@ -96,11 +100,11 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
                 answered.insert(key, value);
         }
     }
-    const ParamLookup columnText = [&rs, &answered](const QString &name) -> std::optional<QString> {
+    const ParamLookup columnText = [&rs, &answered](const QString &name) -> std::optional<HeldValue> {
         const auto value = answered.constFind(name);
         if (value != answered.cend())
             return *value;
-        return rs.FieldExists(name) ? std::optional<QString>(rs.GetFieldDisplayText(name, 6, 1)) : std::nullopt;
+        return StoredHeldValue(rs, name);
     };
     qint32 queued = 0;
     QStringList refused;
@@ -111,7 +115,7 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
             reply.Message = RequestTimeUpText();
             return;
         }
-        const QString number = textOf(numberColumn, 6);
+        const QString number = textOf(numberColumn);
         if (!IsMobileNumber(number))
             continue;
         QString text = message;
