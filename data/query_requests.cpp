@@ -319,7 +319,8 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
             for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
                 if ((texts.size() & 1023) == 1023 && RequestTimeIsUp())
                     break;
-                texts << rs.GetFieldTextAt(0, 6, 1);
+                // As a rows document carries it: a number with every digit.
+                texts << DocumentFieldText(rs, 0);
                 bytes += kItemBytes + texts.back().size();
             }
         }

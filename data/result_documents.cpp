@@ -132,6 +132,14 @@ QString ColumnElementName(const QString &column, bool dropLeadingDigits)
     return name;
 }
 
+QString DocumentFieldText(CADORecordset &rs, int index)
+{
+    const platform::db::TypeClass kind = platform::db::typeClassOf(rs.GetFieldTypeAt(index));
+    if (kind == platform::db::TypeClass::Real || kind == platform::db::TypeClass::Currency)
+        return rs.GetFieldNumberTextAt(index, kind, kPrecision);
+    return rs.GetFieldTextAt(index, kPrecision, kDateAndTime);
+}
+
 QString RecordsetToXml(CSendData &request, CADORecordset *recordset)
 {
     XmlStreamWriter doc(kRoot);
