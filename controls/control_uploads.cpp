@@ -76,3 +76,9 @@ QString UploadRefusalText(const CGetData &reply)
     const QString words = QStringLiteral("文件上传失败");
     return reply.Message.isEmpty() ? words : words + QStringLiteral("\r\n") + reply.Message;
 }
+
+QString DownloadRefusalText(const CGetData &reply)
+{
+    const QString words = QStringLiteral("文件下载失败");
+    return reply.Message.isEmpty() ? words : words + QStringLiteral("\r\n") + reply.Message;
+}

@@ -10,6 +10,8 @@ class QWidget;
 
 // What the user is told of an upload of the file chosen last that failed.
 QString UploadRefusalText(const CGetData &reply);
+// What the user is told of a download to the place they chose that failed.
+QString DownloadRefusalText(const CGetData &reply);
 
 // The uploads of one picture or attachment on their way. Each carries a ticket of
 // its own in its reply kind. The control takes the answer of the file its user

@@ -21,7 +21,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
+#include "platform/whole_file.h"
 #include <QSet>
 
 std::unique_ptr<QMenu> CIconView::ArrangementMenu()
@@ -215,11 +215,7 @@ void CIconView::ChangeBackground()
         return;
     // The copy replaces the old file only once it is whole: a failed copy leaves it.
     const QString target = ResFilePath(BackgroundImage);
-    QFile source(chosen);
-    if (target.isEmpty() || !source.open(QIODevice::ReadOnly))
-        return;
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0 || !copy.commit())
+    if (target.isEmpty() || !platform::copyWholeFile(chosen, target))
         return;
     background_.FreePictureData();
     if (!background_.LoadPictureFile(target))

@@ -101,7 +101,19 @@ bool CListBoxCh::HasQuery() const
 
 void CListBoxCh::ClearOptions()
 {
+    // The list's value is the record's, not its options': it stays through the
+    // reload and is chosen again when its option comes back.
+    const QString value = Value();
     clear();
+    if (ListType == TypeEditable) {
+        setEditText(value);
+        typed_ = true;
+    } else if (ListType == TypeListOnly) {
+        if (value.isEmpty())
+            ForgetStoredText(this);
+        else
+            SelectStoredText(this, value);
+    }
     // Options a fill still out would bring are those of the list as it was: the
     // parameters they were asked with may have changed since.
     DropOwnReplies(ReplyOptions);
@@ -134,15 +146,19 @@ void CListBoxCh::ReloadOptions()
 void CListBoxCh::AppendOptions(const QStringList &texts)
 {
     // Qt chooses the first option of an empty list; adding options chooses nothing
-    // here, and leaves the typed text and a value no option held alone.
+    // here, and leaves the typed text alone. A value no option held is chosen
+    // once its option is there.
     const int chosen = currentIndex();
     const QString typed = ListType == TypeEditable ? currentText() : QString();
+    const QString kept = ListType == TypeListOnly && chosen < 0 ? StoredComboText(this) : QString();
     addItems(texts);
     if (chosen < 0 && currentIndex() >= 0) {
         setCurrentIndex(-1);
         if (ListType == TypeEditable)
             setEditText(typed);
     }
+    if (!kept.isEmpty())
+        SelectStoredText(this, kept);
 }
 
 QStringList CListBoxCh::OptionTexts() const
@@ -162,7 +178,9 @@ void CListBoxCh::AddNewOptions(const QStringList &texts)
 
 void CListBoxCh::SelectDefault()
 {
-    if (DefaultValue.isEmpty())
+    // The default is for a list without a value: it never takes the place of
+    // the record's value, whether or not its option has come yet.
+    if (DefaultValue.isEmpty() || !Value().isEmpty())
         return;
     if (DefaultValue.contains(u'@')) {
         // The number after the first character; out of range selects nothing.

@@ -33,7 +33,9 @@ public:
 
     // Whether DataCommand is a query rather than a fixed list.
     bool HasQuery() const;
-    // Empties the options; a fill still out adds nothing to them any more.
+    // Empties the options; a fill still out adds nothing to them any more. The
+    // value stays (shown and answered), and its option is chosen again when a
+    // fill brings it back.
     void ClearOptions();
     // Empties the options and adds the fixed list (a query adds nothing here).
     void FillFixedOptions();
@@ -42,8 +44,8 @@ public:
     void ReloadOptions();
     // Adds the texts that are not options yet; then the default selection.
     void AddNewOptions(const QStringList &texts);
-    // The design's default: "@n" the n-th option (none when out of range),
-    // otherwise the first option that begins with the text, any case.
+    // The design's default, for a list without a value: "@n" the n-th option
+    // (none when out of range), otherwise the option of exactly that text.
     void SelectDefault();
 
     bool IsModified() const { return modified_; }

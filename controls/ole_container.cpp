@@ -97,8 +97,13 @@ void COleContainer::OnOwnReply(int kind, const CGetData &reply)
             QFile::remove(ownFile);
         return;
     }
-    if (reply.Status == ReplyStatus::Succeeded && kind == kDownloadReply)
+    if (kind != kDownloadReply)
+        return;
+    // Saved only when the whole file is: a disk that could not take it says so.
+    if (reply.Status == ReplyStatus::Succeeded)
         platform::messageBox(this, QString::asprintf("文件已经保存在'%ls'", qUtf16Printable(reply.NewKey)), ApplicationTitle());
+    else if (reply.Status != ReplyStatus::TokenExpired)
+        ShowTitledNotice(this, DownloadRefusalText(reply));
 }
 
 void COleContainer::paintEvent(QPaintEvent *event)

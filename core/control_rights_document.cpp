@@ -49,3 +49,57 @@ qsizetype FindControlRights(const ControlRightsArray &rights, const QString &nam
     }
     return -1;
 }
+
+namespace {
+
+bool SameFlags(const ControlRightsItem &a, const ControlRightsItem &b)
+{
+    return a.ReadOnly == b.ReadOnly && a.NoAdd == b.NoAdd && a.NoDelete == b.NoDelete && a.Disabled == b.Disabled
+           && a.Hide == b.Hide;
+}
+
+// The entry of that name, or one with every flag 0 when there is none.
+ControlRightsItem EntryOrNone(const ControlRightsArray &rights, const QString &name)
+{
+    const qsizetype at = FindControlRights(rights, name);
+    if (at >= 0)
+        return rights[at];
+    ControlRightsItem none;
+    none.Name = name;
+    return none;
+}
+
+bool ReadDocument(const QString &document, ControlRightsArray *rights)
+{
+    return document.isEmpty() || ReadControlRights(document, rights);
+}
+
+} // namespace
+
+bool RebaseControlRights(const QString &asRead, const QString &given, const QString &stored, QString *rebased,
+                         QStringList *lost)
+{
+    ControlRightsArray read, editor, now;
+    if (!ReadDocument(asRead, &read) || !ReadDocument(given, &editor) || !ReadDocument(stored, &now))
+        return false;
+    bool laid = false;
+    for (qsizetype i = 0; i < editor.GetSize(); ++i) {
+        const ControlRightsItem &mine = editor[i];
+        if (FindControlRights(editor, mine.Name) != i || SameFlags(mine, EntryOrNone(read, mine.Name)))
+            continue;
+        const qsizetype wasAt = FindControlRights(read, mine.Name);
+        const qsizetype isAt = FindControlRights(now, mine.Name);
+        const bool untouched = wasAt < 0 ? isAt < 0 : isAt >= 0 && SameFlags(read[wasAt], now[isAt]);
+        if (!untouched) {
+            lost->append(mine.Name);
+            continue;
+        }
+        if (isAt >= 0)
+            now[isAt] = mine;
+        else
+            now.Add(mine);
+        laid = true;
+    }
+    *rebased = laid ? WriteControlRights(now) : stored;
+    return true;
+}

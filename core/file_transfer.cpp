@@ -3,6 +3,7 @@
 #include "core/status_text.h"
 
 #include "platform/program_folder.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ bool UploadFile(ProtocolSocket &socket, const QString &path)
     return true;
 }
 
-bool DownloadFile(ProtocolSocket &socket, const QString &path)
+bool DownloadFile(ProtocolSocket &socket, const QString &path, QString *error)
 {
     qint32 length = 0;
     if (!socket.RecvInt32(length) || length < 1)
@@ -67,8 +68,10 @@ bool DownloadFile(ProtocolSocket &socket, const QString &path)
     const qsizetype slash = diskPath.lastIndexOf(u'/');
     if (slash > 0)
         QDir().mkpath(diskPath.left(slash));
-    QFile file(diskPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    platform::WholeFileWriter file(diskPath);
+    if (!file.open()) {
+        if (error)
+            *error = file.errorText();
         socket.SendInt32(0);
         return false;
     }
@@ -76,28 +79,40 @@ bool DownloadFile(ProtocolSocket &socket, const QString &path)
         return false;
     SetStatusText(length, QStringLiteral("正在下载文件"));
 
+    // Pieces the disk refused are still taken off the connection, so that the
+    // reply that follows is read.
     char piece[kTransferPieceSize];
     qint64 total = 0;
-    bool written = true;
     while (total < length) {
         const qint64 n = socket.RecvSome(piece, qMin<qint64>(sizeof piece, length - total));
         if (n <= 0)
             break;
-        written = written && file.write(piece, n) == n;
+        file.write(piece, n);
         total += n;
         reportProgress(total);
     }
-    file.close();
-    if (total != length || !written)
+    if (total != length) {
+        file.cancel();
+        if (error)
+            *error = QStringLiteral("文件下载中断,只收到%1字节,应为%2字节").arg(total).arg(length);
         return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorText();
+        return false;
+    }
     SetStatusText(0, QStringLiteral("下载文件完成"));
     return true;
 }
 
-bool ReceiveUploadedFile(ProtocolSocket &socket, const QString &diskPath, qint64 maxLength, qsizetype pieceSize)
+bool ReceiveUploadedFile(ProtocolSocket &socket, const QString &diskPath, qint64 maxLength, qsizetype pieceSize,
+                         QString *error)
 {
-    QFile file(diskPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    platform::WholeFileWriter file(diskPath);
+    if (!file.open()) {
+        if (error)
+            *error = file.reason();
         socket.SendInt32(0);
         return false;
     }
@@ -108,17 +123,27 @@ bool ReceiveUploadedFile(ProtocolSocket &socket, const QString &diskPath, qint64
         whole = false;
     }
     if (whole) {
+        // Pieces the disk refused are still taken off the connection, so that
+        // the client reads the answer that says so.
         QByteArray piece(qMin<qint64>(pieceSize, length), Qt::Uninitialized);
         for (qint64 total = 0; whole && total < length;) {
             const qint64 n = qMin<qint64>(piece.size(), length - total);
-            whole = socket.RecvAll(piece.data(), n, {}, pieceSize) && file.write(piece.constData(), n) == n;
+            whole = socket.RecvAll(piece.data(), n, {}, pieceSize);
+            if (whole)
+                file.write(piece.constData(), n);
             total += n;
         }
     }
-    file.close();
-    if (!whole)
-        file.remove();
-    return whole;
+    if (!whole) {
+        file.cancel();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.reason();
+        return false;
+    }
+    return true;
 }
 
 bool SendFileForDownload(ProtocolSocket &socket, const QString &diskPath, qsizetype pieceSize)

@@ -135,12 +135,16 @@ std::unique_ptr<CGetData> SendServerRequest(CSendData &request)
     if (!socket.SendAll(EncodeFrameHeader(FrameHeader{qint32(body.Bytes.size()), body.Compressed})))
         return failed(ReplyStatus::SendFailed);
     SetStatusText(int(body.Bytes.size()), QStringLiteral("正在请求数据"));
+    // Why a download was not written whole, when it was not: the server sent it
+    // and answers that it did, but only the client knows what its disk took.
+    QString downloadFailure;
+    bool downloaded = true;
     if (socket.SendAll(body.Bytes, progressBar())) {
         SetStatusText(0, QStringLiteral("发送请求数据成功"));
         if (request.Command == RequestCommand::UploadFile)
             UploadFile(socket, request.FileName);
         else if (request.Command == RequestCommand::DownloadFile)
-            DownloadFile(socket, request.KeyValue);
+            downloaded = DownloadFile(socket, request.KeyValue, &downloadFailure);
     } else if (!socket.AnswerWaiting()) {
         return failed(ReplyStatus::SendFailed);
     }
@@ -161,6 +165,12 @@ std::unique_ptr<CGetData> SendServerRequest(CSendData &request)
     auto result = ObjectCast<CGetData>(UnpackFrameBody(reply, header.Compressed));
     if (!result)
         return failed(ReplyStatus::ReceiveFailed);
+    if (!downloaded && !downloadFailure.isEmpty()) {
+        // A file not written whole is no download, whatever the server sent.
+        result->Status = ReplyStatus::Failed;
+        result->Message = downloadFailure;
+        result->NewKey.clear();
+    }
     SetStatusText(0, QStringLiteral("下载数据完成"));
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/login_state.h"
 #include "data/upload_claims.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 
@@ -27,7 +28,7 @@ AttachmentJournal::~AttachmentJournal()
     Rollback();
 }
 
-bool AttachmentJournal::Copy(const QString &source, const QString &target)
+bool AttachmentJournal::Copy(const QString &source, const QString &target, QString *error)
 {
     if (!QFile::exists(source))
         return false;
@@ -37,7 +38,7 @@ bool AttachmentJournal::Copy(const QString &source, const QString &target)
         if (!QFile::rename(target, entry.SetAside))
             return false;
     }
-    if (!QFile::copy(source, target)) {
+    if (!platform::copyWholeFile(source, target, error)) {
         if (!entry.SetAside.isEmpty())
             QFile::rename(entry.SetAside, target);
         return false;

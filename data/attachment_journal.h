@@ -25,8 +25,10 @@ public:
     AttachmentJournal(const AttachmentJournal &) = delete;
     AttachmentJournal &operator=(const AttachmentJournal &) = delete;
 
-    // Copies source over target; a target that exists is set aside first.
-    bool Copy(const QString &source, const QString &target);
+    // Copies source over target, whole or not at all; a target that exists is
+    // set aside first. False, with the system's words when the disk refused
+    // the copy, and the target as it was.
+    bool Copy(const QString &source, const QString &target, QString *error = nullptr);
     // Deleted when the write commits.
     void RemoveOnCommit(const QString &path);
     // Claims the calling login's upload of that stored name for this write.

@@ -7,7 +7,7 @@
 #include "platform/program_folder.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "platform/whole_file.h"
 
 QString DataLinkFilePath()
 {
@@ -30,8 +30,8 @@ bool ReadDataLinkFile(const QString &path, QString *connectionString, QString *p
 
 bool WriteDataLinkString(const QString &path, const QString &connectionString)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    platform::WholeFileWriter file(path);
+    if (!file.open())
         return false;
     // Code page 936 as ever; a string with a character that code page lacks
     // (a "?" there would name another file or database) goes in UTF-8 with a
@@ -41,7 +41,7 @@ bool WriteDataLinkString(const QString &path, const QString &connectionString)
     const bool secret = !platform::db::initStringValue(platform::db::splitInitString(connectionString),
                                                        QStringLiteral("Password"))
                              .isEmpty();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.write(bytes) || !file.commit())
         return false;
     if (secret)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -9,6 +9,7 @@
 #include "core/login_state.h"
 
 #include "platform/program_folder.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,23 +55,6 @@ bool holdsDatabasePages(const QString &path)
     return head.startsWith(QByteArrayLiteral("SQLite format 3\0"))
            || head.startsWith(QByteArrayLiteral("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7"))
            || head.startsWith(QByteArrayLiteral("\x37\x7f\x06\x82")) || head.startsWith(QByteArrayLiteral("\x37\x7f\x06\x83"));
-}
-
-bool copyInto(const QString &sourcePath, QFile &target)
-{
-    QFile source(platform::toDiskPath(sourcePath));
-    if (!QFileInfo(source.fileName()).isFile() || !source.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray block(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = source.read(block.data(), block.size());
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (target.write(block.constData(), n) != n)
-            return false;
-    }
 }
 
 } // namespace
@@ -134,16 +118,28 @@ void FillUploadReply(const CSendData &request, const QString &storedName, CGetDa
     reply.Status = ReplyStatus::Succeeded;
 }
 
+QString UploadNotStoredText(const QString &reason)
+{
+    return QStringLiteral("上传的文件未能完整写入(%1)").arg(reason);
+}
+
 void ExecuteUpload(CDataService &, CSendData &request, CGetData &reply)
 {
     QFile target;
     const QString storedName = CreateUploadFile(request.KeyValue, target);
     if (storedName.isEmpty())
         return;
-    const bool copied = copyInto(request.FileName, target);
     target.close();
-    if (!copied) {
+    // The copy takes the reserved name's place once it is whole; otherwise
+    // nothing of it stays, the reserved name neither.
+    QFile source(platform::toDiskPath(request.FileName));
+    platform::WholeFileWriter copy(target.fileName());
+    if (!QFileInfo(source.fileName()).isFile() || !source.open(QIODevice::ReadOnly) || !copy.open()
+        || !copy.copyFrom(source) || !copy.commit()) {
+        copy.cancel();
         target.remove();
+        if (copy.failed())
+            reply.Message = UploadNotStoredText(copy.reason());
         return;
     }
     RegisterUpload(storedName, CurrentLogin().Token);
@@ -188,9 +184,8 @@ void ExecuteDownload(CDataService &, CSendData &request, CGetData &reply)
     // Onto itself: removing the target first would lose the stored file.
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
         return;
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        return;
-    if (!QFile::copy(source, target))
+    // Whole or not at all: a file that stood there stays until the copy is.
+    if (!platform::copyWholeFile(source, target, &reply.Message))
         return;
     reply.NewKey = request.KeyValue;
     reply.Status = ReplyStatus::Succeeded;

@@ -14,11 +14,13 @@ class QFile;
 
 // Command 50: copies the file at FileName into "Temporary" under a new stored
 // name; the reply names it (NewKey), with the chosen name (ResultXml, from
-// KeyValue) and the source path (Text2).
+// KeyValue) and the source path (Text2). A copy the disk cannot take whole
+// leaves nothing and says why.
 void ExecuteUpload(CDataService &service, CSendData &request, CGetData &reply);
 
 // Command 51: copies the stored file FileName from the folder KeyField names
-// ("UserData" when empty) to the path KeyValue; NewKey is that path.
+// ("UserData" when empty) to the path KeyValue, whole or not at all (a file
+// there stays as it was, and the reply says why); NewKey is that path.
 void ExecuteDownload(CDataService &service, CSendData &request, CGetData &reply);
 
 // The extension of a stored upload: what follows the first "." of the chosen
@@ -39,6 +41,10 @@ QString CreateUploadFile(const QString &chosenName, QFile &file);
 
 // Fills a successful upload's reply.
 void FillUploadReply(const CSendData &request, const QString &storedName, CGetData &reply);
+
+// The reply message of an upload the disk could not take whole, with the
+// system's reason.
+QString UploadNotStoredText(const QString &reason);
 
 // The disk path of the stored file a download names: FileName in the folder
 // KeyField names below the program folder ("UserData" when empty). Empty when

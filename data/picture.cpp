@@ -1,7 +1,9 @@
 #include "data/picture.h"
 
 #include "data/debug_message_sink.h"
+#include "platform/image_encoders.h"
 #include "platform/message_box.h"
+#include "platform/whole_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -129,14 +131,15 @@ bool CPicture::SaveToFile(const QString &path) const
 {
     if (image_.isNull())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        TellError(file.errorString());
+    // Whole or not at all: a file the disk cannot take whole is not left.
+    const QByteArray bytes = metafile_.isEmpty() ? platform::encodeImage(image_, "BMP") : metafile_;
+    QString error;
+    if (bytes.isEmpty() || !platform::writeWholeFile(path, bytes, &error)) {
+        if (!error.isEmpty())
+            TellError(error);
         return false;
     }
-    if (!metafile_.isEmpty())
-        return file.write(metafile_) == metafile_.size();
-    return image_.save(&file, "BMP");
+    return true;
 }
 
 int CPicture::HimetricWidth() const

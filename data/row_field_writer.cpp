@@ -64,8 +64,10 @@ bool storeAttachment(CADORecordset &rs, const QString &column, const COleFile &f
         return fail(QStringLiteral("附件名无效:") + file.Second);
     if (!journal.Claim(file.Second))
         return fail(QStringLiteral("附件不是本次登录上传的文件:") + file.Second);
-    if (!journal.Copy(temporaryPath(file.Second), userDataPath(file.Second)))
-        return fail(QStringLiteral("附件复制失败:") + temporaryPath(file.Second));
+    QString refused;
+    if (!journal.Copy(temporaryPath(file.Second), userDataPath(file.Second), &refused))
+        return fail(QStringLiteral("附件复制失败:") + temporaryPath(file.Second)
+                    + (refused.isEmpty() ? QString() : QStringLiteral("\n") + refused));
     journal.RemoveOnCommit(temporaryPath(file.Second));
     if (AttachmentOwners *owners = journal.Owners())
         owners->Stored(column, file.Second);

@@ -5,16 +5,18 @@
 #include "core/reply_status.h"
 #include "core/result_rows.h"
 #include "core/send_data.h"
-#include "core/word_substitution.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
+#include "data/request_query.h"
 #include "data/request_time.h"
 #include "data/sms_outbox.h"
 #include "data/values_as_read.h"
 
 #include <QHash>
 #include <QStringList>
+
+#include <mutex>
 
 namespace {
 
@@ -64,9 +66,16 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
         return;
 
     CADORecordset rs(service.m_MainConnection);
-    // A grid's query as loaded: its "Filter()" (outside literals) reads as in
-    // every query the executor runs.
-    if (!rs.OpenQuery(ReplaceFilterMacro(request.SqlText, QString()))) {
+    // The rows of a grid's query as its load found them: its "Filter()", the
+    // filter and the master's values sent beside it are applied as for every
+    // query the executor runs, so that only the rows the grid shows get a
+    // message.
+    bool opened;
+    {
+        std::lock_guard lock(service.m_Mutex);
+        opened = OpenRequestQuery(service, rs, request);
+    }
+    if (!opened) {
         reply.Message = LastDatabaseError();
         return;
     }

@@ -60,6 +60,8 @@ struct GridDescription {
     QString Dot;
     QString Split;
     QString Related;
+    // A grid's rows at the top: the filter they are shown with.
+    QString Filter;
     // The column names of Field ("name:caption;..."), and the pairs of
     // Related ("parent=column;..."), taken apart once; RelationsRead is false
     // when a pair has no "=".
@@ -107,6 +109,7 @@ bool ReadGrids(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &formulas
         grid.Dot = doc.GetChildAttribute(QStringLiteral("DOT"));
         grid.Split = doc.GetChildAttribute(QStringLiteral("SPLIT"));
         grid.Related = doc.GetChildAttribute(QStringLiteral("Related"));
+        grid.Filter = doc.GetChildAttribute(QStringLiteral("Filter"));
         for (const QString &item : grid.Field.split(u';', Qt::SkipEmptyParts)) {
             const QString column = item.section(u':', 0, 0);
             if (!column.isEmpty())
@@ -338,7 +341,7 @@ void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply)
     }
     WordDataWriter writer(service);
     for (const GridDescription &grid : grids)
-        writer.AddGrid(grid, QString());
+        writer.AddGrid(grid, grid.Filter);
     if (!writer.Refusal().isEmpty()) {
         reply.Message = writer.Refusal();
         return;

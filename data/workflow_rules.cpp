@@ -19,10 +19,13 @@ QString ruleQuery(const char *columns, const char *table, const QString &nodeId,
 {
     if (!IsPlainNumber(nodeId.trimmed()))
         return QString();
+    // A rule stored for "保存后" (4) runs after every insert and every update,
+    // as the calculations of their "保存后" do.
+    const QString moments = moment == 5 || moment == 6 ? QStringLiteral("(STime=%1 or STime=4)").arg(moment)
+                                                       : QStringLiteral("STime=%1").arg(moment);
     // One pass: a name's own "%5" is its text.
-    return QStringLiteral("select %1 from %2 where ID=%3 and CtrlName='%4' and STime=%5")
-        .arg(QLatin1String(columns), QLatin1String(table), nodeId.trimmed(), SqlEscaped(controlName),
-             QString::number(moment));
+    return QStringLiteral("select %1 from %2 where ID=%3 and CtrlName='%4' and %5")
+        .arg(QLatin1String(columns), QLatin1String(table), nodeId.trimmed(), SqlEscaped(controlName), moments);
 }
 
 // The rule rows of one kind for the control and moment (those read before

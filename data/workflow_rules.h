@@ -11,8 +11,9 @@ class CDataService;
 struct RuleRows;
 
 // Rules run after a write of a business table, inside its transaction, for
-// moment 5 (after insert), 6 (after update) or 7 (after delete), with the rows
-// as held (WrittenRowValues, StoredRowValues): the written row ("?" words) and
+// moment 5 (after insert), 6 (after update) or 7 (after delete); the rules of
+// moment 4 ("保存后") run after an insert and after an update. The rows are
+// held (WrittenRowValues, StoredRowValues): the written row ("?" words) and
 // the stored row before the write ("~" words; empty on insert). A query
 // condition takes each value in the engine's form (a null as NULL), a script
 // condition and a message in the form the row shows (a date without a time it

@@ -62,6 +62,8 @@ void CGridCtrl::CutSelectedText()
         if (!IsCellEditable(id.row, id.col))
             continue;
         SendNotify(id.row, id.col, GRID_CELL_EMPTYING);
+        if (!GetItemText(id.row, id.col).isEmpty())
+            NoteCellChangedOnScreen(id.row);
         KeepValueAsRead(id.row, id.col);
         EmptyCell(GetCell(id.row, id.col), id.row, id.col);
         SetModified(true, id.row, id.col);

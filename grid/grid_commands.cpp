@@ -267,6 +267,10 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         request.Number1 = NodeID;
         request.SqlText = LastSql;
         request.IdentityFilled = true;
+        // The rows the grid shows: its filter and its master's values as its
+        // load sent them beside the query.
+        request.Text16 = LastFilterSent;
+        request.Text17 = LastValuesSent;
         // "column@message" as designed: the executor fills each word of the message
         // once, with the sender's value (beside it), else the row's column.
         request.KeyField = record.value;
@@ -289,6 +293,10 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         } else if (LinkMode != 0) {
             record.value = RelationRegulation;
             record.delivered = 2;
+        } else if (!LastFilterSent.isEmpty()) {
+            // The rows the grid shows: the filter its load sent beside the query.
+            record.value = LastFilterSent;
+            record.delivered = 3;
         }
         return 0;
     default:

@@ -297,12 +297,19 @@ public:
     // The same before a detail grid follows its master to the values `master` it
     // now has: the master moved when they are not those the rows were loaded for.
     bool MayFollowMaster(const QString &master);
+    // A detail grid's load is of the master row its master stands on now: the
+    // master's values become the grid's, from its first page when they moved.
+    void FollowMasterValues();
     // The panel's own save stored the rows it took from the grid (code 54).
     void TakeRowsAsStored() override;
+    // The panel's record took a key from its save (a new record stored): rows
+    // kept for saving that were made under its key before go with the new one.
+    void FollowRecordKey(const QString &before, const QString &after) override;
     // Whether the rows kept for saving are another master row's than the one
     // the master stands on: kept when a master grid moved and their save was
     // refused (saved then with that row's values), or made while the holding
-    // panel showed another record than `recordKey`.
+    // panel showed another record than `recordKey` (a new record not stored
+    // yet is the record of the empty key until its save gives it one).
     bool KeepsRowsOfAnotherMaster(const QString &recordKey) const override;
     void OnWriteReply(int kind, const CGetData &reply);
 
@@ -394,6 +401,13 @@ public:
     int ExportExcel();
     // Why this grid's rights forbid an import (it adds rows); empty when they allow it.
     QString ImportRefusal() const;
+    // The values every row the grid shows holds by its query, as (column,
+    // value): a detail grid's master values under their detail columns; for a
+    // grid opened with parameters, each parameter its query compares a column
+    // with for equality ("列=?名", "列='?名'"), and each opening value its
+    // "Filter()" holds under its own name. A column found with two values is
+    // left out. Rows added to the grid's rows another way (an import) take them.
+    QList<QPair<QString, QString>> SharedRowValues() const;
     // Printing in the print protocol's steps: OnBeginPrinting measures and counts
     // the pages (0 when there is nothing to print), OnPrint draws one page (from 1)
     // on a painter of the printer, OnEndPrinting lets the printer font go.
@@ -501,7 +515,8 @@ protected:
     // The rows kept for saving stayed when the master moved to another row.
     bool keptForMovedMaster_ = false;
     // The key of the record the holding panel showed when the first row kept
-    // for saving was made (empty for a record not stored yet).
+    // for saving was made (empty for a record not stored yet, until its save
+    // gives it a key).
     QString unsavedRowsRecord_;
     // Writes the rows added or changed here in one request; true when stored
     // (the rows are then as loaded). A refusal has been shown.
@@ -511,6 +526,9 @@ protected:
     void ForgetUnsavedRows();
     // Before the first row is kept for saving: the record the holding panel shows.
     void NoteUnsavedRowsRecord();
+    // The user changed a cell of the row on screen (Delete, cut, a drag that
+    // moved its text): a grid that saves all at once keeps the row for saving.
+    void NoteCellChangedOnScreen(int row);
     // The sort text of a heading click: the column named as one field, then
     // " desc" when descending.
     static QString SortTextOf(const QString &column, bool descending);

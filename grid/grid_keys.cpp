@@ -115,7 +115,8 @@ bool CGridCtrl::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
                 return true;
             if (IsCellEditable(focus.row, focus.col)) {
                 SendNotify(focus.row, focus.col, GRID_CELL_EMPTYING);
-                SetItemText(focus.row, focus.col, QString());
+                if (SetItemText(focus.row, focus.col, QString()))
+                    NoteCellChangedOnScreen(focus.row);
                 SetModified(true, focus.row, focus.col);
                 SendNotify(focus.row, focus.col, GRID_CELL_EMPTIED);
                 RedrawCell(focus.row, focus.col);

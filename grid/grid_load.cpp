@@ -134,6 +134,11 @@ void CGridCtrl::LoadFromSql()
         LoadBusy = 0;
         return;
     }
+    // A detail grid shows the rows of the master row its master stands on:
+    // every load, a page, a search or a sort too, follows the master. Rows kept
+    // from a row the master has left were answered for above.
+    if (LinkMode != 0)
+        FollowMasterValues();
     const bool reload = m_nRows > 0;
     if (reload)
         DeleteNonFixedRows();

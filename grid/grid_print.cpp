@@ -171,6 +171,7 @@ void CGridCtrl::PrintFooter(QPainter &painter, const QRect &rect, int page)
 
 int CGridCtrl::PrintGridPages(QPrinter &printer, int first, int last)
 {
+    platform::PdfOutputGuard pdf(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
@@ -184,6 +185,12 @@ int CGridCtrl::PrintGridPages(QPrinter &printer, int first, int last)
     }
     OnEndPrinting();
     painter.end();
+    // A PDF file the disk could not take whole is no print.
+    QString error;
+    if (!pdf.finish(&error)) {
+        ShowTitledNotice(this, QStringLiteral("打印失败:") + error);
+        return 0;
+    }
     return printed;
 }
 

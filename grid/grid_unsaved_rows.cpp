@@ -9,6 +9,7 @@
 #include "core/request_submission.h"
 #include "core/send_data.h"
 #include "platform/message_box.h"
+#include "runtime/control_command.h"
 #include "runtime/panel_host.h"
 
 #include <QPointer>
@@ -36,8 +37,15 @@ bool CGridCtrl::KeepsRowsOfAnotherMaster(const QString &recordKey) const
 {
     if (!HasUnsavedRows())
         return false;
-    // Rows made for a record not stored yet follow it as it gets its key.
-    return keptForMovedMaster_ || (!unsavedRowsRecord_.isEmpty() && unsavedRowsRecord_ != recordKey);
+    // Rows made for a record not stored yet are that record's: they follow its
+    // insert (FollowRecordKey), and no stored record takes them.
+    return keptForMovedMaster_ || unsavedRowsRecord_ != recordKey;
+}
+
+void CGridCtrl::FollowRecordKey(const QString &before, const QString &after)
+{
+    if (HasUnsavedRows() && unsavedRowsRecord_ == before)
+        unsavedRowsRecord_ = after;
 }
 
 void CGridCtrl::NoteUnsavedRowsRecord()
@@ -60,6 +68,28 @@ bool CGridCtrl::MayFollowMaster(const QString &master)
     if (!moved)
         keptForMovedMaster_ = false;
     return MayReplaceUnsavedRows(moved);
+}
+
+void CGridCtrl::NoteCellChangedOnScreen(int row)
+{
+    // A stored record's row whose cell the user emptied is a changed row, as
+    // one changed in the edit window: "保存" stores what the grid shows.
+    if (IsUniteSave && row >= m_nFixedRows && row < m_nRows && RowState(row) == 0)
+        SetRowState(row, 1);
+}
+
+void CGridCtrl::FollowMasterValues()
+{
+    ControlCommandRecord ask;
+    ask.target = MastDataName;
+    ask.part = RelationRegulation;
+    SendToNamed(CMD_COLLECT_VALUES, ask);
+    // Without a master that answers, the grid keeps the values it was given.
+    if (!ask.delivered || ask.value == ParamValues)
+        return;
+    // The pages of another master row are not this one's.
+    ParamValues = ask.value;
+    PageIndex = 0;
 }
 
 void CGridCtrl::TakeRowsAsStored()

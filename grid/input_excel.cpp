@@ -292,11 +292,34 @@ void CInputExcel::OnOK()
     }
     ColumnMapping = mapping;
 
+    // The rows go among the rows the grid shows: a field the sheet does not
+    // fill takes the value all of them hold by the grid's query (its master
+    // row's, its opening values'), as a line of the grid's add window does.
+    // The key is each row's own.
+    QList<QPair<QString, QString>> shared;
+    if (OwnerGrid) {
+        const auto mapped = [this](const QString &field) {
+            for (const auto &pair : std::as_const(ColumnMapping))
+                if (pair.first.compare(field, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        for (const auto &[column, value] : OwnerGrid->SharedRowValues()) {
+            for (int item = 0; item < mapping_->GetItemCount(); ++item) {
+                const QString field = mapping_->GetItemText(item, 0);
+                if (field.compare(column, Qt::CaseInsensitive) == 0 && !mapped(field) && !OwnerGrid->IsKeyColumn(field))
+                    shared.append({field, value});
+            }
+        }
+    }
+
     CXmlDoc document;
     document.AddSiblingElement(QStringLiteral("Contents"));
     document.AddChildElement(QStringLiteral("FIELD"));
     document.EnterElement();
     for (const auto &pair : std::as_const(ColumnMapping))
+        document.AddChildElement(QStringLiteral("COL"), pair.first);
+    for (const auto &pair : std::as_const(shared))
         document.AddChildElement(QStringLiteral("COL"), pair.first);
     document.LeaveElement();
     for (int row = first; row <= rows; ++row) {
@@ -304,6 +327,8 @@ void CInputExcel::OnOK()
         document.EnterElement();
         for (const auto &pair : std::as_const(ColumnMapping))
             document.AddChildElement(XmlElementNameOf(pair.first), cells.text(row, pair.second));
+        for (const auto &pair : std::as_const(shared))
+            document.AddChildElement(XmlElementNameOf(pair.first), pair.second);
         document.LeaveElement();
     }
 

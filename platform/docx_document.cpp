@@ -3,7 +3,7 @@
 #include "platform/docx_document_data.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -149,9 +149,9 @@ QByteArray DocxDocument::toBytes() const
 void DocxDocument::save(const QString &path) const
 {
     const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw DocxError(QStringLiteral("无法保存Word文档%1: %2").arg(path, file.errorString()));
+    WholeFileWriter file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit())
+        throw DocxError(QStringLiteral("无法保存Word文档%1: %2").arg(path, file.reason()));
 }
 
 } // namespace platform

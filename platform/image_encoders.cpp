@@ -2,9 +2,11 @@
 
 #include "platform/gif_writer.h"
 
+#include "platform/whole_file.h"
+
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -25,21 +27,25 @@ QList<ImageEncoder> imageEncoders()
     return encoders;
 }
 
-bool writeImageFile(const QImage &image, const QString &path, const QByteArray &format)
+QByteArray encodeImage(const QImage &image, const QByteArray &format)
 {
     if (image.isNull())
-        return false;
-    if (format.compare("gif", Qt::CaseInsensitive) == 0
-        && !QImageWriter::supportedImageFormats().contains("gif")) {
-        const QByteArray bytes = encodeGif(image);
-        if (bytes.isEmpty())
-            return false;
-        QSaveFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
-               && file.commit();
-    }
-    QImageWriter writer(path, format);
-    return writer.write(image);
+        return QByteArray();
+    if (format.compare("gif", Qt::CaseInsensitive) == 0 && !QImageWriter::supportedImageFormats().contains("gif"))
+        return encodeGif(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+bool writeImageFile(const QImage &image, const QString &path, const QByteArray &format, QString *error)
+{
+    // Encoded first, then written whole: a file the disk cannot take whole is
+    // not left behind.
+    const QByteArray bytes = encodeImage(image, format);
+    return !bytes.isEmpty() && writeWholeFile(path, bytes, error);
 }
 
 } // namespace platform

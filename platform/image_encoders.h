@@ -17,7 +17,11 @@ struct ImageEncoder {
 // Every encoder available, BMP, GIF, JPEG, PNG and TIFF among them.
 QList<ImageEncoder> imageEncoders();
 
-// Writes the image to the file with the encoder's format; true when it was written.
-bool writeImageFile(const QImage &image, const QString &path, const QByteArray &format);
+// The image encoded in the encoder's format; empty when it cannot be.
+QByteArray encodeImage(const QImage &image, const QByteArray &format);
+// Writes the image to the file with the encoder's format, whole or not at all;
+// true when it was written, else false with the system's words when the disk
+// refused it.
+bool writeImageFile(const QImage &image, const QString &path, const QByteArray &format, QString *error = nullptr);
 
 } // namespace platform

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QList>
 #include <QMutex>
-#include <QSaveFile>
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -309,15 +309,8 @@ bool writeProfileString(const QString &filePath, const QString &section, const Q
         out += line.bytes + line.eol;
     out += profile.tail;
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    WholeFileWriter file(path);
+    return file.open(true) && file.write(out) && file.commit();
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/scanner_service.h"
 
+#include "platform/image_encoders.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -90,7 +92,7 @@ public:
             return false;
         QImage image = Scan();
         sane_cancel(handle_);
-        return !image.isNull() && image.save(bitmapPath, "BMP");
+        return !image.isNull() && writeImageFile(image, bitmapPath, "BMP");
     }
 
     void Close() override

@@ -1,7 +1,7 @@
 #include "platform/zip_archive.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "platform/whole_file.h"
 
 #include <zip.h>
 
@@ -298,9 +298,9 @@ bool ZipWriter::writeFile(const QString &path)
     const QByteArray bytes = toBytes();
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error_ = QStringLiteral("无法写入%1(%2)").arg(path, file.errorString());
+    WholeFileWriter file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit()) {
+        error_ = QStringLiteral("无法写入%1(%2)").arg(path, file.reason());
         return false;
     }
     return true;

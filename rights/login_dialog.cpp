@@ -237,9 +237,12 @@ LRESULT CLogin::OnServerSet()
     SetServerAddresses(chosen);
     // The next connection goes to the server just chosen, not to the one that failed.
     SetCurrentServerAddress(QString());
-    WriteIniString(kBaseSet, QStringLiteral("Server"), chosen.Server);
-    WriteIniString(kBaseSet, QStringLiteral("SecondServer"), chosen.SecondServer);
-    WriteIniString(kBaseSet, QStringLiteral("Port"), dialog.m_Port);
+    // Used from now on; kept for the next start only when the file takes them.
+    if (!WriteIniStrings(kBaseSet, {{QStringLiteral("Server"), chosen.Server},
+                                    {QStringLiteral("SecondServer"), chosen.SecondServer},
+                                    {QStringLiteral("Port"), dialog.m_Port}}))
+        platform::messageBox(this, SettingsNotWrittenText() + QStringLiteral(",新的服务器设置只用于本次运行"),
+                             QStringLiteral("警告"), platform::MB_OK);
     return platform::IDOK;
 }
 

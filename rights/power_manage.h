@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CTreeCtr;
 class QCheckBox;
@@ -192,6 +193,9 @@ private:
     void UpdateNodeBoxes();
     bool SaveGroupOptions();
     bool SaveNodeRights();
+    // The per-control rights of a stored row that the editor gave; false while
+    // they are not stored.
+    bool StoreControlRights(PowerItem &item);
     void IndexRights();
     void OnGroupItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
 
@@ -212,4 +216,6 @@ private:
     bool initialised_ = false;
     bool restoringGroup_ = false;
     bool closing_ = false;
+    // Per-control rights the last save could not store: "control(node)".
+    QStringList lostControlRights_;
 };

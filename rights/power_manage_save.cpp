@@ -1,6 +1,8 @@
 // The rights management's changes of a group and their save step.
 #include "rights/power_manage.h"
 
+#include "core/control_rights_document.h"
+#include "core/result_rows.h"
 #include "platform/control_id.h"
 #include "platform/message_box.h"
 #include "shell/shell_requests.h"
@@ -57,12 +59,24 @@ CPowerManage::SaveResult CPowerManage::SaveChanges()
         != platform::IDYES)
         return SaveResult::Declined;
     // Both parts are tried; what could not be written stays marked for the next try.
+    lostControlRights_.clear();
     const bool optionsSaved = SaveGroupOptions();
     const bool rightsSaved = SaveNodeRights();
+    const QString kept = QStringLiteral("权限数据保存失败,修改仍保留在窗口中。");
+    if (!lostControlRights_.isEmpty()) {
+        // Rights of controls a design save moved meanwhile are stored nowhere:
+        // said plainly, and the dialog stays open for them to be given again.
+        platform::messageBox(this,
+                             QStringLiteral("以下控件的权限已被窗口设计改动,“高级设置”中给它们的权限未保存,"
+                                            "请重新设置:%1\n%2")
+                                 .arg(lostControlRights_.join(QStringLiteral("、")),
+                                      optionsSaved && rightsSaved ? QStringLiteral("其余修改已保存。") : kept),
+                             QStringLiteral("提示"), platform::MB_OK);
+        return SaveResult::Failed;
+    }
     if (optionsSaved && rightsSaved)
         return SaveResult::Saved;
-    platform::messageBox(this, QStringLiteral("权限数据保存失败,修改仍保留在窗口中。"), QStringLiteral("提示"),
-                         platform::MB_OK);
+    platform::messageBox(this, kept, QStringLiteral("提示"), platform::MB_OK);
     return SaveResult::Failed;
 }
 
@@ -133,16 +147,8 @@ bool CPowerManage::SaveNodeRights()
             if (written && number)
                 item.AutoID = key;
         } else {
-            written = UpdateRowByKey(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), item.AutoID, columns);
-            // The editor's rights only over the CtrlSet it started from: a design
-            // saved since moved or removed entries of it, and they stay. Refused,
-            // the editor opens on the stored rights again.
-            if (written && item.CtrlSetModified
-                && !UpdateValueAsRead(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), item.AutoID,
-                                      QStringLiteral("CTRLSET"), item.CtrlSetAsRead, item.CtrlSet)) {
-                item.CtrlSetModified = false;
-                written = false;
-            }
+            written = UpdateRowByKey(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), item.AutoID, columns)
+                      && (!item.CtrlSetModified || StoreControlRights(item));
         }
         if (written) {
             item.Modified = 0;
@@ -154,6 +160,45 @@ bool CPowerManage::SaveNodeRights()
     if (all)
         m_Owner.NodeRightsChanged = false;
     return all;
+}
+
+bool CPowerManage::StoreControlRights(PowerItem &item)
+{
+    // The editor's rights only over the CtrlSet it started from. A design saved
+    // since moved or removed entries of it: the editor's changes are laid over
+    // what is stored now, those of controls whose entry the design save moved
+    // are named for the administrator, and the rest is stored. Not stored, they
+    // stay pending for the next save.
+    constexpr int kTries = 3;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        QList<ResultRow> rows;
+        if (!QueryRows(QStringLiteral("select CtrlSet from UserFuction where AutoID=%1").arg(item.AutoID), &rows)
+            || rows.size() != 1)
+            return false;
+        const QString stored = rows.first().value(QStringLiteral("CTRLSET"));
+        if (stored != item.CtrlSetAsRead) {
+            QString rebased;
+            QStringList lost;
+            if (!RebaseControlRights(item.CtrlSetAsRead, item.CtrlSet, stored, &rebased, &lost))
+                return false;
+            // Named with the node as the tree shows it.
+            QString node = item.NodeName;
+            for (const RightsNodeItem &shown : m_Nodes)
+                node = shown.ID == item.ID ? shown.NodeName : node;
+            for (const QString &name : lost)
+                lostControlRights_ << QStringLiteral("%1(%2)").arg(name, node);
+            item.CtrlSetAsRead = stored;
+            item.CtrlSet = rebased;
+            if (m_Owner.NodeID == item.ID)
+                m_Owner.CtrlSet = rebased;
+        }
+        // Still over what was read: another design save meanwhile refuses it.
+        if (item.CtrlSet == stored
+            || UpdateValueAsRead(QStringLiteral("UserFuction"), QStringLiteral("AUTOID"), item.AutoID,
+                                 QStringLiteral("CTRLSET"), item.CtrlSetAsRead, item.CtrlSet))
+            return true;
+    }
+    return false;
 }
 
 void CPowerManage::OnSave()

@@ -1,6 +1,7 @@
 #include "runtime/panel_host.h"
 
 #include "runtime/control_command.h"
+#include "runtime/panel_grid.h"
 #include "runtime/route_by_name.h"
 
 #include "core/result_rows.h"
@@ -8,6 +9,8 @@
 #include "platform/db/engine_names.h"
 
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -176,6 +179,17 @@ void PanelHost::PushKeyedItems(const QString &document, bool takeKey)
     for (const auto &[key, text] : items) {
         SetControlValue(key, text);
         if (takeKey && key == DataKeyField)
-            CurrentKeyValue = text;
+            TakeRecordKey(text);
+    }
+}
+
+void PanelHost::TakeRecordKey(const QString &key)
+{
+    const QString before = std::exchange(CurrentKeyValue, key);
+    if (before == key)
+        return;
+    for (qsizetype i = 0; i < Controls.GetSize(); ++i) {
+        if (auto *grid = dynamic_cast<PanelGrid *>(Controls[i].Value.data()))
+            grid->FollowRecordKey(before, key);
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/db/column_traits.h"
 #include "platform/program_folder.h"
+#include "platform/whole_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -257,9 +258,11 @@ void CopyAttachment(const QString &storedName, const QString &targetFolder)
     const QString target = targetFolder + QLatin1Char('/') + storedName;
     if (SameFile(source, target))
         return;
+    // Whole or not at all: a cut copy would travel with the file as the row's.
     QFile::remove(target);
-    if (!QFile::copy(source, target))
-        SendDebugMessage(QStringLiteral("加密导出:附件%1未能复制").arg(storedName));
+    QString refused;
+    if (!platform::copyWholeFile(source, target, &refused))
+        SendDebugMessage(QStringLiteral("加密导出:附件%1未能复制:%2").arg(storedName, refused));
 }
 
 QString TooLargeExport(qint64 maxFileSize)
@@ -368,8 +371,10 @@ bool SetColumn(CADORecordset &rs, int index, const QString &text, const ImportRu
         const QString target = UserDataFolder() + QLatin1Char('/') + file.Second;
         if (ok && !rules.AttachmentFolder.isEmpty() && QFile::exists(source) && !SameFile(source, target)) {
             QDir().mkpath(UserDataFolder());
-            if (!journal.Copy(source, target)) {
-                Failed(error, QStringLiteral("附件%1不能复制").arg(file.Second));
+            QString refused;
+            if (!journal.Copy(source, target, &refused)) {
+                Failed(error, QStringLiteral("附件%1不能复制").arg(file.Second)
+                                  + (refused.isEmpty() ? QString() : QStringLiteral(":") + refused));
                 return false;
             }
         }
@@ -399,6 +404,7 @@ public:
     bool Open(const QString &table, QString *error)
     {
         table_ = table;
+        row_ = 0;
         return ReadRows(error);
     }
 
@@ -428,9 +434,17 @@ public:
     bool Write(const RowValues &row, ImportCounts &counts, QString *error)
     {
         ++counts.Expected;
+        ++row_;
         const QString *bid = FindValue(row, QStringLiteral("BID"));
-        if (bidIndex_ < 0 || !bid)
+        const auto skip = [&](SkippedRow::Reason why) {
+            if (counts.Skipped.size() < kSkippedRowsNamed)
+                counts.Skipped.append(SkippedRow{table_, row_, bid ? *bid : QString(), why});
             return true;
+        };
+        if (bidIndex_ < 0)
+            return skip(SkippedRow::NoBidColumn);
+        if (!bid)
+            return skip(SkippedRow::NoBid);
         // A row of the file with the BID of a row it added before the added
         // rows' recordset was last opened: that row is read back with the table.
         if (letGo_.contains(*bid) && !ReadRows(error))
@@ -441,14 +455,14 @@ public:
         // "<BID/>") names no row: the row is added, never written over another.
         if (bid->isEmpty()) {
             if (!rules_.MayAdd)
-                return true;
+                return skip(SkippedRow::MayNotAdd);
             target = &added_;
             adding = true;
             if (!AddRow(error))
                 return false;
         } else if (const auto existing = byBid_.constFind(*bid); existing != byBid_.constEnd()) {
             if (!rules_.MayChange)
-                return true;
+                return skip(SkippedRow::MayNotChange);
             rs_.MoveTo(*existing);
             rs_.EditMode = CADORecordset::EditInProgress;
         } else if (const auto added = addedAt_.constFind(*bid); added != addedAt_.constEnd()) {
@@ -457,7 +471,7 @@ public:
             added_.EditMode = CADORecordset::EditInProgress;
         } else {
             if (!rules_.MayAdd)
-                return true;
+                return skip(SkippedRow::MayNotAdd);
             target = &added_;
             adding = true;
             if (!AddRow(error))
@@ -480,6 +494,8 @@ public:
             return false;
         }
         ++counts.Imported;
+        if (adding && bid->isEmpty())
+            ++counts.AddedWithoutBid;
         if (adding && !bid->isEmpty())
             addedAt_.insert(*bid, added_.GetAbsolutePosition());
         return true;
@@ -553,6 +569,7 @@ private:
     const ImportRules &rules_;
     AttachmentJournal &journal_;
     QString table_;
+    int row_ = 0; // the table's rows of the file so far
     int bidIndex_ = -1;
     qsizetype held_ = 0; // characters written through added_
     QList<QPair<int, QString>> columns_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -78,10 +79,31 @@ struct ImportRules {
     QString AttachmentFolder;
 };
 
+// A ROW of the file the import left out, and why.
+struct SkippedRow {
+    enum Reason { NoBidColumn, NoBid, MayNotAdd, MayNotChange };
+    QString Table;
+    int Row = 0; // its place among the rows of its table's LIST, from 1
+    QString Bid; // empty when it has none
+    Reason Why = NoBid;
+};
+
 struct ImportCounts {
     int Expected = 0; // every ROW
     int Imported = 0; // every ROW written
+    // Rows added without a BID: every import of the file adds them again.
+    int AddedWithoutBid = 0;
+    // The first rows left out (at most kSkippedRowsNamed), in file order.
+    QList<SkippedRow> Skipped;
 };
+constexpr int kSkippedRowsNamed = 20;
+
+// What the user is told of an import that was applied: "全部导入成功完成", or the
+// counts, the rows left out with the reason of each, and what a second import of
+// the same file would add again. Nothing in it asks for the file to be imported
+// again: the rows the rights left out stay out, and rows without a BID would be
+// added twice.
+QString ImportReport(const ImportCounts &counts);
 
 // Reads an export file from `file` (its bytes from the current position to the
 // end) a piece at a time and applies it in one transaction: each ROW updates the

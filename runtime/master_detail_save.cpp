@@ -180,7 +180,7 @@ LRESULT PanelHost::SaveMasterDetail(const QString &gridNames)
     // its column's decimals, a padded text), as a record save is.
     savedValues_ = written;
     TakeSavedValues(reply.ResultXml);
-    CurrentKeyValue = reply.NewKey;
+    TakeRecordKey(reply.NewKey);
     if (IsDialog() && !DataKeyField.isEmpty())
         SetControlValue(DataKeyField, reply.NewKey);
     names = gridNames;

@@ -6,11 +6,11 @@
 #include "data/data_service.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <mutex>
 
@@ -31,6 +31,12 @@ QString ChooseTransferFile(QWidget *owner, bool save)
     return platform::chooseFile(request);
 }
 
+// Both commands read and write a database directly, on its own connection. A
+// network client's panels show the server's database, which it reaches only by
+// requests; its own file holds the design cache, not those rows: refused there.
+const QString kNetworkExport = QStringLiteral("网络客户端不能加密导出,请在直接连接数据库的客户端上导出");
+const QString kNetworkImport = QStringLiteral("网络客户端不能导入加密文件,请在直接连接数据库的客户端上导入");
+
 // The local data service, whose connection is the main frame's; the requests it
 // executes take turns with the transfer through its lock.
 std::shared_ptr<CDataService> LocalService()
@@ -43,12 +49,14 @@ std::shared_ptr<CDataService> LocalService()
 
 void CMyLog::ExportData(QWidget *owner, const QString &value)
 {
-    const QString path = ChooseTransferFile(owner, true);
-    if (path.isEmpty())
-        return;
     const auto fail = [owner](const QString &reason) {
         platform::messageBox(owner, QStringLiteral("导出失败:") + reason, kCaption);
     };
+    if (NetworkMode() == 1)
+        return fail(kNetworkExport);
+    const QString path = ChooseTransferFile(owner, true);
+    if (path.isEmpty())
+        return;
     ExportKey key;
     QString error;
     if (!ReadExportKey(&key, &error))
@@ -67,20 +75,21 @@ void CMyLog::ExportData(QWidget *owner, const QString &value)
     }
     EncipherExportBytes(bytes, key);
     // Written whole or not at all.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(QStringLiteral("不能写入文件%1").arg(QDir::toNativeSeparators(path)));
+    if (!platform::writeWholeFile(path, bytes, &error))
+        return fail(error);
     platform::messageBox(owner, QStringLiteral("导出完成"), kCaption);
 }
 
 void CMyLog::ImportData(QWidget *owner)
 {
-    const QString path = ChooseTransferFile(owner, false);
-    if (path.isEmpty())
-        return;
     const auto fail = [owner](const QString &reason) {
         platform::messageBox(owner, QStringLiteral("导入失败:%1\n数据未做任何改变。").arg(reason), kCaption);
     };
+    if (NetworkMode() == 1)
+        return fail(kNetworkImport);
+    const QString path = ChooseTransferFile(owner, false);
+    if (path.isEmpty())
+        return;
     // Read-only keeps the stored rows; a panel that may add still takes new ones.
     if (ROnly && NoAdd)
         return fail(QStringLiteral("您的权限不允许修改数据"));
@@ -106,12 +115,5 @@ void CMyLog::ImportData(QWidget *owner)
         if (!ImportExportFile(service->m_MainConnection, file, key, rules, &counts, &error))
             return fail(error);
     }
-    if (counts.Imported == counts.Expected)
-        platform::messageBox(owner, QStringLiteral("全部导入成功完成"), kCaption);
-    else
-        platform::messageBox(owner,
-                             QStringLiteral("导入完成。成功导入%1条,应导入%2条。数据导入不完全,建议重新导入")
-                                 .arg(counts.Imported)
-                                 .arg(counts.Expected),
-                             kCaption);
+    platform::messageBox(owner, ImportReport(counts), kCaption);
 }

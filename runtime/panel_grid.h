@@ -41,6 +41,9 @@ public:
     // while the panel showed another record than `recordKey`: the panel's record
     // cannot take them.
     virtual bool KeepsRowsOfAnotherMaster(const QString & /*recordKey*/) const { return false; }
+    // The panel's record was given the key `after` by its save (it had `before`,
+    // empty for a new record): rows made under it stay its rows.
+    virtual void FollowRecordKey(const QString & /*before*/, const QString & /*after*/) {}
 
     // The grid's cells as a chart reads them: row 0 holds the column headers, the
     // data rows are 1 to the row count - 1; the current row is the row of the

@@ -414,6 +414,9 @@ private:
     // Each "ITEM" of a "Contents" document set by its "KEY"; the key field's item
     // also becomes the current key value when `takeKey` is set.
     void PushKeyedItems(const QString &document, bool takeKey);
+    // The record on show takes the key its save gave it: rows its grids keep
+    // for saving under the key it had are its rows under the new one.
+    void TakeRecordKey(const QString &key);
     // The template of a DOT in the program folder, downloaded by a network client
     // when missing; false after telling the user.
     bool EnsureWordTemplate(const QString &dot);

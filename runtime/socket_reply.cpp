@@ -162,7 +162,7 @@ void PanelHost::ApplySaveResult(const CGetData &reply, bool sameRecord)
     // A new record takes the key the database gave it, so its next save updates it.
     // The executor answers it as the reply's new key; a value document may name it too.
     if (!reply.NewKey.isEmpty() && !DataKeyField.isEmpty()) {
-        CurrentKeyValue = reply.NewKey;
+        TakeRecordKey(reply.NewKey);
         if (IsDialog())
             SetControlValue(DataKeyField, reply.NewKey);
     }

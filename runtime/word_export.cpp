@@ -352,6 +352,9 @@ bool PanelHost::PrepareWordExport(CXmlDoc &document)
                 document.SetChildAttribute(QStringLiteral("Val"), query.value);
             } else if (query.delivered == 2) {
                 document.SetChildAttribute(QStringLiteral("Related"), query.value);
+            } else if (query.delivered == 3) {
+                // A grid's rows are those its filter leaves.
+                document.SetChildAttribute(QStringLiteral("Filter"), query.value);
             }
         }
     }

@@ -51,11 +51,17 @@ void RunFileExchange(ProtocolSocket &socket, FileExchange &exchange, const Serve
     CSendData &request = *exchange.Request;
     CGetData &reply = *exchange.Reply;
     if (request.Command == RequestCommand::UploadFile) {
-        if (ReceiveUploadedFile(socket, exchange.Path, limits.MaxUploadBytes)) {
+        QString refused;
+        if (ReceiveUploadedFile(socket, exchange.Path, limits.MaxUploadBytes, 64 * 1024, &refused)) {
             RegisterUpload(exchange.StoredName, exchange.Owner);
             FillUploadReply(request, exchange.StoredName, reply);
-        } else
+        } else {
+            // Nothing of it stays, its reserved name neither; a disk that could
+            // not take it whole says so.
             QFile::remove(exchange.Path);
+            if (!refused.isEmpty())
+                reply.Message = UploadNotStoredText(refused);
+        }
         return;
     }
     if (SendFileForDownload(socket, exchange.Path)) {

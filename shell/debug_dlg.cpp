@@ -9,9 +9,9 @@
 #include "platform/control_id.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/whole_file.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,10 +99,10 @@ bool CDebugDlg::SaveTo(const QString &chosenPath)
     QString path = chosenPath;
     if (!path.contains(QLatin1Char('.')))
         path += QStringLiteral(".txt");
-    QFile file(path);
     // Code page 936, or UTF-8 with a byte-order mark for a text with characters
-    // it lacks: every character as it was shown, never a "?".
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(platform::toCodePage936OrUtf8(text_)) < 0) {
+    // it lacks: every character as it was shown, never a "?". Written whole or
+    // not at all.
+    if (!platform::writeWholeFile(path, platform::toCodePage936OrUtf8(text_))) {
         platform::messageBox(this, QStringLiteral("创建文件失败!"), ApplicationTitle(),
                              platform::MB_OK);
         return false;

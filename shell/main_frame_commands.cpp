@@ -28,6 +28,7 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/shell_open.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,9 +160,12 @@ void CMainFrame::OnServerSet()
     request.Command = RequestCommand::UserList;
     CGetData reply;
     if (SubmitRequest(reply, request)) {
-        WriteIniString(kBaseSet, QStringLiteral("Server"), dialog.m_Server);
-        WriteIniString(kBaseSet, QStringLiteral("SecondServer"), dialog.m_SecondServer);
-        WriteIniString(kBaseSet, QStringLiteral("Port"), dialog.m_Port);
+        // Used from now on; kept for the next start only when the file takes them.
+        if (!WriteIniStrings(kBaseSet, {{QStringLiteral("Server"), dialog.m_Server},
+                                        {QStringLiteral("SecondServer"), dialog.m_SecondServer},
+                                        {QStringLiteral("Port"), dialog.m_Port}}))
+            platform::messageBox(this, SettingsNotWrittenText() + QStringLiteral(",新的服务器设置只用于本次运行"),
+                                 QStringLiteral("警告"), platform::MB_OK);
         return;
     }
     SetServerAddresses(old);
@@ -193,17 +197,11 @@ void CMainFrame::OnBackgroundPicture()
     const QString chosen = platform::chooseFile(request);
     if (chosen.isEmpty())
         return;
-    // Copied beside the picture and renamed over it: the old picture stays whole
-    // until the new one is complete.
+    // The old picture stays whole until the new one is complete.
     const QString target = platform::programPath(QStringLiteral("Res\\background.jpg"));
-    const QString partial = target + QStringLiteral(".part");
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile::remove(partial);
-    if (!QFile::copy(chosen, partial)
-        || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(partial);
+    if (!platform::copyWholeFile(chosen, target))
         return;
-    }
     if (auto *view = dynamic_cast<CVeskView *>(GetActiveView()))
         view->SetBackgroundPicture(target);
 }

@@ -55,9 +55,9 @@ QString read(const char *key)
     return ReadIniString(kSection, QString::fromLatin1(key));
 }
 
-void write(const char *key, const QString &value)
+void write(QList<QPair<QString, QString>> &keys, const char *key, const QString &value)
 {
-    WriteIniString(kSection, QString::fromLatin1(key), value);
+    keys.append({QString::fromLatin1(key), value});
 }
 
 } // namespace
@@ -166,12 +166,19 @@ void CSystemParSet::OnOK()
         platform::messageBox(this, QStringLiteral("更新服务器数据失败"), QStringLiteral("警告"), platform::MB_OK);
         return;
     }
+    QList<QPair<QString, QString>> keys;
     for (const EditKey &key : SystemKeys)
-        write(key.key, edit(this, key.id)->text());
-    write("AutoBackUp", StoredComboText(m_AutoBackUp));
-    write("NetSign", QString::number(m_NetSign->currentIndex()));
+        write(keys, key.key, edit(this, key.id)->text());
+    write(keys, "AutoBackUp", StoredComboText(m_AutoBackUp));
+    write(keys, "NetSign", QString::number(m_NetSign->currentIndex()));
     for (const EditKey &key : LoginKeys)
-        write(key.key, edit(this, key.id)->text());
+        write(keys, key.key, edit(this, key.id)->text());
+    // Settings the file could not take are not closed over as kept: the dialog
+    // stays, and "确定" writes them again.
+    if (!WriteIniStrings(kSection, keys)) {
+        platform::messageBox(this, SettingsNotWrittenText(), QStringLiteral("警告"), platform::MB_OK);
+        return;
+    }
     accept();
 }
 

@@ -67,8 +67,15 @@ int PrintReportPages(QWidget *parent, ReportTable &table, const ReportRun &run)
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
     const int first = range.first, last = range.last;
+    platform::PdfOutputGuard pdf(printer);
     const int printed = RenderReportPages(printer, table, run, first, last);
     if (printed == 0 && table.LoadPage(run.RunId, first))
         platform::messageBox(parent, QStringLiteral("打印机初始化失败!"), ApplicationTitle(), platform::MB_OK);
+    // A PDF file the disk could not take whole is no print.
+    QString error;
+    if (!pdf.finish(&error)) {
+        platform::messageBox(parent, QStringLiteral("打印失败:") + error, ApplicationTitle(), platform::MB_OK);
+        return 0;
+    }
     return printed;
 }

@@ -6,6 +6,7 @@
 #include "control_test_support.h"
 #include "server/server_fixture.h"
 #include "support/event_wait.h"
+#include "support/full_folder.h"
 
 #include "controls/ole_container.h"
 #include "controls/picture_ch.h"
@@ -274,6 +275,39 @@ TEST_P(AttachmentServerTest, TwoPicturesOfOneFileNameEachShowTheirOwn)
     EXPECT_EQ(front->GetValue(), QStringLiteral("MyScanPic.jpeg:scan1.jpeg"));
     EXPECT_EQ(back->GetValue(), QStringLiteral("MyScanPic.jpeg:scan2.jpeg"));
     EXPECT_TRUE(QDir(folder.file(QStringLiteral("Temporary"))).entryList(QDir::Files).isEmpty());
+}
+
+// A download the client's disk cannot take whole: the attachment says so in the
+// system's words rather than "文件已经保存在…", and leaves no cut file where the
+// user chose to keep it.
+TEST_P(AttachmentServerTest, ADownloadTheDiskCannotTakeWholeSaysSoAndLeavesNoFile)
+{
+    FullFolder full;
+    VESK_REQUIRE_FULL_FOLDER(full);
+    ASSERT_TRUE(full.Fill(16 * 1024));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    QDir(folder.path()).mkpath(QStringLiteral("UserData"));
+    QFile stored(folder.file(QStringLiteral("UserData/c1.pdf")));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    ASSERT_EQ(stored.write(QByteArray(100 * 1024, 'c')), 100 * 1024);
+    stored.close();
+    const QString target = full.file(QStringLiteral("合同副本.pdf"));
+    const auto previous = platform::setFileDialogHandler([&](const platform::FileDialogRequest &) { return target; });
+
+    RecordingParent parent;
+    CDlgFile design;
+    SlotS(design, 0) = QStringLiteral("附件");
+    design.Width = 160;
+    design.Height = 40;
+    auto *control = CreateFromDesign<COleContainer>(design, &parent);
+    EXPECT_EQ(Command(control, CMD_SET_VALUE, QStringLiteral("合同.pdf:c1.pdf")), 1);
+    control->OnMenuCommand(COleContainer::ID_DOWNLOAD);
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("文件下载失败\r\n无法写入文件%1(No space left on device)")
+                                             .arg(QDir::toNativeSeparators(target))});
+    EXPECT_EQ(full.entries(), QStringList());
+    platform::setFileDialogHandler(previous);
 }
 
 VESK_SERVER_TEST_SUITE(AttachmentServerTest);

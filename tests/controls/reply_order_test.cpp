@@ -54,6 +54,10 @@ protected:
         AddControl(*root, CONTROL_EDIT, {10, 10, 120, 22}, QStringLiteral("省"));
         const QString cities = QStringLiteral("select 名称 from 城市 where 省='?省' order by ID");
         AddControl(*root, CONTROL_DROPDOWN, {10, 40, 120, 88}, QStringLiteral("市"), cities);
+        // A list-only drop-down of the same cities, its first option the default.
+        CDlgFile &town = AddControl(*root, CONTROL_DROPDOWN, {10, 320, 120, 88}, QStringLiteral("城"), cities);
+        SlotI(town, 5) = CListBoxCh::TypeListOnly;
+        SlotS(town, 3) = QStringLiteral("@0");
         AddControl(*root, CONTROL_CHECKLIST, {140, 10, 120, 100}, QStringLiteral("区"), cities);
         CDlgFile &tree = AddControl(*root, CONTROL_TREE, {270, 10, 220, 300}, QStringLiteral("城市树"));
         const QStringList strings = {QStringLiteral("select ID,上级ID,名称 from 城市 order by ID"), QStringLiteral("城市"),
@@ -171,6 +175,62 @@ TEST_P(ReplyOrderTest, ACascadingListOffersTheOptionsOfTheProvinceChosenLast)
     relay->Release();
     ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
     EXPECT_EQ(OptionsOf(*cities), QStringList{QStringLiteral("自填")});
+}
+
+// A value set while the list's options travel stays the list's value, and its
+// option is chosen when they come; reloaded, or given other options by a
+// command, the list keeps the value too, a list-only one and an editable one
+// whose value is a chosen option alike. Before, the default option took the
+// place of a value set while the options travelled, and a reload emptied the
+// value: the next save wrote the default (广州 for 珠海) or nothing.
+TEST_P(ReplyOrderTest, ADropDownKeepsItsValueWhileItsOptionsReload)
+{
+    CMyLog host;
+    ASSERT_NO_FATAL_FAILURE(Open(host));
+    auto *town = Control<CListBoxCh>(host, QStringLiteral("城"));
+    auto *city = Control<CListBoxCh>(host, QStringLiteral("市"));
+    ASSERT_TRUE(town && city);
+    ControlCommandRecord reload;
+    host.SetControlValue(QStringLiteral("省"), QStringLiteral("广东"));
+
+    // The value comes while the options are held on their way.
+    const int held = relay->HeldCount();
+    relay->HoldNext();
+    SendDataChange(town, CMD_RELOAD, &reload);
+    ASSERT_TRUE(waitUntil([&] { return relay->HeldCount() == held + 1; }));
+    host.SetControlValue(QStringLiteral("城"), QStringLiteral("珠海"));
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("城")), QStringLiteral("珠海"));
+    relay->Release();
+    ASSERT_TRUE(waitUntil([&] { return RequestWorkerCount() == 0 && town->count() == 3; }));
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("城")), QStringLiteral("珠海"));
+    EXPECT_EQ(town->currentText(), QStringLiteral("珠海"));
+
+    // Reloaded: the value stays and is chosen again.
+    SendDataChange(town, CMD_RELOAD, &reload);
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("城")), QStringLiteral("珠海"));
+    ASSERT_TRUE(waitUntil([&] { return RequestWorkerCount() == 0 && town->count() == 3; }));
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("城")), QStringLiteral("珠海"));
+    EXPECT_EQ(town->currentText(), QStringLiteral("珠海"));
+
+    // Options a command puts in place (code 30) keep it, with or without its option.
+    ControlCommandRecord replace;
+    replace.value = QStringLiteral("<Contents><ITEM>广州</ITEM><ITEM>珠海</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(town, CMD_REPLACE_ITEMS, &replace), 1);
+    EXPECT_EQ(town->currentText(), QStringLiteral("珠海"));
+    replace.value = QStringLiteral("<Contents><ITEM>广州</ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(town, CMD_REPLACE_ITEMS, &replace), 1);
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("城")), QStringLiteral("珠海"));
+
+    // The editable list: the option the user chose stays its value through a reload.
+    SendDataChange(city, CMD_RELOAD, &reload);
+    ASSERT_TRUE(waitUntil([&] { return RequestWorkerCount() == 0 && city->count() == 3; }));
+    city->setCurrentIndex(1);
+    emit city->activated(1);
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("市")), QStringLiteral("深圳"));
+    SendDataChange(city, CMD_RELOAD, &reload);
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("市")), QStringLiteral("深圳"));
+    ASSERT_TRUE(waitUntil([&] { return RequestWorkerCount() == 0 && city->count() == 3; }));
+    EXPECT_EQ(host.GetControlValue(QStringLiteral("市")), QStringLiteral("深圳"));
 }
 
 // Before, a board rebuilt twice showed every icon twice, and a tree loaded twice

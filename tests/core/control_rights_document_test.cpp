@@ -53,4 +53,55 @@ TEST(ControlRightsDocumentTest, ReadsAnyRootAnyOrderAndMissingFlagsAsZero)
     }
 }
 
+// An editor's changes laid over what a design save stored since the editor read
+// the rights: a change lands where the stored entry is still as read, and the
+// control whose entry was moved away or moved in is named and keeps the stored.
+TEST(ControlRightsDocumentTest, AnEditorsChangesAreLaidOverTheStoredRightsOrNamed)
+{
+    // Entries "name:ReadOnly,Hide", in document order.
+    const auto document = [](std::initializer_list<const char *> entries) {
+        ControlRightsArray rights;
+        for (const char *entry : entries) {
+            const QStringList parts = QString::fromUtf8(entry).split(u':');
+            const QStringList flags = parts[1].split(u',');
+            rights.Add(ControlRightsItem{parts[0], flags[0].toInt(), 0, 0, 0, flags[1].toInt()});
+        }
+        return WriteControlRights(rights);
+    };
+    const auto entries = [](const QString &text) {
+        ControlRightsArray rights;
+        EXPECT_TRUE(ReadControlRights(text, &rights)) << qPrintable(text);
+        QStringList list;
+        for (qsizetype i = 0; i < rights.GetSize(); ++i)
+            list << QStringLiteral("%1:%2,%3").arg(rights[i].Name).arg(rights[i].ReadOnly).arg(rights[i].Hide);
+        return list.join(u' ');
+    };
+    const struct {
+        std::initializer_list<const char *> read, given, stored;
+        const char *rebased, *lost;
+    } cases[] = {
+        // A new entry and a changed one, beside an entry the design save renamed.
+        {{"a:0,1", "b:0,1"}, {"a:1,1", "b:0,1", "c:1,0"}, {"a:0,1", "x:0,1"}, "a:1,1 x:0,1 c:1,0", ""},
+        // The changed entry itself was renamed away, or another one renamed onto
+        // the name the editor gave a new entry.
+        {{"a:0,1"}, {"a:1,1"}, {"x:0,1"}, "x:0,1", "a"},
+        {{"a:0,1"}, {"a:0,1", "b:1,0"}, {"b:0,1"}, "b:0,1", "b"},
+        // An entry of every flag 0 is no change; an unchanged one stays as stored.
+        {{"a:0,1"}, {"a:0,1", "b:0,0"}, {"a:0,0"}, "a:0,0", ""},
+    };
+    for (const auto &c : cases) {
+        const QString stored = document(c.stored);
+        QString rebased;
+        QStringList lost;
+        ASSERT_TRUE(RebaseControlRights(document(c.read), document(c.given), stored, &rebased, &lost));
+        EXPECT_EQ(entries(rebased), QString::fromUtf8(c.rebased)) << c.rebased;
+        EXPECT_EQ(lost.join(u' '), QString::fromUtf8(c.lost)) << c.rebased;
+        if (QString::fromUtf8(c.rebased) == entries(stored))
+            EXPECT_EQ(rebased, stored) << "nothing laid over: the stored text as it stands";
+    }
+    QString rebased;
+    QStringList lost;
+    EXPECT_FALSE(RebaseControlRights(QStringLiteral("<Data><CTRL"), document({"a:1,0"}), QString(), &rebased, &lost));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // saving, the failures it tells), and the picture window with its alignments,
 // tiling, backgrounds, caption and the frames of an animated GIF with their own
 // delays; a page of each format to look at.
+#include "support/event_wait.h"
 #include "support/grab_png.h"
 #include "support/test_env.h"
 
@@ -14,11 +15,11 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -259,21 +260,15 @@ protected:
 
     QImage Shot() { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    // Waits for the animation's frames while noting when each frame began.
-    QList<QPair<int, qint64>> Frames(CPicEx &picture, int changes, int limitMs = 3000)
-    {
-        QList<QPair<int, qint64>> seen{{picture.FrameIndex(), 0}};
-        QElapsedTimer clock;
-        clock.start();
-        while (seen.size() <= changes && clock.elapsed() < limitMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (picture.FrameIndex() != seen.last().first)
-                seen.append({picture.FrameIndex(), clock.elapsed()});
-        }
-        return seen;
-    }
+    // One step of the animation as its timer gives it, taken here rather than
+    // waited for: a frame whose delay is 0 lasts a millisecond, which no look
+    // at the clock could be sure to catch.
+    static void Step(QTimer *timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
 };
 
+// What an animation promises: it plays by itself; each step shows the next frame,
+// round and round, and waits that frame's own delay (a delay of 0 the least
+// there is) before the next; a hidden window keeps its frame until shown again.
 TEST_F(PicExTest, AnAnimatedGifPlaysItsFramesWithTheirDelaysOnlyWhileShown)
 {
     CPicEx picture;
@@ -283,30 +278,37 @@ TEST_F(PicExTest, AnAnimatedGifPlaysItsFramesWithTheirDelaysOnlyWhileShown)
     EXPECT_EQ(picture.FrameDelays(), (QList<int>{10, 0, 20}));
     EXPECT_TRUE(picture.IsAnimating());
     EXPECT_EQ(QColor(Shot().pixel(20, 15)), QColor(Qt::red));
+    // By itself it leaves the first frame (for 201 of every 301 ms).
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return picture.FrameIndex() != 0; }));
 
-    // Each frame lasts from the change to it until the next change (noticed within
-    // a millisecond or so of when it happened, hence the margins).
-    const auto seen = Frames(picture, 4);
-    ASSERT_EQ(seen.size(), 5);
-    QList<int> order;
-    for (const auto &frame : seen)
-        order << frame.first;
-    EXPECT_EQ(order, (QList<int>{0, 1, 2, 0, 1}));
-    const auto lasted = [&](int i) { return seen[i + 1].second - seen[i].second; };
-    EXPECT_GE(lasted(2), 190); // frame 2: 200 ms
-    EXPECT_GE(lasted(3), 90);  // frame 0: 100 ms
-    EXPECT_LT(lasted(1), lasted(2)); // frame 1 goes at once
+    QTimer *timer = picture.findChild<QTimer *>();
+    ASSERT_NE(timer, nullptr);
+    timer->stop();
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
+    const QList<int> waits{100, 1, 200};
+    for (int step = 0; step < 4; ++step) {
+        const int next = (picture.FrameIndex() + 1) % 3;
+        Step(timer);
+        EXPECT_EQ(picture.FrameIndex(), next) << step;
+        EXPECT_TRUE(timer->isActive()) << step;
+        EXPECT_EQ(timer->interval(), waits[next]) << step;
+        timer->stop();
+        EXPECT_EQ(QColor(Shot().pixel(20, 15)), colours[next]) << step;
+    }
 
-    // A hidden window keeps its frame; shown again, it goes on.
+    // A hidden window keeps its frame at every step; shown again, it goes on.
     window->hide();
     const int kept = picture.FrameIndex();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 450)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(picture.FrameIndex(), kept);
+    for (int step = 0; step < 3; ++step) {
+        Step(timer);
+        EXPECT_EQ(picture.FrameIndex(), kept) << step;
+        EXPECT_TRUE(timer->isActive()) << step;
+        timer->stop();
+    }
     window->show();
-    EXPECT_GE(Frames(picture, 1).size(), 2);
+    Step(timer);
+    EXPECT_EQ(picture.FrameIndex(), (kept + 1) % 3);
+    EXPECT_TRUE(picture.IsAnimating());
 
     // Destroying the window stops the animation before it goes.
     delete window;

@@ -48,16 +48,29 @@ TEST(WindowTimerTest, SettingAnIdAgainRestartsItWithTheNewInterval)
     EXPECT_EQ(window.timerInterval(4), 0) << "never set";
     ASSERT_TRUE(waitUntil([&] { return window.timerCount(1) >= 1; })) << "kept the old interval";
 
-    // Re-set well within its interval over and over: it never comes due meanwhile.
+    // Re-set well within its interval over and over: it comes due no sooner than
+    // its interval after the latest re-set. (A machine that stalls longer than
+    // the interval between two re-sets sees it come then, and never sooner.)
     window.KillTimer(1);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 800) {
+    qint64 setAt = -1, firedAt = -1, lastSetBeforeFiring = -1;
+    window.onTimer = [&](int id) {
+        if (id == 2 && firedAt < 0) {
+            firedAt = clock.elapsed();
+            lastSetBeforeFiring = setAt;
+        }
+    };
+    int sets = 0;
+    while (clock.elapsed() < 800 && firedAt < 0) {
+        setAt = clock.elapsed(); // taken before the re-set: never later than it
         window.SetTimer(2, 400);
+        ++sets;
         runEventsFor(20);
     }
-    EXPECT_EQ(window.timerCount(2), 0);
-    ASSERT_TRUE(waitUntil([&] { return window.timerCount(2) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return window.timerCount(2) >= 1; }));
+    EXPECT_GE(sets, 2);
+    EXPECT_GE(firedAt - lastSetBeforeFiring, 400) << "came due before its interval after the latest re-set";
 }
 
 TEST(WindowTimerTest, KillingItsOwnTimerInOnTimerFiresOnce)

@@ -19,6 +19,7 @@
 #include "runtime/my_log.h"
 #include "runtime/panel_report_preview.h"
 #include "support/event_wait.h"
+#include "support/full_folder.h"
 #include "support/grab_png.h"
 #include "support/panel_designs.h"
 
@@ -223,6 +224,26 @@ TEST_P(ReportPreviewTest, ThePreviewPagesZoomsScrollsAndPrintsTheFilledPages)
     EXPECT_EQ(rows, 3);
     dialog.OnCommand(PreviewCommand::Exit);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Printed to a PDF file the disk cannot take whole: no pages count as printed,
+// the user is told in the system's words, and no cut file is left where the
+// print goes.
+TEST_P(ReportPreviewTest, APrintTheDiskCannotTakeWholeIsNoPrint)
+{
+    FullFolder userData(64 * 1024, platform::programPath(QStringLiteral("UserData")));
+    VESK_REQUIRE_FULL_FOLDER(userData);
+    ASSERT_TRUE(userData.Fill(4096));
+    CPrintPreviewDlg dialog(nullptr, ItemPagesRequest(200));
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog.PageWindow()->Filled(); }));
+    UserSteps user({acceptPrintDialog});
+    dialog.OnCommand(PreviewCommand::Print);
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(dialog.PrintedPages(), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("打印失败:无法写入文件%1(打印的PDF文件不完整)")
+                                             .arg(QDir::toNativeSeparators(printedPdf()))});
+    EXPECT_EQ(userData.entries(), QStringList());
 }
 
 // A 17 mm cell is narrower than an EAN-13 can be read at: the printed symbol

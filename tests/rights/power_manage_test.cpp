@@ -1062,7 +1062,8 @@ TEST_P(PowerManageTest, PerControlRightsGivenBeforeADesignSaveDoNotUndoIt)
     exec(QStringLiteral("update UserFuction set CtrlSet=%1 where ID=%2").arg(SqlQuoted(moved)).arg(kCustomerNode));
     boxes.clear();
     click(CPowerManage::IDC_SAVE);
-    EXPECT_GE(boxes.count(), 1);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().last().contains(QStringLiteral("未保存,请重新设置:电话"))) << qPrintable(boxes.texts().last());
     const auto stored = [&] {
         return scalar(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='000' and ID=%1").arg(kCustomerNode));
     };
@@ -1078,6 +1079,102 @@ TEST_P(PowerManageTest, PerControlRightsGivenBeforeADesignSaveDoNotUndoIt)
     ASSERT_GE(phone, 0);
     EXPECT_EQ(rights[phone].ReadOnly, 1);
     RegisterControlRightsEditorRunner({});
+}
+
+// The per-control rights given in "高级设置" meet a design save that moved other
+// entries before the dialog's save: the editor's rights are laid over what the
+// design save stored, and stored; a control whose own entry the design save moved
+// (备注 renamed 附言) keeps the moved entry and is named as not saved, so the
+// dialog never closes as if it were. Through the application server.
+TEST_P(PowerManageTest, PerControlRightsRefusedOnceAreStoredOverTheMovedOnesOrNamed)
+{
+    ApplicationServer::Settings settings;
+    settings.ConnectionString = connectionString();
+    settings.ListenAddress = QStringLiteral("127.0.0.1");
+    ApplicationServer server(settings);
+    ASSERT_TRUE(server.Start()) << qPrintable(server.errorText());
+    SetServerAddresses(ServerAddresses{QStringLiteral("127.0.0.1"), QString(), server.port()});
+    SetNetworkMode(1);
+    SetLoginState(LoginState());
+    QWidget view;
+    ASSERT_EQ(LogIn(&view, QStringLiteral("管理员"), DefaultPassword()), platform::IDOK);
+
+    addGroup(QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("甲组"));
+    addNode(1, 0, 0, QStringLiteral("业务"));
+    StoreCustomerPanel(kCustomerNode);
+    const auto entry = [](const char *name, int readOnly, int disabled, int hide) {
+        return QStringLiteral("<CTRL Name=\"%1\" ReadOnly=\"%2\" NoAdd=\"0\" NoDelete=\"0\" Disabled=\"%3\" Hide=\"%4\"/>")
+            .arg(QString::fromUtf8(name))
+            .arg(readOnly)
+            .arg(disabled)
+            .arg(hide);
+    };
+    const QString read = QStringLiteral("<Data>") + entry("备注", 0, 0, 1) + entry("地区", 0, 1, 0) + QStringLiteral("</Data>");
+    exec(QStringLiteral("insert into UserFuction(ID,ParentID,NodeName,NodeType,GroupName,GroupLevel,NodeShow,ReadOnly,"
+                        "NoAdd,Nodelete,CtrlSet) values(%1,1,'客户',2,'甲组','000',1,0,0,0,%2)")
+             .arg(kCustomerNode)
+             .arg(SqlQuoted(read)));
+    RegisterControls();
+    RegisterControlRightsEditor();
+    open();
+    selectGroup(QStringLiteral("000"));
+    selectNode(kCustomerNode);
+    // 电话 and 备注 made read-only in the editor.
+    int seen = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *editor = dynamic_cast<CAdvancedPowerFrm *>(window);
+            if (!editor || !editor->isVisible() || seen++)
+                continue;
+            CAdvancedPowerView &view = *editor->View();
+            for (const char *name : {"电话", "备注"}) {
+                QWidget *control = nullptr;
+                for (const KeyValueItem &item : view.ControlList())
+                    control = item.Name == QString::fromUtf8(name) ? item.Value.data() : control;
+                ASSERT_NE(control, nullptr) << name;
+                view.OnLButtonDown(control->mapTo(view.Canvas(), control->rect().center()));
+                platform::controlById<QCheckBox>(editor->DialogBar(), CAdvancedPowerView::IDC_READ_ONLY)->click();
+            }
+            platform::controlById<QPushButton>(editor->DialogBar(), CAdvancedPowerView::IDC_SAVE)->click();
+        }
+    });
+    user.start(5);
+    click(CPowerManage::IDC_ADVANCED);
+    user.stop();
+    ASSERT_EQ(seen, 1);
+    // The designer saves the panel with 备注 renamed to 附言, moving its entry.
+    const QString moved = QStringLiteral("<Data>") + entry("附言", 0, 0, 1) + entry("地区", 0, 1, 0) + QStringLiteral("</Data>");
+    exec(QStringLiteral("update UserFuction set CtrlSet=%1 where ID=%2").arg(SqlQuoted(moved)).arg(kCustomerNode));
+
+    boxes.clear();
+    click(CPowerManage::IDC_SAVE);
+    ASSERT_EQ(boxes.count(), 2) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(boxes.texts()[1], QStringLiteral("以下控件的权限已被窗口设计改动,“高级设置”中给它们的权限未保存,请重新设置:"
+                                               "备注(客户资料)\n其余修改已保存。"));
+    EXPECT_TRUE(dialog->isVisible());
+    const auto stored = [&] {
+        ControlRightsArray rights;
+        EXPECT_TRUE(ReadControlRights(
+            scalar(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='000' and ID=%1").arg(kCustomerNode)),
+            &rights));
+        QStringList entries;
+        for (qsizetype i = 0; i < rights.GetSize(); ++i)
+            entries << QStringLiteral("%1:%2%3%4").arg(rights[i].Name).arg(rights[i].ReadOnly).arg(rights[i].Disabled).arg(rights[i].Hide);
+        return entries;
+    };
+    const QStringList expected{QStringLiteral("附言:001"), QStringLiteral("地区:010"), QStringLiteral("电话:100")};
+    EXPECT_EQ(stored(), expected);
+
+    // Nothing is left to save: the dialog closes, and what is stored stays.
+    boxes.clear();
+    click(CPowerManage::IDC_SAVE);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(stored(), expected);
+    RegisterControlRightsEditorRunner({});
+    SetNetworkMode(0);
+    server.Stop();
 }
 
 } // namespace

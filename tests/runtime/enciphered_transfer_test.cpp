@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/db/driver.h"
 #include "platform/file_dialog.h"
+#include "support/full_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -587,8 +588,22 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
         dialog->NoAdd = 1;
         Command(*dialog, CMD_ENCIPHERED_IMPORT);
     }
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("导入完成。成功导入1条,应导入4条。数据导入不完全,建议重新导入")});
+    // The rows left out, each with its place in its table's list (the engine
+    // gives the orders in an order of its own) and the reason.
+    const auto leftOut = [&] {
+        EXPECT_EQ(boxes.count(), 1);
+        QStringList lines = boxes.texts().value(0).split(u'\n');
+        std::sort(lines.begin() + 1, lines.end());
+        return lines;
+    };
+    const QString orderAt = QStringLiteral("订货第%1条(BID=O%2):您的权限不允许增加");
+    const QStringList firstLines = leftOut();
+    ASSERT_EQ(firstLines.size(), 4) << qPrintable(firstLines.join(u'|'));
+    EXPECT_EQ(firstLines[0], QStringLiteral("导入完成。成功导入1条,应导入4条。未导入的记录:"));
+    EXPECT_EQ(firstLines[1], QStringLiteral("往来单位第2条(BID=C2):您的权限不允许增加"));
+    EXPECT_TRUE((firstLines.mid(2) == QStringList{orderAt.arg(1).arg(1), orderAt.arg(2).arg(2)})
+                || (firstLines.mid(2) == QStringList{orderAt.arg(1).arg(2), orderAt.arg(2).arg(1)}))
+        << qPrintable(firstLines.join(u'|'));
     EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).value(QStringLiteral("C1")).value(1), QStringLiteral("名称=华北贸易"));
     EXPECT_EQ(Rows(second, QStringLiteral("订货")).size(), 1);
     // A read-only panel that may add takes the new rows and leaves the stored one.
@@ -600,8 +615,8 @@ TEST_P(TransferTest, RightsTableNamesAndTheKeySettingAreObeyed)
         dialog->ROnly = 1;
         Command(*dialog, CMD_ENCIPHERED_IMPORT);
     }
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("导入完成。成功导入3条,应导入4条。数据导入不完全,建议重新导入")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导入完成。成功导入3条,应导入4条。未导入的记录:\n"
+                                                        "往来单位第1条(BID=C1):您的权限不允许修改数据")});
     EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).value(QStringLiteral("C1")).value(1), QStringLiteral("名称=旧名"));
     EXPECT_EQ(Rows(second, QStringLiteral("往来单位")).size() + Rows(second, QStringLiteral("订货")).size(), stored + 3);
 
@@ -831,6 +846,70 @@ TEST_P(TransferTest, AnExportLargerThanTheImportReadsIsRefused)
     EXPECT_FALSE(BuildExportBytes(db, request, QString(), &plain, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("导入不能读取"))) << qPrintable(error);
     EXPECT_TRUE(plain.isEmpty());
+}
+
+// An export file the disk cannot take whole is refused in the system's words and
+// leaves nothing: never "导出完成" over a file cut short.
+TEST_P(TransferTest, AnExportTheDiskCannotTakeWholeIsRefusedAndLeavesNoFile)
+{
+    FullFolder full;
+    VESK_REQUIRE_FULL_FOLDER(full);
+    QStringList rows;
+    for (int i = 0; i < 100; ++i)
+        rows << QStringLiteral("('D%1','公司%1','010-%1','2024-06-01 00:00:00')").arg(i);
+    exec(QStringLiteral("insert into 往来单位(BID,名称,电话,LastTime) values") + rows.join(u','));
+    QDir().mkpath(full.file(QStringLiteral("UserData")));
+    ASSERT_TRUE(full.Fill(4096));
+    answer = full.file(QStringLiteral("批次.zb"));
+    {
+        auto dialog = OpenedPanel();
+        Command(*dialog, CMD_ENCIPHERED_EXPORT, QStringLiteral("2024-01-01@往来单位"));
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("导出失败:无法写入文件%1(No space left on device)")
+                                             .arg(QDir::toNativeSeparators(answer))});
+    EXPECT_EQ(full.entries(), QStringList());
+}
+
+// An import the panel's rights and the file's rows cut short names each row left
+// out and why, and what a second import of the file would add again: it never
+// advises one, which would add the rows without a BID twice and still leave the
+// others out.
+TEST_P(TransferTest, AnImportThatLeavesRowsOutNamesThemAndAdvisesNoRepeat)
+{
+    exec(QStringLiteral("create table 流水(ID integer primary key,名称 varchar(20))"));
+    QString rows;
+    for (int i = 1; i <= 21; ++i)
+        rows += QStringLiteral("<ROW><名称>流水%1</名称></ROW>").arg(i);
+    ExportKey key;
+    QString error;
+    ASSERT_TRUE(ReadExportKey(&key, &error));
+    WriteFile(answer,
+              EncipherExportDocument(QStringLiteral("<Contents><LIST Name=\"往来单位\"><FIELD><COL TYPE=\"202\">BID</COL>"
+                                                    "<COL TYPE=\"202\">名称</COL></FIELD>"
+                                                    "<ROW><BID>C1</BID><名称>改名</名称></ROW>"
+                                                    "<ROW><名称>无号</名称></ROW>"
+                                                    "<ROW><BID NULL=\"1\"/><名称>空号</名称></ROW>"
+                                                    "<ROW><BID>C5</BID><名称>新公司</名称></ROW></LIST>"
+                                                    "<LIST Name=\"流水\"><FIELD><COL TYPE=\"202\">名称</COL></FIELD>")
+                                         + rows + QStringLiteral("</LIST></Contents>"),
+                                     key));
+    {
+        auto dialog = OpenedPanel();
+        dialog->ROnly = 1;
+        Command(*dialog, CMD_ENCIPHERED_IMPORT);
+    }
+    QStringList expected{QStringLiteral("导入完成。成功导入2条,应导入25条。未导入的记录:"),
+                         QStringLiteral("往来单位第1条(BID=C1):您的权限不允许修改数据"),
+                         QStringLiteral("往来单位第2条:记录没有BID,无法对应")};
+    for (int i = 1; i <= 18; ++i)
+        expected << QStringLiteral("流水第%1条:表中没有BID列,记录无法对应").arg(i);
+    expected << QStringLiteral("……另有3条未导入")
+             << QStringLiteral("没有BID的1条记录已作为新记录增加,再次导入本文件会再次增加它们。");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.texts()[0].split(u'\n'), expected);
+    EXPECT_EQ(Rows(db, QStringLiteral("往来单位")).value(QStringLiteral("C1")).value(1), QStringLiteral("名称=华北贸易"));
+    EXPECT_EQ(Rows(db, QStringLiteral("往来单位")).value(QStringLiteral("C5")).value(1), QStringLiteral("名称=新公司"));
+    EXPECT_EQ(Rows(db, QStringLiteral("流水")).size(), 0);
 }
 
 VESK_DATABASE_TEST_SUITE(TransferTest);

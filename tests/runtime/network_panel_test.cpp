@@ -6,6 +6,7 @@
 #include "panel_engine_fixture.h"
 #include "server/server_fixture.h"
 
+#include "runtime/control_command.h"
 #include "runtime/my_log.h"
 #include "runtime/sheet_form_view.h"
 
@@ -13,6 +14,7 @@
 #include "core/request_workers.h"
 #include "data/ado_connection.h"
 #include "data/ado_recordset.h"
+#include "platform/file_dialog.h"
 #include "shell/sheet_tab_item.h"
 #include "support/event_wait.h"
 
@@ -323,6 +325,37 @@ TEST_P(NetworkPanelTest, ANewRecordIsSavedUnderTheKeyItsUserTyped)
         EXPECT_EQ(scalar(QStringLiteral("select 名称 from 商品 where 编码='%1'").arg(code)), QStringLiteral("螺丝"));
         EXPECT_EQ(item->CurrentKeyValue, code);
     }
+}
+
+// "加密导出" and "导入加密文件" read and write a database directly. A network
+// client's panel shows the server's database, which it reaches only by requests
+// (its own file holds the design cache): both are refused before a file is
+// chosen, and the server's rows stay as they are.
+TEST_P(NetworkPanelTest, EncipheredExportAndImportAreRefusedOnANetworkClient)
+{
+    int chosen = 0;
+    const QString file = folder.file(QStringLiteral("批次.zb"));
+    const auto previous = platform::setFileDialogHandler([&](const platform::FileDialogRequest &) {
+        ++chosen;
+        return file;
+    });
+    CMyLog dialog;
+    dialog.SetNodeID(kCustomerNode);
+    ASSERT_TRUE(dialog.LoadPanel());
+    ControlCommandRecord record;
+    record.target = dialog.Name;
+    record.value = QStringLiteral("@客户");
+    SendToWnd(&dialog, CMD_ENCIPHERED_EXPORT, &record);
+    record.value.clear();
+    SendToWnd(&dialog, CMD_ENCIPHERED_IMPORT, &record);
+    platform::setFileDialogHandler(previous);
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{QStringLiteral("导出失败:网络客户端不能加密导出,请在直接连接数据库的客户端上导出"),
+                           QStringLiteral("导入失败:网络客户端不能导入加密文件,请在直接连接数据库的客户端上导入\n"
+                                          "数据未做任何改变。")}));
+    EXPECT_EQ(chosen, 0);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from 客户")), QStringLiteral("1"));
 }
 
 VESK_SERVER_TEST_SUITE(NetworkPanelTest);

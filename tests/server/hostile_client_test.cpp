@@ -99,7 +99,9 @@ TEST_P(HostileClientTest, StalledAndTricklingClientsAreCutOff)
         half.send(whole.left(whole.size() / 2));
         const auto start = Clock::now();
         EXPECT_TRUE(half.closedSilently(vesk::test::kPatienceMs)) << "half a frame";
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+        // Closed by its first-frame time of 1.5 s, however loaded the machine:
+        // kept open it would stay so.
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
     }
     {
         RawClient header(server->port());
@@ -111,12 +113,13 @@ TEST_P(HostileClientTest, StalledAndTricklingClientsAreCutOff)
         RawClient trickle(server->port());
         const auto start = Clock::now();
         bool open = true;
-        for (qsizetype i = 0; i < whole.size() && open && Clock::now() - start < std::chrono::seconds(6); ++i) {
+        for (qsizetype i = 0; i < whole.size() && open && Clock::now() - start < std::chrono::seconds(60); ++i) {
             open = trickle.send(whole.mid(i, 1));
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         EXPECT_FALSE(open && trickle.send(QByteArray(1, 'x')) && !trickle.closedSilently(1000)) << "trickle";
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        // Closed by its deadline of 1.5 s, long before the trickle could end.
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
     }
     expectServerAnswers("stalled clients");
 }

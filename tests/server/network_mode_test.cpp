@@ -3,6 +3,7 @@
 #include "core/xml_doc.h"
 #include "data/system_schema.h"
 #include "server_fixture.h"
+#include "support/full_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -483,6 +484,55 @@ TEST_P(NetworkModeTest, FileCommandsStayInsideTheServersFolders)
     EXPECT_EQ(reply->Status, 0);
     EXPECT_TRUE(QDir(folder.file(QStringLiteral("Temporary"))).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("escaped"))));
+}
+
+// A disk that cannot take a file whole: an upload the server's (or the own
+// database's) "Temporary" cannot hold is refused in the system's words and leaves
+// nothing there; a download the client's disk cannot hold is refused the same way,
+// through the server as on the own database, and the file that stood at the
+// target stays as it was. What fits goes on as ever.
+TEST_P(NetworkModeTest, AFileTheDiskCannotTakeWholeIsRefusedAndLeavesNothing)
+{
+    vesk::test::FullFolder temporary(64 * 1024, folder.file(QStringLiteral("Temporary")));
+    VESK_REQUIRE_FULL_FOLDER(temporary);
+    ASSERT_TRUE(temporary.Fill(16 * 1024));
+    vesk::test::FullFolder client;
+    VESK_REQUIRE_FULL_FOLDER(client);
+    const QString target = client.file(QStringLiteral("copy.bin"));
+    ASSERT_TRUE(WriteWholeFile(target, QByteArray("kept")));
+    ASSERT_TRUE(client.Fill(16 * 1024));
+    logIn();
+    const QByteArray large = vesk::test::RandomBytes(100 * 1024);
+    const QString source = folder.file(QStringLiteral("client/large.bin"));
+    ASSERT_TRUE(WriteWholeFile(source, large));
+    QDir().mkpath(folder.file(QStringLiteral("UserData")));
+    ASSERT_TRUE(WriteWholeFile(folder.file(QStringLiteral("UserData/large.bin")), large));
+    ASSERT_TRUE(WriteWholeFile(folder.file(QStringLiteral("UserData/small.bin")), QByteArray("small")));
+
+    for (const bool network : {true, false}) {
+        SCOPED_TRACE(network ? "network" : "own database");
+        network ? useNetwork() : useLocal();
+        const auto uploaded = submit(fileRequest(RequestCommand::UploadFile, source, QStringLiteral("large.bin")));
+        ASSERT_TRUE(uploaded);
+        EXPECT_EQ(uploaded->Status, 0);
+        EXPECT_EQ(uploaded->Message, QStringLiteral("上传的文件未能完整写入(No space left on device)"))
+            << qPrintable(uploaded->Message);
+        EXPECT_EQ(temporary.entries(), QStringList());
+
+        const auto downloaded = submit(fileRequest(RequestCommand::DownloadFile, QStringLiteral("large.bin"), target));
+        ASSERT_TRUE(downloaded);
+        EXPECT_EQ(downloaded->Status, 0);
+        EXPECT_EQ(downloaded->Message,
+                  QStringLiteral("无法写入文件%1(No space left on device)").arg(QDir::toNativeSeparators(target)));
+        EXPECT_EQ(ReadWholeFile(target), QByteArray("kept"));
+        EXPECT_EQ(client.entries(), QStringList{QStringLiteral("copy.bin")});
+
+        const auto small = submit(fileRequest(RequestCommand::DownloadFile, QStringLiteral("small.bin"), target));
+        ASSERT_TRUE(small);
+        EXPECT_EQ(small->Status, 1) << qPrintable(small->Message);
+        EXPECT_EQ(ReadWholeFile(target), QByteArray("small"));
+        ASSERT_TRUE(WriteWholeFile(target, QByteArray("kept")));
+    }
 }
 
 } // namespace

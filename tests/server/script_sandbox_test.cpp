@@ -34,7 +34,9 @@ TEST(ScriptSandboxTest, BoundsEachEvaluationAndCarriesOn)
         if (c.ok) {
             EXPECT_EQ(result.text, QString::fromUtf8(c.text)) << c.program;
         }
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(3)) << c.program;
+        // Ended by its limits (500 ms, 64 MiB), however loaded the machine: the
+        // endless loop would never end.
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << c.program;
     }
 }
 

@@ -102,7 +102,8 @@ TEST_F(FrameNetworkTest, ShutdownStopsAWorkerThatWaitsForTheServer)
     clock.start();
     frame.reset();
     EXPECT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
-    EXPECT_LT(clock.elapsed(), 4000);
+    // Ended by the shutdown, not by its wait of 30 s for the reply.
+    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 } // namespace

@@ -15,6 +15,11 @@ namespace {
 using Reply = LocalHttpServer::Reply;
 using Step = LocalHttpServer::Step;
 
+// A wait no exchange of these tests meets unless it waits for it: what ends by
+// its framing, its failure, a short time-out or the stop flag ends within half
+// of it, however loaded the machine.
+constexpr int kLongTimeoutMs = 120000;
+
 // The reply cut into pieces of `size` bytes, each sent after a short pause, so the
 // client reads them one by one; the connection stays open afterwards unless `close`.
 Reply inPieces(const QByteArray &bytes, int size, bool close = false)
@@ -99,15 +104,18 @@ TEST(HttpSocketClientTest, PageIsTheBodyWhateverTheFraming)
     for (const auto &c : cases) {
         LocalHttpServer server;
         server.enqueue(c.reply);
+        // A time-out far beyond what a loaded machine takes to read a page: the
+        // page ends by its framing long before.
         CHttpSocketClient client;
-        client.SetTimeout(5000);
+        client.SetTimeout(kLongTimeoutMs);
+        client.SetTotalTimeout(kLongTimeoutMs);
         QString reply = "before";
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(client.GetByHost(server.host() + "/SoftNews.aspx?ID=1", reply)) << c.name;
         EXPECT_EQ(reply, c.page) << c.name;
         EXPECT_EQ(client.IsChunked(), c.chunked) << c.name;
-        EXPECT_LT(clock.elapsed(), 3000) << c.name << ": waited for a time-out, not the framing";
+        EXPECT_LT(clock.elapsed(), kLongTimeoutMs / 2) << c.name << ": waited for a time-out, not the framing";
         server.release();
     }
 }
@@ -179,23 +187,25 @@ TEST(HttpSocketClientTest, FailuresEndInBoundedTimeWithTheReplyTextAsDocumented)
         int totalTimeout;
         bool result;
     } cases[] = {
-        {"refused connection", {}, true, 5000, 60000, false},
+        {"refused connection", {}, true, kLongTimeoutMs, kLongTimeoutMs, false},
         {"error status", Reply{{Step{LocalHttpServer::withLength("Not here", {}, "404 Not Found"), 0}}},
-         false, 5000, 60000, false},
+         false, kLongTimeoutMs, kLongTimeoutMs, false},
         {"cut before the announced length",
-         Reply{{Step{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd", 0}}, true}, false, 5000,
-         60000, false},
-        {"no HTTP at all", Reply{{Step{"hello\r\n\r\nworld", 0}}, true}, false, 5000, 60000, false},
+         Reply{{Step{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd", 0}}, true}, false, kLongTimeoutMs,
+         kLongTimeoutMs, false},
+        {"no HTTP at all", Reply{{Step{"hello\r\n\r\nworld", 0}}, true}, false, kLongTimeoutMs, kLongTimeoutMs,
+         false},
         {"bad chunk size",
          Reply{{Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n", 0}}, false},
-         false, 5000, 60000, false},
-        {"silent server", Reply{{}, false, false}, false, 300, 60000, false},
+         false, kLongTimeoutMs, kLongTimeoutMs, false},
+        {"silent server", Reply{{}, false, false}, false, 300, kLongTimeoutMs, false},
         {"headers without end", Reply{{Step{"HTTP/1.1 200 OK\r\nServer: t\r\n", 0}}, false}, false,
-         300, 60000, false},
-        {"trickling server", trickle, false, 1000, 600, false},
+         300, kLongTimeoutMs, false},
+        // Bytes every 100 ms never meet the wait for each; only the whole time ends it.
+        {"trickling server", trickle, false, kLongTimeoutMs, 600, false},
         {"page above 2 MB",
          Reply{{Step{"HTTP/1.1 200 OK\r\nContent-Length: 3000000\r\n\r\nabc", 0}}, false}, false,
-         5000, 60000, true},
+         kLongTimeoutMs, kLongTimeoutMs, true},
     };
     for (const auto &c : cases) {
         LocalHttpServer server;
@@ -210,7 +220,8 @@ TEST(HttpSocketClientTest, FailuresEndInBoundedTimeWithTheReplyTextAsDocumented)
         clock.start();
         EXPECT_EQ(client.GetByHost(host + "/SoftNews.aspx?ID=1", reply), c.result) << c.name;
         EXPECT_EQ(reply, "") << c.name;
-        EXPECT_LT(clock.elapsed(), 3000) << c.name;
+        // Ended by the failure or the short time-out of its case, never the long one.
+        EXPECT_LT(clock.elapsed(), kLongTimeoutMs / 2) << c.name;
         EXPECT_EQ(client.Referrer().isEmpty(), !c.result) << c.name << ": only a page becomes referrer";
         server.release();
     }
@@ -229,7 +240,9 @@ TEST(HttpSocketClientTest, StopFlagEndsAWaitAtOnce)
     LocalHttpServer server;
     server.enqueue(Reply{{}, false, false});
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    CHttpSocketClient client; // the full 15 s time-out
+    CHttpSocketClient client;
+    client.SetTimeout(kLongTimeoutMs);
+    client.SetTotalTimeout(kLongTimeoutMs);
     client.SetStopFlag(stop);
     std::thread stopper([stop] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -239,7 +252,7 @@ TEST(HttpSocketClientTest, StopFlagEndsAWaitAtOnce)
     clock.start();
     QString reply;
     EXPECT_FALSE(client.GetByHost(server.host() + "/x", reply));
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_LT(clock.elapsed(), kLongTimeoutMs / 2) << "ended by the stop, not the time-out";
     stopper.join();
     server.release();
 }

@@ -2,7 +2,12 @@
 
 #include "shell/system_par_set.h"
 
+#include "platform/program_folder.h"
+#include "support/full_folder.h"
+
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 
 using namespace vesk::test;
@@ -117,6 +122,43 @@ TEST_P(SystemParSetTest, RefusedByTheDatabaseNothingIsWritten)
     EXPECT_EQ(boxes.last().caption, QStringLiteral("警告"));
     EXPECT_EQ(Ini("MainWndCaption"), QStringLiteral("旧标题"));
     EXPECT_EQ(Ini("Tel"), QStringLiteral("010-1"));
+}
+
+// A settings file the disk cannot take is not closed over as kept: the dialog
+// says so and stays open, the file stays as it was, and "确定" writes the
+// settings once there is room.
+TEST_P(SystemParSetTest, SettingsTheFileCannotTakeKeepTheDialogOpen)
+{
+    setting("Tel", QStringLiteral("010-1"));
+    FullFolder full;
+    VESK_REQUIRE_FULL_FOLDER(full);
+    const QString ini = platform::programPath(QStringLiteral("system.ini"));
+    const QString kept = full.file(QStringLiteral("system.ini"));
+    ASSERT_TRUE(QFile::copy(ini, kept));
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QFile::link(kept, ini));
+    const auto content = [&] {
+        QFile file(kept);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = content();
+    ASSERT_TRUE(full.Fill(0));
+    bool stayedOpen = false;
+    QByteArray refused;
+    ModalWatch watch([&](QWidget *window) {
+        Edit(window, CSystemParSet::IDC_TEL)->setText(QStringLiteral("020-2"));
+        platform::controlById<QPushButton>(window, IDC_OK)->click();
+        stayedOpen = window->isVisible();
+        refused = content();
+        ASSERT_TRUE(QFile::remove(full.file(QStringLiteral(".filler"))));
+        platform::controlById<QPushButton>(window, IDC_OK)->click();
+    });
+    ASSERT_TRUE(Trigger(ID_SYSTEM_SETTINGS));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("设置未能全部写入%1(磁盘已满或文件不可写)").arg(QDir::toNativeSeparators(ini))});
+    EXPECT_EQ(refused, before);
+    EXPECT_EQ(Ini("Tel"), QStringLiteral("020-2"));
 }
 
 // The port must be one a server can listen on: another is said, the dialog stays
