@@ -96,7 +96,8 @@ void RuleListDialog::Send(int command, const QString &key, const QStringList &va
     lastTicket_ = lastTicket_ % quint32(INT_MAX / kTicketStep - 1) + 1;
     writing_.insert(lastTicket_, key);
     // Answered in any case, so that the rule is not held for good by a failed exchange.
-    SubmitAwaitedRequest(command + int(lastTicket_) * kTicketStep, hwnd(), request);
+    SubmitAwaitedRequest(command + int(lastTicket_) * kTicketStep, hwnd(), request,
+                         command == RequestCommand::DeleteRow ? QStringLiteral("删除失败") : QStringLiteral("保存失败"));
 }
 
 bool RuleListDialog::MayWrite(const QString &key, const QString &failure)

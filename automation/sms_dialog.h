@@ -14,7 +14,8 @@ class QPushButton;
 // the request layer as command 15, which queues one message per number in the
 // outbox of the SMS server program; the dialog stays open with both texts for the
 // next message. The reply says whether the messages were queued; until it is in,
-// "开始发送" sends nothing more.
+// "开始发送" sends nothing more. A reply that queued some numbers' messages and
+// not others leaves only the others in the numbers.
 class CSMSDialog : public QDialog, public platform::MessageTarget {
 public:
     explicit CSMSDialog(QWidget *parent = nullptr);

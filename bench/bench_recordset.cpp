@@ -67,7 +67,7 @@ void ReadThroughRecordset(benchmark::State &state, const Pass &pass)
     const QString query = QString::fromLatin1(QueryOf(pass.rows));
     std::optional<platform::RequestMemoryScope> scope;
     if (pass.measured)
-        scope.emplace([](int64_t) { return true; }, QString());
+        scope.emplace([](int64_t) { return true; }, QString(), QString());
     for (auto _ : state) {
         if (pass.fresh)
             vesk::bench::GiveHeapBack(state);

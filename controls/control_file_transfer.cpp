@@ -39,7 +39,7 @@ bool UploadControlFile(HWND control, const QString &localPath, const QString &fi
     request.KeyValue = fileName;
     // The control waits for the answer before its record may be saved: it comes
     // in any case.
-    SubmitAwaitedRequest(kind, control, request);
+    SubmitAwaitedRequest(kind, control, request, QStringLiteral("文件上传失败"));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/command_menu.h"
 #include "controls/img_button.h"
 
+#include "core/awaited_request.h"
 #include "core/get_data.h"
 #include "core/reply_status.h"
 #include "core/request_command.h"
@@ -182,7 +183,7 @@ void CIconView::SaveArrangement()
     request.Number1 = HostNodeId;
     request.FileName = ControlName();
     request.XmlData = ArrangementDocument(keyColumn);
-    SubmitRequestEx(ReplyArrangement, hwnd(), request);
+    SubmitAwaitedRequest(ReplyArrangement, hwnd(), request, QStringLiteral("排列方案保存失败"));
     LeaveArrangement();
 }
 
@@ -192,7 +193,7 @@ void CIconView::ClearArrangement()
     request.Command = RequestCommand::Query;
     request.SqlText = QString::asprintf("Update %ls set %ls=''", qUtf16Printable(PositionTable),
                                         qUtf16Printable(PositionColumn));
-    SubmitRequestEx(ReplyArrangementCleared, hwnd(), request);
+    SubmitAwaitedRequest(ReplyArrangementCleared, hwnd(), request, QStringLiteral("排列方案清空失败"));
     LeaveArrangement();
 }
 

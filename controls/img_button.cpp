@@ -132,7 +132,8 @@ int CImgButton::RunMessageItem(const CXmlDoc &list)
     // A control that carried the command out may answer 0 (a board's refresh, a
     // check list's select all): the list ends only where no control took it.
     board_->SendToParentWindow(type, record);
-    return record.delivered ? 1 : 0;
+    // A refused write ends it too: what follows would drop what it left.
+    return record.delivered && ListGoesOn(record) ? 1 : 0;
 }
 
 void CImgButton::RunClickMessages()

@@ -156,5 +156,6 @@ bool CObjectHtml::RunItem(const QString &conditionText, const QString &target, i
     }
     if (send)
         SendParentToWnd(code, record);
-    return true;
+    // A refused write ends the list: what follows would drop what it left.
+    return ListGoesOn(record);
 }

@@ -70,6 +70,9 @@ void CPictureCh::DownloadPicture(const QString &value)
 
 void CPictureCh::UploadPicture(const QString &localPath, const QString &fileName)
 {
+    // The file chosen is the picture from now on: a stored one still on its way
+    // is not drawn over it.
+    latestDownload_.clear();
     uploads_.Start(hwnd(), localPath, fileName);
 }
 

@@ -756,6 +756,9 @@ void CTreeCtrlCh::SendSelectionMessages(QTreeWidgetItem *item)
         if (!FillTreeMessageRecord(message.Parameter, message.Code, columns, selected ? &*selected : nullptr, record))
             continue;
         SendParentToWnd(message.Code, record);
+        // A refused write ends the list: what follows would drop what it left.
+        if (!ListGoesOn(record))
+            break;
     }
 }
 

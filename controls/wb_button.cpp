@@ -235,7 +235,8 @@ void CWBButton::SendResultMessages(int commandResult)
         // select all, a board's refresh): the list ends only where no control
         // took the message.
         SendParentToWnd(type, record);
-        if (!record.delivered)
+        // A refused write ends it too: what follows would drop what it left.
+        if (!record.delivered || !ListGoesOn(record))
             return;
     }
 }

@@ -46,6 +46,7 @@ const char *CArchiveException::what() const noexcept
     case tooDeep: return "archive: records nested too deep";
     case readOnly: return "archive: write into a loading archive";
     case writeOnly: return "archive: read from a storing archive";
+    case tooLarge: return "archive: too large for the request's memory";
     }
     return "archive: failure";
 }
@@ -67,13 +68,29 @@ void CArchive::fail(CArchiveException::Cause cause)
 
 void CArchive::grow(qsizetype size)
 {
-    m_buffer.resize(std::max({m_size + size, 2 * m_buffer.size(), qsizetype(1024)}));
+    const qsizetype wanted = std::max({m_size + size, 2 * m_buffer.size(), qsizetype(1024)});
+    // The old buffer and the new one together while the bytes move over; a
+    // request's archive stops (and the request is refused) rather than pass
+    // its memory.
+    if (!m_measure.grow(int64_t(m_buffer.size()) + wanted))
+        fail(CArchiveException::tooLarge);
+    m_buffer.resize(wanted);
+    m_measure.grow(wanted);
+}
+
+void CArchive::Reserve(qsizetype bytes)
+{
+    requireStoring();
+    if (bytes > m_buffer.size())
+        grow(bytes - m_size);
 }
 
 QByteArray CArchive::takeBytes()
 {
     m_buffer.truncate(m_size);
     m_size = 0;
+    // Whoever takes the bytes counts them from here on.
+    m_measure.release();
     return std::exchange(m_buffer, QByteArray());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/archive_exception.h"
 #include "core/object.h"
+#include "platform/request_memory.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +30,9 @@ public:
     bool IsStoring() const { return m_storing; }
     bool IsLoading() const { return !m_storing; }
 
+    // Room for `bytes` stored bytes in all, made at once (counted as the
+    // archive's growth is).
+    void Reserve(qsizetype bytes);
     // The bytes stored so far; takeBytes() hands them over and empties the archive.
     QByteArray bytes() const { return m_buffer.first(m_size); }
     QByteArray takeBytes();
@@ -126,6 +130,8 @@ private:
 
     bool m_storing;
     QByteArray m_buffer;
+    // What the stored bytes take of the calling thread's request's memory.
+    platform::ResultMeasure m_measure;
     qsizetype m_size = 0;
     const char *m_read = nullptr;
     const char *m_end = nullptr;

@@ -15,6 +15,7 @@ public:
         tooDeep,         // records nested deeper than any design holds
         readOnly,        // writing into a loading archive
         writeOnly,       // reading from a storing archive
+        tooLarge,        // the stored bytes would not fit into the request's memory
     };
 
     explicit CArchiveException(Cause cause) : m_cause(cause) {}

@@ -2,6 +2,7 @@
 
 #include "core/lzari_constants.h"
 #include "core/lzari_match_finders.h"
+#include "platform/request_memory.h"
 
 #include <algorithm>
 #include <array>
@@ -137,6 +138,37 @@ int findPosition(std::uint32_t x)
     return x < PositionCum[1] ? table.position[x] : 0;
 }
 
+// What the output of the compression under way on this thread takes of its
+// request's memory; null outside compress().
+thread_local platform::ResultMeasure *t_outputMeasure = nullptr;
+
+// Thrown when the output would not fit into the request's memory.
+struct OutputRefused {};
+
+// Makes room for more output before the vector grows by itself, counting
+// the old block and the new one while the bytes move over.
+void growOutput(std::vector<std::uint8_t> &out)
+{
+    const std::size_t wanted = std::max<std::size_t>(out.capacity() * 2, 4096);
+    if (t_outputMeasure) {
+        const int64_t beside = t_outputMeasure->bytes() - int64_t(out.capacity());
+        if (!t_outputMeasure->grow(beside + int64_t(out.capacity() + wanted)))
+            throw OutputRefused{};
+        out.reserve(wanted);
+        t_outputMeasure->grow(beside + int64_t(wanted));
+    } else {
+        out.reserve(wanted);
+    }
+}
+
+// One more byte of output.
+inline void putByte(std::vector<std::uint8_t> &out, std::uint8_t byte)
+{
+    if (out.size() == out.capacity()) [[unlikely]]
+        growOutput(out);
+    out.push_back(byte);
+}
+
 class BitWriter {
 public:
     explicit BitWriter(std::vector<std::uint8_t> &out) : out_(out) {}
@@ -145,7 +177,7 @@ public:
     {
         bits_ = bits_ << 1 | std::uint32_t(bit);
         if (++count_ == 8) {
-            out_.push_back(std::uint8_t(bits_));
+            putByte(out_, std::uint8_t(bits_));
             bits_ = 0;
             count_ = 0;
         }
@@ -158,7 +190,7 @@ public:
         count_ += n;
         while (count_ >= 8) {
             count_ -= 8;
-            out_.push_back(std::uint8_t(bits_ >> count_));
+            putByte(out_, std::uint8_t(bits_ >> count_));
         }
     }
 
@@ -172,7 +204,7 @@ public:
             count_ += take;
             n -= std::uint64_t(take);
             if (count_ == 8) {
-                out_.push_back(std::uint8_t(bits_));
+                putByte(out_, std::uint8_t(bits_));
                 bits_ = 0;
                 count_ = 0;
             }
@@ -184,7 +216,7 @@ public:
     void flush()
     {
         if (count_ > 0)
-            out_.push_back(std::uint8_t(bits_ << (8 - count_)));
+            putByte(out_, std::uint8_t(bits_ << (8 - count_)));
         bits_ = 0;
         count_ = 0;
     }
@@ -387,7 +419,7 @@ private:
 void putLength(std::vector<std::uint8_t> &out, std::uint32_t length)
 {
     for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(length >> (8 * i)));
+        putByte(out, std::uint8_t(length >> (8 * i)));
 }
 
 } // namespace lzari_detail
@@ -408,6 +440,7 @@ void LzariCoder::Reset()
 {
     work_.reset();
     std::vector<std::uint8_t>().swap(buffer_);
+    measure_.release();
     resultSize_ = 0;
     lastError_.clear();
 }
@@ -426,14 +459,30 @@ bool LzariCoder::compress(const void *data, std::size_t length, std::size_t expe
     if (length > std::numeric_limits<std::uint32_t>::max())
         return fail("Write Error");
 
-    buffer_.reserve(4 + expectedSize + 16);
-    putLength(buffer_, std::uint32_t(length));
-    if (length > 0) {
-        // Fresh, zeroed state every time: the bytes behind a short input take part in matching.
-        work_ = std::make_unique<Workspace>();
-        work_->model.start();
-        encode(*work_, buffer_, static_cast<const std::uint8_t *>(data), length);
+    // A request's compression counts its output (and its workspace while it
+    // works) in the request's memory as it grows, and stops rather than pass it.
+    t_outputMeasure = &measure_;
+    struct Unset {
+        ~Unset() { t_outputMeasure = nullptr; }
+    } unset;
+    constexpr int64_t kWorkspaceBytes = sizeof(Workspace) + sizeof(MatchTree) + sizeof(MatchChains);
+    try {
+        if (!measure_.grow(kWorkspaceBytes + int64_t(4 + expectedSize + 16)))
+            throw OutputRefused{};
+        buffer_.reserve(4 + expectedSize + 16);
+        putLength(buffer_, std::uint32_t(length));
+        if (length > 0) {
+            // Fresh, zeroed state every time: the bytes behind a short input take part in matching.
+            work_ = std::make_unique<Workspace>();
+            work_->model.start();
+            encode(*work_, buffer_, static_cast<const std::uint8_t *>(data), length);
+            work_.reset();
+        }
+        measure_.grow(int64_t(buffer_.capacity()));
+    } catch (const OutputRefused &) {
         work_.reset();
+        std::vector<std::uint8_t>().swap(buffer_);
+        return fail("Out of memory");
     }
     resultSize_ = buffer_.size();
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/request_memory.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -75,6 +77,8 @@ private:
 
     std::unique_ptr<Workspace> work_;
     std::vector<std::uint8_t> buffer_;
+    // What the coder holds of the calling thread's request's memory.
+    platform::ResultMeasure measure_;
     std::size_t resultSize_ = 0;
     QString lastError_;
 };

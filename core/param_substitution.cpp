@@ -145,6 +145,18 @@ public:
     bool isNull() const { return null_; }
     const QString &nullLiteral() const { return plain_; }
 
+    // What the forms of the value take at least, counted before they are made.
+    static int64_t LeastBytes(const HeldValue &held, ParamTarget target)
+    {
+        return 3 * platform::textBytes(held.TextFor(target).size());
+    }
+    // What they take.
+    int64_t Bytes() const
+    {
+        return platform::textBytes(plain_.size()) + platform::textBytes(quoted_.size())
+               + platform::textBytes(commented_.size());
+    }
+
 private:
     ParamTarget target_;
     bool number_ = false;
@@ -384,6 +396,15 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
 {
     ParamFill fill;
     const QString designed = text;
+    // The filled text and the forms of the values asked count in the calling
+    // thread's request's memory before they grow: a fill that would not fit
+    // stops, the text as it was (and the request is refused).
+    TextRoom ownRoom;
+    TextRoom &room = rules.room ? *rules.room : ownRoom;
+    platform::ResultMeasure formsMeasure;
+    int64_t formsBytes = 0;
+    bool refused = false;
+    QString filled;
     // Per marker: the names listed for the plain replacement, and each name's
     // answer, asked once, its value's forms made once.
     struct Marker {
@@ -413,9 +434,27 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
         if (found != marker.answers.cend())
             return *found;
         const std::optional<HeldValue> value = marker.source->lookup(name);
+        if (value && !formsMeasure.grow(formsBytes + ValueForms::LeastBytes(*value, target))) {
+            refused = true;
+            return nullptr;
+        }
         const ValueForms *forms = value ? &answered.emplace_back(*value, target) : nullptr;
+        if (forms) {
+            formsBytes += forms->Bytes();
+            refused = !formsMeasure.grow(formsBytes);
+        }
         marker.answers.insert(name, forms);
         return forms;
+    };
+    // Appends the pieces, room made first.
+    const auto append = [&](QStringView piece, const QString &value) {
+        if (refused || !room.Ensure(filled, filled.size() + piece.size() + value.size())) {
+            refused = true;
+            return false;
+        }
+        filled += piece;
+        filled += value;
+        return true;
     };
     const std::optional<ValueForms> unanswered =
         rules.unanswered ? std::optional<ValueForms>(ValueForms(*rules.unanswered, target)) : std::nullopt;
@@ -442,7 +481,6 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
     struct {
         QSet<QString> unanswered, refused;
     } reported;
-    QString filled;
     qsizetype copied = 0;
     auto macro = macroAt.begin();
     Marker *marker = nullptr;
@@ -450,9 +488,11 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
     while (true) {
         while (macro != macroAt.end() && macro->position < copied)
             ++macro;
+        if (refused)
+            break;
         if (macro != macroAt.end() && (at < 0 || macro->position < at)) {
-            filled += QStringView(designed).mid(copied, macro->position - copied);
-            filled += *macro->value;
+            if (!append(QStringView(designed).mid(copied, macro->position - copied), *macro->value))
+                break;
             copied = macro->position + macro->length;
             if (at >= 0 && at < copied)
                 at = nextMarker(copied, &marker);
@@ -486,7 +526,11 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
                 name = *candidate;
                 break;
             }
+            if (refused)
+                break;
         }
+        if (refused)
+            break;
         if (const QStringView own = unansweredPart(run); !forms && !own.isEmpty()) {
             name = own.toString();
             if (!reported.unanswered.contains(mark + name)) {
@@ -501,8 +545,8 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
         if (forms && forms->isNull() && region == TextRegion::Literal
             && FillsQuotedLiteralAlone(designed, at, 1 + name.size(), at > 0 ? regions.at(at - 1) : TextRegion::Code)
             && copied <= at - 1) {
-            filled += QStringView(designed).mid(copied, at - 1 - copied);
-            filled += forms->nullLiteral();
+            if (!append(QStringView(designed).mid(copied, at - 1 - copied), forms->nullLiteral()))
+                break;
             copied = at + 1 + name.size() + 1;
             at = nextMarker(copied, &marker);
             continue;
@@ -517,13 +561,18 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
             at = nextMarker(qMax(end, at + 1), &marker);
             continue;
         }
-        filled += QStringView(designed).mid(copied, at - copied);
-        filled += *value;
+        if (!append(QStringView(designed).mid(copied, at - copied), *value))
+            break;
         copied = at + 1 + name.size();
         at = nextMarker(copied, &marker);
     }
-    filled += QStringView(designed).mid(copied);
-    text = filled;
+    if (refused || !append(QStringView(designed).mid(copied), QString())) {
+        fill.complete = false;
+        fill.memoryRefused = true;
+        room.Release();
+        return fill;
+    }
+    text = std::move(filled);
     return fill;
 }
 

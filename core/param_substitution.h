@@ -2,6 +2,7 @@
 
 #include "core/held_value.h"
 #include "core/text_regions.h"
+#include "core/text_room.h"
 
 #include <QList>
 #include <QString>
@@ -55,6 +56,10 @@ struct ParamFillRules {
     // inside quoted literals of statements, "='CurUser()'"), quotes doubled. A
     // value's own "CurUser()" is text.
     bool identity = false;
+    // Where the filled text goes on being counted in the calling thread's
+    // request's memory for as long as the caller holds it (it is counted
+    // while it is filled in any case); null: only while it is filled.
+    TextRoom *room = nullptr;
 };
 
 // Whether the marker ("?", "~") at `position` of the text starts a parameter
@@ -90,8 +95,12 @@ bool HoldsParamWord(QStringView text);
 // What is left is decided from the designed text, before any value is put in.
 // The whole fill reads the designed text once: its cost grows with the text's
 // length and the values' lengths, never with their product.
+// A fill whose text and values would not fit into the calling thread's
+// request's memory stops before it would: the text stays as designed, the fill
+// is not complete, and the request is refused (platform::requestMemoryRefusal).
 struct ParamFill {
     bool complete = true;   // every parameter word of the designed text was filled
+    bool memoryRefused = false; // stopped for the request's memory
     QStringList unanswered; // the words ("?name") nothing answered, in order, each once
     QStringList refused;    // the words whose value cannot stand where one of them is
     explicit operator bool() const { return complete; }

@@ -46,6 +46,44 @@ std::unique_ptr<CGetData> failed(int status)
     return nullptr;
 }
 
+// Whether the current server still answers: a connection test of its own
+// (command 0, which no user's turn holds up), each of its waits bounded.
+bool ServerStillAnswers()
+{
+    ProtocolSocket probe;
+    probe.setStopCheck(RequestWorkersStopping);
+    if (!ConnectCurrentServer(probe) || !probe.WaitWritable())
+        return false;
+    CSendData test;
+    test.Command = RequestCommand::UserList;
+    PadRequest(test);
+    const QByteArray archived = ObjectToBytes(&test);
+    if (archived.isEmpty())
+        return false;
+    FrameHeader header;
+    QByteArray reply;
+    return SendFrame(probe, PackFrameBody(archived, 0)) && RecvFrame(probe, header, reply);
+}
+
+// The reply comes once the server has run the request, after it waited for
+// its user's turn behind the user's other requests; the server may give an
+// import many minutes. One wait without a word from it is therefore no
+// failure: the wait goes on for as long as the server answers a test of its
+// own in the meantime. Told "no reply in time", a user would save again what
+// the server then stores.
+bool WaitForReply(ProtocolSocket &socket)
+{
+    for (;;) {
+        bool timedOut = false;
+        if (socket.WaitReadable(&timedOut) && !timedOut)
+            return true;
+        if (!timedOut || !ServerStillAnswers()) {
+            socket.close();
+            return false;
+        }
+    }
+}
+
 } // namespace
 
 int LastExchangeFailure()
@@ -152,7 +190,7 @@ std::unique_ptr<CGetData> SendServerRequest(CSendData &request)
     // answer says why.
 
     SetStatusText(0, QStringLiteral("正在等待返回数据"));
-    if (!socket.WaitReadable())
+    if (!WaitForReply(socket))
         return failed(ReplyStatus::ReceiveTimedOut);
     FrameHeader header;
     if (!RecvFrameHeader(socket, header))

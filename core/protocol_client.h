@@ -14,7 +14,9 @@ class CSendData;
 // reply back. How far an exchange came shows in the status line; a failure shows there
 // as the reply status text of what went wrong ("连接服务器失败", "接收数据失败", ...)
 // and to the caller as the missing reply. Every wait ends after ServerWaitTimeout(),
-// and at once when the request workers are told to stop.
+// and at once when the request workers are told to stop; the wait for the reply
+// starts again after each such time for as long as the server answers a
+// connection test (command 0) meanwhile: it still works on the request.
 
 // The first IPv4 address of the host name as dotted text; the name itself when the
 // lookup fails.

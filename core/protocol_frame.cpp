@@ -3,6 +3,7 @@
 #include "core/lzari_coder.h"
 #include "core/object_encoding.h"
 #include "core/send_data.h"
+#include "platform/request_memory.h"
 
 #include <QtEndian>
 
@@ -23,7 +24,10 @@ FrameBody PackFrameBody(const QByteArray &archived, qint32 compress)
 {
     if (compress == 1 && archived.size() >= kCompressThreshold) {
         LzariCoder coder;
-        if (coder.CompressQuickly(archived.constData(), std::size_t(archived.size())))
+        // The copy counts in the request's memory beside the coder's output.
+        platform::ResultMeasure copy;
+        if (coder.CompressQuickly(archived.constData(), std::size_t(archived.size()))
+            && copy.grow(int64_t(coder.ResultSize())))
             return FrameBody{QByteArray(reinterpret_cast<const char *>(coder.ResultData()),
                                         qsizetype(coder.ResultSize())),
                              1};

@@ -149,6 +149,13 @@ bool ProtocolSocket::WaitReadable()
     return waitFor(POLLIN) == Ready::Yes || fail();
 }
 
+bool ProtocolSocket::WaitReadable(bool *timedOut)
+{
+    const Ready ready = waitFor(POLLIN);
+    *timedOut = ready == Ready::TimedOut;
+    return ready == Ready::Yes || *timedOut || fail();
+}
+
 bool ProtocolSocket::transfer(qint64 size, short events, const Progress &progress, qsizetype pieceSize,
                               const std::function<ssize_t(qint64 done, qint64 piece)> &step)
 {

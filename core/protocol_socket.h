@@ -54,6 +54,9 @@ public:
 
     bool WaitWritable();
     bool WaitReadable();
+    // As WaitReadable, except that a wait that runs out leaves the socket open
+    // (*timedOut then says so), for the caller to decide whether to wait again.
+    bool WaitReadable(bool *timedOut);
 
     // Sends every byte in pieces of at most pieceSize, reporting the running total
     // after each piece. When the peer stops taking the bytes but has answered

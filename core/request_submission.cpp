@@ -12,6 +12,7 @@
 #include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/request_workers.h"
+#include "core/requests_in_turn.h"
 #include "core/send_data.h"
 #include "core/show_message.h"
 #include "core/status_text.h"
@@ -130,15 +131,6 @@ void ReplyToWindow(HWND window, std::unique_ptr<CGetData> reply, int kind)
 
 namespace {
 
-// What an awaited request answers when no reply came.
-std::unique_ptr<CGetData> noReply(int status)
-{
-    auto reply = std::make_unique<CGetData>();
-    reply->Status = status == ReplyStatus::Succeeded ? ReplyStatus::Failed : status;
-    reply->Message = ReplyStatusText(reply->Status);
-    return reply;
-}
-
 void requestThread(std::unique_ptr<AsyncRequestContext> context, bool awaited)
 {
     const HWND window = context->Window;
@@ -149,7 +141,7 @@ void requestThread(std::unique_ptr<AsyncRequestContext> context, bool awaited)
     if (RequestWorkersStopping())
         return;
     if (!reply && awaited) {
-        ReplyToWindow(window, noReply(LastExchangeFailure()), kind);
+        ReplyToWindow(window, MissingReply(LastExchangeFailure()), kind);
         return;
     }
     // A failed exchange leaves its failure in the status line.
@@ -159,11 +151,14 @@ void requestThread(std::unique_ptr<AsyncRequestContext> context, bool awaited)
         SetStatusText(0, QStringLiteral("完成"));
 }
 
-int submitAsync(int kind, HWND window, CSendData &request, bool awaited)
+int submitAsync(int kind, HWND window, CSendData &request, bool awaited, const QString &refusalWords)
 {
     stopKeepAlive();
     stampRequest(request);
-    if (NetworkMode() && request.Route == 0) {
+    if (NetworkMode() && request.Route == 0 && window && OnUserInterfaceThread()) {
+        PadRequest(request);
+        ExchangeInTurn(RequestInTurn{kind, window, awaited, refusalWords}, request);
+    } else if (NetworkMode() && request.Route == 0) {
         PadRequest(request);
         auto context = std::make_unique<AsyncRequestContext>();
         context->Request = std::make_unique<CSendData>();
@@ -175,9 +170,9 @@ int submitAsync(int kind, HWND window, CSendData &request, bool awaited)
         StartRequestWorker([shared, awaited] { requestThread(std::move(*shared), awaited); });
     } else if (!NetworkMode() || request.Route == 1) {
         std::unique_ptr<CGetData> reply = executeLocally(request);
-        ReplyToWindow(window, reply || !awaited ? std::move(reply) : noReply(ReplyStatus::Failed), kind);
+        ReplyToWindow(window, reply || !awaited ? std::move(reply) : MissingReply(ReplyStatus::Failed), kind);
     } else if (awaited) {
-        ReplyToWindow(window, noReply(ReplyStatus::Failed), kind);
+        ReplyToWindow(window, MissingReply(ReplyStatus::Failed), kind);
     }
     restartKeepAlive();
     return 1;
@@ -192,6 +187,9 @@ void RequestThreadProc(std::unique_ptr<AsyncRequestContext> context)
 
 int SubmitRequest(CGetData &reply, CSendData &request)
 {
+    // A window's earlier requests take effect first, as they would have on the own database.
+    if (NetworkMode() && OnUserInterfaceThread())
+        FinishRequestsInTurn();
     stopKeepAlive();
     const int result = RunRequest(request, reply);
     SendTransactionTip(reply.NoticeText);
@@ -201,10 +199,18 @@ int SubmitRequest(CGetData &reply, CSendData &request)
 
 int SubmitRequestEx(int kind, HWND window, CSendData &request)
 {
-    return submitAsync(kind, window, request, false);
+    return submitAsync(kind, window, request, false, QString());
 }
 
-int SubmitAwaitedRequest(int kind, HWND window, CSendData &request)
+int SubmitAwaitedRequest(int kind, HWND window, CSendData &request, const QString &refusalWords)
 {
-    return submitAsync(kind, window, request, true);
+    return submitAsync(kind, window, request, true, refusalWords);
+}
+
+std::unique_ptr<CGetData> MissingReply(int status)
+{
+    auto reply = std::make_unique<CGetData>();
+    reply->Status = status == ReplyStatus::Succeeded ? ReplyStatus::Failed : status;
+    reply->Message = ReplyStatusText(reply->Status);
+    return reply;
 }

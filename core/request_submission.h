@@ -35,8 +35,11 @@ int SubmitRequest(CGetData &reply, CSendData &request);
 
 // Asynchronous: always 1. The reply, if any, reaches the window as WM_SOCKETRET with
 // wParam kind and lParam the CGetData*, which lives until the handler returns. Local
-// requests are answered before this returns; network requests from a worker thread
-// of their own, never when the window is gone or the exchange failed.
+// requests are answered before this returns; so are a window's network requests sent
+// from the user-interface thread, each in its turn (core/requests_in_turn.h), while
+// the program waits without taking user input. Network requests of other threads, or
+// without a window, are answered from a worker thread of their own. None is answered
+// when the window is gone or the exchange failed.
 int SubmitRequestEx(int kind, HWND window, CSendData &request);
 
 // Sends a non-empty reminder text to the main window as WM_TRANSACTIONTIP (wParam 0,

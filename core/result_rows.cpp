@@ -3,6 +3,7 @@
 #include "core/xml_doc.h"
 #include "core/xml_names.h"
 #include "platform/db/engine_names.h"
+#include "platform/request_memory.h"
 
 namespace {
 
@@ -126,13 +127,24 @@ bool ReadFirstColumnValues(const QString &xml, QStringList *values)
     return true;
 }
 
-bool ReadKeyedItems(const QString &xml, const QString &attribute, QList<QPair<QString, QString>> *items)
+bool ReadKeyedItems(const QString &xml, const QString &attribute, QList<QPair<QString, QString>> *items,
+                    platform::GrowingMeasure *measure)
 {
     items->clear();
     CXmlDoc doc;
     if (!Open(doc, xml))
         return false;
-    while (doc.FindChildElement(QStringLiteral("ITEM")))
-        items->append({doc.GetChildAttribute(attribute), doc.GetChildText()});
+    platform::GrowingMeasure own;
+    platform::GrowingMeasure &counted = measure ? *measure : own;
+    while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+        QPair<QString, QString> item{doc.GetChildAttribute(attribute), doc.GetChildText()};
+        // Each item's place (the list's room doubling) and its texts.
+        if (!counted.add(2 * int64_t(sizeof(item)) + platform::textBytes(item.first.size())
+                         + platform::textBytes(item.second.size()))) {
+            items->clear();
+            return false;
+        }
+        items->append(std::move(item));
+    }
     return true;
 }

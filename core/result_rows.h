@@ -11,6 +11,9 @@
 using ResultRow = QHash<QString, QString>;
 
 class CXmlDoc;
+namespace platform {
+class GrowingMeasure;
+}
 
 // The row's value of the column a design names: the column of that name, or,
 // for a name longer than the 63 bytes PostgreSQL keeps of it, the column the
@@ -44,4 +47,8 @@ bool ReadFirstColumnValues(const QString &xml, QStringList *values);
 
 // The "ITEM" children of the root as (attribute value, element text) pairs, in
 // document order; false when the text is not a well-formed document.
-bool ReadKeyedItems(const QString &xml, const QString &attribute, QList<QPair<QString, QString>> *items);
+// What the items hold counts in the calling thread's request's memory as they
+// are read, in `measure` for as long as the caller keeps it (else only while
+// they are read): false, with no items, once they would not fit.
+bool ReadKeyedItems(const QString &xml, const QString &attribute, QList<QPair<QString, QString>> *items,
+                    platform::GrowingMeasure *measure = nullptr);

@@ -130,7 +130,7 @@ QString ReplaceFilterMacro(const QString &text, const QString &condition)
     const QList<qsizetype> macros = filterMacros(text);
     if (macros.isEmpty())
         return text;
-    const QString replacement = condition.isEmpty() ? QStringLiteral("(1=1)") : condition;
+    const QString replacement = condition.isEmpty() ? QStringLiteral("(1=1)") : u'(' + condition + u')';
     QString result;
     qsizetype copied = 0;
     for (const qsizetype at : macros) {

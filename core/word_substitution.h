@@ -29,8 +29,9 @@ QString ReplaceWordListTilde(const QString &text);
 inline QString CollectParamNames(const QString &text) { return ReplaceWordList(text); }
 inline QString CollectTildeParamNames(const QString &text) { return ReplaceWordListTilde(text); }
 
-// Every "Filter()" of the statement's code replaced by the condition, or by
-// "(1=1)" when it is empty. One inside a quoted literal is a value's own text
+// Every "Filter()" of the statement's code replaced by the condition in its own
+// parentheses, or by "(1=1)" when it is empty: a condition's "or" never reaches
+// past it ("订单=1 and Filter()" stays order 1's rows). One inside a quoted literal is a value's own text
 // ("品名<>'Filter()'", a node named "Filter()查询") and one in a comment is the
 // comment's: both stay as they are. So the macro may be replaced in a statement
 // already filled with values, which stand outside literals only as numbers.

@@ -5,13 +5,23 @@
 XmlChildNames::XmlChildNames(const CXmlDoc &doc, int parent)
 {
     for (int p = doc.GetEntry(parent).firstChild; p != 0; p = doc.GetEntry(p).nextSibling) {
+        // Its position and its place among its name's, each list's room doubling.
+        if (!measure_.add(4 * int64_t(sizeof(int))))
+            break;
         const int place = int(positions_.size());
         positions_.push_back(p);
         // A name that runs to the end of its tag matches no name as
         // FindChildElement compares.
         const QStringView name = doc.TagNameAt(p);
-        if (!name.isEmpty() && doc.TagNameEquals(p, name))
-            places_[name].push_back(place);
+        if (name.isEmpty() || !doc.TagNameEquals(p, name))
+            continue;
+        auto named = places_.find(name);
+        if (named == places_.end()) {
+            if (!measure_.add(platform::kHashEntryBytes + int64_t(sizeof(std::vector<int>))))
+                break;
+            named = places_.insert(name, {});
+        }
+        named->push_back(place);
     }
 }
 

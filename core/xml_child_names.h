@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/xml_doc.h"
+#include "platform/request_memory.h"
 
 #include <QHash>
 #include <QString>
@@ -12,7 +13,9 @@
 // looking at the children on the way: for a caller that looks up many names
 // among many children (an import's columns in each of its rows), where
 // FindChildElement compares every child after its start with each name. The
-// document must not change while this is used.
+// document must not change while this is used. What it holds counts in the
+// calling thread's request's memory as it is made: past it the children
+// after those it took are left out (and the request is refused).
 class XmlChildNames {
 public:
     XmlChildNames(const CXmlDoc &doc, int parent);
@@ -29,4 +32,5 @@ private:
     std::vector<int> positions_;
     // The places of the children of each name, in document order.
     QHash<QStringView, std::vector<int>> places_;
+    platform::GrowingMeasure measure_;
 };

@@ -51,12 +51,38 @@ void CXmlDoc::Assign(const CXmlDoc &other)
     resultLog_ = other.resultLog_;
     docFlags_ = other.docFlags_;
     maxStart_ = other.maxStart_;
-    index_.CopyFrom(other.index_, other.nextFree_);
+    // The text is shared until one of the two changes; the index is copied,
+    // and a copy that would not fit leaves an empty document.
+    textRoom_.Recount(text_);
+    if (!index_.CopyFrom(other.index_, other.nextFree_)) {
+        text_ = QString();
+        textRoom_.Release();
+        parentPos_ = currentPos_ = childPos_ = 0;
+        nextFree_ = 1;
+        deletedList_ = 0;
+        maxStart_ = -1;
+        index_[0] = ElementEntry{};
+        index_[0].flags |= ElementEntry::IllFormed;
+    }
+}
+
+QString CXmlDoc::TakeDocText()
+{
+    textRoom_.Keep();
+    QString text = std::move(text_);
+    text_ = QString();
+    resultLog_.clear();
+    index_.Release();
+    index_.GrowTo(8);
+    Parse();
+    return text;
 }
 
 bool CXmlDoc::SetDocText(const QString &text)
 {
+    // The caller's text, shared: counted where it was made, and here once changed.
     text_ = text;
+    textRoom_.Recount(text_);
     resultLog_.clear();
     return Parse();
 }
@@ -66,6 +92,7 @@ bool CXmlDoc::SetDocChars(const char16_t *text)
     if (text)
         return SetDocText(QString::fromUtf16(text));
     text_ = QString();
+    textRoom_.Release();
     resultLog_.clear();
     index_.Release();
     return Parse();

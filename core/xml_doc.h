@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text_room.h"
 #include "core/xml_element_index.h"
 
 #include <QString>
@@ -63,6 +64,9 @@ public:
     bool IsWellFormed() const;
 
     const QString &GetDocText() const { return text_; }
+    // Hands the text over to go into a request's reply (it stays counted in
+    // the request's memory until the request ends); the document is empty then.
+    QString TakeDocText();
     // One empty element per problem of the last parse.
     const QString &GetResultLog() const { return resultLog_; }
     // The log as one line of readable text.
@@ -155,6 +159,11 @@ private:
     // Largest start of any element: an edit past it moves no entry, which keeps
     // appending at the end of a large document cheap.
     int maxStart_ = -1;
+    // The text, the index and the pieces spliced in count in the calling
+    // thread's request's memory as they grow (the index by itself); an edit
+    // that would not fit is not made (and the request is refused).
     ElementIndex index_;
     QString scratch_;
+    TextRoom textRoom_;
+    TextRoom scratchRoom_;
 };

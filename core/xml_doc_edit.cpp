@@ -58,12 +58,20 @@ bool CXmlDoc::AddElement(const QString &name, const QString &text, int flags)
     const bool breaks = !(flags & AddNoBreaks);
     const int parent = asChild ? currentPos_ : parentPos_;
     const int before = asChild ? childPos_ : currentPos_;
-    const int entry = TakeEntry();
 
     // Where the element goes and what surrounds it; the element itself is
-    // written at elementAt of the inserted piece.
+    // written at elementAt of the inserted piece. Room for the piece and for
+    // the text it goes into is made first: an element that would not fit
+    // into the request's memory is not added.
     QString &piece = scratch_;
     piece.resize(0);
+    const qsizetype pieceUnits = XmlElementSize(name, text) + 2 * kXmlLineBreak.size() + 3
+                                 + (parent != 0 ? index_[parent].startTagLength : 0);
+    if (!scratchRoom_.Ensure(piece, pieceUnits) || !textRoom_.Ensure(text_, text_.size() + pieceUnits))
+        return false;
+    const int entry = TakeEntry();
+    if (entry < 0)
+        return false;
     int elementLength = 0;
     const auto appendElement = [&]() {
         const int at = int(piece.size());
@@ -164,6 +172,10 @@ bool CXmlDoc::SetAttribute(int pos, const QString &name, const QString &value)
         return false;
     QString &piece = scratch_;
     piece.resize(0);
+    // Room first: the attribute's name, its escaped value and its quotes.
+    const qsizetype pieceUnits = XmlElementSize(name, QStringView(), u"=", value) + 4;
+    if (!scratchRoom_.Ensure(piece, pieceUnits) || !textRoom_.Ensure(text_, text_.size() + pieceUnits))
+        return false;
     const auto appendValue = [&]() {
         piece += u'"';
         XmlAppendEscaped(piece, value, true);

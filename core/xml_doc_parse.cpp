@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 #include <string_view>
 #include <unordered_map>
@@ -196,10 +197,12 @@ public:
         open_.reserve(8);
     }
 
-    void Run(int offset)
+    // False when the document would not fit into the calling thread's
+    // request's memory: the parse stopped where it was.
+    bool Run(int offset)
     {
         int pos = offset;
-        while (pos < n_) {
+        while (pos < n_ && !refused_) {
             if (s_[pos] != u'<') {
                 pos = find(s_, pos, n_, u'<');
                 if (pos < 0)
@@ -226,6 +229,7 @@ public:
             pos = node.start + node.length;
         }
         UnendFrom(0, n_);
+        return !refused_;
     }
 
 private:
@@ -288,6 +292,10 @@ private:
     [[gnu::always_inline]] void StartTag(const CXmlDoc::ScannedNode &node)
     {
         const int entry = doc_.nextFree_ < index_.Count() ? doc_.nextFree_++ : doc_.TakeEntry();
+        if (entry < 0 || (!node.empty && open_.size() == open_.capacity() && !CountOpen(open_.capacity() * 2))) {
+            refused_ = true;
+            return;
+        }
         const int parent = open_.empty() ? 0 : open_.back().entry;
         ElementEntry &e = index_[entry];
         e.start = node.start;
@@ -358,8 +366,13 @@ private:
             if (Closes(open_[k - 1], node))
                 return int(k - 1);
         }
-        for (; mapped_ < open_.size(); ++mapped_)
+        for (; mapped_ < open_.size(); ++mapped_) {
+            if (openNames_.size() == openNames_.bucket_count() && !CountOpen(open_.capacity())) {
+                refused_ = true;
+                return -1;
+            }
             ++openNames_[NameOf(open_[mapped_])];
+        }
 
         const int name = node.start + 2;
         const int gt = node.start + node.length - 1;
@@ -444,6 +457,17 @@ private:
         MarkError();
     }
 
+    // Counts what the stack of open elements and the map of their names take
+    // with the stack grown to `tags`, before it grows.
+    bool CountOpen(size_t tags)
+    {
+        const size_t names = std::max(openNames_.size(), openNames_.bucket_count()) * 2;
+        if (!openMeasure_.grow(int64_t(tags * sizeof(OpenTag) + names * kNameEntryBytes)))
+            return false;
+        open_.reserve(tags);
+        return true;
+    }
+
     void MarkError()
     {
         index_[0].flags |= ElementEntry::IllFormed;
@@ -451,8 +475,13 @@ private:
             index_[open_.back().entry].flags |= ElementEntry::ErrorInside;
     }
 
+    // What one name of the map takes: its node and its bucket.
+    static constexpr size_t kNameEntryBytes = 48;
+
     CXmlDoc &doc_;
     ElementIndex &index_;
+    platform::ResultMeasure openMeasure_;
+    bool refused_ = false;
     const char16_t *s_;
     int n_;
     OpenTagStack open_;
@@ -464,8 +493,8 @@ private:
 
 int CXmlDoc::TakeEntry()
 {
-    if (nextFree_ >= index_.Count())
-        index_.GrowIndex(index_.Count() + index_.Count() / 2 + 1);
+    if (nextFree_ >= index_.Count() && !index_.GrowIndex(index_.Count() + index_.Count() / 2 + 1))
+        return -1;
     return nextFree_++;
 }
 
@@ -478,12 +507,24 @@ bool CXmlDoc::Parse()
     maxStart_ = -1;
     // Offsets are 32-bit; a longer text is not indexed at all.
     const qsizetype length = text_.size() < INT_MAX ? text_.size() : 0;
-    index_.GrowTo(int(length / 64 + 8));
+    // The index counts in the request's memory as it grows: a document that
+    // would not fit is no document (and the request is refused).
+    // Nothing of a cut document is navigated: it keeps the least index.
+    const auto refused = [this] {
+        index_.Release();
+        index_.GrowTo(8);
+        nextFree_ = 1;
+        index_[0] = ElementEntry{};
+        index_[0].flags |= ElementEntry::IllFormed;
+        return false;
+    };
+    if (!index_.GrowTo(int(length / 64 + 8)))
+        return refused();
     index_[0] = ElementEntry{};
     if (length == 0)
         return false;
-
-    XmlElementParser(*this).Run(0);
+    if (!XmlElementParser(*this).Run(0))
+        return refused();
     ElementEntry &document = index_[0];
     document.length = int(length);
     if (document.firstChild == 0)

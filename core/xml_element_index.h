@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/request_memory.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,17 +42,22 @@ public:
         return segments_[size_t(p) >> SegmentBits][p & (SegmentSize - 1)];
     }
 
-    // Grows towards n entries, adding at most one segment per call.
-    void GrowIndex(int n);
-    // Grows until at least n entries exist.
-    void GrowTo(int n);
+    // Grows towards n entries, adding at most one segment per call. The
+    // entries count in the calling thread's request's memory before they are
+    // made: false, the index unchanged, once they would not fit (the request
+    // is then refused).
+    bool GrowIndex(int n);
+    // Grows until at least n entries exist; false as GrowIndex.
+    bool GrowTo(int n);
     void Release();
-    // Replaces this index with the first n entries of other (n at least 8).
-    void CopyFrom(const ElementIndex &other, int n);
+    // Replaces this index with the first n entries of other (n at least 8);
+    // false, with 8 empty entries, when they would not fit.
+    bool CopyFrom(const ElementIndex &other, int n);
 
 private:
     int SegmentCapacity(size_t segment) const;
 
     std::vector<std::unique_ptr<ElementEntry[]>> segments_;
     int count_ = 0;
+    platform::ResultMeasure measure_;
 };

@@ -107,14 +107,16 @@ void XmlAppendEscaped(QString &out, QStringView text, bool attribute)
     writeEscaped(extend(out, escapedSize(text, specials)), text, specials);
 }
 
-void XmlAppendElement(QString &out, QStringView name, QStringView text, QStringView attribute, QStringView value)
+qsizetype XmlElementSize(QStringView name, QStringView text, QStringView attribute, QStringView value)
 {
-    // One resize for the whole element: documents of many rows are made of these.
-    const qsizetype textSize = escapedSize(text, kTextSpecials);
     const qsizetype valueSize = attribute.isEmpty() ? 0 : escapedSize(value, kAttributeSpecials);
     qsizetype n = 1 + name.size() + (attribute.isEmpty() ? 0 : attribute.size() + 4 + valueSize);
-    n += text.isEmpty() ? 2 : 1 + textSize + 2 + name.size() + 1;
-    char16_t *dst = extend(out, n);
+    n += text.isEmpty() ? 2 : 1 + escapedSize(text, kTextSpecials) + 2 + name.size() + 1;
+    return n;
+}
+
+char16_t *XmlWriteElement(char16_t *dst, QStringView name, QStringView text, QStringView attribute, QStringView value)
+{
     *dst++ = u'<';
     dst = writeRaw(dst, name);
     if (!attribute.isEmpty()) {
@@ -128,14 +130,21 @@ void XmlAppendElement(QString &out, QStringView name, QStringView text, QStringV
     if (text.isEmpty()) {
         *dst++ = u'/';
         *dst++ = u'>';
-        return;
+        return dst;
     }
     *dst++ = u'>';
     dst = writeEscaped(dst, text, kTextSpecials);
     *dst++ = u'<';
     *dst++ = u'/';
     dst = writeRaw(dst, name);
-    *dst = u'>';
+    *dst++ = u'>';
+    return dst;
+}
+
+void XmlAppendElement(QString &out, QStringView name, QStringView text, QStringView attribute, QStringView value)
+{
+    // One resize for the whole element: documents of many rows are made of these.
+    XmlWriteElement(extend(out, XmlElementSize(name, text, attribute, value)), name, text, attribute, value);
 }
 
 void XmlAppendUnescaped(QString &out, QStringView text)

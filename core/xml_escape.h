@@ -16,6 +16,11 @@ constexpr qsizetype XmlEscapedSizeLimit(qsizetype units) { return units * 6; }
 // with an attribute, ' attribute="value"' in the start tag.
 void XmlAppendElement(QString &out, QStringView name, QStringView text, QStringView attribute = {},
                       QStringView value = {});
+// The units of that element, and the element written at dst, which has room
+// for them; returns the end of what was written.
+qsizetype XmlElementSize(QStringView name, QStringView text, QStringView attribute = {}, QStringView value = {});
+char16_t *XmlWriteElement(char16_t *dst, QStringView name, QStringView text, QStringView attribute = {},
+                          QStringView value = {});
 // Entity and character references resolved in one pass; a reference that is
 // not understood stays as it is.
 void XmlAppendUnescaped(QString &out, QStringView text);

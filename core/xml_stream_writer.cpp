@@ -59,38 +59,85 @@ char16_t *writeUnits(char16_t *dst, QStringView units)
 
 XmlStreamWriter::XmlStreamWriter(const QString &root)
 {
-    text_ += u'<';
-    text_ += root;
+    if (char16_t *dst = Extend(1 + root.size())) {
+        *dst++ = u'<';
+        writeUnits(dst, root);
+    }
     open_.push_back({root, false});
 }
 
 char16_t *XmlStreamWriter::Extend(qsizetype units)
 {
     // One resize per piece of markup: a row of a large document is a handful
-    // of them, where appending each part costs a call of its own.
+    // of them, where appending each part costs a call of its own. The room is
+    // counted in the request's memory before the text grows; a document that
+    // would not fit writes nothing more.
     const qsizetype at = text_.size();
+    if (refused_ || !room_.Ensure(text_, at + units)) {
+        refused_ = true;
+        return nullptr;
+    }
     text_.resize(at + units);
     return reinterpret_cast<char16_t *>(text_.data()) + at;
 }
 
-void XmlStreamWriter::OpenContent()
+bool XmlStreamWriter::OpenContent()
 {
     Open &parent = open_.back();
     if (!parent.hasContent) {
         char16_t *dst = Extend(1 + kXmlLineBreak.size());
+        if (!dst)
+            return false;
         *dst++ = u'>';
         writeUnits(dst, kXmlLineBreak);
         parent.hasContent = true;
     }
+    return true;
 }
 
 void XmlStreamWriter::BeginElement(QStringView name)
 {
-    OpenContent();
-    char16_t *dst = Extend(1 + name.size());
-    *dst++ = u'<';
-    writeUnits(dst, name);
+    if (OpenContent()) {
+        if (char16_t *dst = Extend(1 + name.size())) {
+            *dst++ = u'<';
+            writeUnits(dst, name);
+        }
+    }
     open_.push_back({closed_ == name ? std::move(closed_) : name.toString(), false});
+}
+
+void XmlStreamWriter::BeginElement(QStringView name, QStringView attribute, QStringView value)
+{
+    if (attribute.isEmpty()) {
+        BeginElement(name);
+        return;
+    }
+    if (OpenContent()) {
+        // The start tag of an element without text, less its "/>".
+        const qsizetype units = XmlElementSize(name, QStringView(), attribute, value) - 2;
+        if (char16_t *dst = Extend(units + 2)) {
+            dst = XmlWriteElement(dst, name, QStringView(), attribute, value) - 2;
+            text_.resize(dst - reinterpret_cast<const char16_t *>(text_.constData()));
+        }
+    }
+    open_.push_back({name.toString(), false});
+}
+
+qsizetype XmlStreamWriter::Mark()
+{
+    OpenContent();
+    return text_.size();
+}
+
+void XmlStreamWriter::Truncate(qsizetype mark)
+{
+    if (mark >= 0 && mark < text_.size())
+        text_.resize(mark);
+}
+
+bool XmlStreamWriter::MakeRoom(qsizetype units, QString *refusal)
+{
+    return !refused_ && room_.Hold(text_, text_.size() + units, refusal);
 }
 
 void XmlStreamWriter::EndElement()
@@ -99,14 +146,14 @@ void XmlStreamWriter::EndElement()
         return;
     const Open &element = open_.back();
     if (element.hasContent) {
-        char16_t *dst = Extend(3 + element.name.size() + kXmlLineBreak.size());
-        *dst++ = u'<';
-        *dst++ = u'/';
-        dst = writeUnits(dst, element.name);
-        *dst++ = u'>';
-        writeUnits(dst, kXmlLineBreak);
-    } else {
-        char16_t *dst = Extend(2 + kXmlLineBreak.size());
+        if (char16_t *dst = Extend(3 + element.name.size() + kXmlLineBreak.size())) {
+            *dst++ = u'<';
+            *dst++ = u'/';
+            dst = writeUnits(dst, element.name);
+            *dst++ = u'>';
+            writeUnits(dst, kXmlLineBreak);
+        }
+    } else if (char16_t *dst = Extend(2 + kXmlLineBreak.size())) {
         *dst++ = u'/';
         *dst++ = u'>';
         writeUnits(dst, kXmlLineBreak);
@@ -122,9 +169,15 @@ void XmlStreamWriter::AddElement(QStringView name, QStringView text)
 
 void XmlStreamWriter::AddElement(QStringView name, QStringView text, QStringView attribute, QStringView value)
 {
-    OpenContent();
-    XmlAppendElement(text_, name, text, attribute, value);
-    text_ += kXmlLineBreak;
+    if (!OpenContent())
+        return;
+    // Sized first: the element's escapes (five units for each "&") are room
+    // the document takes as well.
+    char16_t *dst = Extend(XmlElementSize(name, text, attribute, value) + kXmlLineBreak.size());
+    if (!dst)
+        return;
+    dst = XmlWriteElement(dst, name, text, attribute, value);
+    writeUnits(dst, kXmlLineBreak);
 }
 
 void XmlStreamWriter::AddElementUtf8(QStringView name, QByteArrayView text)
@@ -135,12 +188,15 @@ void XmlStreamWriter::AddElementUtf8(QStringView name, QByteArrayView text)
         AddElement(name, QStringView());
         return;
     }
-    OpenContent();
+    if (!OpenContent())
+        return;
     // Room for the element as if every byte were a unit of its own, the most
     // UTF-8 decodes to. Most cells are ASCII without a character to escape:
     // widened as they are read, eight bytes at a time where they can be.
     const qsizetype at = text_.size();
     char16_t *dst = Extend(2 * name.size() + 5 + size + kXmlLineBreak.size());
+    if (!dst)
+        return;
     *dst++ = u'<';
     dst = writeUnits(dst, name);
     *dst++ = u'>';
@@ -160,10 +216,15 @@ void XmlStreamWriter::AddElementUtf8(QStringView name, QByteArrayView text)
     bool shorter = false;
     if (i < size) {
         // Bytes Qt reads in a way of its own, and texts that need escaping,
-        // take the common path.
+        // take the common path, through a text of their own that counts too.
         if (platform::plainUtf8Units(bytes + i, size - i) < 0
             || std::any_of(bytes + i, bytes + size, [](char c) { return isTextSpecial(c); })) {
             text_.resize(at);
+            platform::ResultMeasure decoded;
+            if (!decoded.grow(platform::textBytes(size))) {
+                refused_ = true;
+                return;
+            }
             AddElement(name, QString::fromUtf8(text));
             return;
         }
@@ -181,9 +242,10 @@ void XmlStreamWriter::AddElementUtf8(QStringView name, QByteArrayView text)
 
 void XmlStreamWriter::Reserve(qsizetype characters)
 {
-    text_.reserve(characters);
+    const qsizetype before = text_.capacity();
+    room_.Reserve(text_, characters);
     // A large document is written once from front to back, on fresh memory.
-    if (characters >= qsizetype(platform::kHugePageBytes))
+    if (characters >= qsizetype(platform::kHugePageBytes) && text_.capacity() > before)
         platform::AdviseHugePages(text_.data(), size_t(text_.capacity()) * sizeof(QChar));
 }
 
@@ -191,5 +253,7 @@ QString XmlStreamWriter::Finish()
 {
     while (!open_.empty())
         EndElement();
+    // The document goes on into the request's reply.
+    room_.Keep();
     return std::move(text_);
 }

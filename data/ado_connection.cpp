@@ -3,6 +3,7 @@
 #include "data/ado_recordset.h"
 #include "data/data_link_file.h"
 #include "data/debug_message_sink.h"
+#include "data/digest_store.h"
 #include "data/last_database_error.h"
 #include "data/strip_sql_prefix.h"
 
@@ -25,6 +26,7 @@ bool CADOConnection::Open(const QString &connectionString, const QString &user, 
     if (!connectionString.isEmpty())
         ConnectionString = connectionString;
     platform::db::Error error;
+    KeepDigestsApart(*this, nullptr);
     if (Connection->open(ConnectionString, user, password, &error))
         return true;
     ReportError(error);
@@ -39,6 +41,7 @@ bool CADOConnection::OpenOrWait(const QString &connectionString, bool *waiting, 
         Connection->close();
     ConnectionString = connectionString;
     platform::db::Error error;
+    KeepDigestsApart(*this, nullptr);
     if (!Connection->openOrWait(ConnectionString, QString(), QString(), &error, waiting, attempt)) {
         ReportError(error);
         return false;
@@ -134,10 +137,10 @@ bool CADOConnection::Reported(bool ok, const platform::db::Error &error)
     return ok;
 }
 
-bool CADOConnection::BeginTrans()
+bool CADOConnection::BeginTrans(bool writersLock)
 {
     platform::db::Error error;
-    return Reported(Connection->beginTrans(nullptr, &error), error);
+    return Reported(Connection->beginTrans(nullptr, &error, writersLock), error);
 }
 
 bool CADOConnection::CommitTrans()

@@ -49,7 +49,8 @@ public:
 
     // The connection opens transactions for callers that need one around Execute
     // and recordset writes.
-    bool BeginTrans();
+    // See platform::db::Connection::beginTrans.
+    bool BeginTrans(bool writersLock = true);
     bool CommitTrans();
     bool RollbackTrans();
 

@@ -13,7 +13,7 @@ namespace {
 // How a statement names its rows: a query, a command, or a single word naming a table.
 Recordset::Source sourceOf(const QString &statement)
 {
-    if (statement.toLower().contains(QLatin1String("select")))
+    if (statement.contains(QLatin1String("select"), Qt::CaseInsensitive))
         return Recordset::Source::Query;
     return statement.contains(QLatin1Char(' ')) ? Recordset::Source::Command : Recordset::Source::Table;
 }

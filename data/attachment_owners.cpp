@@ -31,7 +31,7 @@ AttachmentOwners::AttachmentOwners(std::shared_ptr<platform::db::Connection> con
 bool AttachmentOwners::present()
 {
     if (!present_) {
-        const ExecutorStatements own;
+        const ServerBookkeeping records;
         platform::db::RowSet rows;
         platform::db::Error error;
         bool produced = false;
@@ -67,7 +67,7 @@ bool AttachmentOwners::Release(CADORecordset &rs, const QString &column, const Q
     const QString key = rowKey(rs);
     if (key.isEmpty())
         return false;
-    const ExecutorStatements own;
+    const ServerBookkeeping records;
     platform::db::Connection &db = *connection_;
     int64_t affected = 0;
     const QString sql = QStringLiteral("delete from AttachmentOwner where FileName=%1 and TableName=%2 and "
@@ -95,7 +95,7 @@ bool AttachmentOwners::RowStored(CADORecordset &rs)
     // A row nobody can name keeps its files, as nobody's.
     if (key.isEmpty())
         return true;
-    const ExecutorStatements own;
+    const ServerBookkeeping records;
     platform::db::Connection &db = *connection_;
     const QString table = rs.GetBaseTable(0).toLower();
     for (const auto &[column, name] : stored) {

@@ -5,6 +5,7 @@
 #include "data/data_dialog.h"
 #include "data/data_link_file.h"
 #include "data/db_holder.h"
+#include "data/digest_store.h"
 #include "data/startup_connection.h"
 #include "data/system_database_check.h"
 #include "platform/db/database_copy.h"
@@ -14,6 +15,7 @@
 #include "platform/program_folder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 
@@ -110,9 +112,16 @@ bool BackupJetDatabase(QWidget *parent, CDbHolder &holder, const QString &target
     const QString source = CurrentDatabaseFile(holder);
     const QString path = targetOrToday(target, 0);
     platform::db::Error error;
+    // The copy takes the password digests into its own UserList, so that it
+    // is whole on its own; a restore moves them into the store again.
+    QString digests;
     if (!source.isEmpty() && platform::db::copySqliteDatabase(source, path, &error)) {
-        ShowTitledNotice(parent, QStringLiteral("备份成功完成!"));
-        return true;
+        if (WriteDigestsIntoCopy(holder.Connection(), path, &digests)) {
+            ShowTitledNotice(parent, QStringLiteral("备份成功完成!"));
+            return true;
+        }
+        QFile::remove(path);
+        error.description = digests;
     }
     ShowTitledNotice(parent, withReason(QStringLiteral("备份失败.原文件位置:%1,目标文件位置:%2").arg(source, path), error.description));
     return false;

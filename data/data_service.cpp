@@ -65,6 +65,14 @@ std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
 {
     auto reply = std::make_unique<CGetData>();
     reply->ServerDate = QDate::currentDate().toString(Qt::ISODate);
+    // A connection opened while the database did not answer learns the
+    // restricted login once it does.
+    if (m_SessionLoginPending) {
+        bool complete = false;
+        QString ignored;
+        if (EnableSessionAccess(m_MainConnection, false, &ignored, &complete))
+            m_SessionLoginPending = !complete;
+    }
     // Handlers work on a copy: the query runner rewrites the SQL text and the
     // page index, and the caller's record stays as it was sent.
     CSendData working;
@@ -93,10 +101,12 @@ std::unique_ptr<CGetData> CDataService::ExecuteLocalRequest(CSendData &request)
 
 bool CDataService::EnableSessionRights(bool enforce, bool prepareDatabase, QString *error)
 {
-    if (!EnableSessionAccess(m_MainConnection, prepareDatabase, error))
+    bool complete = true;
+    if (!EnableSessionAccess(m_MainConnection, prepareDatabase, error, &complete))
         return false;
     m_SessionAccess = true;
     m_EnforceRights = enforce;
+    m_SessionLoginPending = !complete;
     return true;
 }
 

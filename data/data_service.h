@@ -52,6 +52,9 @@ public:
 private:
     bool m_SessionAccess = false;
     bool m_EnforceRights = false;
+    // The restricted login could not be read yet (the database did not
+    // answer): restricted statements are refused until it is.
+    bool m_SessionLoginPending = false;
 };
 
 // The "Contents" document of the model nodes with a pending FlowFlag that the

@@ -47,15 +47,23 @@ public:
     RelationItems() = default;
     RelationItems(const QString &relation, const HeldRow &master)
     {
-        for (const QString &pair : relation.split(u';', Qt::SkipEmptyParts)) {
+        // Read in place: the relation is never split into texts of its own,
+        // whatever its length; its items are at most the master's columns.
+        const QStringView list(relation);
+        for (qsizetype from = 0; from < list.size();) {
+            qsizetype to = list.indexOf(u';', from);
+            if (to < 0)
+                to = list.size();
+            const QStringView pair = list.sliced(from, to - from);
+            from = to + 1;
             const qsizetype eq = pair.indexOf(u'=');
             if (eq < 0)
                 continue;
-            const auto it = master.constFind(pair.left(eq).toLower());
+            const auto it = master.constFind(pair.first(eq).toString().toLower());
             if (it == master.constEnd())
                 continue;
             // The master's exact value: its lines hold what it holds.
-            const QString column = pair.mid(eq + 1);
+            const QString column = pair.sliced(eq + 1).toString();
             const auto at = positions_.constFind(column.toLower());
             if (at == positions_.constEnd()) {
                 positions_.insert(column.toLower(), Items.size());

@@ -1,5 +1,9 @@
 #include "data/last_database_error.h"
 
+#include "platform/request_memory.h"
+
+#include <iterator>
+
 namespace {
 thread_local QString lastDatabaseError;
 thread_local quint64 errorSerial = 0;
@@ -23,14 +27,47 @@ bool DatabaseErrorWatch::Reported() const
     return errorSerial != serialAtStart_;
 }
 
+namespace {
+
+// A text as a printf "%ls" takes it: up to its first NUL.
+QStringView UpToNul(const QString &text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? QStringView(text) : QStringView(text).first(nul);
+}
+
+} // namespace
+
 QString FormatDatabaseError(const platform::db::Error &error, const QString &sql)
 {
-    return QString::asprintf("CADORecordset Error\n\tCode = %08lx\n\tCode meaning = %ls\n\tSource = %ls\n\t"
-                             "Description = %ls\n\tSQL=%ls",
-                             static_cast<unsigned long>(error.code),
-                             qUtf16Printable(platform::db::codeMeaning(error.code)), qUtf16Printable(error.source),
-                             qUtf16Printable(error.description),
-                             qUtf16Printable(error.statement.isEmpty() ? sql : error.statement));
+    const QString head = QString::asprintf("CADORecordset Error\n\tCode = %08lx\n\tCode meaning = ",
+                                           static_cast<unsigned long>(error.code));
+    const QString meaning = platform::db::codeMeaning(error.code);
+    const QStringView pieces[] = {head,
+                                  UpToNul(meaning),
+                                  u"\n\tSource = ",
+                                  UpToNul(error.source),
+                                  u"\n\tDescription = ",
+                                  UpToNul(error.description),
+                                  u"\n\tSQL=",
+                                  UpToNul(error.statement.isEmpty() ? sql : error.statement)};
+    qsizetype units = 0;
+    for (const QStringView piece : pieces)
+        units += piece.size();
+    // The text carries the statement, which may be as long as a request: it
+    // counts in the request's memory for as long as the request (its reply
+    // says it). One that would not fit leaves the statement out, and the
+    // request is refused.
+    platform::ResultMeasure measure;
+    const bool whole = measure.grow(platform::textBytes(units));
+    QString text;
+    text.reserve(whole ? units : units - pieces[7].size());
+    for (qsizetype i = 0; i < qsizetype(std::size(pieces)); ++i) {
+        if (whole || i != qsizetype(std::size(pieces)) - 1)
+            text += pieces[i];
+    }
+    measure.keep();
+    return text;
 }
 
 QString DatabaseErrorDescription(const QString &formatted)

@@ -6,6 +6,7 @@
 #include "core/sql_literal.h"
 #include "core/xml_doc.h"
 #include "data/ado_recordset.h"
+#include "data/digest_store.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
 #include "data/result_documents.h"
@@ -67,8 +68,8 @@ void ExecuteLogin(CDataService &service, CSendData &request, CGetData &reply)
     CADORecordset rs(service.m_MainConnection);
     platform::db::Connection &db = *service.m_MainConnection.GetConnection();
     platform::db::BatchQuery user;
-    user.sql = QStringLiteral("select * from UserList where UserName=%1 and TheOption=%2")
-                   .arg(db.placeholder(1), db.placeholder(2));
+    user.sql = QStringLiteral("select * from UserList where UserName=%1 and %2")
+                   .arg(db.placeholder(1), DigestMatches(db.engine(), db.placeholder(2)));
     user.params = {platform::db::Value::fromText(request.FileName), platform::db::Value::fromText(request.KeyValue)};
     user.ok = db.execute(user.sql, user.params, &user.rows, &user.produced, nullptr, &user.error);
     if (!rs.OpenResult(user.sql, user) || !rs.IsOpen() || rs.GetRecordCount() <= 0) {

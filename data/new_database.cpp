@@ -1,6 +1,7 @@
 #include "data/new_database.h"
 
 #include "data/ado_connection.h"
+#include "data/digest_store.h"
 #include "data/system_schema.h"
 #include "platform/db/driver.h"
 #include "platform/db/sqlite_file_claim.h"
@@ -19,6 +20,16 @@ bool CreateSystemTables(CADOConnection &connection)
     }
     if (!connection.CommitTrans()) {
         connection.RollbackTrans();
+        return false;
+    }
+    // The administrator's digest goes where the digests are kept.
+    QString kept;
+    if (!KeepDigestsApart(connection, &kept)) {
+        platform::db::Error failure;
+        failure.code = 0x80004005;
+        failure.source = QStringLiteral("SQLite");
+        failure.description = kept;
+        connection.ReportError(failure);
         return false;
     }
     return true;
@@ -56,13 +67,20 @@ bool CreateSystemDatabaseFile(const QString &path, QString *errorText, NewDataba
     }
     if (!ok) {
         QFile::remove(partial);
+        QFile::remove(DigestStorePath(partial));
         return failed(NewDatabaseFailure::Script, scriptError);
     }
     // One rename: the name holds the old file or the whole new database. A
     // database there that another connection holds is not replaced under it,
     // and nothing of its journals stays beside the new one.
     platform::db::Error notReplaced;
-    if (!platform::db::replaceSqliteFile(partial, path, QStringLiteral("SQLite"), &notReplaced))
+    if (!platform::db::replaceSqliteFile(partial, path, QStringLiteral("SQLite"), &notReplaced)) {
+        QFile::remove(DigestStorePath(partial));
         return failed(NewDatabaseFailure::CreateFile, notReplaced.description);
+    }
+    // The store of the digests goes with its database, over the old one's.
+    QFile::remove(DigestStorePath(path));
+    if (QFile::exists(DigestStorePath(partial)) && !QFile::rename(DigestStorePath(partial), DigestStorePath(path)))
+        return failed(NewDatabaseFailure::CreateFile, QStringLiteral("不能建立文件%1").arg(DigestStorePath(path)));
     return true;
 }

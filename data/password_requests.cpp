@@ -1,3 +1,4 @@
+#include "data/digest_store.h"
 #include "data/password_requests.h"
 
 #include "core/get_data.h"
@@ -43,8 +44,8 @@ void ExecuteChangeOwnPassword(CDataService &service, CSendData &request, CGetDat
     platform::db::Connection &db = *service.m_MainConnection.GetConnection();
     // The account that logged in, by its key where the login named it: not
     // another account that bears its name and password.
-    QString sql = QStringLiteral("update UserList set TheOption=%1 where UserName=%2 and TheOption=%3")
-                      .arg(db.placeholder(1), db.placeholder(2), db.placeholder(3));
+    QString sql = QStringLiteral("update UserList set TheOption=%1 where UserName=%2 and %3")
+                      .arg(db.placeholder(1), db.placeholder(2), DigestMatches(db.engine(), db.placeholder(3)));
     std::vector<platform::db::Value> params{platform::db::Value::fromText(request.Text6),
                                             platform::db::Value::fromText(user),
                                             platform::db::Value::fromText(request.KeyValue)};

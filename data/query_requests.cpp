@@ -7,6 +7,8 @@
 #include "core/xml_doc.h"
 #include "core/word_substitution.h"
 #include "core/xml_names.h"
+#include "core/xml_escape.h"
+#include "core/xml_stream_writer.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/last_database_error.h"
@@ -16,9 +18,11 @@
 #include "data/request_time.h"
 #include "data/result_documents.h"
 #include "data/rights_row_group.h"
+#include "data/strip_sql_prefix.h"
 #include "data/unique_names.h"
 #include "core/sql_literal.h"
 #include "platform/db/connection.h"
+#include "platform/request_deadline.h"
 #include "platform/request_memory.h"
 
 #include <QHash>
@@ -26,9 +30,83 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+
+namespace {
+
+// The reply of a query whose rows are open: its numbers, totals and rows.
+// False, the reply saying so, when the request's time ran out on the way.
+bool FillQueryReply(CSendData &request, CADORecordset &rs, CGetData &reply)
+{
+    reply.Status = ReplyStatus::Succeeded;
+    if (!rs.IsOpen())
+        return true;
+    if (!FillQueryNumbers(request, rs, reply))
+        return false;
+    reply.ResultXml = RecordsetToXml(request, &rs);
+    if (RequestTimeIsUp()) {
+        reply.Status = ReplyStatus::Failed;
+        reply.Message = RequestTimeUpText();
+        reply.ResultXml.clear();
+        return false;
+    }
+    return true;
+}
+
+// Whether the text is a script of more than one statement.
+bool HoldsSeveralStatements(const QString &sql)
+{
+    SqlStatementSplitter statements(sql);
+    int count = 0;
+    while (count < 2 && !statements.AtEnd()) {
+        if (!statements.Next().isEmpty())
+            ++count;
+    }
+    return count > 1;
+}
+
+// A script runs in one transaction, from its first statement to the reply
+// made of its rows: whatever stops it on the way (a statement that fails,
+// the request's time, a result refused) leaves nothing of it stored, and a
+// reply that says so tells the truth. The commit is the last step. Its
+// statements run as sent: on PostgreSQL the transaction takes no writers'
+// lock, only the locks its statements take, as each of them alone would.
+void ExecuteScript(CDataService &service, CSendData &request, CGetData &reply)
+{
+    std::lock_guard lock(service.m_Mutex);
+    CADOConnection &connection = service.m_MainConnection;
+    if (!connection.BeginTrans(false)) {
+        reply.Message = LastDatabaseError();
+        return;
+    }
+    CADORecordset rs(connection);
+    bool done = OpenRequestQuery(service, rs, request);
+    if (!done)
+        reply.Message = LastDatabaseError();
+    else
+        done = FillQueryReply(request, rs, reply);
+    if (done && connection.CommitTrans())
+        return;
+    const QString failure = done || reply.Message.isEmpty() ? LastDatabaseError() : reply.Message;
+    connection.RollbackTrans();
+    // Nothing of it is stored: no rows, no totals, no counts.
+    reply.Status = ReplyStatus::Failed;
+    reply.Message = failure;
+    reply.ResultXml.clear();
+    reply.Text2.clear();
+    reply.Number2 = -1;
+    reply.Number3 = 0;
+    reply.Number4 = 0;
+}
+
+} // namespace
 
 void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
 {
+    if (HoldsSeveralStatements(request.SqlText)) {
+        ExecuteScript(service, request, reply);
+        return;
+    }
     CADORecordset rs(service.m_MainConnection);
     bool opened;
     {
@@ -39,17 +117,13 @@ void ExecuteQuery(CDataService &service, CSendData &request, CGetData &reply)
         reply.Message = LastDatabaseError();
         return;
     }
-    reply.Status = ReplyStatus::Succeeded;
-    if (!rs.IsOpen())
-        return;
-    if (!FillQueryNumbers(request, rs, reply))
-        return;
-    reply.ResultXml = RecordsetToXml(request, &rs);
-    if (RequestTimeIsUp()) {
-        reply.Status = ReplyStatus::Failed;
-        reply.Message = RequestTimeUpText();
-        reply.ResultXml.clear();
-    }
+    // A statement that stored a write is answered with its result, the reply
+    // made of its rows in hand whatever time that takes: told "stopped", its
+    // sender would run it again.
+    std::optional<platform::RequestDeadlineScope> past;
+    if (platform::requestCommitted())
+        past.emplace(0);
+    FillQueryReply(request, rs, reply);
 }
 
 namespace {
@@ -95,7 +169,8 @@ QString WithKeyColumnsMarked(const QString &resultXml, const std::vector<QString
             doc.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("1"));
             doc.SetChildAttribute(QStringLiteral("TABLE"), marked[i]);
         }
-    return doc.GetDocText();
+    // The marked text goes into the reply, counted there.
+    return doc.TakeDocText();
 }
 
 } // namespace
@@ -168,11 +243,17 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
     CXmlDoc doc;
     if (!doc.SetDocText(request.XmlData) || !doc.FindElement())
         return;
+    // The column names count in the request's memory as they are read.
     QStringList columns;
+    platform::GrowingMeasure listed;
     if (doc.FindChildElement(QStringLiteral("FIELD"))) {
         doc.EnterElement();
-        while (doc.FindChildElement(QStringLiteral("COL")))
-            columns << doc.GetChildText();
+        while (doc.FindChildElement(QStringLiteral("COL"))) {
+            QString column = doc.GetChildText();
+            if (!listed.add(2 * platform::listedTextBytes(column.size())))
+                return;
+            columns << std::move(column);
+        }
         doc.LeaveElement();
     }
     if (columns.isEmpty())
@@ -237,6 +318,9 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
                 return;
             }
         }
+        // A row whose values were not all read (the request stopped) is not stored.
+        if (timeIsUp())
+            return;
         if (!NewRecordHasKey(rs, request.KeyField)) {
             connection.RollbackTrans();
             reply.Message = QStringLiteral("第%1行: ").arg(stored + 1) + LastDatabaseError();
@@ -274,74 +358,112 @@ void ExecuteImportRows(CDataService &service, CSendData &request, CGetData &repl
 
 namespace {
 
-// What an item element holds besides its text.
-constexpr int64_t kItemBytes = 16;
+// What one more text of an item takes in its list: its place there and its own block.
+int64_t ListedTextBytes(const QString &text)
+{
+    return int64_t(sizeof(QString)) + platform::textBytes(text.size());
+}
 
 } // namespace
 
 void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &reply)
 {
+    // The batch as parsed (its element index), the texts of each item and the
+    // reply document count in the request's memory as they grow: an item
+    // whose texts do not fit is named refused, and a batch whose own
+    // document does not fit is refused whole.
     CXmlDoc input;
     if (!input.SetDocText(request.SqlText) || !input.FindElement())
         return;
-    CXmlDoc output;
-    output.AddSiblingElement(QStringLiteral("Contents"));
+    XmlStreamWriter output(QStringLiteral("Contents"));
     const QString item = QStringLiteral("ITEM");
     const QString nameKey = QStringLiteral("NAME");
     QStringList failures;
-    // The reply holds every item's texts: they count against the request's
-    // memory together with the result being read, as its rows do.
-    platform::ResultMeasure built;
-    int64_t builtBytes = 0;
+    int64_t failureBytes = 0;
+    platform::ResultMeasure failed;
+    const auto fail = [&](const QString &text) {
+        failureBytes += ListedTextBytes(text);
+        if (failed.grow(failureBytes))
+            failures << text;
+    };
     while (input.FindChildElement(item)) {
         if (RequestTimeIsUp()) {
-            failures << RequestTimeUpText();
+            fail(RequestTimeUpText());
             break;
         }
         const QString name = input.GetChildAttribute(nameKey);
-        output.AddChildElement(item);
-        output.SetChildAttribute(nameKey, name);
         // "Filter()" of a statement's code reads "(1=1)", as in every query.
         const QString sql = ReplaceFilterMacro(input.GetChildText(), QString());
         // An empty text would re-open the recordset's previous query.
-        if (sql.trimmed().isEmpty())
+        if (sql.trimmed().isEmpty()) {
+            output.AddElement(item, QStringView(), nameKey, name);
             continue;
+        }
         QStringList texts;
+        platform::ResultMeasure listed;
         int64_t bytes = 0;
+        qsizetype units = XmlElementSize(item, QStringView(), nameKey, name) + item.size() + 8;
+        QString refusal;
         {
             CADORecordset rs(service.m_MainConnection);
             if (!rs.OpenQuery(sql)) {
-                failures << name + QStringLiteral(": ") + LastDatabaseError();
+                fail(name + QStringLiteral(": ") + LastDatabaseError());
+                output.AddElement(item, QStringView(), nameKey, name);
                 continue;
             }
-            if (!rs.IsOpen() || rs.GetRecordCount() <= 0)
+            if (!rs.IsOpen() || rs.GetRecordCount() <= 0) {
+                output.AddElement(item, QStringView(), nameKey, name);
                 continue;
-            for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
+            }
+            for (rs.MoveFirst(); !rs.IsEof() && refusal.isEmpty(); rs.MoveNext()) {
                 if ((texts.size() & 1023) == 1023 && RequestTimeIsUp())
                     break;
                 // As a rows document carries it: a number with every digit.
                 texts << DocumentFieldText(rs, 0);
-                bytes += kItemBytes + texts.back().size();
+                bytes += ListedTextBytes(texts.back());
+                units += XmlElementSize(item, texts.back()) + 2;
+                if ((texts.size() & 1023) == 0 || bytes - listed.bytes() >= (int64_t(1) << 20))
+                    listed.hold(bytes + int64_t(texts.capacity()) * int64_t(sizeof(QString)), &refusal);
             }
+            if (refusal.isEmpty())
+                listed.hold(bytes + int64_t(texts.capacity()) * int64_t(sizeof(QString)), &refusal);
         }
         if (RequestTimeIsUp()) {
-            failures << RequestTimeUpText();
+            fail(RequestTimeUpText());
             break;
         }
-        QString refusal;
-        if (!built.hold(builtBytes + bytes, &refusal)) {
-            failures << name + QStringLiteral(": ") + refusal;
-            continue;
+        // The item's elements go in only where their room was made, and stay
+        // only where the reply can still be archived with them: an item that
+        // does not fit is named refused, and the reply holds the others.
+        if (refusal.isEmpty())
+            output.MakeRoom(units, &refusal);
+        const qsizetype mark = output.Mark();
+        if (refusal.isEmpty()) {
+            output.BeginElement(item, nameKey, name);
+            for (const QString &text : std::as_const(texts))
+                output.AddElement(item, text);
+            output.EndElement();
+            texts.clear();
+            listed.release();
+            platform::ResultMeasure archive;
+            if (!archive.hold(2 * int64_t(output.Size()), &refusal))
+                output.Truncate(mark);
         }
-        builtBytes += bytes;
-        output.EnterElement();
-        for (const QString &text : std::as_const(texts))
-            output.AddChildElement(item, text);
-        output.LeaveElement();
+        if (!refusal.isEmpty()) {
+            texts.clear();
+            listed.release();
+            fail(name + QStringLiteral(": ") + refusal);
+            output.AddElement(item, QStringView(), nameKey, name);
+        }
     }
-    reply.ResultXml = output.GetDocText();
-    reply.Status = ReplyStatus::Succeeded;
+    if (output.Refused())
+        return;
     // The reply says success as callers expect; the queries that failed are
     // named here so that they do not pass unseen.
+    if (!failed.grow(2 * failureBytes))
+        return;
     reply.Message = failures.join(QLatin1Char('\n'));
+    failed.keep();
+    reply.ResultXml = output.Finish();
+    reply.Status = ReplyStatus::Succeeded;
 }

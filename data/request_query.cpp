@@ -77,9 +77,12 @@ QString RequestFilterText(const CSendData &request, CADORecordset &recordset, bo
     }
     QString filter = EqualityFilterText(items, recordset, refused);
     if (!request.Text16.isEmpty()) {
+        // The condition stands in its own parentheses beside the master's
+        // values: its "or" never reaches past them to another master's rows.
         if (!filter.isEmpty())
-            filter += QStringLiteral(" and ");
-        filter += request.Text16;
+            filter += QStringLiteral(" and (") + request.Text16 + u')';
+        else
+            filter = request.Text16;
     }
     return filter;
 }

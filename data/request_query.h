@@ -25,7 +25,8 @@ bool OpenRequestQuery(CDataService &service, CADORecordset &recordset, CSendData
                       RefusedSort refusedSort = RefusedSort::Fails);
 
 // The recordset filter of the request: one equality per "ITEM" of Text17 (by
-// the column's type in the open recordset), joined with " and ", then Text16.
+// the column's type in the open recordset), joined with " and ", then Text16
+// in its own parentheses.
 // A value that cannot stand in its clause (a number column given a text, a date
 // holding "#") sets *refused and gives an empty text.
 QString BuildRequestFilter(const CSendData &request, CADORecordset &recordset, bool *refused = nullptr);

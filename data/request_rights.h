@@ -63,6 +63,22 @@ private:
     platform::db::StatementAccessScope access_;
 };
 
+// The server's own records of a request's write that no restricted session may
+// write (which row an attachment file belongs to, a node's workflow flag): full
+// rights, and on PostgreSQL in the transaction of the connection's own session
+// that holds the writers' lock beside a restricted write, committed right
+// after it (platform::db::StatementAccess::Bookkeeping).
+class ServerBookkeeping {
+public:
+    ServerBookkeeping()
+        : access_(platform::db::StatementAccess::Bookkeeping)
+    {
+    }
+
+private:
+    platform::db::StatementAccessScope access_;
+};
+
 // What a write through a panel does to its table.
 enum class NodeWrite { Add, Change, Delete };
 

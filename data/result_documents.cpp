@@ -101,15 +101,26 @@ void WriteRows(XmlStreamWriter &doc, CADORecordset &rs, const std::vector<Column
     }
 }
 
-// The kept entries of one "Column-Key;Column-Key" list.
-void ReadTotalList(const QString &list, qint32 kind, QList<TotalItem> &items)
+// Each kept entry of one "Column-Key;Column-Key" list, in order, read in
+// place: the list is never split into entries of its own, whatever its length.
+// Stops when `take` answers false.
+template <typename Take>
+bool ForEachTotal(const QString &list, qint32 kind, const Take &take)
 {
-    for (const QString &entry : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
+    const QStringView text(list);
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype to = text.indexOf(u';', from);
+        if (to < 0)
+            to = text.size();
+        const QStringView entry = text.sliced(from, to - from);
+        from = to + 1;
+        const qsizetype dash = entry.indexOf(u'-');
         if (dash <= 0)
             continue;
-        items.append(TotalItem{kind, entry.left(dash), entry.mid(dash + 1)});
+        if (!take(kind, entry.first(dash), entry.sliced(dash + 1)))
+            return false;
     }
+    return true;
 }
 
 const QString kRoot = QStringLiteral("DATA");
@@ -249,31 +260,36 @@ QString BuildTotalsXml(const CSendData &request, CADORecordset *recordset)
         return QString();
     if (request.Text12.isEmpty() && request.Text13.isEmpty())
         return QString();
-    QList<TotalItem> items;
-    ReadTotalList(request.Text12, TotalItem::Sum, items);
-    ReadTotalList(request.Text13, TotalItem::Average, items);
 
     // Each column is walked once, however many entries name it, and only
-    // until the request's time is up.
+    // until the request's time is up; the document of the entries counts in
+    // the request's memory as it grows.
     struct Totals {
         QString sum, average;
     };
     QHash<int, Totals> byColumn;
     XmlStreamWriter doc(kRoot);
-    for (const TotalItem &item : items) {
-        const int column = recordset->GetFieldIndex(item.column);
-        auto totals = byColumn.constFind(column);
+    qsizetype looked = 0;
+    const auto add = [&](qint32 kind, QStringView name, QStringView key) {
+        if ((++looked & 1023) == 0 && RequestTimeIsUp())
+            return false;
+        const QString column = name.toString();
+        const int index = recordset->GetFieldIndex(column);
+        auto totals = byColumn.constFind(index);
         if (totals == byColumn.cend()) {
             if (RequestTimeIsUp())
-                return QString();
+                return false;
             Totals made;
-            if (column >= 0)
-                recordset->FieldTotals(item.column, kPrecision, &made.sum, &made.average);
+            if (index >= 0)
+                recordset->FieldTotals(column, kPrecision, &made.sum, &made.average);
             if (RequestTimeIsUp())
-                return QString();
-            totals = byColumn.insert(column, made);
+                return false;
+            totals = byColumn.insert(index, made);
         }
-        doc.AddElement(u"ITEM", item.kind == TotalItem::Sum ? totals->sum : totals->average, u"KEY", item.key);
-    }
+        doc.AddElement(u"ITEM", kind == TotalItem::Sum ? totals->sum : totals->average, u"KEY", key);
+        return !doc.Refused();
+    };
+    if (!ForEachTotal(request.Text12, TotalItem::Sum, add) || !ForEachTotal(request.Text13, TotalItem::Average, add))
+        return QString();
     return doc.Finish();
 }

@@ -240,6 +240,33 @@ QString nodeIdText(const CSendData &request)
     return QString::number(request.Number1);
 }
 
+// The request's own query run again for what the reply carries beside the
+// write (record count, totals, pages). It runs after the commit, outside the
+// write transaction: however long it takes it holds no other writer back, and
+// a refresh that cannot run (a refused filter, the request's time) leaves
+// those out while the write stands, stored.
+void refreshAfterWrite(CDataService &service, CSendData &request, CGetData &reply, bool totalsOnly)
+{
+    CADORecordset refreshed(service.m_MainConnection);
+    if (!OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder) || !refreshed.IsOpen())
+        return;
+    if (totalsOnly) {
+        const QString totals = BuildTotalsXml(request, &refreshed);
+        if (!RequestTimeIsUp())
+            reply.Text2 = totals;
+        return;
+    }
+    CGetData numbers;
+    numbers.Number2 = reply.Number2;
+    numbers.Number3 = reply.Number3;
+    if (!FillQueryNumbers(request, refreshed, numbers))
+        return;
+    reply.Number2 = numbers.Number2;
+    reply.Number3 = numbers.Number3;
+    reply.Number4 = numbers.Number4;
+    reply.Text2 = numbers.Text2;
+}
+
 // Commits or rolls back; the reply says which. Answers whether it committed.
 bool finishWrite(WriteTransaction &tx, bool written, CGetData &reply)
 {
@@ -330,20 +357,14 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         }
         if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterInsert, &rules, readRow))
             return false;
-        // A refresh the rows cannot take (a refused filter) only leaves the
-        // counts out, as after an update or a delete: it is the display's matter.
-        // Totals stopped at the request's time end the write transaction too.
-        CADORecordset refreshed(connection);
-        if (OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder)
-            && !FillQueryNumbers(request, refreshed, reply))
-            return false;
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, writtenRow, HeldRow(), request.TableName,
                          &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 5, writtenRow, HeldRow(), request.TableName,
                     tx.Messages(), &rules);
         return true;
     }();
-    finishWrite(tx, written, reply);
+    if (finishWrite(tx, written, reply))
+        refreshAfterWrite(service, request, reply, false);
 }
 
 void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply)
@@ -427,12 +448,6 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         }
         if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterUpdate, &rules, true))
             return false;
-        // A refresh that fails only leaves the totals out.
-        CADORecordset refreshed(connection);
-        if (OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder) && refreshed.IsOpen())
-            reply.Text2 = BuildTotalsXml(request, &refreshed);
-        if (RequestTimeIsUp())
-            return false;
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 6, writtenRow, oldRow, request.TableName,
                          &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 6, writtenRow, oldRow, request.TableName,
@@ -459,7 +474,8 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
         }
         return true;
     }();
-    finishWrite(tx, written, reply);
+    if (finishWrite(tx, written, reply))
+        refreshAfterWrite(service, request, reply, true);
 }
 
 void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply)
@@ -504,16 +520,14 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
             return false;
         if (!RunSqlCalculations(CalcMoment::AfterDelete, service, request, reply.Text4, rs, &rules))
             return false;
-        CADORecordset refreshed(connection);
-        if (OpenRequestQuery(service, refreshed, request, RefusedSort::LeavesOrder)
-            && !FillQueryNumbers(request, refreshed, reply))
-            return false;
         RunWorkflowRules(service, nodeIdText(request), request.FileName, 7, HeldRow(), oldRow, request.TableName,
                          &rules);
         RunSmsRules(service, nodeIdText(request), request.FileName, 7, HeldRow(), oldRow, request.TableName,
                     tx.Messages(), &rules);
         return true;
     }();
-    if (finishWrite(tx, written, reply))
+    if (finishWrite(tx, written, reply)) {
         reply.NewKey = SqlKeyValue(request.KeyValue);
+        refreshAfterWrite(service, request, reply, false);
+    }
 }

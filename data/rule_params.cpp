@@ -4,6 +4,7 @@
 #include "data/ado_recordset.h"
 #include "data/last_database_error.h"
 #include "data/values_as_read.h"
+#include "platform/request_memory.h"
 
 #include <QStringList>
 
@@ -16,11 +17,24 @@ QHash<QString, QString> RowDocumentValues(const QString &xml, bool *parsed)
         *parsed = ok;
     if (!ok)
         return values;
+    // The values count in the request's memory as they are read, until the
+    // request ends (whoever asked holds them for the rest of it).
+    platform::GrowingMeasure held;
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
         const QString key = doc.GetChildAttribute(QStringLiteral("KEY")).toLower();
-        if (!values.contains(key))
-            values.insert(key, doc.GetChildText());
+        if (values.contains(key))
+            continue;
+        QString value = doc.GetChildText();
+        if (!held.add(platform::kHashEntryBytes + platform::listedTextBytes(key.size())
+                      + platform::listedTextBytes(value.size()))) {
+            values.clear();
+            if (parsed)
+                *parsed = false;
+            return values;
+        }
+        values.insert(key, std::move(value));
     }
+    held.keep();
     return values;
 }
 

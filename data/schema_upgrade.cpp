@@ -82,11 +82,20 @@ void UpgradeDesignSchema(CDataService &service, CSendData &, CGetData &reply)
     // Tables made here are system tables: restricted sessions must only read them.
     const bool tablesComplete =
         TableExists(connection, QStringLiteral("workflow")) && TableExists(connection, QStringLiteral("msg"));
+    bool viewMissing = false;
     if (ServiceDatabaseKind(service) == 1) {
         run(CreateIfMissing(QStringLiteral("WorkFlow")));
         if (FlowFlagMissing(service))
             run(QStringLiteral("alter table model add FlowFlag varchar(255)"));
         run(CreateIfMissing(QStringLiteral("Msg")));
+        // The view the login's password checks read, in a database from before it.
+        CADORecordset view(connection);
+        viewMissing = view.OpenQuery(QStringLiteral("select case when to_regclass('userdigest') is null then 1 "
+                                                    "else 0 end as missing"))
+                      && view.IsOpen() && view.GetRecordCount() > 0 && view.GetFieldTextAt(0, 6, 1) == QLatin1String("1");
+        view.Close();
+        if (viewMissing)
+            run(UserDigestViewStatement());
     } else {
         const platform::db::Engine engine = platform::db::Engine::Sqlite;
         if (!TableExists(connection, QStringLiteral("workflow")))
@@ -100,7 +109,8 @@ void UpgradeDesignSchema(CDataService &service, CSendData &, CGetData &reply)
     // Connections read what they keep about tables again.
     platform::db::noteSchemaChange();
     QString grantFailure;
-    if (!tablesComplete && service.SessionRightsEnabled() && !RefreshSessionGrants(connection, &grantFailure))
+    if ((!tablesComplete || viewMissing) && service.SessionRightsEnabled()
+        && !RefreshSessionGrants(connection, &grantFailure))
         failures << grantFailure;
     reply.Status = ReplyStatus::Succeeded;
     reply.Message = failures.join(QLatin1Char('\n'));

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+#include <vector>
+
 class CDataService;
 
 // Short messages go to the SMS server program that runs beside the client: it
@@ -21,18 +24,44 @@ bool OpenSmsOutbox(CDataService &service);
 // Why OpenSmsOutbox failed, in words for the user who asked for the message.
 QString SmsOutboxProblem();
 
-// Adds one message for one number, the values bound; false when the insert
-// fails (the database's words in LastDatabaseError). Call after OpenSmsOutbox.
-bool AddOutboxMessage(CDataService &service, const QString &number, const QString &text);
+// The messages of one request, or of one write's rules, go into the outbox
+// in one transaction: all of them, or none when the walk stops (at the
+// request's time) or the commit fails. A message the outbox refuses undoes
+// only itself: the others go in, and its number is named.
+class SmsOutboxBatch {
+public:
+    // Call after OpenSmsOutbox. Holds the service's outbox until it ends.
+    explicit SmsOutboxBatch(CDataService &service);
+    // Rolls back what was not committed.
+    ~SmsOutboxBatch();
+    SmsOutboxBatch(const SmsOutboxBatch &) = delete;
+    SmsOutboxBatch &operator=(const SmsOutboxBatch &) = delete;
+
+    // False when the transaction could not begin (the database's words in
+    // LastDatabaseError): nothing can be queued.
+    bool Begun() const { return open_; }
+    // Adds one message for one number, the values bound; false when the insert
+    // fails (the database's words in LastDatabaseError).
+    bool Add(const QString &number, const QString &text);
+    // Stores what was added; false (nothing queued, the database's words in
+    // LastDatabaseError) when the commit fails.
+    bool Commit();
+
+private:
+    CDataService &service_;
+    std::unique_lock<std::mutex> lock_;
+    bool open_ = false;
+};
 
 // Queues the text once for each number of the list (separated by "," or the
-// full-width "，"). False when the outbox cannot be reached; a failing insert
-// of one number does not stop the others. A request's list is walked until
-// its time is up: the numbers queued by then stay queued.
+// full-width "，"), in one SmsOutboxBatch. False when the outbox cannot be
+// reached. A request's list is walked until its time is up: then nothing of
+// it is queued.
 struct SmsQueueResult {
     int Queued = 0;
     QStringList Refused; // numbers whose insert failed
-    bool TimeUp = false; // the request's time ran out before the list's end
+    bool TimeUp = false; // the request's time ran out: nothing was queued
+    QString Failure;     // why nothing was queued (the outbox's transaction failed)
 };
 bool QueueSms(CDataService &service, const QString &numbers, const QString &text, SmsQueueResult *result = nullptr);
 
@@ -41,3 +70,8 @@ struct PendingSms {
     QString Numbers;
     QString Text;
 };
+
+// The messages of a write that committed: every one is queued, in one
+// transaction, however long the request has run. What the write stored
+// stands, so its messages are not left half queued at the request's time.
+void QueueCommittedSms(CDataService &service, const std::vector<PendingSms> &messages);

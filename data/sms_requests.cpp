@@ -4,6 +4,7 @@
 #include "core/param_substitution.h"
 #include "core/reply_status.h"
 #include "core/result_rows.h"
+#include "core/text_room.h"
 #include "core/send_data.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
@@ -12,6 +13,7 @@
 #include "data/request_time.h"
 #include "data/sms_outbox.h"
 #include "data/values_as_read.h"
+#include "platform/request_memory.h"
 
 #include <QHash>
 #include <QStringList>
@@ -21,10 +23,20 @@
 namespace {
 
 // Numbers whose message the outbox refused are named, so that the requester
-// knows who gets nothing; the database's words follow.
-QString RefusedText(const QStringList &numbers)
+// knows who gets nothing; the database's words follow, and how many of the
+// others went in.
+QString RefusedText(const QStringList &numbers, int queued)
 {
-    return QStringLiteral("短信未能加入发送队列:%1\n%2").arg(numbers.join(u','), LastDatabaseError());
+    QString text = QStringLiteral("短信未能加入发送队列:%1\n%2").arg(numbers.join(u','), LastDatabaseError());
+    if (queued > 0)
+        text += QStringLiteral("\n其余%1条短信已加入发送队列").arg(queued);
+    return text;
+}
+
+// A reply that queued nothing, however far its list got.
+QString NothingQueuedText(const QString &why)
+{
+    return QStringLiteral("短信没有加入发送队列:") + why;
 }
 
 bool IsMobileNumber(const QString &number)
@@ -41,15 +53,22 @@ void ExecuteSendSms(CDataService &service, CSendData &request, CGetData &reply)
         reply.Message = SmsOutboxProblem();
         return;
     }
-    reply.Number3 = result.Queued;
-    // Stopped at its time, the request answers how many it queued: those stay
-    // queued, the rest was never tried.
+    // Stopped at its time, or its outbox's transaction failed: nothing of
+    // the list is queued, and a second try sends every message once.
     if (result.TimeUp) {
         reply.Message = RequestTimeUpText();
         return;
     }
+    if (!result.Failure.isEmpty()) {
+        reply.Message = NothingQueuedText(result.Failure);
+        return;
+    }
+    reply.Number3 = result.Queued;
+    // The others are queued: the reply counts them and names in Text6 the
+    // numbers not queued, which a second try sends alone.
     if (!result.Refused.isEmpty()) {
-        reply.Message = RefusedText(result.Refused);
+        reply.Message = RefusedText(result.Refused, result.Queued);
+        reply.Text6 = result.Refused.join(u',');
         return;
     }
     reply.Status = ReplyStatus::Succeeded;
@@ -99,10 +118,16 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
     // The sending window's values come first (XmlData, "ITEM" by "KEY"); every
     // word is filled once, so a value's own "?Name" is its text.
     // The values are looked up by key, the first item of a key counting.
+    // The values count in the request's memory while they are held.
     QHash<QString, QString> answered;
+    platform::GrowingMeasure valuesHeld;
     if (!request.XmlData.isEmpty()) {
         QList<QPair<QString, QString>> items;
-        ReadKeyedItems(request.XmlData, QStringLiteral("KEY"), &items);
+        if (!ReadKeyedItems(request.XmlData, QStringLiteral("KEY"), &items, &valuesHeld)
+            && !platform::requestMemoryRefusal().isEmpty())
+            return;
+        if (!valuesHeld.add(int64_t(items.size()) * platform::kHashEntryBytes))
+            return;
         answered.reserve(items.size());
         for (const auto &[key, value] : std::as_const(items)) {
             if (!answered.contains(key))
@@ -115,29 +140,54 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
             return *value;
         return StoredHeldValue(rs, name);
     };
+    // The rows' messages go in all together: stopped at its time, the
+    // request queues none of them.
+    SmsOutboxBatch batch(service);
+    if (!batch.Begun()) {
+        reply.Message = NothingQueuedText(LastDatabaseError());
+        return;
+    }
     qint32 queued = 0;
     QStringList refused;
+    QString refusal;
     for (rs.MoveFirst(); !rs.IsEof(); rs.MoveNext()) {
-        // Stopped at its time, the request answers how many it queued.
         if (RequestTimeIsUp()) {
-            reply.Number3 = queued;
             reply.Message = RequestTimeUpText();
             return;
         }
         const QString number = textOf(numberColumn);
         if (!IsMobileNumber(number))
             continue;
+        // The message as filled counts in the request's memory while it is
+        // made and queued (a template's word repeated takes its value as
+        // often): one that would not fit stops the request, refused.
         QString text = message;
-        FillParams(text, ParamTarget::Text, columnText);
+        TextRoom filled;
+        ParamFillRules rules;
+        rules.room = &filled;
+        if (FillParams(text, ParamTarget::Text, columnText, rules).memoryRefused) {
+            reply.Number3 = queued;
+            reply.Message = RequestTimeUpText();
+            return;
+        }
         if (text.isEmpty())
             continue;
-        if (AddOutboxMessage(service, number, text))
+        if (batch.Add(number, text)) {
             ++queued;
-        else
+        } else {
             refused << number;
+            refusal = LastDatabaseError();
+        }
+    }
+    if (!batch.Commit()) {
+        reply.Message = NothingQueuedText(LastDatabaseError());
+        return;
     }
     reply.Status = ReplyStatus::Succeeded;
     reply.Number3 = queued;
-    if (!refused.isEmpty())
-        reply.Message = RefusedText(refused);
+    if (!refused.isEmpty()) {
+        SetLastDatabaseError(refusal);
+        reply.Message = RefusedText(refused, queued);
+        reply.Text6 = refused.join(u',');
+    }
 }

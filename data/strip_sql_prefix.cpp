@@ -1,13 +1,14 @@
 #include "data/strip_sql_prefix.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -146,9 +147,9 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// The leading keyword of a word in lower case, after any opening parentheses
+// The leading keyword of a word as written, after any opening parentheses
 // ("select*" and "(case" give "select" and "case").
-QString leadingKeyword(QStringView word)
+QStringView leadingKeywordView(QStringView word)
 {
     qsizetype start = 0;
     while (start < word.size() && word[start] == QLatin1Char('('))
@@ -156,7 +157,18 @@ QString leadingKeyword(QStringView word)
     qsizetype end = start;
     while (end < word.size() && isNameChar(word[end]))
         ++end;
-    return word.mid(start, end - start).toString().toLower();
+    return word.mid(start, end - start);
+}
+
+// The same in lower case.
+QString leadingKeyword(QStringView word)
+{
+    return leadingKeywordView(word).toString().toLower();
+}
+
+bool isKeyword(QStringView keyword, const char *lowerCase)
+{
+    return keyword.compare(QLatin1String(lowerCase), Qt::CaseInsensitive) == 0;
 }
 
 // The last keyword of a statement in lower case, empty when it ends otherwise.
@@ -189,41 +201,57 @@ bool beginsStatement(QStringView word)
            || keyword == QLatin1String("values");
 }
 
-// The statement gathered so far: its first keyword, the keywords of its words
-// and how deep it is inside a body (a trigger's or an atomic function's
-// BEGIN … END) or a CASE … END.
-// What is asked of the words gathered is kept as they come, so that no
-// comment between words makes them be looked through again.
+// The keywords a statement gathered is asked whether it holds (asksForMore).
+constexpr const char *kAskedKeywords[] = {"values", "select", "default", "set", "conflict", "trigger"};
+
+// The statement gathered so far: its first keyword, which of the keywords
+// asked about it holds, and how deep it is inside a body (a trigger's or an
+// atomic function's BEGIN … END) or a CASE … END.
+// What is asked of each word is kept as it comes, without making a text of
+// it, so that no comment between words makes them be looked through again:
+// asking whether the statement holds a keyword costs the same however many
+// words it has.
 struct Gathered {
     QString text;
     QString first;
-    QSet<QString> keywords;
-    QString trailing; // trailingKeyword of the text
+    unsigned asked = 0; // bit i: kAskedKeywords[i] is one of its keywords
     // Every keyword so far is EXPLAIN or one of its options.
     bool explainOptionsOnly = true;
     int depth = 0;
 
-    bool has(const char *keyword) const { return keywords.contains(QLatin1String(keyword)); }
+    bool has(const char *keyword) const
+    {
+        for (std::size_t i = 0; i < std::size(kAskedKeywords); ++i) {
+            if (std::strcmp(kAskedKeywords[i], keyword) == 0)
+                return (asked & (1u << i)) != 0;
+        }
+        Q_ASSERT_X(false, "Gathered::has", keyword);
+        return false;
+    }
+
+    // Words are joined by a blank: the text ends as its last word does.
+    QString trailing() const { return trailingKeyword(text); }
 
     void append(QStringView word)
     {
         if (!text.isEmpty())
             text += QLatin1Char(' ');
         text += word;
-        // Words are joined by a blank: the text ends as its last word does.
-        trailing = trailingKeyword(word);
-        const QString keyword = leadingKeyword(word);
+        const QStringView keyword = leadingKeywordView(word);
+        for (std::size_t i = 0; i < std::size(kAskedKeywords); ++i) {
+            if (isKeyword(keyword, kAskedKeywords[i]))
+                asked |= 1u << i;
+        }
         if (first.isEmpty())
-            first = keyword;
-        else if (keyword == QLatin1String("case") || (keyword == QLatin1String("begin") && first == QLatin1String("create")))
+            first = keyword.toString().toLower();
+        else if (isKeyword(keyword, "case") || (isKeyword(keyword, "begin") && first == QLatin1String("create")))
             ++depth;
-        else if (keyword == QLatin1String("end") && depth > 0)
+        else if (isKeyword(keyword, "end") && depth > 0)
             --depth;
         explainOptionsOnly = explainOptionsOnly
-                             && (keyword == QLatin1String("explain") || keyword == QLatin1String("analyze")
-                                 || keyword == QLatin1String("verbose") || keyword == QLatin1String("query")
-                                 || keyword == QLatin1String("plan") || keyword.isEmpty());
-        keywords.insert(keyword);
+                             && (isKeyword(keyword, "explain") || isKeyword(keyword, "analyze")
+                                 || isKeyword(keyword, "verbose") || isKeyword(keyword, "query")
+                                 || isKeyword(keyword, "plan") || keyword.isEmpty());
     }
 };
 
@@ -243,7 +271,7 @@ bool asksForMore(const Gathered &statement, QStringView next)
         "using",  "table",  "for",     "after",   "before",    "of",     "create", "drop",  "alter",
         "grant",  "revoke", "explain", "lock",    "truncate",  "temp",   "temporary", "unique", "materialized",
         "recursive"};
-    const QString &trailing = statement.trailing;
+    const QString trailing = statement.trailing();
     if (continued.contains(trailing))
         return true;
     const QString word = leadingKeyword(next);

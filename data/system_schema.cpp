@@ -111,7 +111,17 @@ QStringList SystemSeedStatements()
 
 QString SystemDatabaseScript(platform::db::Engine engine)
 {
-    return (SystemTableStatements(engine) + SystemSeedStatements()).join(QStringLiteral("\r\ngo\r\n"));
+    QStringList script = SystemTableStatements(engine) + SystemSeedStatements();
+    // The digests as the login and the rights management read them (on
+    // SQLite a view of the connection's own session: see digest_store.h).
+    if (engine == platform::db::Engine::Postgres)
+        script << UserDigestViewStatement();
+    return script.join(QStringLiteral("\r\ngo\r\n"));
+}
+
+QString UserDigestViewStatement()
+{
+    return QStringLiteral("CREATE VIEW UserDigest AS SELECT AutoID AS UserID, TheOption FROM UserList");
 }
 
 bool IsSystemTableName(const QString &name)
@@ -121,6 +131,7 @@ bool IsSystemTableName(const QString &name)
         QStringLiteral("navigate"),    QStringLiteral("sqlcal"),      QStringLiteral("system"),
         QStringLiteral("thetrigger"),  QStringLiteral("userfuction"), QStringLiteral("userlist"),
         QStringLiteral("useroption"),  QStringLiteral("workflow"),    QStringLiteral("msg"),
+        QStringLiteral("userdigest"),
     };
     return tables.contains(name.toLower());
 }

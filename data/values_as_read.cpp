@@ -14,6 +14,7 @@
 #include "platform/db/column_traits.h"
 #include "platform/db/connection.h"
 #include "platform/db/exact_number.h"
+#include "platform/request_memory.h"
 
 #include <QSet>
 #include <QStringList>
@@ -112,6 +113,19 @@ bool typedNumber(const QString &text, platform::db::ExactNumber *out)
     return platform::db::parseExactNumber(number, out);
 }
 
+// What a value made for the request holds: its exact text (a typed text
+// beside it is the request's own).
+int64_t heldValueBytes(const HeldValue &value)
+{
+    return platform::textBytes(value.EngineText().size());
+}
+
+// What an entry of a row of values takes.
+int64_t heldEntryBytes(const QString &key, const HeldValue &value)
+{
+    return platform::kHashEntryBytes + platform::listedTextBytes(key.size()) + heldValueBytes(value);
+}
+
 } // namespace
 
 bool StoredAsSent(int adoType, const QString &sent)
@@ -164,11 +178,18 @@ HeldRow StoredRowValues(CADORecordset &row)
     HeldRow values;
     if (!row.IsOpen() || row.IsEof() || row.IsBof())
         return values;
+    // Counted until the request ends: the rules read it after the write.
+    platform::GrowingMeasure held;
     for (int i = 0; i < row.GetFieldCount(); ++i) {
         const QString column = row.GetFieldName(i);
-        if (!values.contains(column.toLower()))
-            values.insert(column.toLower(), StoredHeldValue(row, column).value_or(HeldValue()));
+        if (values.contains(column.toLower()))
+            continue;
+        const HeldValue value = StoredHeldValue(row, column).value_or(HeldValue());
+        if (!held.add(heldEntryBytes(column, value)))
+            return HeldRow();
+        values.insert(column.toLower(), value);
     }
+    held.keep();
     return values;
 }
 
@@ -255,13 +276,25 @@ HeldValue ValueAsStoreWrites(int adoType, const QString &sent)
 HeldRow ItemsAsStoreWrites(CADORecordset &row, const QHash<QString, QString> &items, const QStringList &newKeys)
 {
     HeldRow written;
+    // Counted until the request ends, as the items it is made of and the
+    // exact values made of them.
+    platform::GrowingMeasure held;
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        if (!held.add(platform::kHashEntryBytes + platform::listedTextBytes(it->size()))) {
+            written.clear();
+            return written;
+        }
         // An empty key of a new record is not written: the database makes one.
         const bool emptyKey = it->trimmed().isEmpty() && newKeys.contains(it.key().toLower());
-        written.insert(it.key(), emptyKey || !row.FieldExists(it.key())
-                                     ? HeldValue(*it)
-                                     : ValueAsStoreWrites(row.GetFieldType(it.key()), *it));
+        const HeldValue value =
+            emptyKey || !row.FieldExists(it.key()) ? HeldValue(*it) : ValueAsStoreWrites(row.GetFieldType(it.key()), *it);
+        if (!held.add(heldValueBytes(value))) {
+            written.clear();
+            return written;
+        }
+        written.insert(it.key(), value);
     }
+    held.keep();
     return written;
 }
 
@@ -287,10 +320,18 @@ QSet<QString> ItemsKeptAsRead(const QString &rowDocument)
     CXmlDoc doc;
     if (!doc.SetDocText(rowDocument) || !doc.FindElement())
         return kept;
+    platform::GrowingMeasure held;
     while (doc.FindChildElement(QStringLiteral("ITEM"))) {
-        if (ItemKeepsValueAsRead(doc))
-            kept.insert(doc.GetChildAttribute(QStringLiteral("KEY")).toLower());
+        if (!ItemKeepsValueAsRead(doc))
+            continue;
+        const QString key = doc.GetChildAttribute(QStringLiteral("KEY")).toLower();
+        if (!held.add(platform::kHashEntryBytes + platform::listedTextBytes(key.size()))) {
+            kept.clear();
+            return kept;
+        }
+        kept.insert(key);
     }
+    held.keep();
     return kept;
 }
 
@@ -298,6 +339,14 @@ HeldRow WrittenRowValues(CADORecordset &stored, const QString &rowDocument, cons
 {
     HeldRow values;
     const bool onRecord = stored.IsOpen() && !stored.IsEof() && !stored.IsBof();
+    // Counted until the request ends: the rules read it after the write.
+    platform::GrowingMeasure held;
+    const auto insert = [&](const QString &key, const HeldValue &value) {
+        if (!held.add(heldEntryBytes(key, value)))
+            return false;
+        values.insert(key, value);
+        return true;
+    };
     CXmlDoc doc;
     if (doc.SetDocText(rowDocument) && doc.FindElement()) {
         while (doc.FindChildElement(QStringLiteral("ITEM"))) {
@@ -305,28 +354,31 @@ HeldRow WrittenRowValues(CADORecordset &stored, const QString &rowDocument, cons
             if (values.contains(key))
                 continue;
             const QString text = doc.GetChildText();
-            const std::optional<HeldValue> held = StoredHeldValue(stored, key);
+            const std::optional<HeldValue> asHeld = StoredHeldValue(stored, key);
             const bool asRead = ItemKeepsValueAsRead(doc);
-            if (!held) {
+            if (!asHeld) {
                 // No column of the row: as typed, unless the store did not write it.
-                if (!asRead && !storedOtherwise.contains(key))
-                    values.insert(key, HeldValue(text));
+                if (!asRead && !storedOtherwise.contains(key) && !insert(key, HeldValue(text)))
+                    return HeldRow();
                 continue;
             }
             const bool asSent = !asRead && !storedOtherwise.contains(key) && StoredRowHoldsSent(stored, key, text);
-            if (!asSent)
-                values.insert(key, *held);
-            else if (held->kind() == HeldValue::Kind::Typed)
-                values.insert(key, HeldValue(text)); // an attachment as sent, "name:stored name"
-            else
-                values.insert(key, held->WithTyped(text));
+            // An attachment as sent, "name:stored name"; a value as typed
+            // where it is the very value stored.
+            const HeldValue value = !asSent                                 ? *asHeld
+                                    : asHeld->kind() == HeldValue::Kind::Typed ? HeldValue(text)
+                                                                              : asHeld->WithTyped(text);
+            if (!insert(key, value))
+                return HeldRow();
         }
     }
     for (int i = 0; onRecord && i < stored.GetFieldCount(); ++i) {
         const QString column = stored.GetFieldName(i);
-        if (!values.contains(column.toLower()))
-            values.insert(column.toLower(), StoredHeldValue(stored, column).value_or(HeldValue()));
+        if (!values.contains(column.toLower())
+            && !insert(column.toLower(), StoredHeldValue(stored, column).value_or(HeldValue())))
+            return HeldRow();
     }
+    held.keep();
     return values;
 }
 
@@ -335,11 +387,17 @@ bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, cons
 {
     const QString attribute = QString::fromUtf16(kValueAsReadAttribute);
     QList<QPair<QString, QString>> read;
+    platform::GrowingMeasure held;
     CXmlDoc doc;
     if (doc.SetDocText(rowDocument) && doc.FindElement()) {
         while (doc.FindChildElement(QStringLiteral("ITEM"))) {
-            if (doc.HasChildAttribute(attribute) && !ItemKeepsValueAsRead(doc))
-                read.append({doc.GetChildAttribute(QStringLiteral("KEY")), doc.GetChildAttribute(attribute)});
+            if (!doc.HasChildAttribute(attribute) || ItemKeepsValueAsRead(doc))
+                continue;
+            QPair<QString, QString> item{doc.GetChildAttribute(QStringLiteral("KEY")), doc.GetChildAttribute(attribute)};
+            if (!held.add(2 * int64_t(sizeof(item)) + platform::textBytes(item.first.size())
+                          + platform::textBytes(item.second.size())))
+                return false;
+            read.append(std::move(item));
         }
     }
     if (read.isEmpty())
@@ -361,6 +419,9 @@ bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, cons
     // a request may name a column any number of times and in any letter case.
     QStringList changed;
     QSet<int> named;
+    // The changed columns are at most the row's.
+    if (!held.add(int64_t(row.GetFieldCount()) * (platform::kHashEntryBytes + 24)))
+        return false;
     for (qsizetype i = 0; i < read.size(); ++i) {
         // The row is read for update: the comparison stops at the request's time.
         if ((i & 1023) == 1023 && RequestTimeIsUp())

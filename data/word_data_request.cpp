@@ -9,11 +9,13 @@
 #include "core/sql_literal.h"
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
+#include "core/text_room.h"
 #include "core/xml_names.h"
 #include "data/ado_recordset.h"
 #include "data/data_service.h"
 #include "data/eval_java_script.h"
 #include "data/last_database_error.h"
+#include "data/request_query.h"
 #include "data/request_time.h"
 #include "platform/db/column_traits.h"
 #include "platform/request_memory.h"
@@ -60,8 +62,10 @@ struct GridDescription {
     QString Dot;
     QString Split;
     QString Related;
-    // A grid's rows at the top: the filter they are shown with.
+    // A grid's rows at the top: the filter and the master's values
+    // ("Contents"/"ITEM"/"KEY") they are shown with.
     QString Filter;
+    QString Values;
     // The column names of Field ("name:caption;..."), and the pairs of
     // Related ("parent=column;..."), taken apart once; RelationsRead is false
     // when a pair has no "=".
@@ -72,9 +76,32 @@ struct GridDescription {
     std::vector<GridDescription> Children;
 };
 
+// What the description read from the request holds (its grids' texts, lists
+// and formulas) counts in the request's memory as it is read: a description
+// that would not fit stops being read, and the request is refused.
+using DescriptionMeasure = platform::GrowingMeasure;
+
+// The parts of a ";" list, each read in place: the list is never split into
+// texts of its own. Stops when `take` answers false.
+template <typename Take>
+bool ForEachListed(QStringView list, const Take &take)
+{
+    for (qsizetype from = 0; from < list.size();) {
+        qsizetype to = list.indexOf(u';', from);
+        if (to < 0)
+            to = list.size();
+        const QStringView part = list.sliced(from, to - from);
+        from = to + 1;
+        if (!part.isEmpty() && !take(part))
+            return false;
+    }
+    return true;
+}
+
 // The formulas of the current element's "FIELDSET" over the outer ones; the
-// outer scope itself when it has none.
-std::shared_ptr<const FormulaScope> ReadFormulas(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &outer)
+// outer scope itself when it has none. Null when they would not fit.
+std::shared_ptr<const FormulaScope> ReadFormulas(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &outer,
+                                                 DescriptionMeasure &measure, bool *fitted)
 {
     doc.ResetChildPos();
     std::shared_ptr<const FormulaScope> formulas = outer;
@@ -84,7 +111,14 @@ std::shared_ptr<const FormulaScope> ReadFormulas(CXmlDoc &doc, const std::shared
         doc.EnterElement();
         while (doc.FindChildElement()) {
             const int pos = doc.ChildPos();
-            scope->Own.insert(doc.GetTagNameAt(pos), doc.GetTextAt(pos));
+            const QString name = doc.GetTagNameAt(pos);
+            const QString formula = doc.GetTextAt(pos);
+            if (!measure.add(platform::kHashEntryBytes + platform::listedTextBytes(name.size())
+                             + platform::listedTextBytes(formula.size()))) {
+                *fitted = false;
+                break;
+            }
+            scope->Own.insert(name, formula);
         }
         doc.LeaveElement();
         formulas = std::move(scope);
@@ -93,14 +127,18 @@ std::shared_ptr<const FormulaScope> ReadFormulas(CXmlDoc &doc, const std::shared
     return formulas;
 }
 
-// The "GRID" children of the current element, `depth` grids deep; false when
-// one of them nests deeper than kMostGridNesting.
-bool ReadGrids(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &formulas, int depth,
-               std::vector<GridDescription> &grids)
+// Why a description could not be read whole.
+enum class DescriptionFault { None, TooDeep, TooLarge };
+
+// The "GRID" children of the current element, `depth` grids deep: stops at
+// one that nests deeper than kMostGridNesting, or when what is read would not
+// fit into the request's memory.
+DescriptionFault ReadGrids(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &formulas, int depth,
+                           std::vector<GridDescription> &grids, DescriptionMeasure &measure)
 {
     while (doc.FindChildElement(QStringLiteral("GRID"))) {
         if (depth >= kMostGridNesting)
-            return false;
+            return DescriptionFault::TooDeep;
         GridDescription grid;
         grid.Field = doc.GetChildAttribute(QStringLiteral("FIELD"));
         grid.Ctrl = doc.GetChildAttribute(QStringLiteral("CTRL"));
@@ -110,49 +148,74 @@ bool ReadGrids(CXmlDoc &doc, const std::shared_ptr<const FormulaScope> &formulas
         grid.Split = doc.GetChildAttribute(QStringLiteral("SPLIT"));
         grid.Related = doc.GetChildAttribute(QStringLiteral("Related"));
         grid.Filter = doc.GetChildAttribute(QStringLiteral("Filter"));
-        for (const QString &item : grid.Field.split(u';', Qt::SkipEmptyParts)) {
-            const QString column = item.section(u':', 0, 0);
-            if (!column.isEmpty())
-                grid.Columns << column;
-        }
-        for (const QString &pair : grid.Related.split(u';', Qt::SkipEmptyParts)) {
+        grid.Values = doc.GetChildAttribute(QStringLiteral("Values"));
+        int64_t texts = int64_t(sizeof(GridDescription));
+        for (const QString *text : {&grid.Field, &grid.Ctrl, &grid.Key, &grid.Val, &grid.Dot, &grid.Split, &grid.Related,
+                                  &grid.Filter, &grid.Values})
+            texts += platform::textBytes(text->size());
+        if (!measure.add(texts))
+            return DescriptionFault::TooLarge;
+        // Each column name counts as it is listed, with the list's room.
+        const bool listed = ForEachListed(grid.Field, [&](QStringView item) {
+            const qsizetype colon = item.indexOf(u':');
+            const QStringView column = colon < 0 ? item : item.first(colon);
+            if (column.isEmpty())
+                return true;
+            if (grid.Columns.size() == grid.Columns.capacity()
+                && !measure.add(int64_t(std::max<qsizetype>(grid.Columns.capacity(), 4)) * int64_t(sizeof(QString))))
+                return false;
+            grid.Columns << column.toString();
+            return measure.add(platform::textBytes(column.size()));
+        });
+        if (!listed)
+            return DescriptionFault::TooLarge;
+        const bool related = ForEachListed(grid.Related, [&](QStringView pair) {
             const qsizetype eq = pair.indexOf(u'=');
             if (eq < 0) {
                 grid.RelationsRead = false;
-                break;
+                return false;
             }
-            grid.Relations.append({pair.left(eq), pair.mid(eq + 1)});
-        }
+            if (!measure.add(2 * int64_t(sizeof(QString)) + platform::textBytes(pair.size())))
+                return false;
+            grid.Relations.append({pair.left(eq).toString(), pair.sliced(eq + 1).toString()});
+            return true;
+        });
+        if (!related && grid.RelationsRead)
+            return DescriptionFault::TooLarge;
         doc.EnterElement();
-        grid.Formulas = ReadFormulas(doc, formulas);
-        const bool read = ReadGrids(doc, grid.Formulas, depth + 1, grid.Children);
+        bool fitted = true;
+        grid.Formulas = ReadFormulas(doc, formulas, measure, &fitted);
+        const DescriptionFault inner =
+            fitted ? ReadGrids(doc, grid.Formulas, depth + 1, grid.Children, measure) : DescriptionFault::TooLarge;
         doc.LeaveElement();
-        if (!read)
-            return false;
+        if (inner != DescriptionFault::None)
+            return inner;
         grids.push_back(std::move(grid));
     }
-    return true;
+    return DescriptionFault::None;
 }
 
 class WordDataWriter {
 public:
     explicit WordDataWriter(CDataService &service) : Service(service) { Reply.AddSiblingElement(QStringLiteral("WORD")); }
 
-    void AddGrid(const GridDescription &grid, const std::optional<QString> &filter)
+    // `values` are the master's values of a grid at the top, which go with its
+    // filter as a query's do; a grid inside another takes the row's relation.
+    void AddGrid(const GridDescription &grid, const std::optional<QString> &filter, const QString &values = {})
     {
-        // A grid inside another is written once per row around it: what its
-        // element copies counts against the request's memory as its values do.
-        if (!Counted(kElementBytes + grid.Field.size() + grid.Dot.size() + grid.Split.size()))
+        // A grid inside another is written once per row around it: the reply
+        // counts what its element copies in the request's memory as it grows.
+        if (!Fits(Reply.AddChildElement(QStringLiteral("GRID"))
+                  && Reply.SetChildAttribute(QStringLiteral("FIELD"), grid.Field)
+                  && Reply.SetChildAttribute(QStringLiteral("DOT"), grid.Dot)
+                  && Reply.SetChildAttribute(QStringLiteral("SPLIT"), grid.Split)))
             return;
-        Reply.AddChildElement(QStringLiteral("GRID"));
-        Reply.SetChildAttribute(QStringLiteral("FIELD"), grid.Field);
-        Reply.SetChildAttribute(QStringLiteral("DOT"), grid.Dot);
-        Reply.SetChildAttribute(QStringLiteral("SPLIT"), grid.Split);
         if (filter)
-            FillGrid(grid, *filter);
+            FillGrid(grid, *filter, values);
     }
 
-    QString Text() const { return Reply.GetDocText(); }
+    // The reply's text, handed over (it stays counted until the request ends).
+    QString TakeText() { return Reply.TakeDocText(); }
     // Why the reply was not made whole: it would not fit into the request's memory.
     const QString &Refusal() const { return Refused; }
 
@@ -163,7 +226,7 @@ private:
     // fails the reply with the engine's words, so no export is filled with
     // less than it asked for. A panel's own query comes as the panel holds it:
     // its "Filter()" (outside literals) reads as every query's does.
-    void FillGrid(const GridDescription &grid, const QString &filter)
+    void FillGrid(const GridDescription &grid, const QString &filter, const QString &values)
     {
         if (grid.Ctrl.trimmed().isEmpty() || !Refused.isEmpty())
             return;
@@ -176,7 +239,15 @@ private:
         }
         QString criterion;
         if (grid.Key.isEmpty() && grid.Val.isEmpty()) {
-            criterion = filter;
+            // The master's values and the filter as the grid's load sent them
+            // beside its query, read as the query runner reads them.
+            CSendData shown;
+            shown.Text16 = filter;
+            shown.Text17 = values;
+            bool refused = false;
+            criterion = BuildRequestFilter(shown, rs, &refused);
+            if (refused)
+                return;
         } else if (!grid.Key.isEmpty()) {
             const QString key = grid.Key.toLower();
             for (int i = 0; i < rs.GetFieldCount(); ++i) {
@@ -192,7 +263,8 @@ private:
         }
         if (!criterion.isEmpty() && !rs.SetFilter(criterion))
             return;
-        Reply.SetChildAttribute(QStringLiteral("RCNT"), QString::number(rs.GetRecordCount()));
+        if (!Fits(Reply.SetChildAttribute(QStringLiteral("RCNT"), QString::number(rs.GetRecordCount()))))
+            return;
         Reply.EnterElement();
         for (rs.MoveFirst(); !rs.IsEof() && Refused.isEmpty(); rs.MoveNext()) {
             // Each row runs the queries of the grids inside it.
@@ -207,11 +279,13 @@ private:
 
     void AddRow(const GridDescription &grid, CADORecordset &rs)
     {
-        if (!Counted(3 * kElementBytes))
+        if (!Fits(Reply.AddChildElement(QStringLiteral("ROW"))))
             return;
-        Reply.AddChildElement(QStringLiteral("ROW"));
         Reply.EnterElement();
-        Reply.AddChildElement(QStringLiteral("COL"));
+        if (!Fits(Reply.AddChildElement(QStringLiteral("COL")))) {
+            Reply.LeaveElement();
+            return;
+        }
         Reply.EnterElement();
         // A column named again takes the value made for it once in this row:
         // a formula is filled and run once per row, however often the list
@@ -227,13 +301,15 @@ private:
                 value = made.insert(column, ColumnValue(grid, rs, column));
             }
             // The reply holds the values of every grid's rows: they count
-            // against the request's memory with the results still read.
-            if (!Counted(kElementBytes + column.size() + value->size()))
+            // in the request's memory with the results still read.
+            if (!Fits(Reply.AddChildElement(XmlElementNameOf(column), *value)))
                 break;
-            Reply.AddChildElement(XmlElementNameOf(column), *value);
         }
         Reply.LeaveElement();
-        Reply.AddChildElement(QStringLiteral("CTRL"));
+        if (!Fits(Reply.AddChildElement(QStringLiteral("CTRL")))) {
+            Reply.LeaveElement();
+            return;
+        }
         Reply.EnterElement();
         for (const GridDescription &nested : grid.Children)
             AddGrid(nested, RelationFilter(nested, rs));
@@ -255,7 +331,12 @@ private:
         const auto ownText = [&](const QString &name) -> std::optional<QString> {
             return name == column && rs.FieldExists(name) ? std::optional<QString>(text) : std::nullopt;
         };
-        if (!FillParams(script, ParamTarget::Script, ownText))
+        // The filled formula counts in the request's memory while it is
+        // filled and run: a word repeated takes the value as often.
+        TextRoom filled;
+        ParamFillRules rules;
+        rules.room = &filled;
+        if (!FillParams(script, ParamTarget::Script, ownText, rules))
             return text;
         return EvalJavaScript(script);
     }
@@ -286,18 +367,16 @@ private:
         return conditions.join(QStringLiteral(" and "));
     }
 
-    // Whether the reply may grow by `bytes` more: false, with the refusal,
-    // once it would pass the request's memory.
-    bool Counted(int64_t bytes)
+    // Whether the reply grew: false, with the refusal, once it would not fit
+    // into the request's memory (or the request stopped for it otherwise).
+    bool Fits(bool grew)
     {
         if (!Refused.isEmpty())
             return false;
-        BuiltBytes += bytes;
-        return Built.hold(BuiltBytes, &Refused);
+        if (!grew || !platform::requestMemoryRefusal().isEmpty())
+            Refused = platform::requestMemoryRefusal();
+        return grew && Refused.isEmpty();
     }
-
-    // What an element holds besides its name and text.
-    static constexpr int64_t kElementBytes = 16;
 
     static QString FailedSourceText(CADORecordset &rs)
     {
@@ -307,8 +386,6 @@ private:
 
     CDataService &Service;
     CXmlDoc Reply;
-    platform::ResultMeasure Built;
-    int64_t BuiltBytes = 0;
     QString Refused;
 };
 
@@ -335,17 +412,26 @@ void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply)
     if (!description.SetDocText(request.TableName) || !description.FindElement())
         return;
     std::vector<GridDescription> grids;
-    if (!ReadGrids(description, ReadFormulas(description, nullptr), 0, grids)) {
+    DescriptionMeasure measure;
+    bool fitted = true;
+    const std::shared_ptr<const FormulaScope> formulas = ReadFormulas(description, nullptr, measure, &fitted);
+    const DescriptionFault fault =
+        fitted ? ReadGrids(description, formulas, 0, grids, measure) : DescriptionFault::TooLarge;
+    if (fault == DescriptionFault::TooDeep) {
         reply.Message = QStringLiteral("数据描述的表格嵌套太深:最多%1层").arg(kMostGridNesting);
+        return;
+    }
+    if (fault == DescriptionFault::TooLarge) {
+        reply.Message = platform::requestMemoryRefusal();
         return;
     }
     WordDataWriter writer(service);
     for (const GridDescription &grid : grids)
-        writer.AddGrid(grid, grid.Filter);
+        writer.AddGrid(grid, grid.Filter, grid.Values);
     if (!writer.Refusal().isEmpty()) {
         reply.Message = writer.Refusal();
         return;
     }
-    reply.Text2 = writer.Text();
+    reply.Text2 = writer.TakeText();
     reply.Status = ReplyStatus::Succeeded;
 }

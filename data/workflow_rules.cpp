@@ -58,6 +58,7 @@ bool fillRuleText(QString &text, const HeldRow &written, const HeldRow &old, boo
 // Sets a node's flag (null clears it); failures leave the flag as it was.
 void setFlowFlag(CDataService &service, qint64 node, const std::optional<QString> &flag)
 {
+    const ServerBookkeeping records;
     const auto &connection = service.m_MainConnection.GetConnection();
     const QString sql = QStringLiteral("Update model set FlowFlag=%1 where ID=%2")
                             .arg(connection->placeholder(1), connection->placeholder(2));

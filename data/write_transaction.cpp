@@ -43,10 +43,8 @@ bool WriteTransaction::Finish(bool succeeded)
     else
         Journal.Rollback();
     Lock.unlock();
-    if (committed) {
-        for (const PendingSms &message : Pending)
-            QueueSms(Service, message.Numbers, message.Text);
-    }
+    if (committed)
+        QueueCommittedSms(Service, Pending);
     Pending.clear();
     return committed;
 }

@@ -282,6 +282,9 @@ int CGridCtrl::RunOperation(int index, int row)
         record.target = messages.GetChildAttribute(QStringLiteral("ACCEPT"));
         SetMessageValue(record, code, messages.GetChildText(), cellOf, emptyWhenNoColumn);
         SendToNamed(code, record);
+        // A refused write ends the list: what follows would drop what it left.
+        if (!ListGoesOn(record))
+            break;
     }
     return result;
 }

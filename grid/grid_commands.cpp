@@ -9,6 +9,7 @@
 #include "runtime/my_log.h"
 #include "runtime/panel_steps.h"
 
+#include "core/awaited_request.h"
 #include "core/get_data.h"
 #include "core/node_name_id.h"
 #include "core/param_substitution.h"
@@ -276,7 +277,8 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         request.KeyField = record.value;
         const qsizetype at = record.value.indexOf(u'@');
         request.XmlData = at < 0 ? QString() : SenderAnswersDocument(record, record.value.mid(at + 1));
-        SubmitRequestEx(ReplySms, hwnd(), request);
+        // Answered in any case: what was queued, or why nothing was, is said.
+        SubmitAwaitedRequest(ReplySms, hwnd(), request, QStringLiteral("短信没有加入发送队列"));
         return 0;
     }
     case CMD_GRID_76:
@@ -293,10 +295,6 @@ LRESULT CGridCtrl::OnDataChange(int code, ControlCommandRecord &record)
         } else if (LinkMode != 0) {
             record.value = RelationRegulation;
             record.delivered = 2;
-        } else if (!LastFilterSent.isEmpty()) {
-            // The rows the grid shows: the filter its load sent beside the query.
-            record.value = LastFilterSent;
-            record.delivered = 3;
         }
         return 0;
     default:
@@ -485,7 +483,7 @@ int CGridCtrl::UpdateDetailRows(const QString &document)
                       + conditions.join(QStringLiteral(" and "));
     // Names and values only: a value's own "CurUser()" is its text.
     request.IdentityFilled = true;
-    SubmitRequestEx(ReplyDetailRows, hwnd(), request);
+    SubmitAwaitedRequest(ReplyDetailRows, hwnd(), request, QStringLiteral("数据保存失败"));
     return 1;
 }
 
@@ -502,5 +500,7 @@ GridQuerySource CGridCtrl::QuerySource() const
     source.CurrentKeyValue = CurrentKeyValue;
     source.RelationRegulation = RelationRegulation;
     source.ParamDocument = ParamDocument;
+    source.ShownFilter = LastFilterSent;
+    source.ShownValues = LastValuesSent;
     return source;
 }

@@ -5,6 +5,7 @@
 #include "runtime/control_command.h"
 #include "runtime/my_log.h"
 
+#include "core/awaited_request.h"
 #include "core/column_value_check.h"
 #include "core/decimal_text.h"
 #include "core/get_data.h"
@@ -64,6 +65,13 @@ QString WithReason(const QString &words, const QString &reason)
 QString WithReason(const QString &words, const CGetData &reply)
 {
     return WithReason(words, DatabaseErrorDescription(reply.Message).trimmed());
+}
+
+// What is said of a refused write when the grid is gone by the time it comes: the
+// designer's tip, else the plain words.
+QString RefusalWords(const QString &tip, const QString &words)
+{
+    return tip.isEmpty() ? words : tip;
 }
 
 } // namespace
@@ -270,7 +278,8 @@ int CGridCtrl::AddRecord(const QString &fieldControls)
     CSendData request;
     FillWriteRequest(request, RequestCommand::InsertRow);
     request.XmlData = insert.GetDocText();
-    SubmitRequestEx(NextWriteKind(ReplyInsert), hwnd(), request);
+    // Answered in any case: a refusal is said, also when the panel is gone by then.
+    SubmitAwaitedRequest(NextWriteKind(ReplyInsert), hwnd(), request, RefusalWords(AfterAddLostTip, QStringLiteral("新增失败")));
     return 1;
 }
 
@@ -401,7 +410,7 @@ int CGridCtrl::EditRecord(const QString &fieldControls)
     request.XmlData = update.GetDocText();
     const int kind = NextWriteKind(ReplyUpdate);
     UpdateKeysSent.insert(kind, mark.key);
-    SubmitRequestEx(kind, hwnd(), request);
+    SubmitAwaitedRequest(kind, hwnd(), request, RefusalWords(AfterEditLostTip, QStringLiteral("修改失败")));
     return 1;
 }
 
@@ -466,7 +475,7 @@ int CGridCtrl::DeleteRecord()
         }
         request.Text17 = related.GetDocText();
     }
-    SubmitRequestEx(NextWriteKind(ReplyDelete), hwnd(), request);
+    SubmitAwaitedRequest(NextWriteKind(ReplyDelete), hwnd(), request, RefusalWords(AfterDelLossTip, QStringLiteral("删除失败")));
     return 1;
 }
 
@@ -697,9 +706,12 @@ void CGridCtrl::OnWriteReply(int kind, const CGetData &reply)
             ShowTip(WithReason(QStringLiteral("数据保存失败"), reply));
         return;
     case ReplySms:
-        // The executor answers the count of queued messages in its page-count field.
+        // The executor answers the count of queued messages in its page-count
+        // field, and names the rows' numbers the outbox refused in its message.
         if (succeeded)
-            platform::messageBox(this, QStringLiteral("共%1条短信已推送到发送平台").arg(reply.Number3),
+            platform::messageBox(this,
+                                 QStringLiteral("共%1条短信已推送到发送平台").arg(reply.Number3)
+                                     + (reply.Message.isEmpty() ? QString() : QStringLiteral("\n") + reply.Message),
                                  QStringLiteral("提示"));
         else // refused: nothing was queued, and the user learns why
             platform::messageBox(this, reply.Message.isEmpty() ? QStringLiteral("短信没有加入发送队列") : reply.Message,

@@ -85,7 +85,7 @@ void CPowerManage::OnSetPassword()
     if (row < 0)
         return;
     QList<ResultRow> rows;
-    if (!QueryRows(QStringLiteral("select TheOption from UserList where AutoID=%1").arg(autoId), &rows))
+    if (!QueryRows(QStringLiteral("select TheOption from UserDigest where UserID=%1").arg(autoId), &rows))
         return;
     CPassWordModify dialog(this);
     dialog.StoredDigest = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("THEOPTION"));

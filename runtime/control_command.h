@@ -111,6 +111,11 @@ struct ControlCommandRecord {
     QPointer<QObject> param;
     // Set to 1 by the host or container that found the target and forwarded it.
     int delivered = 0;
+    // Set to 1 by a receiver whose write (a save, a delete) did not take place: it
+    // was refused by the user's rights, a check, a tip or the database. A list of
+    // configured messages ends there (ListGoesOn), so that what follows (a new
+    // record, closing the panel) does not drop what the user typed.
+    int refused = 0;
     // Where a configured message left the "?" words of `value` to the receiver,
     // which fills them itself (ReceiverFillsWords: a fuzzy filter's condition, a
     // short message, a Word export's description): `value` is the parameter as
@@ -119,6 +124,12 @@ struct ControlCommandRecord {
     ParamLookup senderValues{};
     ParamFillRules senderRules{};
 };
+
+// Whether a list of configured messages goes on after the item that sent `record`.
+inline bool ListGoesOn(const ControlCommandRecord &record)
+{
+    return record.refused == 0;
+}
 
 // The record a WM_DATACHANGE or WM_SENDTOWND carries; null for the posted close.
 inline ControlCommandRecord *CommandRecordOf(LPARAM lParam)

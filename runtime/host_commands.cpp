@@ -3,6 +3,18 @@
 #include "runtime/control_command.h"
 #include "runtime/my_log.h"
 
+namespace {
+
+// A write that answers 0 did not take place: the list that sent it ends there.
+LRESULT WriteAnswer(ControlCommandRecord *record, LRESULT answer)
+{
+    if (record && answer == 0)
+        record->refused = 1;
+    return answer;
+}
+
+} // namespace
+
 // The commands addressed to the panel as a whole.
 LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
 {
@@ -12,9 +24,9 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
     case CMD_ADD:
         return AddRecord();
     case CMD_DELETE:
-        return DeleteRecord();
+        return WriteAnswer(record, DeleteRecord());
     case CMD_SAVE:
-        return SaveRecord();
+        return WriteAnswer(record, SaveRecord());
     case CMD_OK:
         return OnOkCommand();
     case CMD_CANCEL:
@@ -68,7 +80,7 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
     case CMD_CALC_BY_PARAM:
         return CalculateFormulasByParam(value);
     case CMD_MASTER_DETAIL_SAVE:
-        return SaveMasterDetail(value);
+        return WriteAnswer(record, SaveMasterDetail(value));
     case CMD_EXPORT_WORD:
         return record ? StartWordExport(*record) : 0;
     case CMD_ENCIPHERED_EXPORT:

@@ -15,6 +15,11 @@ struct GridQuerySource {
     QString CurrentKeyValue; // the key of its current row
     QString RelationRegulation;
     QString ParamDocument;  // "Contents"/"ITEM"/"KEY" of its query's parameters
+    // The rows it shows: beside the query its last load sent, the filter and
+    // the master's values ("Contents"/"ITEM"/"KEY") that went with it, which
+    // whatever takes its rows applies as that load's reader did.
+    QString ShownFilter;
+    QString ShownValues;
 };
 
 // What a panel asks of each of its grids when it requests its data. The grid class

@@ -159,7 +159,9 @@ public:
     QString CollectDetailData();
 
     // Record commands (record_commands.cpp). Each answers as the command table
-    // says; a refusal has told the user why.
+    // says; a refusal has told the user why. A save or delete answers 1 once the
+    // database has stored it (its reply is in before the command returns, on the
+    // own database as on a network client), 0 when it was refused.
     LRESULT AddRecord();
     LRESULT DeleteRecord();
     LRESULT SaveRecord();
@@ -406,8 +408,12 @@ private:
     // command would be sent again before its answer, or the record saved without
     // the file its user chose.
     bool MaySendWrite(const QString &failure, bool checkUploads);
-    // Sends a save or delete of the record on show to a receiver of its own.
-    void SubmitWrite(int kind, CSendData &request);
+    // Sends a save or delete of the record on show to a receiver of its own; true
+    // when it was stored. False also when the panel went away meanwhile: nothing
+    // of it may be touched then.
+    bool SubmitWrite(int kind, CSendData &request);
+    // Whether the last write's reply said it was stored (PanelWriteReply).
+    bool writeStored_ = false;
     friend class PanelWriteReply;
     void ForgetWrite(PanelWriteReply *write);
     void ApplyWordFiles(const CGetData &reply);

@@ -29,10 +29,11 @@ const PanelGrid *GridOf(const QWidget *control)
 }
 
 // A query source document: "SQL", "FILTER", "DATALIST", "DATAKEY", "DATAKEYVAL",
-// "RELATION", in this order, and "CONDITION" when it is not empty.
+// "RELATION", in this order, "CONDITION" when it is not empty, and "VALUES" (a
+// grid's master values that went beside its query) when it is not empty.
 void WriteQuerySource(XmlStreamWriter &document, const QString &sql, const QString &filter, const QString &list,
                       const QString &key, const QString &keyValue, const QString &relation,
-                      const QString &condition = QString())
+                      const QString &condition = QString(), const QString &values = QString())
 {
     document.AddElement(u"SQL", sql);
     document.AddElement(u"FILTER", filter);
@@ -42,6 +43,8 @@ void WriteQuerySource(XmlStreamWriter &document, const QString &sql, const QStri
     document.AddElement(u"RELATION", relation);
     if (!condition.isEmpty())
         document.AddElement(u"CONDITION", condition);
+    if (!values.isEmpty())
+        document.AddElement(u"VALUES", values);
 }
 
 } // namespace
@@ -188,8 +191,11 @@ LRESULT PanelHost::DescribeQuerySource(ControlCommandRecord &record) const
             WriteQuerySource(document, designed, QString(), source.DataList, source.DataKeyField,
                              source.CurrentKeyValue, source.RelationRegulation, source.FilterText);
         } else {
+            // The rows it shows: with the master's values its load sent beside
+            // the query, when they did not go into it.
             WriteQuerySource(document, ReplaceFilterMacro(source.LoadedSql, source.FilterText), source.FilterText,
-                             source.DataList, source.DataKeyField, source.CurrentKeyValue, QString());
+                             source.DataList, source.DataKeyField, source.CurrentKeyValue, QString(), QString(),
+                             source.ShownValues);
         }
     }
     record.value = document.Finish();

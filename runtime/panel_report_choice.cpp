@@ -43,7 +43,7 @@ bool describeList(PanelHost &host, const QString &control, QHash<QString, QStrin
     CXmlDoc doc;
     if (record.value.isEmpty() || !doc.SetDocText(record.value) || !doc.FindElement())
         return false;
-    for (const char *name : {"SQL", "FILTER", "DATALIST", "DATAKEY", "DATAKEYVAL", "RELATION", "CONDITION"}) {
+    for (const char *name : {"SQL", "FILTER", "DATALIST", "DATAKEY", "DATAKEYVAL", "RELATION", "CONDITION", "VALUES"}) {
         doc.ResetChildPos();
         if (doc.FindChildElement(QLatin1String(name)))
             elements->insert(QLatin1String(name), doc.GetChildText());
@@ -104,6 +104,8 @@ CSendData BuildPanelReportRequest(PanelHost &host, const QString &reportId, QStr
         request.Text10 = condition.isEmpty() ? row.value(QStringLiteral("SQL"))
                                              : ReplaceFilterMacro(row.value(QStringLiteral("SQL")), condition);
         request.Text16 = row.value(QStringLiteral("FILTER"));
+        // A grid's master values that went beside its query: its rows are theirs.
+        request.Text14 = row.value(QStringLiteral("VALUES"));
         request.Text6 = row.value(QStringLiteral("DATALIST"));
         request.Text7 = row.value(QStringLiteral("DATAKEY"));
         request.Text8 = row.value(QStringLiteral("DATAKEYVAL"));

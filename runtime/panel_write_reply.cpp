@@ -39,8 +39,10 @@ LRESULT PanelWriteReply::OnMessage(UINT msg, WPARAM, LPARAM lParam)
         return 0;
     deleteLater();
     PanelHost *host = std::exchange(host_, nullptr);
-    if (host)
+    if (host) {
         host->ForgetWrite(this);
+        host->writeStored_ = reply->Status == ReplyStatus::Succeeded;
+    }
     if (host && host->TakesReplies()) {
         // The panel's window takes it as any reply, knowing the record it was sent from.
         platform::SendMessage(host->HostWindow(), WM_SOCKETRET, WPARAM(PanelHost::KindInTurn(kind_, turn_)), lParam);

@@ -7,6 +7,7 @@
 #include "core/send_data.h"
 #include "data/data_dialog.h"
 
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -52,13 +53,17 @@ bool PanelHost::MaySendWrite(const QString &failure, bool checkUploads)
     return true;
 }
 
-void PanelHost::SubmitWrite(int kind, CSendData &request)
+bool PanelHost::SubmitWrite(int kind, CSendData &request)
 {
     auto *write = new PanelWriteReply(this, kind, recordTurn_);
     writes_.append(write);
+    writeStored_ = false;
+    const QPointer<QWidget> alive(window_);
     // Answered in any case, so that the record is not held for good by a request
-    // whose exchange failed.
+    // whose exchange failed; on the own database, and in its turn on a network
+    // client, before the submission returns.
     SubmitAwaitedRequest(kind, write->hwnd(), request);
+    return alive && writeStored_;
 }
 
 void PanelHost::ForgetWrite(PanelWriteReply *write)

@@ -6,6 +6,7 @@
 #include "runtime/panel_report_preview.h"
 #include "runtime/panel_steps.h"
 
+#include "core/awaited_request.h"
 #include "core/column_value_check.h"
 #include "core/named_values.h"
 #include "core/node_name_id.h"
@@ -111,8 +112,8 @@ LRESULT PanelHost::DeleteRecord()
     request.KeyField = DataKeyField;
     request.KeyValue = CurrentKeyLiteral();
     request.Text17 = CollectDetailData();
-    SubmitWrite(REPLY_DELETE, request);
-    return 1;
+    // 1 once deleted: a refused delete ends the list it came from.
+    return SubmitWrite(REPLY_DELETE, request) ? 1 : 0;
 }
 
 bool PanelHost::StillShowsRecord(const QString &key, const QString &failure)
@@ -205,8 +206,9 @@ LRESULT PanelHost::SaveRecord()
     if (!MaySendWrite(QStringLiteral("数据保存失败"), true))
         return 0;
     savedValues_ = written;
-    SubmitWrite(REPLY_SAVE, request);
-    return 1;
+    // 1 once stored: a refused save ends the list it came from (a "保存并新增"
+    // does not clear the record, a "保存并关闭" does not close it).
+    return SubmitWrite(REPLY_SAVE, request) ? 1 : 0;
 }
 
 QString PanelHost::CollectValuesDocument()
@@ -322,7 +324,8 @@ LRESULT PanelHost::SendShortMessage(const ControlCommandRecord &record)
     request.Command = RequestCommand::QueueMessage;
     request.FileName = numbers;
     request.TableName = text;
-    SubmitRequestEx(REPLY_SHORT_MESSAGE, platform::hwndOf(window_), request);
+    // Answered in any case: whether it was queued is said.
+    SubmitAwaitedRequest(REPLY_SHORT_MESSAGE, platform::hwndOf(window_), request, QStringLiteral("短信没有加入发送队列"));
     return 0;
 }
 

@@ -79,7 +79,14 @@ void PanelHost::RequestData(bool ask)
                 return;
             }
         }
-        SubmitDataRequest();
+        {
+            // The program may close the panel while its record is on the way; the
+            // reply then finds no window, and nothing of the panel is touched.
+            const QPointer<QWidget> alive(window_);
+            SubmitDataRequest();
+            if (!alive)
+                return;
+        }
         break;
     default:
         break;
@@ -157,6 +164,7 @@ void PanelHost::SubmitDataRequest()
 
 void PanelHost::FinishDataRequest()
 {
+    const QPointer<QWidget> alive(window_);
     QWidget *firstTopLevel = nullptr;
     for (qsizetype i = 0; i < Controls.GetSize(); ++i) {
         QWidget *control = Controls[i].Value.data();
@@ -174,6 +182,8 @@ void PanelHost::FinishDataRequest()
         else
             grid->SetLoadPending(1);
         grid->LoadFromSql();
+        if (!alive)
+            return;
     }
     RunInitialCalculations();
     if (firstTopLevel)

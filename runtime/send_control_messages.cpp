@@ -167,5 +167,8 @@ void SendControlMessages(const QString &messageList, QWidget *sender)
             continue;
         }
         SendToWnd(parent, code, &record);
+        // A refused write ends the list: what follows would drop what it left.
+        if (!ListGoesOn(record))
+            return;
     }
 }

@@ -95,8 +95,12 @@ LRESULT CSheetFormView::OnRefreshView(LPARAM lParam)
     OpenerNoDelete = sheet.NoDelete;
     // The frame's parameter wins whenever it has one.
     ParameterText = current.Parameter.isEmpty() ? sheet.Parameter : current.Parameter;
+    const QPointer<QWidget> alive(this);
     if (LoadPanel())
         RequestData(true);
+    // The program may have closed the form while its record was on the way.
+    if (!alive)
+        return 0;
     update();
     viewport()->update();
     return 0;

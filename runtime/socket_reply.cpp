@@ -61,7 +61,7 @@ LRESULT PanelHost::OnSocketReturn(int kind, const CGetData *reply)
     case REPLY_SHORT_MESSAGE:
         if (reply->Status == ReplyStatus::Succeeded)
             ShowTitledNotice(window_, QStringLiteral("短信已经推送到发送平台"));
-        else // refused: the user learns that nothing was queued, and why
+        else // refused: the reply's words say why, and what was queued if anything
             ShowTitledNotice(window_, reply->Message.isEmpty() ? QStringLiteral("短信没有加入发送队列") : reply->Message);
         break;
     case REPLY_WORD_FILES:

@@ -1,10 +1,12 @@
 #include "runtime/word_export.h"
 
 #include "runtime/control_command.h"
+#include "runtime/panel_grid.h"
 #include "runtime/panel_host.h"
 #include "runtime/panel_steps.h"
 #include "runtime/word_export_description.h"
 
+#include "core/awaited_request.h"
 #include "core/file_helpers.h"
 #include "core/get_data.h"
 #include "core/param_substitution.h"
@@ -297,7 +299,8 @@ LRESULT PanelHost::StartWordExport(const ControlCommandRecord &record)
     CSendData request;
     request.Command = RequestCommand::WordOutputData;
     request.TableName = document.GetDocText();
-    SubmitRequestEx(REPLY_WORD_FILES, platform::hwndOf(window_), request);
+    // Answered in any case: a failed exchange is said as a refused one is.
+    SubmitAwaitedRequest(REPLY_WORD_FILES, platform::hwndOf(window_), request, QStringLiteral("导出Word失败"));
     return 1;
 }
 
@@ -350,11 +353,20 @@ bool PanelHost::PrepareWordExport(CXmlDoc &document)
             if (query.delivered == 1) {
                 document.SetChildAttribute(QStringLiteral("Key"), query.part);
                 document.SetChildAttribute(QStringLiteral("Val"), query.value);
-            } else if (query.delivered == 2) {
+                continue;
+            }
+            if (query.delivered == 2)
                 document.SetChildAttribute(QStringLiteral("Related"), query.value);
-            } else if (query.delivered == 3) {
-                // A grid's rows are those its filter leaves.
-                document.SetChildAttribute(QStringLiteral("Filter"), query.value);
+            // A grid's rows are those it shows: its query with the filter and
+            // the master's values its load sent beside it.
+            const auto &positions = RegistryPositions(ctrl.section(u':', 0, 0));
+            const QWidget *control = positions.isEmpty() ? nullptr : Controls[positions.first()].Value.data();
+            if (const auto *grid = dynamic_cast<const PanelGrid *>(control)) {
+                const GridQuerySource source = grid->QuerySource();
+                if (!source.ShownFilter.isEmpty())
+                    document.SetChildAttribute(QStringLiteral("Filter"), source.ShownFilter);
+                if (!source.ShownValues.isEmpty())
+                    document.SetChildAttribute(QStringLiteral("Values"), source.ShownValues);
             }
         }
     }

@@ -15,6 +15,7 @@
 #include "platform/request_memory.h"
 #include "reports/fill/report_fill_registration.h"
 #include "server/frame_intake.h"
+#include "server/reply_frame.h"
 #include "server/script_sandbox.h"
 
 #include <QFileInfo>
@@ -193,10 +194,6 @@ namespace {
 // given up: an interrupted statement ends far sooner.
 constexpr auto kGiveUpGrace = std::chrono::milliseconds(1000);
 
-// What a reply costs while it is made and sent, per byte of the rows it is
-// made of: the rows, their document (UTF-16), its archive and the frame.
-constexpr qint64 kReplyBytesPerRowByte = 8;
-
 } // namespace
 
 void ApplicationServer::work(bool kept)
@@ -240,56 +237,85 @@ bool ApplicationServer::answer(Request queued, const QueueOwner &owner, const st
     }
     std::unique_ptr<CGetData> reply;
     MemoryBudget::Reservation replyMemory;
+    const QString budgetWords = QStringLiteral("%1MB").arg(budget_.limit() >> 20);
+    const QString rowsRefusal = QStringLiteral("查询结果太大:回复将超出服务器的内存预算(%1),请缩小查询范围").arg(budgetWords);
+    bool committed = false;
+    std::optional<QByteArray> made;
+    // What the request was refused for when something it built did not fit.
+    QString builtRefusal;
     {
-        CDataServicePool::Lease service = pool_.Acquire();
+        // Everything the request holds and builds, from the rows it reads to the
+        // frame of its reply, counts against the budget, within its user's share,
+        // as it grows: the request is refused before it would pass it.
+        const platform::RequestMemoryScope memory(
+            [this, &replyMemory, &owner](int64_t heldBytes) {
+                const qint64 more = heldBytes - replyMemory.bytes();
+                if (more <= 0)
+                    return true;
+                MemoryBudget::Reservation taken = budget_.TryReserve(more, owner.User);
+                if (taken.bytes() == 0)
+                    return false;
+                replyMemory.absorb(std::move(taken));
+                return true;
+            },
+            rowsRefusal, QStringLiteral("请求太大:处理它所需的内存将超出服务器的内存预算(%1),已停止").arg(budgetWords));
         {
-            std::lock_guard lock(runningMutex_);
-            running->Job = id;
-            running->LimitMs = 0;
-            running->Busy = true;
-            running->GivenUp = false;
-            running->Commits.reset();
+            CDataServicePool::Lease service = pool_.Acquire();
+            {
+                std::lock_guard lock(runningMutex_);
+                running->Job = id;
+                running->LimitMs = 0;
+                running->Busy = true;
+                running->GivenUp = false;
+                running->Commits.reset();
+            }
+            bool failed = false;
+            try {
+                reply = answerInTime(*service, job, request, owner, running, &committed);
+            } catch (const std::exception &) {
+                failed = true;
+            }
+            bool givenUp = false;
+            {
+                std::lock_guard lock(runningMutex_);
+                running->Busy = false;
+                givenUp = running->GivenUp;
+            }
+            // Its reply went at its time; its connection may be stuck in the
+            // engine still, and another executor has taken its place.
+            if (givenUp) {
+                service.Retire();
+                return true;
+            }
+            // Between requests: what this one left in its connection's session
+            // (settings, locks) does not reach the next user's.
+            platform::db::Error ignored;
+            service->m_MainConnection.GetConnection()->resetSession(&ignored);
+            if (failed) {
+                loop_->Close(id);
+                return false;
+            }
         }
-        bool failed = false;
-        try {
-            reply = answerInTime(*service, job, request, owner, running, replyMemory);
-        } catch (const std::exception &) {
-            failed = true;
-        }
-        bool givenUp = false;
-        {
-            std::lock_guard lock(runningMutex_);
-            running->Busy = false;
-            givenUp = running->GivenUp;
-        }
-        // Its reply went at its time; its connection may be stuck in the
-        // engine still, and another executor has taken its place.
-        if (givenUp) {
-            service.Retire();
-            return true;
-        }
-        // Between requests: what this one left in its connection's session
-        // (settings, locks) does not reach the next user's.
-        platform::db::Error ignored;
-        service->m_MainConnection.GetConnection()->resetSession(&ignored);
-        if (failed) {
+        // A file transfer goes on where a slow peer holds no executor.
+        if (!request)
+            return false;
+        // The executor and its connection serve the next request while this
+        // thread archives and compresses the reply.
+        request.reset();
+        job.Reservation.release();
+        if (!reply) {
             loop_->Close(id);
             return false;
         }
+        // Refused before its reply is framed, it is refused for what it built;
+        // otherwise a frame that does not fit is the reply's own size.
+        builtRefusal = memory.refusal();
+        made = CountedReplyFrame(std::move(reply), settings_.CompressReplies);
     }
-    // A file transfer goes on where a slow peer holds no executor.
-    if (!request)
-        return false;
-    // The executor and its connection serve the next request while this
-    // thread archives and compresses the reply.
-    request.reset();
-    job.Reservation.release();
-    if (!reply) {
-        loop_->Close(id);
-        return false;
-    }
-    QByteArray frame = replyFrame(*reply);
-    reply.reset();
+    // A reply whose frame would not fit says so, or what was stored, alone.
+    if (!made)
+        made = replyFrame(*refusedReply(builtRefusal.isEmpty() ? rowsRefusal : builtRefusal, committed));
+    QByteArray frame = std::move(*made);
     // While it is sent the reply holds only its frame's share.
     replyMemory.shrinkTo(frame.size());
     loop_->Reply(id, std::move(frame), std::move(replyMemory));
@@ -317,27 +343,19 @@ std::unique_ptr<CGetData> ApplicationServer::timeUpReply(int limitMs) const
 // The request within its time: its statements and scripts end when the time
 // is up, and the reply then says so, whatever the handler made of it. A
 // file transfer is handed on (the request is taken; no reply yet).
+std::unique_ptr<CGetData> ApplicationServer::refusedReply(const QString &refusal, bool committed) const
+{
+    std::unique_ptr<CGetData> reply = requests_.ExpiredReply();
+    // A request whose writes are stored says so, whatever it could not build.
+    reply->Status = committed ? ReplyStatus::Succeeded : ReplyStatus::Failed;
+    reply->Message = committed ? QStringLiteral("数据已保存;") + refusal : refusal;
+    return reply;
+}
+
 std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service, ConnectionLoop::Job &job,
                                                           std::unique_ptr<CSendData> &request, const QueueOwner &owner,
-                                                          const std::shared_ptr<Running> &running,
-                                                          MemoryBudget::Reservation &replyMemory)
+                                                          const std::shared_ptr<Running> &running, bool *committed)
 {
-    // A reply is refused before it is made when the rows it would be made of
-    // do not fit into the budget, or into its user's share of it: what the
-    // request holds of every result it read counts together.
-    const platform::RequestMemoryScope memory(
-        [this, &replyMemory, &owner](int64_t heldBytes) {
-            const qint64 more = heldBytes * kReplyBytesPerRowByte - replyMemory.bytes();
-            if (more <= 0)
-                return true;
-            MemoryBudget::Reservation taken = budget_.TryReserve(more, owner.User);
-            if (taken.bytes() == 0)
-                return false;
-            replyMemory.absorb(std::move(taken));
-            return true;
-        },
-        QStringLiteral("查询结果太大:回复将超出服务器的内存预算(%1MB),请缩小查询范围").arg(budget_.limit() >> 20),
-        kReplyBytesPerRowByte);
     const int limitMs = timeLimitOf(service, *request);
     {
         std::lock_guard lock(runningMutex_);
@@ -365,7 +383,11 @@ std::unique_ptr<CGetData> ApplicationServer::answerInTime(CDataService &service,
     std::unique_ptr<CGetData> reply = requests_.Answer(service, *request, job.Peer);
     // A request whose writes are stored is answered with what it did: told
     // "stopped", its client would keep the record new and store it again.
-    if (reply && platform::requestTimeIsUp() && !platform::requestCommitted())
+    *committed = platform::requestCommitted();
+    const QString refusal = platform::requestMemoryRefusal();
+    if (reply && !*committed && !refusal.isEmpty())
+        reply = refusedReply(refusal, false);
+    else if (reply && platform::requestTimeIsUp() && !*committed)
         reply = timeUpReply(limitMs);
     return reply;
 }

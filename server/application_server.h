@@ -116,8 +116,7 @@ private:
     bool answer(Request queued, const QueueOwner &owner, const std::shared_ptr<Running> &running);
     std::unique_ptr<CGetData> answerInTime(CDataService &service, ConnectionLoop::Job &job,
                                            std::unique_ptr<CSendData> &request, const QueueOwner &owner,
-                                           const std::shared_ptr<Running> &running,
-                                           MemoryBudget::Reservation &replyMemory);
+                                           const std::shared_ptr<Running> &running, bool *committed);
     // The request's time limit: an administrator's import has one of its own.
     int timeLimitOf(CDataService &service, const CSendData &request);
     // On the watchdog's thread: the request is answered now and another
@@ -126,6 +125,9 @@ private:
     // stored: it is asked again a little later.
     bool giveUp(const std::shared_ptr<Running> &running, std::shared_ptr<platform::db::Connection> connection);
     std::unique_ptr<CGetData> timeUpReply(int limitMs) const;
+    // The reply of a request refused for the memory budget; one whose writes
+    // are stored says that they are.
+    std::unique_ptr<CGetData> refusedReply(const QString &refusal, bool committed) const;
     QueueOwner ownerOf(const RequestHead &head);
     QByteArray replyFrame(const CGetData &reply) const;
 

@@ -1,6 +1,7 @@
 #include "server/private_files.h"
 
 #include "data/data_link_file.h"
+#include "data/digest_store.h"
 #include "platform/db/init_string.h"
 #include "platform/program_folder.h"
 
@@ -15,6 +16,8 @@ QStringList KeepProgramFilesPrivate(const QString &connectionString)
         && params.engine == platform::db::Engine::Sqlite && !params.sqlitePath.isEmpty()) {
         for (const char *suffix : {"", "-wal", "-shm"})
             files << params.sqlitePath + QLatin1String(suffix);
+        // The password digests, in a file of their own.
+        files << DigestStorePath(params.sqlitePath);
     }
     QStringList tightened;
     for (const QString &file : files) {

@@ -6,8 +6,10 @@
 #include "platform/db/row_set.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,6 +27,18 @@ namespace platform::db {
 // replaced) fails the statement that meets the break with a text that says so;
 // outside a transaction the next statement opens it again, and while that
 // fails, again after a pause that grows up to a few seconds.
+//
+// With an access policy, restricted statements run on an engine session of
+// their own, which reaches no more than the policy lets it: on SQLite a
+// connection to the same file with the authorizer and without the
+// connection's own attachments (see setSessionSetup), on PostgreSQL a
+// connection logged in as the policy's restricted login. A transaction begun
+// by a restricted caller runs there whole, the executor's own statements in it
+// too (with the authorizer off on SQLite, with that login's privileges on
+// PostgreSQL); on PostgreSQL the connection's own session holds the writers'
+// lock beside it meanwhile, and runs the Bookkeeping statements of that
+// transaction, committed right after it. A restricted statement inside a
+// transaction of the connection's own is refused.
 class Connection {
 public:
     Connection();
@@ -36,7 +50,9 @@ public:
     // As open(), but a database that does not answer yet leaves the connection
     // waiting as a broken one does: its statements fail saying so and it opens
     // at the first one after the pause. False only for an init string that is
-    // none; *waiting (with the reason in *error) when the database did not answer.
+    // none, or for a database the program cannot work with (a PostgreSQL server
+    // older than it runs on, hr::kNotSupported); *waiting (with the reason in
+    // *error) when the database did not answer.
     // Without `attempt` the database is not asked now (another connection
     // found it down a moment ago): the connection waits at once.
     bool openOrWait(const QString &initString, const QString &user, const QString &password, Error *error,
@@ -47,7 +63,9 @@ public:
     Engine engine() const;
 
     // Runs SQL text with values bound to its placeholders; rows and affected
-    // count as Driver::execute.
+    // count as Driver::execute. Text that controls the transaction (BEGIN,
+    // COMMIT, SAVEPOINT, …; controlsTransaction) is refused: the connection
+    // begins and ends transactions itself, with beginTrans and commitTrans.
     bool execute(const QString &sql, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
                  int64_t *affected, Error *error);
     bool execute(const QString &sql, int64_t *affected, Error *error)
@@ -59,7 +77,13 @@ public:
     bool describe(const QString &sql, RowSet *columns, Error *error);
 
     // Nested calls nest (savepoints); the level begun is returned through *level.
-    bool beginTrans(int *level, Error *error);
+    // A transaction begun with `writersLock` queues behind the other writers':
+    // on PostgreSQL it takes the database's writers' lock, on SQLite the file's
+    // write lock, at its BEGIN. Without it a PostgreSQL transaction holds only
+    // the locks its statements take (statements run as sent, which take no
+    // part in the program's own read-then-write steps); SQLite's still takes
+    // the write lock, which any write needs.
+    bool beginTrans(int *level, Error *error, bool writersLock = true);
     bool commitTrans(Error *error);
     bool rollbackTrans(Error *error);
     int transactionLevel() const;
@@ -94,6 +118,12 @@ public:
     // The longest text or blob one value may grow to (SQLite); 0: the engine's
     // own. Kept across re-opening.
     bool setValueLimit(int64_t bytes, Error *error);
+    // Run on the connection's own session each time it opens (now, when it is
+    // open), never on a restricted one: what only the connection's own
+    // statements may reach (an attached file). Kept across re-opening; a
+    // failure fails the opening.
+    using SessionSetup = std::function<bool(Driver &driver, Error *error)>;
+    bool setSessionSetup(SessionSetup setup, Error *error);
 
     // From any thread: stops the statement running now (see Driver::interrupt).
     // A thread whose request time is up (platform::RequestDeadlineScope) has
@@ -113,6 +143,8 @@ public:
 
     QString quoteIdentifier(const QString &name) const;
     QString placeholder(int n) const;
+    // See Driver::passwordVerifier; from the connection's own session.
+    QString passwordVerifier(const QString &user, const QString &password);
 
     // The pause after the first failed attempt to open a broken connection
     // again, doubled after each further one up to the longest.
@@ -120,43 +152,60 @@ public:
     static constexpr std::chrono::milliseconds kLongestRetryPause{4000};
 
 private:
+    // One engine session and what is known of its breaks.
+    struct Session {
+        std::unique_ptr<Driver> driver;
+        bool broken = false;
+        int failedReopens = 0;
+        std::chrono::steady_clock::time_point nextReopen;
+        QString reopenFailure;
+    };
+
     bool closedError(Error *error) const;
     bool endTrans(bool commit, Error *error);
+    // Where a statement of that access runs now; null (with the reason) when
+    // it may not run. *restricted: whether it runs restricted.
+    Session *route(StatementAccess access, bool *restricted, Error *error);
+    Session &transactionSession() { return restrictedTransaction_ ? restricted_ : own_; }
     // Runs the statement that ends (a level of) the transaction, past the
     // request's time and shielded from interrupt().
-    bool runEnding(const QString &sql, Error *error, bool *stored = nullptr);
+    bool runEnding(Session &session, const QString &sql, Error *error, bool *stored = nullptr);
+    // Ends the transaction of the connection's own session that held the
+    // writers' lock beside a restricted one: committed when `commit`.
+    bool endHeldLock(bool commit, bool *stored);
     // Rolls the engine's transaction back whole; when even that fails (a
     // broken connection), the engine connection is closed, which undoes it,
     // and opened again at the next statement.
-    void rollBackEngine();
+    void rollBackEngine(Session &session);
     // Every level the calling thread left open, rolled back.
     void abandonTransaction();
-    std::unique_ptr<Driver> openDriver(Error *error) const;
-    // Whether the driver can take a statement: a broken connection is opened
-    // again first when no transaction holds it and its pause is over; false
-    // with the reason when it cannot.
-    bool ready(Error *error);
-    // After a statement: a failure that broke the connection is said as such.
-    bool checked(bool ok, Error *error);
-    void setDriver(std::unique_ptr<Driver> driver);
+    std::unique_ptr<Driver> openDriver(bool restricted, Error *error) const;
+    // Whether the session can take a statement: a broken one (or a restricted
+    // one not opened yet) is opened first when no transaction holds it and its
+    // pause is over; false with the reason when it cannot.
+    bool ready(Session &session, Error *error);
+    // After a statement: a failure that broke the session is said as such.
+    bool checked(Session &session, bool ok, Error *error);
+    void setDriver(Session &session, std::unique_ptr<Driver> driver);
+    bool isRestrictedSession(const Session &session) const { return &session == &restricted_; }
 
     mutable std::recursive_mutex guard_;
-    // Guards the driver's replacement against interrupt(), which never takes
+    // Guards the drivers' replacement against interrupt(), which never takes
     // guard_, and `ending_`: while a transaction ends, no interrupt reaches it.
     std::mutex interruptGuard_;
     bool ending_ = false;
-    std::unique_ptr<Driver> driver_;
+    Session own_;
+    Session restricted_;
     ConnectionParams params_;
-    bool broken_ = false;
-    int failedReopens_ = 0;
-    std::chrono::steady_clock::time_point nextReopen_;
-    QString reopenFailure_;
     Engine engine_ = Engine::None;
     std::shared_ptr<const AccessPolicy> policy_;
+    SessionSetup sessionSetup_;
     int statementTimeoutMs_ = 0;
     int64_t valueLimit_ = 0;
     int depth_ = 0;
     std::thread::id owner_;
+    bool restrictedTransaction_ = false; // the open transaction is the restricted session's
+    bool holdsWritersLock_ = false;      // the own session's transaction beside it holds the lock
 };
 
 } // namespace platform::db

@@ -121,6 +121,14 @@ public:
     virtual bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error) = 0;
     virtual void setRestricted(bool restricted) = 0;
 
+    // Outside a transaction: begins a transaction that does nothing but take
+    // the writers' lock, which it holds until it ends (PostgreSQL; Connection
+    // holds it so beside a transaction of the restricted login's session).
+    virtual bool holdWritersLock(Error *error)
+    {
+        return fail(error, 0x800A0CB3 /* adErrFeatureNotAvailable */, QStringLiteral("Driver"), QStringLiteral("不支持"));
+    }
+
     // Every statement ends with an error once it has run this long; 0: never.
     virtual bool setStatementTimeout(int milliseconds, Error *error) = 0;
 
@@ -152,6 +160,12 @@ public:
     // the session) goes. The driver's own settings stay.
     virtual bool resetSession(Error *) { return true; }
 
+    // What the engine stores of a login's password (PostgreSQL's verifier,
+    // made as the server's password_encryption says), so that a statement
+    // that sets the password carries this and never the password; empty when
+    // the engine has no logins or it cannot be made.
+    virtual QString passwordVerifier(const QString &, const QString &) { return QString(); }
+
     virtual QString quoteIdentifier(const QString &name) const = 0;
     // The placeholder for the n-th bound value, counted from 1.
     virtual QString placeholder(int n) const = 0;
@@ -159,6 +173,15 @@ public:
 
 std::unique_ptr<Driver> makeSqliteDriver();
 std::unique_ptr<Driver> makePostgresDriver();
+
+// The lowest PostgreSQL server the program runs on (as PQserverVersion
+// numbers it): every transaction asks for pg_stat_force_next_flush(), which
+// version 15 brought.
+constexpr int kLowestPostgresVersion = 150000;
+// Why a server of that version number is not used; empty when it is. A
+// connection to such a server fails to open with this text and the code
+// hr::kNotSupported.
+QString postgresVersionRefusal(int serverVersion);
 
 // What SQLite may allocate in this process, every connection together (a
 // statement past it fails "out of memory"); 0: no limit. The limit before.

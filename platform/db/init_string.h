@@ -25,6 +25,14 @@ struct ConnectionParams {
     QString database;
     QString user;
     QString password;
+    // A session logged in as another login than `user` (PostgreSQL: the
+    // restricted login); `user` and `password` still end it from outside.
+    QString sessionUser;
+    QString sessionPassword;
+    // A session that runs only restricted statements (Connection): on
+    // PostgreSQL its transactions take no writers' lock of their own, on
+    // SQLite it has none of the connection's own attachments.
+    bool restrictedSession = false;
 };
 
 // Splits "Key=Value;…" by the init-string rules: keys keep their spelling (look-ups

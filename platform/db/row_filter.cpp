@@ -6,6 +6,7 @@
 #include "platform/db/ole_date.h"
 #include "platform/db/row_compare.h"
 #include "platform/request_deadline.h"
+#include "platform/request_memory.h"
 
 #include <QHash>
 
@@ -175,8 +176,8 @@ namespace {
 
 class Parser {
 public:
-    Parser(const QString &text, const std::vector<Column> &columns, Error *error)
-        : lexer_(text), columns_(columns), error_(error)
+    Parser(const QString &text, const std::vector<Column> &columns, Error *error, platform::ResultMeasure &measure)
+        : lexer_(text), columns_(columns), error_(error), measure_(measure)
     {
     }
 
@@ -201,6 +202,8 @@ private:
         std::unique_ptr<RowFilter::Node> first = (this->*part)();
         if (!first || !isWord(token_, word))
             return first;
+        if (!counted(kNodeBytes))
+            return nullptr;
         auto node = std::make_unique<RowFilter::Node>();
         node->kind = kind;
         node->terms.push_back(std::move(first));
@@ -209,6 +212,10 @@ private:
                 return nullptr;
             std::unique_ptr<RowFilter::Node> next = (this->*part)();
             if (!next)
+                return nullptr;
+            // The terms' list moves as it grows: its old room beside the new.
+            if (node->terms.size() == node->terms.capacity()
+                && !counted(int64_t(node->terms.capacity()) * 2 * int64_t(sizeof(void *))))
                 return nullptr;
             node->terms.push_back(std::move(next));
         }
@@ -250,6 +257,8 @@ private:
                                                             : QStringLiteral("'%1' where a field is expected").arg(token_.text));
             return nullptr;
         }
+        if (!counted(kNodeBytes))
+            return nullptr;
         auto node = std::make_unique<RowFilter::Node>();
         node->column = columnIndex(token_.text);
         if (node->column < 0) {
@@ -281,7 +290,7 @@ private:
         if (!advance())
             return nullptr;
         const Token literal = token_;
-        if (!advance())
+        if (!advance() || !counted(platform::textBytes(literal.text.size())))
             return nullptr;
         if (isWord(literal, "null")) {
             if (node->op != Op::Equal && node->op != Op::NotEqual) {
@@ -389,11 +398,25 @@ private:
         return byName_.value(name.toCaseFolded(), -1);
     }
 
+    // Counts `bytes` more of the compiled filter; false, with the budget's
+    // words as the error, once they would not fit.
+    bool counted(int64_t bytes)
+    {
+        held_ += bytes;
+        if (measure_.grow(held_))
+            return true;
+        return fail(error_, hr::kInvalidArgument, kSource, platform::requestMemoryRefusal());
+    }
+
     static constexpr int kMaxDepth = 64;
+    // A node and its heap block.
+    static constexpr int64_t kNodeBytes = int64_t(sizeof(RowFilter::Node)) + 16;
 
     Lexer lexer_;
     const std::vector<Column> &columns_;
     Error *error_;
+    platform::ResultMeasure &measure_;
+    int64_t held_ = 0;
     Token token_;
     int depth_ = 0;
     QHash<QString, int> byName_;
@@ -408,7 +431,11 @@ RowFilter &RowFilter::operator=(RowFilter &&) noexcept = default;
 
 bool RowFilter::parse(const QString &criterion, const std::vector<Column> &columns, Error *error)
 {
-    root_ = Parser(criterion, columns, error).parse();
+    root_.reset();
+    measure_.release();
+    root_ = Parser(criterion, columns, error, measure_).parse();
+    if (!root_)
+        measure_.release();
     return root_ != nullptr;
 }
 

@@ -28,7 +28,10 @@ public:
 
     // Reads a criterion against the columns of a result; false with
     // adErrInvalidArgument for text that is no criterion, names no column, or
-    // holds a literal the column's type cannot compare with.
+    // holds a literal the column's type cannot compare with. Its compiled
+    // form counts in the calling thread's request's memory as it is made:
+    // one that would not fit is refused with the budget's words (and the
+    // request with it).
     bool parse(const QString &criterion, const std::vector<Column> &columns, Error *error);
     bool matches(const RowSet &rows, int64_t row) const;
 
@@ -36,6 +39,7 @@ public:
 
 private:
     std::unique_ptr<Node> root_;
+    platform::ResultMeasure measure_;
 };
 
 // Matches a LIKE pattern: '*' and '%' stand for any run of characters; letter

@@ -1,6 +1,7 @@
 #include "platform/db/statement_screen.h"
 
 #include "platform/request_deadline.h"
+#include "platform/request_memory.h"
 
 #include <QList>
 #include <QStringList>
@@ -26,10 +27,39 @@ struct Token {
     qsizetype start = 0, end = 0; // where it lies in the text
 };
 
+// What the screen holds of a text it reads (its tokens, the calls it learns)
+// counts in the calling thread's request's memory as it grows, looked at
+// with the request's time: a text that would take more is refused with the
+// budget's words (and the request with it).
+class ScreenMeasure {
+public:
+    // Counts `bytes` more; false once they would not fit.
+    bool take(int64_t bytes)
+    {
+        held_ += bytes;
+        if (held_ - measure_.bytes() < kStep)
+            return true;
+        return measure_.grow(held_ + kStep);
+    }
+    static int64_t tokenBytes(const Token &token)
+    {
+        return int64_t(sizeof(Token)) + platform::textBytes(token.text.size());
+    }
+    static QString refusal() { return platform::requestMemoryRefusal(); }
+
+private:
+    static constexpr int64_t kStep = int64_t(1) << 20;
+    platform::ResultMeasure measure_;
+    int64_t held_ = 0;
+};
+
 // Splits SQL text as the engine reads it, far enough to tell statements,
 // keywords and names apart: comments (PostgreSQL nests block comments),
 // quoted literals (PostgreSQL's E'..' with backslash escapes and $tag$..$tag$
-// bodies), quoted names ("..", and on SQLite [..] and `..`), parameters.
+// bodies), quoted names ("..", and on SQLite [..] and `..`), parameters. A
+// parameter is what the engine takes for one: on PostgreSQL only $n (a "?",
+// ":" or "@" there is an operator's or a slice's character, and the name after
+// it a name like any other); on SQLite also ?, ?n, :name, @name and $name.
 class Lexer {
 public:
     Lexer(const QString &text, bool postgres)
@@ -84,7 +114,14 @@ private:
             while (i_ < s_.size() && (s_.at(i_).isLetterOrNumber() || s_.at(i_) == u'.'))
                 ++i_;
             token = {Token::Literal, QString()};
-        } else if (c == u'?' || c == u'$' || ((c == u':' || c == u'@') && i_ + 1 < s_.size() && isWordStart(s_.at(i_ + 1)))) {
+        } else if (postgres_ && c == u'$' && i_ + 1 < s_.size() && s_.at(i_ + 1).isDigit()) {
+            ++i_;
+            while (i_ < s_.size() && s_.at(i_).isDigit())
+                ++i_;
+            token = {Token::Parameter, QString()};
+        } else if (!postgres_
+                   && (c == u'?' || c == u'$'
+                       || ((c == u':' || c == u'@') && i_ + 1 < s_.size() && isWordStart(s_.at(i_ + 1))))) {
             ++i_;
             while (i_ < s_.size() && isWordPart(s_.at(i_)))
                 ++i_;
@@ -192,31 +229,6 @@ private:
     qsizetype i_ = 0;
 };
 
-// Functions that change the session's role or settings, or run SQL text of
-// their own, where the role check would not see it; the large-object
-// functions: large objects belong to no table, so no grant keeps a session
-// from making them, and they outlive it; and the advisory-lock functions.
-bool isForbiddenFunction(const QString &name)
-{
-    static const QStringList names{
-        QStringLiteral("set_config"),     QStringLiteral("query_to_xml"),
-        QStringLiteral("query_to_xmlschema"), QStringLiteral("query_to_xml_and_xmlschema"),
-        QStringLiteral("cursor_to_xml"),  QStringLiteral("cursor_to_xmlschema"),
-        QStringLiteral("ts_stat"),        QStringLiteral("ts_rewrite"),
-        QStringLiteral("lo_create"),      QStringLiteral("lo_creat"),
-        QStringLiteral("lo_import"),      QStringLiteral("lo_export"),
-        QStringLiteral("lo_from_bytea"),  QStringLiteral("lo_put"),
-        QStringLiteral("lo_get"),         QStringLiteral("lo_open"),
-        QStringLiteral("lo_truncate"),    QStringLiteral("lo_truncate64"),
-        QStringLiteral("lo_unlink"),      QStringLiteral("lowrite"),
-        QStringLiteral("loread"),
-    };
-    // The advisory locks: the server's own transactions wait for one of them
-    // (the writers' lock), and a session lock outlives the statement.
-    return names.contains(name) || name.startsWith(QLatin1String("dblink"))
-           || name.startsWith(QLatin1String("pg_advisory")) || name.startsWith(QLatin1String("pg_try_advisory"));
-}
-
 bool isQuery(const Token &first)
 {
     return first.kind == Token::Symbol ? first.text == QLatin1String("(")
@@ -255,15 +267,18 @@ bool opensAllowedStatement(const QList<Token> &tokens, bool postgres)
 // whose work grows with its document in a way no constant bounds, is refused.
 class UnstoppableCalls {
 public:
-    UnstoppableCalls(const QList<Token> &tokens, const QString &sql)
+    UnstoppableCalls(const QList<Token> &tokens, const QString &sql, ScreenMeasure &measure)
         : t_(tokens)
         , sql_(sql)
+        , measure_(measure)
     {
         learnBrackets();
     }
 
     QString refusal() const
     {
+        if (!fitted_)
+            return ScreenMeasure::refusal();
         for (qsizetype i = 0, looked = 0; i < t_.size(); ++i) {
             if (++looked % kTokensBetweenLooks == 0 && platform::requestTimeIsUp())
                 return kTimeIsUp;
@@ -387,8 +402,8 @@ private:
         qsizetype k = at - 1;
         while (k >= 0 && isSymbol(k, u']') && isSymbol(k - 1, u'['))
             k -= 2;
-        if (isCastName(k) && isSymbol(k - 1, u':'))
-            k -= 2;
+        if (isCastName(k))
+            k -= 3;
         if (k < 0 || t_[k].kind != Token::Literal || (k > 0 && isSymbol(k - 1, u'|')))
             return false;
         return contentLength(t_[k]) <= kLongest;
@@ -436,9 +451,9 @@ private:
     // Past a "::type" or "::type[]" at `at`, if there is one.
     qsizetype castEnd(qsizetype at) const
     {
-        if (!isSymbol(at, u':') || !isCastName(at + 1))
+        if (!isCastName(at + 2))
             return at;
-        qsizetype k = at + 2;
+        qsizetype k = at + 3;
         while (isSymbol(k, u'[') && isSymbol(k + 1, u']'))
             k += 2;
         return k;
@@ -459,12 +474,6 @@ private:
             if (!chars.contains(c))
                 break;
             op += c;
-            // "@name" reads as a parameter: only its "@" belongs to the
-            // operator. A lone "?" does, and what follows it too.
-            if (token.kind != Token::Symbol && token.end - token.start > 1) {
-                ++k;
-                break;
-            }
         }
         *next = k;
         return op;
@@ -486,6 +495,11 @@ private:
         std::vector<qsizetype> brackets; // "(" and "[" still open, each ")" or "]" closing the last
         for (qsizetype k = 0; k < t_.size(); ++k) {
             if (isSymbol(k, u'(')) {
+                // A call's entry, and its place on the stacks.
+                if (!measure_.take(kCallBytes)) {
+                    fitted_ = false;
+                    return;
+                }
                 calls_[k].close = t_.size();
                 parens.push_back(k);
                 brackets.push_back(k);
@@ -500,8 +514,13 @@ private:
                     brackets.pop_back();
             } else if (!brackets.empty() && isSymbol(brackets.back(), u'(')) {
                 Call &call = calls_[brackets.back()];
-                if (isSymbol(k, u','))
+                if (isSymbol(k, u',')) {
+                    if (!measure_.take(int64_t(sizeof(qsizetype)) * 2)) {
+                        fitted_ = false;
+                        return;
+                    }
                     call.commas.push_back(k);
+                }
                 else if (isWord(k, "in") && call.in > k)
                     call.in = k;
                 else if (isWord(k, "from") && call.from > k)
@@ -517,10 +536,11 @@ private:
         return int(token.end - token.start) - (quoted ? 2 : 0);
     }
 
-    // The ":type" of a cast ("::type"), which reads as a parameter's name.
+    // The type's name of a cast ("::type"), right after its two colons.
     bool isCastName(qsizetype k) const
     {
-        return k >= 0 && k < t_.size() && t_[k].kind == Token::Parameter && sql_.at(t_[k].start) == u':';
+        return k >= 2 && k < t_.size() && (t_[k].kind == Token::Word || t_[k].kind == Token::QuotedName)
+               && isSymbol(k - 1, u':') && isSymbol(k - 2, u':') && t_[k - 2].end == t_[k - 1].start;
     }
 
     bool isSymbol(qsizetype k, char16_t c) const
@@ -533,9 +553,15 @@ private:
         return k >= 0 && k < t_.size() && t_[k].kind == Token::Word && t_[k].text == QLatin1String(word);
     }
 
+    // What one call's entry takes: its node in the map, its bucket, and its
+    // place on the stacks of open brackets.
+    static constexpr int64_t kCallBytes = int64_t(sizeof(Call)) + 48 + 2 * int64_t(sizeof(qsizetype));
+
     const QList<Token> &t_;
     const QString &sql_;
+    ScreenMeasure &measure_;
     std::unordered_map<qsizetype, Call> calls_;
+    bool fitted_ = true;
 };
 
 } // namespace
@@ -544,10 +570,14 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
 {
     Lexer lexer(sql, postgres);
     QList<QList<Token>> statements{{}};
+    ScreenMeasure measure;
     Token token;
     for (qsizetype read = 1; lexer.next(token); ++read) {
         if (read % kTokensBetweenLooks == 0 && platform::requestTimeIsUp())
             return kTimeIsUp;
+        // A token's place in its list (which moves as the list grows) and its text.
+        if (!measure.take(ScreenMeasure::tokenBytes(token) + int64_t(sizeof(Token))))
+            return ScreenMeasure::refusal();
         if (token.kind == Token::Symbol && token.text == QLatin1String(";")) {
             if (!statements.last().isEmpty())
                 statements.append(QList<Token>());
@@ -571,7 +601,6 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
                return t.kind == Token::Word && writes.contains(t.text);
            })))
         return QStringLiteral("这里只能执行查询");
-    QString previousWord;
     const Token *previous = nullptr;
     for (const Token &t : statement) {
         // A row lock (FOR UPDATE, FOR NO KEY UPDATE, FOR SHARE, FOR KEY
@@ -585,21 +614,12 @@ QString restrictedStatementRefusal(const QString &sql, bool postgres, bool queri
         previous = &t;
         if (postgres && followsFor && t.kind == Token::Word && rowLocks.contains(t.text))
             return QStringLiteral("查询不能锁定行");
+        // U& escapes could spell the name of a call the screen bounds.
         if (t.kind == Token::Symbol && t.text == QLatin1String("u&"))
             return QStringLiteral("语句不能使用U&转义");
-        if (t.kind != Token::Word && t.kind != Token::QuotedName)
-            continue;
-        if (postgres && isForbiddenFunction(t.text))
-            return QStringLiteral("语句不能调用%1").arg(t.text);
-        // SELECT .. INTO makes a table; only INSERT and MERGE write into one.
-        if (postgres && t.kind == Token::Word && t.text == QLatin1String("into") && previousWord != QLatin1String("insert")
-            && previousWord != QLatin1String("merge"))
-            return QStringLiteral("查询不能建立新表");
-        if (t.kind == Token::Word)
-            previousWord = t.text;
     }
     if (postgres)
-        return UnstoppableCalls(statement, sql).refusal();
+        return UnstoppableCalls(statement, sql, measure).refusal();
     return QString();
 }
 
@@ -647,14 +667,21 @@ QStringList splitStatements(const QString &sql, bool postgres)
     qsizetype to = -1;
     QString first;
     int depth = 0;
+    // The statements count in the request's memory as they are split off: a
+    // text of more than it takes is split into none (and the request refused).
+    ScreenMeasure measure;
+    bool fitted = true;
     const auto close = [&] {
-        if (from >= 0)
-            statements << sql.mid(from, to - from);
+        if (from >= 0) {
+            fitted = fitted && measure.take(2 * int64_t(sizeof(QString)) + platform::textBytes(to - from));
+            if (fitted)
+                statements << sql.mid(from, to - from);
+        }
         from = -1;
         first.clear();
         depth = 0;
     };
-    while (lexer.next(token)) {
+    while (fitted && lexer.next(token)) {
         if (token.kind == Token::Symbol && token.text == QLatin1String(";") && depth == 0) {
             close();
             continue;
@@ -673,7 +700,49 @@ QStringList splitStatements(const QString &sql, bool postgres)
         to = token.end;
     }
     close();
+    if (!fitted)
+        return QStringList();
     return statements;
+}
+
+namespace {
+
+// The first words of a statement, in lower case: at most `count`, fewer when
+// anything but a word comes first.
+QStringList leadingWords(const QString &statement, bool postgres, int count)
+{
+    Lexer lexer(statement, postgres);
+    Token token;
+    QStringList words;
+    while (words.size() < count && lexer.next(token) && token.kind == Token::Word)
+        words << token.text;
+    return words;
+}
+
+bool opensTransactionControl(const QString &statement, bool postgres)
+{
+    static const QStringList both{QStringLiteral("begin"),    QStringLiteral("commit"),    QStringLiteral("end"),
+                                  QStringLiteral("rollback"), QStringLiteral("savepoint"), QStringLiteral("release")};
+    static const QStringList postgresOnly{QStringLiteral("start"), QStringLiteral("abort")};
+    const QStringList words = leadingWords(statement, postgres, 2);
+    if (words.isEmpty())
+        return false;
+    const QString &first = words.first();
+    if (both.contains(first) || (postgres && postgresOnly.contains(first)))
+        return true;
+    // PREPARE TRANSACTION; a PREPARE of a statement names it.
+    return postgres && first == QLatin1String("prepare") && words.value(1) == QLatin1String("transaction");
+}
+
+} // namespace
+
+bool controlsTransaction(const QString &sql, bool postgres)
+{
+    if (!sql.contains(u';'))
+        return opensTransactionControl(sql, postgres);
+    const QStringList statements = splitStatements(sql, postgres);
+    return std::any_of(statements.begin(), statements.end(),
+                       [postgres](const QString &statement) { return opensTransactionControl(statement, postgres); });
 }
 
 } // namespace platform::db

@@ -4,6 +4,7 @@
 #include "data/ado_recordset.h"
 #include "data/request_query.h"
 #include "data/values_as_read.h"
+#include "platform/request_memory.h"
 
 #include <QHash>
 
@@ -28,12 +29,25 @@ QString filterValue(CADORecordset &record, const QString &column)
 
 QList<QPair<QString, QString>> ParseLinkConditions(const QString &conditions)
 {
+    // Read in place (the list is never split into texts of its own), the
+    // pairs counting in the request's memory as they are read: a list that
+    // would not fit gives none (and the request is refused).
     QList<QPair<QString, QString>> pairs;
-    for (const QString &pair : conditions.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+    platform::GrowingMeasure held;
+    const QStringView list(conditions);
+    for (qsizetype from = 0; from < list.size();) {
+        qsizetype to = list.indexOf(u';', from);
+        if (to < 0)
+            to = list.size();
+        const QStringView pair = list.sliced(from, to - from);
+        from = to + 1;
+        const qsizetype equals = pair.indexOf(u'=');
         if (equals < 0)
             continue;
-        pairs.append({pair.left(equals), pair.mid(equals + 1)});
+        if (!held.add(2 * int64_t(sizeof(QPair<QString, QString>)) + platform::textBytes(equals)
+                      + platform::textBytes(pair.size() - equals - 1)))
+            return {};
+        pairs.append({pair.first(equals).toString(), pair.sliced(equals + 1).toString()});
     }
     return pairs;
 }

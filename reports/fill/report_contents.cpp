@@ -5,6 +5,7 @@
 #include "core/xml_doc.h"
 #include "core/xml_escape.h"
 #include "platform/huge_pages.h"
+#include "platform/request_memory.h"
 #include "reports/model/report_page.h"
 
 #include <algorithm>
@@ -20,24 +21,36 @@ namespace report_contents_detail {
 
 // The document of a large report is mostly small numbers: they are written
 // straight into one growing text, without a string of their own each.
+// Thrown when the text would not fit into the calling thread's request's
+// memory: the request is refused, and its writer writes no more.
+struct ContentsRefused {};
+
 class ContentsText {
 public:
     explicit ContentsText(qsizetype expected)
     {
-        text_.resize(std::max<qsizetype>(expected, 256));
+        const qsizetype room = std::max<qsizetype>(expected, 256);
+        Count(room, 0);
+        text_.resize(room);
         // The text of a large report is written once, front to back, on memory
         // nobody has touched yet.
         platform::AdviseHugePages(text_.data(), size_t(text_.capacity()) * sizeof(char16_t));
         rebase(0);
     }
 
-    // Room for `units` more.
-    void Ensure(qsizetype units)
+    // Room for `units` more. The room counts in the request's memory before
+    // it is made, the old text beside the new while it moves over
+    // (ContentsRefused when it would not fit).
+    void Ensure(qsizetype units, bool ahead = false)
     {
         if (end_ - at_ >= units)
             return;
         const qsizetype used = at_ - base_;
         const qsizetype wanted = std::max(text_.size() * 2, used + units);
+        // Room made ahead (a hint of what comes) is made only where it fits.
+        if (ahead && !measure_.tryGrow(platform::textBytes(wanted) + platform::textBytes(text_.size())))
+            return;
+        Count(wanted, text_.size());
         if (wanted <= kSmallText) {
             // A small text grows where the heap has room.
             text_.resize(wanted);
@@ -46,12 +59,15 @@ public:
             // system has them: touching fresh memory costs a fault per small
             // page, far more than copying what was written so far. (Grown in
             // place instead, pages advised huge are split and faulted again.)
-            QString larger(std::max(wanted, kFirstGrowth), Qt::Uninitialized);
+            // A request's text is given the room it counts, no more.
+            const qsizetype room = platform::requestMemoryMeasured() ? wanted : std::max(wanted, kFirstGrowth);
+            QString larger(room, Qt::Uninitialized);
             platform::AdviseHugePages(larger.data(), size_t(larger.size()) * sizeof(char16_t));
             std::memcpy(static_cast<void *>(larger.data()), base_, size_t(used) * sizeof(char16_t));
             text_ = std::move(larger);
         }
         rebase(used);
+        Count(wanted, 0);
     }
     // The writers below assume the room was ensured.
     // Short pieces are copied unit by unit: a library copy costs more than
@@ -122,12 +138,25 @@ public:
     {
         text_.resize(at_ - base_);
         // A small text does not keep the room a large one was given.
-        if (text_.size() < kSmallText)
+        if (text_.size() < kSmallText) {
             text_.squeeze();
+            Count(text_.size(), 0);
+        }
+        // The text goes on into the request's reply, counted until it ends.
+        measure_.keep();
         return std::move(text_);
     }
 
 private:
+    // Counts a text of `units` (room a large text is given beyond what it
+    // asked for is never written, and takes no memory), and `moving` units
+    // of the old one beside it.
+    void Count(qsizetype units, qsizetype moving)
+    {
+        if (!measure_.grow(platform::textBytes(units) + platform::textBytes(moving)))
+            throw ContentsRefused{};
+    }
+
     // Past the size of a small text the text is given room that the system
     // maps apart from the heap, at least kFirstGrowth units: room not written
     // to costs no memory.
@@ -145,6 +174,7 @@ private:
     char16_t *base_ = nullptr;
     char16_t *at_ = nullptr;
     char16_t *end_ = nullptr;
+    platform::ResultMeasure measure_;
 };
 
 // What an "I" element says of its design cell, written once per design cell
@@ -161,6 +191,7 @@ struct DesignText {
 
 namespace {
 
+using report_contents_detail::ContentsRefused;
 using report_contents_detail::ContentsText;
 using report_contents_detail::DesignText;
 
@@ -399,21 +430,37 @@ constexpr qsizetype kUnitsPerCell = 240;
 
 ReportContentsWriter::ReportContentsWriter(qint32 pageWidth, qint32 pageHeight, qint32 reportType,
                                            qsizetype expectedCells)
-    : text_(std::make_unique<Text>(256 + expectedCells * kUnitsPerCell))
 {
     // The text CXmlDoc gives the same elements: each on its own line, an
-    // element without content as "<name/>".
-    Text &out = *text_;
-    out.Ensure(16);
-    out.Raw(u"<Contents>\r\n");
-    out.NumberElement(u"PAGEWIDTH", pageWidth);
-    out.NumberElement(u"PAGEHEIGHT", pageHeight);
-    out.NumberElement(u"REPORTTYPE", reportType);
+    // element without content as "<name/>". One that would not fit into the
+    // request's memory is not written on (the request is refused).
+    try {
+        text_ = std::make_unique<Text>(256 + expectedCells * kUnitsPerCell);
+        Text &out = *text_;
+        out.Ensure(16);
+        out.Raw(u"<Contents>\r\n");
+        out.NumberElement(u"PAGEWIDTH", pageWidth);
+        out.NumberElement(u"PAGEHEIGHT", pageHeight);
+        out.NumberElement(u"REPORTTYPE", reportType);
+    } catch (const ContentsRefused &) {
+        text_.reset();
+    }
 }
 
 ReportContentsWriter::~ReportContentsWriter() = default;
 
 void ReportContentsWriter::AddPage(FilledPage page)
+{
+    if (!text_)
+        return;
+    try {
+        addPage(std::move(page));
+    } catch (const ContentsRefused &) {
+        text_.reset();
+    }
+}
+
+void ReportContentsWriter::addPage(FilledPage page)
 {
     Text &out = *text_;
     const qint32 n = ++pages_;
@@ -436,22 +483,30 @@ void ReportContentsWriter::AddPage(FilledPage page)
 
 void ReportContentsWriter::Expect(qsizetype cells)
 {
-    if (cells <= 0)
+    if (cells <= 0 || !text_)
         return;
-    // Only a hint: room the system will not give is made as the text grows.
+    // Only a hint: room the system or the request's memory will not give is
+    // made as the text grows.
     try {
-        text_->Ensure(cells * kUnitsPerCell);
+        text_->Ensure(cells * kUnitsPerCell, true);
     } catch (const std::bad_alloc &) {
     }
 }
 
 QString ReportContentsWriter::Finish()
 {
-    Text &out = *text_;
-    out.InsertAt(out.pageCounts, QStringLiteral("共%1页").arg(pages_));
-    out.Ensure(16);
-    out.Raw(u"</Contents>\r\n");
-    return out.Finish();
+    if (!text_)
+        return QString();
+    try {
+        Text &out = *text_;
+        out.InsertAt(out.pageCounts, QStringLiteral("共%1页").arg(pages_));
+        out.Ensure(16);
+        out.Raw(u"</Contents>\r\n");
+        return out.Finish();
+    } catch (const ContentsRefused &) {
+        text_.reset();
+        return QString();
+    }
 }
 
 QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportType, std::vector<FilledPage> pages)

@@ -24,7 +24,8 @@ QString WriteReportContents(qint32 pageWidth, qint32 pageHeight, qint32 reportTy
 // The same document written while the report fills, page by page in order: each
 // page is finished and freed as it comes, so that no more than the page being
 // filled is held beside the text. The page counts, known only at the end, are
-// put in by Finish.
+// put in by Finish. The text counts in the calling thread's request's memory
+// as it grows; one that would not fit is not written on, and Finish gives none.
 class ReportContentsWriter {
 public:
     ReportContentsWriter(qint32 pageWidth, qint32 pageHeight, qint32 reportType, qsizetype expectedCells = 0);
@@ -38,9 +39,15 @@ public:
     void Expect(qsizetype cells);
     QString Finish();
 
+    // Whether the document stopped growing: it would not have fit into the
+    // calling thread's request's memory (the request is refused).
+    bool Refused() const { return !text_; }
+
 private:
+    void addPage(FilledPage page);
+
     struct Text;
-    std::unique_ptr<Text> text_;
+    std::unique_ptr<Text> text_; // none once refused
     qint32 pages_ = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include "core/get_data.h"
 #include "core/sql_literal.h"
+#include "core/send_data.h"
 #include "data/ado_recordset.h"
+#include "data/request_query.h"
 #include "data/request_time.h"
 #include "platform/request_memory.h"
 #include "reports/fill/cell_evaluation.h"
@@ -35,9 +37,15 @@ public:
     QString Run()
     {
         FilledPage templatePage = buildTemplate();
+        // Each page starts as a copy of the page header and footer: it holds
+        // them until it is written, as it holds the cells filled into it.
+        templateBytes_ = pageBytes_;
         // Each page goes into the document as soon as the next one starts.
         ReportContentsWriter contents(page_.PageWidth, page_.PageHeight, page_.ReportType);
-        ReportPager pager(content_, std::move(templatePage), [&contents](FilledPage page) { contents.AddPage(std::move(page)); });
+        ReportPager pager(content_, std::move(templatePage), [&](FilledPage page) {
+            contents.AddPage(std::move(page));
+            pageBytes_ = templateBytes_;
+        });
         pager_ = &pager;
         contents_ = &contents;
         if (page_.ReportType == ReportTypeCode::List || page_.ReportType == ReportTypeCode::PerMasterRecord) {
@@ -49,9 +57,13 @@ public:
         }
         pager_ = nullptr;
         contents_ = nullptr;
+        // A data set the budget refused leaves nothing to write.
+        if (timeIsUp())
+            return QString();
         for (FilledPage &page : pager.TakePages())
             contents.AddPage(std::move(page));
-        return contents.Finish();
+        QString text = contents.Finish();
+        return timeIsUp() ? QString() : text;
     }
 
     // Whether the fill stopped where it was: the request's time ran out, or
@@ -61,7 +73,12 @@ public:
 
 private:
     // A request's fill goes on record by record only until its time is up,
-    // and while the document filled so far fits into the reply budget.
+    // and while what it holds fits into its memory: the document (which
+    // counts itself as it grows) and the page being filled. A data set the
+    // request's memory refused (the report's master query, a detail data set,
+    // a cell's query) stops the fill with that refusal: the report would show
+    // less than it holds. A design's statement that fails is no refusal: its
+    // cells read empty.
     bool timeIsUp()
     {
         if (stopped_)
@@ -69,9 +86,14 @@ private:
         if (RequestTimeIsUp()) {
             stopped_ = true;
             stopText_ = RequestTimeUpText();
-        } else if (filledUnits_ - heldUnits_ >= kHoldStep) {
-            heldUnits_ = filledUnits_;
-            stopped_ = !built_.hold(filledUnits_, &stopText_);
+        } else if (platform::requestMemoryRefusals() != refusalsAtStart_) {
+            stopped_ = true;
+            stopText_ = platform::requestRowsRefusal();
+        } else if (pageBytes_ - pageHeld_.bytes() >= kHoldStep || pageBytes_ < pageHeld_.bytes()) {
+            if (!pageHeld_.grow(pageBytes_)) {
+                stopped_ = true;
+                stopText_ = RequestTimeUpText();
+            }
         }
         return stopped_;
     }
@@ -91,13 +113,19 @@ private:
                             .arg(request_.MasterTable, request_.MasterKeyField, SqlQuoted(request_.MasterKeyValue)));
     }
 
-    // The master query with the master filter; a filter that cannot be applied
-    // leaves it closed rather than showing every record.
+    // The master query with the master's values and the master filter, as a
+    // query runner applies them beside a query; a filter that cannot be built
+    // or applied leaves it closed rather than showing every record.
     bool openMasterQuery(ReportDataSet &set) const
     {
         if (request_.MasterQuery.isEmpty() || !set.OpenDesigned(request_.MasterQuery))
             return false;
-        if (!request_.MasterFilter.isEmpty() && !set.Filter(request_.MasterFilter)) {
+        CSendData shown;
+        shown.Text16 = request_.MasterFilter;
+        shown.Text17 = request_.MasterValues;
+        bool refused = false;
+        const QString filter = BuildRequestFilter(shown, set.Rows(), &refused);
+        if (refused || (!filter.isEmpty() && !set.Filter(filter))) {
             set.Close();
             return false;
         }
@@ -118,7 +146,7 @@ private:
             const CReportCell &design = *band.Cell(i);
             std::optional<FilledCell> cell = EvaluateCell(context_, data(design), design, content_.left, y);
             if (cell) {
-                filledUnits_ += kCellUnits + cell->Value.size();
+                pageBytes_ += int64_t(sizeof(FilledCell)) + platform::textBytes(cell->Value.size());
                 target.Cells.push_back(std::move(*cell));
             }
         }
@@ -347,14 +375,14 @@ private:
     ReportContentsWriter *contents_ = nullptr;
     bool stopped_ = false;
     QString stopText_;
-    // What the document holds of the cells filled so far, counted against the
-    // request's memory every kHoldStep units: each cell's element carries
-    // about kCellUnits besides its value (its place, font, borders).
-    static constexpr int64_t kCellUnits = 160;
-    static constexpr int64_t kHoldStep = 16 * 1024;
-    platform::ResultMeasure built_;
-    int64_t filledUnits_ = 0;
-    int64_t heldUnits_ = 0;
+    const uint64_t refusalsAtStart_ = platform::requestMemoryRefusals();
+    // What the cells of the page being filled hold (the page header and
+    // footer's copies among them), counted in the request's memory every
+    // kHoldStep bytes.
+    static constexpr int64_t kHoldStep = 64 * 1024;
+    platform::ResultMeasure pageHeld_;
+    int64_t pageBytes_ = 0;
+    int64_t templateBytes_ = 0;
 };
 
 } // namespace

@@ -12,6 +12,7 @@ ReportRequest ReportRequest::FromRecord(const CSendData &request)
     r.MasterKeyValue = request.Text8;
     r.MasterQuery = request.Text10;
     r.MasterFilter = request.Text16;
+    r.MasterValues = request.Text14;
     // Joined by "$", each whole: a statement's own "$" ('US$') cuts nothing.
     r.DataSetQueries = SplitWholeValues(request.SqlText, QStringLiteral("$"));
     r.LinkConditions = SplitWholeValues(request.Text17, QStringLiteral("$"));

@@ -13,6 +13,9 @@ struct ReportRequest {
     QString MasterKeyValue;   // the key's value itself, not an SQL literal
     QString MasterQuery;      // the records a type 1 report walks
     QString MasterFilter;     // a record filter on the master query
+    // The master's values ("Contents"/"ITEM"/"KEY") that a grid's query was
+    // loaded with beside it: the master query's records are theirs.
+    QString MasterValues;
     // The three lists come joined by "$", each value whole (JoinWholeValues).
     QStringList DataSetQueries; // one per named detail data set, in the order of the page's detail sources
     QStringList LinkConditions; // the same order: "column=name" pairs joined by ";"

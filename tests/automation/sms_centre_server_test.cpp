@@ -12,10 +12,13 @@
 
 #include "core/login_state.h"
 #include "core/md5_digest.h"
+#include "core/request_workers.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace vesk::test {
 namespace {
@@ -81,17 +84,20 @@ TEST_P(SmsCentreServerTest, ASecondPressBeforeTheReplyQueuesNothingMore)
     boxes.clear();
     {
         ReplyHold hold;
-        hold.Arm(ReplyHold::kRequestSent);
+        bool pressed = false;
+        hold.Arm(ReplyHold::kRequestSent, [&] {
+            pressed = true;
+            QTest::mouseClick(dialog.SendButton, Qt::LeftButton);
+            QTest::keyClick(dialog.SendButton, Qt::Key_Return);
+            dialog.OnSend();
+            EXPECT_FALSE(dialog.SendButton->isEnabled());
+            hold.Release();
+        });
         dialog.SendButton->click();
-        ASSERT_TRUE(hold.WaitHeld(30000));
-        dialog.SendButton->click();
-        dialog.OnSend();
-        EXPECT_FALSE(dialog.SendButton->isEnabled());
-        hold.Release();
-        EXPECT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+        EXPECT_TRUE(waitUntil([&] { return pressed && boxes.count() > 0; }));
         // Anything a second request would have queued has come back by now too.
         ASSERT_TRUE(waitUntil([&dialog] { return dialog.SendButton->isEnabled(); }));
-        runEventsFor(300);
+        ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
     }
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("短信已推送到短信猫发送队列")});
     EXPECT_EQ(ReadOutbox(), (QStringList{QStringLiteral("13800000001: ") + text, QStringLiteral("13900000002: ") + text}));
@@ -121,6 +127,64 @@ TEST_P(SmsCentreServerTest, WithoutTheServerProgramTheUserIsToldWhyNothingIsQueu
         EXPECT_FALSE(boxes.last().caption.isEmpty());
         EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
     }
+    SetLoginState(LoginState());
+}
+
+// A list of which the outbox takes some numbers and refuses others: the
+// dialog says how many went in and keeps only the numbers that did not, so
+// that "开始发送" pressed again sends no number a second time.
+TEST_P(SmsCentreServerTest, APartlyQueuedListKeepsOnlyTheNumbersNotQueued)
+{
+    SmsServerScope smsServer;
+    ASSERT_NO_FATAL_FAILURE(CreateOutboxWithOneMessagePerNumber());
+    ASSERT_NO_FATAL_FAILURE(logInAs(QStringLiteral("clerk"), Md5HexOfString(QStringLiteral("secret"))));
+    CSMSDialog dialog;
+    dialog.show();
+    const QString text = QStringLiteral("货已发出");
+    ASSERT_EQ(Send(dialog, QStringLiteral("13800000001"), text), QStringList{QStringLiteral("短信已推送到短信猫发送队列")});
+    const QStringList told = Send(dialog, QStringLiteral("13900000002,13800000001,15000000003"), text);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith(QStringLiteral("短信未能加入发送队列:13800000001"))) << qPrintable(told.first());
+    EXPECT_TRUE(told.first().contains(QStringLiteral("其余2条短信已加入发送队列"))) << qPrintable(told.first());
+    EXPECT_EQ(dialog.NumbersEdit->toPlainText(), QStringLiteral("13800000001"));
+    boxes.clear();
+    dialog.SendButton->click();
+    EXPECT_TRUE(waitUntil([this] { return boxes.count() > 0; }));
+    EXPECT_EQ(ReadOutbox(), (QStringList{QStringLiteral("13800000001: ") + text, QStringLiteral("13900000002: ") + text,
+                                         QStringLiteral("15000000003: ") + text}));
+    SetLoginState(LoginState());
+}
+
+// "开始发送" refused by the server (no SMS server program) and the centre closed
+// (Esc) before the reply, the centre being gone once closed as the program's is.
+// Before, it closed and the refusal went unsaid. Now it takes no input while the
+// request travels, and the refusal is said.
+TEST_P(SmsCentreServerTest, ARefusalIsSaidThoughTheCentreWasClosedMeanwhile)
+{
+    ASSERT_NO_FATAL_FAILURE(logInAs(QStringLiteral("clerk"), Md5HexOfString(QStringLiteral("secret"))));
+    const QPointer<CSMSDialog> dialog(new CSMSDialog);
+    QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), &QObject::deleteLater);
+    dialog->show();
+    dialog->NumbersEdit->setPlainText(QStringLiteral("13800000001"));
+    dialog->TextEdit->setPlainText(QStringLiteral("货已发出"));
+    boxes.clear();
+    ReplyHold hold;
+    bool pressed = false;
+    hold.Arm(ReplyHold::kRequestSent, [&] {
+        pressed = true;
+        if (dialog)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        hold.Release();
+    });
+    dialog->SendButton->click();
+    ASSERT_TRUE(waitUntil([&] { return pressed; }));
+    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return boxes.count() > 0 || !dialog; }));
+    runEventsFor(50);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("短信服务程序Assist\\SMS\\Sms_Server.exe不存在,短信没有加入发送队列")});
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    delete dialog.data();
     SetLoginState(LoginState());
 }
 

@@ -224,8 +224,8 @@ TEST_P(AttachmentServerTest, PicturesAskedForAtOnceEachArriveAndTheLatestIsShown
 }
 
 // Two pictures of one record whose files share a name (every scan is
-// "MyScanPic.jpeg"), asked for at once: each downloads into a file of its own
-// and shows its own picture.
+// "MyScanPic.jpeg"): each downloads in its turn, shows its own picture and leaves
+// nothing behind.
 TEST_P(AttachmentServerTest, TwoPicturesOfOneFileNameEachShowTheirOwn)
 {
     ASSERT_NO_FATAL_FAILURE(startServer());
@@ -248,24 +248,6 @@ TEST_P(AttachmentServerTest, TwoPicturesOfOneFileNameEachShowTheirOwn)
     auto *back = CreateFromDesign<CPictureCh>(design, &parent, 2);
     EXPECT_EQ(Command(front, CMD_SET_VALUE, QStringLiteral("MyScanPic.jpeg:scan1.jpeg")), 1);
     EXPECT_EQ(Command(back, CMD_SET_VALUE, QStringLiteral("MyScanPic.jpeg:scan2.jpeg")), 1);
-    // The replies wait for this thread: both downloads lie in "Temporary" at once,
-    // each in a file of its own, before either picture is shown.
-    QList<qint64> stored;
-    for (int i = 1; i <= 2; ++i)
-        stored << QFileInfo(folder.file(QStringLiteral("UserData/scan%1.jpeg").arg(i))).size();
-    const auto bothDownloaded = [&] {
-        QList<qint64> downloaded;
-        for (const QFileInfo &file : QDir(folder.file(QStringLiteral("Temporary"))).entryInfoList(QDir::Files))
-            downloaded << file.size();
-        std::sort(downloaded.begin(), downloaded.end());
-        QList<qint64> expected = stored;
-        std::sort(expected.begin(), expected.end());
-        return downloaded == expected;
-    };
-    const QDeadlineTimer patience(kPatienceMs);
-    while (!bothDownloaded() && !patience.hasExpired())
-        QThread::msleep(10);
-    EXPECT_TRUE(bothDownloaded());
     ASSERT_TRUE(WaitForRequestWorkers(kPatienceMs));
     runEventsFor(50);
     ASSERT_TRUE(front->Picture().HasPicture());

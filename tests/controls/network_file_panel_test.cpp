@@ -1,8 +1,8 @@
-// A network client's panel with a picture and an attachment: the uploads' replies
-// come later, while the user goes on. A file lands only on the record it was chosen
-// on, the file chosen last is the one kept, a save waits for the file of its
-// record, and an empty value clears a picture. An upload that must come after
-// something else is held back in its worker (ReplyHold) until that is done.
+// A network client's panel with a picture and an attachment whose files travel
+// through the server: while a file travels the panel takes no input, a file lands
+// on the record it was chosen on, the file chosen last is the one kept and shown,
+// and an empty value clears a picture. What happens while a file travels comes from
+// the hold that keeps it in its worker (ReplyHold), so the order is certain.
 #include "control_test_support.h"
 #include "server/server_fixture.h"
 #include "support/event_wait.h"
@@ -16,11 +16,17 @@
 #include "runtime/my_log.h"
 
 #include "core/request_workers.h"
+#include "platform/file_dialog.h"
 #include "data/ado_connection.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 namespace vesk::test {
 namespace {
@@ -107,6 +113,12 @@ protected:
                 return item.Value.data();
         return nullptr;
     }
+    // The user clicks it.
+    static void Click(QWidget *button)
+    {
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
     static LRESULT command(PanelHost &panel, int code, const QString &value = QString())
     {
         ControlCommandRecord record;
@@ -153,82 +165,144 @@ protected:
     COleContainer *file = nullptr;
 };
 
-// A file chosen on record 1 whose upload is answered once record 2 is shown, or a
-// new record begun: it lands on neither, and their saves store no file. A save
-// while the file of its own record travels is refused, saying why.
-TEST_P(NetworkFilePanelTest, AnUploadLandsOnlyOnTheRecordItWasChosenOn)
+// A file chosen on record 1: while it uploads the panel takes no input (a save, a
+// look-up of another record, a new record); the file lands on record 1 and the
+// save after it stores it there. A look-up or a new record the program asks for
+// meanwhile waits for the upload, so the file lands on neither.
+TEST_P(NetworkFilePanelTest, AnUploadLandsOnTheRecordItWasChosenOn)
 {
     const auto dialog = opened();
+    dialog->show();
     {
         ReplyHold hold;
-        hold.Arm(ReplyHold::kFileSent);
+        hold.Arm(ReplyHold::kFileSent, [&] {
+            for (const QString &button : {QStringLiteral("保存"), QStringLiteral("保存并新增")})
+                Click(Find(*dialog, button));
+            hold.Release();
+        });
         upload(file, QStringLiteral("合同.txt"));
-        ASSERT_TRUE(hold.WaitHeld(kPatienceMs));
-        EXPECT_EQ(dialog->SaveRecord(), 0);
-        EXPECT_EQ(boxes.texts().value(0), QStringLiteral("数据保存失败\r\n文件尚未上传完成,请稍候再保存:附件"));
-        ASSERT_NO_FATAL_FAILURE(lookUp(*dialog, 2));
-        hold.Release();
         ASSERT_TRUE(allAnswered());
     }
-    EXPECT_EQ(file->GetValue(), QString());
-    EXPECT_EQ(file->FileName(), QString());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(file->FileName(), QStringLiteral("合同.txt"));
+    EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("1"));
+    EXPECT_EQ(storedFiles(1), QStringLiteral("0"));
+    EXPECT_EQ(saved(*dialog), kSaved);
+    EXPECT_EQ(storedFiles(1), QStringLiteral("2"));
+
+    // A look-up the program asks for while the picture uploads comes after it.
+    {
+        ReplyHold hold;
+        hold.Arm(ReplyHold::kFileSent, [&] {
+            hold.Release();
+            ASSERT_NO_FATAL_FAILURE(lookUp(*dialog, 2));
+        });
+        upload(photo, QStringLiteral("红.jpg"));
+        ASSERT_TRUE(allAnswered());
+    }
+    EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("2"));
+    EXPECT_EQ(photo->GetValue(), QString());
+    EXPECT_FALSE(photo->Picture().HasPicture());
     dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("乙二"));
     EXPECT_EQ(saved(*dialog), kSaved);
     EXPECT_EQ(storedFiles(2), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("select 名称 from 档案 where ID=2")), QStringLiteral("乙二"));
-
-    // The picture's upload, a new record begun before its answer.
-    upload(photo, QStringLiteral("红.jpg"));
-    ASSERT_EQ(command(*dialog, CMD_ADD), 1);
-    dialog->SetControlValue(QStringLiteral("ID"), QStringLiteral("3"));
-    dialog->SetControlValue(QStringLiteral("名称"), QStringLiteral("丙"));
-    ASSERT_TRUE(allAnswered());
-    EXPECT_EQ(photo->GetValue(), QString());
-    EXPECT_FALSE(photo->Picture().HasPicture());
-    EXPECT_EQ(saved(*dialog), kSaved);
-    EXPECT_EQ(storedFiles(3), QStringLiteral("0"));
-    EXPECT_EQ(boxes.count(), 3) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(storedFiles(1), QStringLiteral("2"));
 }
 
-// Two files chosen one after the other, the first answered last: the control keeps
-// the second, and the record saved meanwhile stores it.
+// Two files chosen one after the other, the second while the first uploads: the
+// second goes once the first is in, and the control keeps it.
 TEST_P(NetworkFilePanelTest, TheFileChosenLastIsTheOneKept)
 {
     const auto dialog = opened();
-    {
+    for (QWidget *control : {static_cast<QWidget *>(file), static_cast<QWidget *>(photo)}) {
+        const bool isFile = control == file;
         ReplyHold hold;
-        hold.Arm(ReplyHold::kFileSent);
-        upload(file, QStringLiteral("合同.txt"));
-        ASSERT_TRUE(hold.WaitHeld(kPatienceMs));
-        upload(file, QStringLiteral("合同第二版.txt"));
-        ASSERT_TRUE(waitUntil([&] { return file->FileName() == QStringLiteral("合同第二版.txt"); }));
-        // Only a superseded upload travels: the record saves with the file chosen last.
-        EXPECT_EQ(saved(*dialog), kSaved);
-        hold.Release();
+        hold.Arm(ReplyHold::kFileSent, [&] {
+            hold.Release();
+            upload(control, isFile ? QStringLiteral("合同第二版.txt") : QStringLiteral("蓝.jpg"));
+        });
+        upload(control, isFile ? QStringLiteral("合同.txt") : QStringLiteral("红.jpg"));
         ASSERT_TRUE(allAnswered());
     }
     EXPECT_EQ(file->FileName(), QStringLiteral("合同第二版.txt"));
-    EXPECT_EQ(storedFiles(1), QStringLiteral("2"));
+    EXPECT_EQ(photo->FileName(), QStringLiteral("蓝.jpg"));
+    ASSERT_TRUE(photo->Picture().HasPicture());
+    EXPECT_LT(qAbs(photo->Picture().Image().pixelColor(60, 45).blue() - 0xC0), 24);
+    EXPECT_EQ(saved(*dialog), kSaved);
+    EXPECT_EQ(storedFiles(1), QStringLiteral("3"));
     ASSERT_NO_FATAL_FAILURE(lookUp(*dialog, 2));
     EXPECT_EQ(file->FileName(), QString());
     ASSERT_NO_FATAL_FAILURE(lookUp(*dialog, 1));
     EXPECT_EQ(file->FileName(), QStringLiteral("合同第二版.txt"));
+    EXPECT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
+}
 
-    // The same for the picture: blue chosen after red is shown and kept.
+// Record 1's stored picture (blue) still downloading when the user inserts red by
+// the picture's menu. Before, the insert went out, and the download's answer,
+// coming after it, drew blue over the red the control held and saved. Now the
+// picture takes no input while the download travels: what it shows is what it
+// holds, and red inserted after it is shown, held and stored.
+TEST_P(NetworkFilePanelTest, APictureShowsWhatItHolds)
+{
+    const auto dialog = opened();
+    dialog->show();
+    upload(photo, QStringLiteral("蓝.jpg"));
+    EXPECT_EQ(saved(*dialog), kSaved);
+    ASSERT_NO_FATAL_FAILURE(lookUp(*dialog, 2));
+    // The user's "插入图像", red chosen.
+    platform::setFileDialogHandler([&](const platform::FileDialogRequest &) { return folder.file(QStringLiteral("红.jpg")); });
+    bool menuShown = false;
+    QTimer menus;
+    QObject::connect(&menus, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("插入图像")) {
+                menuShown = true;
+                action->trigger();
+                menu->close();
+                return;
+            }
+        }
+    });
+    menus.start(5);
+    const auto insertRed = [&] {
+        QTest::mouseClick(photo, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+        // A menu taken has sent the file, whose answer comes before the download's.
+        if (menuShown)
+            EXPECT_TRUE(waitUntil([&] { return photo->FileName() == QStringLiteral("红.jpg"); }));
+    };
+    const auto shown = [&] { return photo->Picture().Image().pixelColor(60, 45); };
     {
         ReplyHold hold;
-        hold.Arm(ReplyHold::kFileSent);
-        upload(photo, QStringLiteral("红.jpg"));
-        ASSERT_TRUE(hold.WaitHeld(kPatienceMs));
-        upload(photo, QStringLiteral("蓝.jpg"));
-        ASSERT_TRUE(waitUntil([&] { return photo->FileName() == QStringLiteral("蓝.jpg"); }));
-        hold.Release();
+        hold.Arm(ReplyHold::kFileReceived, [&] {
+            insertRed();
+            hold.Release();
+        });
+        ASSERT_EQ(command(*dialog, CMD_FUZZY_FILTER, QStringLiteral("ID=1")), 1);
+        ASSERT_TRUE(waitUntil([&] { return dialog->CurrentKeyValue == QStringLiteral("1"); }));
         ASSERT_TRUE(allAnswered());
     }
-    EXPECT_EQ(photo->FileName(), QStringLiteral("蓝.jpg"));
     ASSERT_TRUE(photo->Picture().HasPicture());
-    EXPECT_LT(qAbs(photo->Picture().Image().pixelColor(60, 45).blue() - 0xC0), 24);
-    EXPECT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
+    const bool holdsRed = photo->FileName() == QStringLiteral("红.jpg");
+    EXPECT_FALSE(holdsRed);
+    EXPECT_LT(qAbs(shown().red() - (holdsRed ? 0xC6 : 0x15)), 24) << qPrintable(shown().name());
+    EXPECT_LT(qAbs(shown().blue() - (holdsRed ? 0x28 : 0xC0)), 24) << qPrintable(shown().name());
+
+    // Red inserted once the download is in: shown, held and stored.
+    menuShown = false;
+    insertRed();
+    EXPECT_TRUE(menuShown);
+    EXPECT_EQ(photo->FileName(), QStringLiteral("红.jpg"));
+    EXPECT_LT(qAbs(shown().red() - 0xC6), 24) << qPrintable(shown().name());
+    EXPECT_EQ(saved(*dialog), kSaved);
+    ASSERT_NO_FATAL_FAILURE(lookUp(*dialog, 2));
+    ASSERT_NO_FATAL_FAILURE(lookUp(*dialog, 1));
+    ASSERT_TRUE(waitUntil([&] { return photo->Picture().HasPicture(); }));
+    EXPECT_LT(qAbs(shown().red() - 0xC6), 24) << qPrintable(shown().name());
+    platform::setFileDialogHandler({});
 }
 
 // A picture shows nothing for an empty value: a record without one reached by a
@@ -259,8 +333,8 @@ TEST_P(NetworkFilePanelTest, APictureClearsOnAnEmptyValue)
 }
 
 // The panel shown and used as a user does, by its buttons: "保存并新增" twice with
-// the next record typed at once, "保存" pressed twice quickly, a file inserted and
-// another record looked up before its answer; then the rows stored.
+// the next record typed after it, "保存" pressed twice, a file inserted and another
+// record looked up; then the rows stored.
 TEST_P(NetworkFilePanelTest, AUserDrivesThePanelByItsButtons)
 {
     const auto dialog = opened();
@@ -287,17 +361,18 @@ TEST_P(NetworkFilePanelTest, AUserDrivesThePanelByItsButtons)
     EXPECT_EQ(dialog->GetControlValue(QStringLiteral("名称")), QStringLiteral("庚"));
     grabToPng(dialog.get(), QStringLiteral("network_panel_after_save_and_new_") + Suffix());
 
-    // "保存" twice before the answer: one insert, the second press refused.
+    // "保存" twice: one insert, then an update of the record it stored.
     boxes.clear();
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("保存")));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("保存")));
     ASSERT_TRUE(allAnswered());
-    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("数据保存失败\r\n本记录的保存尚未完成,请稍候"), kSaved}));
+    EXPECT_EQ(boxes.texts(), (QStringList{kSaved, kSaved}));
     EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("7"));
 
-    // A file inserted on record 7, record 1 looked up before its answer.
+    // A file inserted on record 7, record 1 looked up after its answer.
     boxes.clear();
     upload(file, QStringLiteral("合同.txt"));
+    EXPECT_EQ(file->FileName(), QStringLiteral("合同.txt"));
     ASSERT_EQ(command(*dialog, CMD_FUZZY_FILTER, QStringLiteral("ID=1")), 1);
     ASSERT_TRUE(allAnswered());
     EXPECT_EQ(dialog->CurrentKeyValue, QStringLiteral("1"));

@@ -1,7 +1,8 @@
 // A network client's controls that fill themselves from the application server:
-// when the user asks again before the first answer is in, the control ends with
-// the latest answer only. The relay holds the first reply back until the second
-// was shown, so the older answer always arrives last.
+// a fill asked for while another is on its way goes once that one is in, and a
+// control ends with the latest answer only; what clears a control meanwhile drops
+// the answer still out. The relay holds the first reply back while the second is
+// asked for, so the order is certain.
 #include "control_test_support.h"
 #include "server/server_fixture.h"
 
@@ -105,19 +106,30 @@ protected:
         return nullptr;
     }
 
-    // `first` goes out and its reply is held; `second` goes out and is answered;
-    // then the held reply arrives.
+    // `first` goes out and its reply is held; meanwhile `second` is asked for, which
+    // goes once the first is in.
     void InThatOrder(const std::function<void()> &first, const std::function<void()> &second,
                      const std::function<bool()> &secondShown)
     {
-        const int held = relay->HeldCount();
-        relay->HoldNext();
-        first();
-        ASSERT_TRUE(waitUntil([&] { return relay->HeldCount() == held + 1; }));
-        second();
+        WhileHeld(first, [&] {
+            relay->Release();
+            second();
+        });
         ASSERT_TRUE(waitUntil(secondShown));
-        relay->Release();
+    }
+    // `first` goes out and its reply is held while `meanwhile` runs, which releases it.
+    void WhileHeld(const std::function<void()> &first, const std::function<void()> &meanwhile)
+    {
+        bool ran = false;
+        relay->HoldNext();
+        relay->WhileHeld([&](int) {
+            ran = true;
+            meanwhile();
+        });
+        first();
+        ASSERT_TRUE(waitUntil([&] { return ran; }));
         ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+        relay->WhileHeld({});
     }
 
     std::unique_ptr<ReplyRelay> relay;
@@ -165,15 +177,13 @@ TEST_P(ReplyOrderTest, ACascadingListOffersTheOptionsOfTheProvinceChosenLast)
     EXPECT_EQ(ItemsOf(*districts), guangdong);
 
     // Options a command puts in place drop a fill still out.
-    const int held = relay->HeldCount();
-    relay->HoldNext();
-    choose(QStringLiteral("河北"), cities);
-    ASSERT_TRUE(waitUntil([&] { return relay->HeldCount() == held + 1; }));
-    ControlCommandRecord replace;
-    replace.value = QStringLiteral("<Contents><ITEM>自填</ITEM></Contents>");
-    EXPECT_EQ(SendDataChange(cities, CMD_REPLACE_ITEMS, &replace), 1);
-    relay->Release();
-    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(WhileHeld([&] { choose(QStringLiteral("河北"), cities); },
+                                      [&] {
+                                          ControlCommandRecord replace;
+                                          replace.value = QStringLiteral("<Contents><ITEM>自填</ITEM></Contents>");
+                                          EXPECT_EQ(SendDataChange(cities, CMD_REPLACE_ITEMS, &replace), 1);
+                                          relay->Release();
+                                      }));
     EXPECT_EQ(OptionsOf(*cities), QStringList{QStringLiteral("自填")});
 }
 
@@ -193,15 +203,15 @@ TEST_P(ReplyOrderTest, ADropDownKeepsItsValueWhileItsOptionsReload)
     ControlCommandRecord reload;
     host.SetControlValue(QStringLiteral("省"), QStringLiteral("广东"));
 
-    // The value comes while the options are held on their way.
-    const int held = relay->HeldCount();
-    relay->HoldNext();
-    SendDataChange(town, CMD_RELOAD, &reload);
-    ASSERT_TRUE(waitUntil([&] { return relay->HeldCount() == held + 1; }));
-    host.SetControlValue(QStringLiteral("城"), QStringLiteral("珠海"));
-    EXPECT_EQ(host.GetControlValue(QStringLiteral("城")), QStringLiteral("珠海"));
-    relay->Release();
-    ASSERT_TRUE(waitUntil([&] { return RequestWorkerCount() == 0 && town->count() == 3; }));
+    // The value comes from the program while the options are held on their way.
+    ASSERT_NO_FATAL_FAILURE(WhileHeld([&] { SendDataChange(town, CMD_RELOAD, &reload); },
+                                      [&] {
+                                          host.SetControlValue(QStringLiteral("城"), QStringLiteral("珠海"));
+                                          EXPECT_EQ(host.GetControlValue(QStringLiteral("城")),
+                                                    QStringLiteral("珠海"));
+                                          relay->Release();
+                                      }));
+    ASSERT_EQ(town->count(), 3);
     EXPECT_EQ(host.GetControlValue(QStringLiteral("城")), QStringLiteral("珠海"));
     EXPECT_EQ(town->currentText(), QStringLiteral("珠海"));
 
@@ -294,12 +304,11 @@ TEST_P(ReplyOrderTest, AMarkerAskedForBeforeTheMarkersWereRemovedIsNotDrawn)
             .toArray()
             .size();
     };
-    relay->HoldNext();
-    EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京A1")), 1);
-    ASSERT_TRUE(waitUntil([&] { return relay->HeldCount() == 1; }));
-    EXPECT_EQ(Command(map, CMD_MAP_CLEAR_MARKERS), 1);
-    relay->Release();
-    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(WhileHeld([&] { EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京A1")), 1); },
+                                      [&] {
+                                          EXPECT_EQ(Command(map, CMD_MAP_CLEAR_MARKERS), 1);
+                                          relay->Release();
+                                      }));
     EXPECT_EQ(markers(), 0);
     // Two asked for after the removal are both drawn.
     EXPECT_EQ(Command(map, CMD_MAP_SQL_MARKERS, QStringLiteral("车号=京A1")), 1);

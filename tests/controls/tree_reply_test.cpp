@@ -10,6 +10,8 @@
 #include "controls/tree_ctrl_ch.h"
 
 #include "core/get_data.h"
+#include "platform/window_message.h"
+#include "runtime/control_type_code.h"
 
 #include <QTreeWidgetItem>
 

@@ -4,12 +4,17 @@
 #include "core/protocol_client.h"
 #include "core/reply_status.h"
 
+#include "core/awaited_request.h"
 #include "core/request_submission.h"
+#include "core/request_wait.h"
 
 #include "support/event_wait.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QTimer>
 
 #include <sys/socket.h>
 
@@ -259,7 +264,10 @@ TEST_F(RequestLayerTest, UnreachableServerReturnsZeroSaysSoAndRearmsKeepAlive)
     EXPECT_EQ(sink->texts(), QStringList{QStringLiteral("连接服务器失败")});
 }
 
-TEST_F(RequestLayerTest, NetworkReplyIsHandedOverOnTheWindowsThread)
+// A window's request from the user-interface thread is answered in its turn: the
+// submission waits for the reply, taking no user input (a busy cursor), and hands
+// it to the window before it returns, on this thread.
+TEST_F(RequestLayerTest, NetworkReplyIsHandedOverBeforeTheSubmissionReturns)
 {
     ProtocolTestServer server;
     server.setHandler([](const CSendData &request) {
@@ -270,42 +278,103 @@ TEST_F(RequestLayerTest, NetworkReplyIsHandedOverOnTheWindowsThread)
     server.holdReplies();
     useServer(server.port());
 
+    bool repliedMeanwhile = true;
+    bool waiting = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitUntil([&] { return server.waitingReplies() == 1; }));
+        repliedMeanwhile = !mainWindow->replies.empty();
+        waiting = RequestWait::Waiting() && QGuiApplication::overrideCursor()
+                  && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        server.releaseReplies();
+    });
     CSendData request = requestFor(QStringLiteral("for CurUser()"));
     EXPECT_EQ(SubmitRequestEx(12, mainWindow->hwnd(), request), 1);
-    EXPECT_TRUE(mainWindow->replies.empty()) << "the reply comes later";
-    EXPECT_TRUE(mainWindow->hasTimer(kKeepAliveTimerId));
+    EXPECT_FALSE(repliedMeanwhile);
+    EXPECT_TRUE(waiting);
+    EXPECT_FALSE(RequestWait::Waiting());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
     EXPECT_EQ(request.SqlText, QStringLiteral("for 张三"));
-    server.releaseReplies();
-
-    ASSERT_TRUE(waitUntil([&] { return mainWindow->replyCount.load() == 1; }));
+    ASSERT_EQ(mainWindow->replies.size(), 1u);
     const auto &got = mainWindow->replies[0];
     EXPECT_EQ(got.kind, 12);
     EXPECT_EQ(got.reply.ResultXml, QStringLiteral("for 张三"));
     EXPECT_EQ(got.thread, QApplication::instance()->thread());
     EXPECT_EQ(mainWindow->order, (QStringList{"WM_TRANSACTIONTIP", "WM_SOCKETRET"}));
-    ASSERT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
+    EXPECT_TRUE(mainWindow->hasTimer(kKeepAliveTimerId));
     EXPECT_EQ(sink->texts().last(), QStringLiteral("完成"));
+    EXPECT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
 }
 
+// A request started while another is on its way (a timer's, another window's) goes
+// to the server only once the first has been handed to its window: the server sees
+// them in that order and the windows hear them in that order.
+TEST_F(RequestLayerTest, ARequestStartedMeanwhileGoesOnceTheOneBeforeItIsHandedOver)
+{
+    ProtocolTestServer server;
+    QStringList seen;
+    QMutex seenMutex;
+    server.setHandler([&](const CSendData &request) {
+        QMutexLocker lock(&seenMutex);
+        seen << request.SqlText;
+        CGetData reply = replyWith(1, QString(), QStringLiteral("<Contents/>"));
+        reply.ResultXml = request.SqlText;
+        return reply;
+    });
+    server.holdReplies();
+    useServer(server.port());
+    RequestTestWindow other;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitUntil([&] { return server.waitingReplies() == 1; }));
+        server.releaseReplies();
+        CSendData second = requestFor(QStringLiteral("second"));
+        SubmitRequestEx(2, other.hwnd(), second);
+        // The first was in before the second went out.
+        EXPECT_EQ(mainWindow->replies.size(), 1u);
+        EXPECT_EQ(other.replies.size(), 1u);
+    });
+    CSendData first = requestFor(QStringLiteral("first"));
+    SubmitRequestEx(1, mainWindow->hwnd(), first);
+    ASSERT_EQ(mainWindow->replies.size(), 1u);
+    EXPECT_EQ(mainWindow->replies[0].reply.ResultXml, QStringLiteral("first"));
+    ASSERT_EQ(other.replies.size(), 1u);
+    EXPECT_EQ(other.replies[0].reply.ResultXml, QStringLiteral("second"));
+    QMutexLocker lock(&seenMutex);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+// The window closed while its request travels gets nothing; the reminder the reply
+// carries still reaches the main window. A refusal of a write is said without it.
 TEST_F(RequestLayerTest, ClosedWindowGetsNothingAndTheReminderStillArrives)
 {
     ProtocolTestServer server;
-    server.setHandler([](const CSendData &) { return replyWith(1, QString(), QStringLiteral("<Contents/>")); });
+    int status = 1;
+    server.setHandler([&](const CSendData &) {
+        CGetData reply = replyWith(status, QStringLiteral("唯一索引冲突"), QStringLiteral("<Contents/>"));
+        reply.NoticeText = QStringLiteral("提醒");
+        return reply;
+    });
     server.holdReplies();
     useServer(server.port());
-
-    auto panel = std::make_unique<RequestTestWindow>();
-    const HWND gone = panel->hwnd();
-    CSendData request = requestFor(QStringLiteral("q"));
-    SubmitRequestEx(1, gone, request);
-    ASSERT_TRUE(waitUntil([&] { return server.waitingReplies() == 1; }));
-    panel.reset();
-    server.releaseReplies();
-
-    ASSERT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
-    EXPECT_EQ(mainWindow->tips, QStringList{QStringLiteral("<Contents/>")});
-    EXPECT_TRUE(mainWindow->replies.empty());
-    EXPECT_EQ(RequestWorkerCount(), 0);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "stored");
+        status = refused ? 0 : 1;
+        boxes.clear();
+        auto panel = std::make_unique<RequestTestWindow>();
+        const HWND gone = panel->hwnd();
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(waitUntil([&] { return server.waitingReplies() == 1; }));
+            panel.reset();
+            server.releaseReplies();
+        });
+        CSendData request = requestFor(QStringLiteral("q"));
+        SubmitAwaitedRequest(1, gone, request, QStringLiteral("保存失败"));
+        server.holdReplies();
+        EXPECT_FALSE(panel);
+        EXPECT_EQ(mainWindow->tips.size(), refused ? 2 : 1);
+        EXPECT_TRUE(mainWindow->replies.empty());
+        EXPECT_EQ(boxes.texts(), refused ? QStringList{QStringLiteral("保存失败\r\n唯一索引冲突")} : QStringList());
+    }
+    EXPECT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
 }
 
 TEST_F(RequestLayerTest, WaitingForWorkersLetsTheirDeliveriesFinish)
@@ -327,14 +396,15 @@ TEST_F(RequestLayerTest, StoppedWorkersEndPromptlyAndDeliverNothing)
     server.setReply(ProtocolTestServer::Reply::Never);
     useServer(server.port()); // waits of 30 s: only the stop ends them early
 
+    QElapsedTimer clock;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitUntil([&] { return server.waitingReplies() == 1; }));
+        EXPECT_EQ(RequestWorkerCount(), 1);
+        clock.start();
+        StopRequestWorkers();
+    });
     CSendData request = requestFor(QStringLiteral("q"));
     SubmitRequestEx(1, mainWindow->hwnd(), request);
-    ASSERT_TRUE(waitUntil([&] { return server.waitingReplies() == 1; }));
-    EXPECT_EQ(RequestWorkerCount(), 1);
-
-    QElapsedTimer clock;
-    clock.start();
-    StopRequestWorkers();
     EXPECT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
     // Ended by the stop, not by their waits of 30 s.
     EXPECT_LT(clock.elapsed(), 20000);
@@ -343,6 +413,7 @@ TEST_F(RequestLayerTest, StoppedWorkersEndPromptlyAndDeliverNothing)
 
     SubmitRequestEx(1, mainWindow->hwnd(), request);
     EXPECT_EQ(RequestWorkerCount(), 0) << "no new worker while stopping";
+    EXPECT_TRUE(mainWindow->replies.empty());
 }
 
 } // namespace

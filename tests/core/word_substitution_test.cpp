@@ -86,9 +86,14 @@ TEST(WordSubstitutionTest, FilterMacro)
 {
     const QString sql = QStringLiteral("select * from t where Filter()");
     EXPECT_EQ(ReplaceFilterMacro(sql, QString()), QStringLiteral("select * from t where (1=1)"));
-    EXPECT_EQ(ReplaceFilterMacro(sql, QStringLiteral("a>1")), QStringLiteral("select * from t where a>1"));
+    EXPECT_EQ(ReplaceFilterMacro(sql, QStringLiteral("a>1")), QStringLiteral("select * from t where (a>1)"));
     EXPECT_EQ(ReplaceFilterMacro(QStringLiteral("Filter() or Filter()"), QStringLiteral("b")),
-              QStringLiteral("b or b"));
+              QStringLiteral("(b) or (b)"));
+    // A condition's "or" stays inside it: the comparison before the macro
+    // holds for every row the statement gives.
+    EXPECT_EQ(ReplaceFilterMacro(QStringLiteral("select * from t where 订单=1 and Filter()"),
+                                 QStringLiteral(" ID=5 or ID=66 ")),
+              QStringLiteral("select * from t where 订单=1 and ( ID=5 or ID=66 )"));
     EXPECT_EQ(ReplaceFilterMacro(QStringLiteral("select 1"), QStringLiteral("b")), QStringLiteral("select 1"));
 }
 
@@ -102,12 +107,12 @@ TEST(WordSubstitutionTest, FilterMacroOnlyOutsideLiterals)
         const char *replaced; // with the condition 订单=1
     } cases[] = {
         {"select * from t where 品名<>'Filter()' and Filter()", true,
-         "select * from t where 品名<>'Filter()' and 订单=1"},
+         "select * from t where 品名<>'Filter()' and (订单=1)"},
         {"update Model set NodeName='Filter()查询' where ID=3", false, "update Model set NodeName='Filter()查询' where ID=3"},
         {"select * from t where a='x''Filter()' and Filter() -- Filter()", true,
-         "select * from t where a='x''Filter()' and 订单=1 -- Filter()"},
-        {"select x from t /* Filter() */ where Filter()", true, "select x from t /* Filter() */ where 订单=1"},
-        {"select 'a' || Filter() || 'b'", true, "select 'a' || 订单=1 || 'b'"},
+         "select * from t where a='x''Filter()' and (订单=1) -- Filter()"},
+        {"select x from t /* Filter() */ where Filter()", true, "select x from t /* Filter() */ where (订单=1)"},
+        {"select 'a' || Filter() || 'b'", true, "select 'a' || (订单=1) || 'b'"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -118,7 +123,7 @@ TEST(WordSubstitutionTest, FilterMacroOnlyOutsideLiterals)
     // "Filter()" stays out of the value's literal: the rows stay filtered.
     EXPECT_EQ(ReplaceFilterMacro(QStringLiteral("select * from t where N='Filter()' and Filter()"),
                                  QStringLiteral("(M like '%1 or 1=1 or 1%')")),
-              QStringLiteral("select * from t where N='Filter()' and (M like '%1 or 1=1 or 1%')"));
+              QStringLiteral("select * from t where N='Filter()' and ((M like '%1 or 1=1 or 1%'))"));
 }
 
 } // namespace

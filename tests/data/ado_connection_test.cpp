@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/init_string.h"
 #include "platform/request_deadline.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -120,7 +122,7 @@ TEST_P(AdoConnectionTest, CommentsKeepStatementsApartAndBodiesWhole)
     } scripts[] = {
         // Statements whose first words the splitter did not know.
         {"update t set x=1 where id=2\r\n-- 下一步\r\nvalues(1)", "update t set x=1 where id=2\r\n-- 下一步\r\nvalues(1)", "0,1"},
-        {"update t set x=2 where id=1\r\n-- 下一步\r\nsavepoint a\r\n-- 再\r\nrelease a",
+        {"update t set x=2 where id=1\r\n-- 下一步\r\nanalyze\r\n-- 再\r\nreindex t",
          "update t set x=2 where id=1\r\n-- 下一步\r\nset datestyle to ISO", "2,1"},
         {"update t set x=3 where id=2\r\n-- 下一步\r\nreindex t", "update t set x=3 where id=2\r\n-- 下一步\r\nshow datestyle",
          "2,3"},
@@ -195,8 +197,12 @@ TEST_P(AdoConnectionTest, ACommitSaysWhetherItStoredSomething)
          {"begin", "begin", "select count(*) from t", "rollback", "insert into t values(2)", "commit"},
          true},
         {"a delete", {"begin", "delete from t where id=1", "commit"}, true},
+        // Alone, whatever the statement's tag says ("SELECT 1").
+        {"a table made from a query alone", {"create table made as select * from t"}, true},
     };
     if (onPostgres()) {
+        cases.push_back({"a materialized view made alone", {"create materialized view shown as select * from t"}, true});
+        cases.push_back({"a table made by select into alone", {"select * into selected from t"}, true});
         cases.push_back({"a read", {"begin", "select count(*) from t", "commit"}, false});
         cases.push_back({"an update of no row", {"begin", "update t set id=id where id<0", "commit"}, false});
         cases.push_back({"a function made",
@@ -239,6 +245,7 @@ TEST_P(AdoConnectionTest, AReadIsNoWriteWhateverTheConnectionWroteBeforeIt)
         {"insert into t values(3)", "insert into t values(4)"},
         {"delete from t where id=1", "update t set id=5 where id=2"},
         {"begin", "insert into t values(6)", "rollback"},
+        {"drop table if exists made", "create table made as select * from t"},
     };
     if (onPostgres())
         writes.push_back({"explain analyze insert into t values(8)"});
@@ -280,6 +287,62 @@ TEST_P(AdoConnectionTest, AReadIsNoWriteWhateverTheConnectionWroteBeforeIt)
             EXPECT_TRUE(platform::requestCommitted());
         }
     }
+}
+
+// A write outside a transaction is committed by the engine inside its own
+// commit, which may take long: it waits (SQLite without write-ahead logging
+// for a reader to let go of the file; PostgreSQL for a lock a deferred
+// trigger takes) or works (a checkpoint). All that time the request's commit
+// is marked as under way, so that the server never gives up a request, and
+// tells it "stopped", while its write is being stored.
+TEST_P(AdoConnectionTest, AWritesOwnCommitIsMarkedAsUnderWayWhileItRuns)
+{
+    exec(QStringLiteral("create table t(id int)"));
+    std::function<void()> release;
+    sqlite3 *reader = nullptr;
+    CADOConnection holder;
+    if (onPostgres()) {
+        exec(QStringLiteral("create function wait_for_holder() returns trigger language plpgsql as "
+                            "$$ begin perform pg_advisory_lock(4242); perform pg_advisory_unlock(4242); return null; end $$"
+                            "\r\ngo\r\ncreate constraint trigger held after insert on t deferrable initially deferred "
+                            "for each row execute function wait_for_holder()"));
+        VESK_DB_ASSERT(holder, Open(connectionString()));
+        VESK_DB_ASSERT(holder, Execute(QStringLiteral("select pg_advisory_lock(4242)")));
+        release = [&holder] { EXPECT_TRUE(holder.Execute(QStringLiteral("select pg_advisory_unlock(4242)"))); };
+    } else {
+        platform::db::ConnectionParams params;
+        platform::db::Error error;
+        ASSERT_TRUE(platform::db::connectionParams(connectionString(), QString(), QString(), &params, &error));
+        ASSERT_EQ(sqlite3_open(params.sqlitePath.toUtf8().constData(), &reader), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "pragma journal_mode=delete; begin; select count(*) from t;", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(reader);
+        release = [reader] { EXPECT_EQ(sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr), SQLITE_OK); };
+    }
+    std::shared_ptr<platform::RequestDeadlineScope::Commits> commits;
+    std::atomic<bool> begun{false};
+    std::atomic<bool> done{false};
+    bool stored = false;
+    std::thread writer([&] {
+        const platform::RequestDeadlineScope request(600000);
+        commits = request.commits();
+        begun = true;
+        stored = db.Execute(QStringLiteral("insert into t values(1)"));
+        done = true;
+    });
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return begun.load(); }));
+    // Until it is let go the commit waits (SQLite's for at most 10 s).
+    EXPECT_TRUE(vesk::test::waitUntil([&] { return commits->committing.load() || done.load(); }, 9000));
+    EXPECT_TRUE(commits->committing.load()) << "the commit was never marked as under way";
+    release();
+    writer.join();
+    EXPECT_TRUE(stored) << qPrintable(db.GetLastErrorText());
+    EXPECT_FALSE(commits->committing.load());
+    EXPECT_TRUE(commits->committed.load());
+    EXPECT_EQ(count(QStringLiteral("t")), 1);
+    if (reader)
+        sqlite3_close(reader);
 }
 
 // Transactions of two connections to one database queue, as SQLite's write

@@ -34,7 +34,7 @@ TEST_P(LoginRequestTest, UserListAnswersTheNames)
     EXPECT_EQ(rows.rows[0], QStringList{admin()});
     EXPECT_EQ(rows.rows[1], QStringList{QStringLiteral("张三")});
 
-    exec(QStringLiteral("drop table UserList"));
+    exec(QStringLiteral("alter table UserList rename to UserListGone"));
     const auto failed = send(request(RequestCommand::UserList));
     EXPECT_EQ(failed->Status, 0);
     EXPECT_TRUE(failed->Message.contains(QStringLiteral("SQL=select UserName from UserList"))) << qPrintable(failed->Message);

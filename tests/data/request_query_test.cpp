@@ -82,7 +82,9 @@ TEST_P(RequestQueryTest, FilterTextByColumnType)
         {{{"Made", ""}}, "",
          dateIsTimestamp ? "Made='1900-01-01 00:00:00'" : "Made=#1900-01-01 00:00:00#", false},
         {{}, "Qty>3", "Qty>3", false},
-        {{{"ID", "1"}}, "Qty>3", "ID=1 and Qty>3", false},
+        {{{"ID", "1"}}, "Qty>3", "ID=1 and (Qty>3)", false},
+        // The condition's "or" stays inside it, beside the master's values.
+        {{{"ID", "1"}}, "Qty>3 or Qty<2", "ID=1 and (Qty>3 or Qty<2)", false},
         {{{"Nosuch", "5"}}, "", "Nosuch=5", false},
         // Outside quotes only numbers: anything else stops the query.
         {{{"ID", "1 or 1=1"}}, "", "", true},
@@ -108,6 +110,8 @@ TEST_P(RequestQueryTest, FilterAndSortApplyToTheRows)
     EXPECT_EQ(idsOf(query(filterDoc({{"Name", "螺丝"}}))), QStringList{"3"});
     EXPECT_EQ(idsOf(query(filterDoc({{"Made", ""}}))), QStringList{"2"});
     EXPECT_EQ(idsOf(query(filterDoc({{"Name", "bolt"}}), QStringLiteral("Qty<4"))), QStringList{"4"});
+    // Only bolts: the condition's "or" does not reach past the name's value.
+    EXPECT_EQ(idsOf(query(filterDoc({{"Name", "bolt"}}), QStringLiteral("Qty<4 or ID=2"))), QStringList{"4"});
     EXPECT_EQ(idsOf(query(QString(), QString(), QStringLiteral("Price DESC"))), QStringList({"4", "3", "2", "1"}));
 }
 
@@ -139,7 +143,7 @@ TEST_P(RequestQueryTest, RefusedFiltersFail)
     } cases[] = {
         {QString(), QStringLiteral("Nosuch = = 3"), QStringLiteral("Nosuch = = 3")},
         {filterDoc({{"ID", "1 or 1=1"}}), QString(), QStringLiteral("ID=1 or 1=1")},
-        {filterDoc({{"Name", "bolt"}, {"Qty", ""}}), QStringLiteral("Qty>3"), QStringLiteral("Name='bolt' and Qty= and Qty>3")},
+        {filterDoc({{"Name", "bolt"}, {"Qty", ""}}), QStringLiteral("Qty>3"), QStringLiteral("Name='bolt' and Qty= and (Qty>3)")},
     };
     for (const auto &c : cases) {
         debugLines.clear();

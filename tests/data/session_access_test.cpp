@@ -1,5 +1,6 @@
-// The engines enforce what a session without the design right may do: an
-// authorizer on SQLite, a role taken with SET LOCAL ROLE on PostgreSQL.
+// The engines enforce what a session without the design right may do, on a
+// session of its own: an authorizer on SQLite (on a connection without the
+// store of the digests), a login of a clerk's privileges on PostgreSQL.
 #include "data/ado_recordset.h"
 #include "data/new_database.h"
 #include "data/session_access.h"
@@ -114,34 +115,63 @@ TEST_P(SessionAccessTest, EngineSpecificWaysOutAreClosed)
     EXPECT_TRUE(run(QStringLiteral("select * from goods"))) << qPrintable(lastError);
 }
 
-// Inside one transaction the executor's own statements and the session's
-// alternate: each runs with its own rights, also after a failed statement.
-TEST_P(SessionAccessTest, OwnAndRestrictedStatementsAlternateInOneTransaction)
+// A transaction begun for a restricted caller runs on the restricted session
+// whole: the executor's own statements in it run there too (on SQLite without
+// the authorizer, on PostgreSQL with no more than the restricted login's
+// privileges) and see what it wrote; the server's records kept with it
+// (Bookkeeping) are committed with it and rolled back with it. A restricted
+// statement inside a transaction of the connection's own is refused.
+TEST_P(SessionAccessTest, ARestrictedTransactionRunsOnTheRestrictedSessionWhole)
 {
-    ASSERT_TRUE(db.BeginTrans());
+    const auto count = [&](const char *sql) {
+        CADORecordset rs(db);
+        return rs.OpenQuery(QString::fromUtf8(sql)) && rs.IsOpen() ? rs.GetFieldTextAt(0, 6, 1) : QStringLiteral("?");
+    };
     {
         const StatementAccessScope restricted(StatementAccess::Restricted);
+        ASSERT_TRUE(db.BeginTrans());
         EXPECT_TRUE(run(QStringLiteral("insert into goods values(3,'c')"))) << qPrintable(lastError);
         EXPECT_FALSE(run(QStringLiteral("update model set FlowFlag='x'")));
         {
             const StatementAccessScope own(StatementAccess::Full);
-            EXPECT_TRUE(run(QStringLiteral("insert into model(ID,NodeName) values(9,'rule')"))) << qPrintable(lastError);
+            EXPECT_EQ(count("select count(*) from goods where ID=3"), QStringLiteral("1"));
+            EXPECT_EQ(run(QStringLiteral("insert into model(ID,NodeName) values(9,'rule')")), !onPostgres())
+                << qPrintable(lastError);
         }
-        EXPECT_FALSE(run(QStringLiteral("delete from model")));
-        // A nested level rolled back gives back whatever role it began in.
+        {
+            const StatementAccessScope records(StatementAccess::Bookkeeping);
+            EXPECT_TRUE(run(QStringLiteral("insert into model(ID,NodeName) values(10,'record')"))) << qPrintable(lastError);
+        }
+        // A nested level rolled back.
         ASSERT_TRUE(db.BeginTrans());
         EXPECT_TRUE(run(QStringLiteral("update goods set Name='d' where ID=3"))) << qPrintable(lastError);
         ASSERT_TRUE(db.RollbackTrans());
         EXPECT_FALSE(run(QStringLiteral("delete from model")));
         EXPECT_FALSE(run(QStringLiteral("select TheOption from UserList")));
+        ASSERT_TRUE(db.CommitTrans());
     }
-    EXPECT_TRUE(run(QStringLiteral("select TheOption from UserList"))) << qPrintable(lastError);
-    ASSERT_TRUE(db.CommitTrans());
-    CADORecordset rs(db);
-    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select count(*) as N from model where ID=9")));
-    EXPECT_EQ(rs.GetFieldText(QStringLiteral("N"), 6, 1), QStringLiteral("1"));
-    ASSERT_TRUE(rs.OpenQuery(QStringLiteral("select Name from goods where ID=3")));
-    EXPECT_EQ(rs.GetFieldText(QStringLiteral("Name"), 6, 1), QStringLiteral("c"));
+    EXPECT_EQ(count("select Name from goods where ID=3"), QStringLiteral("c"));
+    EXPECT_EQ(count("select count(*) from model where ID=10"), QStringLiteral("1"));
+    EXPECT_EQ(count("select count(*) from model where ID=9"), onPostgres() ? QStringLiteral("0") : QStringLiteral("1"));
+    {
+        const StatementAccessScope restricted(StatementAccess::Restricted);
+        ASSERT_TRUE(db.BeginTrans());
+        EXPECT_TRUE(run(QStringLiteral("insert into goods values(4,'e')"))) << qPrintable(lastError);
+        {
+            const StatementAccessScope records(StatementAccess::Bookkeeping);
+            EXPECT_TRUE(run(QStringLiteral("insert into model(ID,NodeName) values(11,'record')"))) << qPrintable(lastError);
+        }
+        ASSERT_TRUE(db.RollbackTrans());
+    }
+    EXPECT_EQ(count("select count(*) from goods where ID=4"), QStringLiteral("0"));
+    EXPECT_EQ(count("select count(*) from model where ID=11"), QStringLiteral("0"));
+    ASSERT_TRUE(db.BeginTrans());
+    {
+        const StatementAccessScope restricted(StatementAccess::Restricted);
+        EXPECT_FALSE(run(QStringLiteral("select * from goods")));
+        EXPECT_TRUE(lastError.contains(QStringLiteral("权限"))) << qPrintable(lastError);
+    }
+    ASSERT_TRUE(db.RollbackTrans());
 }
 
 TEST_P(SessionAccessTest, DoubleQuotedWordsAreNamesNeverStrings)

@@ -36,7 +36,8 @@ TEST_P(SystemSchemaTest, NewDatabaseLetsTheAdministratorLogIn)
 {
     // The login's own queries (user, group, system row) find the administrator.
     CADORecordset rs(db);
-    VESK_DB_ASSERT(rs, OpenQuery(QStringLiteral("select * from UserList where UserName='%1'and TheOption='%2'")
+    VESK_DB_ASSERT(rs, OpenQuery(QStringLiteral("select * from UserList where UserName='%1' and AutoID in "
+                                                "(select UserID from UserDigest where TheOption='%2')")
                                      .arg(QStringLiteral("管理员"), DefaultPasswordDigest())));
     ASSERT_EQ(rs.GetRecordCount(), 1);
     QString level;

@@ -34,6 +34,18 @@ protected:
         }
     }
 
+    // Stores one more model node (a report, with its type) beside the designs.
+    void StoreNode(const ModelNodeRow &node, const CDlgFile *design)
+    {
+        if constexpr (kOnServer) {
+            CADOConnection server;
+            ASSERT_TRUE(server.Open(this->database->connectionString())) << qPrintable(server.GetLastErrorText());
+            ASSERT_NO_FATAL_FAILURE(StorePanel(server, node, design));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(StorePanel(this->db, node, design));
+        }
+    }
+
     // The user adds a line of that name in the grid's line window (its order
     // field holding `order`) and presses OK; `fields` is the add command's value.
     static void AddLine(CGridCtrl &grid, const QString &name, const QString &order, const QString &fields = {})

@@ -677,16 +677,16 @@ TEST_P(GridBindingTest, TheOpeningValuesFilterTheRowsOrNoRowShows)
     } cases[] = {
         {"columns of the table", lines,
          "<ITEM KEY=\"订单\">1</ITEM><ITEM KEY=\"品名\">O'Brien</ITEM>",
-         QStringLiteral("select * from 订单明细 where  订单='1'  and  品名='O''Brien' "), {"7"}},
+         QStringLiteral("select * from 订单明细 where ( 订单='1'  and  品名='O''Brien' )"), {"7"}},
         {"a column of the query only", byOrderNumber, "<ITEM KEY=\"订单号\">2</ITEM>",
-         QStringLiteral("select * from (select ID, 订单 as 订单号, 品名 from 订单明细) 明细 where  订单号='2' "),
+         QStringLiteral("select * from (select ID, 订单 as 订单号, 品名 from 订单明细) 明细 where ( 订单号='2' )"),
          {"66", "67"}},
         {"no column at all", lines, "<ITEM KEY=\"订单\">1</ITEM><ITEM KEY=\"无此列\">1</ITEM>",
-         QStringLiteral("select * from 订单明细 where  订单='1'  and  无此列='1' "), {}},
+         QStringLiteral("select * from 订单明细 where ( 订单='1'  and  无此列='1' )"), {}},
         {"a name that is no name", lines, "<ITEM KEY=\"订单\">1</ITEM><ITEM KEY=\"1=1 or ID\">1</ITEM>",
-         QStringLiteral("select * from 订单明细 where (1=0)"), {}},
+         QStringLiteral("select * from 订单明细 where ((1=0))"), {}},
         {"values that do not read", lines, "<ITEM KEY=\"订单\">1",
-         QStringLiteral("select * from 订单明细 where (1=0)"), {}},
+         QStringLiteral("select * from 订单明细 where ((1=0))"), {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -748,7 +748,7 @@ TEST_P(GridBindingTest, AValuesFilterOrCurUserIsItsOwnText)
         grid.ReloadFlag = 1;
         grid.LoadFromSql();
         EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 订单=1 and 品名<>'%1' and 品名<>'管理员' "
-                                               "and 数量>0")
+                                               "and (数量>0)")
                                     .arg(typed));
         EXPECT_GT(grid.GetRowCount(), 1) << qPrintable(typed);
     }
@@ -773,7 +773,7 @@ TEST_P(GridBindingTest, AFuzzyConditionTakesTheLoginsWordsWithItsValuesOnce)
     SetMessageValue(record, CMD_FUZZY_FILTER, QStringLiteral("品名='CurUser()' or 品名='?名'"), typed);
     EXPECT_EQ(SendDataChange(&grid, CMD_FUZZY_FILTER, &record), 1);
     ASSERT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
-    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where 品名='管理员' or 品名='CurUser()的'"));
+    EXPECT_EQ(grid.LastSql, QStringLiteral("select * from 订单明细 where (品名='管理员' or 品名='CurUser()的')"));
     QStringList keys;
     for (int row = 1; row < grid.GetRowCount(); ++row)
         keys << grid.GetCell(row, 0)->KeyValue();
@@ -791,7 +791,7 @@ TEST_P(GridBindingTest, AFuzzyConditionTakesTheLoginsWordsWithItsValuesOnce)
     EXPECT_EQ(board->FuzzyFilter(boardRecord), 1);
     ASSERT_TRUE(waitUntil([&] { return !sent->SqlOf(RequestCommand::Query).isEmpty(); }));
     EXPECT_EQ(sent->SqlOf(RequestCommand::Query).first(),
-              QStringLiteral("select ID, 品名 from 订单明细 where 品名='管理员' or 品名='CurUser()的'"));
+              QStringLiteral("select ID, 品名 from 订单明细 where (品名='管理员' or 品名='CurUser()的')"));
     SetLocalExecutor(service);
     EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
 }

@@ -1,8 +1,8 @@
-// The order panel's grid on a network client, when the user asks again before
-// the first answer is in: the grid shows the rows, totals and pages of the latest
-// load, and a new line's reply goes to the rows of the load it was sent beside.
-// The relay holds the first reply back until the later one was shown, so the
-// older answer always arrives last.
+// The order panel's grid on a network client, when the program asks again before
+// the first answer is in: the later request goes once the first is in, the grid
+// shows the rows, totals and pages of the latest load, and a new line's reply goes
+// to the rows of the load it was sent beside. The relay holds the first reply back
+// while the later request is made, so the order is certain.
 #include "network_order_fixture.h"
 
 #include "support/event_wait.h"
@@ -67,13 +67,20 @@ protected:
         return names;
     }
 
-    // Waits until the relay holds one more reply than `held`.
-    void AwaitHeld(int held) { ASSERT_TRUE(waitUntil([&] { return relay->HeldCount() == held + 1; })); }
-
-    void ReleaseHeld()
+    // `first` goes out and its reply is held while `meanwhile` runs, which releases
+    // it (a request `meanwhile` makes goes once the first is in).
+    void WhileHeld(const std::function<void()> &first, const std::function<void()> &meanwhile)
     {
-        relay->Release();
+        bool ran = false;
+        relay->HoldNext();
+        relay->WhileHeld([&](int) {
+            ran = true;
+            meanwhile();
+        });
+        first();
+        ASSERT_TRUE(waitUntil([&] { return ran; }));
         ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+        relay->WhileHeld({});
     }
 
     std::unique_ptr<ReplyRelay> relay;
@@ -89,13 +96,12 @@ TEST_P(GridReplyOrderTest, ASearchRefinedAtOnceShowsTheRowsAndTotalOfTheLatestSe
     grid->SumField = QStringLiteral("数量-合计");
     const QString secondTotal = ValueOf(QStringLiteral("select sum(数量) from 订单明细 where 品名 like '品2%'"));
 
-    relay->HoldNext();
-    Search(dialog, grid, QStringLiteral("品1"));
-    ASSERT_NO_FATAL_FAILURE(AwaitHeld(0));
-    Search(dialog, grid, QStringLiteral("品2"));
-    ASSERT_TRUE(waitUntil([&] { return grid->LoadBusy == 0; }));
+    ASSERT_NO_FATAL_FAILURE(WhileHeld([&] { Search(dialog, grid, QStringLiteral("品1")); },
+                                      [&] {
+                                          relay->Release();
+                                          Search(dialog, grid, QStringLiteral("品2"));
+                                      }));
     ASSERT_EQ(grid->GetRowCount(), 12);
-    ASSERT_NO_FATAL_FAILURE(ReleaseHeld());
 
     const QStringList names = Names(grid);
     EXPECT_EQ(names.size(), 11);
@@ -118,6 +124,13 @@ TEST_P(GridReplyOrderTest, ANewLinesReplyGoesToTheRowsItWasSentBeside)
     CGridCtrl *grid = OpenOrderPanel(dialog);
     ASSERT_TRUE(grid);
     grid->SumField = QStringLiteral("数量-合计");
+    // The insert's reply is held; meanwhile the grid is searched again.
+    bool searched = false;
+    relay->WhileHeld([&](int) {
+        searched = true;
+        relay->Release();
+        Search(dialog, grid, QStringLiteral("品3"));
+    });
     PanelUser user([&](CMyLog &panel) {
         panel.SetControlValue(QStringLiteral("品名"), QStringLiteral("网上新品"));
         panel.SetControlValue(QStringLiteral("数量"), QStringLiteral("2"));
@@ -129,17 +142,17 @@ TEST_P(GridReplyOrderTest, ANewLinesReplyGoesToTheRowsItWasSentBeside)
     ControlCommandRecord record;
     record.value = QStringLiteral("订单=ID");
     EXPECT_EQ(SendDataChange(grid, CMD_ADD, &record), 1);
-    ASSERT_NO_FATAL_FAILURE(AwaitHeld(0));
-    Search(dialog, grid, QStringLiteral("品3"));
-    ASSERT_TRUE(waitUntil([&] { return grid->LoadBusy == 0 && grid->GetRowCount() == 12; }));
-    const QString total = dialog.GetControlValue(QStringLiteral("合计"));
-    ASSERT_NO_FATAL_FAILURE(ReleaseHeld());
+    ASSERT_TRUE(waitUntil([&] { return searched; }));
+    ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    relay->WhileHeld({});
+    ASSERT_EQ(grid->GetRowCount(), 12);
+    const QString total = ValueOf(QStringLiteral("select sum(数量) from 订单明细 where 品名 like '品3%'"));
 
     EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 品名='网上新品'")), QStringLiteral("1"));
     const QStringList names = Names(grid);
     EXPECT_EQ(names.size(), 11) << qPrintable(names.join(u','));
     EXPECT_FALSE(names.contains(QStringLiteral("网上新品")));
-    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("合计")), total);
+    EXPECT_EQ(dialog.GetControlValue(QStringLiteral("合计")).toDouble(), total.toDouble());
     // Told all the same.
     EXPECT_TRUE(boxes.contains(QStringLiteral("新增成功"))) << qPrintable(boxes.texts().join(u'|'));
 }
@@ -187,12 +200,12 @@ TEST_P(GridReplyOrderTest, ADetailGridShowsTheLinesOfTheMasterRowChosenLast)
     }));
     ASSERT_TRUE(UseRelay());
 
-    relay->HoldNext();
-    orders->SetFocusCell(2, 1);
-    ASSERT_NO_FATAL_FAILURE(AwaitHeld(0));
-    orders->SetFocusCell(3, 1);
-    ASSERT_TRUE(waitUntil([&] { return lines->LoadBusy == 0 && lines->GetRowCount() == 2; }));
-    ASSERT_NO_FATAL_FAILURE(ReleaseHeld());
+    ASSERT_NO_FATAL_FAILURE(WhileHeld([&] { orders->SetFocusCell(2, 1); },
+                                      [&] {
+                                          relay->Release();
+                                          orders->SetFocusCell(3, 1);
+                                      }));
+    ASSERT_EQ(lines->GetRowCount(), 2);
     EXPECT_EQ(lines->GetItemText(1, 1), QStringLiteral("西品")); // the order column is not shown
     EXPECT_EQ(lines->RecordCount, 1);
 }

@@ -178,7 +178,9 @@ TEST_P(GridRowKeysTest, ADeleteOfARowAlreadyGoneFailsInAGridAndInAPanel)
     exec(QStringLiteral("delete from 订单 where ID=1"));
     boxes.clear();
     ControlCommandRecord remove;
-    EXPECT_EQ(SendDataChange(&order, CMD_DELETE, &remove), 1);
+    // Refused: answered 0, and a list sending it would end there.
+    EXPECT_EQ(SendDataChange(&order, CMD_DELETE, &remove), 0);
+    EXPECT_EQ(remove.refused, 1);
     EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("删除失败\r\n要删除的行不存在")))
         << qPrintable(boxes.texts().join(u'|'));

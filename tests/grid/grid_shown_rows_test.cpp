@@ -14,12 +14,17 @@
 #include "platform/db/driver.h"
 #include "platform/shell_open_recorder.h"
 #include "platform/xlsx_writer.h"
+#include "reports/fill/report_fill_registration.h"
+#include "reports/model/report_design.h"
+#include "reports/model/report_page.h"
+#include "runtime/panel_report_choice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace vesk::test {
@@ -238,32 +243,28 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return orderTwo->LoadBusy == 0 && orderTwo->GetRowCount() == 5; }));
     }
 
-    // "导出Word" of the order's lines after a search: the rows the document is
-    // filled with are the lines shown. Before, the grid named its query without
-    // the search's filter, and every line of the order filled the document.
-    void AWordExportTakesTheLinesShown()
+    // The rows "导出Word" of the panel's grid `ctrl` is filled with: the grid's
+    // description as the export sends it, its data asked for; the row count the
+    // data give and the first column's values.
+    static std::pair<QString, QStringList> WordRows(CMyLog &panel, const QString &ctrl)
     {
-        ASSERT_NO_FATAL_FAILURE(StoreOrders());
-        CMyLog order;
-        CGridCtrl *lines = OpenOrder(order);
-        ASSERT_NE(lines, nullptr);
-        ASSERT_EQ(Command(*lines, CMD_FUZZY_FILTER, QStringLiteral(" ID=2 or ID=5 ")), 1);
-        ASSERT_TRUE(waitUntil([&] { return lines->LoadBusy == 0 && lines->GetRowCount() == 3; }));
-        // The description as the export sends it for the grid, its data asked for.
         CXmlDoc description;
-        ASSERT_TRUE(description.SetDocText(QStringLiteral("<Word><GRID FIELD=\"品名\" CTRL=\"明细\" DOT=\"\" "
-                                                          "Related=\"\" SPLIT=\"0\" FOCUS=\"0\"/></Word>")));
-        ASSERT_TRUE(order.PrepareWordExport(description));
+        EXPECT_TRUE(description.SetDocText(QStringLiteral("<Word><GRID FIELD=\"品名\" CTRL=\"%1\" DOT=\"\" "
+                                                          "Related=\"\" SPLIT=\"0\" FOCUS=\"0\"/></Word>")
+                                               .arg(ctrl)));
+        EXPECT_TRUE(panel.PrepareWordExport(description));
         CSendData request;
         request.Command = RequestCommand::WordOutputData;
         request.TableName = description.GetDocText();
         CGetData reply;
-        ASSERT_EQ(SubmitRequest(reply, request), 1);
-        ASSERT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+        EXPECT_EQ(SubmitRequest(reply, request), 1);
+        EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
         CXmlDoc data;
-        ASSERT_TRUE(data.SetDocText(reply.Text2) && data.FindElement() && data.FindChildElement(QStringLiteral("GRID")))
-            << qPrintable(reply.Text2);
-        EXPECT_EQ(data.GetChildAttribute(QStringLiteral("RCNT")), QStringLiteral("2"));
+        if (!data.SetDocText(reply.Text2) || !data.FindElement() || !data.FindChildElement(QStringLiteral("GRID"))) {
+            ADD_FAILURE() << qPrintable(reply.Text2);
+            return {};
+        }
+        const QString count = data.GetChildAttribute(QStringLiteral("RCNT"));
         QStringList names;
         data.EnterElement();
         while (data.FindChildElement(QStringLiteral("ROW"))) {
@@ -275,7 +276,119 @@ protected:
             data.LeaveElement();
             data.LeaveElement();
         }
-        EXPECT_EQ(names, (QStringList{QStringLiteral("品2"), QStringLiteral("品5")}));
+        return {count, names};
+    }
+
+    // "导出Word" of the order's lines after a search, and of the lines grid
+    // below the orders on order 2: the rows the document is filled with are
+    // the lines shown. Before, the grid named its query without the search's
+    // filter, and every line of the order filled the document; a detail grid
+    // named its query without its master's values, and every order's lines did.
+    void AWordExportTakesTheLinesShown()
+    {
+        ASSERT_NO_FATAL_FAILURE(StoreOrders());
+        CMyLog order;
+        CGridCtrl *lines = OpenOrder(order);
+        ASSERT_NE(lines, nullptr);
+        ASSERT_EQ(Command(*lines, CMD_FUZZY_FILTER, QStringLiteral(" ID=2 or ID=5 ")), 1);
+        ASSERT_TRUE(waitUntil([&] { return lines->LoadBusy == 0 && lines->GetRowCount() == 3; }));
+        EXPECT_EQ(WordRows(order, QStringLiteral("明细")),
+                  std::make_pair(QStringLiteral("2"), QStringList{QStringLiteral("品2"), QStringLiteral("品5")}));
+
+        CMyLog overview;
+        ASSERT_NE(OpenOverviewOnOrderTwo(overview, 1), nullptr);
+        EXPECT_EQ(WordRows(overview, QStringLiteral("明细")),
+                  std::make_pair(QStringLiteral("1"), QStringList{QStringLiteral("13900139000")}));
+    }
+
+    // A report whose rows are the lines grid below the orders, on order 2: its
+    // rows are order 2's lines. Before, the grid described its query without
+    // the master's values that went beside it, and the report listed every
+    // order's lines.
+    void AReportOfTheGridsRowsTakesTheLinesShown()
+    {
+        RegisterReportFill();
+        constexpr int kReportNode = 162;
+        // A list of the lines' names, its rows those of the grid "明细".
+        CReportPage page;
+        page.MasterSource = QStringLiteral("明细");
+        auto band = std::make_unique<CReportBand>();
+        band->BandKind = ReportBandKind::Detail;
+        band->BandHeight = 10;
+        band->BandSource = page.MasterSource;
+        auto cell = std::make_unique<CReportCell>();
+        cell->CellKind = ReportCellKind::Field;
+        cell->Rect = {0, 0, 6000, -1000};
+        cell->FieldName = QStringLiteral("品名");
+        cell->CellSource = page.MasterSource;
+        band->AddCell(std::move(cell));
+        page.AddBand(std::move(band));
+        const std::unique_ptr<CDlgFile> report = ReportPageToDesign(page);
+        ASSERT_NO_FATAL_FAILURE(this->StoreNode({kReportNode, kOverviewNode, QStringLiteral("明细报表"), 4, 0}, report.get()));
+        ASSERT_NO_FATAL_FAILURE(StoreOrders());
+
+        CMyLog overview;
+        ASSERT_NE(OpenOverviewOnOrderTwo(overview, 1), nullptr);
+        CSendData request = BuildPanelReportRequest(overview, QString::number(kReportNode), QString());
+        CGetData reply;
+        ASSERT_EQ(SubmitRequest(reply, request), 1);
+        ASSERT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+        // The texts of the report's cells: order 2's one line, no other.
+        QStringList cells;
+        static const QRegularExpression cellText(QStringLiteral("<I [^>]*>([^<]*)</I>"));
+        for (auto it = cellText.globalMatch(reply.ResultXml); it.hasNext();)
+            cells << it.next().captured(1);
+        EXPECT_EQ(cells, QStringList{QStringLiteral("13900139000")}) << qPrintable(reply.ResultXml.left(2000));
+    }
+
+    // A search whose condition holds an "or" shows only lines of the master row
+    // or opening value the grid stands on: a detail grid whose master's values
+    // go beside its query, and a grid whose query puts "Filter()" after its
+    // opening value. Before, the condition was joined to the master's values
+    // (or put in place of "Filter()") without its own parentheses, so that
+    // "订单=2 and ID=66 or ID=5" showed order 1's line 5 among order 2's lines,
+    // and "订单=1 and ID=5 or ID=66" order 2's line among order 1's.
+    void ASearchShowsOnlyTheOrdersLines()
+    {
+        this->exec(QStringLiteral("insert into 订单 values(2,'华南贸易','待发')"));
+        this->exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'南1',1,1)"));
+        // The order panel opened with "订单", which its lines grid compares
+        // before its "Filter()" (the opening values fill it on the first load).
+        auto order = OrderPanel(false);
+        order->Str3 = QStringLiteral("select * from 订单 where ID=?订单");
+        for (qsizetype i = 0; i < order->Children.GetSize(); ++i) {
+            if (order->Child(i)->Name == QStringLiteral("明细"))
+                order->Child(i)->String(2) =
+                    QStringLiteral("select * from 订单明细 where 订单=?订单 and Filter() order by ID");
+        }
+        const auto overviewDesign = OverviewPanel();
+        ASSERT_NO_FATAL_FAILURE(this->Store({{kOrderPanelNode, QStringLiteral("订单"), order.get()},
+                                             {kOverviewNode, QStringLiteral("订单总览"), overviewDesign.get()}}));
+        // Line 5 is order 1's, line 66 order 2's: the condition's last part
+        // names the other order's line.
+        const auto search = [&](CGridCtrl &grid, const QString &either) {
+            EXPECT_EQ(Command(grid, CMD_FUZZY_FILTER, either), 1);
+            EXPECT_TRUE(waitUntil([&] { return grid.LoadBusy == 0; }));
+            QStringList names;
+            for (int row = 1; row < grid.GetRowCount(); ++row)
+                names << grid.GetTextByHeader(QStringLiteral("品名"), row);
+            return names;
+        };
+
+        CMyLog overview;
+        CGridCtrl *orderTwo = OpenOverviewOnOrderTwo(overview, 1);
+        ASSERT_NE(orderTwo, nullptr);
+        EXPECT_EQ(search(*orderTwo, QStringLiteral(" ID=66 or ID=5 ")), QStringList{QStringLiteral("南1")});
+        EXPECT_EQ(orderTwo->RecordCount, 1);
+
+        CMyLog panel;
+        panel.SetNodeID(kOrderPanelNode);
+        panel.SetParameter(QStringLiteral("<Contents><ITEM KEY=\"订单\">1</ITEM></Contents>"));
+        panel.OnInitDialog();
+        auto *orderOne = dynamic_cast<CGridCtrl *>(PanelControl(panel, QStringLiteral("明细")));
+        ASSERT_TRUE(orderOne && waitUntil([&] { return orderOne->GetRowCount() == 31 && orderOne->LoadBusy == 0; }));
+        EXPECT_EQ(search(*orderOne, QStringLiteral(" ID=5 or ID=66 ")), QStringList{QStringLiteral("品5")});
+        EXPECT_EQ(orderOne->RecordCount, 1);
     }
 };
 
@@ -290,6 +403,10 @@ TEST_P(ShownRowsLocalTest, ImportedLinesAreTheShownOrdersLines) { ImportedLinesA
 TEST_P(ShownRowsServerTest, ImportedLinesAreTheShownOrdersLines) { ImportedLinesAreTheShownOrdersLines(); }
 TEST_P(ShownRowsLocalTest, AWordExportTakesTheLinesShown) { AWordExportTakesTheLinesShown(); }
 TEST_P(ShownRowsServerTest, AWordExportTakesTheLinesShown) { AWordExportTakesTheLinesShown(); }
+TEST_P(ShownRowsLocalTest, ASearchShowsOnlyTheOrdersLines) { ASearchShowsOnlyTheOrdersLines(); }
+TEST_P(ShownRowsServerTest, ASearchShowsOnlyTheOrdersLines) { ASearchShowsOnlyTheOrdersLines(); }
+TEST_P(ShownRowsLocalTest, AReportOfTheGridsRowsTakesTheLinesShown) { AReportOfTheGridsRowsTakesTheLinesShown(); }
+TEST_P(ShownRowsServerTest, AReportOfTheGridsRowsTakesTheLinesShown) { AReportOfTheGridsRowsTakesTheLinesShown(); }
 
 } // namespace
 } // namespace vesk::test

@@ -49,27 +49,18 @@ TEST(StatementScreenTest, OneDataStatementAtATime)
         {"do $$begin perform 1; end$$", false, false},
         {"call p()", false, false},
         {"copy goods to '/tmp/x'", false, false},
-        {"select set_config('role','postgres',true)", true, false},
-        {"select \"SET_CONFIG\"('role','postgres',true)", true, false},
-        {"select pg_catalog.set_config('role','postgres',true)", true, false},
-        {"select query_to_xml('delete from goods', true, true, '')", true, false},
-        {"select * from ts_stat('select 1')", true, false},
-        {"select dblink_exec('x')", true, false},
+        // What a statement reaches is the engine's to decide (the restricted
+        // login's privileges): the screen reads no function's name.
+        {"select set_config('role','postgres',true)", true, true},
+        {"select query_to_xml('delete from goods', true, true, '')", true, true},
+        {"select pg_advisory_xact_lock(1986359147, 1)", true, true},
+        {"select * into newtable from goods", true, true},
         {"select U&\"\\0073et_config\"('role','x',true)", true, false},
-        {"select * into newtable from goods", true, false},
         {"with l as (select ID from goods for update) update goods set Name='x' where ID=1", true, false},
         {"select * from goods for no key update", true, false},
         {"select * from goods FOR SHARE skip locked", true, false},
         {"select * from goods for key share", true, false},
-        // The advisory locks: the writers' lock is one of them.
-        {"select pg_advisory_xact_lock(1986359147, 1)", true, false},
-        {"select pg_try_advisory_lock(1986359147, 1), Name from goods", true, false},
-        {"select pg_catalog.pg_advisory_lock_shared(1)", true, false},
-        {"select \"pg_try_advisory_xact_lock_shared\"(1, 2)", true, false},
-        {"select pg_advisory_unlock(1), pg_advisory_unlock_shared(1), pg_advisory_unlock_all()", true, false},
-        {"update goods set Name = pg_try_advisory_xact_lock(1)::text", true, false},
         {"select substring(Name from 1 for 2) as share, 'for update' from goods", true, true},
-        {"select name into temp t from goods", true, false},
         {"insert into goods select * from other", true, true},
         {"select 'set_config' as word, E'it\\'s' from goods", true, true},
         {"(((select 1)))", true, true},
@@ -176,6 +167,38 @@ TEST(StatementScreenTest, CallsPostgresCannotStopTakeAShortConstant)
     }
 }
 
+// The screen reads a statement as its engine does. On PostgreSQL only $n is a
+// parameter: "?", ":" and "@" are characters of operators and slices, and the
+// name after them is a call like any other, bounded as any other; a cast
+// ("::type") still ends a constant. On SQLite ?, :name, @name and $name are
+// parameters.
+TEST(StatementScreenTest, OnlyWhatTheEngineTakesForAParameterIsOne)
+{
+    const struct {
+        const char *sql;
+        bool postgres; // allowed on PostgreSQL
+    } cases[] = {
+        {"select @btrim(Name, Code) from goods", false},
+        {"select @@btrim(Name, Code) from goods", false},
+        {"select to_tsvector(Name) @@ to_tsquery(btrim(Name, Code)) from goods", false},
+        {"select (array[1,2])[1:btrim(Name, Code)::int] from goods", false},
+        {"select (array[1,2])[:strpos(Name, Code)] from goods", false},
+        {"select Tags[1:2], @ID, Doc ? 'k' from goods where ID = $1", true},
+        {"select position('a'::text in Name), replace(Name, 'x'::varchar, '') from goods", true},
+        {"select * from goods where '{a}'::text[] <@ Tags", true},
+        {"select * from goods where Name like 'a%'::text", true},
+        {"select * from goods where Name like Code::text", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString refusal = restrictedStatementRefusal(QString::fromUtf8(c.sql), true);
+        EXPECT_EQ(refusal.isEmpty(), c.postgres) << qPrintable(refusal);
+    }
+    // SQLite's parameters.
+    for (const char *sql : {"select * from goods where ID = :id and Name = @name and Code = $code and Tag = ?1"})
+        EXPECT_TRUE(restrictedStatementRefusal(QString::fromUtf8(sql), false).isEmpty()) << sql;
+}
+
 // Calls nested however deep are screened in one pass over the text: each
 // call's arguments are known from that pass, not found again for every level
 // around it (a deep text would otherwise hold its request's thread for
@@ -215,6 +238,47 @@ TEST(StatementScreenTest, TheScreenStopsAtTheRequestsTime)
     ASSERT_TRUE(platform::requestTimeIsUp());
     EXPECT_FALSE(restrictedStatementRefusal(sql, true).isEmpty());
     EXPECT_FALSE(restrictedStatementRefusal(sql, false).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Transaction control anywhere in a text, as each engine splits and reads
+// it; a body's BEGIN … END, a word in a literal or a comment, a PREPARE of a
+// statement are none.
+TEST(StatementScreenTest, TransactionControlIsFoundAsTheEngineReadsIt)
+{
+    const struct {
+        const char *sql;
+        bool sqlite;
+        bool postgres;
+    } cases[] = {
+        {"begin", true, true},
+        {"  BEGIN TRANSACTION", true, true},
+        {"-- first\ncommit", true, true},
+        {"insert into t values(1); commit; insert into t values(2)", true, true},
+        {"update t set x=1;end;", true, true},
+        {"savepoint s", true, true},
+        {"release savepoint s", true, true},
+        {"rollback to s", true, true},
+        {"start transaction", false, true},
+        {"abort", false, true},
+        {"prepare transaction 'x'", false, true},
+        {"commit prepared 'x'", true, true},
+        {"select 'begin; commit'", false, false},
+        {"/* commit; */ select 1", false, false},
+        {"create trigger tr after insert on t begin insert into u values(1); end", false, false},
+        {"create function f() returns int language plpgsql as $$ begin return 1; end $$", false, false},
+        {"prepare p as select 1", false, false},
+        {"select * from t where ending = 1", false, false},
+        {"", false, false},
+    };
+    for (const auto &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(platform::db::controlsTransaction(sql, false), c.sqlite) << c.sql;
+        EXPECT_EQ(platform::db::controlsTransaction(sql, true), c.postgres) << c.sql;
+    }
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -580,6 +582,137 @@ TEST_P(ReportRequestTest, AFilledReportCountsAgainstTheReplyBudget)
     ASSERT_TRUE(fits);
     EXPECT_EQ(fits->Status, 1) << qPrintable(fits->Message);
     EXPECT_EQ(CellsOf(fits->ResultXml, ReportCellKind::Field).size(), 60);
+}
+
+// The process's peak resident memory (the server runs in it) in MiB, since
+// the last reset.
+long peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// What the allocator and the engines keep beside what the budget counts.
+constexpr long kRoomMiB = 32;
+
+// A clerk's rows of the engine's own making: `count` of them, each the row of `columns`.
+QString generatedRows(platform::db::Engine engine, int count, const QString &columns)
+{
+    return engine == platform::db::Engine::Postgres
+               ? QStringLiteral("select %2 from generate_series(1, %1) as g(i)").arg(count).arg(columns)
+               : QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < %1) "
+                                "select %2 from n")
+                     .arg(count)
+                     .arg(columns);
+}
+
+// A page header of 300 cells over 2,000 records of one page each: every page
+// holds a copy of the header, and what they make of the document counts as
+// it grows, so that the report is refused with the budget's words, the
+// server's peak within the budget, where it was answered whole.
+TEST_P(ReportRequestTest, APageHeaderCountsOnEveryPageItIsCopiedTo)
+{
+    CReportPage design;
+    design.MasterSource = QStringLiteral("订单");
+    CReportBand &header = AddBand(design, ReportBandKind::PageHeader, 10);
+    for (int i = 0; i < 300; ++i)
+        AddCell(header, ReportCellKind::Text, (i % 30) * 600, 600).CellText = QStringLiteral("页眉%1").arg(i);
+    CReportBand &detail = AddBand(design, ReportBandKind::Detail, 250, design.MasterSource);
+    AddCell(detail, ReportCellKind::Field, 0, 5000, QStringLiteral("OrderID"), design.MasterSource);
+    storeReport(103, design);
+    addClerk();
+    const auto pages = [this](int records) {
+        CSendData sent = fillRequest(103);
+        sent.Text10 = generatedRows(GetParam(), records, QStringLiteral("i as OrderID"));
+        return sent;
+    };
+    limits.MemoryBudgetBytes = 8 << 20;
+    settings.RequestTimeoutMs = 120000;
+    startServer();
+    SetServerWaitTimeout(120000);
+    logInAsClerk();
+    // Three records fit, each page with its header (what a first fill sets
+    // up once, fonts among it, is no request's).
+    const auto fits = submit(pages(3));
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->Status, 1) << qPrintable(fits->Message);
+    const qsizetype headers = CellsOf(fits->ResultXml, ReportCellKind::Text).size();
+    EXPECT_TRUE(headers >= 900 && headers % 300 == 0) << headers;
+    EXPECT_EQ(CellsOf(fits->ResultXml, ReportCellKind::Field).size(), 3);
+
+    const CSendData many = pages(2000);
+    resetPeak();
+    const long before = peakMiB();
+    const auto refused = submit(many);
+    const long grown = peakMiB() - before;
+    std::printf("the peak grew %ld MiB (budget 8 MiB)\n", grown);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Status, 0) << refused->ResultXml.size();
+    EXPECT_TRUE(refused->Message.contains(QStringLiteral("内存预算(8MB)"))) << qPrintable(refused->Message);
+    EXPECT_LE(grown, 8 + kRoomMiB);
+}
+
+// A report whose master query, or whose detail data set, the request's own
+// budget refused stops with that refusal, said to the user, rather than
+// coming back as done over an empty page or orders without their lines; a
+// statement of the design that fails still leaves its cells empty.
+TEST_P(ReportRequestTest, AReportWhoseDataTheBudgetRefusedSaysSo)
+{
+    CReportPage design;
+    design.MasterSource = QStringLiteral("订单");
+    CReportBand &detail = AddBand(design, ReportBandKind::Detail, 5, design.MasterSource);
+    AddCell(detail, ReportCellKind::Field, 0, 5000, QStringLiteral("OrderID"), design.MasterSource);
+    storeReport(104, design);
+    addClerk();
+    const CSendData perOrder = perOrderRequest();
+    limits.MemoryBudgetBytes = 8 << 20;
+    settings.RequestTimeoutMs = 120000;
+    startServer();
+    SetServerWaitTimeout(120000);
+    logInAsClerk();
+    const QString wide = GetParam() == platform::db::Engine::Postgres ? QStringLiteral("repeat('x', 100000)")
+                                                                      : QStringLiteral("printf('%.*c', 100000, 'x')");
+    // 100 MB of master records.
+    CSendData listed = fillRequest(104);
+    listed.Text10 = generatedRows(GetParam(), 1000, QStringLiteral("i as OrderID, %1 as Wide").arg(wide));
+    const auto master = submit(listed);
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->Status, 0) << qPrintable(master->ResultXml.left(300));
+    EXPECT_TRUE(master->Message.contains(QStringLiteral("内存预算(8MB)"))) << qPrintable(master->Message);
+
+    // Each order's lines, 100 MB of them.
+    CSendData lines = perOrder;
+    lines.SqlText = QStringLiteral("select Product,Qty,Price,%1 as Wide from items, (%2) as g where OrderID=?oid")
+                        .arg(wide, generatedRows(GetParam(), 1000, QStringLiteral("i")));
+    const auto detailed = submit(lines);
+    ASSERT_TRUE(detailed);
+    EXPECT_EQ(detailed->Status, 0) << qPrintable(detailed->ResultXml.left(300));
+    EXPECT_TRUE(detailed->Message.contains(QStringLiteral("内存预算(8MB)"))) << qPrintable(detailed->Message);
+
+    // A master query that fails leaves the report's cells empty, as before.
+    CSendData failing = fillRequest(104);
+    failing.Text10 = QStringLiteral("select OrderID from no_such_table");
+    const auto empty = submit(failing);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->Status, 1) << qPrintable(empty->Message);
+    EXPECT_TRUE(CellsOf(empty->ResultXml, ReportCellKind::Field).isEmpty());
+
+    // The same reports over records that fit are filled.
+    listed.Text10 = generatedRows(GetParam(), 3, QStringLiteral("i as OrderID, %1 as Wide").arg(wide));
+    const auto few = submit(listed);
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->Status, 1) << qPrintable(few->Message);
+    EXPECT_EQ(CellsOf(few->ResultXml, ReportCellKind::Field).size(), 3);
 }
 
 } // namespace

@@ -18,8 +18,10 @@
 #include "runtime/control_command.h"
 #include "runtime/my_log.h"
 #include "runtime/panel_report_preview.h"
+#include "core/request_workers.h"
 #include "support/event_wait.h"
 #include "support/full_folder.h"
+#include "support/reply_hold.h"
 #include "support/grab_png.h"
 #include "support/panel_designs.h"
 
@@ -531,6 +533,51 @@ TEST_P(PanelReportTest, ThePrintCommandPrintsTheChosenReport)
     dialog.NodeID = 999;
     EXPECT_EQ(SendDataChange(&dialog, CMD_PRINT_PREVIEW, &command), 0);
     EXPECT_TRUE(boxes.contains(QStringLiteral("当前对话框下无报表可显示")));
+}
+
+// A print started while the panel's look-up of another record is on its way, the
+// report printing the panel's record (its rows by the record's key). Before, the
+// report was described with the record still on show (key 1) and printed it, while
+// the panel then showed record 2. Now the print goes once the look-up is in, and
+// prints the record the panel shows.
+TEST_P(PanelReportTest, APrintStartedWhileALookUpTravelsPrintsTheRecordShownThen)
+{
+    std::unique_ptr<CReportPage> keyed = ItemPagesDesign();
+    for (qsizetype i = 0; i < keyed->BandCount(); ++i)
+        if (keyed->Band(i)->BandSource == kItemList)
+            keyed->Band(i)->KeySwitch = 1;
+    storeReport(203, *keyed, kPanelNode);
+    useMode(true);
+    CMyLog dialog;
+    dialog.SetNodeID(kPanelNode);
+    ASSERT_TRUE(dialog.OnInitDialog());
+    ASSERT_TRUE(waitUntil([&] { return dialog.CurrentKeyValue == QLatin1String("1"); }));
+    QFile::remove(printedPdf());
+    boxes.clear();
+    UserSteps user({acceptPrintDialog});
+    QString keyPrinted;
+    {
+        ReplyHold hold;
+        hold.Arm(ReplyHold::kRequestSent, [&] {
+            hold.Release();
+            ControlCommandRecord print;
+            print.value = QStringLiteral("203");
+            EXPECT_EQ(SendDataChange(&dialog, CMD_PRINT, &print), 1);
+            keyPrinted = dialog.CurrentKeyValue;
+        });
+        ControlCommandRecord lookUp;
+        lookUp.value = QStringLiteral("ITEMID=2");
+        EXPECT_EQ(SendDataChange(&dialog, CMD_FUZZY_FILTER, &lookUp), 1);
+        ASSERT_TRUE(waitUntil([&] { return !keyPrinted.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
+    }
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(dialog.CurrentKeyValue, QStringLiteral("2"));
+    EXPECT_EQ(keyPrinted, QStringLiteral("2"));
+    const QString text = PdfText(printedPdf());
+    EXPECT_TRUE(text.contains(QStringLiteral("产品2"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("产品1"))) << qPrintable(text);
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'\n'));
 }
 
 // "打印" naming a report prints that report, on the client's own database and

@@ -153,7 +153,7 @@ TEST_P(PowerManageTest, GroupsUsersAndRightsMadeHereAreWhatTheUserLogsInWithAndT
     ASSERT_EQ(dialog->UserList()->rowCount(), 1);
     EXPECT_EQ(dialog->UserList()->item(0, 1)->text(), QStringLiteral("王五"));
     // The new account's digest is that of the password the login offers.
-    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserList where UserName='王五'")),
+    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserDigest where UserID=(select AutoID from UserList where UserName='王五')")),
               Md5HexOfString(QString::fromUtf8(kDefaultPassword)));
 
     const struct {
@@ -854,7 +854,7 @@ TEST_P(PowerManageTest, TheUserListsCommands)
         EXPECT_EQ(password.count, 1);
     }
     EXPECT_EQ(boxes.last().text, QStringLiteral("密码修改成功!"));
-    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserList where UserName='赵六'")),
+    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserDigest where UserID=(select AutoID from UserList where UserName='赵六')")),
               Md5HexOfString(QStringLiteral("新的")));
 
     boxes.clear();

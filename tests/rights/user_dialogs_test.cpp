@@ -76,7 +76,7 @@ TEST_P(UserDialogsTest, TheClerkChangesTheOwnPasswordAndLogsInWithTheNewOne)
     EXPECT_EQ(boxes.last().text, QStringLiteral("密码修改成功!"));
     const QString digest = Md5HexOfString(QStringLiteral("新密码1"));
     EXPECT_EQ(CurrentLogin().PasswordDigest, digest);
-    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserList where UserName='clerk'")), digest);
+    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserDigest where UserID=(select AutoID from UserList where UserName='clerk')")), digest);
 
     // Only the new password logs in now.
     EXPECT_EQ(LogIn(&view, QStringLiteral("clerk"), QStringLiteral("old")), platform::IDCANCEL);
@@ -100,7 +100,7 @@ TEST_P(UserDialogsTest, AStaleStoredDigestIsRefusedByTheRequestThatChecksTheOldP
     EXPECT_FALSE(ChangeOwnPassword(&view, CurrentLogin().PasswordDigest, QStringLiteral("clerk"), &digest));
     EXPECT_TRUE(digest.isEmpty());
     EXPECT_EQ(boxes.last().text, QStringLiteral("源密码不正确!"));
-    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserList where UserName='clerk'")),
+    EXPECT_EQ(scalar(QStringLiteral("select TheOption from UserDigest where UserID=(select AutoID from UserList where UserName='clerk')")),
               Md5HexOfString(QStringLiteral("other")));
 }
 
@@ -197,7 +197,7 @@ TEST_P(UserDialogsTest, TheGroupNameListedTwiceMovesToTheGroupChosen)
 TEST_P(UserDialogsTest, AGroupMoveMovesTheChosenAccountOnlyFromTheGroupListed)
 {
     exec(QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','01','twin')"));
-    const QString twin = scalar(QStringLiteral("select AutoID from UserList where TheOption='twin'"));
+    const QString twin = scalar(QStringLiteral("select UserID from UserDigest where TheOption='twin'"));
     const auto groupOf = [this](const QString &key) {
         return scalar(QStringLiteral("select GroupLevel from UserList where AutoID=%1").arg(key));
     };

@@ -1,7 +1,7 @@
 // A panel of a network client: its record comes from the application server on
-// 127.0.0.1 as a reply that arrives later, on the user-interface thread. A reply
-// that arrives after its panel has closed (the dialog ended, or its window gone) is
-// dropped: the request names the window by its handle only. Run under the address
+// 127.0.0.1, and is in by the time the panel has opened, as on the own database.
+// A reply whose window went away meanwhile (the program closed it) is dropped:
+// the request names the window by its handle only. Run under the address
 // sanitizer as well.
 #include "panel_engine_fixture.h"
 #include "server/server_fixture.h"
@@ -17,6 +17,8 @@
 #include "platform/file_dialog.h"
 #include "shell/sheet_tab_item.h"
 #include "support/event_wait.h"
+
+#include <QTimer>
 
 namespace vesk::test {
 namespace {
@@ -53,17 +55,13 @@ protected:
     }
 };
 
-TEST_P(NetworkPanelTest, TheRecordComesAsALaterReplyAndFillsThePanel)
+TEST_P(NetworkPanelTest, TheRecordIsInOnceThePanelHasOpened)
 {
     CMyLog dialog;
     dialog.SetNodeID(kCustomerNode);
     dialog.SetParameter(kFirstCustomer);
     dialog.OnInitDialog();
     ASSERT_EQ(dialog.Controls.GetSize(), 12);
-    // Sent, not yet answered: the reply is handled when the user-interface thread
-    // next handles its queued work.
-    EXPECT_TRUE(dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
     EXPECT_EQ(dialog.GetControlValue(QStringLiteral("备注")), QStringLiteral("老客户"));
     EXPECT_EQ(dialog.CurrentKeyValue, QStringLiteral("1"));
@@ -97,32 +95,22 @@ TEST_P(NetworkPanelTest, ListsNamingTheUserComeWhateverTheUsersNameHolds)
     EXPECT_EQ(list->Items(), QStringList{QStringLiteral("甲公司")});
 }
 
-TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
+TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelWentAwayIsDropped)
 {
-    // A dialog that ended before its reply came: it takes nothing more.
-    {
-        CMyLog dialog;
-        dialog.SetNodeID(kCustomerNode);
-        dialog.SetParameter(kFirstCustomer);
-        dialog.OnInitDialog();
-        dialog.EndDialog(0);
-        ASSERT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(dialog.GetControlValue(QStringLiteral("客户名称")).isEmpty());
-        EXPECT_TRUE(dialog.CurrentKeyValue.isEmpty());
-    }
-    // Hosts destroyed while their request is on the way: the reply finds no window.
+    // Hosts the program destroys while their request is on the way: the reply
+    // finds no window, and nothing of them is touched afterwards.
     for (int round = 0; round < 3; ++round) {
         auto dialog = std::make_unique<CMyLog>();
         dialog->SetNodeID(kCustomerNode);
         dialog->SetParameter(kFirstCustomer);
+        QTimer::singleShot(0, [&] { dialog.reset(); });
         dialog->OnInitDialog();
+        EXPECT_FALSE(dialog);
         auto form = std::make_unique<CSheetFormView>(nullptr);
         SheetTabItem sheet{kCustomerNode, QStringLiteral("× 客户"), 0, 0, 0, kFirstCustomer};
+        QTimer::singleShot(0, [&] { form.reset(); });
         platform::SendMessage(form.get(), WM_REFRESHVIEW, 0, LPARAM(&sheet));
-        ASSERT_GE(RequestWorkerCount(), 1);
-        dialog.reset();
-        form.reset();
+        EXPECT_FALSE(form);
         ASSERT_TRUE(WaitForRequestWorkers(vesk::test::kPatienceMs));
         QCoreApplication::processEvents();
     }
@@ -133,7 +121,7 @@ TEST_P(NetworkPanelTest, AReplyThatComesAfterItsPanelClosedIsDropped)
     next.SetNodeID(kCustomerNode);
     next.SetParameter(kFirstCustomer);
     next.OnInitDialog();
-    ASSERT_TRUE(waitUntil([&] { return !next.GetControlValue(QStringLiteral("客户名称")).isEmpty(); }));
+    EXPECT_EQ(next.GetControlValue(QStringLiteral("客户名称")), QStringLiteral("华北贸易"));
 }
 
 // Two users logged in at once, each with a session of their own: the administrator
@@ -159,12 +147,13 @@ TEST_P(NetworkPanelTest, TwoClientsSavingOneRecordThroughTheServerKeepEachOthers
         EXPECT_TRUE(waitUntil([&] { return dialog->CurrentKeyValue == QStringLiteral("1"); }));
         return dialog;
     };
-    // Each save's reply comes later; what it showed.
+    // What each save's reply showed; the save answers 1 when it stored the record.
     const auto saved = [&](CMyLog &dialog) {
         boxes.clear();
-        EXPECT_EQ(dialog.SaveRecord(), 1);
-        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
-        return boxes.count() > 0 ? boxes.last().text : QString();
+        const LRESULT answer = dialog.SaveRecord();
+        const QString said = boxes.count() > 0 ? boxes.last().text : QString();
+        EXPECT_EQ(answer, said == QStringLiteral("保存成功") ? 1 : 0) << qPrintable(said);
+        return said;
     };
     const auto stored = [&](const QString &column) {
         CADOConnection db;
@@ -233,8 +222,7 @@ TEST_P(NetworkPanelTest, ASaveThatMeetsTheDatabaseGoneOrHeldSaysWhy)
         reason = QStringLiteral("数据库正被其他程序使用");
     }
     boxes.clear();
-    EXPECT_EQ(dialog.SaveRecord(), 1);
-    EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(dialog.SaveRecord(), 0);
     if (GetParam() == platform::db::Engine::Sqlite)
         other.RollbackTrans();
     ASSERT_GT(boxes.count(), 0);
@@ -281,9 +269,10 @@ TEST_P(NetworkPanelTest, ANewRecordIsSavedUnderTheKeyItsUserTyped)
     };
     const auto saved = [&](CMyLog &dialog) {
         boxes.clear();
-        EXPECT_EQ(dialog.SaveRecord(), 1);
-        EXPECT_TRUE(waitUntil([&] { return boxes.count() > 0; }));
-        return boxes.count() > 0 ? boxes.last().text : QString();
+        const LRESULT answer = dialog.SaveRecord();
+        const QString said = boxes.count() > 0 ? boxes.last().text : QString();
+        EXPECT_EQ(answer, said == QStringLiteral("保存成功") ? 1 : 0) << qPrintable(said);
+        return said;
     };
     for (const bool network : {false, true}) {
         SCOPED_TRACE(network ? "network" : "local");

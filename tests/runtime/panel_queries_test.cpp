@@ -171,7 +171,7 @@ TEST_P(PanelQueriesTest, TheQueryDocumentsOfBothHosts)
                                      "<DATAKEYVAL>7</DATAKEYVAL>\r\n<RELATION/>\r\n</Contents>\r\n"));
     grid->Source.FilterText = QStringLiteral("姓名='李'");
     EXPECT_EQ(source(*dialog, QStringLiteral("联系人"), &answer), 1);
-    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 联系人 where 客户ID=1 and 姓名='李'</SQL>\r\n"
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<SQL>select * from 联系人 where 客户ID=1 and (姓名='李')</SQL>\r\n"
                                      "<FILTER>姓名='李'</FILTER>\r\n<DATALIST>联系人</DATALIST>\r\n"
                                      "<DATAKEY>编号</DATAKEY>\r\n<DATAKEYVAL>7</DATAKEYVAL>\r\n<RELATION/>\r\n"
                                      "</Contents>\r\n"));

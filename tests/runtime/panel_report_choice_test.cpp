@@ -192,7 +192,7 @@ TEST_P(PanelReportChoiceTest, ADetailGridsFilterConditionTravelsApartFromItsQuer
     const auto rowList = ControlDesign(-1, QRect(0, 0, 210, 290), QStringLiteral("订单"), QString());
     ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{313, kPanelNode, QStringLiteral("订单报表"), 4, 0}, rowList.get()));
     const CSendData rows = BuildPanelReportRequest(*dialog, QStringLiteral("313"), QString());
-    EXPECT_EQ(rows.Text10, QStringLiteral("select * from 订单 where 客户=?ID and 产品<>'US$?ID'"));
+    EXPECT_EQ(rows.Text10, QStringLiteral("select * from 订单 where 客户=?ID and (产品<>'US$?ID')"));
     EXPECT_TRUE(rows.Text13.isEmpty());
 }
 
@@ -225,7 +225,7 @@ TEST_P(PanelReportChoiceTest, TheLoginsWordsOfADetailGridsQueryGoInBeforeItsCond
     ASSERT_NO_FATAL_FAILURE(StorePanel(db, ModelNodeRow{313, kPanelNode, QStringLiteral("订单报表"), 4, 0}, rowList.get()));
     const CSendData rows = BuildPanelReportRequest(*dialog, QStringLiteral("313"), QString());
     SetLoginState(LoginState());
-    EXPECT_EQ(rows.Text10, QStringLiteral("select * from 订单 where 经手人='O''Brien' and 备注<>'CurUser()'"))
+    EXPECT_EQ(rows.Text10, QStringLiteral("select * from 订单 where 经手人='O''Brien' and (备注<>'CurUser()')"))
         << qPrintable(rows.Text10);
 }
 

@@ -54,12 +54,15 @@ protected:
         return dialog;
     }
 
-    // Saves and answers what the save's reply showed.
+    // Saves and answers what the save's reply showed; the save answers 1 when it
+    // was stored, 0 when refused.
     QString Save(CMyLog &dialog)
     {
         boxes.clear();
-        EXPECT_EQ(dialog.SaveRecord(), 1);
-        return boxes.count() > 0 ? boxes.last().text : QString();
+        const LRESULT answer = dialog.SaveRecord();
+        const QString said = boxes.count() > 0 ? boxes.last().text : QString();
+        EXPECT_EQ(answer, said == QStringLiteral("保存成功") ? 1 : 0) << qPrintable(said);
+        return said;
     }
 
     QString Stored(const QString &expression)

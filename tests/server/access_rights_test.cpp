@@ -450,8 +450,10 @@ TEST_P(AccessRightsTest, AUserChangesOnlyTheirOwnPasswordKnowingTheOldOne)
     expectRefused(submit(change), "to something that is no digest");
     change.Text6 = fresh;
     expectDone(submit(change), "with the old password");
-    EXPECT_EQ(scalar("select TheOption from UserList where UserName='clerk'"), fresh);
-    EXPECT_EQ(scalar("select TheOption from UserList where UserName='管理员'"), DefaultPasswordDigest());
+    EXPECT_EQ(scalar("select TheOption from UserDigest where UserID=(select AutoID from UserList where UserName='clerk')"),
+              fresh);
+    EXPECT_EQ(scalar("select TheOption from UserDigest where UserID=(select AutoID from UserList where UserName='管理员')"),
+              DefaultPasswordDigest());
     // A query cannot do it.
     expectRefused(submit(request(RequestCommand::Query,
                                  QStringLiteral("update UserList set TheOption='%1' where UserName='clerk'").arg(ClerkDigest()))),

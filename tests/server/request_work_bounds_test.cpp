@@ -104,10 +104,9 @@ TEST_P(RequestWorkBoundsTest, AQuerysTotalsCostTheRowsOnceAndStopAtTheRequestsTi
     EXPECT_LT(tookMs, kNextWithinMs);
 }
 
-// The totals of the refresh after a clerk's insert run inside its write
-// transaction: they are done at once (or stopped at the request's time, the
-// transaction going with them), so that another user's save does not wait
-// out the writers' lock; nothing of an insert stopped stays.
+// The totals of the refresh after a clerk's insert run after its commit: they
+// are done at once (or stopped at the request's time), and another user's
+// save meanwhile waits for no writers' lock; the insert stays stored.
 TEST_P(RequestWorkBoundsTest, TheTotalsOfAnInsertsRefreshStopAtItsTimeAndLetOtherUsersWrite)
 {
     fillNums(40000);
@@ -156,10 +155,8 @@ TEST_P(RequestWorkBoundsTest, TheTotalsOfAnInsertsRefreshStopAtItsTimeAndLetOthe
     EXPECT_EQ(write->Status, 1) << qPrintable(write->Message);
     EXPECT_LT(writeMs, 5000);
     ASSERT_TRUE(inserted);
-    if (inserted->Status != 1) {
-        EXPECT_TRUE(inserted->Message.contains(kTimeUp)) << qPrintable(inserted->Message);
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=3")), QStringLiteral("0"));
-    }
+    EXPECT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where ID=3")), QStringLiteral("1"));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->Status, 1) << qPrintable(next->Message);
     EXPECT_LT(nextMs, kNextWithinMs);

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <thread>
 
@@ -113,6 +115,19 @@ protected:
         ASSERT_TRUE(reply) << qPrintable(what);
         EXPECT_EQ(reply->Status, 1) << qPrintable(what) << ": " << qPrintable(reply->Message);
     }
+
+    // Runs statements on a file as SQLite itself, past everything of this
+    // program (an older program's database, say).
+    static bool rawSqlite(const QString &file, const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        bool ok = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                  && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    }
+
+    QString databaseFile() const { return folder.file(QStringLiteral("vesk.db")); }
 };
 VESK_SERVER_TEST_SUITE(RestrictedSessionTest);
 
@@ -234,15 +249,15 @@ TEST_P(RestrictedSessionTest, TheEnginesInternalsAreOutOfReach)
     expectDone(submit(insertNode), QStringLiteral("a model node inserted"));
 }
 
-// A transaction that a request leaves open ends with the request: what it
-// wrote is undone, and the connection's next user neither writes inside it
-// nor waits for its lock.
-TEST_P(RestrictedSessionTest, ATransactionARequestLeavesOpenEndsWithIt)
+// A request's own transaction words are refused, so that no transaction it
+// began outlives it: nothing of it is stored, and the connection's next user
+// neither writes inside it nor waits for its lock.
+TEST_P(RestrictedSessionTest, ATransactionARequestWouldLeaveOpenIsRefused)
 {
     startServer();
     logIn();
-    expectDone(query(QStringLiteral("begin transaction\r\ngo\r\ninsert into orders(ID,No) values(3,'A-3')")),
-               QStringLiteral("a transaction begun and left open"));
+    expectRefused(query(QStringLiteral("begin transaction\r\ngo\r\ninsert into orders(ID,No) values(3,'A-3')")),
+                  QStringLiteral("a transaction begun and left open"), QStringLiteral("不能执行事务控制语句"));
     logInAsClerk();
     const auto start = Clock::now();
     expectDone(query(QStringLiteral("update orders set No='B-2' where ID=2")), QStringLiteral("the next user's write"));
@@ -293,6 +308,162 @@ TEST_P(RestrictedSessionTest, DownloadsDoNotFollowALinkedFolderOut)
         expectDone(inside, QStringLiteral("a folder below UserData"));
         QFile::remove(target);
     }
+}
+
+// No statement of a clerk reaches the password digests, in any form: not the
+// column, not a join that compares it without naming it (USING, NATURAL, the
+// guesses on either side), not the view of them nor (SQLite) the file that
+// keeps them, which the clerk's session does not have. Every path that reads
+// or writes a password still works: the login, a user's own change (request
+// 62), the rights management's read of a digest and a new account. On SQLite
+// a database from before, whose digests UserList still holds, has them moved
+// out when the server opens it.
+TEST_P(RestrictedSessionTest, TheDigestsAreOutOfAClerksReachInEveryForm)
+{
+    const bool sqlite = GetParam() == Engine::Sqlite;
+    if (sqlite) {
+        const QByteArray old = QStringLiteral("update UserList set TheOption='%1' where UserName='管理员'; "
+                                              "update UserList set TheOption='%2' where UserName='clerk'")
+                                   .arg(DefaultPasswordDigest(), ClerkDigest())
+                                   .toUtf8();
+        ASSERT_TRUE(rawSqlite(databaseFile(), old.constData()));
+        ASSERT_TRUE(rawSqlite(databaseFile() + QStringLiteral(".keys"), "delete from vesk_digest"));
+    }
+    startServer();
+    logInAsClerk();
+    const QString guess = DefaultPasswordDigest();
+    const QString reaches[] = {
+        QStringLiteral("select UserName from UserList join (select '%1' as TheOption) v using (TheOption)"),
+        QStringLiteral("select UserName from (select '%1' as TheOption) v join UserList using (TheOption)"),
+        QStringLiteral("select UserName from UserList natural join (select '%1' as TheOption) v"),
+        QStringLiteral("select UserName from UserList where TheOption = '%1'"),
+        QStringLiteral("select UserName from UserList u join (values ('x'), ('%1')) v(d) on u.TheOption = v.d"),
+        QStringLiteral("select UserID from UserDigest where TheOption = '%1'"),
+        QStringLiteral("select UserID from keys.vesk_digest where TheOption = '%1'"),
+        QStringLiteral("select * from UserList"),
+    };
+    for (const QString &sql : reaches) {
+        const QString text = sql.contains(QLatin1String("%1")) ? sql.arg(guess) : sql;
+        const auto reply = query(text);
+        ASSERT_TRUE(reply) << qPrintable(text);
+        EXPECT_TRUE(reply->Status == 0 || reply->Number4 == 0) << qPrintable(text) << ": " << qPrintable(reply->ResultXml);
+        EXPECT_FALSE(reply->ResultXml.contains(guess)) << qPrintable(text);
+    }
+    // What a clerk reads of the users, and their own password changed.
+    const auto names = query(QStringLiteral("select UserName, GroupLevel from UserList order by AutoID"));
+    expectDone(names, QStringLiteral("the user names"));
+    EXPECT_TRUE(names->ResultXml.contains(QStringLiteral("管理员"))) << qPrintable(names->ResultXml);
+    const QString fresh = Md5HexOfString(QStringLiteral("fresh"));
+    CSendData change = request(RequestCommand::ChangeOwnPassword);
+    change.KeyValue = ClerkDigest();
+    change.Text6 = fresh;
+    expectDone(submit(change), QStringLiteral("the clerk's own password changed"));
+    logInAs(kClerk, fresh);
+    // The administrator logs in, reads a digest as the rights management
+    // does, and adds an account that then logs in.
+    logIn();
+    const auto digest = query(QStringLiteral("select TheOption from UserDigest where UserID=1"));
+    expectDone(digest, QStringLiteral("the administrator's digest read"));
+    EXPECT_TRUE(digest->ResultXml.contains(guess)) << qPrintable(digest->ResultXml);
+    CSendData add = request(RequestCommand::InsertRow);
+    add.TableName = QStringLiteral("UserList");
+    add.KeyField = QStringLiteral("AutoID");
+    add.XmlData = QStringLiteral("<Contents><ITEM KEY=\"UserName\">新人</ITEM><ITEM KEY=\"GroupLevel\">01</ITEM>"
+                                 "<ITEM KEY=\"TheOption\">%1</ITEM></Contents>")
+                      .arg(Md5HexOfString(QStringLiteral("新人")));
+    expectDone(submit(add), QStringLiteral("an account added"));
+    logInAs(QStringLiteral("新人"), Md5HexOfString(QStringLiteral("新人")));
+    if (sqlite) {
+        // The database's own file holds no digest at all.
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from main.UserList where TheOption is not null")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from keys.vesk_digest")), QStringLiteral("3"));
+    }
+}
+
+// On PostgreSQL a clerk's statements run on a session logged in as the
+// restricted login, which is no member of any role: whatever a statement
+// calls, in whatever spelling the statement screen once read otherwise
+// (after "@", "@@" or ":", inside an array slice, through a cast, with a
+// schema or in quotes), it can become no other role, take no lock the server's
+// writers need, make no large object, move no system sequence, change no
+// setting, read no file and run no SQL text of its own; and what such a call
+// would have stored is not stored.
+class PostgresRestrictedLoginTest : public RestrictedSessionTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresRestrictedLoginTest, ::testing::Values(Engine::Postgres),
+                         [](const auto &info) { return ::vesk::test::EngineName(info).toStdString(); });
+
+TEST_P(PostgresRestrictedLoginTest, AClerksStatementReachesNoMoreThanAClerksLogin)
+{
+    startServer();
+    const QString modelNumbers = scalar(QStringLiteral("select pg_get_serial_sequence('model', 'autoid')"));
+    ASSERT_FALSE(modelNumbers.isEmpty());
+    const QString numberBefore = scalar(QStringLiteral("select last_value from ") + modelNumbers);
+    logInAsClerk();
+    const QString login = scalar(QStringLiteral("select name from vesk_private.restricted_login"));
+    ASSERT_TRUE(login.startsWith(QStringLiteral("vesk_clerk_"))) << qPrintable(login);
+    const auto who = query(QStringLiteral("select current_user as c, session_user as s, "
+                                          "(select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member "
+                                          "where r.rolname = session_user) as memberships"));
+    expectDone(who, QStringLiteral("who the clerk's statements run as"));
+    EXPECT_EQ(who->ResultXml.count(login), 2) << qPrintable(who->ResultXml);
+    const struct {
+        const char *spelling;
+        const char *sql;
+        const char *reason;
+    } escapes[] = {
+        {"a role, inside an array slice", "select (array[1,2])[1:set_config('role', 'postgres', true)::regrole::oid::int] as l",
+         "权限"},
+        {"a role, quoted", "select \"set_config\"('role', 'postgres', false) as l", "权限"},
+        {"a role, through pg_settings", "update pg_settings set setting = 'postgres' where name = 'role'", "权限"},
+        {"a setting, after @@", "select to_tsvector('a') @@ set_config('statement_timeout', '0', false)::tsquery as l",
+         "权限"},
+        {"the writers' old lock, after @", "select @pg_try_advisory_xact_lock(1986359147, 1)::int as l", "权限"},
+        {"an advisory lock, quoted", "select \"pg_advisory_lock\"(4242) as l", "权限"},
+        {"an advisory lock, with a schema", "select pg_catalog.pg_try_advisory_lock_shared(1986359147, 1) as l", "权限"},
+        {"the writers' lock table", "select pg_relation_size('vesk_private.writers') as l", "权限"},
+        {"SQL text, through a cast",
+         "select query_to_xml('select theoption from userlist', true, true, '')::text as x", "权限"},
+        {"SQL text moving a sequence, with a schema",
+         "select pg_catalog.query_to_xml('select setval(pg_get_serial_sequence(''model'', ''autoid''), 4242)', true, true, '') as x",
+         "权限"},
+        {"SQL text, after :",
+         "select (array[1])[1:(select count(*) from ts_stat('select to_tsvector(theoption) from userlist'))::int] as x",
+         "权限"},
+        {"a system sequence", "select setval(pg_get_serial_sequence('model', 'autoid'), 4242) as l", "权限"},
+        {"a large object, after :", "select (array[1,2])[1:lo_from_bytea(0, '\\x41'::bytea)::int] as l", "权限"},
+        {"a large object, after @", "select @lo_creat(-1)::int as l", "权限"},
+        {"a file of the server", "select pg_read_file('PG_VERSION') as f", "权限"},
+        {"another session", "select pg_cancel_backend(pg_backend_pid()) as c", "权限"},
+        {"a notification", "select pg_notify('vesk', 'x') as n", "权限"},
+        {"a temporary table", "select 1 as a into temp t", "权限"},
+        {"a call that answers no cancel, after @",
+         "select @length(btrim(repeat('a', 300000), repeat('b', 8000) || 'a')) as n", "常量"},
+        {"a call that answers no cancel, after :",
+         "select (array[1,2])[1:length(pg_catalog.btrim(repeat('a', 300000), repeat('b', 8000) || 'a'))] as n", "常量"},
+    };
+    for (const auto &e : escapes) {
+        const QString sql = QString::fromUtf8(e.sql);
+        expectRefused(query(sql), QString::fromUtf8(e.spelling) + QStringLiteral(": ") + sql, QString::fromUtf8(e.reason));
+    }
+    // A queries-only batch stores nothing either.
+    CSendData batch = request(RequestCommand::QueryBatch);
+    batch.SqlText = QStringLiteral("<Contents><ITEM NAME=\"a\">select lo_from_bytea(0, '\\x42'::bytea) as l</ITEM></Contents>");
+    const auto batched = submit(batch);
+    ASSERT_TRUE(batched);
+    EXPECT_FALSE(batched->Status == 1 && batched->ResultXml.contains(QStringLiteral("<l>"))) << qPrintable(batched->ResultXml);
+    // Nothing of it stayed: no large object, the sequence where it was, the
+    // session's settings as the server set them, and still the same login.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_largeobject_metadata")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select last_value from ") + modelNumbers), numberBefore);
+    const auto after = query(QStringLiteral("select current_user as c, current_setting('statement_timeout') as t"));
+    expectDone(after, QStringLiteral("the session afterwards"));
+    EXPECT_TRUE(after->ResultXml.contains(login)) << qPrintable(after->ResultXml);
+    EXPECT_TRUE(after->ResultXml.contains(QStringLiteral("5s"))) << qPrintable(after->ResultXml);
+    // The clerk's business goes on, and an administrator's save with it.
+    expectDone(writeOrder(RequestCommand::InsertRow, QStringLiteral("3"), QString()), QStringLiteral("the clerk's save"));
+    logIn();
+    expectDone(query(QStringLiteral("update orders set No='A-9' where ID=1")), QStringLiteral("the administrator's save"));
 }
 
 // What the engine keeps of a login statement never holds the digest: SQLite's

@@ -3,15 +3,21 @@
 // answered with its result (told "stopped", the client would keep the record
 // new and store it a second time); only one given up before its commit is
 // answered "stopped", and then nothing of it is stored.
+#include "core/protocol_client.h"
+#include "core/protocol_socket.h"
 #include "core/request_command.h"
 #include "core/request_environment.h"
 #include "core/send_data.h"
 #include "core/xml_doc.h"
 #include "data/system_schema.h"
 #include "server_fixture.h"
+#include "support/event_wait.h"
+#include "support/reply_relay.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,6 +116,174 @@ TEST_P(StoredWriteReplyTest, AWriteIsAnsweredStoppedOnlyWhenNothingOfItIsStored)
             << "row " << id << (there[size_t(id)] ? " stored, answered stopped" : " answered stored, not there");
     }
     std::printf("limit %d ms: %d of %d writes stored, %d answered stopped\n", limitMs, stored, 3 * kRows, stopped);
+}
+
+// A write that returns its rows (insert … returning), more of them than the
+// reply's budget takes: refused, and nothing of it is stored, for the
+// administrator and a restricted user alike.
+TEST_P(StoredWriteReplyTest, AWriteWhoseRowsPassTheReplyBudgetStoresNothing)
+{
+    limits.MemoryBudgetBytes = 4 << 20;
+    startServer();
+    const QString insert =
+        GetParam() == platform::db::Engine::Postgres
+            ? QStringLiteral("insert into notes select g, repeat('x', 100) from generate_series(1, 20000) g returning *")
+            : QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x<20000) "
+                             "insert into notes select x, hex(zeroblob(50)) from c returning *");
+    for (const bool restricted : {false, true}) {
+        SCOPED_TRACE(restricted ? "restricted" : "administrator");
+        restricted ? logInAsClerk() : logIn();
+        const auto reply = submit(request(RequestCommand::Query, insert));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Status, 0);
+        EXPECT_TRUE(reply->Message.contains(QStringLiteral("查询结果太大"))) << qPrintable(reply->Message);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes")), QStringLiteral("0"));
+    }
+}
+
+// The client waits for a write's reply as long as the server is at work on
+// it, past its own wait (the request may wait its turn behind its user's
+// others, or be an import of many minutes): each wait without a reply is
+// followed by a connection test, and while the server answers, the wait
+// goes on. Told "no reply in time", the user would save again what the
+// server stored.
+TEST_P(StoredWriteReplyTest, TheClientWaitsForAReplyWhileTheServerAnswers)
+{
+    startServer();
+    vesk::test::ReplyRelay relay(serverPort);
+    ASSERT_NE(relay.port(), 0);
+    serverPort = relay.port();
+    useNetwork();
+    logIn();
+    SetServerWaitTimeout(3000);
+    relay.HoldNext();
+    CSendData insert = insertRow(1);
+    insert.Token = CurrentLogin().Token;
+    std::unique_ptr<CGetData> reply;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        reply = SendServerRequest(insert);
+        done = true;
+    });
+    // Held past a wait of the client's, and the test that follows it.
+    EXPECT_TRUE(vesk::test::waitUntil([&] { return relay.ConnectionCount() >= 3 || done.load(); }));
+    EXPECT_FALSE(done.load()) << "the client stopped waiting for the reply";
+    relay.Release();
+    client.join();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes")), QStringLiteral("1"));
+}
+
+} // namespace
+
+namespace {
+
+using vesk::test::ServerTest;
+
+// Scripts of several statements (a grid's operation, a button's statement, a
+// timed transaction) as command 2 carries them, with the administrator's and
+// a restricted user's rights.
+class ScriptReplyTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("create table notes(ID int, Body varchar(200))"));
+        addClerk();
+    }
+
+    QString count() { return scalar(QStringLiteral("select count(*) from notes")); }
+};
+VESK_SERVER_TEST_SUITE(ScriptReplyTest);
+
+// A script stopped after its first statement stored a row (by a later
+// statement's failure, or at the request's time) is answered so, and nothing
+// of it is stored: told "stopped", its sender would run it again. One that
+// runs to its end stores every statement's rows.
+TEST_P(ScriptReplyTest, AScriptStoppedOnItsWayStoresNothing)
+{
+    settings.RequestTimeoutMs = 1000;
+    startServer();
+    const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x<2000000000) "
+                                        "select count(*) as n from c");
+    const struct {
+        const char *name;
+        QString script;
+        QString answer;
+    } stopped[] = {
+        {"a later statement meets the request's time",
+         QStringLiteral("insert into notes values(1,'一')\r\ngo\r\n") + slow,
+         QStringLiteral("请求执行超过1000毫秒,已停止")},
+        {"a later statement fails",
+         QStringLiteral("insert into notes values(2,'二')\r\ngo\r\ninsert into no_such_table values(1)"), QString()},
+    };
+    for (const bool restricted : {false, true}) {
+        restricted ? logInAsClerk() : logIn();
+        for (const auto &c : stopped) {
+            SCOPED_TRACE(testing::Message() << c.name << (restricted ? ", restricted" : ""));
+            const auto reply = submit(request(RequestCommand::Query, c.script));
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->Status, 0);
+            EXPECT_FALSE(reply->Message.isEmpty());
+            if (!c.answer.isEmpty())
+                EXPECT_TRUE(reply->Message.contains(c.answer)) << qPrintable(reply->Message);
+            EXPECT_EQ(count(), QStringLiteral("0"));
+        }
+        const auto whole = submit(request(
+            RequestCommand::Query,
+            QStringLiteral("insert into notes values(3,'三')\r\ngo\r\ninsert into notes values(4,'四')\r\ngo\r\n"
+                           "select count(*) as n from notes")));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->Status, 1) << qPrintable(whole->Message);
+        EXPECT_TRUE(whole->ResultXml.contains(QStringLiteral(">2<"))) << qPrintable(whole->ResultXml);
+        EXPECT_EQ(count(), QStringLiteral("2"));
+        exec(QStringLiteral("delete from notes"));
+    }
+}
+
+// A script's own transaction words are refused, through the server and on
+// the client's own database alike: nothing of the script is stored, and no
+// transaction it opened outlives it, inside which every later save would
+// fail (SQLite) or be undone with it.
+TEST_P(ScriptReplyTest, AScriptsOwnTransactionWordsAreRefused)
+{
+    startServer();
+    const QString refusal = QStringLiteral("不能执行事务控制语句");
+    const QStringList scripts = {
+        QStringLiteral("begin transaction\r\ngo\r\ninsert into notes values(1,'一')"),
+        QStringLiteral("insert into notes values(2,'二')\r\ngo\r\ncommit transaction\r\ngo\r\ninsert into notes values(3,'三')"),
+        QStringLiteral("end transaction"),
+        QStringLiteral("insert into notes values(4,'四'); savepoint s; insert into notes values(5,'五')"),
+    };
+    int saved = 0;
+    for (const bool network : {true, false}) {
+        network ? useNetwork() : useLocal();
+        logIn();
+        for (const QString &script : scripts) {
+            SCOPED_TRACE(testing::Message() << (network ? "server: " : "own database: ") << qPrintable(script));
+            const auto reply = submit(request(RequestCommand::Query, script));
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->Status, 0);
+            EXPECT_TRUE(reply->Message.contains(refusal)) << qPrintable(reply->Message);
+            // The next save goes through, on its own.
+            CXmlDoc doc;
+            doc.AddSiblingElement(QStringLiteral("Contents"));
+            doc.AddChildElement(QStringLiteral("ITEM"), QString::number(100 + saved));
+            doc.SetChildAttribute(QStringLiteral("KEY"), QStringLiteral("ID"));
+            CSendData insert = request(RequestCommand::InsertRow);
+            insert.TableName = QStringLiteral("notes");
+            insert.KeyField = QStringLiteral("ID");
+            insert.XmlData = doc.GetDocText();
+            const auto saveReply = submit(insert);
+            ASSERT_TRUE(saveReply);
+            EXPECT_EQ(saveReply->Status, 1) << qPrintable(saveReply->Message);
+            ++saved;
+            EXPECT_EQ(count(), QString::number(saved));
+        }
+    }
 }
 
 } // namespace

@@ -202,20 +202,23 @@ TEST_P(StuckCallTest, ASaveThatCannotHaveTheWritersLockSaysTheDatabaseIsBusy)
 }
 
 // A request given up at its time while it goes on inside its write
-// transaction (here its refresh: a count far past a second's work, on both
-// engines) lets go of the transaction when it is given up: another user's
-// write right after goes through instead of waiting out the lock, and the
-// given-up update is not stored.
+// transaction (here a rule the administrator designed: an after-update
+// trigger counting far past a second's work, on both engines) lets go of the
+// transaction when it is given up: another user's write right after goes
+// through instead of waiting out the lock, and the given-up update is not
+// stored.
 TEST_P(StuckCallTest, ARequestGivenUpLetsGoOfItsTransactionAtOnce)
 {
+    exec(QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,SQLText) values(7,'noteForm',6,"
+                        "'update notes set Tag=(with recursive c(i) as (select 1 union all select i+1 from c "
+                        "where i<2000000000) select max(i) from c) where ID=2')"));
     startServer();
     const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
     const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
     ASSERT_NE(clerk, 0);
     ASSERT_NE(administrator, 0);
     CSendData update = noteWrite(RequestCommand::UpdateRow, 1, QStringLiteral("改一"));
-    update.SqlText = QStringLiteral("with recursive c(i) as (select 1 union all select i+1 from c where i<2000000000) "
-                                    "select i from c where i=0");
+    update.FileName = QStringLiteral("noteForm");
     const auto start = Clock::now();
     const auto given = sendFrom(update, clerk, "127.0.32.1", 120000);
     std::printf("the update was given up after %lld ms\n", ElapsedMs(start));
@@ -228,6 +231,69 @@ TEST_P(StuckCallTest, ARequestGivenUpLetsGoOfItsTransactionAtOnce)
     EXPECT_EQ(write->Status, 1) << qPrintable(write->Message);
     EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=2")), QStringLiteral("改"));
     EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=1")), QStringLiteral("一"));
+}
+
+// A save's refresh (its own query run again for the record count and totals)
+// runs after its commit: a refresh that runs to the request's time leaves the
+// saved row stored and answered as saved, and meanwhile holds no other user's
+// save back. Each kind of save: an insert, an update, a delete.
+TEST_P(StuckCallTest, ASavesRefreshRunsAfterItsCommit)
+{
+    settings.RequestTimeoutMs = 4000;
+    startServer();
+    const qint32 clerk = logInFrom("127.0.32.1", vesk::test::kClerk, ClerkDigest());
+    const qint32 administrator = logInFrom("127.0.0.1", QStringLiteral("管理员"), DefaultPasswordDigest());
+    ASSERT_NE(clerk, 0);
+    ASSERT_NE(administrator, 0);
+    // Runs until the request's time stops it.
+    const QString endless = GetParam() == Engine::Postgres
+                                ? QStringLiteral("select ID, pg_sleep(600) as s from notes")
+                                : QStringLiteral("with recursive c(i) as (select 1 union all select i+1 from c) "
+                                                 "select count(*) as n from c");
+    CSendData insert = noteWrite(RequestCommand::InsertRow, 3, QStringLiteral("三"));
+    CSendData update = noteWrite(RequestCommand::UpdateRow, 3, QStringLiteral("叁"));
+    CSendData remove = noteWrite(RequestCommand::DeleteRow, 1, QString());
+    const struct {
+        const char *what;
+        CSendData save;
+        QString stored; // the query that tells the save stored
+    } saves[] = {
+        {"an insert", insert, QStringLiteral("select count(*) from notes where ID=3 and Body='三'")},
+        {"an update", update, QStringLiteral("select count(*) from notes where ID=3 and Body='叁'")},
+        {"a delete", remove, QStringLiteral("select 1 - count(*) from notes where ID=1")},
+    };
+    int round = 0;
+    for (const auto &s : saves) {
+        SCOPED_TRACE(s.what);
+        CSendData save = s.save;
+        save.SqlText = endless;
+        std::unique_ptr<CGetData> saved;
+        std::atomic<bool> answered{false};
+        std::thread sender([&] {
+            saved = sendFrom(save, clerk, "127.0.32.1", 120000);
+            answered = true;
+        });
+        // The save is stored before its refresh starts, not when it is answered.
+        bool storedFirst = false;
+        for (const auto end = Clock::now() + std::chrono::milliseconds(vesk::test::kPatienceMs);
+             !storedFirst && !answered && Clock::now() < end;) {
+            storedFirst = scalar(s.stored) == QLatin1String("1") && !answered;
+            if (!storedFirst)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(storedFirst);
+        // Another user's save meanwhile.
+        const auto write = sendFrom(
+            request(RequestCommand::Query, QStringLiteral("update notes set Body='改%1' where ID=2").arg(++round)),
+            administrator, "127.0.0.1", 60000);
+        sender.join();
+        ASSERT_TRUE(write);
+        EXPECT_EQ(write->Status, 1) << qPrintable(write->Message);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->Status, 1) << qPrintable(saved->Message);
+        EXPECT_EQ(scalar(s.stored), QStringLiteral("1"));
+        EXPECT_EQ(scalar(QStringLiteral("select Body from notes where ID=2")), QStringLiteral("改%1").arg(round));
+    }
 }
 
 TEST_P(StuckCallTest, AnUpdateThatTrimsByALongSetLeavesOtherUsersWritesThrough)
@@ -600,9 +666,9 @@ TEST_P(PostgresStuckCallTest, ARestrictedQueryLocksNoRowsItDoesNotWrite)
     EXPECT_TRUE(out.hostile->Message.contains(QStringLiteral("查询不能锁定行"))) << qPrintable(out.hostile->Message);
 }
 
-// No restricted statement takes or waits for an advisory lock: the server's
-// own transactions wait for one of them (the writers' lock), and a session's
-// lock would outlive its request. The administrator's save goes through.
+// No restricted statement takes or waits for an advisory lock: the
+// restricted login may call none of their functions, and a session's lock
+// would outlive its request. The administrator's save goes through.
 TEST_P(PostgresStuckCallTest, ARestrictedStatementTakesNoAdvisoryLock)
 {
     startServer();
@@ -623,7 +689,7 @@ TEST_P(PostgresStuckCallTest, ARestrictedStatementTakesNoAdvisoryLock)
         const auto refused = sendFrom(request(RequestCommand::Query, sql), clerk, "127.0.32.1", 30000);
         ASSERT_TRUE(refused) << qPrintable(sql);
         EXPECT_EQ(refused->Status, 0) << qPrintable(sql);
-        EXPECT_TRUE(refused->Message.contains(QStringLiteral("语句不能调用pg_")))
+        EXPECT_TRUE(refused->Message.contains(QStringLiteral("权限")))
             << qPrintable(sql) << ": " << qPrintable(refused->Message);
     }
     const auto write = sendFrom(request(RequestCommand::Query, QStringLiteral("update notes set Body='改' where ID=2")),

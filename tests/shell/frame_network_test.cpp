@@ -7,6 +7,7 @@
 #include "core/server_addresses.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 using vesk::test::runEventsFor;
 using vesk::test::waitUntil;
@@ -87,6 +88,8 @@ TEST_F(FrameNetworkTest, KeepAliveTimerSendsCommand55AndIsArmedAgain)
     EXPECT_EQ(commands().last(), RequestCommand::SchemaUpgrade);
 }
 
+// The program ends while a window waits for the server: the worker stops at once
+// and the wait with it, delivering nothing.
 TEST_F(FrameNetworkTest, ShutdownStopsAWorkerThatWaitsForTheServer)
 {
     createFrame();
@@ -94,13 +97,15 @@ TEST_F(FrameNetworkTest, ShutdownStopsAWorkerThatWaitsForTheServer)
     server.holdReplies();
     CSendData request;
     request.Command = RequestCommand::Query;
-    SubmitRequestEx(0, frame->hwnd(), request);
-    ASSERT_TRUE(waitUntil([&] { return server.waitingReplies() == 1; }));
-    ASSERT_EQ(RequestWorkerCount(), 1);
-
     QElapsedTimer clock;
-    clock.start();
-    frame.reset();
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitUntil([&] { return server.waitingReplies() == 1; }));
+        ASSERT_EQ(RequestWorkerCount(), 1);
+        clock.start();
+        frame.reset();
+    });
+    SubmitRequestEx(0, frame->hwnd(), request);
+    EXPECT_FALSE(frame);
     EXPECT_TRUE(waitUntil([] { return RequestWorkerCount() == 0; }));
     // Ended by the shutdown, not by its wait of 30 s for the reply.
     EXPECT_LT(clock.elapsed(), 20000);

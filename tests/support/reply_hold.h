@@ -11,13 +11,17 @@
 #include "platform/message_target.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QObject>
+#include <QStringList>
 #include <QThread>
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace vesk::test {
 
@@ -26,6 +30,7 @@ public:
     // The step texts a hold may take (core/protocol_client.cpp, core/file_transfer.cpp).
     static inline const QString kRequestSent = QStringLiteral("正在请求数据");
     static inline const QString kFileSent = QStringLiteral("正在上传文件");
+    static inline const QString kFileReceived = QStringLiteral("正在下载文件");
 
     ReplyHold() : window_(std::make_unique<Window>()), sink_(std::make_shared<Sink>())
     {
@@ -41,13 +46,23 @@ public:
     ReplyHold(const ReplyHold &) = delete;
     ReplyHold &operator=(const ReplyHold &) = delete;
 
-    // The next worker to report `step` is held.
-    void Arm(const QString &step)
+    // The next worker to report `step` is held. `whileHeld`, when given, then runs
+    // on the user-interface thread, in whatever event loop runs there next (the
+    // wait of the request's own submission, or the test's): what the user does
+    // while the reply is on its way. It usually ends with Release().
+    void Arm(const QString &step, std::function<void()> whileHeld = {})
     {
         std::lock_guard lock(sink_->mutex);
         sink_->step = step;
         sink_->held = false;
         sink_->released = false;
+        sink_->whileHeld = std::move(whileHeld);
+    }
+    // The texts the user-interface thread put into the status line, in order.
+    QStringList OwnTexts() const
+    {
+        std::lock_guard lock(sink_->mutex);
+        return sink_->ownTexts;
     }
     // Waits, without running the event loop, until a worker is held; false when
     // none was within the time.
@@ -75,14 +90,20 @@ private:
         QString step;
         bool held = false;
         bool released = false;
+        std::function<void()> whileHeld;
+        QStringList ownTexts;
         void SetStatusText(int, const QString &text) override
         {
-            if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                return;
             std::unique_lock lock(mutex);
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                ownTexts << text;
+                return;
+            }
             if (step.isEmpty() || text != step || held)
                 return;
             held = true;
+            if (auto action = std::exchange(whileHeld, {}))
+                QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
             changed.notify_all();
             changed.wait(lock, [&] { return released; });
         }

@@ -13,10 +13,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QtGlobal>
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string>
@@ -76,8 +79,27 @@ public:
         ++toHold_;
     }
 
+    // No connection opened from now on is held.
+    void HoldNoMore()
+    {
+        std::lock_guard lock(mutex_);
+        toHold_ = 0;
+    }
+
     // How many connections were held so far (counted when they are opened).
     int HeldCount() const { return held_.load(); }
+    // How many connections the client opened through the relay so far.
+    int ConnectionCount() const { return accepted_.load(); }
+
+    // Runs on the user-interface thread each time a connection is held, with the
+    // number held so far, in whatever event loop runs there next (the wait of the
+    // request's own submission, or the test's): what the user does while that
+    // reply is held.
+    void WhileHeld(std::function<void(int held)> action)
+    {
+        std::lock_guard lock(mutex_);
+        whileHeld_ = std::move(action);
+    }
 
     // Every reply held so far goes on to the client.
     void Release()
@@ -85,6 +107,16 @@ public:
         {
             std::lock_guard lock(mutex_);
             releaseAll_ = true;
+        }
+        poke();
+    }
+
+    // The reply held first of those still held goes on to the client.
+    void ReleaseOldest()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++releaseOldest_;
         }
         poke();
     }
@@ -144,16 +176,23 @@ private:
         Link link;
         link.client = client;
         link.server = server;
+        std::function<void(int)> whileHeld;
         {
             std::lock_guard lock(mutex_);
             if (toHold_ > 0) {
                 --toHold_;
                 link.held = true;
+                whileHeld = whileHeld_;
             }
         }
-        if (link.held)
-            ++held_;
+        ++accepted_;
         links_.push_back(std::move(link));
+        if (links_.back().held) {
+            const int held = ++held_;
+            if (whileHeld && QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [whileHeld, held] { whileHeld(held); }, Qt::QueuedConnection);
+        }
     }
 
     // Passes what is waiting on when the link is not held; false once the link is done.
@@ -177,9 +216,20 @@ private:
                 std::lock_guard lock(mutex_);
                 if (releaseAll_) {
                     releaseAll_ = false;
+                    releaseOldest_ = 0;
                     for (Link &link : links_)
                         link.held = false;
                 }
+                for (Link &link : links_) {
+                    if (releaseOldest_ == 0)
+                        break;
+                    if (link.held) {
+                        link.held = false;
+                        --releaseOldest_;
+                    }
+                }
+                releaseOldest_ = 0; // nothing more held to release
+
             }
             for (auto it = links_.begin(); it != links_.end();) {
                 if (!flush(*it)) {
@@ -237,9 +287,12 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> held_{0};
+    std::atomic<int> accepted_{0};
     std::mutex mutex_;
     int toHold_ = 0;
     bool releaseAll_ = false;
+    int releaseOldest_ = 0;
+    std::function<void(int)> whileHeld_;
     std::list<Link> links_; // the relay's thread alone
 };
 

@@ -60,23 +60,38 @@ bool writtenAsTagged(const PGresult *result)
 bool PostgresDriver::open(const ConnectionParams &params, Error *error)
 {
     close();
-    QList<QByteArray> keys, values;
-    auto add = [&](const char *key, const QString &value) {
-        if (!value.isEmpty()) {
+    // `keys` log in as the session's login; `ownerKeys` as the connection's
+    // own, which ends a session of the restricted login from outside (that
+    // login may end no session, not even its own).
+    QList<QByteArray> keys, values, ownerKeys, ownerValues;
+    auto add = [&](const char *key, const QString &value, bool session, bool owner) {
+        if (value.isEmpty())
+            return;
+        if (session) {
             keys << key;
             values << value.toUtf8();
         }
+        if (owner) {
+            ownerKeys << key;
+            ownerValues << value.toUtf8();
+        }
     };
-    add("host", params.host);
-    add("port", params.port);
-    add("dbname", params.database);
-    add("user", params.user);
-    add("password", params.password);
-    add("client_encoding", QStringLiteral("UTF8"));
-    add("connect_timeout", QStringLiteral("10"));
-    add("application_name", QStringLiteral("vesk"));
-    // Dates as "YYYY-MM-DD HH:MM:SS" and money without a currency symbol's locale.
-    add("options", QStringLiteral("-c DateStyle=ISO,YMD -c lc_monetary=C -c IntervalStyle=postgres"));
+    const bool otherLogin = !params.sessionUser.isEmpty();
+    add("host", params.host, true, true);
+    add("port", params.port, true, true);
+    add("dbname", params.database, true, true);
+    add("user", otherLogin ? params.sessionUser : params.user, true, false);
+    add("password", otherLogin ? params.sessionPassword : params.password, true, false);
+    add("user", params.user, false, true);
+    add("password", params.password, false, true);
+    add("client_encoding", QStringLiteral("UTF8"), true, true);
+    add("connect_timeout", QStringLiteral("10"), true, true);
+    add("application_name", QStringLiteral("vesk"), true, true);
+    // Dates as "YYYY-MM-DD HH:MM:SS" and money without a currency symbol's
+    // locale. A lock is waited for as long as SQLite waits for its file (10 s):
+    // the writers' lock, a row another transaction holds, a table's.
+    add("options", QStringLiteral("-c DateStyle=ISO,YMD -c lc_monetary=C -c IntervalStyle=postgres -c lock_timeout=10000"),
+        true, false);
     PGconn *conn = connectWith(keys, values);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("内存不足");
@@ -84,13 +99,40 @@ bool PostgresDriver::open(const ConnectionParams &params, Error *error)
         const uint32_t code = message.contains(QLatin1String("authentication failed")) ? hr::kAuthFailed : hr::kUnspecified;
         return fail(error, code, kSource, message);
     }
+    if (const QString refusal = postgresVersionRefusal(PQserverVersion(conn)); !refusal.isEmpty()) {
+        PQfinish(conn);
+        return fail(error, hr::kNotSupported, kSource, refusal);
+    }
     conn_ = conn;
+    restrictedSession_ = params.restrictedSession;
     streams_ = allowRowStreams(conn_);
     origins_.attach(conn_);
-    canceller_.attach(conn_, keys, values);
-    if (const QByteArray zone = timeZoneStatement(); !zone.isEmpty())
-        PQclear(PQexec(conn_, zone.constData()));
+    canceller_.attach(conn_, ownerKeys, ownerValues);
+    // The session's time zone, and for the connection's own session the
+    // writers' lock made when the database has none yet: one round trip.
+    QByteArray setup = timeZoneStatement();
+    if (!restrictedSession_)
+        setup += (setup.isEmpty() ? "" : "; ") + kEnsureWritersLock;
+    if (!setup.isEmpty())
+        PQclear(PQexec(conn_, setup.constData()));
     return true;
+}
+
+// Outside a transaction: begins one of the session's own that takes the
+// writers' lock at once and holds it until it ends (Connection, beside a
+// transaction of the restricted login's session). One round trip.
+bool PostgresDriver::holdWritersLock(Error *error)
+{
+    if (!conn_)
+        return objectClosed(error, QStringLiteral("ADODB.Connection"));
+    if (beginPending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        return fail(error, hr::kUnspecified, kSource, QStringLiteral("写入锁只能在事务之外取得"));
+    forgetTaggedWrite();
+    ResultPtr result(PQexec(conn_, kBeginWithWriteLock.constData()));
+    const bool ok = handle(result, nullptr, nullptr, nullptr, error);
+    if (!ok && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        PQclear(PQexec(conn_, "rollback"));
+    return ok;
 }
 
 void PostgresDriver::close()
@@ -103,7 +145,6 @@ void PostgresDriver::close()
     origins_.detach();
     facts_.clear();
     prepared_.clear();
-    role_ = Role::None;
     beginPending_ = false;
     forgetTaggedWrite();
     held_.clear();
@@ -125,7 +166,7 @@ bool PostgresDriver::execute(const QString &sql, const std::vector<Value> &param
     const QByteArray text = sql.toUtf8();
     if (ResultPtr kept = takeAfterRead(text, params))
         return handle(kept, rows, producedRows, affected, error);
-    if (ignored_ && !(isCommit(text) && params.empty() && !restricted_))
+    if (ignored_ && !(isCommit(text) && params.empty()))
         sendIgnored();
     const bool control = isTransactionControl(text);
     if (failed_ && !(control && rollsBack(text)))
@@ -133,23 +174,8 @@ bool PostgresDriver::execute(const QString &sql, const std::vector<Value> &param
     if (control)
         return transactionControl(text, error);
     const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-    if (restricted_)
-        return inTransaction ? restrictedInTransaction(text, params, rows, producedRows, affected, error)
-                             : restrictedAlone(text, params, rows, producedRows, affected, error);
-    if (!inTransaction) {
-        if (pipelines(sql, params))
-            return alone(text, params, rows, producedRows, affected, error);
-        // A text of several statements gives the last one's result only.
-        ResultPtr result(run(text, params));
-        const bool wrote = result && (writtenAsTagged(result.get()) || statementShape(sql, true).statements > 1);
-        const bool ok = handle(result, rows, producedRows, affected, error);
-        stored_ = stored_ || (ok && wrote);
-        // What it changed is counted by the next transaction's check unless
-        // handed over first (at the end of a transaction it began).
-        if (result && (wrote || !ok || PQtransactionStatus(conn_) == PQTRANS_INTRANS))
-            PQclear(PQexec(conn_, kFlushCounts.constData()));
-        return ok;
-    }
+    if (!inTransaction)
+        return outside(sql, text, params, rows, producedRows, affected, error);
     // Inside a transaction a failing statement undoes only itself, as on SQL
     // Server and Jet: PostgreSQL would otherwise refuse every later statement
     // and turn the caller's commit into a silent rollback. A statement whose
@@ -171,17 +197,8 @@ bool PostgresDriver::execute(const QString &sql, const std::vector<Value> &param
         }
         return guardedInPipeline(text, params, mayHoldMore, rows, producedRows, affected, error);
     }
-    if (!sendHeld(error) || !flushBegin(error))
+    if (!sendHeld(error) || !flushBegin(error) || !command(kSavepoint.constData(), error))
         return false;
-    // The connection's own statements run with its full rights.
-    const bool leavesRole = role_ != Role::None;
-    const QByteArray opening = leavesRole ? kLeaveRole + "; " + kSavepoint : kSavepoint;
-    if (!command(opening.constData(), error)) {
-        if (leavesRole)
-            role_ = Role::Unknown;
-        return false;
-    }
-    role_ = Role::None;
     ResultPtr result(run(text, params));
     const bool ok = handle(result, rows, producedRows, affected, error);
     Error ignored;
@@ -195,7 +212,7 @@ bool PostgresDriver::executeLater(const QString &sql, Error *error)
         return objectClosed(error, QStringLiteral("ADODB.Connection"));
     sendIgnored();
     const bool inTransaction = beginPending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-    if (inTransaction && !failed_ && !restricted_ && pipelines(sql, {}) && !sql.contains(u';')) {
+    if (inTransaction && !failed_ && pipelines(sql, {}) && !sql.contains(u';')) {
         afterRead_.result.reset();
         held_.push_back(sql.toUtf8());
         return true;
@@ -207,7 +224,7 @@ bool PostgresDriver::executeLater(const QString &sql, Error *error)
 void PostgresDriver::executeIgnoringFailure(const QString &sql, const std::vector<Value> &params)
 {
     sendIgnored();
-    if (conn_ && held_.empty() && !failed_ && !restricted_ && !beginPending_
+    if (conn_ && held_.empty() && !failed_ && !beginPending_
         && PQtransactionStatus(conn_) == PQTRANS_INTRANS && pipelines(sql, params) && !sql.contains(u';')) {
         afterRead_.result.reset();
         ignored_ = Ignored{sql.toUtf8(), params};
@@ -226,7 +243,7 @@ void PostgresDriver::readAfterTransaction(const QString &sql)
 void PostgresDriver::executeBatch(std::vector<BatchQuery> &queries)
 {
     sendIgnored();
-    if (!conn_ || restricted_ || failed_ || queries.size() < 2) {
+    if (!conn_ || failed_ || queries.size() < 2) {
         Driver::executeBatch(queries);
         return;
     }
@@ -372,32 +389,21 @@ bool PostgresDriver::filledColumns(const QString &table, const QStringList &seen
     return true;
 }
 
+QString PostgresDriver::passwordVerifier(const QString &user, const QString &password)
+{
+    if (!conn_)
+        return QString();
+    const QByteArray u = user.toUtf8();
+    const QByteArray p = password.toUtf8();
+    char *made = PQencryptPasswordConn(conn_, p.constData(), u.constData(), nullptr);
+    const QString verifier = made ? QString::fromUtf8(made) : QString();
+    PQfreemem(made);
+    return verifier;
+}
+
 QString PostgresDriver::quoteIdentifier(const QString &name) const
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-bool PostgresDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error)
-{
-    if (policy && policy->restrictedRole.isEmpty())
-        return fail(error, hr::kInvalidArgument, kSource, QStringLiteral("没有受限语句使用的角色。"));
-    policy_ = std::move(policy);
-    if (policy_) {
-        const QByteArray role = policy_->restrictedRole.toUtf8();
-        char *quoted = conn_ ? PQescapeIdentifier(conn_, role.constData(), size_t(role.size())) : nullptr;
-        char *literal = conn_ ? PQescapeLiteral(conn_, role.constData(), size_t(role.size())) : nullptr;
-        if (!quoted || !literal) {
-            PQfreemem(quoted);
-            PQfreemem(literal);
-            return fail(error, hr::kUnspecified, kSource, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-        }
-        setRole_ = "set local role " + QByteArray(quoted);
-        // Fails (division by zero) when a statement got out of the role.
-        roleCheck_ = "select 1/(current_user = " + QByteArray(literal) + ")::int";
-        PQfreemem(quoted);
-        PQfreemem(literal);
-    }
-    return true;
 }
 
 bool PostgresDriver::setStatementTimeout(int milliseconds, Error *error)
@@ -424,9 +430,7 @@ bool PostgresDriver::resetSession(Error *error)
     Error ignored;
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
         command("rollback", &ignored);
-    role_ = Role::None;
-    roleTaken_ = false;
-    return command(sessionResetStatement(timeoutMs_).constData(), error);
+    return command(sessionResetStatement(timeoutMs_, !restrictedSession_).constData(), error);
 }
 
 bool PostgresDriver::inTransaction() const
@@ -547,6 +551,23 @@ bool PostgresDriver::handle(ResultPtr &result, RowSet *rows, bool *producedRows,
 
 
 } // namespace postgres
+
+QString postgresVersionRefusal(int serverVersion)
+{
+    if (serverVersion >= kLowestPostgresVersion)
+        return QString();
+    // Numbered major * 10000 + minor from version 10 on, major * 10000 +
+    // minor * 100 + patch before.
+    const QString version = serverVersion >= 100000
+                                ? QStringLiteral("%1.%2").arg(serverVersion / 10000).arg(serverVersion % 10000)
+                                : QStringLiteral("%1.%2.%3")
+                                      .arg(serverVersion / 10000)
+                                      .arg(serverVersion / 100 % 100)
+                                      .arg(serverVersion % 100);
+    return QStringLiteral("PostgreSQL服务器的版本是%1,本程序需要PostgreSQL %2或更高版本")
+        .arg(version)
+        .arg(kLowestPostgresVersion / 10000);
+}
 
 std::unique_ptr<Driver> makePostgresDriver()
 {

@@ -27,7 +27,6 @@ inline const QString kSource = QStringLiteral("PostgreSQL");
 // failure undoes only itself.
 inline const QByteArray kSavepoint = "savepoint vesk_statement";
 inline const QByteArray kRelease = "release savepoint vesk_statement";
-inline const QByteArray kLeaveRole = "set local role none";
 inline const QByteArray kUndo = "rollback to savepoint vesk_statement; release savepoint vesk_statement";
 // One row when the transaction stored something: it changed rows, of a
 // business table or of the catalogue (a schema change). A transaction number
@@ -57,17 +56,34 @@ inline const PipelineStep kFlushCountsStep{kFlushCounts, nullptr, false, true};
 // from its first statement to its end, so that the transactions of the
 // connections to one database never interleave (an automatic number, a total
 // read and written inside one would miss another's row), as SQLite's BEGIN
-// IMMEDIATE queues them on the file. It waits for the lock as long as SQLite
-// waits for the file (10 s), and fails then. The steps go after the BEGIN.
+// IMMEDIATE queues them on the file. The lock is a table's, in a schema of the
+// connection's own login that no other login is given anything of: a session
+// of the restricted login has no privilege to take it (nor any lock that would
+// stand in its way), so only the server's own sessions hold it. It waits for
+// the lock as every statement of the session waits for one (lock_timeout,
+// 10 s, set as the session opens), and fails then.
+// The steps go after the BEGIN.
+inline const QByteArray kWritersLockTable = "vesk_private.writers";
 inline const QByteArray kWriteLockSteps[] = {
     kFlushCounts,
-    "set local lock_timeout = 10000",
-    "select pg_advisory_xact_lock(1986359147, 1)", // "vesk", the writers' lock
-    "set local lock_timeout to default",
+    "lock table " + kWritersLockTable + " in exclusive mode",
 };
 // The BEGIN with those steps, as one text.
-inline const QByteArray kBeginWithWriteLock = "begin; " + kWriteLockSteps[0] + "; " + kWriteLockSteps[1] + "; "
-                                              + kWriteLockSteps[2] + "; " + kWriteLockSteps[3];
+inline const QByteArray kBeginWithWriteLock = "begin; " + kWriteLockSteps[0] + "; " + kWriteLockSteps[1];
+// A session of the restricted login begins without the lock: the connection's
+// own session holds it beside that transaction (Connection).
+inline const QByteArray kBeginWithoutLock = "begin; " + kFlushCounts;
+
+// Made when missing as the connection's own session opens, by the database's
+// owner (the server's login) alone: the schema and the table of the writers'
+// lock, which it then owns; another login's (a superuser's, say) would leave
+// the owner without them.
+inline const QByteArray kEnsureWritersLock =
+    "do $$begin if to_regclass('" + kWritersLockTable + "') is null and current_user = "
+    "(select pg_get_userbyid(datdba) from pg_database where datname = current_database()) then "
+    "if to_regnamespace('vesk_private') is null then create schema vesk_private; end if; "
+    "create table " + kWritersLockTable + "(); end if; "
+    "exception when duplicate_schema or duplicate_table or unique_violation or insufficient_privilege then null; end$$";
 
 // Whether a statement that succeeded outside a transaction wrote, as its
 // command tag says (postgres_driver.cpp).
@@ -93,9 +109,13 @@ public:
     bool generatedColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override;
     bool filledColumns(const QString &table, const QStringList &seen, QStringList *columns, Error *error) override;
     QString quoteIdentifier(const QString &name) const override;
+    QString passwordVerifier(const QString &user, const QString &password) override;
     QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
-    bool setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error) override;
-    void setRestricted(bool restricted) override { restricted_ = restricted && policy_; }
+    // A session of the restricted login is restricted as a whole, by what its
+    // login may do: nothing to set per statement.
+    bool setAccessPolicy(std::shared_ptr<const AccessPolicy>, Error *) override { return true; }
+    void setRestricted(bool) override {}
+    bool holdWritersLock(Error *error) override;
     bool setStatementTimeout(int milliseconds, Error *error) override;
     void interrupt() override { canceller_.cancel(); }
     void terminate() override { canceller_.terminate(); }
@@ -107,20 +127,14 @@ private:
     // Learns a table's columns and which of them the engine fills, unless
     // known and covering `seen`.
     bool learnColumns(const QString &table, const QStringList &seen, Error *error);
-    // The role the session's current transaction runs as. A rollback to a
-    // savepoint may give back an older one: then it is not known.
-    enum class Role { None, Restricted, Unknown };
-
     // Where the steps that open a statement's pipeline lie: a BEGIN that
-    // waits, the held statements (with the connection's full rights), the
-    // role the statement runs in and its savepoint; `count` steps in all.
+    // waits, the held statements and the statement's savepoint; `count` steps
+    // in all.
     struct Opening {
         size_t count = 0;
         size_t heldFrom = 0, heldTo = 0; // the held statements' steps
         bool held = false;
-        bool begins = false; // the BEGIN and the writers' lock go first
-        bool changesRole = false;
-        Role role = Role::None; // in force once they all ran
+        bool begins = false; // the BEGIN (and the writers' lock) go first
     };
 
     static bool succeeded(const ResultPtr &result)
@@ -130,6 +144,26 @@ private:
     }
 
     static bool transactionWrote(const ResultPtr &check);
+
+    // In postgres_own_transactions.cpp: statements outside a transaction.
+    // How a transaction the driver runs a statement in ended (ownEnding).
+    struct CommitMark {
+        bool wrote = false;   // the check said it wrote
+        bool marked = false;  // its commit was marked as under way
+        bool stopped = false; // the request's time was up: rolled back instead
+    };
+    // Whether such a transaction's end waits for its results (a second
+    // round trip): where a request's rows are measured or its time limited.
+    bool decidesEnding() const;
+    static PipelineEnding ownEnding(size_t from, size_t check, CommitMark *mark);
+    bool endedOwn(ResultPtr &end, const CommitMark &mark, bool statementsOk, Error *error);
+    bool outside(const QString &sql, const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
+                 bool *producedRows, int64_t *affected, Error *error);
+    bool alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+               int64_t *affected, Error *error, QByteArray *failedState = nullptr);
+    bool simpleAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
+                     int64_t *affected, Error *error, int statements);
+    void batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
 
     static bool failWith(const Error &reason, Error *error)
     {
@@ -149,12 +183,12 @@ private:
     void forgetTaggedWrite();
 
     // In postgres_driver_pipelines.cpp.
-    void batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
     void batchInTransaction(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
-    void pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results);
+    void pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
+                  const PipelineEnding *ending = nullptr);
     void sendIgnored();
     bool flushBegin(Error *error);
-    Opening openPipeline(std::vector<PipelineStep> *steps, const Role *wanted, bool savepoint);
+    Opening openPipeline(std::vector<PipelineStep> *steps, bool savepoint);
     bool opened(const Opening &o, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> &results,
                 Error *error);
     bool sendHeld(Error *error);
@@ -166,14 +200,8 @@ private:
                              bool *producedRows, int64_t *affected, Error *error);
     bool guardedInPipeline(const QByteArray &text, const std::vector<Value> &params, bool mayHoldMore, RowSet *rows,
                            bool *producedRows, int64_t *affected, Error *error, bool again = false);
-    void afterTransactionControl(const QByteArray &text);
-    bool alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
-               int64_t *affected, Error *error);
-    bool restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
-                         int64_t *affected, Error *error);
-    bool restrictedInTransaction(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
-                                 bool *producedRows, int64_t *affected, Error *error);
-    bool roleKept(ResultPtr &check, Error *error);
+    // The BEGIN this session's transactions start with.
+    const QByteArray &beginText() const { return restrictedSession_ ? kBeginWithoutLock : kBeginWithWriteLock; }
 
     PGconn *conn_ = nullptr;
     bool streams_ = false; // results may carry rows read as they come
@@ -181,9 +209,6 @@ private:
     TableFacts facts_;
     PreparedStatements prepared_;
     bool beginPending_ = false; // BEGIN goes with the transaction's first statement
-    std::shared_ptr<const AccessPolicy> policy_;
-    QByteArray setRole_;
-    QByteArray roleCheck_;
     bool stored_ = false; // see takeStoredWrite
     // A statement of the open transaction changed rows, as its tag says, and
     // nothing of the transaction was rolled back since: its commit stores
@@ -191,9 +216,8 @@ private:
     // counts, a cost that grows with the schema).
     bool taggedWrite_ = false;
     bool partlyUndone_ = false;
-    bool restricted_ = false;
-    Role role_ = Role::None;
-    bool roleTaken_ = false; // the current transaction took the role at some time
+    // Logged in as the restricted login (ConnectionParams::restrictedSession).
+    bool restrictedSession_ = false;
     int timeoutMs_ = 0;
     Canceller canceller_;
     // Statements whose failure ends the transaction, sent with the next one.

@@ -1,6 +1,7 @@
 // How the driver sends statements in pipelines, in one round trip where it
-// can: batches, statements held for the next one, transaction control and the
-// restricted role's statements.
+// can: batches in a transaction, statements held for the next one and
+// transaction control (statements outside a transaction:
+// postgres_own_transactions.cpp).
 
 #include "platform/db/postgres/postgres_driver.h"
 
@@ -13,57 +14,6 @@
 
 namespace platform::db::postgres {
 
-// Outside a transaction: one implicit transaction for all of them. Should
-// one fail, that transaction undoes the others too: then each runs again
-// on its own.
-void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
-{
-    std::vector<PipelineStep> steps{kFlushCountsStep};
-    for (size_t i = 0; i < queries.size(); ++i)
-        steps.push_back({texts[i], &queries[i].params, false, true});
-    steps.push_back(kWroteCheckStep);
-    std::vector<ResultPtr> results;
-    pipeline(steps, &results);
-    results.erase(results.begin()); // the hand-over's
-    for (size_t i = 0; i <= queries.size(); ++i) {
-        if (!succeeded(results[i])) {
-            for (BatchQuery &q : queries) {
-                q.rows.clear();
-                q.produced = false;
-            }
-            Driver::executeBatch(queries);
-            return;
-        }
-    }
-    for (size_t i = 0; i < queries.size(); ++i) {
-        BatchQuery &q = queries[i];
-        q.ok = handle(results[i], &q.rows, &q.produced, nullptr, &q.error);
-    }
-    stored_ = stored_ || transactionWrote(results.back());
-}
-
-// The check after a statement in its transaction: one row when the
-// transaction got a number, which it does only once it writes.
-bool PostgresDriver::transactionWrote(const ResultPtr &check)
-{
-    return succeeded(check) && qstrcmp(PQcmdTuples(check.get()), "1") == 0;
-}
-
-// A statement of the connection's own outside a transaction, that may write
-// whatever its text begins with (a select calling a function that writes, a
-// data-modifying WITH): in one implicit transaction with the check whether
-// it wrote; one round trip.
-bool PostgresDriver::alone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
-                           bool *producedRows, int64_t *affected, Error *error)
-{
-    const std::vector<PipelineStep> steps{kFlushCountsStep, {text, &params}, kWroteCheckStep};
-    std::vector<ResultPtr> results;
-    pipeline(steps, &results);
-    const bool ok = handle(results[1], rows, producedRows, affected, error);
-    stored_ = stored_ || (ok && transactionWrote(results[2]));
-    return ok;
-}
-
 // Inside a transaction each query has its savepoint, all in one round
 // trip; after a failure, undone to its savepoint, the queries after it run
 // on their own. Where a failure ends the transaction there are no
@@ -73,8 +23,7 @@ void PostgresDriver::batchInTransaction(std::vector<BatchQuery> &queries, const 
     const bool scopeGuards = !failureEndsTransaction();
     const auto guarded = [&](size_t i) { return scopeGuards || queries[i].ownFailure; };
     std::vector<PipelineStep> steps;
-    const Role none = Role::None;
-    const Opening opening = openPipeline(&steps, &none, false);
+    const Opening opening = openPipeline(&steps, false);
     std::vector<size_t> at;
     for (size_t i = 0; i < queries.size(); ++i) {
         if (guarded(i))
@@ -129,14 +78,15 @@ void PostgresDriver::batchInTransaction(std::vector<BatchQuery> &queries, const 
 }
 
 // Runs the steps in one round trip, reusable ones as prepared statements.
-void PostgresDriver::pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results)
+void PostgresDriver::pipeline(const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
+                              const PipelineEnding *ending)
 {
     prepared_.settle(conn_, schemaGeneration());
     if (streaming()) {
         const std::function<void()> cancel = cancelling();
-        runPipeline(conn_, steps, results, &prepared_, &cancel);
+        runPipeline(conn_, steps, results, &prepared_, &cancel, ending);
     } else {
-        runPipeline(conn_, steps, results, &prepared_);
+        runPipeline(conn_, steps, results, &prepared_, nullptr, ending);
     }
 }
 
@@ -158,29 +108,26 @@ bool PostgresDriver::flushBegin(Error *error)
     if (!beginPending_)
         return true;
     beginPending_ = false;
-    return command(kBeginWithWriteLock.constData(), error);
+    return command(beginText().constData(), error);
 }
 
-// Appends the opening steps; `wanted` is the role the statement needs
-// (none: whatever is in force after the held statements).
-PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *steps, const Role *wanted,
-                                                     bool savepoint)
+// Appends the opening steps: a BEGIN that waits (with the writers' lock, in
+// the connection's own session), the held statements, the savepoint.
+PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *steps, bool savepoint)
 {
     Opening o;
-    o.role = role_;
     if (beginPending_) {
         o.begins = true;
         steps->push_back({"begin"});
-        for (const QByteArray &step : kWriteLockSteps)
-            steps->push_back({step, nullptr, false, step.startsWith("select")});
+        if (restrictedSession_) {
+            steps->push_back(kFlushCountsStep);
+        } else {
+            for (const QByteArray &step : kWriteLockSteps)
+                steps->push_back({step, nullptr, false, step.startsWith("select")});
+        }
     }
     beginPending_ = false;
     if (!held_.empty()) {
-        if (o.role != Role::None) {
-            steps->push_back({kLeaveRole});
-            o.role = Role::None;
-            o.changesRole = true;
-        }
         o.heldFrom = steps->size();
         for (const QByteArray &statement : held_)
             steps->push_back({statement, nullptr, false, returnsNoRows(statement)});
@@ -188,28 +135,20 @@ PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *
         held_.clear();
         o.held = true;
     }
-    if (wanted && *wanted != o.role) {
-        steps->push_back({*wanted == Role::Restricted ? setRole_ : kLeaveRole});
-        o.role = *wanted;
-        o.changesRole = true;
-    }
     if (savepoint)
         steps->push_back({kSavepoint});
     o.count = steps->size();
     return o;
 }
 
-// Whether the opening steps all ran. When one failed after a role
-// statement was sent the role in force is not known; held statements that
-// failed (or never ran) fail the transaction.
+// Whether the opening steps all ran. Held statements that failed (or never
+// ran) fail the transaction, as a BEGIN that did not get the lock does.
 bool PostgresDriver::opened(const Opening &o, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> &results,
                             Error *error)
 {
     for (size_t k = 0; k < o.count; ++k) {
         Error reason;
         if (!handle(results[k], nullptr, nullptr, nullptr, &reason)) {
-            if (o.changesRole)
-                role_ = Role::Unknown;
             if (k >= o.heldFrom && k < o.heldTo)
                 reason.statement = QString::fromUtf8(steps[k].text);
             // The transaction failed with them (a lock not had in time).
@@ -218,9 +157,6 @@ bool PostgresDriver::opened(const Opening &o, const std::vector<PipelineStep> &s
             return failWith(reason, error);
         }
     }
-    if (o.changesRole && o.role == Role::Restricted)
-        roleTaken_ = true;
-    role_ = o.role;
     return true;
 }
 
@@ -230,7 +166,7 @@ bool PostgresDriver::sendHeld(Error *error)
     if (held_.empty())
         return true;
     std::vector<PipelineStep> steps;
-    const Opening o = openPipeline(&steps, nullptr, false);
+    const Opening o = openPipeline(&steps, false);
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
     return opened(o, steps, results, error);
@@ -249,7 +185,7 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
         beginPending_ = false;
         return true;
     }
-    if (!beginPending_ && !restricted_ && isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    if (!beginPending_ && isOwnBegin(text) && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         beginPending_ = true;
         return true;
     }
@@ -263,10 +199,9 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
         return failWith(heldFailure, error);
     if (!flushBegin(error))
         return false;
-    // A restricted session's own BEGIN goes at once, with the writers' lock.
     const bool wasIdle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
     const bool ownBegin = isOwnBegin(text) && wasIdle;
-    ResultPtr result(PQexec(conn_, ownBegin ? kBeginWithWriteLock.constData() : text.constData()));
+    ResultPtr result(PQexec(conn_, ownBegin ? beginText().constData() : text.constData()));
     // A transaction begun otherwise hands its counts over at its end too.
     if (!ownBegin && wasIdle && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
         PQclear(PQexec(conn_, kFlushCounts.constData()));
@@ -282,7 +217,6 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
     // undoes a failure.
     if (ok && rollsBack(text) && PQtransactionStatus(conn_) != PQTRANS_INERROR)
         failed_.reset();
-    afterTransactionControl(text);
     return ok;
 }
 
@@ -302,8 +236,7 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
     // its release, with the connection's full rights.
     std::optional<Ignored> ignored = std::move(ignored_);
     ignored_.reset();
-    const Role none = Role::None;
-    const Opening o = openPipeline(&steps, ignored ? &none : nullptr, ignored.has_value());
+    const Opening o = openPipeline(&steps, ignored.has_value());
     const bool knownWrite = taggedWrite_ && !partlyUndone_;
     const size_t at = steps.size() + (ignored ? 2 : 0);
     const size_t commitAt = at + (knownWrite ? 0 : 1);
@@ -339,7 +272,6 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
             ok = fail(error, hr::kUnspecified, kSource, QStringLiteral("事务已回滚。"));
     }
     stored_ = stored_ || (ok && wrote);
-    afterTransactionControl(text);
     if (ok && reads && PQtransactionStatus(conn_) == PQTRANS_IDLE)
         afterRead_.result = std::move(results[commitAt + 1]);
     return ok;
@@ -350,7 +282,7 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
 ResultPtr PostgresDriver::takeAfterRead(const QByteArray &text, const std::vector<Value> &params)
 {
     ResultPtr kept = std::move(afterRead_.result);
-    if (kept && succeeded(kept) && text == afterRead_.text && params.empty() && !restricted_
+    if (kept && succeeded(kept) && text == afterRead_.text && params.empty()
         && afterRead_.thread == std::this_thread::get_id() && !beginPending_
         && PQtransactionStatus(conn_) == PQTRANS_IDLE)
         return kept;
@@ -363,8 +295,7 @@ bool PostgresDriver::unguardedInPipeline(const QByteArray &text, const std::vect
                                          bool *producedRows, int64_t *affected, Error *error)
 {
     std::vector<PipelineStep> steps;
-    const Role none = Role::None;
-    const Opening o = openPipeline(&steps, &none, false);
+    const Opening o = openPipeline(&steps, false);
     steps.push_back({text, &params, false, returnsNoRows(text)});
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
@@ -382,9 +313,7 @@ bool PostgresDriver::guardedInPipeline(const QByteArray &text, const std::vector
                                        RowSet *rows, bool *producedRows, int64_t *affected, Error *error, bool again)
 {
     std::vector<PipelineStep> steps;
-    // The connection's own statements run with its full rights.
-    const Role none = Role::None;
-    const Opening o = openPipeline(&steps, &none, true);
+    const Opening o = openPipeline(&steps, true);
     steps.push_back({text, &params, false, !again});
     steps.push_back({kRelease});
     std::vector<ResultPtr> results;
@@ -413,87 +342,5 @@ bool PostgresDriver::guardedInPipeline(const QByteArray &text, const std::vector
     }
     return false;
 }
-
-void PostgresDriver::afterTransactionControl(const QByteArray &text)
-{
-    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
-        role_ = Role::None; // SET LOCAL ends with the transaction
-        roleTaken_ = false;
-    } else if (roleTaken_ && text.trimmed().left(8).toLower().startsWith("rollback")) {
-        role_ = Role::Unknown;
-    }
-}
-
-// A restricted statement outside a transaction: one of its own, in the
-// role, with the role check and whether it wrote before its commit; one
-// round trip.
-bool PostgresDriver::restrictedAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
-                                     bool *producedRows, int64_t *affected, Error *error)
-{
-    const std::vector<PipelineStep> steps{{"begin"},  kFlushCountsStep, {setRole_},        {text, &params},
-                                          {roleCheck_}, kWroteCheckStep,  {"commit"}};
-    std::vector<ResultPtr> results;
-    pipeline(steps, &results);
-    bool ok = true;
-    for (size_t k = 0; k < 3 && ok; ++k)
-        ok = handle(results[k], nullptr, nullptr, nullptr, error);
-    if (ok)
-        ok = handle(results[3], rows, producedRows, affected, error);
-    if (ok)
-        ok = roleKept(results[4], error);
-    const bool wrote = ok && transactionWrote(results[5]);
-    if (ok)
-        ok = handle(results[6], nullptr, nullptr, nullptr, error);
-    stored_ = stored_ || (ok && wrote);
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-        Error ignored;
-        command("rollback", &ignored);
-    }
-    role_ = Role::None;
-    roleTaken_ = false;
-    return ok;
-}
-
-// A restricted statement inside the caller's transaction: the role is taken
-// for it, and the statement undoes itself when it fails or leaves the role.
-// One round trip, a second one to undo.
-bool PostgresDriver::restrictedInTransaction(const QByteArray &text, const std::vector<Value> &params, RowSet *rows,
-                                             bool *producedRows, int64_t *affected, Error *error)
-{
-    std::vector<PipelineStep> steps;
-    const Role restricted = Role::Restricted;
-    const Opening o = openPipeline(&steps, &restricted, true);
-    const size_t k = o.count;
-    steps.push_back({text, &params});
-    steps.push_back({roleCheck_});
-    steps.push_back({kRelease});
-    std::vector<ResultPtr> results;
-    pipeline(steps, &results);
-    if (!opened(o, steps, results, error))
-        return false;
-    bool ok = handle(results[k], rows, producedRows, affected, error);
-    if (ok)
-        ok = roleKept(results[k + 1], error);
-    if (ok)
-        ok = handle(results[k + 2], nullptr, nullptr, nullptr, error);
-    if (!ok) {
-        Error ignored;
-        command(kUndo.constData(), &ignored);
-        role_ = Role::Unknown;
-    }
-    return ok;
-}
-
-// The role check's result; a statement that left the role is reported as such.
-bool PostgresDriver::roleKept(ResultPtr &check, Error *error)
-{
-    if (!check)
-        return connectionFailed(error);
-    const char *state = PQresultErrorField(check.get(), PG_DIAG_SQLSTATE);
-    if (state && qstrcmp(state, "22012") == 0)
-        return fail(error, hr::kPermissionDenied, kSource, QStringLiteral("没有执行该语句的权限:语句离开了受限角色"));
-    return handle(check, nullptr, nullptr, nullptr, error);
-}
-
 
 } // namespace platform::db::postgres

@@ -14,10 +14,10 @@ QByteArray timeZoneStatement()
     return "set TimeZone = '" + QByteArray(zone).replace('\'', "''") + "'";
 }
 
-QByteArray sessionResetStatement(int statementTimeoutMs)
+QByteArray sessionResetStatement(int statementTimeoutMs, bool advisoryLocks)
 {
-    QByteArray sql = "select pg_advisory_unlock_all(); close all; unlisten *; set session authorization default; "
-                     "reset all; discard temp; discard sequences";
+    QByteArray sql = advisoryLocks ? "select pg_advisory_unlock_all(); " : "";
+    sql += "close all; unlisten *; set session authorization default; reset all; discard temp; discard sequences";
     const QByteArray zone = timeZoneStatement();
     if (!zone.isEmpty())
         sql += "; " + zone;

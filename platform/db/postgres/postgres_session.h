@@ -17,8 +17,10 @@ QByteArray timeZoneStatement();
 // transaction: locks held for the session, cursors, notifications, temporary
 // tables, a changed authorization and every SET (the connection's own time
 // zone and statement time-out, `statementTimeoutMs` 0 for none, set again).
-// Prepared statements stay: the driver keeps them.
-QByteArray sessionResetStatement(int statementTimeoutMs);
+// Prepared statements stay: the driver keeps them. Without `advisoryLocks`
+// (a session of the restricted login, which may take none) the advisory
+// locks are left alone.
+QByteArray sessionResetStatement(int statementTimeoutMs, bool advisoryLocks = true);
 
 // A connection opened with libpq's keywords and their values; its status tells whether it is open.
 PGconn *connectWith(const QList<QByteArray> &keys, const QList<QByteArray> &values);

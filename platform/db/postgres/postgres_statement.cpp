@@ -152,10 +152,10 @@ bool PreparedStatements::comesAgain(const QByteArray &text, const std::vector<Va
 }
 
 bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
-                 PreparedStatements *prepared, const std::function<void()> *cancel)
+                 PreparedStatements *prepared, const std::function<void()> *cancel, const PipelineEnding *ending)
 {
     results->clear();
-    results->resize(steps.size());
+    results->resize(steps.size() + (ending ? 1 : 0));
     std::vector<Sent> sentAs(steps.size());
     if (!PQenterPipelineMode(conn))
         return false;
@@ -189,7 +189,11 @@ bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vect
         if (!sent)
             break;
     }
-    if (sent && (steps.empty() || !steps.back().syncAfter))
+    // A decided ending holds the last Sync back: the server only flushes what
+    // it has so far.
+    if (sent && ending)
+        sent = PQsendFlushRequest(conn) == 1 && PQflush(conn) == 0;
+    else if (sent && (steps.empty() || !steps.back().syncAfter))
         sent = PQpipelineSync(conn) == 1;
     // Every result is read, whatever happened, so the connection leaves
     // pipeline mode ready for the next statement.
@@ -217,12 +221,26 @@ bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vect
             ok = false;
         else if (how.asPrepared && isStalePlan((*results)[i].get()))
             stale = true;
-        if (steps[i].syncAfter || i + 1 == steps.size()) {
+        if (steps[i].syncAfter || (i + 1 == steps.size() && !ending)) {
             PGresult *sync = PQgetResult(conn);
             if (!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC)
                 ok = false;
             PQclear(sync);
         }
+    }
+    if (ending && sent) {
+        const QByteArray end = (*ending)(*results);
+        bool ended = end.isEmpty() || PQsendQueryParams(conn, end.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        ended = ended && PQpipelineSync(conn) == 1;
+        if (ended && !end.isEmpty()) {
+            results->back() = readResults(conn, true, none);
+            if (!results->back())
+                ok = false;
+        }
+        PGresult *sync = ended ? PQgetResult(conn) : nullptr;
+        if (!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC)
+            ok = false;
+        PQclear(sync);
     }
     if (!PQexitPipelineMode(conn)) {
         // Results the server still owes: drain them, or the connection is lost.

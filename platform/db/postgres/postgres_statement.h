@@ -83,13 +83,23 @@ private:
 // no longer has it): the same text unprepared may well succeed.
 bool isStalePlan(const PGresult *result);
 
+// Decides how the transaction of a pipeline's last sync section ends, once
+// every step's result has been read and before the server gets the Sync that
+// would commit an implicit transaction: the statement returned ("commit",
+// "rollback") goes before the Sync; an empty one sends none.
+using PipelineEnding = std::function<QByteArray(const std::vector<ResultPtr> &results)>;
+
 // Sends the statements at once (one round trip to the server) and reads each
 // one's result into `results`, in order: a statement after a failure in the
 // same sync section gets PGRES_PIPELINE_ABORTED. False when the connection
 // failed; its error message says why.
 // Reusable steps run prepared when `prepared` is given. With `cancel` the
 // rows of each step are read as they come (see postgres_row_stream.h).
+// With `ending` the last section's Sync waits for its decision (a second
+// round trip); `results` then holds one more entry, the ending statement's
+// result (null when none was sent).
 bool runPipeline(PGconn *conn, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> *results,
-                 PreparedStatements *prepared = nullptr, const std::function<void()> *cancel = nullptr);
+                 PreparedStatements *prepared = nullptr, const std::function<void()> *cancel = nullptr,
+                 const PipelineEnding *ending = nullptr);
 
 } // namespace platform::db::postgres

@@ -3,6 +3,7 @@
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/schema_generation.h"
+#include "platform/db/sqlite/sqlite_authorizer.h"
 #include "platform/db/sqlite/sqlite_format_functions.h"
 #include "platform/db/sqlite/sqlite_heap.h"
 #include "platform/db/sqlite/sqlite_measure_functions.h"
@@ -188,7 +189,7 @@ public:
                 if (st && restricted_)
                     steps = listedSteps(tail, int(next - tail));
                 // A text of one statement is kept for the next time it is sent.
-                if (st && tail == start && !uncacheable_ && isBlank(next, end))
+                if (st && tail == start && !uncacheable_ && isBlankText(next, end))
                     kept = statements_.add(text, restricted_, st, steps);
             }
             tail = next;
@@ -218,15 +219,22 @@ public:
                                     && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
             if (ownTransaction && !runOwn("begin immediate", error))
                 return false;
+            // A statement the engine commits by itself (VACUUM, a pragma that
+            // writes) is a commit under way from its start.
+            const bool commitsItself = !inTransaction && !readOnly && !ownTransaction && !controlsTransaction(keyword);
+            if (commitsItself && !commitBegins(error))
+                return false;
             const int64_t before = sqlite3_total_changes64(db_);
             bool ok = step(st, rows, producedRows, error);
+            const bool changed = sqlite3_total_changes64(db_) != before;
+            if (commitsItself)
+                platform::noteRequestCommitEnds(ok);
             if (ownTransaction) {
                 sqlite3_reset(st); // a statement under way keeps a commit from ending
-                ok = endOwnTransaction(ok, error);
+                ok = endOwnTransaction(ok, changed || !changesRowsOnly(keyword), error);
             }
             if (!ok)
                 return false;
-            const bool changed = sqlite3_total_changes64(db_) != before;
             if (affected)
                 *affected = changed ? sqlite3_changes64(db_) : 0;
             if (!readOnly)
@@ -275,17 +283,39 @@ public:
 
     // Commits the transaction begun for one statement when the statement ran
     // and the file is still the one at the path; otherwise rolls it back.
-    bool endOwnTransaction(bool ok, Error *error)
+    // `writes`: the statement changed something, which the commit stores.
+    bool endOwnTransaction(bool ok, bool writes, Error *error)
     {
         if (sqlite3_get_autocommit(db_))
             return ok; // the engine ended it with the statement's failure
         if (ok && connectionLost())
             ok = fail(error, hr::kUnspecified, kSource, kFileReplaced);
-        if (ok && runOwn("commit", error))
-            return true;
+        if (ok && commitBegins(error)) {
+            // The commit may take long (write-ahead logging's checkpoint runs
+            // inside it): while it runs, the request is not given up.
+            ok = runOwn("commit", error);
+            platform::noteRequestCommitEnds(ok && writes);
+            if (ok)
+                return true;
+        }
         Error ignored;
         runOwn("rollback", &ignored);
         return false;
+    }
+
+    // Every commit the driver makes itself is marked as begun before the
+    // request's time is looked at, as the connection's own are: a request
+    // given up before the mark commits nothing, and one whose commit has
+    // begun is answered with what it stored. False (nothing marked) when the
+    // request's time is up.
+    static bool commitBegins(Error *error)
+    {
+        platform::noteRequestCommitBegins();
+        if (!platform::requestTimeIsUp())
+            return true;
+        platform::noteRequestCommitEnds(false);
+        return fail(error, hr::kTimeout, kSource,
+                    QStringLiteral("请求执行超过%1毫秒,已停止").arg(platform::requestLimitMs()));
     }
 
     // The queries in one read transaction: the file is locked and its state
@@ -304,8 +334,15 @@ public:
         if (sqlite3_get_autocommit(db_))
             return; // a failure ended the transaction; what ran after it ran on its own
         Error error;
-        if (runText("commit", {}, nullptr, nullptr, nullptr, &error))
-            return;
+        // A batch that wrote commits as any other write does.
+        const bool writes = wrote_;
+        if (!writes || commitBegins(&error)) {
+            const bool committed = runText("commit", {}, nullptr, nullptr, nullptr, &error);
+            if (writes)
+                platform::noteRequestCommitEnds(committed);
+            if (committed)
+                return;
+        }
         runText("rollback", {}, nullptr, nullptr, nullptr, &ignored);
         // Only a write can be lost with the transaction; queries read what they read.
         if (!wrote_)
@@ -431,7 +468,10 @@ public:
 
     void setRestricted(bool restricted) override
     {
-        restricted_ = restricted && policy_;
+        const bool now = restricted && policy_;
+        if (db_ && std::exchange(restricted_, false) != now)
+            keepTemporaryDataInMemory(db_, now); // the driver's own pragma, no restricted one
+        restricted_ = now;
         // LIKE and GLOB take time in proportion to the value times the
         // pattern, inside one call that looks at no interrupt: a restricted
         // statement's patterns are kept short.
@@ -493,11 +533,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // Consulted while a statement is prepared (so a cache of prepared
-    // statements must keep restricted and full ones apart). Restricted statements read and
-    // write business tables only: no schema changes, no other database files,
-    // no pragmas, no transaction control, no write to a read-only table and
-    // no read of a hidden column.
     // Waits for another connection's lock: in short steps, since connections
     // of one pool take turns quickly (SQLite's own handler sleeps up to 100 ms
     // a step and leaves the file idle meanwhile), up to kBusyTimeoutMs.
@@ -513,68 +548,18 @@ private:
         return 1;
     }
 
+    // Consulted while a statement is prepared (see authorizeAction).
     static int authorize(void *self, int action, const char *a, const char *b, const char *, const char *)
     {
         auto *d = static_cast<SqliteDriver *>(self);
-        if (changesSchema(action) && !d->describing_)
-            noteSchemaChange();
-        // Such a statement runs fresh every time: a schema change must be
-        // noted again, and a pragma reads the state as it is when prepared.
-        if (changesSchema(action) || action == SQLITE_PRAGMA || action == SQLITE_ATTACH || action == SQLITE_DETACH
-            || action == SQLITE_ANALYZE || action == SQLITE_REINDEX)
-            d->uncacheable_ = true;
-        const QString first = QString::fromUtf8(a ? a : "").toLower();
-        const QString second = QString::fromUtf8(b ? b : "").toLower();
-        // A pragma that sets something does it while it is prepared: a
-        // description asks what it would set, never sets it.
-        if (d->describing_ && action == SQLITE_PRAGMA && b && !isSchemaPragma(first))
-            return d->deny(QStringLiteral("不能执行PRAGMA"));
-        if (!d->restricted_)
-            return SQLITE_OK;
-        switch (action) {
-        case SQLITE_INSERT:
-        case SQLITE_UPDATE:
-        case SQLITE_DELETE:
-            if (d->policy_->readOnlyTables.contains(first) || isEngineBookkeeping(first))
-                return d->deny(QStringLiteral("不能修改系统表%1").arg(QString::fromUtf8(a)));
-            return SQLITE_OK;
-        case SQLITE_READ:
-            if (d->policy_->hiddenColumns.contains(first + u'.' + second))
-                return d->deny(QStringLiteral("不能读取%1.%2").arg(QString::fromUtf8(a), QString::fromUtf8(b)));
-            if (isEngineInternals(first))
-                return d->deny(QStringLiteral("不能读取%1").arg(QString::fromUtf8(a)));
-            return SQLITE_OK;
-        case SQLITE_SELECT:
-        case SQLITE_RECURSIVE:
-            return SQLITE_OK;
-        case SQLITE_FUNCTION:
-            // fts3_tokenizer hands out, and with two arguments takes, a pointer
-            // into the engine's memory.
-            if (second == QLatin1String("load_extension"))
-                return d->deny(QStringLiteral("不能加载扩展"));
-            if (second == QLatin1String("fts3_tokenizer"))
-                return d->deny(QStringLiteral("不能调用fts3_tokenizer"));
-            // json_patch compares every key of one object with every key of
-            // the other inside one call that looks at no interrupt.
-            if (second == QLatin1String("json_patch"))
-                return d->deny(QStringLiteral("不能调用json_patch"));
-            return SQLITE_OK;
-        case SQLITE_ATTACH:
-        case SQLITE_DETACH:
-            return d->deny(QStringLiteral("不能连接其他数据库文件"));
-        case SQLITE_PRAGMA:
-            // The table-valued forms that describe tables (pragma_table_info(..))
-            // run their pragma as they step; they only read the schema.
-            if (isSchemaPragma(first))
-                return SQLITE_OK;
-            return d->deny(QStringLiteral("不能执行PRAGMA"));
-        case SQLITE_TRANSACTION:
-        case SQLITE_SAVEPOINT:
-            return d->deny(QStringLiteral("不能控制事务"));
-        default:
-            // Creating, dropping and altering anything, ANALYZE, REINDEX.
-            return d->deny(QStringLiteral("不能修改数据库结构"));
-        }
+        Authorization asked;
+        asked.policy = d->restricted_ ? d->policy_.get() : nullptr;
+        asked.describing = d->describing_;
+        const int answer = authorizeAction(asked, action, a, b);
+        d->uncacheable_ = d->uncacheable_ || asked.uncacheable;
+        if (answer == SQLITE_DENY && d->denial_.isEmpty())
+            d->denial_ = asked.denial;
+        return answer;
     }
 
     // A table's columns, key and rowid alias (the one primary key column,
@@ -627,13 +612,6 @@ private:
         return true;
     }
 
-    int deny(const QString &reason)
-    {
-        if (denial_.isEmpty())
-            denial_ = reason;
-        return SQLITE_DENY;
-    }
-
     // A non-zero answer interrupts the statement.
     static int progress(void *self)
     {
@@ -661,15 +639,6 @@ private:
         sqlite3_stmt *st;
         bool kept;
     };
-
-    static bool isBlank(const char *from, const char *end)
-    {
-        for (; from < end; ++from) {
-            if (*from != ';' && !std::isspace(static_cast<unsigned char>(*from)))
-                return false;
-        }
-        return true;
-    }
 
     static bool isCommit(const QByteArray &text) { return text.trimmed().compare("commit", Qt::CaseInsensitive) == 0; }
 

@@ -212,4 +212,9 @@ bool heapWatched()
     return g_heapInstalled && g_heapInstalledAtStart;
 }
 
+void keepTemporaryDataInMemory(sqlite3 *db, bool inMemory)
+{
+    sqlite3_exec(db, inMemory ? "PRAGMA temp_store=MEMORY" : "PRAGMA temp_store=DEFAULT", nullptr, nullptr, nullptr);
+}
+
 } // namespace platform::db::sqlite

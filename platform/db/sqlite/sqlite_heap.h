@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct sqlite3;
+
 namespace platform::db::sqlite {
 
 // SQLite's heap goes through the program's own allocator (installed before
@@ -35,5 +37,12 @@ bool heapRefused();
 
 // Whether the allocator is in place (it must be before SQLite first starts).
 bool heapWatched();
+
+// Whether the connection's sorts, DISTINCT and GROUP BY, and the tables its
+// statements make on the way, are kept in SQLite's memory (`inMemory`, for a
+// restricted statement: that memory counts in its request's share of the
+// budget while a HeapWatch lives, where temporary files would grow on disk
+// unbounded) or spill to temporary files as the engine does by default.
+void keepTemporaryDataInMemory(sqlite3 *db, bool inMemory);
 
 } // namespace platform::db::sqlite

@@ -28,6 +28,15 @@ bool isEngineBookkeeping(const QString &table)
 
 // The first word of a prepared statement, in lower case (blanks and comments
 // before it skipped).
+bool isBlankText(const char *from, const char *end)
+{
+    for (; from < end; ++from) {
+        if (*from != ';' && !std::isspace(static_cast<unsigned char>(*from)))
+            return false;
+    }
+    return true;
+}
+
 QByteArray leadingKeyword(sqlite3_stmt *st)
 {
     const char *p = sqlite3_sql(st);
@@ -57,6 +66,15 @@ QByteArray leadingKeyword(sqlite3_stmt *st)
 bool outsideTransactions(const QByteArray &keyword)
 {
     for (const char *word : {"begin", "commit", "end", "rollback", "savepoint", "release", "vacuum", "pragma"}) {
+        if (keyword == word)
+            return true;
+    }
+    return false;
+}
+
+bool controlsTransaction(const QByteArray &keyword)
+{
+    for (const char *word : {"begin", "commit", "end", "rollback", "savepoint", "release"}) {
         if (keyword == word)
             return true;
     }

@@ -20,6 +20,9 @@ bool isEngineInternals(const QString &table);
 // would break the next row numbers of every table, system tables included.
 bool isEngineBookkeeping(const QString &table);
 
+// Whether the text holds nothing but blanks and ";".
+bool isBlankText(const char *from, const char *end);
+
 // The first word of a prepared statement, in lower case (blanks and comments
 // before it skipped).
 QByteArray leadingKeyword(sqlite3_stmt *st);
@@ -27,6 +30,10 @@ QByteArray leadingKeyword(sqlite3_stmt *st);
 // Statements that run only outside a transaction, or are transaction control
 // themselves (BEGIN IMMEDIATE reads as a write).
 bool outsideTransactions(const QByteArray &keyword);
+
+// The statements of transaction control: BEGIN, COMMIT, END, ROLLBACK,
+// SAVEPOINT, RELEASE.
+bool controlsTransaction(const QByteArray &keyword);
 
 // COMMIT and the words that end a transaction as it does.
 bool endsTransaction(const QByteArray &keyword);
