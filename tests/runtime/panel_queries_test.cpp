@@ -195,6 +195,30 @@ TEST_P(PanelQueriesTest, TheQueryDocumentsOfBothHosts)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A detail list takes its master's values as the database holds them: a
+// number its edit shows with the program's two decimals goes with every digit
+// it has (1234.5678, never the 1234.57 shown, which finds no line), a date
+// with its time; a value the user changed goes as typed.
+TEST_P(PanelQueriesTest, ADetailListTakesItsMastersValuesAsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(2));
+    const auto design = CustomerPanel();
+    AddControl(*design, 3, {420, 84, 180, 22}, QStringLiteral("余额"));
+    StorePanel(db, ModelNodeRow{kCustomerNode, 0, QStringLiteral("客户资料"), 2, 0}, design.get());
+    CMyLog dialog;
+    dialog.SetNodeID(kCustomerNode);
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.RequestData(true);
+    ASSERT_EQ(dialog.GetControlValue(QStringLiteral("余额")), QStringLiteral("1234.57"));
+    QString answer;
+    EXPECT_EQ(Command(dialog, CMD_COLLECT_VALUES, QStringLiteral("余额=余额;建档日期=日期"), &answer), 1);
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<ITEM KEY=\"余额\">1234.5678</ITEM>\r\n"
+                                     "<ITEM KEY=\"日期\">2023-05-06 08:30:00</ITEM>\r\n</Contents>\r\n"));
+    dialog.SetControlValue(QStringLiteral("余额"), QStringLiteral("99.5"));
+    EXPECT_EQ(Command(dialog, CMD_COLLECT_VALUES, QStringLiteral("余额=余额"), &answer), 1);
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<ITEM KEY=\"余额\">99.5</ITEM>\r\n</Contents>\r\n"));
+}
+
 TEST_P(PanelQueriesTest, NamesakesAreClearedButTheSenderKeepsItsValue)
 {
     auto design = PanelDesign(QSize(400, 200), QStringLiteral("同名"), QStringLiteral("同名面板"), 2);
