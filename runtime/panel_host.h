@@ -128,6 +128,8 @@ public:
     // as typed. Relation values of detail lists and the statements of a Word
     // export take it.
     HeldValue HeldControlValue(const QString &name) const;
+    // The same for the control `name` that answered `shown`.
+    HeldValue HeldAsShown(const QString &name, const QString &shown) const;
     // The ADO type of the key column among the record's columns; 0 when the
     // record has no such column.
     int KeyColumnType() const;

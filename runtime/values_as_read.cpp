@@ -31,7 +31,11 @@ PanelHost::SavedField PanelHost::FieldToSave(const QString &column) const
 
 HeldValue PanelHost::HeldControlValue(const QString &name) const
 {
-    const QString shown = GetControlValue(name);
+    return HeldAsShown(name, GetControlValue(name));
+}
+
+HeldValue PanelHost::HeldAsShown(const QString &name, const QString &shown) const
+{
     const auto loaded = loadedValues_.constFind(name);
     if (loaded == loadedValues_.cend() || loaded->Shown != shown)
         return shown;
