@@ -82,7 +82,7 @@ QList<QPair<QString, QString>> CDTHtmlView::ParseParameters(const QString &text)
 
 bool CDTHtmlView::FillQuery(QString &sql, const QList<QPair<QString, QString>> &parameters, const ParamLookup &more)
 {
-    const ParamLookup valueOf = [&](const QString &name) -> std::optional<QString> {
+    const ParamLookup valueOf = [&](const QString &name) -> std::optional<HeldValue> {
         for (const auto &[key, value] : parameters)
             if (key == name)
                 return value;

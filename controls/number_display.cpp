@@ -17,5 +17,5 @@ bool IsDecimalText(const QString &text)
 
 QString WithSystemDecimals(const QString &text)
 {
-    return IsDecimalText(text) ? FormatNumber(DefaultPrecision(), LeadingReal(text)) : text;
+    return IsDecimalText(text) ? FormatNumberText(DefaultPrecision(), text) : text;
 }

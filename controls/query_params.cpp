@@ -22,8 +22,8 @@ bool FillQueryParams(QString &sql, const ParamLookup &ask, EmptyParam empty)
     const ParamFill fill = FillParams(
         sql, ParamTarget::Sql,
         [&](const QString &name) {
-            const std::optional<QString> value = ask(name);
-            emptyValue = emptyValue || (value && value->isEmpty());
+            const std::optional<HeldValue> value = ask(name);
+            emptyValue = emptyValue || (value && value->EngineText().isEmpty());
             return value;
         },
         {.identity = true});

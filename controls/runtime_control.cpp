@@ -139,12 +139,12 @@ LRESULT RuntimeControl::SendMessageToReceiver(int code, ControlCommandRecord &re
     return SendConfiguredMessage(MessageParent(), code, record, self_);
 }
 
-std::optional<QString> RuntimeControl::AskPanelValue(const QString &name) const
+std::optional<HeldValue> RuntimeControl::AskPanelValue(const QString &name) const
 {
     ControlCommandRecord record;
     record.target = name;
     SendParentToWnd(CMD_GET_VALUE, record);
-    return record.delivered ? std::optional<QString>(record.value) : std::nullopt;
+    return AnsweredValue(record);
 }
 
 void RuntimeControl::RunMessages(const QString &messageQueue)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/held_value.h"
 #include "runtime/runtime_class.h"
 
 #include "platform/message_target.h"
@@ -86,9 +87,9 @@ protected:
     // A configured message of the control to its receiver by name
     // (SendConfiguredMessage): one that nothing took is said.
     LRESULT SendMessageToReceiver(int code, ControlCommandRecord &record) const;
-    // The value of a control of the panel, asked of the parent with code 31; none
-    // when nobody answered.
-    std::optional<QString> AskPanelValue(const QString &name) const;
+    // The value of a control of the panel, asked of the parent with code 31, as
+    // the panel holds it (AskNamedValue); none when nobody answered.
+    std::optional<HeldValue> AskPanelValue(const QString &name) const;
     // Fills the "?" parameters of a query of the control's own with the values of
     // the panel's controls, asked for through the parent (FillQueryParams); false
     // when the query is not to be run.

@@ -155,12 +155,14 @@ bool CWBButton::RunButtonAction(QString &parameterDocument)
     CXmlDoc doc;
     doc.AddElement(QStringLiteral("Contents"), QString(), 0);
     // Each name the text's parameters stand for (a name glued to the text after it
-    // included) is asked, and each known value added under its name.
+    // included) is asked, and each known value added under its name as the record
+    // holds it, as the panel's own checks carry it (a number with every digit, a
+    // date with its time).
     const auto addAsked = [&](QString text) {
-        FillParams(text, ParamTarget::Text, [&](const QString &name) -> std::optional<QString> {
-            const std::optional<QString> value = AskPanelValue(name);
+        FillParams(text, ParamTarget::Text, [&](const QString &name) {
+            const std::optional<HeldValue> value = AskPanelValue(name);
             if (value)
-                AddNamedValue(doc, name, *value);
+                AddNamedValue(doc, name, value->DocumentText());
             return value;
         });
     };

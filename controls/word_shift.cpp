@@ -108,16 +108,16 @@ CWordShift::CWordShift(QWidget *host) : QDialog(host, Qt::Tool)
     });
 }
 
-bool CWordShift::AskValue(const QString &name, QString *value) const
+std::optional<HeldValue> CWordShift::AskValue(const QString &name) const
 {
     QWidget *parent = owner_ ? owner_->parentWidget() : nullptr;
     if (!parent)
-        return false;
+        return std::nullopt;
     ControlCommandRecord ask;
     ask.target = name;
     SendToWnd(parent, CMD_GET_VALUE, &ask);
-    *value = ask.value;
-    return true;
+    // As the panel holds it; a name nobody answers stands for the empty text.
+    return ask.delivered ? AnsweredValue(ask) : HeldValue(QString());
 }
 
 void CWordShift::ShowAssist(const AssistRequest &request)
@@ -136,11 +136,12 @@ void CWordShift::ShowAssist(const AssistRequest &request)
     // The other controls' values are taken once, when the window opens.
     openValues_.clear();
     QString asked = query_;
-    FillParams(asked, ParamTarget::Sql, [this](const QString &name) -> std::optional<QString> {
-        QString value;
-        if (name == ownerName_ || !AskValue(name, &value))
+    FillParams(asked, ParamTarget::Sql, [this](const QString &name) -> std::optional<HeldValue> {
+        if (name == ownerName_)
             return std::nullopt;
-        openValues_.insert(name, value);
+        const std::optional<HeldValue> value = AskValue(name);
+        if (value)
+            openValues_.insert(name, *value);
         return value;
     });
     move(request.ScreenRect.left(), request.ScreenRect.bottom() + 1);
@@ -170,13 +171,12 @@ void CWordShift::LoadAssistRows(int page)
     QString sql = query_;
     // The typed text fills the owner's own word; a value goes into SQL as a value,
     // and a "?" in it is the user's own.
-    const ParamLookup valueOf = [this](const QString &name) -> std::optional<QString> {
+    const ParamLookup valueOf = [this](const QString &name) -> std::optional<HeldValue> {
         if (name == ownerName_)
             return filterEdit_->text();
         if (const auto found = openValues_.constFind(name); found != openValues_.cend())
             return *found;
-        QString value;
-        return AskValue(name, &value) ? std::optional<QString>(value) : std::nullopt;
+        return AskValue(name);
     };
     const ParamFill fill = FillParams(sql, ParamTarget::Sql, valueOf, {.identity = true});
     if (!fill.complete) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "controls/input_assist_lookup.h"
+#include "core/held_value.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -58,8 +61,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // The value of a control of the owner's panel, asked through the owner's parent.
-    bool AskValue(const QString &name, QString *value) const;
+    // The value of a control of the owner's panel, asked through the owner's
+    // parent, as the panel holds it; none without a parent.
+    std::optional<HeldValue> AskValue(const QString &name) const;
     QString CellText(const AssistRow &column, const QString &value) const;
     void ClearList();
     void UpdateCounts();
@@ -68,7 +72,7 @@ private:
     QString ownerName_;
     QString query_; // as the owner gave it, with its parameters
     // The other controls' values, taken once when the window opens.
-    QHash<QString, QString> openValues_;
+    QHash<QString, HeldValue> openValues_;
     QString showFields_;
     QString mapping_;
     QString columnFormats_;

@@ -24,24 +24,6 @@ qsizetype closingHash(const QString &text, qsizetype from)
     return from - 1;
 }
 
-// Whether the word fills a quoted literal alone ('?编号'): the quotes open
-// and close around it, neither doubled nor a prefix's ("N'...'").
-bool fillsLiteralAlone(const QString &text, qsizetype at, qsizetype length)
-{
-    const QChar quote = QLatin1Char('\'');
-    const qsizetype end = at + length;
-    if (at < 1 || end >= text.size() || text.at(at - 1) != quote || text.at(end) != quote)
-        return false;
-    if (end + 1 < text.size() && text.at(end + 1) == quote)
-        return false;
-    if (at >= 2) {
-        const QChar before = text.at(at - 2);
-        if (before.isLetterOrNumber() || before == QLatin1Char('_') || before == quote)
-            return false;
-    }
-    return RegionAt(text, at - 1, ParamTarget::Sql) == TextRegion::Code;
-}
-
 void clearParams(QString &text, QChar marker, const QString &names, const QString &neutralDate)
 {
     const QChar hash = QLatin1Char('#');
@@ -64,7 +46,7 @@ void clearParams(QString &text, QChar marker, const QString &names, const QStrin
                 // date): NULL every column takes, where '' is no number or date
                 // to PostgreSQL. A word within a longer literal leaves it empty.
                 literal.clear();
-                if (fillsLiteralAlone(text, at, word.size())) {
+                if (FillsQuotedLiteralAlone(text, at, word.size(), RegionAt(text, at - 1, ParamTarget::Sql))) {
                     from = at - 1;
                     length = word.size() + 2;
                     literal = QStringLiteral("NULL");

@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "core/sql_literal.h"
 #include "platform/db/column_traits.h"
+#include "platform/db/exact_number.h"
 
 #include <QRegularExpression>
 
@@ -30,12 +31,10 @@ bool WholeNumberOfText(QStringView text, std::int64_t *value)
     *value = 0;
     if (!number.contains(u'.') && !number.contains(u'e') && !number.contains(u'E'))
         return LeadingInteger(number, value);
-    // A point or an exponent: the number must still be whole ("12.0", "1e3").
-    const double real = LeadingReal(number);
-    if (!std::isfinite(real) || real != std::trunc(real) || std::fabs(real) >= 9.2e18)
-        return false;
-    *value = std::int64_t(real);
-    return true;
+    // A point or an exponent: the number must still be whole ("12.0", "1e3"),
+    // counted by its digits, never as a double's neighbour.
+    platform::db::ExactNumber exact;
+    return platform::db::parseExactNumber(number, &exact) && platform::db::exactNumberToInteger(exact, value);
 }
 
 bool IsValueForColumnType(QStringView text, int adoType)

@@ -1,5 +1,7 @@
 #include "core/number_text.h"
 
+#include "platform/db/exact_number.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -220,6 +222,16 @@ char *WriteFormatNumber(char *first, int precision, double value)
         first = std::fill_n(first, precision - decimals, '0');
     }
     return first;
+}
+
+QString FormatNumberText(int precision, QStringView text)
+{
+    if (precision < 0 || precision > 15)
+        precision = 2;
+    platform::db::ExactNumber exact;
+    if (!platform::db::parseExactNumber(text, &exact))
+        return FormatNumber(precision, LeadingReal(text));
+    return platform::db::exactNumberText(platform::db::roundedExactNumber(exact, precision), precision);
 }
 
 QString FormatNumber(int precision, double value)

@@ -18,6 +18,12 @@ QString FloatToString(float value);
 // Exactly `precision` decimals for 0 to 15, two decimals for any other precision.
 QString FormatNumber(int precision, double value);
 
+// A number's text shown with exactly `precision` decimals (0 to 15, else two),
+// rounded half away from zero by its digits, never through a double: a key of
+// nineteen digits shows its own last digits. A text that is no plain number
+// reads as the C library reads its leading characters (LeadingReal).
+QString FormatNumberText(int precision, QStringView text);
+
 // Room enough for any text the two writers below give.
 constexpr int kNumberTextRoom = 400;
 // FormatNumber's characters (ASCII) written at `first`, which has

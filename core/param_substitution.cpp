@@ -6,6 +6,7 @@
 #include "core/word_substitution.h"
 #include "core/xml_doc.h"
 #include "core/xml_escape.h"
+#include "platform/db/exact_number.h"
 
 #include <QHash>
 #include <QSet>
@@ -80,34 +81,44 @@ QString ScriptEscaped(QStringView value)
 
 namespace {
 
-// A number as it stands in code: its value, without a "+" sign or leading zeros
-// (a script reads "010" as octal, or refuses it; "3+?n" must not become "3++5"),
-// a negative one in parentheses so that it can follow a minus sign.
+// A number as it stands in code: its exact value, without a "+" sign, leading
+// zeros, an exponent or zeros after the point (a script reads "010" as octal, or
+// refuses it; "3+?n" must not become "3++5"; SQLite reads
+// "1234567890123456789.000000" as a real, a neighbour of the whole number), a
+// negative one in parentheses so that it can follow a minus sign.
 QString plainNumber(QStringView number)
 {
-    const bool negative = number.startsWith(u'-');
-    if (negative || number.startsWith(u'+'))
-        number = number.mid(1);
-    qsizetype zeros = 0;
-    while (zeros + 1 < number.size() && number.at(zeros) == u'0' && number.at(zeros + 1).isDigit())
-        ++zeros;
-    number = number.mid(zeros);
-    return negative ? QStringLiteral("(-") + number.toString() + u')' : number.toString();
+    QString exact = platform::db::exactNumberTextOf(number);
+    if (exact.isEmpty()) {
+        // Too long to write out: its digits as they stand.
+        const bool negative = number.startsWith(u'-');
+        if (negative || number.startsWith(u'+'))
+            number = number.mid(1);
+        qsizetype zeros = 0;
+        while (zeros + 1 < number.size() && number.at(zeros) == u'0' && number.at(zeros + 1).isDigit())
+            ++zeros;
+        exact = (negative ? QStringLiteral("-") : QString()) + number.mid(zeros).toString();
+    }
+    return exact.startsWith(u'-') ? QStringLiteral("(") + exact + u')' : exact;
 }
 
 // A value in the forms it takes where a parameter may stand.
 class ValueForms {
 public:
-    ValueForms(const QString &value, ParamTarget target)
+    ValueForms(const HeldValue &held, ParamTarget target)
         : target_(target)
     {
+        const QString value = held.TextFor(target);
         if (target == ParamTarget::Text) {
             plain_ = value;
             return;
         }
+        // A statement reads a null as NULL: in code, and for a literal it fills
+        // alone (the quotes go with it); in a longer literal it is empty.
+        null_ = target == ParamTarget::Sql && held.IsNull();
         const QString trimmed = value.trimmed();
-        number_ = IsPlainNumber(trimmed);
-        plain_ = number_ ? plainNumber(trimmed) : trimmed;
+        number_ = null_ || IsPlainNumber(trimmed);
+        plain_ = null_ ? QStringLiteral("NULL") : number_ ? plainNumber(trimmed) : trimmed;
         quoted_ = target == ParamTarget::Sql ? SqlEscaped(value) : ScriptEscaped(value);
         commented_ = inertInComment(value);
     }
@@ -129,8 +140,16 @@ public:
         return nullptr;
     }
 
+    // Whether the value is NULL to the statement: a literal it fills alone is
+    // replaced whole by NULL.
+    bool isNull() const { return null_; }
+    const QString &nullLiteral() const { return plain_; }
+
     // What the forms of the value take at least, counted before they are made.
-    static int64_t LeastBytes(const QString &value) { return 3 * platform::textBytes(value.size()); }
+    static int64_t LeastBytes(const HeldValue &held, ParamTarget target)
+    {
+        return 3 * platform::textBytes(held.TextFor(target).size());
+    }
     // What they take.
     int64_t Bytes() const
     {
@@ -141,7 +160,8 @@ public:
 private:
     ParamTarget target_;
     bool number_ = false;
-    QString plain_; // the value as it is, or the bare number
+    bool null_ = false;
+    QString plain_; // the value as it is, the bare number, or NULL
     QString quoted_;
     QString commented_;
 };
@@ -175,7 +195,7 @@ private:
 // `wholeWord` is set) replaced by the value as fits where it stands. Where an
 // occurrence stands is read from the text as it was given: a value put in is
 // never searched again.
-bool replaceParam(QString &text, const QString &word, const QString &value, ParamTarget target, bool wholeWord)
+bool replaceParam(QString &text, const QString &word, const HeldValue &value, ParamTarget target, bool wholeWord)
 {
     if (word.isEmpty())
         return true;
@@ -188,7 +208,16 @@ bool replaceParam(QString &text, const QString &word, const QString &value, Para
     for (qsizetype at = designed.indexOf(word); at >= 0; at = designed.indexOf(word, at + word.size())) {
         if (wholeWord && !StandsAsWholeWord(designed, at, word.size()))
             continue;
-        const QString *replacement = forms.in(regions.at(at));
+        const TextRegion region = regions.at(at);
+        if (forms.isNull() && region == TextRegion::Literal
+            && FillsQuotedLiteralAlone(designed, at, word.size(), at > 0 ? regions.at(at - 1) : TextRegion::Code)
+            && copied <= at - 1) {
+            filled += QStringView(designed).mid(copied, at - 1 - copied);
+            filled += forms.nullLiteral();
+            copied = at + word.size() + 1;
+            continue;
+        }
+        const QString *replacement = forms.in(region);
         if (!replacement) {
             allFitted = false;
             continue;
@@ -404,8 +433,8 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
         auto found = marker.answers.constFind(name);
         if (found != marker.answers.cend())
             return *found;
-        const std::optional<QString> value = marker.source->lookup(name);
-        if (value && !formsMeasure.grow(formsBytes + ValueForms::LeastBytes(*value))) {
+        const std::optional<HeldValue> value = marker.source->lookup(name);
+        if (value && !formsMeasure.grow(formsBytes + ValueForms::LeastBytes(*value, target))) {
             refused = true;
             return nullptr;
         }
@@ -511,7 +540,18 @@ ParamFill FillParams(QString &text, ParamTarget target, const QList<ParamSource>
             if (unanswered)
                 forms = &*unanswered;
         }
-        const QString *value = forms ? forms->in(regions.at(at)) : nullptr;
+        const TextRegion region = regions.at(at);
+        // A null filling a quoted literal alone is NULL, its quotes gone with it.
+        if (forms && forms->isNull() && region == TextRegion::Literal
+            && FillsQuotedLiteralAlone(designed, at, 1 + name.size(), at > 0 ? regions.at(at - 1) : TextRegion::Code)
+            && copied <= at - 1) {
+            if (!append(QStringView(designed).mid(copied, at - 1 - copied), forms->nullLiteral()))
+                break;
+            copied = at + 1 + name.size() + 1;
+            at = nextMarker(copied, &marker);
+            continue;
+        }
+        const QString *value = forms ? forms->in(region) : nullptr;
         if (!value) {
             fill.complete = false; // the marker and its run stay as they are
             if (forms && !reported.refused.contains(mark + name)) {
@@ -575,21 +615,21 @@ ParamFill FillMessageParams(QString &text, MessageValues form, const ParamLookup
         writtenRules.unanswered = written(*rules.unanswered);
     return FillParams(
         text, ParamTarget::Text,
-        [&](const QString &name) -> std::optional<QString> {
-            std::optional<QString> value = lookup(name);
+        [&](const QString &name) -> std::optional<HeldValue> {
+            std::optional<HeldValue> value = lookup(name);
             if (value)
-                *value = written(*value);
+                *value = written(value->PersonText());
             return value;
         },
         writtenRules);
 }
 
-bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target)
+bool ReplaceParamWord(QString &text, const QString &word, const HeldValue &value, ParamTarget target)
 {
     return replaceParam(text, word, value, target, true);
 }
 
-bool ReplaceParamText(QString &text, const QString &word, const QString &value, ParamTarget target)
+bool ReplaceParamText(QString &text, const QString &word, const HeldValue &value, ParamTarget target)
 {
     return replaceParam(text, word, value, target, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/held_value.h"
 #include "core/text_regions.h"
 #include "core/text_room.h"
 
@@ -17,21 +18,27 @@
 
 // Replaces every whole-word occurrence of `word` in text by the value, as fits
 // where it stands: inside a literal escaped for it; outside literals only when
-// the value reads as a number, written as its plain value (no "+" sign, no
-// leading zeros, a negative one in parentheses, so that it can follow a minus
-// sign); inside a comment ("--" or "//" to the end of the line,
+// the value reads as a number, written as its exact plain value (no "+" sign,
+// no leading zeros, no exponent, no trailing zeros after the point, so that an
+// engine reads "1234567890123456789.000000" as the whole number it is; a
+// negative one in parentheses, so that it can follow a minus sign); inside a comment ("--" or "//" to the end of the line,
 // "/* */") with every line break and comment mark taken out, so that it stays
 // in the comment. An occurrence where the value cannot stand is left as it
 // is, and the answer is false.
-bool ReplaceParamWord(QString &text, const QString &word, const QString &value, ParamTarget target);
+bool ReplaceParamWord(QString &text, const QString &word, const HeldValue &value, ParamTarget target);
 
 // The same for every occurrence of `word`, also inside a longer word ("?a" in
 // "?ab"): the plain replacement of the formulas that ask for it by name.
-bool ReplaceParamText(QString &text, const QString &word, const QString &value, ParamTarget target);
+bool ReplaceParamText(QString &text, const QString &word, const HeldValue &value, ParamTarget target);
 
 // The value of a parameter name as the filler's source answers it; none when
-// nothing answers that name (no such control, column or item).
-using ParamLookup = std::function<std::optional<QString>(const QString &name)>;
+// nothing answers that name (no such control, column or item). A text is a
+// typed value; a value read from a row (HeldValue) goes in in the form the text
+// it fills needs: a statement takes the engine's exact form, and a null stands
+// as NULL where it fills a quoted literal alone ('?x') or stands outside
+// quotes (inside a longer literal it is empty); a script and a message take the
+// form the row shows (HeldValue::PersonText).
+using ParamLookup = std::function<std::optional<HeldValue>(const QString &name)>;
 
 struct ParamFillRules {
     // Also where the name is only the start of a longer word ("?a" in "?ab"):

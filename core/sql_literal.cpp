@@ -1,6 +1,7 @@
 #include "core/sql_literal.h"
 
 #include "platform/db/ado_types.h"
+#include "platform/db/exact_number.h"
 
 #include <QRegularExpression>
 
@@ -85,8 +86,13 @@ QString SqlKeyLiteral(QStringView value, int columnType)
 {
     if (value.isEmpty())
         return QString();
-    if (platform::db::ado::IsNumberType(columnType) && IsPlainNumber(value))
-        return value.toString();
+    // A number as the exact value it says: "1234567890123456789.000000" as the
+    // whole number, which SQLite would otherwise read as a real and find a
+    // neighbour by.
+    if (platform::db::ado::IsNumberType(columnType) && IsPlainNumber(value)) {
+        const QString exact = platform::db::exactNumberTextOf(value);
+        return exact.isEmpty() ? value.toString() : exact;
+    }
     return SqlQuoted(value);
 }
 

@@ -21,7 +21,8 @@ bool IsSqlKeyLiteral(QStringView value);
 
 // A key value as the executor's statements take it, for a key column of the
 // given ADO type (0 when the type is not known): a number stays bare in a
-// number column, anything else is quoted, and so is every key of a column whose
+// number column, written as the exact value it says (no exponent, no zeros
+// after the point: "1500.000000" is 1500), anything else is quoted, and so is every key of a column whose
 // type is not known (a text key of digits must not stand as a number, and both
 // engines read a quoted number against a number column as that number). An
 // empty value is no key and stays empty.

@@ -90,3 +90,19 @@ bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target)
 {
     return RegionAt(text, position, target) == TextRegion::Literal;
 }
+
+bool FillsQuotedLiteralAlone(QStringView text, qsizetype at, qsizetype length, TextRegion beforeQuote)
+{
+    const QChar quote = u'\'';
+    const qsizetype end = at + length;
+    if (at < 1 || end >= text.size() || text.at(at - 1) != quote || text.at(end) != quote)
+        return false;
+    if (end + 1 < text.size() && text.at(end + 1) == quote)
+        return false;
+    if (at >= 2) {
+        const QChar before = text.at(at - 2);
+        if (before.isLetterOrNumber() || before == u'_' || before == quote)
+            return false;
+    }
+    return beforeQuote == TextRegion::Code;
+}

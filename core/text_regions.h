@@ -43,3 +43,10 @@ TextRegion RegionAt(QStringView text, qsizetype position, ParamTarget target);
 
 // Whether the position lies inside a literal of the text.
 bool IsInsideLiteral(QStringView text, qsizetype position, ParamTarget target);
+
+// Whether the `length` characters at `at` fill an SQL quoted literal alone
+// ('?编号'): quotes open and close around them, neither doubled nor a prefix's
+// ("N'...'", "E'...'"), and the opening quote stands in code (`beforeQuote`,
+// the region of the position before it: at - 1). Such a literal stands for a
+// value of whatever type its column has, so a null there is NULL.
+bool FillsQuotedLiteralAlone(QStringView text, qsizetype at, qsizetype length, TextRegion beforeQuote);

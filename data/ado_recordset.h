@@ -170,9 +170,14 @@ public:
     // The same for a column whose class (typeClassOf its type) the caller
     // already knows, as a writer of many rows does.
     bool GetFieldCellTextAt(int index, platform::db::TypeClass kind, int mode, platform::db::CellText *out);
-    // GetFieldTextAt's text of a real or currency column (`kind`), written at
-    // `first` with kNumberTextRoom bytes (core/number_text.h); returns the end.
-    char *WriteFieldNumberTextAt(int index, platform::db::TypeClass kind, int precision, char *first);
+    // The number of a real or currency column (`kind`) with every digit it
+    // has and at least `minDecimals` decimals ("19.990000" of a single-precision
+    // 19.99, "0.1234567", "1234567890123456789.000000"), as result documents
+    // carry it: written at `first` with kNumberTextRoom bytes
+    // (core/number_text.h), returning the end; null when the value must be
+    // made as a text (a decimal, an amount), which GetFieldNumberTextAt gives.
+    char *WriteFieldNumberTextAt(int index, platform::db::TypeClass kind, int minDecimals, char *first);
+    QString GetFieldNumberTextAt(int index, platform::db::TypeClass kind, int minDecimals);
     // Over every record; the cursor ends on the first record. Empty values add
     // nothing to the sum and count as records in the average.
     QString SumField(const QString &name, int precision);

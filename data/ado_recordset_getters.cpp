@@ -4,6 +4,7 @@
 #include "core/date_text.h"
 #include "core/number_text.h"
 #include "data/field_value_reading.h"
+#include "platform/db/exact_number.h"
 
 #include <atomic>
 #include <cstdint>
@@ -96,9 +97,15 @@ bool CADORecordset::StringOf(const Value &v, const QString &dateFormat, bool byI
         out = FloatToString(float(v.real()));
         return true;
     case VarType::R8:
-    case VarType::Decimal:
         out = DoubleToString(byIndex ? NumberPrecision() : 10, v.toDouble());
         return true;
+    case VarType::Decimal: {
+        // A decimal converts to text by its digits, as a decimal does: never
+        // through a double.
+        const QString exact = platform::db::exactNumberTextOf(v.text());
+        out = exact.isEmpty() ? v.text() : exact;
+        return true;
+    }
     case VarType::Date:
         out = FormatOleDate(v.real(), dateFormat.isEmpty() ? DateTimeFormat() : dateFormat);
         return true;

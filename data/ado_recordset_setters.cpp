@@ -8,8 +8,10 @@
 #include "core/number_text.h"
 #include "core/object.h"
 #include "core/object_encoding.h"
+#include "core/sql_literal.h"
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
+#include "platform/db/exact_number.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -109,12 +111,16 @@ bool CADORecordset::SetFieldFromText(const QString &value, const QString &name)
         return SetFieldVariant(name, Value::fromInteger(n));
     }
     case TypeClass::Real:
+        // A decimal column takes every digit typed, never a double's neighbour.
+        if (type == platform::db::ado::adNumeric)
+            return SetFieldVariant(name, Value::fromDecimal(platform::db::exactNumberTextOf(number)));
         return SetFieldVariant(name, Value::fromR8(LeadingReal(number)));
     case TypeClass::Currency: {
-        // The check above took the text as an amount.
-        double amount = 0;
-        AmountOfText(number, &amount);
-        return SetFieldVariant(name, Value::fromR8(amount));
+        // The check above took the text as an amount: its digits, grouping commas gone.
+        QString amount = number;
+        if (!IsPlainNumber(amount))
+            amount.remove(u',');
+        return SetFieldVariant(name, Value::fromDecimal(platform::db::exactNumberTextOf(amount)));
     }
     case TypeClass::Date: {
         if (text.isEmpty())

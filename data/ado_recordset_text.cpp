@@ -10,10 +10,16 @@
 #include "core/ole_file.h"
 #include "data/field_value_reading.h"
 #include "platform/db/column_traits.h"
+#include "platform/db/exact_number.h"
 #include "platform/program_folder.h"
 #include "platform/request_deadline.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
 
 using platform::db::Value;
 using platform::db::VarType;
@@ -110,13 +116,79 @@ double shownNumberOf(const Value &v, TypeClass kind, bool byName)
 
 } // namespace
 
-char *CADORecordset::WriteFieldNumberTextAt(int index, TypeClass kind, int precision, char *first)
+namespace {
+
+// Zeros after the point of the number written from `first` to `end` until it
+// has `minDecimals`.
+char *padDecimals(char *first, char *end, int minDecimals)
+{
+    char *point = std::find(first, end, '.');
+    const int have = point == end ? 0 : int(end - point - 1);
+    if (have >= minDecimals)
+        return end;
+    if (point == end)
+        *end++ = '.';
+    return std::fill_n(end, minDecimals - have, '0');
+}
+
+// A decimal's or an amount's exact text, rounded to `precision` decimals (0 to
+// 15, else 2) as FormatNumber rounds; none for a value of another kind.
+std::optional<QString> exactShownNumber(const Value &v, int precision)
+{
+    if (v.type() != VarType::Decimal && v.type() != VarType::Cy && v.type() != VarType::BStr)
+        return std::nullopt;
+    platform::db::ExactNumber n;
+    if (!platform::db::exactNumberOfValue(v, &n))
+        return std::nullopt;
+    if (precision < 0 || precision > 15)
+        precision = 2;
+    return platform::db::exactNumberText(platform::db::roundedExactNumber(n, precision), precision);
+}
+
+} // namespace
+
+char *CADORecordset::WriteFieldNumberTextAt(int index, TypeClass kind, int minDecimals, char *first)
 {
     // Without a current record the number reads as zero, as in TextAt.
     Value v;
     if (!ReadValue(index, &v))
         v = Value();
-    return WriteFormatNumber(first, precision, shownNumberOf(v, kind, false));
+    switch (v.type()) {
+    case VarType::R8:
+        if (std::isfinite(v.real()))
+            return padDecimals(first, WriteShortestFixed(first, v.real()), minDecimals);
+        break;
+    case VarType::R4: {
+        const float single = float(v.real());
+        if (!std::isfinite(single))
+            break;
+        const auto written = std::to_chars(first, first + kNumberTextRoom - 16, single, std::chars_format::fixed);
+        if (written.ec == std::errc())
+            return padDecimals(first, written.ptr, minDecimals);
+        break;
+    }
+    case VarType::Decimal:
+    case VarType::Cy:
+    case VarType::BStr:
+        return nullptr; // GetFieldNumberTextAt: every digit
+    default:
+        break;
+    }
+    return WriteFormatNumber(first, minDecimals, shownNumberOf(v, kind, false));
+}
+
+QString CADORecordset::GetFieldNumberTextAt(int index, TypeClass kind, int minDecimals)
+{
+    Value v;
+    if (!ReadValue(index, &v))
+        v = Value();
+    platform::db::ExactNumber n;
+    if ((v.type() == VarType::Decimal || v.type() == VarType::Cy || v.type() == VarType::BStr)
+        && platform::db::exactNumberOfValue(v, &n))
+        return platform::db::exactNumberText(n, minDecimals);
+    char text[kNumberTextRoom];
+    const char *end = WriteFieldNumberTextAt(index, kind, minDecimals, text);
+    return end ? QString::fromLatin1(text, end - text) : FormatNumber(minDecimals, shownNumberOf(v, kind, false));
 }
 
 QString CADORecordset::TextAt(int index, int precision, int mode, TextForm form, bool byName)
@@ -147,6 +219,9 @@ QString CADORecordset::TextAt(int index, int precision, int mode, TextForm form,
     }
     case TypeClass::Real:
     case TypeClass::Currency:
+        // A decimal or an amount is rounded by its digits, never through a double.
+        if (const std::optional<QString> exact = exactShownNumber(v, precision))
+            return *exact;
         return FormatNumber(precision, shownNumberOf(v, kind, byName));
     case TypeClass::Date:
         if (v.type() != VarType::Date)

@@ -4,6 +4,7 @@
 #include "data/ado_recordset.h"
 #include "data/last_database_error.h"
 #include "data/request_rights.h"
+#include "data/values_as_read.h"
 
 #include "platform/db/connection.h"
 
@@ -52,7 +53,9 @@ QString AttachmentOwners::rowKey(CADORecordset &rs)
     for (const QString &column : columns) {
         if (!rs.FieldExists(column))
             return QString();
-        values << rs.GetFieldText(column, 6, 1);
+        // The key exactly (every digit of a number, a text without padding):
+        // a neighbour's key is another row.
+        values << StoredEngineText(rs, column);
     }
     return values.join(kKeySeparator);
 }

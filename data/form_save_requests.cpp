@@ -45,7 +45,7 @@ CSendData listRequest(const CXmlDoc &doc)
 class RelationItems {
 public:
     RelationItems() = default;
-    RelationItems(const QString &relation, const QHash<QString, QString> &master)
+    RelationItems(const QString &relation, const HeldRow &master)
     {
         // Read in place: the relation is never split into texts of its own,
         // whatever its length; its items are at most the master's columns.
@@ -62,13 +62,14 @@ public:
             const auto it = master.constFind(pair.first(eq).toString().toLower());
             if (it == master.constEnd())
                 continue;
+            // The master's exact value: its lines hold what it holds.
             const QString column = pair.sliced(eq + 1).toString();
             const auto at = positions_.constFind(column.toLower());
             if (at == positions_.constEnd()) {
                 positions_.insert(column.toLower(), Items.size());
-                Items.append({column, *it});
+                Items.append({column, it->EngineText()});
             } else {
-                Items[*at] = {column, *it};
+                Items[*at] = {column, it->EngineText()};
             }
         }
     }
@@ -157,7 +158,8 @@ public:
                 || !NewRecordHasKey(Rows, keyField))
                 return false;
             if (!runTriggersAround(triggers, [this, &request] {
-                    return Rows.Update() && TakeStoredGroupName(Service, request.TableName, Rows)
+                    return Rows.Update() && NewKeyStoredAsSent(Rows, request.KeyField, request.XmlData)
+                           && TakeStoredGroupName(Service, request.TableName, Rows)
                            && StoredNameIsUnique(Service, request.TableName, Rows)
                            && Tx.Attachments().RowStored(Rows);
                 }))
@@ -316,10 +318,11 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
     runSave(service, request, reply, NoneStored::Refused, [](CXmlDoc &doc, SaveRun &run, int &stored, QString &masterKey) {
         bool succeeded = true;
         // The stored master record, column by column, as the row holds it (a
-        // real with every decimal, never cut to the six shown; a truth value as
-        // 1 or 0, never the -1 shown): its lines store what the master holds.
+        // number with every digit, never cut to the six shown nor through a
+        // double; a truth value as 1 or 0, never the -1 shown; a fixed-width
+        // text without its padding): its lines store what the master holds.
         // Names in lower case, as PostgreSQL reports them whatever the design wrote.
-        QHash<QString, QString> master;
+        HeldRow master;
         QString masterRow;
         QString masterAsStored;
         if (doc.FindChildElement(QStringLiteral("MAST"))) {
@@ -338,14 +341,11 @@ void ExecuteMasterDetailSave(CDataService &service, CSendData &request, CGetData
                 CADORecordset &rs = run.Rows;
                 // A changed master is named by the key it holds now, which an
                 // update of its key column changed.
-                masterKey = keyValue.isEmpty() ? rs.GetFieldText(keyField, 6, 1) : StoredRowKey(rs, keyField, keyValue);
+                masterKey = keyValue.isEmpty() ? StoredEngineText(rs, keyField) : StoredRowKey(rs, keyField, keyValue);
                 if (!masterKey.isEmpty() && IsSqlName(keyField) && rs.FieldExists(keyField))
                     masterRow = QStringLiteral("select * from %1 where %2=%3")
                                     .arg(masterRequest.TableName, keyField, KeyLiteral(rs, keyField, masterKey));
-                for (int i = 0; i < rs.GetFieldCount(); ++i) {
-                    const QString column = rs.GetFieldName(i);
-                    master.insert(column.toLower(), StoredRuleValue(rs, column).value_or(QString()));
-                }
+                master = StoredRowValues(rs);
                 // The lines' store reuses the recordset.
                 if (!masterRow.isEmpty())
                     masterAsStored = CurrentRowToXml(rs);

@@ -450,7 +450,8 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
             for (rs.MoveFirst(); !rs.IsEof() && refusal.isEmpty(); rs.MoveNext()) {
                 if ((texts.size() & 1023) == 1023 && RequestTimeIsUp())
                     break;
-                texts << rs.GetFieldTextAt(0, 6, 1);
+                // As a rows document carries it: a number with every digit.
+                texts << DocumentFieldText(rs, 0);
                 bytes += ListedTextBytes(texts.back());
                 units += XmlElementSize(item, texts.back()) + 2;
                 if ((texts.size() & 1023) == 0 || bytes - listed.bytes() >= (int64_t(1) << 20))

@@ -19,7 +19,8 @@
 
 namespace {
 
-// Values of the result documents: reals with six decimals, dates with the time.
+// Values of the result documents: numbers with every digit they have and at
+// least six decimals, dates with the time.
 constexpr int kPrecision = 6;
 constexpr int kDateAndTime = 1;
 // Characters reserved ahead for a large page at most (128 MB).
@@ -54,10 +55,14 @@ std::vector<ColumnOfDocument> WriteFieldHeader(XmlStreamWriter &doc, CADORecords
 void AddFieldText(XmlStreamWriter &doc, CADORecordset &rs, int i, const ColumnOfDocument &column)
 {
     if (column.kind == platform::db::TypeClass::Real || column.kind == platform::db::TypeClass::Currency) {
-        // Digits, sign and point only: no string per cell, nothing to escape.
+        // Every digit the number has, never cut to the six decimals shown.
+        // Digits, sign and point only: nothing to escape, and no string per
+        // cell where the number is a real.
         char number[kNumberTextRoom];
-        const char *end = rs.WriteFieldNumberTextAt(i, column.kind, kPrecision, number);
-        doc.AddElementUtf8(column.element, QByteArrayView(number, end - number));
+        if (const char *end = rs.WriteFieldNumberTextAt(i, column.kind, kPrecision, number))
+            doc.AddElementUtf8(column.element, QByteArrayView(number, end - number));
+        else
+            doc.AddElement(column.element, rs.GetFieldNumberTextAt(i, column.kind, kPrecision));
         return;
     }
     platform::db::CellText cell;
@@ -136,6 +141,14 @@ QString ColumnElementName(const QString &column, bool dropLeadingDigits)
             c = QChar(c.unicode() - u'a' + u'A');
     }
     return name;
+}
+
+QString DocumentFieldText(CADORecordset &rs, int index)
+{
+    const platform::db::TypeClass kind = platform::db::typeClassOf(rs.GetFieldTypeAt(index));
+    if (kind == platform::db::TypeClass::Real || kind == platform::db::TypeClass::Currency)
+        return rs.GetFieldNumberTextAt(index, kind, kPrecision);
+    return rs.GetFieldTextAt(index, kPrecision, kDateAndTime);
 }
 
 QString RecordsetToXml(CSendData &request, CADORecordset *recordset)

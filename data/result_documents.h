@@ -32,6 +32,11 @@ QString QueryRowsToXml(CDataService &service, const QString &sql);
 // The same of a query that ran already, in a batch: empty when it failed.
 QString QueryRowsToXml(CDataService &service, platform::db::BatchQuery &ran);
 
+// The text a result document carries for a field of the current record: a
+// number with every digit it has and at least six decimals, a date with its
+// time, true as -1.
+QString DocumentFieldText(CADORecordset &rs, int index);
+
 // The rows document of the current record alone; empty at either end.
 QString CurrentRowToXml(CADORecordset &rs);
 

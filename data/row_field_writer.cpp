@@ -304,6 +304,25 @@ bool NewRecordHasKey(CADORecordset &rs, const QString &keyField)
     return true;
 }
 
+bool NewKeyStoredAsSent(CADORecordset &rs, const QString &keyField, const QString &rowDocument)
+{
+    if (keyField.isEmpty() || !rs.FieldExists(keyField))
+        return true;
+    CXmlDoc doc;
+    if (!doc.SetDocText(rowDocument) || !doc.FindElement())
+        return true;
+    while (doc.FindChildElement(QStringLiteral("ITEM"))) {
+        if (doc.GetChildAttribute(QStringLiteral("KEY")).compare(keyField, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString typed = doc.GetChildText().trimmed();
+        if (typed.isEmpty() || ItemKeepsValueAsRead(doc) || StoredValueReadsAs(rs, keyField, typed))
+            return true;
+        return fail(QStringLiteral("主键%1的值%2不能照原样保存(数据库保存为%3)")
+                        .arg(keyField, typed, StoredEngineText(rs, keyField)));
+    }
+    return true;
+}
+
 bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSendData &request, QString &value,
                       QSet<QString> *storedOtherwise)
 {
@@ -312,10 +331,10 @@ bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSe
     QString sql = request.Text10;
     // The items as the store writes them: the numbering query runs before the
     // store, on the record it is about to write.
-    const QHash<QString, QString> values = ItemsAsStoreWrites(
-        recordset, RowDocumentValues(request.XmlData), NewRecordKeyColumns(recordset, request.KeyField));
+    const HeldRow values = ItemsAsStoreWrites(recordset, RowDocumentValues(request.XmlData),
+                                              NewRecordKeyColumns(recordset, request.KeyField));
     QString word;
-    if (!FillParamWords(sql, u'?', DocumentLookup(values), ParamTarget::Sql, &word)) {
+    if (!FillParamWords(sql, u'?', HeldRowLookup(values), ParamTarget::Sql, &word)) {
         ReportRefusedParam(word, sql);
         return false;
     }
@@ -325,7 +344,9 @@ bool ComputeAutoField(CDataService &service, CADORecordset &recordset, const CSe
     if (!query.IsOpen() || query.GetRecordCount() <= 0)
         return fail(QStringLiteral("自动编号的查询没有结果:") + sql);
     query.MoveFirst();
-    const QString text = query.GetFieldTextAt(0, 6, 1);
+    // The value as the query gives it, every digit of a number ("101", never
+    // "101.000000"); a null is the empty text.
+    const QString text = StoredEngineText(query, query.GetFieldName(0));
     if (!recordset.FieldExists(request.Text9) || typeClassOf(recordset.GetFieldType(request.Text9)) != TypeClass::Text)
         return fail(QStringLiteral("自动编号列不是文本列:") + request.Text9);
     if (!recordset.SetFieldString(request.Text9, text))

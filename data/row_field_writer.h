@@ -38,6 +38,13 @@ QStringList NewRecordKeyColumns(CADORecordset &recordset, const QString &keyFiel
 // LastDatabaseError, when one is left without. True for a record not added.
 bool NewRecordHasKey(CADORecordset &recordset, const QString &keyField);
 
+// Run once a new record is stored: whether its key (`keyField`) holds the key
+// the row document typed for it, as sent. A column that cannot hold that key
+// exactly (SQLite keeps a decimal beyond 64 bits as the real nearest it) has
+// stored another key, a neighbour's: false then, with a refusal naming the
+// key as LastDatabaseError. True when the document types no key.
+bool NewKeyStoredAsSent(CADORecordset &recordset, const QString &keyField, const QString &rowDocument);
+
 // The automatic field of a new record: column Text9 filled with the first
 // value of query Text10 ("?" words from XmlData, as the store writes them:
 // ItemsAsStoreWrites). True without one; false when

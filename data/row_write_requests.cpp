@@ -286,18 +286,6 @@ bool finishWrite(WriteTransaction &tx, bool written, CGetData &reply)
 
 } // namespace
 
-QString BuildOldRowDocument(CADORecordset &recordset)
-{
-    CXmlDoc doc;
-    doc.AddSiblingElement(QStringLiteral("Contents"));
-    for (int i = 0; i < recordset.GetFieldCount(); ++i) {
-        const QString column = recordset.GetFieldName(i);
-        doc.AddChildElement(QStringLiteral("ITEM"), StoredRuleValue(recordset, column).value_or(QString()));
-        doc.SetChildAttribute(QStringLiteral("KEY"), column);
-    }
-    return doc.GetDocText();
-}
-
 QString KeyLiteral(CADORecordset &recordset, const QString &keyField, const QString &value)
 {
     return SqlKeyLiteral(value, recordset.FieldExists(keyField) ? recordset.GetFieldType(keyField) : 0);
@@ -309,8 +297,8 @@ QString StoredRowKey(CADORecordset &stored, const QString &keyField, const QStri
     if (!stored.IsOpen() || stored.IsEof() || stored.IsBof() || !stored.FieldExists(keyField)
         || StoredValueReadsAs(stored, keyField, sent))
         return sent;
-    // A fixed-width text key comes back padded: the same key.
-    const QString now = stored.GetFieldText(keyField, 6, 1);
+    // The key it holds now, exactly (a number with every digit it has).
+    const QString now = StoredEngineText(stored, keyField);
     return now.trimmed() == sent.trimmed() ? sent : now;
 }
 
@@ -350,16 +338,17 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         // as read takes what that row holds.
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
             || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
+            || !NewKeyStoredAsSent(rs, request.KeyField, request.XmlData)
             || !TakeStoredGroupName(service, request.TableName, rs)
             || !StoredNameIsUnique(service, request.TableName, rs) || !tx.Attachments().RowStored(rs)
             || !FillAfterTriggerWords(triggers, rs)
             || !RunWriteTriggerStatements(service, triggers.AfterSave)
             || !RunWriteTriggerStatements(service, triggers.AfterOperation))
             return false;
-        const QString writtenRow = WrittenRowDocument(rs, request.XmlData, triggers.StoredOtherwise);
+        const HeldRow writtenRow = WrittenRowValues(rs, request.XmlData, triggers.StoredOtherwise);
         bool readRow = false;
         if (!request.KeyField.isEmpty() && rs.FieldExists(request.KeyField)) {
-            reply.NewKey = rs.GetFieldText(request.KeyField, 6, 1);
+            reply.NewKey = StoredEngineText(rs, request.KeyField);
             if (!reply.NewKey.isEmpty() && IsSqlName(request.KeyField)) {
                 // The rules below find the new row by its key as it stands in SQL.
                 request.KeyValue = KeyLiteral(rs, request.KeyField, reply.NewKey);
@@ -368,9 +357,9 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
         }
         if (!calculateAfterRowRead(service, request, reply, rs, CalcMoment::AfterInsert, &rules, readRow))
             return false;
-        RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, writtenRow, QString(), request.TableName,
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 5, writtenRow, HeldRow(), request.TableName,
                          &rules);
-        RunSmsRules(service, nodeIdText(request), request.FileName, 5, writtenRow, QString(), request.TableName,
+        RunSmsRules(service, nodeIdText(request), request.FileName, 5, writtenRow, HeldRow(), request.TableName,
                     tx.Messages(), &rules);
         return true;
     }();
@@ -405,7 +394,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
     TriggerStatementSet triggers;
     if (!system)
         CollectTriggerSql(service, request, &rs, triggers, &rules);
-    const QString oldRow = BuildOldRowDocument(rs);
+    const HeldRow oldRow = StoredRowValues(rs);
     const std::optional<QStringList> nameBefore = NameBeforeWrite(request.TableName, rs);
     DesignRenames designRenames;
     int64_t designNode = 0;
@@ -447,7 +436,7 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
             || !FillAfterTriggerWords(triggers, rs) || !RunWriteTriggerStatements(service, triggers.AfterOperation)
             || !RunWriteTriggerStatements(service, triggers.AfterSave))
             return false;
-        const QString writtenRow = WrittenRowDocument(rs, request.XmlData, triggers.StoredOtherwise);
+        const HeldRow writtenRow = WrittenRowValues(rs, request.XmlData, triggers.StoredOtherwise);
         // Replies name the row by its key itself, as the requester shows it;
         // an update that changed the key names it by the key it has now, and
         // the row read back and its own calculations find it by that key.
@@ -511,7 +500,7 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
         return;
     TriggerStatementSet triggers;
     CollectTriggerSql(service, request, &rs, triggers, &rules);
-    const QString oldRow = rs.IsOpen() && rs.GetRecordCount() > 0 ? BuildOldRowDocument(rs) : QString();
+    const HeldRow oldRow = rs.IsOpen() && rs.GetRecordCount() > 0 ? StoredRowValues(rs) : HeldRow();
     // With Number2 0 the filter document is the detail lists instead; the
     // refreshed query then runs without a filter document.
     const bool details = request.Number2 == 0;
@@ -533,9 +522,9 @@ void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply
             return false;
         if (!RunSqlCalculations(CalcMoment::AfterDelete, service, request, reply.Text4, rs, &rules))
             return false;
-        RunWorkflowRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName,
+        RunWorkflowRules(service, nodeIdText(request), request.FileName, 7, HeldRow(), oldRow, request.TableName,
                          &rules);
-        RunSmsRules(service, nodeIdText(request), request.FileName, 7, QString(), oldRow, request.TableName,
+        RunSmsRules(service, nodeIdText(request), request.FileName, 7, HeldRow(), oldRow, request.TableName,
                     tx.Messages(), &rules);
         return true;
     }();

@@ -18,10 +18,6 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
 void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply);
 void ExecuteDeleteRow(CDataService &service, CSendData &request, CGetData &reply);
 
-// The stored row as a "Contents" document: one "ITEM" per column, keyed by
-// the column's name, with its value as a rule takes it (StoredRuleValue).
-QString BuildOldRowDocument(CADORecordset &recordset);
-
 // A key value read back from a record as it stands in SQL: numbers of number
 // columns as they are, anything else as a quoted literal.
 QString KeyLiteral(CADORecordset &recordset, const QString &keyField, const QString &value);

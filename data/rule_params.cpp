@@ -40,7 +40,17 @@ QHash<QString, QString> RowDocumentValues(const QString &xml, bool *parsed)
 
 ParamLookup DocumentLookup(const QHash<QString, QString> &values)
 {
-    return [&values](const QString &name) -> std::optional<QString> {
+    return [&values](const QString &name) -> std::optional<HeldValue> {
+        const auto it = values.constFind(name.toLower());
+        if (it == values.constEnd())
+            return std::nullopt;
+        return *it;
+    };
+}
+
+ParamLookup HeldRowLookup(const HeldRow &values)
+{
+    return [&values](const QString &name) -> std::optional<HeldValue> {
         const auto it = values.constFind(name.toLower());
         if (it == values.constEnd())
             return std::nullopt;
@@ -50,19 +60,17 @@ ParamLookup DocumentLookup(const QHash<QString, QString> &values)
 
 ParamLookup StoredRowLookup(CADORecordset &recordset)
 {
-    return [&recordset](const QString &name) { return StoredRuleValue(recordset, name); };
+    return [&recordset](const QString &name) { return StoredHeldValue(recordset, name); };
 }
 
-ParamLookup WrittenRowLookup(const QHash<QString, QString> &items, const QSet<QString> &keptAsRead,
-                             CADORecordset *stored, bool unsentFromStored)
+ParamLookup WrittenRowLookup(const HeldRow &items, const QSet<QString> &keptAsRead, CADORecordset *stored)
 {
-    return [&items, &keptAsRead, stored, unsentFromStored](const QString &name) -> std::optional<QString> {
+    return [&items, &keptAsRead, stored](const QString &name) -> std::optional<HeldValue> {
         const QString key = name.toLower();
+        if (keptAsRead.contains(key))
+            return stored ? StoredHeldValue(*stored, name) : std::nullopt;
         const auto it = items.constFind(key);
-        const bool fromStored = keptAsRead.contains(key) || (it == items.constEnd() && unsentFromStored);
-        if (fromStored)
-            return stored ? StoredRuleValue(*stored, name) : std::nullopt;
-        return it == items.constEnd() ? std::nullopt : std::optional<QString>(*it);
+        return it == items.constEnd() ? std::nullopt : std::optional<HeldValue>(*it);
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/param_substitution.h"
+#include "data/values_as_read.h"
 
 #include <QHash>
 #include <QSet>
@@ -22,23 +23,22 @@ class CADORecordset;
 // a design wrote: they are looked up without regard to letter case.
 QHash<QString, QString> RowDocumentValues(const QString &xml, bool *parsed = nullptr);
 ParamLookup DocumentLookup(const QHash<QString, QString> &values);
-// A column of the recordset's current record as a rule takes it (StoredRuleValue:
-// a number as its plain value with every decimal it has, never the six a row
-// shows; a truth value as 1 or 0, never the -1 shown; dates with the time);
-// none for a missing column or no record.
+// The same for values as held (lower-case keys): a statement takes each in the
+// engine's form, a script or message in the form the row shows.
+ParamLookup HeldRowLookup(const HeldRow &values);
+// A column of the recordset's current record as held (StoredHeldValue: a
+// number with every digit it has, never the six decimals a row shows; a truth
+// value as 1 or 0 to a statement and -1 to a person; a null as NULL to a
+// statement); none for a missing column or no record.
 ParamLookup StoredRowLookup(CADORecordset &recordset);
 
-// What a rule's "?" word takes of a write's row (the row written by an insert,
-// an update or a save): the request's item of that name (`items`,
-// RowDocumentValues of XmlData), as its user wrote it. A field the request left
-// as read (`keptAsRead`, lower-case keys, ItemsKeptAsRead) is not written, so its
-// word takes the value `stored` holds (its current record, StoredRuleValue; none
-// without one); so does an item the store wrote otherwise, put there too. A
-// name the request does not hold takes `stored`'s value too when
-// `unsentFromStored` (the row once stored: its new key, its defaults, the fields
-// the request left alone); else it has no value and its word stays.
-ParamLookup WrittenRowLookup(const QHash<QString, QString> &items, const QSet<QString> &keptAsRead,
-                             CADORecordset *stored, bool unsentFromStored = false);
+// What a rule's "?" word takes of a row about to be written: the request's item
+// of that name (`items`, as the store will write them: ItemsAsStoreWrites). A
+// field the request left as read (`keptAsRead`, lower-case keys,
+// ItemsKeptAsRead) is not written, so its word takes the value `stored` holds
+// (its current record, StoredHeldValue; none without one). A name the request
+// does not hold has no value and its word stays.
+ParamLookup WrittenRowLookup(const HeldRow &items, const QSet<QString> &keptAsRead, CADORecordset *stored);
 
 // Fills the words of the sources' markers ('?', '~') in one pass (FillParams),
 // by the rules given (the login's "CurUser()" and its kin in the same pass, for

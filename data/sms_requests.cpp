@@ -12,6 +12,7 @@
 #include "data/request_query.h"
 #include "data/request_time.h"
 #include "data/sms_outbox.h"
+#include "data/values_as_read.h"
 #include "platform/request_memory.h"
 
 #include <QHash>
@@ -87,9 +88,12 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
         return;
     }
 
-    // A column the query does not return reads as an empty text.
-    const auto textOf = [&rs](const QString &column, int precision) {
-        return rs.FieldExists(column) ? rs.GetFieldDisplayText(column, precision, 1) : QString();
+    // A column the query does not return reads as an empty text; every other
+    // value as the row shows it to a person (a number with the digits it has,
+    // a date without a time it does not have, true as -1), as the messages
+    // after a write word it.
+    const auto textOf = [&rs](const QString &column) {
+        return StoredHeldValue(rs, column).value_or(HeldValue()).PersonText();
     };
     // "?" and a column name stands for the row's value, also glued to the text
     // around it ("尊敬的?Name,您好", "您好，?Name。"); a "?" before anything that
@@ -113,11 +117,11 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
                 answered.insert(key, value);
         }
     }
-    const ParamLookup columnText = [&rs, &answered](const QString &name) -> std::optional<QString> {
+    const ParamLookup columnText = [&rs, &answered](const QString &name) -> std::optional<HeldValue> {
         const auto value = answered.constFind(name);
         if (value != answered.cend())
             return *value;
-        return rs.FieldExists(name) ? std::optional<QString>(rs.GetFieldDisplayText(name, 6, 1)) : std::nullopt;
+        return StoredHeldValue(rs, name);
     };
     // The rows' messages go in all together: stopped at its time, the
     // request queues none of them.
@@ -134,7 +138,7 @@ void ExecuteQuerySms(CDataService &service, CSendData &request, CGetData &reply)
             reply.Message = RequestTimeUpText();
             return;
         }
-        const QString number = textOf(numberColumn, 6);
+        const QString number = textOf(numberColumn);
         if (!IsMobileNumber(number))
             continue;
         // The message as filled counts in the request's memory while it is

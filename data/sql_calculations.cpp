@@ -10,6 +10,7 @@
 #include "data/request_rights.h"
 #include "data/rule_params.h"
 #include "data/rule_rows.h"
+#include "data/values_as_read.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/driver.h"
@@ -36,6 +37,33 @@ platform::db::BatchQuery copyOfRead(const platform::db::BatchQuery &read)
     for (int64_t r = 0; r < read.rows.rowCount(); ++r)
         copy.rows.appendRow(read.rows.rowValues(r).data());
     return copy;
+}
+
+// Copies one result of a calculation's query into the receiving row: the value
+// as the query gives it, every digit of a number (0.1234567 stays 0.1234567,
+// never the six decimals a row shows), a null as null. A query without rows,
+// or without the column, gives the empty text (a number's 0).
+bool copyResult(CADORecordset &source, const QString &sourceColumn, CADORecordset &target, const QString &targetColumn)
+{
+    const DatabaseErrorWatch errors;
+    const int index = source.IsOpen() && source.GetRecordCount() > 0 ? source.GetFieldIndex(sourceColumn) : -1;
+    platform::db::Value value;
+    bool ok = false;
+    QString shown;
+    if (index < 0 || !source.GetFieldValue(index, &value)) {
+        ok = target.SetFieldFromText(QString(), targetColumn);
+    } else if (value.type() == platform::db::VarType::BStr) {
+        // A text read as the receiving column reads typed values.
+        shown = value.text();
+        ok = target.SetFieldFromText(shown, targetColumn);
+    } else {
+        shown = HeldValue::OfStored(source.GetFieldTypeAt(index), value).DocumentText();
+        ok = target.FieldExists(targetColumn) && target.SetFieldVariant(targetColumn, value);
+    }
+    // Refusals of the conversion itself report nothing.
+    if (!ok && !errors.Reported())
+        SetLastDatabaseError(QStringLiteral("计算结果不能写入%1:%2").arg(targetColumn, shown));
+    return ok;
 }
 
 } // namespace
@@ -174,28 +202,24 @@ bool RunSqlCalculations(int moment, CDataService &service, const CSendData &requ
         doc.AddChildElement(QStringLiteral("ITEM"));
         doc.SetChildAttribute(QStringLiteral("DATACTRL"), receiver);
         doc.SetChildAttribute(QStringLiteral("KEYVAL"), SqlKeyValue(keyValue)); // the row's key, as its grid holds it
-        doc.EnterElement();
+        QStringList written;
         for (const QString &pair : shift.split(u';', Qt::SkipEmptyParts)) {
             const qsizetype eq = pair.indexOf(u'=');
             const QString targetColumn = eq < 0 ? pair : pair.left(eq);
             const QString sourceColumn = eq < 0 ? QString() : pair.mid(eq + 1);
-            // A query without rows gives empty texts.
-            const QString value = source.IsOpen() && source.GetRecordCount() > 0 && source.FieldExists(sourceColumn)
-                                      ? source.GetFieldText(sourceColumn, 6, 1)
-                                      : QString();
-            const DatabaseErrorWatch errors;
-            if (!target.SetFieldFromText(value, targetColumn)) {
-                // Refusals of the conversion itself report nothing.
-                if (!errors.Reported())
-                    SetLastDatabaseError(QStringLiteral("计算结果不能写入%1:%2").arg(targetColumn, value));
+            if (!copyResult(source, sourceColumn, target, targetColumn))
                 return false;
-            }
-            doc.AddChildElement(QStringLiteral("ITEM"), value);
-            doc.SetChildAttribute(QStringLiteral("KEY"), targetColumn);
+            written << targetColumn;
         }
-        doc.LeaveElement();
         if (!target.Update())
             return false;
+        // What the receiving row now holds of each result, as a row gives it.
+        doc.EnterElement();
+        for (const QString &column : std::as_const(written)) {
+            doc.AddChildElement(QStringLiteral("ITEM"), StoredHeldValue(target, column).value_or(HeldValue()).DocumentText());
+            doc.SetChildAttribute(QStringLiteral("KEY"), column);
+        }
+        doc.LeaveElement();
     }
     result = doc.GetDocText();
     return true;

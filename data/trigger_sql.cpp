@@ -56,20 +56,6 @@ void fillStatements(QString &text, const QList<ParamSource> &sources, QString *r
         *refused = word;
 }
 
-// The current record of a row as a rule takes it (StoredRuleValue), by
-// lower-case column name.
-QHash<QString, QString> recordValues(CADORecordset &row)
-{
-    QHash<QString, QString> values;
-    if (!row.IsOpen() || row.IsEof() || row.IsBof())
-        return values;
-    for (int i = 0; i < row.GetFieldCount(); ++i) {
-        const QString column = row.GetFieldName(i);
-        values.insert(column.toLower(), StoredRuleValue(row, column).value_or(QString()));
-    }
-    return values;
-}
-
 } // namespace
 
 void FillRowWords(QString &text, CADORecordset *row, QString *refused)
@@ -102,19 +88,24 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
         || triggers.GetRecordCount() <= 0)
         return;
     QString *refused = &set.Refused;
-    set.Items = RowDocumentValues(request.XmlData);
+    set.RowDocument = request.XmlData;
+    const QHash<QString, QString> items = RowDocumentValues(request.XmlData);
     // Fields the request leaves as read are not written: a text that runs
     // before the store takes them from the stored row.
-    set.KeptAsRead = ItemsKeptAsRead(request.XmlData);
+    const QSet<QString> keptAsRead = ItemsKeptAsRead(request.XmlData);
     // They take each item as the store will write it (an empty number as its 0,
-    // a text trimmed), never a form the row will not hold.
+    // a text trimmed, an empty text or date a null), never a form the row will
+    // not hold.
     const bool storedRow = row && row->IsOpen() && row->GetRecordCount() > 0;
-    QHash<QString, QString> toStore = set.Items;
+    HeldRow toStore;
     if (row && row->IsOpen()) {
         const QStringList newKeys = request.Command == 3 ? NewRecordKeyColumns(*row, request.KeyField) : QStringList();
-        toStore = ItemsAsStoreWrites(*row, set.Items, newKeys);
+        toStore = ItemsAsStoreWrites(*row, items, newKeys);
+    } else {
+        for (auto it = items.cbegin(); it != items.cend(); ++it)
+            toStore.insert(it.key(), HeldValue(*it));
     }
-    const ParamLookup beforeWrite = WrittenRowLookup(toStore, set.KeptAsRead, row);
+    const ParamLookup beforeWrite = WrittenRowLookup(toStore, keptAsRead, row);
     // A text that runs before the store, or a delete's after text.
     const auto filled = [&](int moment, bool rowWords) {
         QString text = joinedStatements(triggers, moment);
@@ -129,7 +120,7 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
         const QString text = joinedStatements(triggers, moment);
         *takesRowWords = rowWords && storedRow && hasRowWords(text);
         if (*takesRowWords && set.RowBefore.isEmpty())
-            set.RowBefore = recordValues(*row);
+            set.RowBefore = StoredRowValues(*row);
         return text;
     };
     switch (request.Command) {
@@ -163,12 +154,8 @@ bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored)
     if (!set.AfterWordsPending)
         return true;
     set.AfterWordsPending = false;
-    QSet<QString> fromStored = set.KeptAsRead | set.StoredOtherwise;
-    for (auto it = set.Items.cbegin(); it != set.Items.cend(); ++it) {
-        if (!StoredRowHoldsSent(stored, it.key(), *it))
-            fromStored.insert(it.key());
-    }
-    const ParamLookup written = WrittenRowLookup(set.Items, fromStored, &stored, true);
+    const HeldRow row = WrittenRowValues(stored, set.RowDocument, set.StoredOtherwise);
+    const ParamLookup written = HeldRowLookup(row);
     QString refused;
     for (auto [text, rowWords] : {std::pair{&set.AfterOperation, set.AfterOperationTakesRowWords},
                                   std::pair{&set.AfterSave, set.AfterSaveTakesRowWords}}) {
@@ -176,7 +163,7 @@ bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored)
             continue;
         QList<ParamSource> sources{{u'?', written}};
         if (rowWords)
-            sources.append({u'~', DocumentLookup(set.RowBefore)});
+            sources.append({u'~', HeldRowLookup(set.RowBefore)});
         QString word;
         fillStatements(*text, sources, &word);
         if (!word.isEmpty() && refused.isEmpty()) {

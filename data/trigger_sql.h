@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/values_as_read.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -38,14 +40,13 @@ struct TriggerStatementSet {
     // After an insert or update the after texts are filled only once the row is
     // stored (FillAfterTriggerWords): what they hold until then is as designed.
     bool AfterWordsPending = false;
-    QHash<QString, QString> Items;   // the request's items by lower-case key
-    QSet<QString> KeptAsRead;        // the lower-case keys of those left as read
+    QString RowDocument;             // the request's row document (XmlData)
     // The lower-case keys of items the store did not write as sent (an empty
     // new key, the automatic field, a stamped "Level"; WriteRowFields).
     QSet<QString> StoredOtherwise;
     bool AfterSaveTakesRowWords = false;
     bool AfterOperationTakesRowWords = false;
-    QHash<QString, QString> RowBefore; // the stored row before the write, for "~"
+    HeldRow RowBefore; // the stored row before the write, for "~"
 };
 
 // Fills the set for the request's Command (3, 4 or 5) from the triggers of its
@@ -64,13 +65,11 @@ void CollectTriggerSql(CDataService &service, const CSendData &request, CADOReco
 QString TriggerRulesQuery(const CSendData &request);
 
 // Fills the "?" and "~" words of the after texts of an insert or update, once
-// the row is written: a "?" word takes the request's item as written; a field
-// the request left as read, or one it does not hold (the new key, a default),
-// takes its value from `stored`, the row as the table now holds it, read in the
-// write's transaction (another user's change of that field included); a name
-// that is neither stays (WrittenRowLookup). An item the store did not write as
-// sent (StoredOtherwise), or one the row does not hold as typed (a decimal
-// column's rounding, StoredRowHoldsSent), takes the stored row's value too.
+// the row is written: a "?" word takes the row as the table now holds it, read
+// in the write's transaction (another user's change of a field the request
+// left as read included; the new key, a default), as held (WrittenRowValues):
+// its exact value in the engine's form, a null as NULL; a name that is no
+// column takes the request's item as typed, and one that is neither stays.
 // False, with the refusal as the last database error, when a value cannot stand
 // where its word is.
 bool FillAfterTriggerWords(TriggerStatementSet &set, CADORecordset &stored);

@@ -13,6 +13,7 @@
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/connection.h"
+#include "platform/db/exact_number.h"
 #include "platform/request_memory.h"
 
 #include <QSet>
@@ -55,9 +56,18 @@ bool sameTypedValue(CADORecordset &row, const QString &column, TypeClass kind, c
     case TypeClass::Currency: {
         if (!IsPlainNumber(text))
             return false;
-        bool ok = false;
-        const double stored = row.GetFieldText(column, kAllDecimals, 1).toDouble(&ok);
-        return ok && std::abs(text.toDouble() - stored) <= 1e-12 * std::max(1.0, std::abs(stored));
+        // Whole numbers, decimals, amounts and single-precision reals compare
+        // by their digits: a neighbour of a key beyond a double's 53 bits is
+        // another value.
+        platform::db::Value value;
+        platform::db::ExactNumber stored, read;
+        const int index = row.GetFieldIndex(column);
+        if (index < 0 || !row.GetFieldValue(index, &value) || !platform::db::exactNumberOfValue(value, &stored)
+            || !platform::db::parseExactNumber(text, &read))
+            return false;
+        // A double read with the six decimals a row shows is the text a row
+        // gives of it, which StoredValueReadsAs takes before this.
+        return platform::db::compareExactNumbers(stored, read) == 0;
     }
     case TypeClass::Boolean: {
         const QString stored = row.GetFieldText(column, kShownDecimals, 1);
@@ -92,25 +102,28 @@ bool isPlainForm(const QString &text, int decimals)
     return sign == 0 || text.mid(1).toDouble() != 0;
 }
 
-// A number's text with every decimal it has and none it does not: "1500",
-// "0.25", never "1500.000000".
-QString withoutTrailingZeros(QString text)
+// The exact number of a typed text the store takes as a number ("1,500.00"
+// an amount, "" a 0); false for anything else.
+bool typedNumber(const QString &text, platform::db::ExactNumber *out)
 {
-    if (text.contains(u'.') && !text.contains(u'e', Qt::CaseInsensitive)) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-        if (text == QLatin1String("-0"))
-            text = QStringLiteral("0");
-    }
-    return text;
+    QString number = text.isEmpty() ? QStringLiteral("0") : text;
+    double ignored = 0;
+    if (!IsPlainNumber(number) && AmountOfText(number, &ignored))
+        number.remove(u',');
+    return platform::db::parseExactNumber(number, out);
 }
 
-bool fixedWidthText(int adoType)
+// What a value made for the request holds: its exact text (a typed text
+// beside it is the request's own).
+int64_t heldValueBytes(const HeldValue &value)
 {
-    using namespace platform::db::ado;
-    return adoType == adChar || adoType == adWChar;
+    return platform::textBytes(value.EngineText().size());
+}
+
+// What an entry of a row of values takes.
+int64_t heldEntryBytes(const QString &key, const HeldValue &value)
+{
+    return platform::kHashEntryBytes + platform::listedTextBytes(key.size()) + heldValueBytes(value);
 }
 
 } // namespace
@@ -138,27 +151,46 @@ bool StoredAsSent(int adoType, const QString &sent)
     return false;
 }
 
-std::optional<QString> StoredRuleValue(CADORecordset &row, const QString &column)
+std::optional<HeldValue> StoredHeldValue(CADORecordset &row, const QString &column)
 {
-    if (!row.IsOpen() || !row.FieldExists(column) || row.IsEof() || row.IsBof())
+    if (!row.IsOpen() || row.IsEof() || row.IsBof())
         return std::nullopt;
-    const TypeClass kind = platform::db::typeClassOf(row.GetFieldType(column));
-    // A truth value as the 1 or 0 both engines take of it (a row shows true as -1).
-    if (kind == TypeClass::Boolean) {
-        const QString shown = row.GetFieldText(column, kShownDecimals, 1);
-        return shown.isEmpty() || shown == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1");
+    const int index = row.GetFieldIndex(column);
+    if (index < 0)
+        return std::nullopt;
+    const int type = row.GetFieldTypeAt(index);
+    // An attachment or design: its text, as a row gives it.
+    if (platform::db::typeClassOf(type) == TypeClass::Binary)
+        return HeldValue(row.GetFieldTextAt(index, kShownDecimals, 1));
+    platform::db::Value value;
+    if (!row.GetFieldValue(index, &value))
+        return std::nullopt;
+    return HeldValue::OfStored(type, value);
+}
+
+QString StoredEngineText(CADORecordset &row, const QString &column)
+{
+    return StoredHeldValue(row, column).value_or(HeldValue()).EngineText();
+}
+
+HeldRow StoredRowValues(CADORecordset &row)
+{
+    HeldRow values;
+    if (!row.IsOpen() || row.IsEof() || row.IsBof())
+        return values;
+    // Counted until the request ends: the rules read it after the write.
+    platform::GrowingMeasure held;
+    for (int i = 0; i < row.GetFieldCount(); ++i) {
+        const QString column = row.GetFieldName(i);
+        if (values.contains(column.toLower()))
+            continue;
+        const HeldValue value = StoredHeldValue(row, column).value_or(HeldValue());
+        if (!held.add(heldEntryBytes(column, value)))
+            return HeldRow();
+        values.insert(column.toLower(), value);
     }
-    // A fixed-width text comes back padded with blanks the engine does not count
-    // as part of it (a "char(5)" "AB" equals 'AB' and becomes 'AB' in a varchar).
-    if (kind == TypeClass::Text && fixedWidthText(row.GetFieldType(column))) {
-        QString text = row.GetFieldText(column, kShownDecimals, 1);
-        while (text.endsWith(u' '))
-            text.chop(1);
-        return text;
-    }
-    if (kind != TypeClass::Real && kind != TypeClass::Currency)
-        return row.GetFieldText(column, kShownDecimals, 1);
-    return withoutTrailingZeros(row.GetFieldText(column, kAllDecimals, 1));
+    held.keep();
+    return values;
 }
 
 bool StoredRowHoldsSent(CADORecordset &row, const QString &column, const QString &sent)
@@ -170,60 +202,82 @@ bool StoredRowHoldsSent(CADORecordset &row, const QString &column, const QString
     if (kind != TypeClass::Real && kind != TypeClass::Currency)
         return true;
     // A decimal column rounds to its scale, a single-precision one keeps what
-    // a float holds of the value.
-    double stored = 0;
-    if (!row.GetFieldDouble(column, stored))
+    // a float holds of the value: compared by their digits, never as doubles.
+    platform::db::Value value;
+    platform::db::ExactNumber stored, typed;
+    if (!row.GetFieldValue(row.GetFieldIndex(column), &value) || !platform::db::exactNumberOfValue(value, &stored)
+        || !platform::db::parseExactNumber(sent, &typed))
         return false;
-    const double typed = sent.trimmed().toDouble();
-    if (type == platform::db::ado::adSingle)
-        return float(typed) == float(stored);
-    return typed == stored;
+    if (type == platform::db::ado::adSingle) {
+        platform::db::ExactNumber asFloat;
+        return platform::db::exactNumberOfValue(platform::db::Value::fromR4(float(sent.trimmed().toDouble())), &asFloat)
+               && platform::db::compareExactNumbers(asFloat, stored) == 0;
+    }
+    return platform::db::compareExactNumbers(stored, typed) == 0;
 }
 
-QString ValueAsStoreWrites(int adoType, const QString &sent)
+HeldValue ValueAsStoreWrites(int adoType, const QString &sent)
 {
+    using platform::db::Value;
     const QString text = sent.trimmed();
     const TypeClass kind = platform::db::typeClassOf(adoType);
     if (kind == TypeClass::Text)
-        return text;
+        return text.isEmpty() ? HeldValue::Null(HeldValue::Kind::Text) : HeldValue::OfStored(adoType, Value::fromText(text));
     if (kind == TypeClass::Date) {
-        QDateTime when;
-        return !text.isEmpty() && ParseDateText(text, &when) ? FormatDateTime(when) : sent;
+        double when = 0;
+        if (text.isEmpty())
+            return HeldValue::Null(HeldValue::KindOfColumn(adoType));
+        return ParseDateText(text, &when) ? HeldValue::OfStored(adoType, Value::fromDate(when)) : HeldValue(sent);
     }
     // A value the store refuses refuses the write: the rule keeps what was typed.
     if (kind == TypeClass::Binary || kind == TypeClass::Other || !IsValueForColumnType(text, adoType))
         return sent;
     const QString number = text.isEmpty() ? QStringLiteral("0") : text;
     switch (kind) {
-    case TypeClass::Boolean:
-        if (number.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("1");
-        if (number.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("0");
-        return LeadingReal(number) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    case TypeClass::Boolean: {
+        if (number.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || number.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return HeldValue::OfStored(adoType, Value::fromBool(number.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0));
+        platform::db::ExactNumber n;
+        return typedNumber(number, &n) ? HeldValue::OfStored(adoType, Value::fromBool(!n.isZero())) : HeldValue(sent);
+    }
     case TypeClass::SmallInteger:
     case TypeClass::Integer: {
         std::int64_t n = 0;
-        return WholeNumberOfText(number, &n) ? QString::number(n) : sent;
+        return WholeNumberOfText(number, &n) ? HeldValue::OfStored(adoType, Value::fromI8(n)).WithTyped(text)
+                                             : HeldValue(sent);
     }
-    case TypeClass::Real:
-        return withoutTrailingZeros(FormatNumber(kAllDecimals, LeadingReal(number)));
+    case TypeClass::Real: {
+        platform::db::ExactNumber n;
+        if (!typedNumber(number, &n))
+            return sent;
+        // A double keeps what a double holds of it, a single what a float holds;
+        // a decimal every digit (its scale is the engine's to apply).
+        const QString exact = platform::db::exactNumberText(n);
+        const double real = LeadingReal(number);
+        const Value value = adoType == platform::db::ado::adSingle ? Value::fromR4(float(real))
+                            : adoType == platform::db::ado::adDouble ? Value::fromR8(real)
+                                                                      : Value::fromDecimal(exact);
+        return HeldValue::OfStored(adoType, value).WithTyped(text);
+    }
     case TypeClass::Currency: {
         // An amount keeps four decimals.
-        double amount = 0;
-        AmountOfText(number, &amount);
-        return withoutTrailingZeros(FormatNumber(4, amount));
+        platform::db::ExactNumber n;
+        if (!typedNumber(number, &n))
+            return sent;
+        const Value value = Value::fromDecimal(platform::db::exactNumberText(platform::db::roundedExactNumber(n, 4)));
+        return HeldValue::OfStored(adoType, value).WithTyped(text);
     }
     default:
         return sent;
     }
 }
 
-QHash<QString, QString> ItemsAsStoreWrites(CADORecordset &row, const QHash<QString, QString> &items,
-                                           const QStringList &newKeys)
+HeldRow ItemsAsStoreWrites(CADORecordset &row, const QHash<QString, QString> &items, const QStringList &newKeys)
 {
-    QHash<QString, QString> written;
-    // Counted until the request ends, as the items it is made of.
+    HeldRow written;
+    // Counted until the request ends, as the items it is made of and the
+    // exact values made of them.
     platform::GrowingMeasure held;
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
         if (!held.add(platform::kHashEntryBytes + platform::listedTextBytes(it->size()))) {
@@ -232,9 +286,13 @@ QHash<QString, QString> ItemsAsStoreWrites(CADORecordset &row, const QHash<QStri
         }
         // An empty key of a new record is not written: the database makes one.
         const bool emptyKey = it->trimmed().isEmpty() && newKeys.contains(it.key().toLower());
-        written.insert(it.key(), emptyKey || !row.FieldExists(it.key())
-                                     ? *it
-                                     : ValueAsStoreWrites(row.GetFieldType(it.key()), *it));
+        const HeldValue value =
+            emptyKey || !row.FieldExists(it.key()) ? HeldValue(*it) : ValueAsStoreWrites(row.GetFieldType(it.key()), *it);
+        if (!held.add(heldValueBytes(value))) {
+            written.clear();
+            return written;
+        }
+        written.insert(it.key(), value);
     }
     held.keep();
     return written;
@@ -277,41 +335,51 @@ QSet<QString> ItemsKeptAsRead(const QString &rowDocument)
     return kept;
 }
 
-QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument, const QSet<QString> &storedOtherwise)
+HeldRow WrittenRowValues(CADORecordset &stored, const QString &rowDocument, const QSet<QString> &storedOtherwise)
 {
-    CXmlDoc out;
-    out.AddSiblingElement(QStringLiteral("Contents"));
+    HeldRow values;
     const bool onRecord = stored.IsOpen() && !stored.IsEof() && !stored.IsBof();
-    QSet<QString> sent;
+    // Counted until the request ends: the rules read it after the write.
     platform::GrowingMeasure held;
+    const auto insert = [&](const QString &key, const HeldValue &value) {
+        if (!held.add(heldEntryBytes(key, value)))
+            return false;
+        values.insert(key, value);
+        return true;
+    };
     CXmlDoc doc;
     if (doc.SetDocText(rowDocument) && doc.FindElement()) {
         while (doc.FindChildElement(QStringLiteral("ITEM"))) {
-            const QString key = doc.GetChildAttribute(QStringLiteral("KEY"));
-            if (!held.add(platform::kHashEntryBytes + platform::listedTextBytes(key.size())))
-                return QString();
-            sent.insert(key.toLower());
-            QString text = doc.GetChildText();
-            if (ItemKeepsValueAsRead(doc) || storedOtherwise.contains(key.toLower())
-                || !StoredRowHoldsSent(stored, key, text)) {
-                const std::optional<QString> value = StoredRuleValue(stored, key);
-                if (!value)
-                    continue;
-                text = *value;
+            const QString key = doc.GetChildAttribute(QStringLiteral("KEY")).toLower();
+            if (values.contains(key))
+                continue;
+            const QString text = doc.GetChildText();
+            const std::optional<HeldValue> asHeld = StoredHeldValue(stored, key);
+            const bool asRead = ItemKeepsValueAsRead(doc);
+            if (!asHeld) {
+                // No column of the row: as typed, unless the store did not write it.
+                if (!asRead && !storedOtherwise.contains(key) && !insert(key, HeldValue(text)))
+                    return HeldRow();
+                continue;
             }
-            out.AddChildElement(QStringLiteral("ITEM"), text);
-            out.SetChildAttribute(QStringLiteral("KEY"), key);
+            const bool asSent = !asRead && !storedOtherwise.contains(key) && StoredRowHoldsSent(stored, key, text);
+            // An attachment as sent, "name:stored name"; a value as typed
+            // where it is the very value stored.
+            const HeldValue value = !asSent                                 ? *asHeld
+                                    : asHeld->kind() == HeldValue::Kind::Typed ? HeldValue(text)
+                                                                              : asHeld->WithTyped(text);
+            if (!insert(key, value))
+                return HeldRow();
         }
     }
     for (int i = 0; onRecord && i < stored.GetFieldCount(); ++i) {
         const QString column = stored.GetFieldName(i);
-        if (sent.contains(column.toLower()))
-            continue;
-        out.AddChildElement(QStringLiteral("ITEM"), StoredRuleValue(stored, column).value_or(QString()));
-        out.SetChildAttribute(QStringLiteral("KEY"), column);
+        if (!values.contains(column.toLower())
+            && !insert(column.toLower(), StoredHeldValue(stored, column).value_or(HeldValue())))
+            return HeldRow();
     }
-    // The written row goes into the reply and the rules, counted until the request ends.
-    return out.TakeDocText();
+    held.keep();
+    return values;
 }
 
 bool StoredRowStillAsRead(CADOConnection &connection, const QString &table, const QString &keyField,

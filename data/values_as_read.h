@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/held_value.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -36,11 +38,25 @@ QSet<QString> ItemsKeptAsRead(const QString &rowDocument);
 // "010", "+5", "1e3", "1,500.00", "true", any date or time (a timestamp).
 bool StoredAsSent(int adoType, const QString &sent);
 
-// A column of the current record as a rule after a write takes it, in the
-// engine's own literal form: a number as its plain value ("1500", "0.25", never
-// "1500.000000"), a truth value as 1 or 0, a date or time as the stored
-// timestamp, a text as stored; none for a missing column or no record.
-std::optional<QString> StoredRuleValue(CADORecordset &row, const QString &column);
+// The values of a row by lower-case column name, as held.
+using HeldRow = QHash<QString, HeldValue>;
+
+// A column of the current record as held (HeldValue::OfStored): its exact value,
+// which a rule's statement takes in the engine's form (a number as its plain
+// value with every digit it has, never the six decimals a row shows nor a
+// double's neighbour; a truth value as 1 or 0; a date or time as the stored
+// timestamp; a text as stored; a null as NULL) and a message or script in the
+// form the row shows. A long binary value is its text (an attachment's name).
+// None for a missing column or no record.
+std::optional<HeldValue> StoredHeldValue(CADORecordset &row, const QString &column);
+
+// Every column of the current record, as held; empty without a record.
+HeldRow StoredRowValues(CADORecordset &row);
+
+// A column's value in the engine's exact form (StoredHeldValue): what a key,
+// a relation or a statement takes of it ("1234567890123456789", never the
+// double nearest it with six decimals); empty for a null or no such column.
+QString StoredEngineText(CADORecordset &row, const QString &column);
 
 // Whether the stored row holds a number typed in its plain form (StoredAsSent)
 // as that very value: a decimal column rounds it to its scale ("1500.555" in a
@@ -48,33 +64,36 @@ std::optional<QString> StoredRuleValue(CADORecordset &row, const QString &column
 // True for every other kind, a missing column or no record.
 bool StoredRowHoldsSent(CADORecordset &row, const QString &column, const QString &sent);
 
-// What the store will write of `sent` into a column of the ADO type, in the
-// form StoredRuleValue gives of it: a text trimmed, an empty number as 0, a
-// number ("010", "+5", "1e3", "1,500.00") as its plain value, a truth word as 1
-// or 0, a date or time as its timestamp. A value the store refuses (and an
-// empty date, stored as null) stays as sent. For the texts that run before the
+// What the store will write of `sent` into a column of the ADO type, as held:
+// a text trimmed (an empty one a null), an empty number as 0, a number ("010",
+// "+5", "1e3", "1,500.00") as its exact value, a truth word as 1 or 0, a date
+// or time as its timestamp, an empty date a null. A value the store refuses
+// stays as sent (a typed value). A number typed in its plain form keeps that
+// form for a person (HeldValue::WithTyped). For the texts that run before the
 // store.
-QString ValueAsStoreWrites(int adoType, const QString &sent);
+HeldValue ValueAsStoreWrites(int adoType, const QString &sent);
 
 // The items (lower-case keys, RowDocumentValues) as the store will write them
 // into the row's columns (ValueAsStoreWrites); an item no column is named so,
 // and an empty item of a new record's key column (`newKeys`, lower case: the
 // database makes that key), stay as sent.
-QHash<QString, QString> ItemsAsStoreWrites(CADORecordset &row, const QHash<QString, QString> &items,
-                                           const QStringList &newKeys = {});
+HeldRow ItemsAsStoreWrites(CADORecordset &row, const QHash<QString, QString> &items,
+                           const QStringList &newKeys = {});
 
 // The written row the workflow and SMS rules after a write fill their "?" words
-// from: the request's items in order, each as its user wrote it; an item left as
-// read was not written, so it holds the stored row's value (the current record of
-// `stored`, StoredRuleValue), and is left out when no column of the row is named
-// so. Then every column of that record the request does not hold (the new key,
-// the defaults, the fields it left alone), as stored. An item the store did not
-// write as sent (`storedOtherwise`, lower-case keys: an empty new key, the
-// automatic field, a stamped "Level", a value converted, StoredAsSent), or one
-// the row does not hold as typed (StoredRowHoldsSent), is read as stored too.
-// WrittenRowLookup gives the after texts the same values.
-QString WrittenRowDocument(CADORecordset &stored, const QString &rowDocument,
-                           const QSet<QString> &storedOtherwise = {});
+// from, by lower-case key: each item of the request (the first of a key) as the
+// row now holds it (the current record of `stored`, StoredHeldValue), with the
+// text its user typed kept for people where the store wrote it as sent; an item
+// left as read was not written and holds what the row holds, and is left out
+// when no column of the row is named so; an item no column is named so stays as
+// typed. Then every column of that record the request does not hold (the new
+// key, the defaults, the fields it left alone), as stored. An item the store
+// did not write as sent (`storedOtherwise`, lower-case keys: an empty new key,
+// the automatic field, a stamped "Level", a value converted, StoredAsSent), or
+// one the row does not hold as typed (StoredRowHoldsSent), takes the row's
+// form alone. WrittenRowLookup gives the after texts the same values.
+HeldRow WrittenRowValues(CADORecordset &stored, const QString &rowDocument,
+                         const QSet<QString> &storedOtherwise = {});
 
 // Run inside the write's transaction, before the row is written: whether the
 // stored row still holds every value the document says was read. The row is

@@ -1,5 +1,7 @@
 #include "data/word_data_request.h"
 
+#include "data/values_as_read.h"
+
 #include "core/get_data.h"
 #include "core/param_substitution.h"
 #include "core/reply_status.h"
@@ -354,8 +356,10 @@ private:
         for (const auto &[parent, column] : grid.Relations) {
             if (!rs.FieldExists(parent))
                 return std::nullopt;
-            const std::optional<QString> condition =
-                WordRowCondition(column, rs.GetFieldType(parent), rs.GetFieldDisplayText(parent, 6, 1));
+            // The parent's exact value (a number with every digit, a text
+            // without padding), never the display text with six decimals.
+            const std::optional<QString> condition = WordRowCondition(
+                column, rs.GetFieldType(parent), StoredHeldValue(rs, parent).value_or(HeldValue()));
             if (!condition)
                 return std::nullopt;
             conditions << *condition;
@@ -387,10 +391,13 @@ private:
 
 } // namespace
 
-std::optional<QString> WordRowCondition(const QString &column, int adoType, const QString &value)
+std::optional<QString> WordRowCondition(const QString &column, int adoType, const HeldValue &held)
 {
     if (!IsSqlName(column))
         return std::nullopt;
+    if (held.IsNull())
+        return column + QStringLiteral("=NULL");
+    const QString value = held.EngineText();
     const platform::db::TypeClass kind = platform::db::typeClassOf(adoType);
     if (kind == platform::db::TypeClass::Text || kind == platform::db::TypeClass::Date)
         return column + u'=' + SqlQuoted(value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/held_value.h"
+
 #include <QString>
 
 #include <optional>
@@ -23,8 +25,8 @@ class CSendData;
 // stays an empty element.
 void ExecuteWordData(CDataService &service, CSendData &request, CGetData &reply);
 
-// The row condition "column=value" for a column of the given ADO type: the
-// value quoted for text and date columns, bare for the others, where it must
-// read as a number. None when the value cannot stand there or the column is
-// no plain name.
-std::optional<QString> WordRowCondition(const QString &column, int adoType, const QString &value);
+// The row condition "column=value" for a column of the given ADO type, the
+// value in the engine's form (HeldValue): quoted for text and date columns, bare
+// for the others, where it must read as a number; a null as "=NULL". None when
+// the value cannot stand there or the column is no plain name.
+std::optional<QString> WordRowCondition(const QString &column, int adoType, const HeldValue &value);

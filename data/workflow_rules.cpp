@@ -40,14 +40,14 @@ bool openRules(CADORecordset &rules, const QString &sql, std::optional<platform:
 // The rows' values filled into a condition or message, in one pass; false when a
 // value cannot stand where its word is. *complete (when given) tells whether
 // every word of the text was filled; a "?" or "~" inside a value is none.
-bool fillRuleText(QString &text, const QHash<QString, QString> &written, const QHash<QString, QString> &old,
-                  bool hasOld, std::optional<ParamTarget> target, bool *complete = nullptr)
+bool fillRuleText(QString &text, const HeldRow &written, const HeldRow &old, bool hasOld,
+                  std::optional<ParamTarget> target, bool *complete = nullptr)
 {
     // Without a stored row (an insert) nothing answers a "~" word: it stays as
     // written, unfilled. A "~" no name follows is the text's own, after an insert
     // as after an update.
-    const ParamLookup nothingStored = [](const QString &) { return std::optional<QString>(); };
-    const QList<ParamSource> sources{{u'?', DocumentLookup(written)}, {u'~', hasOld ? DocumentLookup(old) : nothingStored}};
+    const ParamLookup nothingStored = [](const QString &) { return std::optional<HeldValue>(); };
+    const QList<ParamSource> sources{{u'?', HeldRowLookup(written)}, {u'~', hasOld ? HeldRowLookup(old) : nothingStored}};
     bool filled = true;
     const bool fitted = FillParamWords(text, sources, target, nullptr, &filled);
     if (complete)
@@ -94,7 +94,7 @@ QString SmsRulesQuery(const QString &nodeId, const QString &controlName, int mom
 }
 
 void RunWorkflowRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
-                      const QString &writtenRow, const QString &oldRow, const QString &tableName, RuleRows *read)
+                      const HeldRow &written, const HeldRow &old, const QString &tableName, RuleRows *read)
 {
     if (IsSystemTableName(tableName))
         return;
@@ -102,8 +102,6 @@ void RunWorkflowRules(CDataService &service, const QString &nodeId, const QStrin
     const ExecutorStatements executor;
     CADORecordset rules(service.m_MainConnection);
     if (openRules(rules, WorkflowRulesQuery(nodeId, controlName, moment), read ? &read->Workflow : nullptr)) {
-        const QHash<QString, QString> written = RowDocumentValues(writtenRow);
-        const QHash<QString, QString> old = RowDocumentValues(oldRow);
         for (rules.MoveFirst(); !rules.IsEof(); rules.MoveNext()) {
             int engine = -1;
             if (!rules.GetFieldInt(QStringLiteral("Engine"), engine))
@@ -112,7 +110,7 @@ void RunWorkflowRules(CDataService &service, const QString &nodeId, const QStrin
             rules.GetFieldString(QStringLiteral("TouchCon"), condition);
             rules.GetFieldString(QStringLiteral("Flow"), flow);
             // A value that would change what the condition does leaves the rule out.
-            if (!fillRuleText(condition, written, old, !oldRow.isEmpty(),
+            if (!fillRuleText(condition, written, old, !old.isEmpty(),
                               engine == 0 ? ParamTarget::Script : ParamTarget::Sql))
                 continue;
             const QString result = conditionResult(service, engine, condition);
@@ -141,7 +139,7 @@ void RunWorkflowRules(CDataService &service, const QString &nodeId, const QStrin
 }
 
 void RunSmsRules(CDataService &service, const QString &nodeId, const QString &controlName, int moment,
-                 const QString &writtenRow, const QString &oldRow, const QString &tableName,
+                 const HeldRow &written, const HeldRow &old, const QString &tableName,
                  std::vector<PendingSms> &pending, RuleRows *read)
 {
     if (IsSystemTableName(tableName))
@@ -150,19 +148,17 @@ void RunSmsRules(CDataService &service, const QString &nodeId, const QString &co
     CADORecordset rules(service.m_MainConnection);
     if (!openRules(rules, SmsRulesQuery(nodeId, controlName, moment), read ? &read->Messages : nullptr))
         return;
-    const QHash<QString, QString> written = RowDocumentValues(writtenRow);
-    const QHash<QString, QString> old = RowDocumentValues(oldRow);
     // An inserted row has no stored row before it: its numbers are the new ones.
-    const QHash<QString, QString> &numbersFrom = oldRow.isEmpty() ? written : old;
+    const HeldRow &numbersFrom = old.isEmpty() ? written : old;
     for (rules.MoveFirst(); !rules.IsEof(); rules.MoveNext()) {
         QString phoneField, content;
         rules.GetFieldString(QStringLiteral("PhoneField"), phoneField);
         rules.GetFieldString(QStringLiteral("Content"), content);
-        const QString numbers = phoneField.isEmpty() ? QString() : numbersFrom.value(phoneField.toLower());
+        const QString numbers = phoneField.isEmpty() ? QString() : numbersFrom.value(phoneField.toLower()).PersonText();
         if (numbers.isEmpty())
             continue;
         bool complete = false;
-        fillRuleText(content, written, old, !oldRow.isEmpty(), std::nullopt, &complete);
+        fillRuleText(content, written, old, !old.isEmpty(), std::nullopt, &complete);
         if (!complete)
             continue;
         pending.push_back({numbers, content});

@@ -36,7 +36,7 @@ QString DecimalCellText(const QString &text, int precision)
 {
     if (IsWrittenWithPrecision(text, precision))
         return text;
-    return FormatNumber(precision, LeadingReal(text));
+    return FormatNumberText(precision, text);
 }
 
 QString DateCellText(const QString &value, const QString &dateFormat)
@@ -66,10 +66,11 @@ QString FormatCellValue(const CellValueFormat &format, const QString &value)
         if (IsWrittenWithPrecision(value, format.precision))
             return value;
         bool ok = false;
-        const double number = value.toDouble(&ok);
+        value.toDouble(&ok);
         if (!ok)
             return value;
-        return QString::number(number, 'f', format.precision);
+        // Rounded by its digits: a key of nineteen digits shows its own.
+        return FormatNumberText(format.precision, value);
     }
     if (IsDateType(format.type)) {
         const QString shown = DateCellText(value, format.dateFormat);

@@ -40,19 +40,25 @@ bool IsNumericTypeText(const QString &type)
     return ok && (platform::db::ado::IsIntegerType(code) || IsRealType(code));
 }
 
-// One "name=value" of an update statement: the name must be a plain name, a value
-// of a numeric type a plain number, any other value a quoted literal. False when
+// One "name=value" of an update statement, the value in the engine's form of
+// what a document carries for a column of the type (HeldValue): the name must be
+// a plain name, a value of a numeric type a plain number, an empty value of a
+// column that is no text column NULL (a date emptied in the master empties its
+// lines' dates, never writes ''), any other value a quoted literal. False when
 // the pair cannot stand.
 bool AssignmentOf(const QString &name, const QString &value, const QString &type, QString *piece)
 {
     if (!IsSqlName(name))
         return false;
-    if (IsNumericTypeText(type)) {
-        if (!IsPlainNumber(value))
+    const HeldValue held = HeldValue::OfDocumentText(type.trimmed().toInt(), value);
+    if (held.IsNull()) {
+        *piece = QStringLiteral(" %1=NULL ").arg(name);
+    } else if (IsNumericTypeText(type)) {
+        if (!IsPlainNumber(held.EngineText()))
             return false;
-        *piece = QStringLiteral(" %1=%2 ").arg(name, value);
+        *piece = QStringLiteral(" %1=%2 ").arg(name, held.EngineText());
     } else {
-        *piece = QStringLiteral(" %1=%2 ").arg(name, SqlQuoted(value));
+        *piece = QStringLiteral(" %1=%2 ").arg(name, SqlQuoted(held.EngineText()));
     }
     return true;
 }

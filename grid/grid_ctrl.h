@@ -13,6 +13,8 @@
 #include "runtime/panel_grid.h"
 #include "runtime/runtime_class.h"
 
+#include "core/held_value.h"
+
 #include "platform/message_target.h"
 
 #include <QAbstractScrollArea>
@@ -436,9 +438,9 @@ protected:
     // The same for a configured message of the grid's operations: one that no
     // control took is said (SendConfiguredMessage).
     LRESULT SendMessageToReceiver(int code, ControlCommandRecord &record);
-    // The value of a control of the panel, asked of the parent with code 31; none
-    // when nobody answered.
-    std::optional<QString> AskPanelValue(const QString &name) const;
+    // The value of a control of the panel, asked of the parent with code 31, as
+    // the panel holds it (AskNamedValue); none when nobody answered.
+    std::optional<HeldValue> AskPanelValue(const QString &name) const;
     // The condition of the panel's opening values for "Filter()": " name='value' "
     // joined by " and ", for the names that are columns of DataList.
     QString OpenParamsFilter() const;

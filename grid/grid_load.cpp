@@ -79,7 +79,7 @@ QWidget *NamedParent(const QWidget *grid)
 
 } // namespace
 
-std::optional<QString> CGridCtrl::AskPanelValue(const QString &name) const
+std::optional<HeldValue> CGridCtrl::AskPanelValue(const QString &name) const
 {
     QWidget *parent = NamedParent(this);
     return parent ? AskNamedValue(parent, name) : std::nullopt;

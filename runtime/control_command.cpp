@@ -20,12 +20,19 @@ LRESULT SendToWnd(const QObject *container, int code, ControlCommandRecord *reco
     return platform::SendMessage(container, WM_SENDTOWND, WPARAM(code), LPARAM(record));
 }
 
-std::optional<QString> AskNamedValue(const QObject *container, const QString &name)
+std::optional<HeldValue> AskNamedValue(const QObject *container, const QString &name)
 {
     ControlCommandRecord record;
     record.target = name;
     SendToWnd(container, CMD_GET_VALUE, &record);
-    return record.delivered ? std::optional<QString>(record.value) : std::nullopt;
+    return AnsweredValue(record);
+}
+
+std::optional<HeldValue> AnsweredValue(const ControlCommandRecord &record)
+{
+    if (!record.delivered)
+        return std::nullopt;
+    return record.held ? *record.held : HeldValue(record.value);
 }
 
 namespace {

@@ -116,6 +116,12 @@ struct ControlCommandRecord {
     // configured messages ends there (ListGoesOn), so that what follows (a new
     // record, closing the panel) does not drop what the user typed.
     int refused = 0;
+    // The answer of code 31 (CMD_GET_VALUE) as the panel holds it, where the panel
+    // that answered knows it: a value of the record as the database gave it (a
+    // number with every digit its control rounds away, a date with the time its
+    // control does not show), else the control's text. `value` is what the
+    // control shows. AskNamedValue hands on this one.
+    std::optional<HeldValue> held{};
     // Where a configured message left the "?" words of `value` to the receiver,
     // which fills them itself (ReceiverFillsWords: a fuzzy filter's condition, a
     // short message, a Word export's description): `value` is the parameter as
@@ -144,8 +150,14 @@ LRESULT SendDataChange(const QObject *receiver, int code, ControlCommandRecord *
 LRESULT SendToWnd(const QObject *container, int code, ControlCommandRecord *record);
 
 // The value of the control `name` (a name, ":" and a part for a grid column) as
-// the container answers code 31 for it; none when nobody answered.
-std::optional<QString> AskNamedValue(const QObject *container, const QString &name);
+// the container answers code 31 for it: as the panel holds it where the panel
+// knows it (ControlCommandRecord::held), so that a statement takes its exact
+// engine form and a person the form the row shows; else the text the control
+// answers. None when nobody answered.
+std::optional<HeldValue> AskNamedValue(const QObject *container, const QString &name);
+
+// The same for a record a container answered code 31 with.
+std::optional<HeldValue> AnsweredValue(const ControlCommandRecord &record);
 
 // A configured message (of a control, the panel, a button, a grid operation, an
 // icon, a page or a tree node) sent through `container` (WM_SENDTOWND) from

@@ -11,7 +11,7 @@ FuzzyCondition FillFuzzyCondition(const ControlCommandRecord &record, const Para
     const QString designed = record.value;
     const ReceivedValues values = ValuesForReceiver(record, own, ownRules);
     // Each name's answer, kept for the test of an empty search below.
-    QHash<QString, std::optional<QString>> answers;
+    QHash<QString, std::optional<HeldValue>> answers;
     const ParamLookup asked = [&](const QString &name) {
         const auto found = answers.constFind(name);
         if (found != answers.cend())
@@ -36,10 +36,10 @@ FuzzyCondition FillFuzzyCondition(const ControlCommandRecord &record, const Para
     FillParams(
         shape, ParamTarget::Text,
         [&](const QString &name) -> std::optional<QString> {
-            const std::optional<QString> value = asked(name);
+            const std::optional<HeldValue> value = asked(name);
             if (!value)
                 return std::nullopt;
-            return value->isEmpty() ? QString() : QStringLiteral("x");
+            return value->EngineText().isEmpty() ? QString() : QStringLiteral("x");
         },
         shapeRules);
     if (shape.contains(QStringLiteral("%%")))

@@ -48,6 +48,7 @@ LRESULT PanelHost::OnDataChange(int code, ControlCommandRecord *record)
         if (!record)
             return 0;
         record->value = GetControlValue(record->target);
+        record->held = HeldAsShown(record->target, record->value);
         return 1;
     case CMD_ENTER_OR_TAB:
         return record ? FocusNextByTabIndex(record->value) : 0;

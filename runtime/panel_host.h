@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/held_value.h"
+
 #include "rights/key_value_item.h"
 #include "runtime/panel_geometry.h"
 
@@ -118,6 +120,16 @@ public:
         QString AsRead;
     };
     SavedField FieldToSave(const QString &column) const;
+    // What a control's value is to a text it goes into: while the control still
+    // shows what it showed when the record was read, the value as the database
+    // held it (every digit of a number its control rounds to the program's
+    // decimals, a date with its time), of its column's kind (HeldValue), so that
+    // a statement takes the engine's exact form; else what the control answers,
+    // as typed. Relation values of detail lists and the statements of a Word
+    // export take it.
+    HeldValue HeldControlValue(const QString &name) const;
+    // The same for the control `name` that answered `shown`.
+    HeldValue HeldAsShown(const QString &name, const QString &shown) const;
     // The ADO type of the key column among the record's columns; 0 when the
     // record has no such column.
     int KeyColumnType() const;

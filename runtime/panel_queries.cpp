@@ -84,7 +84,10 @@ LRESULT PanelHost::CollectNamedValues(ControlCommandRecord &record)
         const qsizetype equals = entry.indexOf(u'=');
         const QString control = equals < 0 ? entry : entry.left(equals);
         const QString key = equals < 0 ? QString() : entry.mid(equals + 1);
-        document.AddElement(u"ITEM", GetControlValue(control), u"KEY", key);
+        // The master's value as the database holds it, in the engine's form:
+        // a number its control rounds to the program's decimals still finds
+        // its lines.
+        document.AddElement(u"ITEM", HeldControlValue(control).EngineText(), u"KEY", key);
     }
     record.value = document.Finish();
     return 1;

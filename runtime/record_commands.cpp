@@ -275,9 +275,11 @@ LRESULT PanelHost::OpenWindow(const QString &value)
         const QString text = ListPieceText(piece, &filled);
         if (filled)
             return text;
+        // A control's value goes to the opened panel as the record holds it, as
+        // documents carry it: its statements find what this record holds.
         if (text.startsWith(u'?'))
-            return GetControlValue(text.mid(1));
-        return lookUpNames && IsControlName(text) ? GetControlValue(text) : text;
+            return HeldControlValue(text.mid(1)).DocumentText();
+        return lookUpNames && IsControlName(text) ? HeldControlValue(text).DocumentText() : text;
     };
     QString node = ListPieceText(value);
     QString parameterText;

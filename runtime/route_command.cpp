@@ -19,5 +19,9 @@ LRESULT PanelHost::OnSendToWnd(int code, ControlCommandRecord *record)
         result = SendDataChange(window_, code, record);
     }
     DeliverToFirstNamed(Controls, code, *record, &result);
+    // A value asked of a control of the record is answered as the record holds
+    // it; a grid column's ("Grid0:列") is the grid's own.
+    if (code == CMD_GET_VALUE && record->delivered && record->part.isEmpty())
+        record->held = HeldAsShown(record->target, record->value);
     return result;
 }

@@ -85,14 +85,14 @@ void SetMessageValue(ControlCommandRecord &record, int code, const QString &para
 ReceivedValues ValuesForReceiver(const ControlCommandRecord &record, const ParamLookup &own,
                                  const ParamFillRules &ownRules)
 {
-    const ParamLookup none = [](const QString &) { return std::optional<QString>(); };
+    const ParamLookup none = [](const QString &) { return std::optional<HeldValue>(); };
     if (!record.senderValues)
         return {own ? own : none, ownRules};
     if (record.senderRules.unanswered || !own)
         return {record.senderValues, record.senderRules};
     const ParamLookup sender = record.senderValues;
     return {[sender, own](const QString &name) {
-                std::optional<QString> value = sender(name);
+                std::optional<HeldValue> value = sender(name);
                 return value ? value : own(name);
             },
             ownRules};
@@ -108,10 +108,10 @@ QString SenderAnswersDocument(const ControlCommandRecord &record, const QString 
     // word it has no value for is left to the later step, whatever the sender's
     // rules would fill it with.
     QString scratch = text;
-    FillParams(scratch, ParamTarget::Text, [&](const QString &name) -> std::optional<QString> {
-        const std::optional<QString> value = record.senderValues(name);
+    FillParams(scratch, ParamTarget::Text, [&](const QString &name) -> std::optional<HeldValue> {
+        const std::optional<HeldValue> value = record.senderValues(name);
         if (value) {
-            answers.AddChildElement(QStringLiteral("ITEM"), *value);
+            answers.AddChildElement(QStringLiteral("ITEM"), value->EngineText());
             answers.SetChildAttribute(QStringLiteral("KEY"), name);
         }
         return value;

@@ -32,7 +32,7 @@ bool IsNumericColumn(int type)
 // A numeric value with the program's decimals.
 QString ShownNumber(const QString &text)
 {
-    return FormatNumber(DefaultPrecision(), LeadingReal(text));
+    return FormatNumberText(DefaultPrecision(), text);
 }
 
 } // namespace

@@ -29,6 +29,23 @@ PanelHost::SavedField PanelHost::FieldToSave(const QString &column) const
     return field;
 }
 
+HeldValue PanelHost::HeldControlValue(const QString &name) const
+{
+    return HeldAsShown(name, GetControlValue(name));
+}
+
+HeldValue PanelHost::HeldAsShown(const QString &name, const QString &shown) const
+{
+    const auto loaded = loadedValues_.constFind(name);
+    if (loaded == loadedValues_.cend() || loaded->Shown != shown)
+        return shown;
+    // Result documents name the columns in upper case, the design as it likes.
+    for (const ColumnEntry &column : Columns)
+        if (column.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return HeldValue::OfDocumentText(column.Type, loaded->Stored);
+    return loaded->Stored;
+}
+
 void PanelHost::GiveRecordValues(const QString &document)
 {
     givenValues_.clear();

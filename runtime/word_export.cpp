@@ -280,9 +280,10 @@ LRESULT PanelHost::StartWordExport(const ControlCommandRecord &record)
     // that cannot stand where its word is) stops the export: left in the text, a
     // parameter inside quotes would be compared as the text "?Name" and the export
     // would fill the document with other rows than the user's.
-    const ParamLookup panelValue = [this](const QString &name) -> std::optional<QString> {
-        const QString value = GetControlValue(name);
-        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    const ParamLookup panelValue = [this](const QString &name) -> std::optional<HeldValue> {
+        if (GetControlValue(name).isEmpty())
+            return std::nullopt;
+        return HeldControlValue(name);
     };
     const ReceivedValues values = ValuesForReceiver(record, panelValue);
     QString description = record.value;

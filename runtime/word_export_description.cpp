@@ -54,7 +54,7 @@ WordExportFill FillWordExportDescription(QString &description, const ParamLookup
 {
     WordExportFill fill;
     // Each name asked once over all the pieces.
-    QHash<QString, std::optional<QString>> answers;
+    QHash<QString, std::optional<HeldValue>> answers;
     const ParamLookup asked = [&](const QString &name) {
         const auto found = answers.constFind(name);
         if (found != answers.cend())

@@ -2,6 +2,7 @@
 
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
+#include "platform/db/exact_number.h"
 #include "platform/db/ole_date.h"
 
 #include <charconv>
@@ -75,8 +76,14 @@ bool toInteger(const Value &v, const Column &c, Value *out, Error *error)
     int64_t n = 0;
     if (v.isIntegral() || v.type() == VarType::Bool) {
         n = v.integer();
-    } else if (v.type() == VarType::BStr && parseIntegerText(v.text(), &n)) {
-        // exact, also beyond the 53 bits of a real
+    } else if (v.type() == VarType::BStr || v.type() == VarType::Decimal) {
+        // By its digits, also beyond the 53 bits of a real: a whole number that
+        // does not fit is refused, never stored as a neighbour.
+        ExactNumber exact;
+        if (!parseExactNumber(v.text(), &exact))
+            return cantConvert(error, v, c);
+        if (!exactNumberToInteger(roundedExactNumber(exact, 0), &n))
+            return overflow(error, v, c, QStringLiteral("%1到%2").arg(range.low).arg(range.high));
     } else {
         double d = 0;
         if (!numberOfValue(v, &d) || !std::isfinite(d))
@@ -128,22 +135,18 @@ bool toReal(const Value &v, const Column &c, Value *out, Error *error)
 // Digits before the point may not exceed precision minus scale.
 bool toDecimal(const Value &v, const Column &c, Value *out, Error *error)
 {
-    double d = 0;
-    if (!numberOfValue(v, &d) || !std::isfinite(d))
+    // Every digit the value has: a decimal or a text by its digits, a real as
+    // the shortest text that reads back as it.
+    ExactNumber exact;
+    if (!exactNumberOfValue(v, &exact))
         return cantConvert(error, v, c);
-    QString text;
-    if (v.type() == VarType::Decimal || v.type() == VarType::BStr)
-        text = v.text().trimmed();
-    else if (v.isIntegral() || v.type() == VarType::Bool)
-        text = QString::number(v.integer());
-    else
-        text = realText(d);
     if (c.precision > 0 && c.precision <= 38 && c.numericScale <= c.precision) {
         const int whole = c.precision - c.numericScale;
-        if (std::fabs(d) >= std::pow(10.0, whole))
+        const ExactNumber kept = roundedExactNumber(exact, c.numericScale);
+        if (!kept.isZero() && qsizetype(kept.digits.size()) + kept.exponent > whole)
             return overflow(error, v, c, QStringLiteral("小数点前最多%1位").arg(whole));
     }
-    *out = Value::fromDecimal(text);
+    *out = Value::fromDecimal(exactNumberText(exact));
     return true;
 }
 
@@ -151,6 +154,20 @@ bool toCurrency(const Value &v, const Column &c, Value *out, Error *error)
 {
     if (v.type() == VarType::Cy) {
         *out = v;
+        return true;
+    }
+    if (v.type() == VarType::Decimal || v.type() == VarType::BStr) {
+        // Units of 1/10000 counted from the digits.
+        ExactNumber exact;
+        if (!parseExactNumber(v.text(), &exact))
+            return cantConvert(error, v, c);
+        ExactNumber units = roundedExactNumber(exact, 4);
+        if (!units.isZero())
+            units.exponent += 4;
+        int64_t n = 0;
+        if (!exactNumberToInteger(units, &n))
+            return overflow(error, v, c, QStringLiteral("货币金额"));
+        *out = Value::fromCurrencyUnits(n);
         return true;
     }
     double d = 0;

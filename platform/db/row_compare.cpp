@@ -3,6 +3,7 @@
 #include "platform/db/ado_types.h"
 #include "platform/db/column_traits.h"
 #include "platform/db/column_value.h"
+#include "platform/db/exact_number.h"
 #include "platform/db/ole_date.h"
 
 namespace platform::db {
@@ -81,6 +82,23 @@ bool compareWithLiteral(const Value &v, const Value &literal, CompareKind kind, 
     double d = 0;
     switch (kind) {
     case CompareKind::Number:
+        if (literal.type() == VarType::Decimal) {
+            // A literal keeps its digits: a decimal or a whole number beyond the
+            // 53 bits of a double is told from its neighbours, a single-precision
+            // 19.99 equals 19.99.
+            if (v.type() == VarType::Decimal || v.type() == VarType::R4 || v.isIntegral()) {
+                ExactNumber value, wanted;
+                if (!exactNumberOfValue(v, &value) || !parseExactNumber(literal.text(), &wanted))
+                    return false;
+                *result = compareExactNumbers(value, wanted);
+                return true;
+            }
+            double wanted = 0;
+            if (!numberOfValue(v, &d) || !parseNumberText(literal.text(), &wanted))
+                return false;
+            *result = order(d, wanted);
+            return true;
+        }
         if (!numberOfValue(v, &d))
             return false;
         *result = order(d, literal.real());
@@ -117,6 +135,12 @@ int compareValues(const Value &a, const Value &b, CompareKind kind)
         return aRead != bRead ? order(!aRead, !bRead) : textOfValue(a).compare(textOfValue(b), Qt::CaseInsensitive);
     if (a.isIntegral() && b.isIntegral())
         return order(a.integer(), b.integer());
+    // Decimals are ordered by their digits, not by the doubles nearest them.
+    if (kind == CompareKind::Number && (a.type() == VarType::Decimal || b.type() == VarType::Decimal)) {
+        ExactNumber p, q;
+        if (exactNumberOfValue(a, &p) && exactNumberOfValue(b, &q))
+            return compareExactNumbers(p, q);
+    }
     return order(x, y);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/ado_types.h"
 #include "platform/db/column_value.h"
+#include "platform/db/exact_number.h"
 #include "platform/db/ole_date.h"
 #include "platform/db/row_compare.h"
 #include "platform/request_deadline.h"
@@ -353,7 +354,11 @@ private:
             }
             if ((t.kind != Token::Number && t.kind != Token::String) || !parseNumberText(t.text, &d))
                 return false;
-            *out = Value::fromR8(d);
+            // Its digits as written: compared exactly (compareWithLiteral).
+            if (const QString exact = exactNumberTextOf(t.text); !exact.isEmpty())
+                *out = Value::fromDecimal(exact);
+            else
+                *out = Value::fromR8(d);
             return true;
         case CompareKind::Boolean:
             if (isWord(t, "true") || isWord(t, "false")) {

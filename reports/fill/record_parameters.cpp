@@ -3,15 +3,26 @@
 #include "core/param_substitution.h"
 #include "data/ado_recordset.h"
 #include "data/request_query.h"
+#include "data/values_as_read.h"
 #include "platform/request_memory.h"
 
 #include <QHash>
 
 namespace {
 
-QString recordValue(CADORecordset &record, const QString &column)
+// The record's value as held: a statement takes it exactly (a number with every
+// digit, never the six decimals a row shows; a null as NULL).
+HeldValue recordValue(CADORecordset &record, const QString &column)
 {
-    return record.GetFieldText(column, 6, 1);
+    return StoredHeldValue(record, column).value_or(HeldValue());
+}
+
+// The value an equality filter compares with: the exact value; a null as the
+// row shows it (a number's 0, an empty text).
+QString filterValue(CADORecordset &record, const QString &column)
+{
+    const HeldValue held = recordValue(record, column);
+    return held.IsNull() ? held.PersonText() : held.EngineText();
 }
 
 } // namespace
@@ -49,9 +60,9 @@ bool SubstituteRecordParameters(QString &sql, const QString &conditions, CADORec
         if (!columnOf.contains(parameter))
             columnOf.insert(parameter, column);
     }
-    return FillParams(sql, ParamTarget::Sql, [&](const QString &name) -> std::optional<QString> {
+    return FillParams(sql, ParamTarget::Sql, [&](const QString &name) -> std::optional<HeldValue> {
                const auto column = columnOf.constFind(name);
-               return column == columnOf.cend() ? std::nullopt : std::optional<QString>(recordValue(record, *column));
+               return column == columnOf.cend() ? std::nullopt : std::optional<HeldValue>(recordValue(record, *column));
            })
         .complete;
 }
@@ -60,6 +71,6 @@ QString BuildLinkFilter(const QString &conditions, CADORecordset &record, CADORe
 {
     QList<QPair<QString, QString>> items;
     for (const auto &[column, name] : ParseLinkConditions(conditions))
-        items.append({name, recordValue(record, column)});
+        items.append({name, filterValue(record, column)});
     return BuildEqualityFilter(items, target, refused);
 }

@@ -12,9 +12,9 @@ class CADORecordset;
 QList<QPair<QString, QString>> ParseLinkConditions(const QString &conditions);
 
 // Every "?name" of the conditions in the SQL text replaced, in one pass
-// (FillParams), by the value of its column in the record's current row (6
-// decimals, dates with their time), quoted inside literals and only as a number
-// outside them. False when a "?" of the SQL text is left: a word without a
+// (FillParams), by the value of its column in the record's current row, exactly
+// (every digit of a number, dates with their time, a null as NULL), quoted
+// inside literals and only as a number outside them. False when a "?" of the SQL text is left: a word without a
 // condition, or a value that cannot stand where its word is (a "?" inside a value
 // is none).
 bool SubstituteRecordParameters(QString &sql, const QString &conditions, CADORecordset &record);

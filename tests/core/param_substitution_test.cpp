@@ -24,7 +24,7 @@ struct ReplacementCase {
 // Runs each case with the parameter word its text holds.
 template <std::size_t N>
 void ExpectReplacements(const ReplacementCase (&cases)[N],
-                        bool (*replace)(QString &, const QString &, const QString &, ParamTarget))
+                        bool (*replace)(QString &, const QString &, const HeldValue &, ParamTarget))
 {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -94,7 +94,8 @@ TEST(ParamSubstitutionTest, NumbersStandInCodeAsTheirValue)
         double value; // of "3 + ?N - 2" in a script
     } cases[] = {
         {"010", "10", 11},   {"+5", "5", 6},        {"-007", "(-7)", -6}, {"00.5", "0.5", 1.5},
-        {"0", "0", 1},       {"1e3", "1e3", 1001},  {"+0.25", "0.25", 1.25}, {" 08 ", "8", 9},
+        {"0", "0", 1},       {"1e3", "1000", 1001}, {"+0.25", "0.25", 1.25}, {" 08 ", "8", 9},
+        {"1500.50", "1500.5", 1501.5}, {"1234567890123456789.000000", "1234567890123456789", 1234567890123456790.0},
     };
     platform::ScriptEngine engine;
     for (const auto &c : cases) {

@@ -87,22 +87,23 @@ TEST_P(WriteRulesTest, AScriptConditionFlagsTheNodesOfItsBranch)
 }
 
 // A message, a workflow condition and an after text take a number typed in its
-// plain form as the request wrote it ("1500", not the stored "1500.000000"), a
-// date as the row holds it; a field sent as read is not written, and takes what
-// the table holds.
+// plain form as the request wrote it ("1500", not the stored "1500.000000"); a
+// statement takes a date as the row holds it, a message and a script condition
+// as the row shows it (without a time it does not have); a field sent as read
+// is not written, and takes what the table holds.
 TEST_P(WriteRulesTest, RulesAfterAWriteTakeTheValuesAsWritten)
 {
     for (const int moment : {5, 6})
         addMessage(moment, "Phone", "金额?Amount元,日期?Made");
     addWorkflow(5, 0, "'?Amount ?Made'",
-                "<F><ITEM ConVal=\"1500 2013-03-05 00:00:00\" SwitchNode=\"12\">typed</ITEM></F>");
+                "<F><ITEM ConVal=\"1500 2013-03-05\" SwitchNode=\"12\">typed</ITEM></F>");
     addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into audit(Note) values('?Amount ?Made')");
     addTrigger(7, "orderForm", TriggerMoment::AfterUpdate, "insert into audit(Note) values('?Amount ?Made')");
     const auto inserted = send(writeRequest(RequestCommand::InsertRow, "orders",
                                             {{"No", "M-1"}, {"Amount", "1500"}, {"Made", "2013-03-05"},
                                              {"Phone", "13800000001"}}));
     ASSERT_EQ(inserted->Status, 1) << qPrintable(inserted->Message);
-    EXPECT_EQ(outbox(), QStringList{"13800000001: 金额1500元,日期2013-03-05 00:00:00"});
+    EXPECT_EQ(outbox(), QStringList{"13800000001: 金额1500元,日期2013-03-05"});
     EXPECT_EQ(flag(12), "typed");
     EXPECT_EQ(scalar("select Note from audit"), "1500 2013-03-05 00:00:00");
 
@@ -121,7 +122,7 @@ TEST_P(WriteRulesTest, RulesAfterAWriteTakeTheValuesAsWritten)
     ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
     const QStringList after = outbox();
     ASSERT_EQ(after.size(), 2) << qPrintable(after.join(u'\n'));
-    EXPECT_EQ(after[1], "13800000001: 金额2000.5元,日期2013-04-01 00:00:00");
+    EXPECT_EQ(after[1], "13800000001: 金额2000.5元,日期2013-04-01");
     EXPECT_EQ(scalar("select Note from audit"), "2000.5 2013-04-01 00:00:00");
 }
 
@@ -300,40 +301,43 @@ TEST_P(WriteRulesTest, WithoutTheServerProgramOrItsOutboxNothingIsQueued)
     EXPECT_FALSE(QFile::exists(SmsOutboxPath()));
 }
 
-// The forms the writer accepts for a value, and the value the row then holds
-// in the engine's literal form ("" as the text a row gives of it where a null
-// is stored). Each case types one column so; the others hold plain values.
+// The forms the writer accepts for a value, the value the row then holds in
+// the engine's literal form ("" as the text a row gives of it where a null is
+// stored), which a statement takes, and the form a person or a script reads of
+// it (a date without a time it does not have, a time without its day, true as
+// -1). Each case types one column so; the others hold plain values.
 struct TypedForm {
     const char *column;
     const char *typed;
     const char *stored;
+    const char *shown;
 };
 const TypedForm kTypedForms[] = {
-    {"Qty", "", "0"},
-    {"Qty", "010", "10"},
-    {"Qty", "+5", "5"},
-    {"Qty", "-5", "-5"},
-    {"Qty", "1e3", "1000"},
-    {"Qty", " 7 ", "7"},
-    {"Cost", "", "0"},
-    {"Cost", "00.25", "0.25"},
-    {"Cost", "-2.5", "-2.5"},
-    {"Cost", "1.5E2", "150"},
-    {"Price", "1,500.00", "1500"},
-    {"Price", "-12,345.5", "-12345.5"},
-    {"Price", "99.5", "99.5"},
-    {"Done", "true", "1"},
-    {"Done", "FALSE", "0"},
-    {"Done", "", "0"},
-    {"Made", "2013-03-05", "2013-03-05 00:00:00"},
-    {"Made", "2013/3/5", "2013-03-05 00:00:00"},
-    {"Made", "2013-03-05T10:30:00", "2013-03-05 10:30:00"},
-    {"Made", "2013/03/05 10:30:00+08:00", "2013-03-05 10:30:00"},
-    {"Made", "10:30:00", "1899-12-30 10:30:00"},
-    {"Made", "2013-03-05 10:30:00", "2013-03-05 10:30:00"},
-    {"Code", " A-1 ", "A-1"},
-    {"Code", "A-1\t", "A-1"},
-    {"Code", "O'Brien", "O'Brien"},
+    {"Qty", "", "0", "0"},
+    {"Qty", "010", "10", "10"},
+    {"Qty", "+5", "5", "5"},
+    {"Qty", "-5", "-5", "-5"},
+    {"Qty", "1e3", "1000", "1000"},
+    {"Qty", " 7 ", "7", "7"},
+    {"Cost", "", "0", "0"},
+    {"Cost", "00.25", "0.25", "0.25"},
+    {"Cost", "-2.5", "-2.5", "-2.5"},
+    {"Cost", "1.5E2", "150", "150"},
+    {"Price", "1,500.00", "1500", "1500"},
+    {"Price", "-12,345.5", "-12345.5", "-12345.5"},
+    {"Price", "99.5", "99.5", "99.5"},
+    {"Done", "true", "1", "-1"},
+    {"Done", "FALSE", "0", "0"},
+    {"Done", "", "0", "0"},
+    {"Made", "2013-03-05", "2013-03-05 00:00:00", "2013-03-05"},
+    {"Made", "2013/3/5", "2013-03-05 00:00:00", "2013-03-05"},
+    {"Made", "2013-03-05T10:30:00", "2013-03-05 10:30:00", "2013-03-05 10:30:00"},
+    {"Made", "2013/03/05 10:30:00+08:00", "2013-03-05 10:30:00", "2013-03-05 10:30:00"},
+    {"Made", "10:30:00", "1899-12-30 10:30:00", "10:30:00"},
+    {"Made", "2013-03-05 10:30:00", "2013-03-05 10:30:00", "2013-03-05 10:30:00"},
+    {"Code", " A-1 ", "A-1", "A-1"},
+    {"Code", "A-1\t", "A-1", "A-1"},
+    {"Code", "O'Brien", "O'Brien", "O'Brien"},
 };
 
 // The columns of the typed rows, with the plain value each takes and the value a
@@ -344,7 +348,8 @@ const QStringList kPlainValues{"1", "2", "3", "0", "2013-01-02 03:04:05", "B"};
 // The rules after a write (after texts, workflow conditions of both engines,
 // messages) on a row whose values were typed in every form the writer accepts
 // take each value as the row holds it: a copy of the row holds what the row
-// holds, a condition judges the stored value, a message names it.
+// holds, a query condition judges the stored value, and a message and a script
+// condition read it in the form the row shows.
 TEST_P(WriteRulesTest, RulesAfterAWriteTakeEveryTypedFormAsTheRowHoldsIt)
 {
     exec(pick("create table typed(ID INTEGER PRIMARY KEY AUTOINCREMENT, Qty int, Price Currency, Cost Double, Done bit, "
@@ -382,7 +387,7 @@ TEST_P(WriteRulesTest, RulesAfterAWriteTakeEveryTypedFormAsTheRowHoldsIt)
             const bool thisOne = kTypedColumns[i] == QLatin1String(form.column);
             plain.append({kTypedColumns[i], kPlainValues[i]});
             typed.append({kTypedColumns[i], thisOne ? QString::fromUtf8(form.typed) : kPlainValues[i]});
-            expected << (thisOne ? QString::fromUtf8(form.stored) : kPlainValues[i]);
+            expected << (thisOne ? QString::fromUtf8(form.shown) : kPlainValues[i]);
         }
         const QString message = phone + ": " + expected.join(u'/');
         // The script condition gives back what it was given.
@@ -514,9 +519,9 @@ TEST_P(WriteRulesTest, RulesAfterAWriteTakeWhatADecimalOrFixedWidthColumnHolds)
 }
 
 // The "~" words take the stored row before the write as it held it: a truth
-// value as 1 or 0 (the -1 a row shows refuses a boolean column on PostgreSQL
-// and is stored as -1 on SQLite), a real with every decimal, a fixed-width
-// text without its padding.
+// value as 1 or 0 in a statement (the -1 a row shows refuses a boolean column
+// on PostgreSQL and is stored as -1 on SQLite) and as the -1 the row shows in a
+// message, a real with every decimal, a fixed-width text without its padding.
 TEST_P(WriteRulesTest, TheRowBeforeAWriteReachesTheRulesAsItHeldIt)
 {
     exec(pick("create table flags(ID INTEGER PRIMARY KEY AUTOINCREMENT, Done bit, Cost Double, Code Char(5), "
@@ -535,7 +540,8 @@ TEST_P(WriteRulesTest, TheRowBeforeAWriteReachesTheRulesAsItHeldIt)
     ASSERT_EQ(updated->Status, 1) << qPrintable(updated->Message);
     EXPECT_EQ(count("flagsCopy", pick("Done=1 and Cost=0.1234567 and Code='AB'", "Done and Cost=0.1234567 and Code='AB'")), 1);
     EXPECT_EQ(flag(12), "held");
-    EXPECT_EQ(outbox(), QStringList{"13800000001: 1/0.1234567/[AB]"});
+    // A message reads true as the row shows it.
+    EXPECT_EQ(outbox(), QStringList{"13800000001: -1/0.1234567/[AB]"});
 }
 
 } // namespace

@@ -567,6 +567,37 @@ TEST_P(GridBindingTest, ADetailGridFollowsItsMasterAndUpdatesItsRowsOnlyWithValu
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// The lines' statement writes each value in the engine's form of its column's
+// kind: an emptied date or number is NULL, never '' (PostgreSQL refuses ''
+// for a date and SQLite stores it beside NULL, and a number was refused
+// whole); an emptied text is the empty text.
+TEST_P(GridBindingTest, DetailRowsTakeAnEmptiedDateOrNumberAsNull)
+{
+    exec(QStringLiteral("insert into 订单 values(2,'华南商行','待发')"));
+    exec(QStringLiteral("insert into 订单明细(订单,品名,数量,单价) values(2,'南品',1,1)"));
+    exec(QStringLiteral("alter table 订单明细 add column 交货 date"));
+    exec(QStringLiteral("update 订单明细 set 交货='2023-05-06'"));
+    const auto design = OrdersAndLinesPanel();
+    StorePanel(db, ModelNodeRow{143, 0, QStringLiteral("订单总览"), 2, 1}, design.get());
+    CMyLog dialog;
+    dialog.SetNodeID(143);
+    dialog.OnInitDialog();
+    auto *orders = dynamic_cast<CGridCtrl *>(Control(dialog, QStringLiteral("订单表")));
+    auto *lines = dynamic_cast<CGridCtrl *>(Control(dialog, QStringLiteral("明细")));
+    ASSERT_TRUE(orders && lines);
+    ASSERT_TRUE(waitUntil([&] { return orders->GetRowCount() == 3 && lines->GetRowCount() == 31; }));
+
+    ControlCommandRecord record;
+    record.value = QStringLiteral("<Contents><ITEM KEY=\"交货\" TYPE=\"7\"></ITEM><ITEM KEY=\"单价\" TYPE=\"131\"/>"
+                                  "<ITEM KEY=\"品名\" TYPE=\"202\"></ITEM></Contents>");
+    EXPECT_EQ(SendDataChange(lines, CMD_GRID_76, &record), 0);
+    const QString emptied =
+        QStringLiteral("select count(*) from 订单明细 where 订单=1 and 交货 is null and 单价 is null and 品名=''");
+    EXPECT_TRUE(waitUntil([&] { return ValueOf(emptied) == QStringLiteral("65"); })) << qPrintable(ValueOf(emptied));
+    EXPECT_EQ(ValueOf(QStringLiteral("select count(*) from 订单明细 where 交货 is null")), QStringLiteral("65"));
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.texts().join(u'|'));
+}
+
 TEST_P(GridBindingTest, AFuzzyFilterTakesTheSearchTextAsAValueNeverAsSql)
 {
     CMyLog dialog;

@@ -288,6 +288,49 @@ TEST_P(ReportRequestTest, DataSetsFollowTheMasterRecord)
     }
 }
 
+// A data set takes the master record's values whole: a real with seven
+// decimals (never the six a row shows, which is the neighbouring line's) and a
+// fixed-width code without its padding (PostgreSQL pads "AB" of a char(6)),
+// by its words and by its link filter alike.
+TEST_P(ReportRequestTest, DataSetsTakeTheMastersValuesWhole)
+{
+    storeReport(100, *vesk::test::ListReportDesign());
+    const QString real = GetParam() == platform::db::Engine::Postgres ? QStringLiteral("double precision")
+                                                                      : QStringLiteral("double");
+    exec(QStringLiteral("alter table orders add Code char(6)\r\ngo\r\nalter table orders add Rate %1\r\ngo\r\n"
+                        "update orders set Code='AB', Rate=0.1234567 where OrderID=2\r\ngo\r\n"
+                        "create table lines(Code varchar(6), Rate %1, Product varchar(40))\r\ngo\r\n"
+                        "insert into lines values('AB', 0.1234567, 'whole')\r\ngo\r\n"
+                        "insert into lines values('AB', 0.123457, 'cut')")
+             .arg(real));
+    const struct {
+        const char *sql;
+        const char *conditions;
+        QStringList products;
+    } cases[] = {
+        {"select Product as \"Product\" from lines where Code='?code' and Rate=?rate", "Code=code;Rate=rate",
+         {"Product:whole"}},
+        {"select Code, Rate, Product as \"Product\" from lines", "Code=Code;Rate=Rate", {"Product:whole"}},
+    };
+    const auto expectLines = [&cases, this](const char *where) {
+        for (const auto &c : cases) {
+            CSendData sent = fillRequest(100, QStringLiteral("2"));
+            sent.SqlText = QString::fromUtf8(c.sql);
+            sent.Text17 = QString::fromUtf8(c.conditions);
+            const auto reply = submit(sent);
+            ASSERT_TRUE(reply) << where;
+            ASSERT_EQ(reply->Status, 1) << where << ": " << qPrintable(reply->Message);
+            EXPECT_EQ(CellsOf(reply->ResultXml, ReportCellKind::Field).filter(QStringLiteral("Product:")), c.products)
+                << where << ": " << c.sql;
+        }
+    };
+    useLocal();
+    expectLines("in process");
+    startServer();
+    logIn();
+    expectLines("through the server");
+}
+
 // The detail statements and their link conditions travel as one list each, the
 // statements whole: a "$" of a statement's own ("US$") cuts nothing, in process and
 // through the server.

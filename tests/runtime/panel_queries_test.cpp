@@ -10,6 +10,10 @@
 #include "runtime/placeholder_grid.h"
 #include "runtime/sheet_form_view.h"
 
+#include "core/result_rows.h"
+#include "platform/message_target.h"
+#include "platform/window_registry.h"
+
 namespace vesk::test {
 namespace {
 
@@ -193,6 +197,67 @@ TEST_P(PanelQueriesTest, TheQueryDocumentsOfBothHosts)
                                      "</Contents>\r\n")
                           .arg(sql));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// A detail list takes its master's values as the database holds them: a
+// number its edit shows with the program's two decimals goes with every digit
+// it has (1234.5678, never the 1234.57 shown, which finds no line), a date
+// with its time; a value the user changed goes as typed.
+TEST_P(PanelQueriesTest, ADetailListTakesItsMastersValuesAsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(2));
+    const auto design = CustomerPanel();
+    AddControl(*design, 3, {420, 84, 180, 22}, QStringLiteral("余额"));
+    StorePanel(db, ModelNodeRow{kCustomerNode, 0, QStringLiteral("客户资料"), 2, 0}, design.get());
+    CMyLog dialog;
+    dialog.SetNodeID(kCustomerNode);
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.RequestData(true);
+    ASSERT_EQ(dialog.GetControlValue(QStringLiteral("余额")), QStringLiteral("1234.57"));
+    QString answer;
+    EXPECT_EQ(Command(dialog, CMD_COLLECT_VALUES, QStringLiteral("余额=余额;建档日期=日期"), &answer), 1);
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<ITEM KEY=\"余额\">1234.5678</ITEM>\r\n"
+                                     "<ITEM KEY=\"日期\">2023-05-06 08:30:00</ITEM>\r\n</Contents>\r\n"));
+    dialog.SetControlValue(QStringLiteral("余额"), QStringLiteral("99.5"));
+    EXPECT_EQ(Command(dialog, CMD_COLLECT_VALUES, QStringLiteral("余额=余额"), &answer), 1);
+    EXPECT_EQ(answer, QStringLiteral("<Contents>\r\n<ITEM KEY=\"余额\">99.5</ITEM>\r\n</Contents>\r\n"));
+}
+
+// A panel opened with this record's values takes them as the record holds
+// them, as documents carry them: its statements find what this record holds.
+TEST_P(PanelQueriesTest, AnOpenedPanelTakesTheValuesAsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(2));
+    const auto design = CustomerPanel();
+    AddControl(*design, 3, {420, 84, 180, 22}, QStringLiteral("余额"));
+    StorePanel(db, ModelNodeRow{kCustomerNode, 0, QStringLiteral("客户资料"), 2, 0}, design.get());
+    CMyLog dialog;
+    dialog.SetNodeID(kCustomerNode);
+    ASSERT_TRUE(dialog.LoadPanel());
+    dialog.RequestData(true);
+    ASSERT_EQ(dialog.GetControlValue(QStringLiteral("余额")), QStringLiteral("1234.57"));
+    // The main window notes the parameters each node is opened with.
+    class Opener : public QWidget, public platform::MessageTarget {
+    public:
+        Opener() : platform::MessageTarget(this) {}
+        LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM) override
+        {
+            if (msg != WM_BTNPRESSED)
+                return 0;
+            params.append(wParam ? *reinterpret_cast<const QString *>(wParam) : QString());
+            return 1;
+        }
+        QStringList params;
+    } opener;
+    SetMainWindow(platform::hwndOf(&opener));
+    EXPECT_EQ(Command(dialog, CMD_OPEN_WINDOW, QStringLiteral("16@余额=?余额;日期=建档日期;名称=客户名称")), 1);
+    SetMainWindow(0);
+    ASSERT_EQ(opener.params.size(), 1);
+    QList<QPair<QString, QString>> items;
+    ASSERT_TRUE(ReadKeyedItems(opener.params[0], QStringLiteral("KEY"), &items)) << qPrintable(opener.params[0]);
+    EXPECT_EQ(items, (QList<QPair<QString, QString>>{{QStringLiteral("余额"), QStringLiteral("1234.5678")},
+                                                     {QStringLiteral("日期"), QStringLiteral("2023-05-06 08:30:00")},
+                                                     {QStringLiteral("名称"), QStringLiteral("华北贸易")}}));
 }
 
 TEST_P(PanelQueriesTest, NamesakesAreClearedButTheSenderKeepsItsValue)

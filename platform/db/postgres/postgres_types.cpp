@@ -202,6 +202,13 @@ Value cellValue(const char *text, int length, Oid type)
     }
     case kBytea:
         return Value::fromBytes(decodeByteaHex(text, length));
+    case kBpchar:
+        // A fixed-width text comes padded with blanks the engine itself does not
+        // count ('AB' = 'AB    '): the value is the text without them, so that it
+        // finds the same rows as a varchar wherever it is used again.
+        while (length > 0 && text[length - 1] == ' ')
+            --length;
+        return Value::fromText(QString::fromUtf8(text, length));
     default:
         return Value::fromText(QString::fromUtf8(text, length));
     }
@@ -228,6 +235,8 @@ bool cellTextIsValueText(const char *text, int length, Oid type, bool withDates)
     case kTimestamptz:
     case kBytea:
         return false;
+    case kBpchar:
+        return length == 0 || text[length - 1] != ' ';
     default:
         return true; // read as text
     }

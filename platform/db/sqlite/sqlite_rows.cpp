@@ -5,6 +5,7 @@
 #include "platform/db/sqlite/sqlite_types.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace platform::db::sqlite {
 
@@ -53,7 +54,17 @@ int bindValue(sqlite3_stmt *st, int at, const Value &v)
         return sqlite3_bind_int64(st, at, v.integer());
     case VarType::Bool:
         return sqlite3_bind_int(st, at, v.integer() ? 1 : 0);
-    case VarType::R4:
+    case VarType::R4: {
+        // SQLite keeps doubles: a single-precision value is stored as the
+        // number it says (19.99), not as the double nearest its float
+        // (19.989999771118164), so that a statement finds it by that number.
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, float(v.real()));
+        double shortest = v.real();
+        if (written.ec == std::errc())
+            std::from_chars(text, written.ptr, shortest);
+        return sqlite3_bind_double(st, at, shortest);
+    }
     case VarType::R8:
     case VarType::Cy:
         return sqlite3_bind_double(st, at, v.toDouble());

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -99,6 +100,15 @@ bool parseInteger(const QString &text, int64_t *out)
     bool ok = false;
     *out = text.trimmed().toLongLong(&ok);
     return ok;
+}
+
+// The shortest text that reads back as the same double: SQLite's own text of
+// a real keeps only fifteen digits of it.
+QString shortestRealText(double value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return written.ec == std::errc() ? QString::fromLatin1(text, written.ptr - text) : QString::number(value, 'g', 17);
 }
 
 bool parseReal(const QString &text, double *out)
@@ -208,6 +218,8 @@ Value cellValue(sqlite3_stmt *st, int i, int type)
     case adNumeric:
         if (storage == SQLITE_BLOB)
             return Value::fromBytes(blobBytes(st, i));
+        if (storage == SQLITE_FLOAT)
+            return Value::fromDecimal(shortestRealText(sqlite3_column_double(st, i)));
         return Value::fromDecimal(utf8Text(st, i));
     case adCurrency:
         if (storage == SQLITE_INTEGER)
@@ -302,7 +314,8 @@ void putCell(sqlite3_stmt *st, int i, int type, RowSet *rows)
         }
         return;
     case adNumeric:
-        if (storage == SQLITE_NULL || storage == SQLITE_BLOB)
+        // A real's own text keeps fifteen digits of it: a real is read whole.
+        if (storage == SQLITE_NULL || storage == SQLITE_BLOB || storage == SQLITE_FLOAT)
             rows->put(cellValue(st, i, type));
         else
             keepText(VarType::Decimal);
