@@ -9,11 +9,18 @@ namespace {
 // (and when the mark or a trigger is made again), so a mark read once never
 // stands for other rows, in this database or a copy of it; no row while a rule
 // table lacks its trigger or the trigger does not fire in every session.
+// Rows changed where the trigger did not fire (switched off for a while, or a
+// table made again with its trigger after its rows, as a restore of one table
+// does) or changed by a table's alteration leave the mark as it was: the
+// version of each trigger's and table's catalogue row is read with it, and
+// moves whenever those are made, switched or altered.
 const QString kMarkQuery = QStringLiteral(
-    "select r.mark::text from vesk_private.rule_changes r "
-    "where (select count(*) from pg_catalog.pg_trigger t where t.tgname = 'vesk_rule_changes' and t.tgenabled = 'A' "
+    "select r.mark::text || ' ' || s.versions from vesk_private.rule_changes r, "
+    "(select count(*) as n, string_agg(t.oid::text || '.' || t.xmin::text || '.' || c.xmin::text, ',' "
+    "order by t.oid) as versions from pg_catalog.pg_trigger t join pg_catalog.pg_class c on c.oid = t.tgrelid "
+    "where t.tgname = 'vesk_rule_changes' and t.tgenabled = 'A' "
     "and t.tgrelid in (to_regclass('thetrigger'), to_regclass('sqlcal'), to_regclass('workflow'), "
-    "to_regclass('msg'))) = 4");
+    "to_regclass('msg'))) s where s.n = 4");
 
 // Made by the database's owner alone (as the writers' lock is); the function
 // runs with its rights, whoever writes a rule table.

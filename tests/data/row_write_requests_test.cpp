@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -199,6 +200,18 @@ TEST_P(RowWriteTest, TheNextWriteObeysRulesChangedElsewhere)
         {"set session_replication_role = replica; update SQLCal set Command='select ?Qty*4 as N' where Command like "
          "'%*3%'",
          "b", 12},
+        // Rows changed while the mark's trigger is switched off for a while.
+        {"alter table TheTrigger disable trigger vesk_rule_changes; update TheTrigger set "
+         "SQLText='insert into audit(Note) values(''c ?No'')' where ID=7; "
+         "alter table TheTrigger enable always trigger vesk_rule_changes",
+         "c", 12},
+        // A table made again from a backup: its rows first, then its trigger.
+        {"alter table TheTrigger rename to thetrigger_before; create table TheTrigger as select * from "
+         "thetrigger_before; update TheTrigger set SQLText='insert into audit(Note) values(''d ?No'')' where ID=7; "
+         "create trigger vesk_rule_changes after insert or update or delete or truncate on TheTrigger for each "
+         "statement execute function vesk_private.rule_changes(); "
+         "alter table TheTrigger enable always trigger vesk_rule_changes",
+         "d", 12},
         {"truncate TheTrigger", "", 12},
         // Without the mark's trigger the rules are read as they stand.
         {"drop trigger if exists vesk_rule_changes on sqlcal; update SQLCal set Command='select ?Qty*5 as N' where "
@@ -211,6 +224,12 @@ TEST_P(RowWriteTest, TheNextWriteObeysRulesChangedElsewhere)
         if (!onPostgres()) {
             change.replace(QLatin1String("truncate TheTrigger"), QLatin1String("delete from TheTrigger"));
             change.remove(QRegularExpression(QStringLiteral("^(set|drop trigger)[^;]*; ")));
+            // Only the rows' change: SQLite has no such trigger to switch or make again.
+            if (change.startsWith(QLatin1String("alter table"))) {
+                const QStringList statements = change.split(QLatin1String("; "));
+                change = *std::find_if(statements.begin(), statements.end(),
+                                       [](const QString &s) { return s.startsWith(QLatin1String("update")); });
+            }
         }
         execElsewhere(change);
         insert(QString::fromUtf8(c.note), c.amount);
