@@ -74,6 +74,7 @@ int RunRequest(CSendData &request, CGetData &callerReply)
     ReportRequestStatus(*reply);
     if (WarnIfTokenExpired(MessageOwner(), *reply))
         return 0;
+    SayWhatAStoredWriteLeftUndone(*reply);
     callerReply.CopyFrom(*reply);
     return 1;
 }
@@ -112,6 +113,16 @@ void ReportRequestStatus(const CGetData &reply)
         sendDebugText(text);
 }
 
+void SayWhatAStoredWriteLeftUndone(const CGetData &reply)
+{
+    // The executor's words for a write that stands while something after its
+    // commit was not done: they begin so whoever made them.
+    static const QString stored = QStringLiteral("数据已保存;");
+    if (reply.Status == ReplyStatus::Succeeded && reply.Message.startsWith(stored))
+        platform::messageBox(MessageOwner(), reply.Message, QStringLiteral("提示"),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+}
+
 void SendTransactionTip(const QString &text)
 {
     if (text.isEmpty())
@@ -127,6 +138,8 @@ void ReplyToWindow(HWND window, std::unique_ptr<CGetData> reply, int kind)
     SendTransactionTip(reply->NoticeText);
     // A window that is gone runs nothing and the reply is freed below.
     platform::SendMessage(window, WM_SOCKETRET, WPARAM(kind), LPARAM(reply.get()));
+    // After whatever the window said of it, even when the window is gone.
+    SayWhatAStoredWriteLeftUndone(*reply);
 }
 
 namespace {

@@ -42,6 +42,13 @@ int SubmitRequest(CGetData &reply, CSendData &request);
 // when the window is gone or the exchange failed.
 int SubmitRequestEx(int kind, HWND window, CSendData &request);
 
+// A stored write whose commit left something undone (its messages not queued,
+// its reply cut by the budget) is answered status 1 with words beginning
+// "数据已保存;": they are shown in a box, whichever window made the write and
+// whatever it says of a success. Every reply passes here: a synchronous one
+// before its caller's own words, an asynchronous one after its window's.
+void SayWhatAStoredWriteLeftUndone(const CGetData &reply);
+
 // Sends a non-empty reminder text to the main window as WM_TRANSACTIONTIP (wParam 0,
 // lParam a QString* valid during the call).
 void SendTransactionTip(const QString &text);

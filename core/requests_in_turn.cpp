@@ -69,6 +69,7 @@ void sayWithoutWindow(const RequestInTurn &request, const CGetData &reply)
     SendTransactionTip(reply.NoticeText);
     if (WarnIfTokenExpired(MessageOwner(), reply))
         return;
+    SayWhatAStoredWriteLeftUndone(reply);
     if (reply.Status == ReplyStatus::Succeeded || request.RefusalWords.isEmpty())
         return;
     const QString text =

@@ -396,6 +396,44 @@ int64_t ListedTextBytes(const QString &text)
     return int64_t(sizeof(QString)) + platform::textBytes(text.size());
 }
 
+// A batch item that writes the rows it answers is stored only with its rows
+// in the reply: it runs in a transaction of its own, committed once they are
+// in, rolled back when they are refused or the batch stops on its way.
+class BatchItemWrite {
+public:
+    explicit BatchItemWrite(CDataService &service)
+        : lock_(service.m_Mutex)
+        , connection_(service.m_MainConnection)
+    {
+        open_ = connection_.BeginTrans(false);
+    }
+    ~BatchItemWrite()
+    {
+        if (open_)
+            connection_.RollbackTrans();
+    }
+    BatchItemWrite(const BatchItemWrite &) = delete;
+    BatchItemWrite &operator=(const BatchItemWrite &) = delete;
+
+    bool Begun() const { return open_; }
+    // False, with the engine's words as the last error, when nothing is stored.
+    bool Commit()
+    {
+        open_ = false;
+        if (connection_.CommitTrans())
+            return true;
+        const QString failure = LastDatabaseError();
+        connection_.RollbackTrans();
+        SetLastDatabaseError(failure);
+        return false;
+    }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    CADOConnection &connection_;
+    bool open_ = false;
+};
+
 } // namespace
 
 void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &reply)
@@ -431,6 +469,15 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
             output.AddElement(item, QStringView(), nameKey, name);
             continue;
         }
+        std::optional<BatchItemWrite> write;
+        if (WritesRowsItAnswers(service, sql)) {
+            write.emplace(service);
+            if (!write->Begun()) {
+                fail(name + QStringLiteral(": ") + LastDatabaseError());
+                output.AddElement(item, QStringView(), nameKey, name);
+                continue;
+            }
+        }
         QStringList texts;
         platform::ResultMeasure listed;
         int64_t bytes = 0;
@@ -444,6 +491,9 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
                 continue;
             }
             if (!rs.IsOpen() || rs.GetRecordCount() <= 0) {
+                rs.Close();
+                if (write && !write->Commit())
+                    fail(name + QStringLiteral(": ") + LastDatabaseError());
                 output.AddElement(item, QStringView(), nameKey, name);
                 continue;
             }
@@ -480,6 +530,11 @@ void ExecuteQueryBatch(CDataService &service, CSendData &request, CGetData &repl
             platform::ResultMeasure archive;
             if (!archive.hold(2 * int64_t(output.Size()), &refusal))
                 output.Truncate(mark);
+        }
+        // An item's write stands with its rows in the reply, and only then.
+        if (refusal.isEmpty() && write && !write->Commit()) {
+            output.Truncate(mark);
+            refusal = LastDatabaseError();
         }
         if (!refusal.isEmpty()) {
             texts.clear();

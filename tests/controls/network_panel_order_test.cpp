@@ -14,7 +14,12 @@
 #include "runtime/my_log.h"
 #include "runtime/panel_engine.h"
 
+#include "core/get_data.h"
+#include "core/request_command.h"
+#include "core/request_submission.h"
 #include "core/request_wait.h"
+#include "core/send_data.h"
+#include "core/xml_doc.h"
 #include "core/request_workers.h"
 #include "data/ado_connection.h"
 
@@ -398,6 +403,61 @@ TEST_P(NetworkPanelOrderTest, ARefusedShortMessageIsSaidThoughThePanelWasClosedM
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("短信服务程序Assist\\SMS\\Sms_Server.exe不存在,短信没有加入发送队列")});
     EXPECT_TRUE(dialog && dialog->isVisible());
     delete dialog.data();
+}
+
+// A save that is stored while its rule's message could not be queued (no
+// sender program here) is answered stored with words that say so. Before,
+// the panel showed "保存成功" alone and the message was lost unsaid; now the
+// words follow it, the record kept as stored. Through the server and on the
+// own database.
+TEST_P(NetworkPanelOrderTest, AStoredSaveWhoseMessageWasNotQueuedSaysSoAfterItsSuccess)
+{
+    exec(QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) values(%1,'客户面板',5,'电话','欢迎?客户名称')")
+             .arg(kCustomerEntryNode));
+    int id = 40;
+    for (const bool network : {true, false}) {
+        SCOPED_TRACE(network ? "network" : "own database");
+        network ? useNetwork() : useLocal();
+        boxes.clear();
+        const auto dialog = opened();
+        ASSERT_NO_FATAL_FAILURE(typeNew(*dialog, QString::number(++id), QStringLiteral("东方百货")));
+        dialog->SetControlValue(QStringLiteral("电话"), QStringLiteral("13800000001"));
+        click(*dialog, QStringLiteral("存"));
+        ASSERT_TRUE(allAnswered());
+        ASSERT_TRUE(waitUntil([&] { return boxes.count() >= 2; })) << qPrintable(boxes.texts().join(u'|'));
+        EXPECT_EQ(boxes.texts().first(), kSavedSaid);
+        EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("数据已保存;")))
+            << qPrintable(boxes.texts().last());
+        EXPECT_TRUE(boxes.texts().last().contains(QStringLiteral("短信没有加入发送队列")))
+            << qPrintable(boxes.texts().last());
+        EXPECT_EQ(stored(QStringLiteral("客户名称"), id), QStringLiteral("东方百货"));
+        EXPECT_EQ(dialog->CurrentKeyValue, QString::number(id));
+    }
+    // A write whose caller waits for it in place (the grid's unsaved lines, a
+    // master-detail save) hears the same words.
+    useNetwork();
+    boxes.clear();
+    CXmlDoc row;
+    row.AddSiblingElement(QStringLiteral("Contents"));
+    for (const auto &[key, value] : {std::pair{QStringLiteral("ID"), QStringLiteral("50")},
+                                     std::pair{QStringLiteral("客户名称"), QStringLiteral("西山商店")},
+                                     std::pair{QStringLiteral("电话"), QStringLiteral("13800000002")}}) {
+        row.AddChildElement(QStringLiteral("ITEM"), value);
+        row.SetChildAttribute(QStringLiteral("KEY"), key);
+    }
+    CSendData insert;
+    insert.Command = RequestCommand::InsertRow;
+    insert.TableName = QStringLiteral("客户");
+    insert.KeyField = QStringLiteral("ID");
+    insert.FileName = QStringLiteral("客户面板");
+    insert.Number1 = kCustomerEntryNode;
+    insert.XmlData = row.GetDocText();
+    CGetData reply;
+    ASSERT_EQ(SubmitRequest(reply, insert), 1);
+    EXPECT_EQ(reply.Status, 1) << qPrintable(reply.Message);
+    ASSERT_EQ(boxes.count(), 1) << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("短信没有加入发送队列"))) << qPrintable(boxes.texts().first());
+    EXPECT_EQ(stored(QStringLiteral("客户名称"), 50), QStringLiteral("西山商店"));
 }
 
 VESK_SERVER_TEST_SUITE(NetworkPanelOrderTest);

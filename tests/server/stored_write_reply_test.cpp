@@ -165,6 +165,40 @@ TEST_P(StoredWriteReplyTest, AWriteWhoseRowsPassTheReplyBudgetStoresNothing)
     }
 }
 
+// The same in a batch of named queries: an item that writes the rows it
+// answers is stored only when its rows are in the reply. Before, the item
+// past the budget was named refused ("请缩小查询范围") with its 20,000 rows
+// stored, and its retry stored them again.
+TEST_P(StoredWriteReplyTest, ABatchItemWhoseRowsPassTheReplyBudgetStoresNothing)
+{
+    limits.MemoryBudgetBytes = 4 << 20;
+    startServer();
+    logIn();
+    const auto insert = [&](int from, int rows) {
+        return (GetParam() == platform::db::Engine::Postgres
+                    ? QStringLiteral("insert into notes select g, repeat('x', 100) from generate_series(%1, %2) g "
+                                     "returning *")
+                    : QStringLiteral("with recursive c(x) as (select %1 union all select x+1 from c where x<%2) "
+                                     "insert into notes select x, hex(zeroblob(50)) from c returning *"))
+            .arg(from)
+            .arg(from + rows - 1);
+    };
+    const auto item = [](const QString &name, const QString &sql) {
+        return QStringLiteral("<ITEM NAME=\"%1\">%2</ITEM>").arg(name, sql.toHtmlEscaped());
+    };
+    const auto reply = submit(request(RequestCommand::QueryBatch,
+                                      QStringLiteral("<Contents>") + item(QStringLiteral("big"), insert(1, 20000))
+                                          + item(QStringLiteral("small"), insert(30001, 5))
+                                          + item(QStringLiteral("none"), QStringLiteral("update notes set Body='y' where ID<0 returning *"))
+                                          + QStringLiteral("</Contents>")));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    EXPECT_TRUE(reply->Message.startsWith(QStringLiteral("big: "))) << qPrintable(reply->Message);
+    EXPECT_FALSE(reply->Message.contains(QStringLiteral("small"))) << qPrintable(reply->Message);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes")), QStringLiteral("5"));
+    EXPECT_EQ(scalar(QStringLiteral("select min(ID) from notes")), QStringLiteral("30001"));
+}
+
 // The client waits for a write's reply as long as the server is at work on
 // it, past its own wait (the request may wait its turn behind its user's
 // others, or be an import of many minutes): each wait without a reply is
