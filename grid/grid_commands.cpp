@@ -315,6 +315,14 @@ QString CGridCtrl::AskMasterValues()
     return answer;
 }
 
+QString CGridCtrl::MasterValuesNow()
+{
+    if (LinkMode == 0)
+        return QString();
+    const QString asked = AskMasterValues();
+    return asked.isEmpty() ? ParamValues : asked;
+}
+
 int CGridCtrl::ChangePage(int page)
 {
     if (page < 0 || page >= PageCount || !MayReplaceUnsavedRows())
@@ -507,7 +515,6 @@ GridQuerySource CGridCtrl::QuerySource() const
     source.RelationRegulation = RelationRegulation;
     source.ParamDocument = ParamDocument;
     source.LinkMode = LinkMode;
-    source.MasterValues = ParamValues;
     source.ShownFilter = LastFilterSent;
     source.ShownValues = LastValuesSent;
     return source;

@@ -244,6 +244,7 @@ public:
     }
     void SetLoadPending(int pending) override { ReloadFlag = pending; }
     GridQuerySource QuerySource() const override;
+    QString MasterValuesNow() override;
     // The cells a chart draws from.
     int ChartRowCount() const override { return m_nRows; }
     int ChartColumnCount() const override { return m_nCols; }

@@ -15,10 +15,7 @@ struct GridQuerySource {
     QString CurrentKeyValue; // the key of its current row
     QString RelationRegulation;
     QString ParamDocument;  // "Contents"/"ITEM"/"KEY" of its query's parameters
-    // A grid loaded by its master (link mode not 0): the values the master handed
-    // it ("Contents"/"ITEM", KEY = the grid's column), which its rows have.
-    int LinkMode = 0;
-    QString MasterValues;
+    int LinkMode = 0; // not 0: loaded by its master
     // The rows it shows: beside the query its last load sent, the filter and
     // the master's values ("Contents"/"ITEM"/"KEY") that went with it, which
     // whatever takes its rows applies as that load's reader did.
@@ -42,6 +39,13 @@ public:
     // Fills the grid from its own query; the grid tests its reload flag first.
     virtual void LoadFromSql() = 0;
     virtual GridQuerySource QuerySource() const = 0;
+    // A grid its master loads: the values its relation takes from the row its
+    // master stands on now ("Contents"/"ITEM", KEY = the grid's column), which
+    // that row's lines have; the values it was last handed when no master
+    // answers. Asked when the master's record is deleted, while the grid may
+    // still show another master row's lines (kept unsaved). Empty for any
+    // other grid.
+    virtual QString MasterValuesNow() { return QString(); }
     // The panel's save stored the rows the grid handed it for saving (code 54):
     // they are no longer the grid's to save.
     virtual void TakeRowsAsStored() {}

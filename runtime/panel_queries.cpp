@@ -100,7 +100,8 @@ LRESULT PanelHost::DescribeDetailGrid(ControlCommandRecord &record)
     const auto &positions = RegistryPositions(name);
     if (positions.isEmpty())
         return 0;
-    const PanelGrid *grid = GridOf(Controls[positions.first()].Value.data());
+    QWidget *control = Controls[positions.first()].Value.data();
+    const PanelGrid *grid = GridOf(control);
     if (!grid)
         return 0;
     const GridQuerySource source = grid->QuerySource();
@@ -110,12 +111,13 @@ LRESULT PanelHost::DescribeDetailGrid(ControlCommandRecord &record)
     document.AddElement(u"ID", QString::number(NodeID));
     document.AddElement(u"CTRLNAME", name);
     document.AddElement(u"DATALIST", source.DataList);
-    // The values that tie the grid's rows to the record above them: the
-    // master's values by the grid's columns for a grid its master loads (its
-    // query's parameters name no column of its table), else its query's
-    // parameters. A document that does not parse leaves FIELDITEM empty, so
-    // that nothing is deleted.
-    const QString &links = source.LinkMode != 0 ? source.MasterValues : source.ParamDocument;
+    // The values that tie the grid's rows to the record above them: for a grid
+    // its master loads (its query's parameters name no column of its table),
+    // the values of the master row being deleted, which need not be the row
+    // whose lines it shows; else its query's parameters. A document that does
+    // not parse leaves FIELDITEM empty, so that nothing is deleted.
+    const QString links = source.LinkMode != 0 ? dynamic_cast<PanelGrid *>(control)->MasterValuesNow()
+                                               : source.ParamDocument;
     QList<QPair<QString, QString>> items;
     if (!ReadKeyedItems(links, QStringLiteral("KEY"), &items))
         items.clear();

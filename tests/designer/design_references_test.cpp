@@ -538,8 +538,8 @@ TEST_P(DesignReferencesTest, AReportAndAReminderFollowTheControlsTheyName)
 }
 
 // Another panel opens the goods form and hands values to its edits by name
-// (message 8, "node@edit=value"): from a button, and from a grid's operation
-// inside a group box. In the goods form's designer one edit is renamed, two
+// (message 8, "node@edit=value"): from a button, from a grid's operation
+// inside a group box, and from a tree's row messages. In the goods form's designer one edit is renamed, two
 // trade names, one is deleted (the question names the other panel) and a new
 // edit takes a freed name. With the save the other panel's openings follow: its button hands each value to the
 // edit it was meant for, the deleted edit's value goes nowhere, and the new
@@ -562,6 +562,8 @@ TEST_P(DesignReferencesTest, AnotherPanelsOpeningsFollowTheControlsTheyFill)
     };
     AddControl(box, CONTROL_GRID, {10, 20, 400, 180}, QStringLiteral("Grid0")).String(32) =
         operations(OneMessageText(QStringLiteral("开单"), CMD_OPEN_WINDOW, opening, true));
+    AddControl(*opener, CONTROL_TREE, {440, 10, 70, 200}, QStringLiteral("Tree0")).String(11) =
+        OneMessageText(QStringLiteral("开单"), CMD_OPEN_WINDOW, opening, false);
     Store(kOpenerNode, *opener);
 
     CDlgView &view = *Open(kGoodsFormNode)->GetActiveView();
@@ -584,6 +586,8 @@ TEST_P(DesignReferencesTest, AnotherPanelsOpeningsFollowTheControlsTheyFill)
               OneMessageText(QStringLiteral("开单"), CMD_OPEN_WINDOW, followed, true));
     EXPECT_EQ(StoredRecordNamed(*stored, QStringLiteral("Grid0"))->String(32),
               operations(OneMessageText(QStringLiteral("开单"), CMD_OPEN_WINDOW, followed, true)));
+    EXPECT_EQ(StoredRecordNamed(*stored, QStringLiteral("Tree0"))->String(11),
+              OneMessageText(QStringLiteral("开单"), CMD_OPEN_WINDOW, followed, false));
 
     // The user of the other panel presses its button: the goods form opens
     // with each value in the edit it was meant for.

@@ -98,6 +98,52 @@ void DeleteOrdersFromTheGridAndThePanel(platform::MessageBoxRecorder &boxes,
     EXPECT_EQ(value(QStringLiteral("select 品名 from 订单明细")), QStringLiteral("丙品"));
 }
 
+// The lines grid keeps order 2's changed lines (their save refused) while the
+// orders grid stands on order 3; the user deletes order 3: its lines go, and
+// order 2's, which the lines grid still shows, stay.
+void DeleteAnOrderWhileItsDetailKeepsAnotherOrdersLines(platform::MessageBoxRecorder &boxes,
+                                                         const std::function<QString(const QString &)> &value)
+{
+    CMyLog panel;
+    panel.SetNodeID(kOverviewNode);
+    panel.SetParameter(QStringLiteral("<Contents><ITEM KEY=\"订单\">1</ITEM></Contents>"));
+    panel.OnInitDialog();
+    panel.show();
+    auto *orders = dynamic_cast<CGridCtrl *>(PanelControl(panel, QStringLiteral("订单表")));
+    auto *chosen = dynamic_cast<CGridCtrl *>(PanelControl(panel, QStringLiteral("所选明细")));
+    ASSERT_TRUE(orders && chosen);
+    ASSERT_TRUE(waitUntil([&] { return orders->GetRowCount() == 4 && orders->LoadBusy == 0; })) << orders->GetRowCount();
+    orders->SetFocusCell(2, 1);
+    ASSERT_TRUE(waitUntil([&] { return chosen->GetRowCount() == 3 && chosen->LoadBusy == 0; })) << chosen->GetRowCount();
+
+    // A line changed to a quantity that is no number: saved with the grid's
+    // "保存", refused before it is sent.
+    chosen->IsUniteSave = 1;
+    const auto columnOf = [](CGridCtrl *grid, const QString &heading) {
+        for (int col = 1; col < grid->GetColumnCount(); ++col)
+            if (grid->GetItemText(0, col) == heading)
+                return col;
+        return -1;
+    };
+    const int quantity = columnOf(chosen, QStringLiteral("数量"));
+    ASSERT_GT(quantity, 0);
+    chosen->SetItemText(1, quantity, QStringLiteral("许多"));
+    chosen->SetRowState(1, 1);
+
+    boxes.answerWith(platform::IDYES);
+    orders->SetFocusCell(3, 1);
+    ASSERT_TRUE(boxes.texts().contains(QStringLiteral("表格数据已修改,是否保存?"))) << qPrintable(boxes.texts().join(u'|'));
+    ASSERT_EQ(chosen->GetRowCount(), 3); // still order 2's lines
+    ASSERT_EQ(orders->QuerySource().CurrentKeyValue, QStringLiteral("3"));
+
+    ControlCommandRecord gridDelete;
+    ASSERT_EQ(SendDataChange(orders, CMD_DELETE, &gridDelete), 1);
+    ASSERT_TRUE(waitUntil([&] { return value(QStringLiteral("select count(*) from 订单 where ID=3")) == QStringLiteral("0"); }))
+        << qPrintable(boxes.texts().join(u'|'));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from 订单明细 where 订单=3")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from 订单明细 where 订单=2")), QStringLiteral("2"));
+}
+
 class MasterDeleteCascadeTest : public GridBindingFixture {
 protected:
     void SetUp() override
@@ -114,6 +160,11 @@ protected:
 TEST_P(MasterDeleteCascadeTest, ADeletedOrderTakesItsLinesAlongFromTheGridAndFromThePanel)
 {
     ASSERT_NO_FATAL_FAILURE(DeleteOrdersFromTheGridAndThePanel(boxes, &FirstValueOf));
+}
+
+TEST_P(MasterDeleteCascadeTest, ADeletedOrderTakesItsOwnLinesWhileTheDetailKeepsAnotherOrders)
+{
+    ASSERT_NO_FATAL_FAILURE(DeleteAnOrderWhileItsDetailKeepsAnotherOrdersLines(boxes, &FirstValueOf));
 }
 
 VESK_DATABASE_TEST_SUITE(MasterDeleteCascadeTest);
@@ -135,6 +186,12 @@ TEST_P(NetworkMasterDeleteCascadeTest, ADeletedOrderTakesItsLinesAlongThroughThe
 {
     ASSERT_NO_FATAL_FAILURE(
         DeleteOrdersFromTheGridAndThePanel(boxes, [this](const QString &sql) { return ValueOf(sql); }));
+}
+
+TEST_P(NetworkMasterDeleteCascadeTest, ADeletedOrderTakesItsOwnLinesWhileTheDetailKeepsAnotherOrdersThroughTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(DeleteAnOrderWhileItsDetailKeepsAnotherOrdersLines(
+        boxes, [this](const QString &sql) { return ValueOf(sql); }));
 }
 
 VESK_SERVER_TEST_SUITE(NetworkMasterDeleteCascadeTest);
