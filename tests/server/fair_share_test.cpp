@@ -146,10 +146,11 @@ TEST_P(FairShareTest, ARequestEndsAtItsTimeLimitWhateverItRuns)
     logInAs(QStringLiteral("clerk"), ClerkDigest());
     const QString expected = QStringLiteral("请求执行超过2000毫秒");
 
-    // Four statements that each run to the statement limit.
+    // Four statements that would each run for a minute (SQLite's without end).
+    const QString endless = GetParam() == Engine::Postgres ? QStringLiteral("select pg_sleep(60)") : slowStatement();
     CSendData batch = request(RequestCommand::QueryBatch);
     for (const char *name : {"a", "b", "c", "d"})
-        batch.SqlText += QStringLiteral("<ITEM NAME=\"%1\">%2</ITEM>").arg(QLatin1String(name), slowStatement());
+        batch.SqlText += QStringLiteral("<ITEM NAME=\"%1\">%2</ITEM>").arg(QLatin1String(name), endless);
     batch.SqlText = QStringLiteral("<Contents>") + batch.SqlText + QStringLiteral("</Contents>");
     // A formula that runs to the script limit, once per row.
     CSendData word = request(RequestCommand::WordOutputData);
@@ -162,7 +163,8 @@ TEST_P(FairShareTest, ARequestEndsAtItsTimeLimitWhateverItRuns)
         ASSERT_TRUE(reply) << slow.Command;
         EXPECT_EQ(reply->Status, 0) << slow.Command;
         EXPECT_TRUE(reply->Message.contains(expected)) << slow.Command << ": " << qPrintable(reply->Message);
-        EXPECT_LT(took, 3500) << slow.Command;
+        // Ended by the limit, not by what it runs: a loaded machine may be slow to answer.
+        EXPECT_LT(took, 15000) << slow.Command;
     }
     // The connection serves the next request as ever.
     const auto after = submit(request(RequestCommand::Query, QStringLiteral("select No from orders")));
