@@ -137,8 +137,12 @@ QString CGridCtrl::InitialValues(const QString &fieldControls)
             continue; // no field, or no "="
         bool filled = false;
         QString answer = ListPieceText(pair, &filled);
-        if (!filled)
-            SendToNamed(CMD_GET_VALUE, answer, QString(), &answer);
+        // A control's value goes to the window as the record holds it, as
+        // documents carry it (every digit, a date field's time), not as shown.
+        if (!filled) {
+            const std::optional<HeldValue> held = AskPanelValue(answer);
+            answer = held ? held->DocumentText() : QString();
+        }
         document.AddChildElement(QStringLiteral("ITEM"), answer);
         document.SetChildAttribute(QStringLiteral("KEY"), field);
     }

@@ -4,6 +4,8 @@
 // on standard input, replies on standard output, until input ends:
 //   request: 4-byte little-endian length, the program in UTF-8
 //   reply:   1 byte (1: a value, 0: no value), 4-byte length, the text in UTF-8
+// Before the first request the helper writes one byte (1) once its engine is
+// made and has evaluated once: starting takes no evaluation's time.
 // Arguments: the time limit per evaluation in milliseconds, the address space
 // in bytes. A script that needs more memory ends the process; the server
 // starts another.
@@ -42,6 +44,10 @@ int main(int argc, char **argv)
     platform::boundHelperProcess(addressSpace);
     QCoreApplication app(argc, argv);
     platform::ScriptEngine engine{std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 1000)};
+    engine.evaluate(QStringLiteral("0"));
+    const char ready = 1;
+    if (!platform::writeHelperOutput(&ready, 1))
+        return 0;
     for (;;) {
         char length[4];
         if (!readAll(length, sizeof length))

@@ -27,6 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr qint64 kBaseAddressSpace = qint64(128) << 20;
 // What the server waits beyond the helper's own time limit.
 constexpr int kReplyGraceMs = 2000;
+// What a helper may take to start on a loaded machine (within the request's
+// own time): its start is no part of any evaluation's time.
+constexpr auto kStartLimit = std::chrono::seconds(60);
 
 bool sendAll(int fd, const char *data, size_t size)
 {
@@ -113,6 +116,11 @@ bool ScriptSandbox::start()
     }
     pid_ = pid;
     fd_ = pair[0];
+    char ready = 0;
+    if (!receiveAll(fd_, &ready, 1, std::min(Clock::now() + kStartLimit, platform::requestDeadline())) || ready != 1) {
+        stop();
+        return false;
+    }
     return true;
 }
 

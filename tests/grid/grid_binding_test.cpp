@@ -4,6 +4,8 @@
 // all at once writes its new and changed rows together. The grid's commands
 // between it and the panel.
 #include "grid_binding_fixture.h"
+
+#include "core/result_rows.h"
 #include "../rights/modal_dialogs.h"
 
 #include "support/grab_png.h"
@@ -164,6 +166,12 @@ TEST_P(GridBindingTest, ADoubleClickOpensTheRowsEditPanelAndOkSavesAndShowsTheCh
 // value of the add window, its ";" and "=" split nothing, and it names no control.
 TEST_P(GridBindingTest, AMessagesFilledValueIsOneValueOfTheAddWindow)
 {
+    // A value asked of a control goes as the record holds it: every digit of a
+    // balance its edit shows with two decimals.
+    ASSERT_NO_FATAL_FAILURE(UseSoftPrecision(2));
+    exec(QStringLiteral("alter table 订单 add column 额 numeric(12,4)"));
+    exec(QStringLiteral("update 订单 set 额=1234.5678"));
+    StoreOrderPanel([](CDlgFile &panel) { AddControl(panel, 3, {20, 400, 100, 22}, QStringLiteral("额")); });
     CMyLog dialog;
     OpenOrderPanel(dialog);
     CGridCtrl &grid = Grid(dialog);
@@ -174,16 +182,22 @@ TEST_P(GridBindingTest, AMessagesFilledValueIsOneValueOfTheAddWindow)
             customer = item.Value.data();
     ASSERT_NE(customer, nullptr);
     dialog.SetControlValue(QStringLiteral("客户"), QStringLiteral("甲;数量=9"));
+    ASSERT_EQ(dialog.GetControlValue(QStringLiteral("额")), QStringLiteral("1234.57"));
     QStringList shown;
+    QList<QPair<QString, QString>> given;
     PanelUser user([&](CMyLog &panel) {
         for (const char *name : {"订单", "品名", "数量"})
             shown << panel.GetControlValue(QString::fromUtf8(name));
+        ReadKeyedItems(panel.ParameterText, QStringLiteral("KEY"), &given);
         EXPECT_TRUE(ClickButton(panel, QStringLiteral("取消")));
     });
     SendControlMessages(QStringLiteral("<Contents><ITEM ACCEPT=\"明细\" SENDCON=\"0\" MESSAGETYPE=\"0\" "
-                                       "MESSAGEPAR=\"订单=ID;品名=?客户\"/></Contents>"),
+                                       "MESSAGEPAR=\"订单=ID;品名=?客户;单价=额\"/></Contents>"),
                         customer);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("1"), QStringLiteral("甲;数量=9"), QString()}));
+    EXPECT_EQ(given, (QList<QPair<QString, QString>>{{QStringLiteral("订单"), QStringLiteral("1")},
+                                                     {QStringLiteral("品名"), QStringLiteral("甲;数量=9")},
+                                                     {QStringLiteral("单价"), QStringLiteral("1234.5678")}}));
     EXPECT_EQ(grid.GetRowCount(), 31);
 }
 

@@ -1,5 +1,8 @@
 #include "server/script_sandbox.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,6 +41,26 @@ TEST(ScriptSandboxTest, BoundsEachEvaluationAndCarriesOn)
         // endless loop would never end.
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << c.program;
     }
+}
+
+// A helper slow to start (a loaded machine) costs no evaluation its time: its
+// first script is evaluated, not taken as out of time (a workflow condition that
+// holds would be judged not to).
+TEST(ScriptSandboxTest, AHelperSlowToStartStillEvaluatesItsFirstScript)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString slow = dir.filePath(QStringLiteral("slow-script"));
+    QFile wrapper(slow);
+    ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+    // Longer to start than the evaluation's limit and the server's grace together.
+    wrapper.write(QStringLiteral("#!/bin/sh\nsleep 3\nexec '%1' \"$@\"\n").arg(DefaultScriptHelperPath()).toUtf8());
+    wrapper.close();
+    ASSERT_TRUE(wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ScriptSandbox sandbox(slow, 500, 64 << 20);
+    const platform::ScriptResult result = sandbox.evaluate(QStringLiteral("19.99 >= 19.99"));
+    EXPECT_TRUE(result.ok) << qPrintable(result.error);
+    EXPECT_EQ(result.text, QStringLiteral("-1"));
 }
 
 TEST(ScriptSandboxTest, AMissingHelperGivesNoValue)
