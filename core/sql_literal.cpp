@@ -3,7 +3,6 @@
 #include "platform/db/ado_types.h"
 #include "platform/db/exact_number.h"
 
-#include <QRegularExpression>
 
 QString SqlEscaped(QStringView value)
 {
@@ -108,10 +107,39 @@ QString SqlKeyValue(QStringView literal)
     return value;
 }
 
+// [+-]digits[.digits][e[+-]digits] with ASCII digits, at least one before or
+// after the point; one line feed may end it. Scanned by hand: every value that
+// goes into a statement asks.
 bool IsPlainNumber(QStringView text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return number.match(text.toString()).hasMatch();
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const qsizetype whole = digits();
+    qsizetype fraction = 0;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == n;
 }
 
 bool IsDecimalNumber(QStringView text)

@@ -302,19 +302,33 @@ QString StoredRowKey(CADORecordset &stored, const QString &keyField, const QStri
     return now.trimmed() == sent.trimmed() ? sent : now;
 }
 
-void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply)
+namespace {
+
+// An insert made once. With `readAhead` the rules and the table's columns may
+// come from an earlier request, confirmed at the start of the transaction;
+// false when they no longer stood (or a failure came before they were read
+// again): nothing of it is stored, and the insert is to be made anew.
+bool insertRow(CDataService &service, CSendData &request, CGetData &reply, bool readAhead)
 {
-    if (request.TableName.isEmpty() || !namesTheRow(request, reply, false)
-        || !mayWrite(service, request, NodeWrite::Add, reply))
-        return;
     CADOConnection &connection = service.m_MainConnection;
     CADORecordset rs(connection);
     const bool system = IsSystemTableName(request.TableName);
-    RowQuery columns{&rs, QStringLiteral("select * from %1 where 1=2").arg(request.TableName)};
-    RuleRows rules = ReadRuleRows(service, request, CalcMoment::AfterInsert, 5, !system, system, &columns);
+    RowQuery columns{&rs, QStringLiteral("select * from %1 where 1=2").arg(request.TableName), false, true};
+    RuleRows rules =
+        ReadRuleRows(service, request, CalcMoment::AfterInsert, 5, !system, system, &columns, readAhead);
+    // Whatever ends the insert takes the reads its transaction's start made.
+    ReadAheadCheck ahead = ReadAheadCheck::Stands;
+    bool checked = !rules.Unconfirmed;
+    const auto check = [&] {
+        if (!checked) {
+            ahead = ConfirmReadAhead(service, rules);
+            checked = true;
+        }
+        return ahead == ReadAheadCheck::Stands;
+    };
     if (!columns.Opened) {
         reply.Message = LastDatabaseError();
-        return;
+        return check() || ahead == ReadAheadCheck::Unread;
     }
     TriggerStatementSet triggers;
     if (!system)
@@ -323,7 +337,7 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
     WriteTransaction tx(service);
     if (!tx.Begun()) {
         reply.Message = tx.FailureText();
-        return;
+        return check() || ahead == ReadAheadCheck::Unread;
     }
     const bool written = [&] {
         tx.Attachments().SetRowKeyField(request.KeyField);
@@ -335,9 +349,10 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
             return false;
         // The store reads the row back as the table holds it (keys, defaults).
         // The rules after it take the values the request wrote; a field it left
-        // as read takes what that row holds.
+        // as read takes what that row holds. Rules served ahead are confirmed
+        // by then: the store's round trip brought their reads.
         if (!RunWriteTriggerStatements(service, triggers.BeforeSave)
-            || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs)
+            || !RunWriteTriggerStatements(service, triggers.BeforeOperation) || !storeRow(rs) || !check()
             || !NewKeyStoredAsSent(rs, request.KeyField, request.XmlData)
             || !TakeStoredGroupName(service, request.TableName, rs)
             || !StoredNameIsUnique(service, request.TableName, rs) || !tx.Attachments().RowStored(rs)
@@ -363,8 +378,31 @@ void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply
                     tx.Messages(), &rules);
         return true;
     }();
+    // A failure that came of rules no longer standing is no answer: undone,
+    // the insert is made again.
+    if (!check() && ahead != ReadAheadCheck::Unread) {
+        tx.Finish(false);
+        return false;
+    }
     if (finishWrite(tx, written, reply))
         refreshAfterWrite(service, request, reply, false);
+    return true;
+}
+
+} // namespace
+
+void ExecuteInsertRow(CDataService &service, CSendData &request, CGetData &reply)
+{
+    if (request.TableName.isEmpty() || !namesTheRow(request, reply, false)
+        || !mayWrite(service, request, NodeWrite::Add, reply))
+        return;
+    const CSendData sent = request;
+    const CGetData replyBefore = reply;
+    if (insertRow(service, request, reply, true))
+        return;
+    request = sent;
+    reply = replyBefore;
+    insertRow(service, request, reply, false);
 }
 
 void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply)

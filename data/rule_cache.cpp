@@ -112,3 +112,9 @@ void RuleCache::Keep(const QString &sql, const QString &mark, const platform::db
         return;
     rows_.insert_or_assign(sql, CopyOfRows(rows));
 }
+
+void RuleCache::Forget(const QString &sql)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    rows_.erase(sql);
+}

@@ -20,7 +20,10 @@ class CADOConnection;
 // trigger is in place and no transaction is open on the connection; otherwise
 // the rules are read as they stand. The mark and its triggers are made as the
 // connection's own session opens (RuleMarkSetup); a database whose login
-// cannot make them keeps nothing.
+// cannot make them keeps nothing. Beside the rules it keeps the columns of the
+// tables written (their query by a false condition): those no mark follows, so
+// they serve only a write that reads them again at its transaction's start
+// (ConfirmReadAhead).
 class RuleCache {
 public:
     // The statement that reads the mark, for a batch of the executor's own
@@ -37,6 +40,8 @@ public:
     void MarkRead(bool read, const QString &mark);
     // Keeps `rows` of `sql`, read after the mark `mark` in the same batch.
     void Keep(const QString &sql, const QString &mark, const platform::db::RowSet &rows);
+    // Forgets the rows kept of `sql`.
+    void Forget(const QString &sql);
 
 private:
     mutable std::mutex mutex_;

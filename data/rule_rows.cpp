@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <vector>
 
 QString BatchableStatement(const QString &sql)
@@ -25,7 +27,7 @@ QString BatchableStatement(const QString &sql)
 }
 
 RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcMoment, int ruleMoment,
-                      bool withTriggers, bool systemTable, RowQuery *row)
+                      bool withTriggers, bool systemTable, RowQuery *row, bool readAhead)
 {
     RuleRows rules;
     // The row's query runs with the request's rights: with the executor's own
@@ -36,6 +38,7 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
         if (!statement.isEmpty()) {
             batch.emplace_back();
             batch.back().sql = statement;
+            batch.back().writesNothing = row->WritesNothing;
         } else {
             row->Opened = row->Recordset->OpenQuery(row->Sql);
             row = nullptr;
@@ -61,6 +64,7 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
     if (!markQuery.isEmpty()) {
         batch.emplace_back();
         batch.back().sql = markQuery;
+        batch.back().writesNothing = true;
     }
     std::vector<const Wanted *> asked;
     std::vector<std::pair<const Wanted *, platform::db::RowSet>> kept;
@@ -73,8 +77,28 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
         }
         platform::db::BatchQuery q;
         q.sql = w.sql;
+        q.writesNothing = true; // a select of a rule table
         batch.push_back(std::move(q));
         asked.push_back(&w);
+    }
+    // Everything kept, the row's columns too: served now, and read again at
+    // the start of the write's transaction instead of in a round trip before it.
+    if (readAhead && row && row->WritesNothing && asked.empty() && !keptMark.isEmpty()
+        && !CurrentRequestRights().Restricted) {
+        const QString columnsQuery = batch.front().sql;
+        std::optional<platform::db::RowSet> columns = cache.Kept(columnsQuery, keptMark);
+        if (columns
+            && service.m_MainConnection.GetConnection()->readAtTransactionStart({{markQuery, true}, {columnsQuery, false}})) {
+            for (auto &[w, rows] : kept)
+                *w->rows = std::move(rows);
+            rules.Unconfirmed = RuleRows::ReadAhead{keptMark, columnsQuery, columns->columns};
+            platform::db::BatchQuery read;
+            read.ok = true;
+            read.produced = true;
+            read.rows = std::move(*columns);
+            row->Opened = row->Recordset->OpenResult(columnsQuery, read);
+            return rules;
+        }
     }
     if (batch.empty())
         return rules;
@@ -101,10 +125,57 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
             *asked[i - first]->rows = std::move(batch[i].rows);
         }
     }
+    // The columns of a table written are kept beside the rules, for a later
+    // write that reads them again at its transaction's start.
+    if (row && row->WritesNothing && batch[0].ok && batch[0].produced)
+        cache.Keep(batch[0].sql, mark, batch[0].rows);
     // Last, so that its failure is the one reported.
     if (row)
         row->Opened = row->Recordset->OpenResult(batch[0].sql, batch[0]);
     return rules;
+}
+
+namespace {
+
+bool sameColumns(const std::vector<platform::db::Column> &a, const std::vector<platform::db::Column> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const platform::db::Column &x, const platform::db::Column &y) {
+                          return x.name == y.name && x.type == y.type && x.definedSize == y.definedSize
+                                 && x.attributes == y.attributes && x.precision == y.precision
+                                 && x.numericScale == y.numericScale && x.baseTable == y.baseTable
+                                 && x.baseColumn == y.baseColumn;
+                      });
+}
+
+} // namespace
+
+ReadAheadCheck ConfirmReadAhead(CDataService &service, const RuleRows &rules)
+{
+    if (!rules.Unconfirmed)
+        return ReadAheadCheck::Stands;
+    const std::vector<platform::db::BatchQuery> reads =
+        service.m_MainConnection.GetConnection()->takeTransactionStartReads();
+    const RuleRows::ReadAhead &ahead = *rules.Unconfirmed;
+    // Never sent: what failed came before anything reached the server, and
+    // may have come of rules no longer standing.
+    if (reads.size() != 2)
+        return ReadAheadCheck::Changed;
+    const platform::db::BatchQuery &mark = reads[0];
+    const platform::db::BatchQuery &columns = reads[1];
+    if (!mark.ok || !columns.ok)
+        return ReadAheadCheck::Unread;
+    RuleCache &cache = service.m_RuleCache;
+    const QString markNow = mark.produced && mark.rows.rowCount() == 1 ? mark.rows.value(0, 0).text() : QString();
+    if (markNow != ahead.mark) {
+        cache.MarkRead(true, markNow);
+        return ReadAheadCheck::Changed;
+    }
+    if (!columns.produced || !sameColumns(columns.rows.columns, ahead.columns)) {
+        cache.Forget(ahead.columnsQuery);
+        return ReadAheadCheck::Changed;
+    }
+    return ReadAheadCheck::Stands;
 }
 
 void ForgetRuleRowsTouchedBy(RuleRows *rules, const QStringList &statements)
@@ -115,18 +186,19 @@ void ForgetRuleRowsTouchedBy(RuleRows *rules, const QStringList &statements)
     static const QRegularExpression workflow(QStringLiteral("\\bWorkFlow\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression messages(QStringLiteral("\\bMsg\\b"), QRegularExpression::CaseInsensitiveOption);
-    const auto names = [&](const QRegularExpression &word) {
+    // The plain search first: most statements name no rule table at all.
+    const auto names = [&](const QRegularExpression &word, QLatin1String table) {
         for (const QString &text : statements) {
-            if (!text.isEmpty() && text.contains(word))
+            if (text.contains(table, Qt::CaseInsensitive) && text.contains(word))
                 return true;
         }
         return false;
     };
-    if (names(calculations))
+    if (names(calculations, QLatin1String("SQLCal")))
         rules->Calculations.reset();
-    if (names(workflow))
+    if (names(workflow, QLatin1String("WorkFlow")))
         rules->Workflow.reset();
-    if (names(messages))
+    if (names(messages, QLatin1String("Msg")))
         rules->Messages.reset();
 }
 

@@ -130,7 +130,15 @@ qsizetype quotedEnd(const QString &s, qsizetype pos, std::unique_ptr<DollarTags>
 qsizetype wordEnd(const QString &s, qsizetype pos, std::unique_ptr<DollarTags> &tags)
 {
     const qsizetype n = s.size();
-    while (pos < n && !isWhite(s[pos]) && !commentAt(s, pos)) {
+    while (pos < n) {
+        // Nothing opens or ends at a letter, digit or "_" of ASCII.
+        const char16_t c = s[pos].unicode();
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_') {
+            ++pos;
+            continue;
+        }
+        if (isWhite(s[pos]) || commentAt(s, pos))
+            break;
         const qsizetype quoted = quotedEnd(s, pos, tags);
         pos = quoted > pos ? quoted : pos + 1;
     }
@@ -139,6 +147,9 @@ qsizetype wordEnd(const QString &s, qsizetype pos, std::unique_ptr<DollarTags> &
 
 bool isGo(QStringView word)
 {
+    // Most words neither have two letters nor blanks (Unicode's too) at an end.
+    if (word.isEmpty() || (word.size() != 2 && !word.front().isSpace() && !word.back().isSpace()))
+        return false;
     return word.trimmed().compare(QLatin1String("go"), Qt::CaseInsensitive) == 0;
 }
 
@@ -238,20 +249,54 @@ struct Gathered {
             text += QLatin1Char(' ');
         text += word;
         const QStringView keyword = leadingKeywordView(word);
+        // Every keyword asked about is ASCII and at most 8 letters long: a word
+        // in lower case in a small buffer is compared without Qt's case
+        // folding. Other words fold as Qt folds them.
+        char lower[kShortKeyword + 1];
+        const bool ascii = shortKeyword(keyword, lower);
+        const auto is = [&](const char *lowerCase) {
+            return ascii ? std::strcmp(lower, lowerCase) == 0 : isKeyword(keyword, lowerCase);
+        };
         for (std::size_t i = 0; i < std::size(kAskedKeywords); ++i) {
-            if (isKeyword(keyword, kAskedKeywords[i]))
+            if (is(kAskedKeywords[i]))
                 asked |= 1u << i;
         }
         if (first.isEmpty())
             first = keyword.toString().toLower();
-        else if (isKeyword(keyword, "case") || (isKeyword(keyword, "begin") && first == QLatin1String("create")))
+        else if (is("case") || (is("begin") && first == QLatin1String("create")))
             ++depth;
-        else if (isKeyword(keyword, "end") && depth > 0)
+        else if (is("end") && depth > 0)
             --depth;
         explainOptionsOnly = explainOptionsOnly
-                             && (isKeyword(keyword, "explain") || isKeyword(keyword, "analyze")
-                                 || isKeyword(keyword, "verbose") || isKeyword(keyword, "query")
-                                 || isKeyword(keyword, "plan") || keyword.isEmpty());
+                             && (is("explain") || is("analyze") || is("verbose") || is("query") || is("plan")
+                                 || keyword.isEmpty());
+    }
+
+    static constexpr qsizetype kShortKeyword = 8;
+
+    // Writes `keyword` in lower case to `lower` when it is ASCII and at most
+    // kShortKeyword long; false for any other word (left to isKeyword).
+    static bool shortKeyword(QStringView keyword, char *lower)
+    {
+        if (keyword.size() > kShortKeyword) {
+            // Longer than every keyword asked: ASCII, it equals none of them.
+            for (const QChar c : keyword) {
+                if (c.unicode() >= 0x80)
+                    return false;
+            }
+            lower[0] = '\x01'; // matches nothing
+            lower[1] = '\0';
+            return true;
+        }
+        qsizetype i = 0;
+        for (; i < keyword.size(); ++i) {
+            const char16_t c = keyword[i].unicode();
+            if (c >= 0x80)
+                return false;
+            lower[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+        lower[i] = '\0';
+        return true;
     }
 };
 

@@ -361,6 +361,19 @@ void Connection::readAfterTransaction(const QString &sql)
         own_.driver->readAfterTransaction(sql);
 }
 
+bool Connection::readAtTransactionStart(const std::vector<StartRead> &queries)
+{
+    std::lock_guard lock(guard_);
+    return own_.driver && depth_ == 0 && currentStatementAccess() == StatementAccess::Full
+           && own_.driver->readAtTransactionStart(queries);
+}
+
+std::vector<BatchQuery> Connection::takeTransactionStartReads()
+{
+    std::lock_guard lock(guard_);
+    return own_.driver ? own_.driver->takeTransactionStartReads() : std::vector<BatchQuery>();
+}
+
 bool Connection::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy, Error *error)
 {
     std::lock_guard lock(guard_);

@@ -101,6 +101,11 @@ public:
     void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params);
     // See Driver::readAfterTransaction; empty to stop.
     void readAfterTransaction(const QString &sql);
+    // See Driver::readAtTransactionStart, on the connection's own session;
+    // false outside full access and while a transaction is open.
+    bool readAtTransactionStart(const std::vector<StartRead> &queries);
+    // See Driver::takeTransactionStartReads.
+    std::vector<BatchQuery> takeTransactionStartReads();
 
     bool tables(RowSet *out, Error *error);
     bool primaryKey(const QString &table, QStringList *columns, Error *error);

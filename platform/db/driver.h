@@ -27,6 +27,18 @@ struct BatchQuery {
     // scope (where a failure of the others ends the batch); such a query
     // leads the batch.
     bool ownFailure = false;
+    // A read of a form that writes nothing (the executor's own reads of its
+    // tables, a table's columns by a false condition): a batch of such reads
+    // alone needs no check whether it stored anything.
+    bool writesNothing = false;
+};
+
+// A query a transaction's start brings along (Driver::readAtTransactionStart).
+struct StartRead {
+    QString sql;
+    // Its result has the same columns whatever becomes of the tables it reads
+    // (the engine may keep its plan: none goes stale).
+    bool fixedColumns = false;
 };
 
 // One engine connection. Every engine difference lives behind this interface;
@@ -98,6 +110,16 @@ public:
     // result, which the thread's next statement takes when it is this very
     // query (any other statement drops it). Empty: none.
     virtual void readAfterTransaction(const QString &) {}
+
+    // Queries that the calling thread's next transaction brings along at its
+    // start, after its BEGIN and the writers' lock and before anything else,
+    // in the round trip of its first statement. False where the engine sends
+    // nothing ahead (the caller then reads as it would otherwise).
+    virtual bool readAtTransactionStart(const std::vector<StartRead> &) { return false; }
+    // What those queries read, in their order, once the transaction's first
+    // round trip went; a query that did not run or failed is not ok. Empty
+    // when none were asked for or none went. Taking them forgets them.
+    virtual std::vector<BatchQuery> takeTransactionStartReads() { return {}; }
 
     // The primary-key columns of a table, in key order; empty when it has none.
     // Asked once per table and kept until the schema changes (schemaGeneration).

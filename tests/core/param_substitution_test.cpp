@@ -448,6 +448,24 @@ TEST(ParamSubstitutionTest, NamesAndKeysOfRequests)
     }
 }
 
+// What stands in a statement unquoted as a number: ASCII digits with a sign,
+// point and exponent; a final line feed is allowed, nothing else.
+TEST(ParamSubstitutionTest, PlainNumbers)
+{
+    const struct {
+        const char16_t *text;
+        bool number;
+    } cases[] = {
+        {u"12", true},      {u"-3.5", true},     {u"+.5e3", true},   {u"1.", true},        {u".5", true},
+        {u"2E-7", true},    {u"12\n", true},     {u"", false},       {u".", false},        {u"-", false},
+        {u"1e", false},     {u"1e+", false},     {u"12 ", false},    {u" 12", false},      {u"12\r\n", false},
+        {u"12\n\n", false}, {u"1.2.3", false},   {u"0x1F", false},   {u"\u0661\u0662", false}, {u"\uff11", false},
+        {u"1 or 1=1", false}, {u"1;drop", false}, {u"--1", false},   {u"\n", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsPlainNumber(QString::fromUtf16(c.text)), c.number) << QString::fromUtf16(c.text).toStdString();
+}
+
 // A key goes into the executor's statements by its column's type and comes back
 // in replies as itself.
 TEST(ParamSubstitutionTest, KeysAsLiteralsAndBack)

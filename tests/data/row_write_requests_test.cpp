@@ -166,6 +166,39 @@ TEST_P(RowWriteTest, WritesGoOnAfterTheirTablesChangedElsewhere)
     EXPECT_EQ(count("orders"), onPostgres() ? 5 : 4);
 }
 
+// A connection may take a table's columns from its write before and read them
+// again only inside the next write: when another session changed the written
+// table alone, the very next insert writes and answers by the columns it has.
+TEST_P(RowWriteTest, AnInsertTakesItsTablesColumnsAsTheyStandNow)
+{
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into audit(Note) values('?No')");
+    const auto insert = [&](const QString &no, QList<QPair<QString, QString>> items) {
+        SCOPED_TRACE(qPrintable(no));
+        items.prepend({"No", no});
+        const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", items));
+        EXPECT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(count("audit", "Note='" + no + "'"), 1);
+        return ReadRowsDocument(reply->ResultXml).columns;
+    };
+    insert("D-1", {{"Qty", "3"}});
+    EXPECT_FALSE(insert("D-2", {{"Qty", "3"}}).contains("REGION"));
+    execElsewhere("alter table orders add column Region varchar(20)");
+    EXPECT_TRUE(insert("D-3", {{"Region", "south"}}).contains("REGION"));
+    EXPECT_EQ(scalar("select Region from orders where No='D-3'"), "south");
+    EXPECT_TRUE(insert("D-4", {{"Region", "west"}}).contains("REGION"));
+    EXPECT_EQ(scalar("select Region from orders where No='D-4'"), "west");
+    execElsewhere("alter table orders drop column Region");
+    EXPECT_FALSE(insert("D-5", {{"Qty", "1"}}).contains("REGION"));
+    if (onPostgres()) {
+        // A longer text than the column took before.
+        const QString longer = QStringLiteral("D-6-") + QString(22, u'x');
+        execElsewhere("alter table orders alter column No type varchar(40)");
+        insert(longer, {{"Qty", "1"}});
+        EXPECT_EQ(count("orders", "No='" + longer + "'"), 1);
+    }
+    EXPECT_EQ(count("orders"), onPostgres() ? 6 : 5);
+}
+
 // The rules a write reads may be kept from the write before; a change made to
 // them by another session, however it is made, is obeyed by the very next write.
 TEST_P(RowWriteTest, TheNextWriteObeysRulesChangedElsewhere)

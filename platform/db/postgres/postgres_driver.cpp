@@ -151,6 +151,7 @@ void PostgresDriver::close()
     failed_.reset();
     ignored_.reset();
     afterRead_ = AfterRead();
+    startReads_ = StartReads();
     stored_ = false;
 }
 

@@ -109,6 +109,8 @@ public:
     bool executeLater(const QString &sql, Error *error) override;
     void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params) override;
     void readAfterTransaction(const QString &sql) override;
+    bool readAtTransactionStart(const std::vector<StartRead> &queries) override;
+    std::vector<BatchQuery> takeTransactionStartReads() override;
     void executeBatch(std::vector<BatchQuery> &queries) override;
     bool describe(const QString &sql, RowSet *columns, Error *error) override;
     bool tables(RowSet *out, Error *error) override;
@@ -146,6 +148,7 @@ private:
     struct Opening {
         size_t count = 0;
         size_t heldFrom = 0, heldTo = 0; // the held statements' steps
+        size_t readsFrom = 0, readsTo = 0; // the reads at the transaction's start
         bool held = false;
         bool begins = false; // the BEGIN (and the writers' lock) go first
     };
@@ -177,6 +180,7 @@ private:
     bool simpleAlone(const QByteArray &text, const std::vector<Value> &params, RowSet *rows, bool *producedRows,
                      int64_t *affected, Error *error, int statements);
     void batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
+    void readsAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
 
     static bool failWith(const Error &reason, Error *error)
     {
@@ -251,6 +255,15 @@ private:
         std::thread::id thread;
         ResultPtr result;
     } afterRead_;
+    // Reads the next transaction's start brings along (readAtTransactionStart):
+    // asked for, then sent (`sent`), their results kept until taken.
+    struct StartReads {
+        std::vector<QByteArray> texts;
+        std::vector<bool> fixedColumns;
+        std::thread::id thread;
+        bool sent = false;
+        std::vector<ResultPtr> results;
+    } startReads_;
 };
 
 } // namespace platform::db::postgres

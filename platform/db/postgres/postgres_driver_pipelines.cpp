@@ -125,6 +125,15 @@ PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *
             for (const QByteArray &step : kWriteLockSteps)
                 steps->push_back({step, nullptr, false, true});
         }
+        // The reads asked for at the start, under the lock, before anything of
+        // the transaction's own.
+        if (!startReads_.texts.empty() && !startReads_.sent && startReads_.thread == std::this_thread::get_id()) {
+            o.readsFrom = steps->size();
+            for (size_t i = 0; i < startReads_.texts.size(); ++i)
+                steps->push_back({startReads_.texts[i], nullptr, false, startReads_.fixedColumns[i]});
+            o.readsTo = steps->size();
+            startReads_.sent = true;
+        }
     }
     beginPending_ = false;
     if (!held_.empty()) {
@@ -146,7 +155,14 @@ PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *
 bool PostgresDriver::opened(const Opening &o, const std::vector<PipelineStep> &steps, std::vector<ResultPtr> &results,
                             Error *error)
 {
+    // The reads at the start keep their results for their asker (a read that
+    // failed fails the transaction with it, below).
+    const size_t kept = startReads_.results.size();
+    for (size_t k = o.readsFrom; k < o.readsTo; ++k)
+        startReads_.results.push_back(succeeded(results[k]) ? std::move(results[k]) : ResultPtr());
     for (size_t k = 0; k < o.count; ++k) {
+        if (k >= o.readsFrom && k < o.readsTo && startReads_.results[kept + k - o.readsFrom])
+            continue; // succeeded, kept for its asker
         Error reason;
         if (!handle(results[k], nullptr, nullptr, nullptr, &reason)) {
             if (k >= o.heldFrom && k < o.heldTo)
@@ -220,6 +236,40 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
     return ok;
 }
 
+bool PostgresDriver::readAtTransactionStart(const std::vector<StartRead> &queries)
+{
+    if (!conn_ || beginPending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE || restrictedSession_ || queries.empty())
+        return false;
+    startReads_ = StartReads();
+    for (const StartRead &read : queries) {
+        if (!pipelines(read.sql, {}) || read.sql.contains(u';')) {
+            startReads_ = StartReads();
+            return false;
+        }
+        startReads_.texts.push_back(read.sql.toUtf8());
+        // A query whose columns follow a table's goes unprepared: a plan
+        // kept of it would fail once the table changed.
+        startReads_.fixedColumns.push_back(read.fixedColumns);
+    }
+    startReads_.thread = std::this_thread::get_id();
+    return true;
+}
+
+std::vector<BatchQuery> PostgresDriver::takeTransactionStartReads()
+{
+    StartReads taken = std::move(startReads_);
+    startReads_ = StartReads();
+    if (!taken.sent)
+        return {};
+    std::vector<BatchQuery> reads(taken.texts.size());
+    for (size_t i = 0; i < reads.size(); ++i) {
+        reads[i].sql = QString::fromUtf8(taken.texts[i]);
+        if (i < taken.results.size() && taken.results[i])
+            reads[i].ok = handle(taken.results[i], &reads[i].rows, &reads[i].produced, nullptr, &reads[i].error);
+    }
+    return reads;
+}
+
 bool PostgresDriver::readsAfter() const
 {
     return !afterRead_.text.isEmpty() && afterRead_.thread == std::this_thread::get_id();
@@ -247,7 +297,8 @@ bool PostgresDriver::commitInPipeline(const QByteArray &text, Error *error)
     const bool reads = readsAfter();
     if (!knownWrite)
         steps.push_back(kWroteCheckStep);
-    steps.push_back({text, nullptr, reads});
+    // A commit has no plan to go stale: prepared once per session.
+    steps.push_back({text, nullptr, reads, true});
     if (reads)
         steps.push_back({afterRead_.text, nullptr, false, true});
     std::vector<ResultPtr> results;

@@ -16,6 +16,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 namespace platform::db::postgres {
 
 namespace {
@@ -206,6 +208,10 @@ bool PostgresDriver::simpleAlone(const QByteArray &text, const std::vector<Value
 // on its own.
 void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
 {
+    if (std::all_of(queries.begin(), queries.end(), [](const BatchQuery &q) { return q.writesNothing; })) {
+        readsAlone(queries, texts);
+        return;
+    }
     const bool decides = decidesEnding();
     std::vector<PipelineStep> steps;
     if (decides)
@@ -238,6 +244,34 @@ void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vec
         q.ok = handle(results[first + i], &q.rows, &q.produced, nullptr, &q.error);
     }
     stored_ = stored_ || (decides ? mark.wrote : transactionWrote(results[check]));
+}
+
+// Reads that write nothing, in one round trip without a transaction of the
+// driver's own, a hand-over of counts or a check: nothing is stored, so
+// nothing is to be decided at their end.
+void PostgresDriver::readsAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
+{
+    std::vector<PipelineStep> steps;
+    for (size_t i = 0; i < queries.size(); ++i)
+        steps.push_back({texts[i], &queries[i].params, false, true});
+    std::vector<ResultPtr> results;
+    pipeline(steps, &results);
+    bool whole = true;
+    for (size_t k = 0; k < results.size() && whole; ++k)
+        whole = succeeded(results[k]) && !rowsRefused(results[k]);
+    if (!whole) {
+        // Each on its own, so that each failure is its own.
+        for (BatchQuery &q : queries) {
+            q.rows.clear();
+            q.produced = false;
+        }
+        Driver::executeBatch(queries);
+        return;
+    }
+    for (size_t i = 0; i < queries.size(); ++i) {
+        BatchQuery &q = queries[i];
+        q.ok = handle(results[i], &q.rows, &q.produced, nullptr, &q.error);
+    }
 }
 
 } // namespace platform::db::postgres
