@@ -199,6 +199,24 @@ TEST_P(RowWriteTest, AnInsertTakesItsTablesColumnsAsTheyStandNow)
     EXPECT_EQ(count("orders"), onPostgres() ? 6 : 5);
 }
 
+// An insert whose rules stand from the write before is made once, whatever its
+// first statement is: a trigger of two statements goes first on its own, and a
+// number it takes from a sequence (never given back) is taken once per insert.
+TEST_P(RowWriteTest, AnInsertWithKeptRulesIsMadeOnceWhateverGoesFirst)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "a sequence's numbers are PostgreSQL's";
+    exec("create sequence ord_seq");
+    addTrigger(7, "orderForm", TriggerMoment::BeforeSave,
+               "insert into audit(Note) values('n' || nextval('ord_seq')); insert into audit(Note) values('?No')");
+    for (const QString no : {"S-1", "S-2", "S-3"}) {
+        const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", no}, {"Qty", "3"}}));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    }
+    EXPECT_EQ(auditNotes(), QStringList({"n1", "S-1", "n2", "S-2", "n3", "S-3"}));
+    EXPECT_EQ(scalar("select last_value from ord_seq"), "3");
+}
+
 // The rules a write reads may be kept from the write before; a change made to
 // them by another session, however it is made, is obeyed by the very next write.
 TEST_P(RowWriteTest, TheNextWriteObeysRulesChangedElsewhere)

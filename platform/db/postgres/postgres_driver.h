@@ -181,6 +181,8 @@ private:
                      int64_t *affected, Error *error, int statements);
     void batchAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
     void readsAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts);
+    // Reads asked for at the next transaction's start, not sent yet.
+    bool startReadsWaiting() const;
 
     static bool failWith(const Error &reason, Error *error)
     {

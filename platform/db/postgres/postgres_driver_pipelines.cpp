@@ -107,6 +107,15 @@ bool PostgresDriver::flushBegin(Error *error)
 {
     if (!beginPending_)
         return true;
+    // Reads asked for at the transaction's start go with its BEGIN, whatever
+    // statement comes first.
+    if (startReadsWaiting()) {
+        std::vector<PipelineStep> steps;
+        const Opening o = openPipeline(&steps, false);
+        std::vector<ResultPtr> results;
+        pipeline(steps, &results);
+        return opened(o, steps, results, error);
+    }
     beginPending_ = false;
     return command(beginText().constData(), error);
 }
@@ -127,7 +136,7 @@ PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *
         }
         // The reads asked for at the start, under the lock, before anything of
         // the transaction's own.
-        if (!startReads_.texts.empty() && !startReads_.sent && startReads_.thread == std::this_thread::get_id()) {
+        if (startReadsWaiting()) {
             o.readsFrom = steps->size();
             for (size_t i = 0; i < startReads_.texts.size(); ++i)
                 steps->push_back({startReads_.texts[i], nullptr, false, startReads_.fixedColumns[i]});
@@ -268,6 +277,11 @@ std::vector<BatchQuery> PostgresDriver::takeTransactionStartReads()
             reads[i].ok = handle(taken.results[i], &reads[i].rows, &reads[i].produced, nullptr, &reads[i].error);
     }
     return reads;
+}
+
+bool PostgresDriver::startReadsWaiting() const
+{
+    return !startReads_.texts.empty() && !startReads_.sent && startReads_.thread == std::this_thread::get_id();
 }
 
 bool PostgresDriver::readsAfter() const
