@@ -231,6 +231,36 @@ TEST_P(AdoConnectionTest, ACommitSaysWhetherItStoredSomething)
     }
 }
 
+// A batch of reads said to write nothing is still asked whether it stored: a
+// function said to change nothing (immutable) is run by PostgreSQL while it
+// plans the read, even under a false condition, and what it stored stands.
+TEST_P(AdoConnectionTest, ABatchOfReadsThatStoredIsAWrite)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "a function run while a read is planned is PostgreSQL's";
+    exec(QStringLiteral("create function made_object() returns int language plpgsql immutable as "
+                        "$$ begin perform lo_create(0); return 1; end $$"));
+    exec(QStringLiteral("create view shown as select made_object() as x"));
+    exec(QStringLiteral("create table t(id int)"));
+    const struct {
+        const char *table;
+        bool stored;
+    } cases[] = {{"t", false}, {"shown", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        const platform::RequestDeadlineScope request(600000);
+        std::vector<platform::db::BatchQuery> batch(2);
+        batch[0].sql = QStringLiteral("select * from %1 where 1=2").arg(QLatin1String(c.table));
+        batch[1].sql = QStringLiteral("select count(*) from t");
+        for (platform::db::BatchQuery &q : batch)
+            q.writesNothing = true;
+        db.GetConnection()->executeBatch(batch);
+        ASSERT_TRUE(batch[0].ok && batch[1].ok) << qPrintable(batch[0].error.description);
+        EXPECT_EQ(platform::requestCommitted(), c.stored);
+    }
+    EXPECT_EQ(count(QStringLiteral("pg_largeobject_metadata")), 1);
+}
+
 // A read that takes a transaction number is no write, whatever the
 // connection's earlier transactions wrote: PostgreSQL's counts of changed
 // rows hold those of a session's earlier transactions until it hands them to

@@ -246,16 +246,20 @@ void PostgresDriver::batchAlone(std::vector<BatchQuery> &queries, const std::vec
     stored_ = stored_ || (decides ? mark.wrote : transactionWrote(results[check]));
 }
 
-// Reads that write nothing, in one round trip without a transaction of the
-// driver's own, a hand-over of counts or a check: nothing is stored, so
-// nothing is to be decided at their end.
+// Reads of forms that write nothing, in one round trip without a transaction
+// of the driver's own or a hand-over of counts: nothing is to be decided at
+// their end. The check still closes it (costing nothing when no transaction
+// number was taken): a function the engine runs while it plans a read, said
+// to change nothing, may have stored all the same.
 void PostgresDriver::readsAlone(std::vector<BatchQuery> &queries, const std::vector<QByteArray> &texts)
 {
     std::vector<PipelineStep> steps;
     for (size_t i = 0; i < queries.size(); ++i)
         steps.push_back({texts[i], &queries[i].params, false, true});
+    steps.push_back(kWroteCheckStep);
     std::vector<ResultPtr> results;
     pipeline(steps, &results);
+    stored_ = stored_ || (results.size() == steps.size() && transactionWrote(results.back()));
     bool whole = true;
     for (size_t k = 0; k < results.size() && whole; ++k)
         whole = succeeded(results[k]) && !rowsRefused(results[k]);
