@@ -124,4 +124,29 @@ TEST_P(WriteRepliesTest, ColumnsOfAStatementWithQuotedParametersAreListed)
     }
 }
 
+// An insert whose rules stand from the insert before is made once whatever
+// statement of its transaction goes first: a trigger of two statements that
+// takes a number from a sequence (never given back) takes one per insert.
+TEST_P(WriteRepliesTest, AnInsertWithKeptRulesTakesItsNumbersOnce)
+{
+    if (GetParam() != platform::db::Engine::Postgres)
+        GTEST_SKIP() << "a sequence's numbers are PostgreSQL's";
+    exec(QStringLiteral("create sequence note_seq"));
+    exec(QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,SQLText) values(7,'noteForm',0,"
+                        "'insert into notes(ID,Body) values(nextval(''note_seq''),''n''); "
+                        "update notes set Body=Body where 1=0')"));
+    for (int id = 100; id < 103; ++id) {
+        SCOPED_TRACE(id);
+        CSendData r = insertNote(id, QStringLiteral("made"));
+        r.Number1 = 7;
+        r.FileName = QStringLiteral("noteForm");
+        const auto reply = submit(r);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(ID::text, ',' order by ID) from notes where Body='n'")),
+              QStringLiteral("1,2,3"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from notes where Body='made'")), QStringLiteral("3"));
+}
+
 } // namespace
