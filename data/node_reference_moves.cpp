@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 using platform::db::RowSet;
 using platform::db::Value;
 
@@ -50,12 +52,16 @@ bool RenameSources(CDlgFile &record, const FollowName &follow)
     return changed;
 }
 
-bool MoveReportReferences(CDataService &service, qint64 nodeId, const FollowName &follow)
+// The panel designs of model rows `condition` finds (its one parameter the
+// node), each handed to `edit` and stored again when `edit` changed it; a
+// design that does not read is left as it is.
+bool RewriteDesigns(CDataService &service, const QString &condition, qint64 nodeId,
+                    const std::function<bool(CDlgFile &)> &edit)
 {
     RowSet rows;
     if (!RunServiceStatement(service,
-                             QStringLiteral("select ID,ShowObject from model where ParentID=%1 and NodeType=4%2")
-                                 .arg(ServicePlaceholder(service, 1), ForUpdate(service)),
+                             QStringLiteral("select ID,ShowObject from model where %1%2")
+                                 .arg(condition.arg(ServicePlaceholder(service, 1)), ForUpdate(service)),
                              {Value::fromInteger(nodeId)}, &rows))
         return false;
     for (int64_t r = 0; r < rows.rowCount(); ++r) {
@@ -63,15 +69,8 @@ bool MoveReportReferences(CDataService &service, qint64 nodeId, const FollowName
         if (stored.type() != platform::db::VarType::Bytes)
             continue;
         std::unique_ptr<CDlgFile> design = ObjectCast<CDlgFile>(BytesToObject(stored.bytes()));
-        if (!design)
-            continue; // a design that does not read is left as it is
-        const FollowedReferences rowList = FollowReferences(design->Name, ReferenceForm::Name, follow);
-        const FollowedReferences attached = FollowReferences(design->Caption, ReferenceForm::NameList, follow);
-        const bool sources = RenameSources(*design, follow);
-        if (!rowList.changed && !attached.changed && !sources)
+        if (!design || !edit(*design))
             continue;
-        design->Name = rowList.text;
-        design->Caption = attached.text;
         const QByteArray bytes = ObjectToBytes(design.get());
         if (bytes.isEmpty()
             || !RunServiceStatement(service,
@@ -81,6 +80,20 @@ bool MoveReportReferences(CDataService &service, qint64 nodeId, const FollowName
             return false;
     }
     return true;
+}
+
+// The report nodes below the panel: their row list, attached controls and the
+// sources of their bands and cells.
+bool MoveReportReferences(CDataService &service, qint64 nodeId, const FollowName &follow)
+{
+    return RewriteDesigns(service, QStringLiteral("ParentID=%1 and NodeType=4"), nodeId, [&](CDlgFile &design) {
+        const FollowedReferences rowList = FollowReferences(design.Name, ReferenceForm::Name, follow);
+        const FollowedReferences attached = FollowReferences(design.Caption, ReferenceForm::NameList, follow);
+        const bool sources = RenameSources(design, follow);
+        design.Name = rowList.text;
+        design.Caption = attached.text;
+        return rowList.changed || attached.changed || sources;
+    });
 }
 
 bool MoveRunCodeReferences(CDataService &service, qint64 nodeId, const FollowName &follow)
@@ -118,21 +131,9 @@ bool MoveRunCodeReferences(CDataService &service, qint64 nodeId, const FollowNam
 // follow, and an item for a removed control goes.
 bool MoveOpenWindowReferences(CDataService &service, qint64 nodeId, const FollowName &follow)
 {
-    RowSet rows;
-    if (!RunServiceStatement(service,
-                             QStringLiteral("select ID,ShowObject from model where NodeType in (2,3,5) and ID<>%1%2")
-                                 .arg(ServicePlaceholder(service, 1), ForUpdate(service)),
-                             {Value::fromInteger(nodeId)}, &rows))
-        return false;
-    for (int64_t r = 0; r < rows.rowCount(); ++r) {
-        const Value &stored = rows.value(r, 1);
-        if (stored.type() != platform::db::VarType::Bytes)
-            continue;
-        std::unique_ptr<CDlgFile> design = ObjectCast<CDlgFile>(BytesToObject(stored.bytes()));
-        if (!design)
-            continue; // a design that does not read is left as it is
+    return RewriteDesigns(service, QStringLiteral("NodeType in (2,3,5) and ID<>%1"), nodeId, [&](CDlgFile &design) {
         bool changed = false;
-        ForEachReferenceText(*design, [&](QString &text, ReferenceForm form) {
+        ForEachReferenceText(design, [&](QString &text, ReferenceForm form) {
             if (!text.contains(u'@'))
                 return;
             const FollowedReferences keys = FollowOpenedPanelKeys(text, form, nodeId, follow);
@@ -141,17 +142,8 @@ bool MoveOpenWindowReferences(CDataService &service, qint64 nodeId, const Follow
                 changed = true;
             }
         });
-        if (!changed)
-            continue;
-        const QByteArray bytes = ObjectToBytes(design.get());
-        if (bytes.isEmpty()
-            || !RunServiceStatement(service,
-                                    QStringLiteral("update model set ShowObject=%1 where ID=%2")
-                                        .arg(ServicePlaceholder(service, 1), ServicePlaceholder(service, 2)),
-                                    {Value::fromBytes(bytes), Value::fromInteger(rows.value(r, 0).integer())}))
-            return false;
-    }
-    return true;
+        return changed;
+    });
 }
 
 } // namespace
