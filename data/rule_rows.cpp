@@ -88,7 +88,7 @@ RuleRows ReadRuleRows(CDataService &service, const CSendData &request, int calcM
         const QString columnsQuery = batch.front().sql;
         std::optional<platform::db::RowSet> columns = cache.Kept(columnsQuery, keptMark);
         if (columns
-            && service.m_MainConnection.GetConnection()->readAtTransactionStart({{markQuery, true}, {columnsQuery, false}})) {
+            && service.m_MainConnection.GetConnection()->readAtTransactionStart({markQuery, columnsQuery})) {
             for (auto &[w, rows] : kept)
                 *w->rows = std::move(rows);
             rules.Unconfirmed = RuleRows::ReadAhead{keptMark, columnsQuery, columns->columns};
@@ -163,7 +163,8 @@ ReadAheadCheck ConfirmReadAhead(CDataService &service, const RuleRows &rules)
         return ReadAheadCheck::Changed;
     const platform::db::BatchQuery &mark = reads[0];
     const platform::db::BatchQuery &columns = reads[1];
-    if (!mark.ok || !columns.ok)
+    // A read whose kept plan went stale read nothing that stands (ok, no rows).
+    if (!mark.ok)
         return ReadAheadCheck::Unread;
     RuleCache &cache = service.m_RuleCache;
     const QString markNow = mark.produced && mark.rows.rowCount() == 1 ? mark.rows.value(0, 0).text() : QString();
@@ -171,6 +172,8 @@ ReadAheadCheck ConfirmReadAhead(CDataService &service, const RuleRows &rules)
         cache.MarkRead(true, markNow);
         return ReadAheadCheck::Changed;
     }
+    if (!columns.ok)
+        return ReadAheadCheck::Unread;
     if (!columns.produced || !sameColumns(columns.rows.columns, ahead.columns)) {
         cache.Forget(ahead.columnsQuery);
         return ReadAheadCheck::Changed;

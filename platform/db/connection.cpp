@@ -361,7 +361,7 @@ void Connection::readAfterTransaction(const QString &sql)
         own_.driver->readAfterTransaction(sql);
 }
 
-bool Connection::readAtTransactionStart(const std::vector<StartRead> &queries)
+bool Connection::readAtTransactionStart(const std::vector<QString> &queries)
 {
     std::lock_guard lock(guard_);
     return own_.driver && depth_ == 0 && currentStatementAccess() == StatementAccess::Full

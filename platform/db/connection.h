@@ -103,7 +103,7 @@ public:
     void readAfterTransaction(const QString &sql);
     // See Driver::readAtTransactionStart, on the connection's own session;
     // false outside full access and while a transaction is open.
-    bool readAtTransactionStart(const std::vector<StartRead> &queries);
+    bool readAtTransactionStart(const std::vector<QString> &queries);
     // See Driver::takeTransactionStartReads.
     std::vector<BatchQuery> takeTransactionStartReads();
 

@@ -33,14 +33,6 @@ struct BatchQuery {
     bool writesNothing = false;
 };
 
-// A query a transaction's start brings along (Driver::readAtTransactionStart).
-struct StartRead {
-    QString sql;
-    // Its result has the same columns whatever becomes of the tables it reads
-    // (the engine may keep its plan: none goes stale).
-    bool fixedColumns = false;
-};
-
 // One engine connection. Every engine difference lives behind this interface;
 // a driver is used by one thread at a time (Connection guards it).
 class Driver {
@@ -115,10 +107,12 @@ public:
     // start, after its BEGIN and the writers' lock and before anything else,
     // in the round trip of its first statement. False where the engine sends
     // nothing ahead (the caller then reads as it would otherwise).
-    virtual bool readAtTransactionStart(const std::vector<StartRead> &) { return false; }
+    virtual bool readAtTransactionStart(const std::vector<QString> &) { return false; }
     // What those queries read, in their order, once the transaction's first
-    // round trip went; a query that did not run or failed is not ok. Empty
-    // when none were asked for or none went. Taking them forgets them.
+    // round trip went; a query that did not run or failed is not ok, and one
+    // whose kept plan no longer fits its tables reads nothing (ok, no rows
+    // produced). Empty when none were asked for or none went. Taking them
+    // forgets them.
     virtual std::vector<BatchQuery> takeTransactionStartReads() { return {}; }
 
     // The primary-key columns of a table, in key order; empty when it has none.

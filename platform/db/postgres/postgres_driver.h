@@ -109,7 +109,7 @@ public:
     bool executeLater(const QString &sql, Error *error) override;
     void executeIgnoringFailure(const QString &sql, const std::vector<Value> &params) override;
     void readAfterTransaction(const QString &sql) override;
-    bool readAtTransactionStart(const std::vector<StartRead> &queries) override;
+    bool readAtTransactionStart(const std::vector<QString> &queries) override;
     std::vector<BatchQuery> takeTransactionStartReads() override;
     void executeBatch(std::vector<BatchQuery> &queries) override;
     bool describe(const QString &sql, RowSet *columns, Error *error) override;
@@ -261,7 +261,7 @@ private:
     // asked for, then sent (`sent`), their results kept until taken.
     struct StartReads {
         std::vector<QByteArray> texts;
-        std::vector<bool> fixedColumns;
+        std::vector<bool> stale; // beside each result: its kept plan went stale
         std::thread::id thread;
         bool sent = false;
         std::vector<ResultPtr> results;

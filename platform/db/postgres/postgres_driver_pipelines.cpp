@@ -139,7 +139,7 @@ PostgresDriver::Opening PostgresDriver::openPipeline(std::vector<PipelineStep> *
         if (startReadsWaiting()) {
             o.readsFrom = steps->size();
             for (size_t i = 0; i < startReads_.texts.size(); ++i)
-                steps->push_back({startReads_.texts[i], nullptr, false, startReads_.fixedColumns[i]});
+                steps->push_back({startReads_.texts[i], nullptr, false, true});
             o.readsTo = steps->size();
             startReads_.sent = true;
         }
@@ -167,8 +167,10 @@ bool PostgresDriver::opened(const Opening &o, const std::vector<PipelineStep> &s
     // The reads at the start keep their results for their asker (a read that
     // failed fails the transaction with it, below).
     const size_t kept = startReads_.results.size();
-    for (size_t k = o.readsFrom; k < o.readsTo; ++k)
+    for (size_t k = o.readsFrom; k < o.readsTo; ++k) {
+        startReads_.stale.push_back(isStalePlan(results[k].get()));
         startReads_.results.push_back(succeeded(results[k]) ? std::move(results[k]) : ResultPtr());
+    }
     for (size_t k = 0; k < o.count; ++k) {
         if (k >= o.readsFrom && k < o.readsTo && startReads_.results[kept + k - o.readsFrom])
             continue; // succeeded, kept for its asker
@@ -245,20 +247,19 @@ bool PostgresDriver::transactionControl(const QByteArray &text, Error *error)
     return ok;
 }
 
-bool PostgresDriver::readAtTransactionStart(const std::vector<StartRead> &queries)
+bool PostgresDriver::readAtTransactionStart(const std::vector<QString> &queries)
 {
     if (!conn_ || beginPending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE || restrictedSession_ || queries.empty())
         return false;
     startReads_ = StartReads();
-    for (const StartRead &read : queries) {
-        if (!pipelines(read.sql, {}) || read.sql.contains(u';')) {
+    // They go prepared: a plan that no longer fits the tables it reads fails
+    // the transaction's start, and reads as something changed.
+    for (const QString &sql : queries) {
+        if (!pipelines(sql, {}) || sql.contains(u';')) {
             startReads_ = StartReads();
             return false;
         }
-        startReads_.texts.push_back(read.sql.toUtf8());
-        // A query whose columns follow a table's goes unprepared: a plan
-        // kept of it would fail once the table changed.
-        startReads_.fixedColumns.push_back(read.fixedColumns);
+        startReads_.texts.push_back(sql.toUtf8());
     }
     startReads_.thread = std::this_thread::get_id();
     return true;
@@ -275,6 +276,8 @@ std::vector<BatchQuery> PostgresDriver::takeTransactionStartReads()
         reads[i].sql = QString::fromUtf8(taken.texts[i]);
         if (i < taken.results.size() && taken.results[i])
             reads[i].ok = handle(taken.results[i], &reads[i].rows, &reads[i].produced, nullptr, &reads[i].error);
+        else if (i < taken.stale.size() && taken.stale[i])
+            reads[i].ok = true; // what it read changed: no rows of it stand
     }
     return reads;
 }
