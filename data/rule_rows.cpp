@@ -163,7 +163,8 @@ ReadAheadCheck ConfirmReadAhead(CDataService &service, const RuleRows &rules)
         return ReadAheadCheck::Changed;
     const platform::db::BatchQuery &mark = reads[0];
     const platform::db::BatchQuery &columns = reads[1];
-    // A read whose kept plan went stale read nothing that stands (ok, no rows).
+    // A read that ran and failed read nothing that stands (ok, no rows): the
+    // write is made again the way that reads them anew.
     if (!mark.ok)
         return ReadAheadCheck::Unread;
     RuleCache &cache = service.m_RuleCache;

@@ -109,10 +109,10 @@ public:
     // nothing ahead (the caller then reads as it would otherwise).
     virtual bool readAtTransactionStart(const std::vector<QString> &) { return false; }
     // What those queries read, in their order, once the transaction's first
-    // round trip went; a query that did not run or failed is not ok, and one
-    // whose kept plan no longer fits its tables reads nothing (ok, no rows
-    // produced). Empty when none were asked for or none went. Taking them
-    // forgets them.
+    // round trip went; a query that a failure before it kept from running is
+    // not ok, and one that ran and failed (its tables gone or changed, its
+    // kept plan stale) reads nothing (ok, no rows produced). Empty when none
+    // were asked for or none went. Taking them forgets them.
     virtual std::vector<BatchQuery> takeTransactionStartReads() { return {}; }
 
     // The primary-key columns of a table, in key order; empty when it has none.

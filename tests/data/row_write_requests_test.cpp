@@ -217,6 +217,27 @@ TEST_P(RowWriteTest, AnInsertWithKeptRulesIsMadeOnceWhateverGoesFirst)
     EXPECT_EQ(scalar("select last_value from ord_seq"), "3");
 }
 
+// The mark of rule changes dropped by hand while a connection keeps rules: its
+// inserts go on, reading the rules as they stand.
+TEST_P(RowWriteTest, InsertsGoOnWhenTheMarkOfRuleChangesIsGone)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite keeps no rules";
+    addTrigger(7, "orderForm", TriggerMoment::AfterInsert, "insert into audit(Note) values('?No')");
+    const auto insert = [&](const QString &no) {
+        SCOPED_TRACE(qPrintable(no));
+        const auto reply = send(writeRequest(RequestCommand::InsertRow, "orders", {{"No", no}, {"Qty", "3"}}));
+        ASSERT_EQ(reply->Status, 1) << qPrintable(reply->Message);
+        EXPECT_EQ(count("audit", "Note='" + no + "'"), 1);
+    };
+    insert("M-1");
+    insert("M-2");
+    execElsewhere("drop table vesk_private.rule_changes");
+    insert("M-3");
+    insert("M-4");
+    EXPECT_EQ(count("orders"), 4);
+}
+
 // The rules a write reads may be kept from the write before; a change made to
 // them by another session, however it is made, is obeyed by the very next write.
 TEST_P(RowWriteTest, TheNextWriteObeysRulesChangedElsewhere)

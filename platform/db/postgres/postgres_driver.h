@@ -261,7 +261,7 @@ private:
     // asked for, then sent (`sent`), their results kept until taken.
     struct StartReads {
         std::vector<QByteArray> texts;
-        std::vector<bool> stale; // beside each result: its kept plan went stale
+        std::vector<bool> failed; // beside each result: it ran and failed
         std::thread::id thread;
         bool sent = false;
         std::vector<ResultPtr> results;

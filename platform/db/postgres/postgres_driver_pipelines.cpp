@@ -168,7 +168,10 @@ bool PostgresDriver::opened(const Opening &o, const std::vector<PipelineStep> &s
     // failed fails the transaction with it, below).
     const size_t kept = startReads_.results.size();
     for (size_t k = o.readsFrom; k < o.readsTo; ++k) {
-        startReads_.stale.push_back(isStalePlan(results[k].get()));
+        // A read that ran and failed (its table gone or changed, its kept plan
+        // stale), unlike one a failure before it kept from running.
+        startReads_.failed.push_back(results[k] && !succeeded(results[k])
+                                     && PQresultStatus(results[k].get()) != PGRES_PIPELINE_ABORTED);
         startReads_.results.push_back(succeeded(results[k]) ? std::move(results[k]) : ResultPtr());
     }
     for (size_t k = 0; k < o.count; ++k) {
@@ -276,8 +279,8 @@ std::vector<BatchQuery> PostgresDriver::takeTransactionStartReads()
         reads[i].sql = QString::fromUtf8(taken.texts[i]);
         if (i < taken.results.size() && taken.results[i])
             reads[i].ok = handle(taken.results[i], &reads[i].rows, &reads[i].produced, nullptr, &reads[i].error);
-        else if (i < taken.stale.size() && taken.stale[i])
-            reads[i].ok = true; // what it read changed: no rows of it stand
+        else if (i < taken.failed.size() && taken.failed[i])
+            reads[i].ok = true; // what it would read is no longer there: no rows of it stand
     }
     return reads;
 }
