@@ -507,7 +507,10 @@ void ExecuteUpdateRow(CDataService &service, CSendData &request, CGetData &reply
                 && system.GetRecordCount() > 0) {
                 system.EditMode = CADORecordset::EditInProgress;
                 system.SetFieldDate(QStringLiteral("LastTime"), QDateTime::currentDateTime());
-                system.Update();
+                // A design saved without its stamp would go unseen by the
+                // clients running the old one: the save fails with it.
+                if (!system.Update())
+                    return false;
             }
             // What connections keep about tables is read again after a design save.
             platform::db::noteSchemaChange();

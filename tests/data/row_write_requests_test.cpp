@@ -504,6 +504,19 @@ TEST_P(RowWriteTest, UpdateNeedsExactlyOneRowAndStampsDesignChanges)
     EXPECT_EQ(count("System", "LastTime is not null"), 1);
 }
 
+// A design save whose stamp for the other clients cannot be stored is no save.
+TEST_P(RowWriteTest, ADesignSaveFailsWithTheStampTellingClientsToReload)
+{
+    exec("insert into model(ID,NodeName) values(3,'n')");
+    exec(pick("create trigger no_stamp before update on System begin select raise(abort, 'no stamp'); end",
+              "create function no_stamp() returns trigger language plpgsql as $$begin raise exception 'no stamp'; "
+              "end$$\r\ngo\r\ncreate trigger no_stamp before update on System for each row execute function no_stamp()"));
+    const auto r = send(writeRequest(RequestCommand::UpdateRow, "model", {{"NodeName", "changed"}}, "3"));
+    EXPECT_EQ(r->Status, 0);
+    EXPECT_TRUE(r->Message.contains("no stamp")) << qPrintable(r->Message);
+    EXPECT_EQ(scalar("select NodeName from model where ID=3"), "n");
+}
+
 TEST_P(RowWriteTest, RequestsThatNameNoPlainRowChangeNothing)
 {
     const QString id = insertOrder("K-1");
